@@ -1,0 +1,6 @@
+#include "VorlixCommon/Core/Version.h"
+
+const char* vorlixBuildText()
+{
+    return "397";
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$root/scripts/build.sh"
+cd "$root"
+jobs="${VORLIX_JOBS:-$(nproc)}"
+# Window and input tests need an X server; GL tests use SDL's offscreen driver on their own.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j "$jobs"
+fi
+exec ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,9 @@
+#include "VorlixCommon/Core/Version.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(Version, BuildTextMatchesBuildNumber)
+{
+    EXPECT_EQ(std::to_string(g_buildNumber), vorlixBuildText());
+}
