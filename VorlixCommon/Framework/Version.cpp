@@ -1,4 +1,4 @@
-#include "VorlixCommon/Core/Version.h"
+#include "VorlixCommon/Framework/Version.h"
 
 const char* vorlixBuildText()
 {

@@ -1,4 +1,4 @@
-#include "VorlixCommon/Core/Version.h"
+#include "VorlixCommon/Framework/Version.h"
 
 #include <gtest/gtest.h>
 #include <string>
