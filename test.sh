@@ -7,6 +7,6 @@ cd "$root"
 jobs="${VORLIX_JOBS:-$(nproc)}"
 # Window and input tests need an X server; GL tests use SDL's offscreen driver on their own.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j "$jobs"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j "$jobs"
 fi
 exec ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,78 @@
+#pragma once
+// The audio output device under the audio system: open and close, the 3-D listener, and requests
+// to play a sound. SilentAudioDevice is the device used where there is no sound output (tests,
+// machines without an audio device): it plays nothing and records what it was asked.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::audio {
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    bool operator==(const Vec3&) const = default;
+};
+
+// Metres and metres per second; forward and up are unit vectors.
+struct ListenerAttributes {
+    Vec3 position;
+    Vec3 velocity;
+    Vec3 forward{0.0f, 1.0f, 0.0f};
+    Vec3 up{0.0f, 0.0f, 1.0f};
+    bool operator==(const ListenerAttributes&) const = default;
+};
+
+struct PlayRequest {
+    std::string sound;
+    Vec3 position;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool positional = true;
+    bool operator==(const PlayRequest&) const = default;
+};
+
+using VoiceId = std::uint32_t;  // 0 means "not played"
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // An empty name opens the default device.
+    virtual bool open(const std::string& deviceName) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void setListener(const ListenerAttributes& attributes) = 0;
+    virtual ListenerAttributes getListener() const = 0;
+    // Returns the voice that plays the request, or 0 when the device is closed.
+    virtual VoiceId play(const PlayRequest& request) = 0;
+};
+
+class SilentAudioDevice final : public AudioDevice {
+public:
+    bool open(const std::string& deviceName) override;
+    void close() override;
+    bool isOpen() const override;
+    void setListener(const ListenerAttributes& attributes) override;
+    ListenerAttributes getListener() const override;
+    VoiceId play(const PlayRequest& request) override;
+
+    // Requests played since the device was created, in order, with their voices.
+    struct Played {
+        VoiceId voice;
+        PlayRequest request;
+    };
+    std::vector<Played> getPlayed() const;
+    std::string getDeviceName() const;
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_bOpen = false;
+    std::string m_deviceName;
+    ListenerAttributes m_listener;
+    VoiceId m_nextVoice = 1;
+    std::vector<Played> m_played;
+};
+
+}  // namespace platform::audio

@@ -1,0 +1,179 @@
+#include "platform/crash/CrashReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::crash::CrashReporter;
+using platform::crash::CrashReporterSettings;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class CrashReporterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::path(::testing::TempDir()) /
+                 ("vorlix_crash_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "saves");
+        writeFile(m_root / "game.log", "first line\nlast line before the crash\n");
+        writeFile(m_root / "saves" / "old.db", "old");
+        writeFile(m_root / "saves" / "newest.db", "new");
+        writeFile(m_root / "saves" / "newer-but-not-a-save.txt", "x");
+        fs::create_directories(m_root / "saves" / "folder.db");
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(m_root / "saves" / "old.db", now - std::chrono::hours(2));
+        fs::last_write_time(m_root / "saves" / "newest.db", now - std::chrono::hours(1));
+        fs::last_write_time(m_root / "saves" / "newer-but-not-a-save.txt", now);
+        fs::last_write_time(m_root / "saves" / "folder.db", now);
+    }
+    void TearDown() override
+    {
+        if (!std::getenv("VORLIX_KEEP_CRASH_REPORTS"))
+            fs::remove_all(m_root);
+    }
+
+    // Runs the crash in a forked child; returns the signal that ended it (0 when it exited).
+    template <typename Crash>
+    int crashInChild(Crash crash)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct rlimit noCore = {0, 0};  // the crash must not leave a core file behind
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            CrashReporter reporter({(m_root / "crashes").string(), "vandrel_0_3", "Vandrel", "0.3.1.397"});
+            if (!reporter.isInstalled() || !reporter.addAttachment((m_root / "game.log").string()) ||
+                !reporter.addAttachment((m_root / "missing.log").string()) ||
+                !reporter.setNewestFileAttachment((m_root / "saves").string(), ".db"))
+                ::_exit(3);
+            crash();
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+    fs::path singleReport()
+    {
+        std::vector<fs::path> reports;
+        if (fs::exists(m_root / "crashes"))
+            for (const auto& entry : fs::directory_iterator(m_root / "crashes"))
+                reports.push_back(entry.path());
+        EXPECT_EQ(reports.size(), 1u);
+        return reports.empty() ? fs::path() : reports.front();
+    }
+
+    fs::path m_root;
+};
+
+void faultOnNullWrite()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+int g_iRecursionDepth = 0;
+void overflowStack()
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(++g_iRecursionDepth);
+    if (g_iRecursionDepth > 0)
+        overflowStack();
+    frame[1] = frame[0];
+}
+
+}  // namespace
+
+TEST_F(CrashReporterTest, FatalSignalsLeaveAReportAndStillEndTheProcess)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        void (*crash)();
+    };
+    const Case cases[] = {
+        {"SIGSEGV", SIGSEGV, &faultOnNullWrite},
+        {"SIGSEGV", SIGSEGV, &overflowStack},  // needs the alternate stack
+        {"SIGABRT", SIGABRT, [] { std::abort(); }},
+        {"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
+        {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_root / "crashes");
+        ASSERT_EQ(crashInChild(c.crash), c.signal) << c.name;
+        const fs::path report = singleReport();
+        const std::string text = readFile(report / "report.txt");
+        EXPECT_NE(text.find("Application: Vandrel\nVersion: 0.3.1.397\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Signal: " + std::to_string(c.signal) + " (" + c.name + ")"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("Backtrace:\n"), std::string::npos);
+        // The log is copied; the missing attachment is named as such; only the newest save
+        // (not a newer file of another kind, not a folder) is listed.
+        EXPECT_EQ(readFile(report / "0-game.log"), readFile(m_root / "game.log"));
+        EXPECT_NE(text.find("missing.log (not readable)"), std::string::npos);
+        EXPECT_NE(text.find("Newest file: " + (m_root / "saves" / "newest.db").string()),
+                  std::string::npos) << text;
+        EXPECT_EQ(text.find("old.db"), std::string::npos);
+    }
+}
+
+TEST_F(CrashReporterTest, OnlyOneReporterAtATimeAndHandlersAreRestored)
+{
+    {
+        CrashReporter first({(m_root / "crashes").string(), "db", "app", "1"});
+        CrashReporter second({(m_root / "other").string(), "db", "app", "1"});
+        EXPECT_TRUE(first.isInstalled());
+        EXPECT_FALSE(second.isInstalled());
+        EXPECT_FALSE(second.addAttachment((m_root / "game.log").string()));
+        EXPECT_FALSE(first.addAttachment(std::string(CrashReporter::kMaxPathLength, 'a')));
+    }
+    struct sigaction current = {};
+    ::sigaction(SIGSEGV, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
+    CrashReporter again({(m_root / "crashes").string(), "db", "app", "1"});
+    EXPECT_TRUE(again.isInstalled());
+}
+
+TEST(CrashDebuggerCheck, SeesATracer)
+{
+    EXPECT_FALSE(platform::crash::isDebuggerAttached());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(2);
+        ::_exit(platform::crash::isDebuggerAttached() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "tracing not permitted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
