@@ -8,5 +8,8 @@ extern std::function<void(int playerId, const char* warningKey)> playerWarningHo
 
 void assertFailed(const char* expression, const char* file, int line);
 
+// The bare source name ("LoadState" for ".../LoadState.cpp") that log and assert lines carry.
+const char* logSourceName(const char* path);
+
 #define VORLIX_ASSERT(condition) \
-    do { if (!(condition)) ::assertFailed(#condition, __FILE__, __LINE__); } while (0)
+    do { if (!(condition)) ::assertFailed(#condition, ::logSourceName(__FILE__), __LINE__); } while (0)

@@ -80,6 +80,13 @@ extern std::string g_logFolder;
 extern std::string g_logFilePath;
 extern std::string g_guiLogFilePath;
 
+// Reserves a log file name that no earlier run holds: "<base><ext>" when free, otherwise
+// "<base>-1<ext>", "<base>-2<ext>" ... The file is created empty (exclusively, so two processes
+// never get the same name) and the path is returned; an empty string when nothing could be
+// created. DirectoryManager::openLogFile builds g_logFilePath with it, so two runs started in the
+// same second keep both logs.
+std::string makeUniqueLogPath(const std::string& base, const std::string& extension);
+
 // Builds the time/tick/channel/severity prefix of a line.
 std::string formatLogPrefix(std::uint32_t flags);
 
