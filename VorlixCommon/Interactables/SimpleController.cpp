@@ -1,0 +1,6 @@
+#include "VorlixCommon/Interactables/SimpleController.h"
+
+SimpleController::SimpleController(std::uint32_t id) : ControllerBase(id)
+{
+    m_controllerType = ControllerType_Simple;
+}

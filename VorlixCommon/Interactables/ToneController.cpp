@@ -1,0 +1,6 @@
+#include "VorlixCommon/Interactables/ToneController.h"
+
+ToneController::ToneController(std::uint32_t id) : HornController(id)
+{
+    m_controllerType = ControllerType_Tone;
+}

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Writes the shape database of the game data folder: block list, part sets, rotation sets, part
+materials, and the small meshes (OBJ) and textures (PNG) they name.
+
+Run from anywhere: python3 data/tools/make_shape_data.py
+The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+GAME = os.path.join(ROOT, "Data")
+SURVIVAL = os.path.join(ROOT, "Survival")
+
+CELL = 0.25
+
+# ---------------------------------------------------------------------------------------------
+# Writers
+
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as f:
+        f.write(text)
+
+
+def write_json(path, value):
+    write_text(path, json.dumps(value, indent=2) + "\n")
+
+
+def write_png(path, size, pixel):
+    """RGB PNG of size x size; pixel(x, y) -> (r, g, b)."""
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)
+        for x in range(size):
+            raw.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def hex_rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def write_texture_set(folder, name, color, pattern):
+    """dif (colour with a pattern), asg (ambient, specular, gloss) and a flat normal map."""
+    r, g, b = hex_rgb(color)
+
+    def dif(x, y):
+        k = pattern(x, y)
+        return (min(255, int(r * k)), min(255, int(g * k)), min(255, int(b * k)))
+
+    write_png(os.path.join(folder, name + "_dif.png"), 32, dif)
+    write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
+    write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
+
+
+def obj_text(name, vertices, faces):
+    """Faces are lists of vertex indexes (0-based, counter-clockwise seen from outside)."""
+    lines = ["# " + name, "o " + name]
+    for v in vertices:
+        lines.append("v %.5f %.5f %.5f" % v)
+    normals = []
+    for face in faces:
+        a, b, c = (vertices[i] for i in face[:3])
+        u = [b[i] - a[i] for i in range(3)]
+        w = [c[i] - a[i] for i in range(3)]
+        n = [u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]]
+        length = math.sqrt(sum(x * x for x in n)) or 1.0
+        normals.append(tuple(x / length for x in n))
+    for n in normals:
+        lines.append("vn %.5f %.5f %.5f" % n)
+    lines += ["vt 0 0", "vt 1 0", "vt 1 1", "vt 0 1"]
+    for fi, face in enumerate(faces):
+        corners = []
+        for ci, vi in enumerate(face):
+            corners.append("%d/%d/%d" % (vi + 1, (ci % 4) + 1, fi + 1))
+        lines.append("f " + " ".join(corners))
+    return "\n".join(lines) + "\n"
+
+
+def box_mesh(name, size):
+    hx, hy, hz = (s * CELL * 0.5 for s in size)
+    v = [(-hx, -hy, -hz), (hx, -hy, -hz), (hx, hy, -hz), (-hx, hy, -hz),
+         (-hx, -hy, hz), (hx, -hy, hz), (hx, hy, hz), (-hx, hy, hz)]
+    f = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
+    return obj_text(name, v, f)
+
+
+def cylinder_mesh(name, diameter, depth, axis, segments=16):
+    r = diameter * CELL * 0.5
+    h = depth * CELL * 0.5
+
+    def place(a, b, c):
+        # c runs along the cylinder axis.
+        return [(c, a, b), (a, c, b), (a, b, c)][axis]
+
+    v = []
+    for i in range(segments):
+        t = 2.0 * math.pi * i / segments
+        v.append(place(r * math.cos(t), r * math.sin(t), -h))
+        v.append(place(r * math.cos(t), r * math.sin(t), h))
+    f = []
+    for i in range(segments):
+        j = (i + 1) % segments
+        f.append([2 * i, 2 * j, 2 * j + 1, 2 * i + 1])
+    f.append([2 * i for i in reversed(range(segments))])
+    f.append([2 * i + 1 for i in range(segments)])
+    if axis == 1:
+        # Placing (a, c, b) mirrors the frame; turn every face around.
+        f = [list(reversed(face)) for face in f]
+    return obj_text(name, v, f)
+
+
+def hull_mesh(name, size, points, faces):
+    half = [s * CELL * 0.5 for s in size]
+    v = [tuple(p[i] * half[i] for i in range(3)) for p in points]
+    return obj_text(name, v, faces)
+
+
+# ---------------------------------------------------------------------------------------------
+# Rotation sets
+
+AXES = ["X", "Y", "Z", "-X", "-Y", "-Z"]
+AXIS_VECTORS = {"X": (1, 0, 0), "Y": (0, 1, 0), "Z": (0, 0, 1),
+                "-X": (-1, 0, 0), "-Y": (0, -1, 0), "-Z": (0, 0, -1)}
+
+
+def all_rotations():
+    result = []
+    for up in ["Z", "-Z", "X", "-X", "Y", "-Y"]:
+        for east in AXES:
+            if sum(a * b for a, b in zip(AXIS_VECTORS[up], AXIS_VECTORS[east])) == 0:
+                result.append({"up": up, "east": east})
+    return result
+
+
+ROTATION_SETS = {"rotationSet": [
+    {"name": "Default", "rotation": all_rotations()},
+    {"name": "SquareBlockY", "rotation": [{"up": "Z", "east": "X"}, {"up": "Z", "east": "Y"}]},
+    {"name": "PropZ", "prop": True, "rotation": [
+        {"up": "Z", "east": "X"}, {"up": "Z", "east": "Y"}, {"up": "Z", "east": "-X"}, {"up": "Z", "east": "-Y"}]},
+    {"name": "PropY", "prop": True, "rotation": [
+        {"up": "Y", "east": "X"}, {"up": "Y", "east": "Z"}, {"up": "Y", "east": "-X"}, {"up": "Y", "east": "-Z"}]},
+]}
+
+# ---------------------------------------------------------------------------------------------
+# Blocks: name, uuid, tiling, physics material, colour, density, extra keys
+
+BLOCKS = [
+    ("blk_wood", "737681c5-7e30-4edd-a0bd-45fcdaf2fe02", 4, "Wood", "9c7d55", 250, {}),
+    ("blk_concrete", "3244688e-1511-4564-8b6b-7a97f0bdb0dd", 8, "Concrete", "8d8a85", 1250, {}),
+    ("blk_metal", "5843cd6f-9ad8-46b3-9475-055e47fc43f7", 2, "Metal", "7a8793", 1250, {}),
+    ("blk_plastic", "aeaaff12-d43b-42c1-8bc3-d6a370248a39", 1, "Plastic", "eeeeee", 500, {}),
+    ("blk_bricks", "029d1d82-7ae5-46a6-981a-a5edb59dae5f", 16, "Concrete", "a0523c", 1250, {}),
+    ("blk_glass", "50306338-e8e0-4810-b19a-57c265687331", 4, "Glass", "dff2ff", 500, {"glass": True}),
+    ("blk_grate", "394a3c79-1142-4a9d-9cc7-57199b3adb90", 2, "Metal", "6f7a80", 500, {"alpha": True}),
+]
+
+
+def block_definitions():
+    result = []
+    for name, uuid, tiling, material, color, density, extra in BLOCKS:
+        entry = {"uuid": uuid, "tiling": tiling, "physicsMaterial": material, "color": color, "density": density}
+        for kind in ("dif", "asg", "nor"):
+            entry[kind] = "$GAME_DATA/Objects/Textures/Blocks/%s_%s.png" % (name, kind)
+        entry.update(extra)
+        result.append(entry)
+    return result
+
+
+# ---------------------------------------------------------------------------------------------
+# Parts
+
+WEDGE_POINTS = [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1), (-1, -1, 1), (1, -1, 1)]
+WEDGE_FACES = [[0, 3, 2, 1], [0, 1, 5, 4], [1, 2, 5], [3, 0, 4], [2, 3, 4, 5]]
+OCTA_POINTS = [(1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]
+OCTA_FACES = [[0, 2, 4], [2, 1, 4], [1, 3, 4], [3, 0, 4], [2, 0, 5], [1, 2, 5], [3, 1, 5], [0, 3, 5]]
+
+
+def box(x, y, z):
+    return {"box": {"x": x, "y": y, "z": z}}
+
+
+def cylinder(diameter, depth, axis):
+    return {"cylinder": {"diameter": diameter, "depth": depth, "axis": axis}}
+
+
+def hull(x, y, z, points, faces):
+    return {"hull": {"x": x, "y": y, "z": z, "pointList": [{"x": p[0], "y": p[1], "z": p[2]} for p in points]},
+            "_faces": faces}
+
+
+# (set, name, uuid, collision, extra keys, texture set)
+PARTS = [
+    # Plain parts of every collision kind.
+    ("construction", "obj_beam", "7ba16f0e-32d9-4f96-b847-6d6454975329", box(1, 1, 4), {"physicsMaterial": "Metal", "density": 1250}, "metal"),
+    ("construction", "obj_pipe", "561bd39c-6197-4c85-be2d-51ac785ca6d9", cylinder(2, 4, "Z"), {"physicsMaterial": "Metal", "rotationSet": "PropZ"}, "metal"),
+    ("construction", "obj_wheel", "2677d76e-ac54-4b94-9a06-f09b27cff047", cylinder(4, 1, "X"), {"physicsMaterial": "Plastic", "rotationSet": "PropY", "density": 250}, "plastic"),
+    ("construction", "obj_wedge", "307f5f81-1799-48fc-ab04-aa8e25ea6500", hull(2, 2, 2, WEDGE_POINTS, WEDGE_FACES), {"physicsMaterial": "Wood"}, "plastic"),
+    ("construction", "obj_bracket", "812329dd-d74b-4191-8474-8829b4e3126a", box(1, 2, 1), {"sticky": "-Z+Z", "previewRotation": [1, 0, 0, 0, 1, 0, 0, 0, 1]}, "metal"),
+    # Joints.
+    ("joints", "jnt_bearing", "5c8146fc-11b6-4007-86d2-65cab80ea4cb", box(1, 1, 1), {"bearing": {}}, "metal"),
+    ("joints", "jnt_spring", "dc38f9c0-0d1f-4eb6-9bc7-30acaab8d548", box(1, 1, 1), {"spring": {"length": 2, "stiffnessLevels": [{"stiffness": 10000.0}, {"stiffness": 20000.0}, {"stiffness": 40000.0}], "defaultStiffnessLevel": 1}}, "metal"),
+    ("joints", "jnt_piston", "b5176872-38a9-4e38-9ebf-3988905ca4fe", box(1, 1, 1), {"piston": {"length": 16, "force": 100000.0, "defaultRange": 3, "speedLevels": [{"speed": 1.0}, {"speed": 2.0}, {"speed": 4.0}], "defaultSpeedLevel": 0}}, "metal"),
+    # Interactable parts: one of every kind the controller factory maps.
+    ("interactive", "int_engine_gas", "c56cf74a-ea56-4d41-96be-236a3f9a8c52", box(3, 3, 3), {"gasEngine": {"gears": [{"velocity": 90.0, "power": 5000.0}, {"velocity": 270.0, "power": 4000.0}, {"velocity": 540.0, "power": 3000.0}], "enableAudio": "Engine - Start", "disableAudio": "Engine - Stop"}}, "metal"),
+    ("interactive", "int_engine_electric", "db270d46-cb84-49f3-8488-8135de9eec37", box(3, 2, 2), {"electricEngine": {"gears": [{"velocity": 120.0, "power": 3000.0}, {"velocity": 360.0, "power": 2000.0}]}}, "metal"),
+    ("interactive", "int_engine_generic", "da916478-534f-4ca4-98ea-7d3976daf4ab", box(2, 2, 2), {"engine": {"type": "Petrol", "gears": [{"velocity": 180.0, "power": 4000.0}]}}, "metal"),
+    ("interactive", "int_driverseat", "9697a75b-99e9-42d3-b827-750ec55d2d4c", box(3, 3, 3), {"steering": {"steerAngle": 45.0, "bones": [], "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}, "plastic"),
+    ("interactive", "int_seat", "927a9993-0685-4c0f-ba2b-15b9ef63c687", box(3, 3, 2), {"seat": {"bones": [], "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}, "plastic"),
+    ("interactive", "int_sequence", "128515bd-e3a0-451f-aa61-40111b0932d2", box(2, 2, 1), {"controller": {}}, "plastic"),
+    ("interactive", "int_button", "1bf6ed63-e704-4d79-a4f7-950c7834b8a7", box(1, 1, 1), {"button": {"enableAudio": "Button - On", "disableAudio": "Button - Off"}, "sticky": "-Z"}, "plastic"),
+    ("interactive", "int_lever", "acd7fbd0-2f16-4253-9a5e-721fd683229d", box(1, 1, 2), {"lever": {"enableAudio": "Lever - On", "disableAudio": "Lever - Off"}, "sticky": "-Z"}, "plastic"),
+    ("interactive", "int_sensor", "dda5f4b8-d7b8-497f-b955-f3e6dd01626e", box(1, 1, 1), {"sensor": {}}, "plastic"),
+    ("interactive", "int_thruster", "c5fa6b47-43fe-4977-8a72-dd7386890b2a", cylinder(3, 4, "Z"), {"thruster": {"levels": [{"averageForce": 2500.0, "forceVariation": 100.0}, {"averageForce": 7500.0, "forceVariation": 200.0}, {"averageForce": 15000.0, "forceVariation": 400.0}]}}, "metal"),
+    ("interactive", "int_radio", "8cc85980-641d-42d6-9a04-f39e43d813d3", box(2, 1, 1), {"radio": {}}, "plastic"),
+    ("interactive", "int_horn", "f3888534-1213-459a-9d14-75157db2ded7", cylinder(2, 2, "Y"), {"horn": {}}, "metal"),
+    ("interactive", "int_tone", "c8e0b466-d5a7-4473-967f-be7653a56f12", box(1, 1, 1), {"tone": {"audio": []}}, "plastic"),
+    ("interactive", "int_logic", "691c6504-20b6-4a96-bbe1-9d6565c92417", box(1, 1, 1), {"logic": {}}, "plastic"),
+    ("interactive", "int_timer", "b37daf43-7ac4-468b-8287-cae57dc3666c", box(1, 2, 1), {"timer": {}}, "plastic"),
+    ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {}}, "plastic"),
+    ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50}}, "plastic"),
+    ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}, "plastic"),
+    ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}, "plastic"),
+    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0}}, "plastic"),
+]
+
+SURVIVAL_PARTS = [
+    ("survival", "obj_crate", "7cc6db12-fc5e-4dad-b464-50e51ee32f9d", box(2, 2, 2), {"physicsMaterial": "Wood", "density": 250}, "crate"),
+    ("survival", "int_chest", "a229317b-7e6f-4424-8d61-767e86ee174c", box(2, 2, 2), {"chest": {"size": 20}, "physicsMaterial": "Wood"}, "crate"),
+    ("survival", "hvs_stone", "3b313f44-a8d7-42d4-9b3a-bc88494c2ca9", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"harvest": {}, "physicsMaterial": "Concrete", "density": 1250}, "stone"),
+]
+
+TEXTURE_SETS = {"metal": "8a939c", "plastic": "d8d8d8", "crate": "a07a4e", "stone": "7b7872"}
+
+
+def mesh_for(part_name, collision):
+    if "box" in collision:
+        b = collision["box"]
+        return box_mesh(part_name, (b["x"], b["y"], b["z"]))
+    if "cylinder" in collision:
+        c = collision["cylinder"]
+        return cylinder_mesh(part_name, c["diameter"], c["depth"], "XYZ".index(c["axis"]))
+    h = collision["hull"]
+    points = [(p["x"], p["y"], p["z"]) for p in h["pointList"]]
+    return hull_mesh(part_name, (h["x"], h["y"], h["z"]), points, collision["_faces"])
+
+
+def part_definitions(parts, variable, data_root):
+    sets = {}
+    for set_name, name, uuid, collision, extra, textures in parts:
+        mesh_path = "Objects/Mesh/%s/%s.obj" % (set_name.capitalize(), name)
+        write_text(os.path.join(data_root, mesh_path), mesh_for(name, collision))
+        texture_base = "%s/Objects/Textures/Parts/%s" % (variable, textures)
+        entry = {
+            "uuid": uuid,
+            "renderable": {"lodList": [{
+                "mesh": "%s/%s" % (variable, mesh_path),
+                "subMeshList": [{
+                    "textureList": [texture_base + "_dif.png", texture_base + "_asg.png", texture_base + "_nor.png"],
+                    "material": "DifAsgNor",
+                }],
+            }]},
+            "physicsMaterial": "Plastic",
+        }
+        entry.update({k: v for k, v in collision.items() if not k.startswith("_")})
+        entry.update(extra)
+        sets.setdefault(set_name, []).append(entry)
+    return sets
+
+
+def part_materials():
+    shader = "$GAME_DATA/Shaders/hlsl/instanced_object_parts.hlsl"
+    return {
+        "DifAsgNor": {"hlsl": {"shader": shader, "vs": "mainVS", "ps": "mainDifAsgNor"}},
+        "DifAsgNorAlpha": {"hlsl": {"shader": shader, "vs": "mainVS", "ps": "mainDifAsgNor", "defines": ["ALPHA"]},
+                           "flags": ["ALPHA"]},
+        "Glass": {"hlsl": {"shader": shader, "vs": "mainVS", "ps": "glass", "defines": ["ENV_MAP"]},
+                  "flags": ["GLASS"]},
+    }
+
+
+BLINKER_SCRIPT = """-- A scripted part that keeps a counter; the script API gives it its callbacks.
+Blinker = {}
+Blinker.maxParentCount = 1
+Blinker.maxChildCount = 0
+"""
+
+
+def main():
+    objects = os.path.join(GAME, "Objects")
+    database = os.path.join(objects, "Database")
+    write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)
+    write_json(os.path.join(database, "basicmaterials.json"), {"blockList": block_definitions()})
+    for name, _, _, _, color, _, extra in BLOCKS:
+        stripes = (lambda x, y: 0.85 + 0.15 * ((x // 4 + y // 4) % 2)) if not extra else (lambda x, y: 1.0)
+        write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, stripes)
+
+    set_files = []
+    for set_name, entries in part_definitions(PARTS, "$GAME_DATA", GAME).items():
+        path = "Objects/Database/ShapeSets/%s.json" % set_name
+        write_json(os.path.join(GAME, path), {"partList": entries})
+        set_files.append("$GAME_DATA/" + path)
+    for set_name, entries in part_definitions(SURVIVAL_PARTS, "$SURVIVAL_DATA", SURVIVAL).items():
+        path = "Objects/Database/ShapeSets/%s.json" % set_name
+        write_json(os.path.join(SURVIVAL, path), {"partList": entries})
+        set_files.append("$SURVIVAL_DATA/" + path)
+    write_json(os.path.join(database, "shapesets.json"), {"shapeSetList": set_files})
+
+    for name, color in TEXTURE_SETS.items():
+        for root, variable in ((GAME, "$GAME_DATA"), (SURVIVAL, "$SURVIVAL_DATA")):
+            uses = PARTS if root == GAME else SURVIVAL_PARTS
+            if any(p[5] == name for p in uses):
+                write_texture_set(os.path.join(root, "Objects", "Textures", "Parts"), name, color,
+                                  lambda x, y: 0.9 + 0.1 * (((x + y) // 8) % 2))
+
+    write_json(os.path.join(objects, "Materials", "partmaterials.json"), part_materials())
+    write_text(os.path.join(objects, "Scripts", "blinker.lua"), BLINKER_SCRIPT)
+
+
+if __name__ == "__main__":
+    main()
