@@ -1,0 +1,94 @@
+#include "VorlixCommon/Framework/UserJsonFile.h"
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool writeAll(int fd, const std::string& contents)
+{
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t written = ::write(fd, contents.data() + done, contents.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string readTextFile(const std::string& path)
+{
+    const std::string expanded = expandEnginePath(path);
+    if (expanded.empty()) return {};
+    std::ifstream in(expanded, std::ios::binary);
+    if (!in) return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
+    return text;
+}
+
+bool writeStringToFile(const std::string& path, const std::string& contents)
+{
+    const std::string expanded = expandEnginePath(path);
+    if (expanded.empty()) return false;
+    std::string temporary = expanded + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; the settings files keep the usual permissions.
+    ::fchmod(fd, 0644);
+    bool ok = writeAll(fd, contents);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), expanded.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors)
+{
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    errors.clear();
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+}
+
+bool loadCharacterJson(std::string& text)
+{
+    Json::Value root;
+    std::string errors;
+    if (!parseJsonText(readTextFile(g_characterFilePath), root, errors)) return false;
+    if (!root.isObject()) return false;
+    const Json::Value& version = root["version"];
+    if (!version.isInt() || version.asInt() != 1) return false;
+
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["commentStyle"] = "None";
+    text = Json::writeString(writer, root) + "\n";
+    return true;
+}
+
+bool saveCharacterJson(const std::string& contents)
+{
+    return writeStringToFile(g_characterFilePath, contents);
+}

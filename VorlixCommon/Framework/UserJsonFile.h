@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file text reads and writes for the small JSON documents in the per-user folder, and the
+// character file's load and save.
+#include <json/value.h>
+
+#include <string>
+
+// The file's bytes unchanged (line ends included), without a leading UTF-8 byte-order mark;
+// empty when the file cannot be read. The path may start with a path variable.
+std::string readTextFile(const std::string& path);
+
+// Replaces the file with exactly the contents. The text goes to a temporary file in the same
+// folder that is renamed over the old one only once it was written completely, so a failed write
+// leaves the old file as it was. True only when the new contents are in place.
+bool writeStringToFile(const std::string& path, const std::string& contents);
+
+// Parses JSON with comments allowed. False, with the reader's formatted messages in errors, when
+// the text does not parse; root then holds what the reader built.
+bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors);
+
+// When the character file holds a version-1 JSON object, text becomes that document in compact
+// form followed by one line end and the result is true; otherwise text is left untouched.
+bool loadCharacterJson(std::string& text);
+bool saveCharacterJson(const std::string& contents);
