@@ -1,0 +1,514 @@
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+
+ChildShapeLinks* g_pChildShapeLinks = nullptr;
+
+namespace {
+
+bool hasFace(std::uint8_t faces, int bit) { return (faces >> bit) & 1u; }
+
+void boxRange(const CellBox& box, const Vec3i& pos, Vec3i& low, Vec3i& high)
+{
+    low = box.size.addNegativeParts(pos);
+    high = box.size.addPositiveParts(pos);
+}
+
+// Returns 0/1/2 as cellBoxesTouch and the single contact axis (-1 when there is none).
+int touchWithAxis(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB, int& contactAxis)
+{
+    Vec3i aLow, aHigh, bLow, bHigh;
+    boxRange(boxA, posA, aLow, aHigh);
+    boxRange(boxB, posB, bLow, bHigh);
+    int contacts = 0;
+    contactAxis = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (aHigh[axis] < bLow[axis] || bHigh[axis] < aLow[axis]) return 0;
+        if (aHigh[axis] != bLow[axis] && bHigh[axis] != aLow[axis]) continue;
+        // They meet on this axis: the lower box needs its + face, the upper one its - face.
+        const bool aBelow = aHigh[axis] == bLow[axis];
+        const bool bonded = aBelow ? (hasFace(boxA.faces, axis + 3) && hasFace(boxB.faces, axis))
+                                   : (hasFace(boxB.faces, axis + 3) && hasFace(boxA.faces, axis));
+        if (!bonded) return 0;
+        ++contacts;
+        contactAxis = axis;
+    }
+    if (contacts == 0) return 2;
+    return contacts == 1 ? 1 : 0;
+}
+
+ChildShapeLinks* links() { return g_pChildShapeLinks; }
+
+}  // namespace
+
+CellBox rotateCellBox(const CellBox& box, const Vec3i& zAxis, const Vec3i& xAxis)
+{
+    const Vec3i yAxis = zAxis.cross(xAxis);
+    CellBox out;
+    out.size = xAxis * box.size.x + yAxis * box.size.y + zAxis * box.size.z;
+    const auto bit = [&](int i) { return std::int32_t((box.faces >> i) & 1u); };
+    const Vec3i n = xAxis * bit(0) + yAxis * bit(1) + zAxis * bit(2);
+    const Vec3i p = xAxis * bit(3) + yAxis * bit(4) + zAxis * bit(5);
+    std::uint8_t faces = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (n[axis] > 0 || p[axis] < 0) faces |= std::uint8_t(1u << axis);
+        if (p[axis] > 0 || n[axis] < 0) faces |= std::uint8_t(1u << (axis + 3));
+    }
+    out.faces = faces;
+    return out;
+}
+
+std::pair<Vec3i, Vec3i> intersectCellBoxes(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB,
+                                           const Vec3i& posB)
+{
+    Vec3i aLow, aHigh, bLow, bHigh;
+    boxRange(boxA, posA, aLow, aHigh);
+    boxRange(boxB, posB, bLow, bHigh);
+    return {Vec3i::max(aLow, bLow), Vec3i::min(aHigh, bHigh)};
+}
+
+int cellBoxesTouch(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB)
+{
+    int axis;
+    return touchWithAxis(boxA, posA, boxB, posB, axis);
+}
+
+int cellBoxesTouchOnAxis(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB, int axis)
+{
+    int contactAxis;
+    const int result = touchWithAxis(boxA, posA, boxB, posB, contactAxis);
+    if (result == 1 && contactAxis != axis) return 0;
+    return result;
+}
+
+std::uint8_t packChildShapeAxes(const Vec3i& zAxis, const Vec3i& xAxis)
+{
+    return std::uint8_t(((Vec3i::toAxis(zAxis) + 4) << 4) | ((Vec3i::toAxis(xAxis) + 4) & 0x0F));
+}
+
+void unpackChildShapeAxes(std::uint8_t axes, Vec3i& zAxis, Vec3i& xAxis)
+{
+    xAxis.fromAxis(std::int32_t(axes & 0x0F) - 4);
+    zAxis.fromAxis(std::int32_t(axes >> 4) - 4);
+}
+
+// ---- ChildShape -------------------------------------------------------------------------------
+
+ChildShape::ChildShape(const Vec3i& position, const Vec3i& zAxis, const Vec3i& xAxis,
+                       const std::shared_ptr<Shape>& shape, std::int32_t id)
+    : NetObj(id), m_position(position), m_zAxis(zAxis), m_xAxis(xAxis), m_shape(shape)
+{
+}
+
+ChildShape::ChildShape(std::int32_t iId) : NetObj(iId)
+{
+    VORLIX_ASSERT(iId > 0);
+}
+
+ChildShape::~ChildShape()
+{
+    VORLIX_ASSERT(m_parentBody == nullptr);
+    VORLIX_ASSERT(m_posJointMap.size() == 0);
+    VORLIX_ASSERT(m_controller == nullptr);
+    VORLIX_ASSERT(m_currentIdx == -1);
+    if (m_shape && m_shape.use_count() == 1) m_shape->releaseCollisionShape();
+}
+
+bool ChildShape::isBlock() const
+{
+    return m_shape && m_shape->getShapeType() == ShapeType_Block;
+}
+
+NetObjTypeId ChildShape::getTypeId() const
+{
+    return isBlock() ? NetObjTypeId::BlockChildShape : NetObjTypeId::PartChildShape;
+}
+
+void ChildShape::markChanged()
+{
+    NetObj::markChanged();
+    if (m_controller) m_controller->markChanged();
+    if (m_parentBody) m_parentBody->markChanged();
+}
+
+void ChildShape::destroy()
+{
+    NetObj::destroy();
+    // Blocks are drawn from the body's block grid; only parts have their own render instance.
+    if (!isBlock() && links()) links()->removeChildShapeRender(m_uWorldId, m_iId);
+}
+
+bool ChildShape::isPersistent() const
+{
+    return m_parentBody ? m_parentBody->isPersistent() : true;
+}
+
+void ChildShape::onAttached(const std::shared_ptr<NetObj>& body, std::int32_t index, std::uint16_t worldId)
+{
+    m_parentBody = body;
+    m_currentIdx = index;
+    m_uWorldId = worldId;
+}
+
+void ChildShape::onDetached()
+{
+    m_parentBody.reset();
+    m_currentIdx = -1;
+    m_neighbourSet.clear();
+}
+
+// ---- Serialisation ----------------------------------------------------------------------------
+
+void ChildShape::writeCreationData(BitStream& stream, bool toDatabase) const
+{
+    const Uuid uuid = m_shape ? m_shape->getUuid() : Uuid();
+    if (toDatabase) {
+        stream.write(uuid);
+        return;
+    }
+    // A shape the map does not know goes out as the invalid id, which every reader refuses,
+    // rather than as another shape's id.
+    const std::uint16_t networkId =
+        g_vorlixUuidNetworkMap ? g_vorlixUuidNetworkMap->getUint16(UuidNetworkDomain_Shape, uuid) : UuidNetworkMap::kInvalidId;
+    stream.write(networkId);
+}
+
+void ChildShape::readCreationData(BitStream& stream, bool fromDatabase)
+{
+    Uuid uuid;
+    if (fromDatabase) {
+        if (!stream.read(uuid)) {
+            LOG_ERROR("Can not find shape {", "record ends early", "}.");
+            throw InvalidShapeException("record ends early");
+        }
+    } else {
+        std::uint16_t networkId = UuidNetworkMap::kInvalidId;
+        const bool read = stream.read(networkId);
+        // An id at or above the domain's count names no shape: refuse the record instead of
+        // looking it up out of range.
+        if (!read || !g_vorlixUuidNetworkMap ||
+            networkId >= g_vorlixUuidNetworkMap->getCount(UuidNetworkDomain_Shape)) {
+            const std::string text = read ? "network id " + std::to_string(networkId) : std::string("record ends early");
+            LOG_ERROR("Can not find shape {", text, "}.");
+            throw InvalidShapeException(text);
+        }
+        uuid = g_vorlixUuidNetworkMap->getUuid(UuidNetworkDomain_Shape, networkId);
+    }
+
+    std::shared_ptr<Shape> shape;
+    if (g_vorlixShapeManager) {
+        // A block starts at one cell; the update state gives its real size.
+        if (g_vorlixShapeManager->isBlock(uuid))
+            shape = g_vorlixShapeManager->createBlockShape(uuid, 0, Vec3i(1, 1, 1));
+        else
+            shape = g_vorlixShapeManager->createPartShape(uuid);
+    }
+    if (!shape) {
+        LOG_ERROR("Can not find shape {", uuid.toString(), "}.");
+        throw InvalidShapeException(uuid.toString());
+    }
+    m_shape = shape;
+}
+
+void ChildShape::readDestroyData(BitStream&, bool)
+{
+    VORLIX_ASSERT(m_parentBody);
+    if (m_parentBody && links()) links()->detachShapeFromBody(self(), m_parentBody, true);
+    VORLIX_ASSERT(m_posJointMap.empty());
+    VORLIX_ASSERT(m_controller == nullptr);
+}
+
+void ChildShape::writeUpdateState(BitStream& stream, bool, bool) const
+{
+    VORLIX_ASSERT(m_parentBody);
+    stream.write(std::int32_t(m_parentBody ? m_parentBody->getId() : -1));
+    writeVec3i(stream, m_position);
+    stream.write(std::uint32_t(m_shape ? m_shape->getColor() : 0));
+    if (isBlock())
+        writeVec3i(stream, m_shape->getCellBox().size);
+    else
+        stream.write(packChildShapeAxes(m_zAxis, m_xAxis));
+}
+
+void ChildShape::readUpdateState(BitStream& stream, bool)
+{
+    // Everything is read before anything changes, so a record that ends early leaves the shape
+    // as it was.
+    std::int32_t bodyId = 0;
+    Vec3i position;
+    std::uint32_t color = 0;
+    Vec3i blockSize;
+    std::uint8_t axes = 0;
+    bool complete = m_shape && stream.read(bodyId) && readVec3i(stream, position) && stream.read(color);
+    if (complete) complete = isBlock() ? readVec3i(stream, blockSize) : stream.read(axes);
+    if (!complete) {
+        LOG_ERROR_CH(LogFlag::Network, "Incomplete update state for child shape ", m_iId, ", ignored");
+        return;
+    }
+
+    m_position = position;
+    m_shape->setColor(color);
+    if (m_parentBody && links()) links()->detachShapeFromBody(self(), m_parentBody, true);
+    if (isBlock()) {
+        static_cast<BoxShape&>(*m_shape).setSize(blockSize);
+        m_zAxis = {0, 0, 1};
+        m_xAxis = {1, 0, 0};
+    } else {
+        unpackChildShapeAxes(axes, m_zAxis, m_xAxis);
+    }
+    if (links()) {
+        if (std::shared_ptr<NetObj> body = links()->getBody(bodyId)) links()->attachShapeToBody(self(), body, true);
+    }
+    bumpRevision();
+}
+
+// ---- Geometry ---------------------------------------------------------------------------------
+
+btTransform ChildShape::getLocalTransform() const
+{
+    const Vec3i yAxis = m_zAxis.cross(m_xAxis);
+    const btMatrix3x3 basis(btScalar(m_xAxis.x), btScalar(yAxis.x), btScalar(m_zAxis.x),
+                            btScalar(m_xAxis.y), btScalar(yAxis.y), btScalar(m_zAxis.y),
+                            btScalar(m_xAxis.z), btScalar(yAxis.z), btScalar(m_zAxis.z));
+    btVector3 half(0, 0, 0);
+    if (m_shape) {
+        const auto& h = m_shape->getHalfExtents();
+        half = btVector3(h.x, h.y, h.z);
+    }
+    const btVector3 corner(btScalar(m_position.x) * 0.25f, btScalar(m_position.y) * 0.25f,
+                           btScalar(m_position.z) * 0.25f);
+    return btTransform(basis, corner + basis * half);
+}
+
+CellBox ChildShape::getCellBox() const
+{
+    return rotateCellBox(m_shape ? m_shape->getCellBox() : CellBox{}, m_zAxis, m_xAxis);
+}
+
+void ChildShape::transform(const IntTransform& t)
+{
+    VORLIX_ASSERT(SharedCore::isServer());
+    m_position = t.transformPoint(m_position);
+    m_xAxis = mat4iRotateVector(t, m_xAxis);
+    m_zAxis = mat4iRotateVector(t, m_zAxis);
+
+    if (isBlock()) {
+        const CellBox rotated = getCellBox();
+        m_position = rotated.size.addNegativeParts(m_position);
+        m_zAxis = {0, 0, 1};
+        m_xAxis = {1, 0, 0};
+        static_cast<BoxShape&>(*m_shape).setSize(rotated.size.abs());
+    }
+
+    JointMap moved;
+    for (auto& [key, joints] : m_posJointMap) {
+        Vec3i newKey = key;
+        for (const std::shared_ptr<NetObj>& joint : joints) {
+            VORLIX_ASSERT(joint);
+            if (!joint || !links()) continue;
+            const bool sideA = links()->getJointChildShapeA(*joint).get() == this;
+            const auto [oldPos, newPos] = links()->transformJointAttachment(*joint, sideA, t);
+            if (key == oldPos) newKey = newPos;
+        }
+        moved.emplace(newKey, std::move(joints));
+    }
+    m_posJointMap = std::move(moved);
+    markChanged();
+}
+
+// ---- Controller -------------------------------------------------------------------------------
+
+void ChildShape::setController(std::shared_ptr<ControllerBase> controller)
+{
+    if (m_controller && links()) links()->setControllerHost(*m_controller, nullptr);
+    m_controller = std::move(controller);
+    if (m_controller && links()) links()->setControllerHost(*m_controller, self());
+}
+
+void ChildShape::destroyController()
+{
+    if (!m_controller) return;
+    if (links()) {
+        links()->releaseControllerConnections(*m_controller);
+        links()->setControllerHost(*m_controller, nullptr);
+    }
+    m_controller->destroy();
+    m_controller.reset();
+}
+
+// ---- Joints -----------------------------------------------------------------------------------
+
+void ChildShape::addJoint(const Vec3i& position, const std::shared_ptr<NetObj>& joint)
+{
+    VORLIX_ASSERT(m_parentBody);
+    if (SharedCore::isServer() && m_parentBody) m_parentBody->markChanged();
+    m_posJointMap[position].push_back(joint);
+    if (links()) {
+        links()->setJointWorldId(*joint, m_uWorldId);
+        const bool ownsJoint = links()->getJointChildShapeA(*joint).get() == this;
+        const bool ghost = m_parentBody && m_parentBody->getTypeId() == NetObjTypeId::GhostBody;
+        if (ownsJoint && !ghost) links()->addJointRender(m_uWorldId, joint);
+    }
+    joint->markChanged();
+}
+
+ChildShape::JointList ChildShape::getJointsAt(const Vec3i& position) const
+{
+    auto it = m_posJointMap.find(position);
+    return it == m_posJointMap.end() ? JointList{} : it->second;
+}
+
+void ChildShape::removeJoint(const std::shared_ptr<NetObj>& joint)
+{
+    for (auto it = m_posJointMap.begin(); it != m_posJointMap.end(); ++it) {
+        JointList& list = it->second;
+        std::erase(list, joint);
+        if (list.empty()) {
+            m_posJointMap.erase(it);
+            return;
+        }
+    }
+}
+
+void ChildShape::detachJoints(const Vec3i& position)
+{
+    const JointList joints = getJointsAt(position);
+    VORLIX_ASSERT(!joints.empty());
+    m_posJointMap.erase(position);
+    const bool server = SharedCore::isServer();
+    for (const std::shared_ptr<NetObj>& joint : joints) {
+        if (links() && links()->getJointChildShapeA(*joint).get() == this) {
+            links()->disconnectJointFromDriver(*joint);
+            if (std::shared_ptr<ChildShape> other = links()->getJointChildShapeB(*joint)) other->removeJoint(joint);
+            links()->resetJointAttachment(*joint, true);
+            links()->resetJointAttachment(*joint, false);
+            if (server || links()->isClearing()) {
+                links()->destroyJointHostedController(*joint);
+                joint->destroy();
+            }
+        } else {
+            if (links()) links()->resetJointAttachment(*joint, false);
+            joint->markChanged();
+        }
+        if (server && m_parentBody) m_parentBody->markChanged();
+    }
+}
+
+void ChildShape::detachAllJoints()
+{
+    while (!m_posJointMap.empty()) detachJoints(m_posJointMap.begin()->first);
+}
+
+void ChildShape::collectJoints(std::set<std::shared_ptr<NetObj>>& joints, bool skipWhereOtherEnd) const
+{
+    for (const auto& [key, list] : m_posJointMap) {
+        for (const std::shared_ptr<NetObj>& joint : list) {
+            if (skipWhereOtherEnd && links() && links()->getJointChildShapeB(*joint).get() == this) continue;
+            joints.insert(joint);
+        }
+    }
+}
+
+void ChildShape::markJointsChanged()
+{
+    VORLIX_ASSERT(SharedCore::isServer());
+    for (const auto& [key, list] : m_posJointMap) {
+        for (const std::shared_ptr<NetObj>& joint : list) joint->markChanged();
+    }
+}
+
+void ChildShape::moveJointsTo(const std::shared_ptr<ChildShape>& target)
+{
+    const std::shared_ptr<ChildShape> me = self();
+    for (auto& [key, list] : m_posJointMap) {
+        target->m_posJointMap.emplace(key, list);
+        if (!SharedCore::isServer() || !links()) continue;
+        for (const std::shared_ptr<NetObj>& joint : list) links()->replaceJointChildShape(*joint, me, target);
+    }
+    m_posJointMap.clear();
+}
+
+// ---- Block region cutting ---------------------------------------------------------------------
+
+void ChildShape::moveJointEntriesTo(const std::shared_ptr<ChildShape>& piece, int axis, std::int32_t bound, bool below)
+{
+    const std::shared_ptr<ChildShape> me = self();
+    auto it = m_posJointMap.begin();
+    while (it != m_posJointMap.end()) {
+        const bool qualifies = below ? it->first[axis] < bound : it->first[axis] >= bound;
+        if (!qualifies) {
+            ++it;
+            continue;
+        }
+        piece->m_posJointMap[it->first] = it->second;
+        if (links()) {
+            for (const std::shared_ptr<NetObj>& joint : it->second) links()->replaceJointChildShape(*joint, me, piece);
+        }
+        m_posJointMap.erase(it);
+        it = m_posJointMap.begin();
+    }
+}
+
+std::int32_t ChildShape::removeBlockRegion(const Vec3i& hMin, const Vec3i& hMax,
+                                           std::list<std::shared_ptr<ChildShape>>& pieces, Vec3i& inLow,
+                                           Vec3i& inHigh)
+{
+    VORLIX_ASSERT(SharedCore::isServer());
+    VORLIX_ASSERT(m_shape->getShapeType() == ShapeType_Block);
+    VORLIX_ASSERT(hMax.x - hMin.x > 0);
+    VORLIX_ASSERT(hMax.y - hMin.y > 0);
+    VORLIX_ASSERT(hMax.z - hMin.z > 0);
+    const auto* block = dynamic_cast<const BoxShape*>(m_shape.get());
+    if (!block) return 0;
+
+    const CellBox box = getCellBox();
+    Vec3i bLow = box.size.addNegativeParts(m_position);
+    Vec3i bHigh = box.size.addPositiveParts(m_position);
+    std::int32_t count = 0;
+
+    const auto makePiece = [&](const Vec3i& position, const Vec3i& size) -> std::shared_ptr<ChildShape> {
+        auto shape = std::make_shared<BoxShape>(block->getUuid(), block->getColor(), size, block->getDensity(), true);
+        std::shared_ptr<ChildShape> piece;
+        if (links()) piece = links()->createChildShape(position, {0, 0, 1}, {1, 0, 0}, shape);
+        return piece;
+    };
+
+    for (int a = 0; a < 3; ++a) {
+        if (hMin[a] >= bHigh[a] || hMax[a] <= bLow[a]) continue;
+        const Vec3i size = bHigh - bLow;
+        const bool lower = bLow[a] < hMin[a];
+        const bool upper = hMax[a] < bHigh[a];
+        if (lower) {
+            Vec3i pieceSize = size;
+            pieceSize[a] = hMin[a] - bLow[a];
+            if (std::shared_ptr<ChildShape> piece = makePiece(bLow, pieceSize)) {
+                moveJointEntriesTo(piece, a, hMin[a], true);
+                pieces.push_back(piece);
+                ++count;
+            }
+        }
+        if (upper) {
+            Vec3i piecePos = bLow;
+            piecePos[a] = hMax[a];
+            Vec3i pieceSize = size;
+            pieceSize[a] = bHigh[a] - hMax[a];
+            if (std::shared_ptr<ChildShape> piece = makePiece(piecePos, pieceSize)) {
+                moveJointEntriesTo(piece, a, hMax[a], false);
+                pieces.push_back(piece);
+                ++count;
+            }
+        }
+        if (lower) bLow[a] = hMin[a];
+        if (upper) bHigh[a] = hMax[a];
+    }
+    inLow = bLow;
+    inHigh = bHigh;
+    return count;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The registry of every simulated object of a play session, of all worlds at once: it owns them
+// through shared pointers, finds them by id, runs their per-tick and per-frame phases, keeps
+// bodies and child shapes consistent with each other and separates bodies that fell apart.
+//
+// One registry per process (g_vorlixGOMBase). The process is the server exactly when the network
+// object manager exists (SharedCore::isServer); only the server creates objects, clients file the
+// replicated copies through the add operations.
+//
+// The maps are not split by world: each holds the objects of every world keyed by id alone, and
+// ids are unique per kind only (a body and a child shape may share a number).
+//
+// Joints, characters, lifts and harvestables join the registry with their own classes. Until
+// then the registry holds none: their maps, their steps of the tick and their clean-up are not
+// here, and the links the bodies and child shapes use answer "no such joint / lift / observer".
+// Joint groups are not recomputed yet either: every body keeps the group id it has, and the
+// per-tick group records are still built from it.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <LinearMath/btTransform.h>
+
+#include "VorlixCommon/Framework/Map.h"
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/ObjectModel/Bodies/Aabb.h"
+#include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
+
+class BodyPhysicsProxy;
+class ChildShape;
+class ControllerBase;
+class DynamicBody;
+class GhostBody;
+class NetObj;
+class RigidBody;
+class Shape;
+class StaticBody;
+
+// Per joint group, rebuilt every tick: the group's bounds and the ids of its live bodies in the
+// order the tick met them.
+struct JointGroupRecord {
+    Aabb m_bounds;  // starts null (Aabb::Empty)
+    std::vector<std::int32_t> m_bodyIds;
+};
+
+// A null operand changes nothing; a null target becomes the operand; unbounded wins; otherwise
+// the componentwise hull, finite.
+void mergeAabb(Aabb& target, const Aabb& operand);
+
+class GOMBase {
+public:
+    static constexpr std::int32_t kInitialMapCapacity = 32;
+
+    GOMBase();
+    // Clears g_vorlixGOMBase only while it still names this registry. Neither destroys nor
+    // detaches objects: the session calls cleanUp first.
+    virtual ~GOMBase();
+    GOMBase(const GOMBase&) = delete;
+    GOMBase& operator=(const GOMBase&) = delete;
+
+    // Empties the registry at the end of a session; sets the cleaning flag for good.
+    virtual void cleanUp();
+    virtual void queueBodyUpdate(std::int32_t bodyId);
+
+    // ---- Phases ---------------------------------------------------------------------------------
+    // Main thread, once per frame in which fixed ticks ran: removals of objects marked for
+    // destruction, physics proxies brought in line with their bodies, replication reports.
+    virtual void onGameTick(std::uint32_t uTickCount);
+    virtual void synchronizedUpdate(float dt);
+    // Physics task thread, once per fixed tick; walks the maps without changing them.
+    virtual void applyTick(std::int32_t tickIndex);
+    virtual void updateJoints(std::uint32_t tickIndex);
+    // Main thread, after the frame's tasks were joined.
+    virtual void synchronize(float dt, std::uint32_t tickCount);
+    void unloadWorld(std::uint16_t worldId);
+
+    // Keeps the body's proxy in its world's physics at the body's revision; a rebuild carries the
+    // old proxy's transforms and velocities over.
+    void updateBodyPhysics(const std::shared_ptr<RigidBody>& body);
+
+    // ---- Adding and removing (true on success) --------------------------------------------------
+    // An id already present is refused: the map keeps the object it had.
+    virtual bool addBody(const std::shared_ptr<RigidBody>& body);
+    virtual bool removeBody(const std::shared_ptr<RigidBody>& body);
+    virtual bool addChildShape(const std::shared_ptr<ChildShape>& childShape);
+    // Joints still attached are detached first, so that none is left pointing at a child shape
+    // the registry no longer holds.
+    virtual bool removeChildShape(const std::shared_ptr<ChildShape>& childShape);
+    virtual bool addController(const std::shared_ptr<ControllerBase>& controller);
+    virtual bool removeController(const std::shared_ptr<ControllerBase>& controller);
+
+    // ---- Lookups (empty when nothing is found) --------------------------------------------------
+    // Empty for id <= 0 and for a body that wants destruction.
+    std::shared_ptr<RigidBody> getBody(std::int32_t id) const;
+    // Empty for a child shape that wants destruction.
+    std::shared_ptr<ChildShape> getChildShape(std::int32_t id) const;
+    std::shared_ptr<ControllerBase> getController(std::int32_t id) const;
+    std::shared_ptr<BodyPhysicsProxy> getBodyProxy(std::int32_t bodyId) const;
+
+    // ---- Creation (server only; a client asserts and gets an empty pointer) ---------------------
+    std::shared_ptr<StaticBody> createStaticBody(const btTransform& transform, std::uint16_t worldId);
+    std::shared_ptr<DynamicBody> createDynamicBody(const btTransform& transform, std::uint16_t worldId);
+    std::shared_ptr<GhostBody> createGhostBody(const btTransform& transform, std::uint16_t worldId);
+    std::shared_ptr<ChildShape> createChildShape(const Vec3i& position, const Vec3i& zAxis, const Vec3i& xAxis,
+                                                 const std::shared_ptr<Shape>& shape);
+
+    // ---- Child shapes in bodies -----------------------------------------------------------------
+    // updateStore: on the server the body's grid store takes (or gives up) the cells as well.
+    // On the server an attached block first merges with equal neighbouring blocks; the absorbed
+    // blocks are marked for destruction.
+    void attachShapeToBody(const std::shared_ptr<ChildShape>& childShape, const std::shared_ptr<RigidBody>& body,
+                           bool updateStore);
+    void detachShapeFromBody(const std::shared_ptr<ChildShape>& childShape, const std::shared_ptr<RigidBody>& body,
+                             bool updateStore);
+    // Server: takes the child shape out of the body, destroys its part and joints and marks it
+    // for destruction. False when either is missing or the child shape already wants destruction.
+    bool destroyChildShape(std::int32_t childShapeId, std::shared_ptr<RigidBody> body);
+
+    // ---- Separation after removals (server) -----------------------------------------------------
+    // Moves every disconnected piece into a new body of the same kind and turns unsupported static
+    // pieces dynamic. Returns the number of pieces split off.
+    std::int32_t separateBody(const std::shared_ptr<RigidBody>& body);
+    std::shared_ptr<RigidBody> splitOffBody(const std::shared_ptr<RigidBody>& body);
+    // The dynamic body that replaced a static body touching no static object, or empty.
+    std::shared_ptr<RigidBody> releaseUnsupportedBody(const std::shared_ptr<RigidBody>& body);
+
+    // ---- Cutting (server) -----------------------------------------------------------------------
+    // Cuts the cells [regionMin, regionMax) out of every block of the body; counts[uuid] grows by
+    // the number of cells of that block kind removed. True when some block overlapped the region.
+    bool removeBlockRegion(const Vec3i& regionMin, const Vec3i& regionMax, std::map<Uuid, std::int32_t>& counts,
+                           const std::shared_ptr<RigidBody>& body);
+
+    bool isCleaningUp() const { return m_bCleaningUp; }
+    const Map<std::int32_t, std::shared_ptr<RigidBody>>& getBodyMap() const { return m_worldBodyMap; }
+    const Map<std::int32_t, std::shared_ptr<ChildShape>>& getChildShapeMap() const { return m_worldChildShapeMap; }
+    const Map<std::int32_t, std::shared_ptr<ControllerBase>>& getControllerMap() const { return m_worldControllerMap; }
+    const Map<std::int32_t, JointGroupRecord>& getJointGroupMap() const { return m_jointGroupMap; }
+
+protected:
+    // Server, every tick, once per registered object: replication compares its revision per
+    // client. The network object manager is told here once replication exists; the game's
+    // subclass forwards it.
+    virtual void reportObject(const std::shared_ptr<NetObj>& object);
+
+    Map<std::int32_t, std::shared_ptr<RigidBody>> m_worldBodyMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<ChildShape>> m_worldChildShapeMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<ControllerBase>> m_worldControllerMap{kInitialMapCapacity};
+    Map<std::int32_t, JointGroupRecord> m_jointGroupMap{kInitialMapCapacity};
+    bool m_bCleaningUp = false;
+
+private:
+    class Links;
+    std::unique_ptr<Links> m_pLinks;
+};
+
+extern GOMBase* g_vorlixGOMBase;
