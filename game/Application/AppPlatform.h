@@ -1,0 +1,51 @@
+#pragma once
+// What the application needs of the window, the store platform and the frame's device. The
+// game runs over the platform window and GPU context (SdlAppPlatform); tests drive the same
+// main loop with a scripted one.
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "game/States/GameState.h"
+
+class Vorlix;
+namespace platform {
+class Window;
+}
+
+// A join request as the store platform delivers it. Only a request that the local user made
+// (the platform's own join action or the command line) is ever honoured; the connect text must
+// name the sender as the friend whose passphrase it carries.
+struct JoinRequest {
+    std::uint64_t senderId = 0;
+    std::string connectText;  // at most 256 bytes
+    bool fromLocalUser = false;
+};
+
+class AppPlatform {
+public:
+    virtual ~AppPlatform() = default;
+
+    // Pumps window events until the queue is empty: keys reach the input manager at once, mouse
+    // input is queued there, sizes go to the application. False when a quit request was taken
+    // from the queue; the pump stops there and the events behind it stay queued.
+    virtual bool pumpMessages(Vorlix& app) = 0;
+    // The game window; null when the loop runs without one.
+    virtual platform::Window* window() { return nullptr; }
+    virtual bool hasKeyboardFocus() const { return true; }
+    virtual void setCursorClip(bool clipped) {}
+    // Gives up the rest of the time slice (the frame-cap poll and the end of every frame).
+    virtual void yieldThread() { std::this_thread::yield(); }
+
+    // Store platform: its callbacks are delivered on the main thread, once per frame.
+    virtual void runStoreCallbacks(Vorlix& app) {}
+    virtual bool hasStoreFriends() const { return false; }
+    virtual std::string getFriendRichPresence(std::uint64_t friendId, const std::string& key) const { return {}; }
+    virtual std::uint64_t getLocalUserId() const { return 0; }
+
+    // The frame's device.
+    virtual bool initDevice(std::int32_t width, std::int32_t height) { return true; }
+    virtual void resizeDevice(std::int32_t width, std::int32_t height) {}
+    virtual void clear(const Vec3f& colour) {}
+    virtual void present(bool verticalSync) {}
+};

@@ -1,0 +1,138 @@
+#include "game/Application/SdlAppPlatform.h"
+
+#include <epoxy/gl.h>
+
+#include "game/Application/FatalError.h"
+#include "game/Application/Vorlix.h"
+#include "game/Settings/DisplayOptions.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/store/StorePlatform.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
+
+SdlAppPlatform::SdlAppPlatform(platform::Window& window, platform::gpu::GpuContext* gpu, platform::store::StorePlatform* store)
+    : m_window(window), m_pGpu(gpu), m_pStore(store)
+{
+    if (m_pStore != nullptr) {
+        // The store checks a request before it gets here: asked for by the local user, sent by
+        // the friend it names, and pointing at that friend's game.
+        m_pStore->setJoinHandler([](const platform::store::AcceptedJoin& join) {
+            if (g_vorlix != nullptr) g_vorlix->onGameRichPresenceJoinRequested({join.senderId, join.connectText, true});
+        });
+        m_pStore->setWarningHook([](int severity, const char* text) {
+            if (g_vorlix != nullptr) g_vorlix->onSteamApiWarning(severity, text);
+        });
+    }
+}
+
+SdlAppPlatform::~SdlAppPlatform()
+{
+    if (m_pStore != nullptr) {
+        m_pStore->setJoinHandler(nullptr);
+        m_pStore->setWarningHook(nullptr);
+    }
+}
+
+bool SdlAppPlatform::pumpMessages(Vorlix& app)
+{
+    platform::Event event;
+    while (platform::pollEvent(event)) {
+        // After a fatal box the application no longer hears the window.
+        if (g_bFatalErrorShown) continue;
+        InputManager* input = app.m_inputManager.get();
+        switch (event.type) {
+        case platform::EventType::Quit:
+            return false;
+        case platform::EventType::CloseRequested:
+            // Closing the window ends the loop once the rest of this pump is handled.
+            platform::postQuit();
+            break;
+        case platform::EventType::FocusLost:
+            // Exclusive full screen gives the desktop its mode back while the game is inactive.
+            if (app.m_displayOptions && DisplayOptions::getDisplayMode() == 1) app.m_displayOptions->suspendFullscreen();
+            break;
+        case platform::EventType::FocusGained:
+            if (app.m_displayOptions && DisplayOptions::getDisplayMode() == 1) app.m_displayOptions->resumeFullscreen();
+            break;
+        case platform::EventType::Resized:
+            app.setPendingClientSize(event.size.width, event.size.height);
+            break;
+        case platform::EventType::KeyDown:
+            if (input != nullptr && !app.m_bImeComposing) {
+                input->onKeyPress(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true, 0);
+            }
+            break;
+        case platform::EventType::KeyUp:
+            if (input != nullptr) input->onKeyRelease(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true);
+            break;
+        case platform::EventType::MouseButtonDown:
+            if (input != nullptr) input->queueMousePress(event.mouseButton.button, event.mouseButton.modifiers);
+            break;
+        case platform::EventType::MouseButtonUp:
+            if (input != nullptr) input->queueMouseRelease(event.mouseButton.button, event.mouseButton.modifiers);
+            break;
+        case platform::EventType::MouseWheel:
+            if (input != nullptr) input->queueMouseWheel(event.mouseWheel.delta, event.mouseWheel.modifiers);
+            break;
+        case platform::EventType::MouseMove:
+            if (input != nullptr) {
+                const platform::MouseMoveData& move = event.mouseMove;
+                input->queueMouseMove(move.dx, move.dy, move.x, move.y, move.modifiers);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool SdlAppPlatform::hasKeyboardFocus() const { return m_window.hasKeyboardFocus(); }
+
+void SdlAppPlatform::setCursorClip(bool clipped)
+{
+    if (clipped == m_bCursorClipped) return;
+    m_bCursorClipped = clipped;
+    m_window.setCursorClip(clipped);
+}
+
+void SdlAppPlatform::runStoreCallbacks(Vorlix& app)
+{
+    if (m_pStore != nullptr && m_pStore->isInitialized()) m_pStore->runCallbacks();
+}
+
+bool SdlAppPlatform::hasStoreFriends() const { return m_pStore != nullptr && m_pStore->isInitialized(); }
+
+std::string SdlAppPlatform::getFriendRichPresence(std::uint64_t friendId, const std::string& key) const
+{
+    return hasStoreFriends() ? m_pStore->getFriendRichPresence(friendId, key) : std::string();
+}
+
+std::uint64_t SdlAppPlatform::getLocalUserId() const { return hasStoreFriends() ? m_pStore->getLocalUserId() : 0; }
+
+bool SdlAppPlatform::initDevice(std::int32_t width, std::int32_t height) { return m_pGpu != nullptr; }
+
+void SdlAppPlatform::resizeDevice(std::int32_t width, std::int32_t height)
+{
+    if (m_pGpu != nullptr) m_pGpu->resize(width, height);
+}
+
+void SdlAppPlatform::clear(const Vec3f& colour)
+{
+    if (m_pGpu == nullptr) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_pGpu->getFramebuffer());
+    glViewport(0, 0, m_pGpu->getWidth(), m_pGpu->getHeight());
+    glClearColor(colour.x, colour.y, colour.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void SdlAppPlatform::present(bool verticalSync)
+{
+    if (m_pGpu == nullptr) return;
+    int interval = verticalSync ? 1 : 0;
+    if (interval != m_iSwapInterval) {
+        m_pGpu->setSwapInterval(interval);
+        m_iSwapInterval = interval;
+    }
+    m_pGpu->present();
+}

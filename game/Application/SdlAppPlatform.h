@@ -1,0 +1,44 @@
+#pragma once
+// The application's window, input, store platform and frame device over the platform layers.
+#include <memory>
+
+#include "game/Application/AppPlatform.h"
+
+namespace platform {
+class Window;
+namespace gpu {
+class GpuContext;
+}
+namespace store {
+class StorePlatform;
+}
+}  // namespace platform
+
+class SdlAppPlatform : public AppPlatform {
+public:
+    // The GPU context may be null (no usable OpenGL): the renderer then fails to start.
+    SdlAppPlatform(platform::Window& window, platform::gpu::GpuContext* gpu, platform::store::StorePlatform* store);
+    ~SdlAppPlatform() override;
+
+    bool pumpMessages(Vorlix& app) override;
+    platform::Window* window() override { return &m_window; }
+    bool hasKeyboardFocus() const override;
+    void setCursorClip(bool clipped) override;
+
+    void runStoreCallbacks(Vorlix& app) override;
+    bool hasStoreFriends() const override;
+    std::string getFriendRichPresence(std::uint64_t friendId, const std::string& key) const override;
+    std::uint64_t getLocalUserId() const override;
+
+    bool initDevice(std::int32_t width, std::int32_t height) override;
+    void resizeDevice(std::int32_t width, std::int32_t height) override;
+    void clear(const Vec3f& colour) override;
+    void present(bool verticalSync) override;
+
+private:
+    platform::Window& m_window;
+    platform::gpu::GpuContext* m_pGpu;
+    platform::store::StorePlatform* m_pStore;
+    int m_iSwapInterval = -2;
+    bool m_bCursorClipped = false;
+};

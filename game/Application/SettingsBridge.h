@@ -1,0 +1,3 @@
+#pragma once
+// The settings store the shell reads every frame.
+#include "game/Settings/GameSettings.h"

@@ -1,0 +1,575 @@
+#include "game/Application/Vorlix.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <list>
+#include <sstream>
+
+#include "VorlixCommon/Constants/ErrorKinds.h"
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "game/Application/AppClock.h"
+#include "game/Application/FatalError.h"
+#include "game/Application/FramePacing.h"
+#include "game/Session/GameInstance.h"
+#include "game/States/LoadState.h"
+#include "game/States/PlayState.h"
+#include "game/Input/KeyBindings.h"
+#include "game/Settings/DisplayOptions.h"
+#include "game/States/StandInStates.h"
+#include "platform/crash/CrashReporter.h"
+
+Vorlix* g_vorlix = nullptr;
+bool g_bDevMode = false;
+double g_frameDeltaTime = 0.0;
+platform::crash::CrashReporter* g_crashReporter = nullptr;
+
+namespace {
+constexpr std::uint32_t kConsoleMask = 0;
+constexpr std::uint32_t kFileMask = 0xFFFFEFE1;
+constexpr std::uint32_t kListenerMask = 0x80001800;
+constexpr std::uint32_t kVirtualKeyF4 = 0x73;
+
+// The save database reader belongs to the save-game subsystem; until it exists a save named on
+// the command line cannot be read, which leaves the mode at EGameMode::Error (the menu loads).
+GameInfo fetchGameInfo(const std::string& path)
+{
+    logInfo("Fetching game info for: '", path, "'");
+    return GameInfo{};
+}
+}  // namespace
+
+Vorlix::Vorlix(AppPlatform* platform) : m_pPlatform(platform) {}
+
+Vorlix::~Vorlix()
+{
+    // Counted allocations never released show up here (the debugger output of old goes to stderr).
+    std::fprintf(stderr, "Total allocations made : %d \nCurrent Allocations left : %d \n", g_allocationsMade.load(),
+                 g_allocationsLive.load());
+    m_audioManager.reset();
+    m_renderStateManager.reset();
+    m_keyBindings.reset();
+    m_inputLogger.reset();
+    m_inputManager.reset();
+    m_popUpManager.reset();
+    m_contentManager.reset();
+    m_workshopManager.reset();
+    m_displayOptions.reset();
+    m_gameSettings.reset();
+    m_taskManager.reset();
+    m_states.clear();
+    m_logger.reset();
+    m_directoryManager.reset();
+}
+
+int Vorlix::run(StartupOptions& options)
+{
+    DirectoryManager::Environment environment;
+    // With the store platform the user folder is "User_<id>", without it "DefaultUser".
+    if (m_pPlatform != nullptr && m_pPlatform->hasStoreFriends()) environment.platformUserId = m_pPlatform->getLocalUserId();
+    m_directoryManager = std::make_shared<DirectoryManager>(environment);
+    g_simulationThreadHash = 0;
+
+    if (int code = DirectoryManager::openLogFile("game"); code != 0) return code;
+    startLogger();
+    logOperatingSystem();
+
+    m_bUseSteam = options.m_bUseSteam != 0;
+    m_startupParams.m_bListenServer = false;
+    m_startupParams.m_bNewGame = false;
+    m_startupParams.m_hostSteamId = 0;
+    m_startupParams.m_passphrase.clear();
+    m_startupParams.m_connectAddress = options.m_connectAddress;
+    m_startupParams.m_port = options.m_port;
+    m_startupParams.m_gameInfo.m_bDevMode = options.m_bDevMode != 0;
+    g_bDevMode = options.m_bDevMode != 0;
+
+    // The command line is the local user's own choice, so its join options are honoured as given.
+    std::uint64_t connectId = 0;
+    std::uint64_t friendId = 0;
+    if (parseJoinCommandLine(options.m_commandLine, connectId, friendId)) {
+        m_startupParams.m_hostSteamId = connectId;
+        if (m_pPlatform != nullptr && m_pPlatform->hasStoreFriends()) {
+            m_startupParams.m_passphrase = m_pPlatform->getFriendRichPresence(friendId, "passphrase");
+        }
+    }
+
+    if (int code = m_directoryManager->initialize(); code != 0) return code;
+    if (int code = initialize(options); code != 0) return code;
+    configureTaskScheduler(*m_taskManager);
+
+    auto* load = loadState();
+    std::shared_ptr<GameState> play = m_states[GameState_PlayState];
+    std::shared_ptr<GameState> menu = m_states[GameState_MenuState];
+    GameStartupParams& params = m_startupParams;
+    auto chooseByMode = [&] {
+        if (params.m_gameInfo.m_eGameMode == EGameMode::Error) {
+            load->setTarget(true, menu, menu);
+        } else {
+            load->setTarget(false, play, menu);
+        }
+    };
+    if (m_bUseSteam && params.m_hostSteamId != 0) {
+        load->setTarget(false, play, menu);
+    } else if (m_bUseSteam && !options.m_openPath.empty()) {
+        params.m_bListenServer = true;
+        params.m_hostSteamId = 0;
+        if (options.m_openPath == "RANDOM") {
+            params.m_gameInfo.m_eGameMode = EGameMode::Creative;
+            params.m_gameInfo.m_savePath = g_saveFolder + "/" + Uuid::generateRandom().toString() + ".db";
+            params.m_bNewGame = true;
+        } else {
+            bool devMode = params.m_gameInfo.m_bDevMode;
+            params.m_gameInfo = fetchGameInfo(options.m_openPath);
+            params.m_gameInfo.m_bDevMode = devMode;
+        }
+        chooseByMode();
+    } else if (!m_bUseSteam && !options.m_openPath.empty()) {
+        params.m_bListenServer = true;
+        params.m_connectAddress.clear();
+        bool devMode = params.m_gameInfo.m_bDevMode;
+        params.m_gameInfo = fetchGameInfo(options.m_openPath);
+        params.m_gameInfo.m_bDevMode = devMode;
+        chooseByMode();
+    } else {
+        load->setTarget(true, menu, menu);
+    }
+
+    switchState(GameState_LoadState);
+
+    if (!m_inputManager) {
+        showMessageBox("Fatal Error", "Input manager failed to set target - 0x0000FFEE");
+        return 1;
+    }
+    m_inputManager->setTarget(this);
+    m_bRunning = true;
+    mainLoop();
+
+    switchState(GameState_None);
+    detachTaskScheduler();
+    return 0;
+}
+
+int Vorlix::initialize(StartupOptions& options)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (g_crashReporter != nullptr) {
+        if (!g_guiLogFilePath.empty()) g_crashReporter->addAttachment(g_guiLogFilePath);
+        if (!g_settingsFilePath.empty()) g_crashReporter->addAttachment(g_settingsFilePath);
+        // The newest save goes with every report; reports stay on this machine.
+        if (!g_saveFolder.empty()) g_crashReporter->setNewestFileAttachment(g_saveFolder, ".db");
+    }
+
+    m_gameSettings = std::make_shared<GameSettings>();
+    m_gameSettings->load();
+    if (options.m_bWindowed) {
+        m_gameSettings->setInt("DisplayMode", 0);
+        m_gameSettings->setChanged(true);
+    }
+
+    m_displayOptions = std::make_shared<DisplayOptions>();
+    if (platform::Window* window = m_pPlatform != nullptr ? m_pPlatform->window() : nullptr) {
+        m_displayOptions->initialize(*window);
+        m_displayOptions->apply();
+    }
+
+    m_taskManager = std::make_shared<TaskManager>();
+    startResourceManager();
+    if (!startRenderer()) return 5;
+    startGui();
+
+    m_inputLogger = std::make_shared<InputLogger>();
+    m_inputManager = std::make_shared<InputManager>();
+    m_keyBindings = std::make_shared<KeyBindings>();
+    if (!m_keyBindings->load()) m_keyBindings->setDefaults();
+
+    createStates();
+
+    m_popUpManager = std::make_shared<StandInPopUpManager>();
+    m_popUpManager->initialize();
+    m_contentManager = std::make_shared<StandInContentManager>();
+    m_contentManager->start();
+    m_workshopManager = std::make_shared<StandInWorkshopManager>();
+    m_workshopManager->start();
+    m_workshopManager->startSecondStep();
+    m_audioManager = std::make_shared<StandInAudioManager>();
+    m_audioManager->initialize();
+    loadState()->setAudioManager(m_audioManager.get());
+    if (auto* play = dynamic_cast<PlayState*>(m_states[GameState_PlayState].get())) {
+        play->setServices({m_audioManager.get(), m_contentManager.get(), m_workshopManager.get(), m_pPlatform});
+    }
+
+    m_states[GameState_LoadState]->initialize();
+    m_states[GameState_PlayState]->initialize();
+    m_states[GameState_MenuState]->initialize();
+    return 0;
+}
+
+void Vorlix::startLogger()
+{
+    m_logger = std::make_shared<UTILS::Console>(kConsoleMask, kFileMask, kListenerMask);
+    m_logger->installAssertHook();
+    logHighlighted("Initializing Logger");
+    if (g_crashReporter != nullptr && !g_logFilePath.empty()) g_crashReporter->addAttachment(g_logFilePath);
+}
+
+void Vorlix::startResourceManager()
+{
+    logWithColour(LogColour::Highlight, "Initializing ResourceManager");
+    std::int32_t quality = 0;
+    if (m_gameSettings) m_gameSettings->getInt("TextureQuality", quality);
+    m_resourceManager = std::make_unique<StandInResourceManager>(quality);
+}
+
+bool Vorlix::startRenderer()
+{
+    m_renderStateManager = std::make_shared<StandInRenderStateManager>(m_pPlatform);
+    return m_renderStateManager->init(m_iPendingWidth, m_iPendingHeight);
+}
+
+bool Vorlix::startGui()
+{
+    // The GUI library, its resource locations, widget factories, font cache and the interface
+    // language start here once the GUI platform exists.
+    return true;
+}
+
+void Vorlix::applyLanguage()
+{
+    // The interface language belongs to the GUI start-up; without a GUI there is nothing to apply.
+}
+
+void Vorlix::createStates()
+{
+    m_states.assign(6, nullptr);
+    m_states[GameState_LoadState] = std::make_shared<LoadState>(&m_startupParams);
+    m_states[GameState_PlayState] = std::make_shared<PlayState>(&m_startupParams);
+    m_states[GameState_MenuState] = std::make_shared<StandInMenuState>(&m_startupParams);
+    m_states[GameState_TileEditorState] = std::make_shared<StandInTileEditorState>(&m_startupParams);
+    m_states[GameState_MapEditorState] = std::make_shared<StandInMapEditorState>(&m_startupParams);
+    loadState()->setFallbackState(m_states[GameState_MenuState]);
+}
+
+LoadState* Vorlix::loadState() const
+{
+    if (m_states.size() <= GameState_LoadState) return nullptr;
+    return dynamic_cast<LoadState*>(m_states[GameState_LoadState].get());
+}
+
+void Vorlix::shutdown()
+{
+    m_states.clear();
+    m_audioManager.reset();
+    // Back to the desktop's own display mode.
+    if (m_displayOptions && DisplayOptions::getDisplayMode() == 1) m_displayOptions->suspendFullscreen();
+    if (m_gameSettings) m_gameSettings->save();
+    m_popUpManager.reset();
+    m_workshopManager.reset();
+    if (m_contentManager) m_contentManager->cleanup();
+    m_contentManager.reset();
+    if (m_resourceManager) m_resourceManager->cleanup();
+    m_renderStateManager.reset();
+    m_resourceManager.reset();
+    m_directoryManager.reset();
+    if (!g_tempFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_tempFolder, ignored);
+    }
+}
+
+std::shared_ptr<GameState> Vorlix::getCurrentState() const
+{
+    if (m_iCurrentState < 0 || static_cast<std::size_t>(m_iCurrentState) >= m_states.size()) return nullptr;
+    return m_states[m_iCurrentState];
+}
+
+void Vorlix::setPendingClientSize(std::int32_t width, std::int32_t height)
+{
+    if (width == 0 || height == 0) return;
+    m_iPendingWidth = width;
+    m_iPendingHeight = height;
+}
+
+void Vorlix::switchState(std::int32_t state)
+{
+    if (std::shared_ptr<GameState> current = getCurrentState()) current->leave();
+    m_iCurrentState = state;
+    if (m_audioManager) m_audioManager->m_iCurrentStateId = state;
+    if (std::shared_ptr<GameState> next = getCurrentState()) {
+        next->enter();
+        next->resize(m_iPendingWidth, m_iPendingHeight);
+    }
+    if (m_gameSettings) m_gameSettings->save();
+}
+
+void Vorlix::synchronizedUpdate(float dt)
+{
+    if (m_resourceManager) m_resourceManager->update();
+    std::shared_ptr<GameState> state = getCurrentState();
+    if (!state) return;
+
+    std::int32_t requested = state->getRequestedState();
+    if (requested > GameState_None && requested <= GameState_MapEditorState) {
+        if (m_iCurrentState != GameState_LoadState) {
+            if (LoadState* load = loadState()) load->setTarget(false, m_states[requested], state);
+            switchState(GameState_LoadState);
+        } else {
+            switchState(requested);
+        }
+        state = getCurrentState();
+    }
+    if (state) state->synchronizedUpdate(dt);
+
+    if (m_contentManager) {
+        m_contentManager->dispatchContentAdded();
+        m_contentManager->dispatchContentRemoved();
+    }
+    if (m_workshopManager) m_workshopManager->update();
+    if (state && state->isQuitRequested()) m_bRunning = false;
+}
+
+void Vorlix::mainLoop()
+{
+    m_iLastFrameTime = appClockNanoseconds();
+    m_currentLanguage.clear();
+    if (m_gameSettings) m_gameSettings->getString("Language", m_currentLanguage);
+    // The loop ends only after a pump that finds m_bRunning cleared, so a quit requested during
+    // a frame still lets that frame finish.
+    while (runLoopIteration()) {
+    }
+}
+
+bool Vorlix::runLoopIteration()
+{
+    std::int64_t now = appClockNanoseconds();
+    double elapsed = static_cast<double>(now - m_iLastFrameTime) * 1e-9;
+
+    std::optional<float> capSetting;
+    float capValue = 0.0f;
+    if (m_gameSettings && m_gameSettings->getFloat("FrameRateCap", capValue)) capSetting = capValue;
+    double minimumFrameTime = 1.0 / frameRateCap(capSetting);
+    if (elapsed < minimumFrameTime) {
+        if (m_pPlatform != nullptr) m_pPlatform->yieldThread();
+        return true;
+    }
+
+    double dt = clampFrameTime(elapsed);
+    g_frameDeltaTime = dt;
+    m_iLastFrameTime = now;
+    float fdt = static_cast<float>(dt);
+
+    m_previousLanguage = m_currentLanguage;
+    if (m_gameSettings) m_gameSettings->getString("Language", m_currentLanguage);
+
+    std::shared_ptr<GameState> current = getCurrentState();
+    g_pCurrentGameState = current.get();
+
+    if (m_pPlatform != nullptr && !m_pPlatform->pumpMessages(*this)) m_bRunning = false;
+    if (!m_bRunning) return false;
+
+    if (m_inputManager) m_inputManager->update();
+
+    if (isResizePending() || m_currentLanguage != m_previousLanguage) {
+        if (m_currentLanguage != m_previousLanguage || m_currentLanguage.empty()) applyLanguage();
+        refreshLayout();
+    }
+    updateCursorClip();
+
+    if (m_taskManager) m_taskManager->setDeltaTime(fdt);
+    if (m_pPlatform != nullptr) m_pPlatform->runStoreCallbacks(*this);
+
+    synchronizedUpdate(fdt);
+    gatherTasks();
+
+    g_simulationThreadHash = 0;
+    if (m_taskManager) m_taskManager->schedule();
+    current = getCurrentState();
+    if (current) {
+        current->preRender(fdt);
+        if (Task* task = current->getTask(); task != nullptr && m_taskManager) m_taskManager->scheduleTask(task);
+    }
+    render(fdt);
+    if (m_taskManager) m_taskManager->wait();
+
+    if (current) current->synchronize(fdt);
+    if (m_audioManager) m_audioManager->update();
+    if (m_popUpManager) m_popUpManager->update();
+    if (m_pPlatform != nullptr) m_pPlatform->yieldThread();
+    return true;
+}
+
+void Vorlix::render(float dt)
+{
+    if (m_gameSettings) {
+        m_gameSettings->getInt("FOV", m_renderSettings.FOV);
+        m_gameSettings->getInt("ShadowResolution", m_renderSettings.ShadowResolution);
+        m_gameSettings->getInt("ShadowQuality", m_renderSettings.ShadowQuality);
+        m_gameSettings->getInt("SSAO", m_renderSettings.SSAO);
+        m_gameSettings->getBool("VerticalSync", m_renderSettings.VerticalSync);
+        m_gameSettings->getBool("FXAA", m_renderSettings.FXAA);
+        m_gameSettings->getBool("DOF", m_renderSettings.DOF);
+        m_gameSettings->getBool("Bloom", m_renderSettings.Bloom);
+        m_gameSettings->getBool("Godrays", m_renderSettings.Godrays);
+        m_gameSettings->getBool("DynamicLights", m_renderSettings.DynamicLights);
+    }
+    if (!m_renderStateManager) return;
+    m_renderStateManager->m_settings = m_renderSettings;
+
+    std::int32_t quality = 0;
+    if (m_gameSettings && m_resourceManager && m_gameSettings->getInt("TextureQuality", quality) &&
+        quality != m_resourceManager->m_iTextureQuality) {
+        // Reloading the loaded textures belongs to the resource manager.
+        m_resourceManager->m_iTextureQuality = quality;
+    }
+
+    std::shared_ptr<GameState> state = getCurrentState();
+    m_renderStateManager->clear(state ? state->getClearColour() : Vec3f{0.25f, 0.25f, 0.75f});
+    if (state && m_iCurrentState != GameState_LoadState) {
+        m_renderStateManager->renderFrame(dt, state->getViewMatrix(), state->getProjectionMatrix(), state->viewParams());
+    }
+    m_renderStateManager->present();
+}
+
+void Vorlix::refreshLayout()
+{
+    if (m_renderStateManager &&
+        (m_renderStateManager->m_iWidth != m_iPendingWidth || m_renderStateManager->m_iHeight != m_iPendingHeight)) {
+        m_renderStateManager->resize(m_iPendingWidth, m_iPendingHeight);
+    }
+    if (std::shared_ptr<GameState> state = getCurrentState()) state->resize(m_iPendingWidth, m_iPendingHeight);
+    m_iWidth = m_iPendingWidth;
+    m_iHeight = m_iPendingHeight;
+}
+
+void Vorlix::updateCursorClip()
+{
+    if (m_pPlatform == nullptr) return;
+    bool guiWindowOpen = false;
+    if (m_iCurrentState == GameState_PlayState) {
+        if (auto* play = dynamic_cast<PlayState*>(m_states[GameState_PlayState].get())) guiWindowOpen = play->isGuiWindowOpen();
+    }
+    m_pPlatform->setCursorClip(m_pPlatform->hasKeyboardFocus() && m_iCurrentState == GameState_PlayState && !guiWindowOpen);
+}
+
+void Vorlix::gatherTasks()
+{
+    if (!m_taskManager) return;
+    if (std::shared_ptr<GameState> state = getCurrentState()) {
+        std::list<Task*> tasks;
+        state->collectTasks(tasks);
+        for (Task* task : tasks) {
+            if (task != nullptr) m_taskManager->queueTask(task);
+        }
+    }
+    if (m_audioManager) m_taskManager->queueTask(m_audioManager.get());
+}
+
+void Vorlix::onSteamApiWarning(int severity, const std::string& text)
+{
+    if (severity <= 0) {
+        logInfo("STEAM: ", text);
+        return;
+    }
+    if (g_vorlixPopUpManager != nullptr && text != "[S_API WARN] Cloud.ClientBeginFileUpload#1(): Duplicated Request\n") {
+        g_vorlixPopUpManager->pushMessage(std::string(ErrorKind::ErrorMessage), text, [] {});
+    }
+    logErrorAt("Vorlix", __LINE__, 0u, "STEAM: ", text);
+}
+
+bool Vorlix::parseJoinCommandLine(const std::string& text, std::uint64_t& connectId, std::uint64_t& friendId)
+{
+    connectId = 0;
+    friendId = 0;
+    std::istringstream stream(text);
+    std::string token;
+    // Read as text first: a stream read of "-5" into an unsigned value would wrap around.
+    auto readId = [&](std::uint64_t& id) {
+        std::string value;
+        if (!(stream >> value) || value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
+        try {
+            std::size_t used = 0;
+            id = std::stoull(value, &used);
+            return used == value.size();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    while (stream >> token) {
+        if (token == "-connect_steam_id") {
+            if (!readId(connectId)) {
+                logErrorAt("Vorlix_event", 330, 0u, "Failed to parse -connect_steam_id <id>");
+                return false;
+            }
+        } else if (token == "-friend_steam_id") {
+            if (!readId(friendId)) {
+                logErrorAt("Vorlix_event", 339, 0u, "Failed to parse -friend_steam_id <id>");
+                return false;
+            }
+        }
+    }
+    return connectId != 0 && friendId != 0;
+}
+
+void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
+{
+    if (m_iCurrentState != GameState_MenuState) return;
+    // A request is only honoured when the local user asked for it, and only for the friend who
+    // sent it: a connect text naming some other host or friend is refused.
+    if (!request.fromLocalUser) {
+        LOG_WARNING("Join request from ", request.senderId, " refused: not requested by the local user");
+        return;
+    }
+    std::uint64_t connectId = 0;
+    std::uint64_t friendId = 0;
+    if (!parseJoinCommandLine(request.connectText, connectId, friendId)) return;
+    // The host itself is checked by the store platform (the sender or the game it publishes).
+    if (friendId != request.senderId) {
+        LOG_WARNING("Join request from ", request.senderId, " refused: it names another user");
+        return;
+    }
+    std::string passphrase;
+    if (m_pPlatform != nullptr) passphrase = m_pPlatform->getFriendRichPresence(friendId, "passphrase");
+    if (auto* menu = dynamic_cast<StandInMenuState*>(m_states[GameState_MenuState].get())) menu->joinGame(connectId, passphrase);
+}
+
+bool Vorlix::onKeyPress(const KeyEvent* event)
+{
+    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0) m_bRunning = false;
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onKeyPress(event) : false;
+}
+
+bool Vorlix::onKeyRelease(const KeyEvent* event)
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onKeyRelease(event) : false;
+}
+
+bool Vorlix::onMousePress(const MouseButtonEvent* event)
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onMousePress(event) : false;
+}
+
+bool Vorlix::onMouseRelease(const MouseButtonEvent* event)
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onMouseRelease(event) : false;
+}
+
+bool Vorlix::onMouseWheel(const MouseWheelEvent* event)
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onMouseWheel(event) : false;
+}
+
+bool Vorlix::onMouseMove(const MouseMoveEvent* event)
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state ? state->onMouseMove(event) : false;
+}

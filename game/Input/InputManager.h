@@ -1,0 +1,81 @@
+#pragma once
+// Delivers keyboard and mouse input: keys at once while the window events are pumped, mouse
+// input queued during the pump and delivered by update() right after it. Every event is offered
+// to the GUI first; what it does not consume goes on to the one target (the application).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "game/Input/InputTarget.h"
+
+// Offers an event to the GUI library; returns true when the GUI consumed it. Empty while no GUI
+// exists, in which case input goes straight to the target.
+struct GuiInputSink {
+    std::function<bool(std::uint32_t scanCode, char32_t character)> keyPress;
+    std::function<bool(std::uint32_t scanCode)> keyRelease;
+    std::function<bool(std::int32_t x, std::int32_t y, std::uint32_t button)> mousePress;
+    std::function<bool(std::int32_t x, std::int32_t y, std::uint32_t button)> mouseRelease;
+    std::function<bool(std::int32_t x, std::int32_t y, std::int32_t z)> mouseMove;
+    // True while a GUI window is open: presses are then held back from the game, releases not.
+    std::function<bool()> isWindowOpen;
+};
+
+struct InputRecord {
+    enum Kind : std::uint32_t { Button = 1, Wheel = 2, Move = 3 };
+    std::uint32_t kind = 0;
+    MouseButtonEvent button;
+    MouseWheelEvent wheel;
+    MouseMoveEvent move;
+};
+
+// The last events, for GUI code that asks e.g. whether the last button event was a release.
+class InputLogger {
+public:
+    InputLogger();
+    ~InputLogger();
+    KeyEvent m_lastKey;
+    MouseButtonEvent m_lastMouseButton;
+    MouseWheelEvent m_lastMouseWheel;
+};
+extern InputLogger* g_vorlixInputLogger;
+
+class InputManager {
+public:
+    static constexpr std::uint32_t kNoKey = 255;
+
+    InputManager();
+    virtual ~InputManager() = default;
+
+    void setTarget(InputTarget* target) { m_pTarget = target; }
+    InputTarget* getTarget() const { return m_pTarget; }
+    void setGuiSink(GuiInputSink sink) { m_gui = std::move(sink); }
+
+    // vkFinal false: the code comes from the scan code (the device's own code is not final).
+    void onKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal, char32_t character);
+    void onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal);
+    void queueMousePress(std::uint32_t button, std::uint32_t modifiers);
+    void queueMouseRelease(std::uint32_t button, std::uint32_t modifiers);
+    void queueMouseWheel(std::int32_t delta, std::uint32_t modifiers);
+    void queueMouseMove(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
+    void update();
+
+    // Maps a scan code to a virtual-key code when the device gave none; the platform's table.
+    std::function<std::uint32_t(std::uint32_t scanCode)> m_mapScanCode;
+
+    bool isKeyDown(std::uint32_t vk) const { return vk < 256 && m_keyDown[vk] != 0; }
+    std::size_t queuedRecords() const { return m_records.size(); }
+    std::size_t queueCapacity() const { return m_records.capacity(); }
+
+    std::int32_t m_iMouseX = 0;
+    std::int32_t m_iMouseY = 0;
+    std::int32_t m_iMouseZ = 0;
+
+private:
+    void push(const InputRecord& record);
+
+    InputTarget* m_pTarget = nullptr;
+    GuiInputSink m_gui;
+    std::array<std::uint8_t, 256> m_keyDown{};
+    std::vector<InputRecord> m_records;
+};

@@ -1,0 +1,626 @@
+#include "game/Session/GameInstance.h"
+
+#include <unistd.h>
+
+#include "VorlixCommon/Constants/ProjectileFiles.h"
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "game/Application/SettingsBridge.h"
+
+std::uint64_t g_localUserId = 0;
+EGameMode g_eGameMode = EGameMode::Error;
+std::uint32_t g_uTicksThisFrame = 0;
+float g_fTickRemainder = 0.0f;
+std::uint32_t g_uLastTickCount = 0;
+std::uint32_t g_uPreviousTickCount = 0;
+std::uint32_t g_simulationThreadHash = 0;
+
+namespace {
+void clearTickGlobals()
+{
+    g_uCurrentTick = 0;
+    g_uTicksThisFrame = 0;
+    g_fTickRemainder = 0.0f;
+    g_uPreviousTickCount = 0;
+}
+
+void logDone(const char* text) { logWithColour(LogColour::Highlight, text); }
+}  // namespace
+
+std::uint32_t currentThreadHash()
+{
+    auto id = static_cast<std::uint32_t>(::gettid());
+    std::uint32_t hash = 2166136261u;
+    for (int i = 0; i < 4; ++i) {
+        hash ^= (id >> (8 * i)) & 0xFFu;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+GameInstance::GameInstance(bool isServer, bool newWorld, const GameInfo& gameInfo, SessionServices services)
+    : m_bIsServer(isServer), m_bNewWorld(newWorld), m_gameInfo(gameInfo), m_services(services)
+{
+    clearTickGlobals();
+    VORLIX_ASSERT(m_bIsServer == ( m_gameInfo.m_eGameMode != EGameMode::Error ));
+}
+
+GameInstance::~GameInstance()
+{
+    clearTickGlobals();
+    // Released in the reverse of the member order by the members' own destructors.
+}
+
+// --- Start-up -----------------------------------------------------------------------------
+
+void GameInstance::initLuaManager(LoadStepResult& result)
+{
+    if (m_luaManager) {
+        result = LoadStepResult::done();
+        return;
+    }
+    logInfo(m_bIsServer ? "Initializing LuaManager as server..." : "Initializing LuaManager as client...");
+    m_luaManager = std::make_shared<StandInLuaManager>();
+    m_luaManager->initialize(m_bIsServer);
+    logDone("LuaManager initialized");
+    result = LoadStepResult::inProgress(1.0f);
+}
+
+void GameInstance::initCoreManagers(LoadStepResult& result)
+{
+    if (!m_shapeManager) {
+        if (!m_uniqueIdProvider) {
+            logInfo("Initializing UniqueIdProvider...");
+            m_uniqueIdProvider = std::make_shared<StandInUniqueIdProvider>();
+        }
+        if (!m_uuidNetworkMap) m_uuidNetworkMap = std::make_unique<StandInUuidNetworkMap>();
+        if (!m_transformManager) m_transformManager = std::make_unique<StandInTransformManager>();
+        if (!m_messageManager) {
+            logInfo("Initializing MessageManager...");
+            m_messageManager = std::make_shared<StandInMessageManager>();
+        }
+        logInfo("Initializing ShapeManager...");
+        m_shapeManager = std::make_shared<StandInShapeManager>();
+        result = LoadStepResult::inProgress(0.1f);
+        return;
+    }
+    if (!m_toolManager) {
+        if (!m_containerManager) {
+            logInfo("Initializing ContainerManager...");
+            m_containerManager = std::make_shared<StandInContainerManager2>();
+        }
+        logInfo("Initializing ToolManager...");
+        m_toolManager = std::make_shared<StandInToolManager>();
+        m_toolManager->loadToolDatabase();
+        result = LoadStepResult::inProgress(0.2f);
+        return;
+    }
+    if (!m_harvestableManager) {
+        if (!m_gameObjectManager) {
+            logInfo("Initializing GameObjectManager...");
+            m_gameObjectManager = std::make_shared<StandInGameObjectManager>();
+        }
+        logInfo("Initializing HarvestableManager...");
+        m_harvestableManager = std::make_shared<StandInHarvestableManager>();
+        result = LoadStepResult::inProgress(0.8f);
+        return;
+    }
+    if (!m_worldManager) {
+        logInfo("Initializing WorldManager...");
+        m_worldManager = std::make_unique<StandInWorldManager>();
+    }
+    if (!m_scriptDataManager) {
+        logInfo("Initializing ScriptDataManager...");
+        m_scriptDataManager = std::make_shared<StandInScriptDataManager>();
+    }
+    if (!m_requestManager) {
+        logInfo("Initializing RequestManager...");
+        m_requestManager = std::make_shared<StandInRequestManager>();
+    }
+    if (!m_blobDataUuidManager) {
+        logInfo("Initializing BlobDataUuidManger...");
+        m_blobDataUuidManager = std::make_unique<StandInBlobDataUuidManager>();
+    }
+    if (!m_genericDataManager) {
+        logInfo("Initializing GenericDataManager...");
+        m_genericDataManager = std::make_shared<StandInGenericDataManager>();
+    }
+    if (!m_areaTriggerManager) {
+        logInfo("Initializing AreaTriggerManager...");
+        m_areaTriggerManager = std::make_unique<StandInAreaTriggerManager>();
+        result = LoadStepResult::inProgress(1.0f);
+        return;
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::initEffects(LoadStepResult& result)
+{
+    if (!m_particleSystemManager) {
+        logInfo("Initializing ParticleSystemManager...");
+        m_particleSystemManager = std::make_shared<StandInParticleSystemManager>();
+        m_particleSystemManager->attachRenderer();
+        m_particleSystemManager->m_bResourcesLoaded = false;
+        m_particleSystemManager->initialize();
+        logDone("ParticleSystemManager initialized");
+        result = LoadStepResult::inProgress(0.5f);
+        return;
+    }
+    if (!m_effectManager) {
+        logInfo("Initializing EffectManager...");
+        m_effectManager = std::make_shared<StandInEffectManager>();
+        m_effectManager->initialize();
+        logDone("EffectManager initialized");
+        if (m_requestManager) m_requestManager->bindEffects();
+        result = LoadStepResult::inProgress(0.75f);
+        return;
+    }
+    if (!m_physicsMaterialManager) {
+        m_physicsMaterialManager = std::make_shared<StandInPhysicsMaterialManager>();
+        m_physicsMaterialManager->load();
+        result = LoadStepResult::inProgress(0.9f);
+        return;
+    }
+    if (m_services.audioManager != nullptr && !m_services.audioManager->hasCollisionAudio()) {
+        logInfo("Initializing CollisionAudio...");
+        m_services.audioManager->createCollisionAudio();
+        logDone("CollisionAudio initialized");
+        result = LoadStepResult::inProgress(1.0f);
+        return;
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::checkRequiredContent(LoadStepResult& result)
+{
+    if (m_services.workshopManager == nullptr) {
+        result = LoadStepResult::done();
+        return;
+    }
+    float percent = 0.0f;
+    int answer = m_services.workshopManager->checkRequiredItems(m_gameInfo.m_vecContent, percent);
+    if (answer == 0) {
+        result = LoadStepResult::done();
+    } else if (answer == 2 || answer == 3) {
+        result = LoadStepResult::failed();
+    } else {
+        result = LoadStepResult::inProgress(percent * 0.01f);
+    }
+}
+
+void GameInstance::loadShapeSets(LoadStepResult& result)
+{
+    if (m_shapeManager && !m_shapeManager->m_bLoaded) {
+        m_shapeManager->loadShapeSets();
+        m_shapeManager->m_bLoaded = true;
+        logInfo("Loaded creative blocks and parts...");
+        result = LoadStepResult::inProgress(0.5f);
+        return;
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::initProjectiles(LoadStepResult& result)
+{
+    if (m_projectileManager) {
+        result = LoadStepResult::done();
+        return;
+    }
+    logInfo("Initializing ProjectileSystem...");
+    m_projectileManager = std::make_shared<StandInProjectileManager>();
+    for (const std::string& path : projectileDefinitionFiles) m_projectileManager->loadDefinitionFile(path);
+    logDone("ProjectileSystem initialized");
+    result = LoadStepResult::inProgress(1.0f);
+}
+
+void GameInstance::initGui(LoadStepResult& result)
+{
+    if (!m_guiManager) {
+        logInfo("Initializing GuiManager...");
+        m_guiManager = std::make_shared<StandInGuiManager>();
+        m_guiManager->initialize();
+        logDone("GuiManager initialized");
+        result = LoadStepResult::inProgress(0.9f);
+        return;
+    }
+    if (!m_chatCommands) {
+        m_chatCommands = std::make_shared<StandInChatCommands>();
+        m_chatCommands->registerBuiltInCommands();
+        result = LoadStepResult::inProgress(1.0f);
+        return;
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::waitForInitData(LoadStepResult& result)
+{
+    for (std::uint64_t key : m_gameInfo.m_initializationScriptDataKeys) {
+        if (!m_scriptDataManager || !m_scriptDataManager->hasBlob(key)) {
+            result = LoadStepResult::inProgress(0.5f);
+            return;
+        }
+    }
+    for (std::uint64_t key : m_gameInfo.m_initializationGenericDataKeys) {
+        if (!m_genericDataManager || !m_genericDataManager->hasKey(key)) {
+            result = LoadStepResult::inProgress(1.0f);
+            return;
+        }
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::logReceivedInitData()
+{
+    logInfo("Received ", m_gameInfo.m_initializationScriptDataKeys.size(), " chunks of script initialization data");
+    logInfo("Received ", m_gameInfo.m_initializationGenericDataKeys.size(), " chunks of generic initialization data");
+}
+
+void GameInstance::initClientWorld(LoadStepResult& result)
+{
+    if (!m_clientWorld) {
+        m_clientWorld = std::make_unique<StandInClientWorld>();
+        m_clientWorld->initialize();
+        result = LoadStepResult::inProgress(0.1f);
+        return;
+    }
+    if (!m_client2ServerEvents) {
+        m_client2ServerEvents = std::make_unique<StandInClient2ServerEvents>();
+        result = LoadStepResult::inProgress(0.15f);
+        return;
+    }
+    StandInContentManager* content = m_services.contentManager;
+    if (content != nullptr && content->loadedCount() != m_gameInfo.m_vecContent.size()) {
+        if (content->loadContent(m_gameInfo.m_vecContent) != 0) {
+            result = LoadStepResult::failed();
+        } else {
+            result = LoadStepResult::inProgress(0.4f);
+        }
+        return;
+    }
+    if (m_particleSystemManager && !m_particleSystemManager->m_bResourcesLoaded) {
+        m_particleSystemManager->loadResources();
+        result = LoadStepResult::inProgress(0.42f);
+        return;
+    }
+    if (!m_inventoryItemDescriptions) {
+        m_inventoryItemDescriptions = std::make_shared<StandInInventoryItemDescriptions>();
+        m_inventoryItemDescriptions->load();
+        result = LoadStepResult::inProgress(0.5f);
+        return;
+    }
+    if (m_containerManager) m_containerManager->ensureOwnContainer();
+    if (m_shapeManager) {
+        LoadStepResult arrays = m_shapeManager->loadTextureArrays();
+        if (arrays.status == LoadStepResult::InProgress) {
+            result = LoadStepResult::inProgress(arrays.progress * 0.2f + 0.5f);
+            return;
+        }
+        if (arrays.status == LoadStepResult::Failed) {
+            result = LoadStepResult::failed();
+            return;
+        }
+    }
+    if (m_worldManager && m_worldManager->m_pCurrentWorld == nullptr) {
+        m_worldManager->createFirstWorld(m_bNewWorld, m_gameInfo);
+        result = LoadStepResult::inProgress(0.95f);
+        return;
+    }
+    if (!m_clientUnitManager) {
+        m_clientUnitManager = std::make_shared<StandInClientUnitManager>();
+        m_clientUnitManager->initialize();
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::initPlayerManager(LoadStepResult& result)
+{
+    if (m_playerManager) {
+        result = LoadStepResult::done();
+        return;
+    }
+    logInfo("Initializing PlayerManager...");
+    m_playerManager = std::make_unique<StandInPlayerManager>();
+    m_playerManager->loadPlayer();
+    result = LoadStepResult::inProgress(1.0f);
+}
+
+void GameInstance::initLocalPlayer(LoadStepResult& result)
+{
+    if (m_myPlayer) {
+        result = LoadStepResult::done();
+        return;
+    }
+    if (!m_playerManager) {
+        result = LoadStepResult::inProgress(0.5f);
+        return;
+    }
+    m_playerManager->loadPlayer();
+    if (!m_playerManager->hasPlayer(g_localUserId)) {
+        result = LoadStepResult::inProgress(0.5f);
+        return;
+    }
+    m_myPlayer = std::make_shared<StandInMyPlayer>();
+    m_myPlayer->initialize();
+    Vec3f spawn = m_myPlayer->characterPosition();
+    if (m_clientWorld) m_clientWorld->init(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
+    result = LoadStepResult::inProgress(1.0f);
+}
+
+void GameInstance::setServerId(LoadStepResult& result, std::uint64_t serverId)
+{
+    if (m_messageManager && m_messageManager->m_serverId == 0) {
+        m_messageManager->m_serverId = serverId;
+        result = LoadStepResult::inProgress(1.0f);
+        return;
+    }
+    result = LoadStepResult::done();
+}
+
+void GameInstance::setGameInfo(const GameInfo& gameInfo)
+{
+    VORLIX_ASSERT(!m_bIsServer);
+    m_gameInfo = gameInfo;
+}
+
+void GameInstance::showWelcomeMessage()
+{
+    m_bRendererGameMode = m_gameInfo.m_eGameMode == EGameMode::Creative;
+    logInfo("Showing welcome message");
+    if (m_guiManager) {
+        m_guiManager->addChatMessage("", "", "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
+        m_guiManager->showWelcomeWindow(m_bNewWorld);
+    }
+}
+
+// --- Clean-up -----------------------------------------------------------------------------
+
+void GameInstance::cleanupGameObjects()
+{
+    logInfo("Cleaning up game objects");
+    if (m_clientWorld) m_clientWorld->init(nullptr, Vec3f{});
+    if (m_playerManager) m_playerManager->clear();
+    if (m_gameObjectManager) m_gameObjectManager->dropLocalObjects();
+    if (m_worldManager) {
+        for (auto& [id, world] : m_worldManager->m_worlds) {
+            if (m_gameObjectManager) m_gameObjectManager->removeWorldObjects(id);
+        }
+        for (auto& [id, world] : m_worldManager->m_worlds) world->releaseContents();
+    }
+}
+
+void GameInstance::cleanup()
+{
+    m_frameWorldTasks.clear();
+    m_chatCommands.reset();
+    m_harvestableManager.reset();
+    if (m_projectileManager) {
+        m_projectileManager->clear();
+        m_projectileManager.reset();
+    }
+    if (m_gameObjectManager) {
+        m_gameObjectManager->cleanup();
+        m_gameObjectManager.reset();
+    }
+    if (m_toolManager) {
+        logInfo("Cleaning up ToolManager");
+        m_toolManager->cleanup();
+        m_toolManager.reset();
+    }
+    m_containerManager.reset();
+    if (m_services.audioManager != nullptr && m_services.audioManager->hasCollisionAudio()) {
+        logInfo("Cleaning up CollisionAudio");
+        m_services.audioManager->destroyCollisionAudio();
+    }
+    m_physicsMaterialManager.reset();
+    if (m_particleSystemManager) {
+        logInfo("Cleaning up ParticleSystemManager");
+        m_particleSystemManager->cleanup();
+        m_particleSystemManager.reset();
+    }
+    if (m_myPlayer) {
+        logInfo("Cleaning up MyPlayer");
+        m_myPlayer->cleanup();
+        m_myPlayer.reset();
+    }
+    if (m_clientWorld) {
+        logInfo("Cleaning up ClientWorld");
+        m_clientWorld->cleanup();
+        m_clientWorld.reset();
+    }
+    if (m_playerManager) {
+        logInfo("Cleaning up PlayerManager");
+        m_playerManager.reset();
+    }
+    if (m_worldManager) {
+        logInfo("Cleaning up WorldManager");
+        m_worldManager->deleteWorlds();
+        m_worldManager.reset();
+    }
+    m_client2ServerEvents.reset();
+    if (m_shapeManager) {
+        logInfo("Cleaning up ShapeManager");
+        if (m_services.contentManager != nullptr) m_services.contentManager->unloadContent(m_gameInfo.m_vecContent);
+        m_shapeManager.reset();
+    }
+    m_transformManager.reset();
+    m_uuidNetworkMap.reset();
+    m_uniqueIdProvider.reset();
+    if (m_clientUnitManager) {
+        logInfo("Cleaning up UnitManager");
+        m_clientUnitManager->cleanup();
+        m_clientUnitManager.reset();
+    }
+    if (m_luaManager) {
+        logInfo("Cleaning up LuaManager and Interfaces");
+        m_luaManager.reset();
+    }
+    m_inventoryItemDescriptions.reset();
+    if (m_scriptDataManager) {
+        logInfo("Cleaning up ScriptDataManager");
+        m_scriptDataManager.reset();
+    }
+    if (m_requestManager) {
+        logInfo("Cleaning up RequestManager");
+        m_requestManager.reset();
+    }
+    if (m_blobDataUuidManager) {
+        logInfo("Cleaning up BlobDataUuidManager");
+        m_blobDataUuidManager.reset();
+    }
+    if (m_genericDataManager) {
+        logInfo("Cleaning up GenericDataManager");
+        m_genericDataManager.reset();
+    }
+    if (m_guiManager) {
+        logInfo("Cleaning up GuiManager");
+        m_guiManager->cleanup();
+        m_guiManager.reset();
+    }
+    if (m_messageManager) {
+        logInfo("Cleaning up MessageManager");
+        m_messageManager.reset();
+    }
+    if (m_effectManager) {
+        logInfo("Cleaning up EffectManager");
+        m_effectManager.reset();
+    }
+    if (m_areaTriggerManager) {
+        logInfo(" Cleaning up AreaTriggerManager");
+        m_areaTriggerManager.reset();
+    }
+    if (m_services.workshopManager != nullptr) m_services.workshopManager->releaseSessionItems();
+}
+
+// --- Per-frame phases ---------------------------------------------------------------------
+
+std::uint32_t GameInstance::advanceTicks(float dt)
+{
+    m_fTickAccumulator += dt;
+    m_uTicksThisFrame = 0;
+    while (m_fTickAccumulator >= kTickLength && m_uTicksThisFrame < 2) {
+        ++m_uTickCount;
+        m_fTickAccumulator -= kTickLength;
+        ++m_uTicksThisFrame;
+        g_uCurrentTick = m_uTickCount;
+    }
+    // A slow frame never runs more than two ticks: the rest is dropped, not caught up.
+    while (m_fTickAccumulator >= kTickLength) {
+        m_fTickAccumulator -= kTickLength;
+        ++m_uDroppedTicks;
+    }
+    g_uTicksThisFrame = m_uTicksThisFrame;
+    if (m_uTicksThisFrame != 0) {
+        g_uPreviousTickCount = g_uLastTickCount;
+        g_uLastTickCount = m_uTicksThisFrame;
+    }
+    g_fTickRemainder = m_fTickAccumulator;
+    return m_uTicksThisFrame;
+}
+
+void GameInstance::synchronizedUpdate(float dt)
+{
+    m_frameWorldTasks.clear();
+    if (m_worldManager) {
+        for (auto& [id, world] : m_worldManager->m_worlds) m_frameWorldTasks.push_back(&world->physics());
+    }
+
+    if (m_uTicksThisFrame > 0) {
+        const std::uint32_t ticks = m_uTicksThisFrame;
+        if (m_myPlayer) m_myPlayer->onGameTick(ticks);
+        if (m_requestManager) m_requestManager->onGameTick(ticks);
+        if (m_gameObjectManager) m_gameObjectManager->onGameTick(ticks);
+        if (m_worldManager) m_worldManager->onGameTick(ticks);
+        if (m_projectileManager) m_projectileManager->onGameTick(ticks);
+        if (m_containerManager) m_containerManager->onGameTick(ticks);
+        if (m_playerManager) m_playerManager->onGameTick(ticks);
+        if (m_clientWorld) m_clientWorld->onGameTick(ticks);
+        if (m_toolManager) m_toolManager->onGameTick(ticks);
+        if (m_clientUnitManager) m_clientUnitManager->onGameTick(ticks);
+
+        const auto parties = static_cast<std::uint32_t>(m_frameWorldTasks.size() + 1);
+        g_tickDoneBarrier.setThreshold(parties);
+        g_tickResumeBarrier.setThreshold(parties);
+    }
+
+    if (m_worldManager) {
+        for (auto& [id, world] : m_worldManager->m_worlds) world->physics().updateInterpolation();
+    }
+    if (m_messageManager && m_messageManager->m_uPendingBroadcastBits > 0) m_messageManager->dispatchBroadcasts();
+
+    if (m_gameObjectManager) m_gameObjectManager->synchronizedUpdate(dt);
+    if (m_myPlayer) m_myPlayer->synchronizedUpdate(dt);
+    if (m_toolManager) m_toolManager->synchronizedUpdate(dt);
+    if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
+}
+
+void GameInstance::collectWorldTasks(std::list<Task*>& tasks)
+{
+    for (Task* task : m_frameWorldTasks) tasks.push_back(task);
+}
+
+void GameInstance::preRender(float dt)
+{
+    if (m_myPlayer) m_myPlayer->preRender(dt);
+    if (m_clientWorld) m_clientWorld->preRender(dt);
+    if (m_gameObjectManager) m_gameObjectManager->preRender(dt);
+    if (m_projectileManager) m_projectileManager->preRender(dt);
+    if (m_effectManager) m_effectManager->preRender(dt);
+    if (m_particleSystemManager) {
+        if (m_myPlayer) m_particleSystemManager->setViewMatrix(m_myPlayer->viewMatrix());
+        Vec3f direction = m_clientWorld ? m_clientWorld->getWorldVector() : Vec3f{1.0f, 0.0f, 0.0f};
+        m_particleSystemManager->preRender(direction, dt);
+    }
+    if (m_guiManager) m_guiManager->preRender(dt);
+}
+
+void GameInstance::execute(float dt)
+{
+    g_simulationThreadHash = currentThreadHash();
+
+    std::int32_t particles = 1;
+    if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("Particles", particles);
+    if (m_effectManager) m_effectManager->m_bParticlesEnabled = particles == 1;
+
+    if (m_luaManager) m_luaManager->update();
+    if (m_worldManager) {
+        for (auto& [id, world] : m_worldManager->m_worlds) world->step(dt);
+    }
+
+    for (std::uint32_t tick = 0; tick < m_uTicksThisFrame; ++tick) {
+        if (m_gameObjectManager) ++m_gameObjectManager->m_controller.m_uTickUpdates;
+        if (m_luaManager) m_luaManager->fixedUpdate();
+        if (m_projectileManager) m_projectileManager->advanceTick(tick);
+        if (tick == 0 && m_uTicksThisFrame == 2) {
+            g_tickDoneBarrier.wait();
+            // Only the session runs between the barriers: controllers and joints may touch the
+            // physics objects the worlds step.
+            if (m_gameObjectManager) {
+                ++m_gameObjectManager->m_controller.m_uBetweenTickUpdates;
+                ++m_gameObjectManager->m_uJointBetweenTickUpdates;
+            }
+            g_tickResumeBarrier.wait();
+        }
+    }
+
+    if (m_luaManager) m_luaManager->clientUpdate(dt);
+    if (m_toolManager) m_toolManager->update(dt);
+    if (m_myPlayer) m_myPlayer->update(dt);
+    if (m_clientWorld) m_clientWorld->update(dt);
+    if (m_clientUnitManager) m_clientUnitManager->update(dt);
+}
+
+void GameInstance::synchronize(float dt)
+{
+    if (m_worldManager) m_worldManager->synchronize(dt);
+    if (m_gameObjectManager) m_gameObjectManager->synchronize(dt, m_uTicksThisFrame);
+    if (m_myPlayer) m_myPlayer->synchronize(m_uTicksThisFrame);
+    if (m_particleSystemManager) m_particleSystemManager->synchronize();
+    if (m_effectManager) m_effectManager->synchronize();
+    if (m_toolManager) m_toolManager->synchronize(dt);
+    if (m_guiManager) m_guiManager->synchronize();
+    if (m_clientUnitManager) m_clientUnitManager->synchronize();
+    if (m_uTicksThisFrame > 0) {
+        if (m_scriptDataManager) m_scriptDataManager->synchronize();
+        if (m_genericDataManager) m_genericDataManager->synchronize();
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+// One play session: owns the managers of a running game, creates them in resumable start-up
+// steps, runs the per-frame phases and cleans them up in a fixed order.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "game/Application/GameInfo.h"
+#include "game/Application/StandInServices.h"
+#include "game/Application/TaskBridge.h"
+#include "game/Session/StandInManagers.h"
+#include "game/Session/TickGlobals.h"
+#include "game/States/GameState.h"
+
+// The local user's network id; the play state stores it when it starts connecting.
+extern std::uint64_t g_localUserId;
+// Game mode of the running session; EGameMode::Error when there is none.
+extern EGameMode g_eGameMode;
+
+// Services that live outside the session.
+struct SessionServices {
+    StandInAudioManager* audioManager = nullptr;
+    StandInContentManager* contentManager = nullptr;
+    StandInWorkshopManager* workshopManager = nullptr;
+};
+
+class GameInstance : public Task {
+public:
+    // Length of a game tick in seconds (40 ticks per second).
+    static constexpr float kTickLength = 0.025f;
+
+    GameInstance(bool isServer, bool newWorld, const GameInfo& gameInfo, SessionServices services = {});
+    ~GameInstance() override;
+
+    // Start-up steps. Each creates what is still missing, one group per call.
+    void initLuaManager(LoadStepResult& result);
+    void initCoreManagers(LoadStepResult& result);
+    void initEffects(LoadStepResult& result);
+    void checkRequiredContent(LoadStepResult& result);
+    void loadShapeSets(LoadStepResult& result);
+    void initProjectiles(LoadStepResult& result);
+    void initGui(LoadStepResult& result);
+    void waitForInitData(LoadStepResult& result);
+    void logReceivedInitData();
+    void initClientWorld(LoadStepResult& result);
+    void initPlayerManager(LoadStepResult& result);
+    void initLocalPlayer(LoadStepResult& result);
+    void setServerId(LoadStepResult& result, std::uint64_t serverId);
+    void setGameInfo(const GameInfo& gameInfo);
+    void showWelcomeMessage();
+    void cleanupGameObjects();
+    void cleanup();
+
+    // Per-frame phases.
+    std::uint32_t advanceTicks(float dt);
+    void synchronizedUpdate(float dt);
+    void preRender(float dt);
+    void execute(float dt) override;
+    void synchronize(float dt);
+    // Appends the physics task of every world, in the world manager's order.
+    void collectWorldTasks(std::list<Task*>& tasks);
+
+    bool isServer() const { return m_bIsServer; }
+    const GameInfo& gameInfo() const { return m_gameInfo; }
+    std::uint32_t tickCount() const { return m_uTickCount; }
+    std::uint32_t droppedTicks() const { return m_uDroppedTicks; }
+    std::uint32_t ticksThisFrame() const { return m_uTicksThisFrame; }
+    float tickAccumulator() const { return m_fTickAccumulator; }
+    // The renderer's game-mode flag, set when the welcome message is shown.
+    bool rendererGameModeFlag() const { return m_bRendererGameMode; }
+
+    // Whether the session holds a given manager (for the play state and tests).
+    StandInGuiManager* guiManager() const { return m_guiManager.get(); }
+    StandInMyPlayer* myPlayer() const { return m_myPlayer.get(); }
+    StandInWorldManager* worldManager() const { return m_worldManager.get(); }
+    StandInScriptDataManager* scriptDataManager() const { return m_scriptDataManager.get(); }
+    StandInGenericDataManager* genericDataManager() const { return m_genericDataManager.get(); }
+    StandInPlayerManager* playerManager() const { return m_playerManager.get(); }
+    StandInShapeManager* shapeManager() const { return m_shapeManager.get(); }
+    StandInGameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }
+    StandInMessageManager* messageManager() const { return m_messageManager.get(); }
+    StandInEffectManager* effectManager() const { return m_effectManager.get(); }
+
+private:
+    bool m_bIsServer;
+    bool m_bNewWorld;
+    GameInfo m_gameInfo;
+    SessionServices m_services;
+
+    std::shared_ptr<StandInUniqueIdProvider> m_uniqueIdProvider;
+    std::unique_ptr<StandInTransformManager> m_transformManager;
+    std::shared_ptr<StandInContainerManager2> m_containerManager;
+    std::shared_ptr<StandInGameObjectManager> m_gameObjectManager;
+    std::shared_ptr<StandInHarvestableManager> m_harvestableManager;
+    std::shared_ptr<StandInProjectileManager> m_projectileManager;
+    std::shared_ptr<StandInToolManager> m_toolManager;
+    std::shared_ptr<StandInClientUnitManager> m_clientUnitManager;
+    std::shared_ptr<StandInShapeManager> m_shapeManager;
+    std::unique_ptr<StandInWorldManager> m_worldManager;
+    std::unique_ptr<StandInPlayerManager> m_playerManager;
+    std::shared_ptr<StandInMyPlayer> m_myPlayer;
+    std::unique_ptr<StandInClientWorld> m_clientWorld;
+    std::unique_ptr<StandInClient2ServerEvents> m_client2ServerEvents;
+    std::unique_ptr<StandInUuidNetworkMap> m_uuidNetworkMap;
+    std::shared_ptr<StandInMessageManager> m_messageManager;
+    std::shared_ptr<StandInGuiManager> m_guiManager;
+    std::shared_ptr<StandInChatCommands> m_chatCommands;
+    std::shared_ptr<StandInLuaManager> m_luaManager;
+    std::shared_ptr<StandInScriptDataManager> m_scriptDataManager;
+    std::shared_ptr<StandInGenericDataManager> m_genericDataManager;
+    std::unique_ptr<StandInBlobDataUuidManager> m_blobDataUuidManager;
+    std::shared_ptr<StandInInventoryItemDescriptions> m_inventoryItemDescriptions;
+    std::shared_ptr<StandInParticleSystemManager> m_particleSystemManager;
+    std::shared_ptr<StandInEffectManager> m_effectManager;
+    std::shared_ptr<StandInPhysicsMaterialManager> m_physicsMaterialManager;
+    std::shared_ptr<StandInRequestManager> m_requestManager;
+    std::unique_ptr<StandInAreaTriggerManager> m_areaTriggerManager;
+
+    std::uint32_t m_uTickCount = 0;
+    float m_fTickAccumulator = 0.0f;
+    std::uint32_t m_uDroppedTicks = 0;
+    std::uint32_t m_uTicksThisFrame = 0;
+    // The worlds' physics tasks of this frame, taken when the barriers are armed, so the
+    // threshold (tasks + 1) always matches the parties that will wait, even when a world comes
+    // or goes before the tasks are gathered.
+    std::vector<Task*> m_frameWorldTasks;
+    bool m_bRendererGameMode = false;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The game-state interface, the state ids and the result of a resumable load step.
+#include <array>
+#include <cstdint>
+#include <list>
+
+#include "game/Input/InputTarget.h"
+
+class Task;
+struct GameStartupParams;
+
+// The value is also the state's slot in the application's state table.
+enum EGameState : std::int32_t {
+    GameState_None = 0,
+    GameState_LoadState = 1,
+    GameState_PlayState = 2,
+    GameState_MenuState = 3,
+    GameState_TileEditorState = 4,
+    GameState_MapEditorState = 5,
+};
+
+// Names used in the load state's "Loading <name>..." line; "NULL" for the empty slot.
+const char* gameStateName(std::int32_t state);
+
+struct LoadStepResult {
+    enum Status : std::uint32_t { Failed = 0, InProgress = 1, Done = 2 };
+    std::uint32_t status = InProgress;
+    float progress = 0.0f;
+
+    static LoadStepResult failed() { return {Failed, 0.0f}; }
+    static LoadStepResult inProgress(float p) { return {InProgress, p}; }
+    static LoadStepResult done() { return {Done, 1.0f}; }
+};
+
+struct Vec3f {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    friend bool operator==(const Vec3f&, const Vec3f&) = default;
+};
+
+// Column-major 4x4 matrix as the renderer takes it.
+struct Mat4f {
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    friend bool operator==(const Mat4f&, const Mat4f&) = default;
+};
+
+// Camera parameters handed to the renderer with the state's matrices.
+struct ViewParams {
+    float fieldOfView = 0.0f;
+    float nearPlane = 0.1f;
+    float farPlane = 1000.0f;
+};
+
+class GameState : public InputTarget {
+public:
+    explicit GameState(GameStartupParams* pGameStartupParams) : m_pGameStartupParams(pGameStartupParams) {}
+    ~GameState() override = default;
+
+    virtual void initialize() {}
+    virtual void preRender(float dt) = 0;
+    virtual void synchronizedUpdate(float dt) {}
+    virtual void synchronize(float dt) {}
+    virtual Mat4f getViewMatrix() { return {}; }
+    virtual Mat4f getProjectionMatrix() { return {}; }
+    virtual Vec3f getClearColour() { return {0.25f, 0.25f, 0.75f}; }
+    virtual LoadStepResult loadStep() = 0;
+    virtual void enter() {}
+    virtual void leave() {}
+    virtual void resize(std::int32_t width, std::int32_t height) {}
+    virtual void collectTasks(std::list<Task*>& tasks) {}
+    virtual Task* getTask() { return nullptr; }
+    virtual bool isQuitRequested() { return m_bQuitRequested; }
+    virtual EGameState getGameStateType() const = 0;
+    virtual EGameState getRequestedState() const = 0;
+
+    const ViewParams& viewParams() const { return m_viewParams; }
+    GameStartupParams* startupParams() const { return m_pGameStartupParams; }
+    void requestQuit() { m_bQuitRequested = true; }
+
+protected:
+    GameStartupParams* m_pGameStartupParams;
+    bool m_bQuitRequested = false;
+    ViewParams m_viewParams;
+};
+
+// The state the main loop currently runs; refreshed once per frame (null while the slot is empty).
+extern GameState* g_pCurrentGameState;

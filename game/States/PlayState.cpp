@@ -1,0 +1,395 @@
+#include "game/States/PlayState.h"
+
+#include "VorlixCommon/Constants/ErrorKinds.h"
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Framework/FileCache.h"
+#include "game/Application/SessionExceptions.h"
+#include "game/Application/StandInServices.h"
+#include "game/Network/StandInTransport.h"
+
+extern bool g_bDevMode;
+
+namespace {
+LoadStepResult progressOf(float progress) { return LoadStepResult::inProgress(progress); }
+}  // namespace
+
+PlayState::PlayState(GameStartupParams* pGameStartupParams)
+    : GameState(pGameStartupParams), m_fileCache(std::make_unique<FileCache>())
+{
+    m_factory.makeClient = [](bool storePlatform) { return std::make_shared<StandInTransport>(storePlatform); };
+    m_factory.makeListenServer = [] { return std::make_shared<StandInListenServer>(); };
+}
+
+PlayState::~PlayState()
+{
+    m_fileCache.reset();
+    m_gameInstance.reset();
+    m_pNetworkClient.reset();
+    m_listenServer.reset();
+}
+
+SessionServices PlayState::sessionServices() const
+{
+    return {m_services.audioManager, m_services.contentManager, m_services.workshopManager};
+}
+
+bool PlayState::receivePackets(bool loading)
+{
+    if (!m_pNetworkClient) return true;
+    std::string_view errorKind;
+    std::string message;
+    try {
+        m_pNetworkClient->receivePackets(loading);
+        return true;
+    } catch (const InvalidShapeException& e) {
+        errorKind = ErrorKind::InvalidShapeId;
+        message = e.what();
+    } catch (const VersionMismatchException& e) {
+        errorKind = ErrorKind::VersionMismatch;
+        message = e.what();
+    } catch (const ConnectionTimeoutException& e) {
+        errorKind = ErrorKind::ConnectionTimeout;
+        message = e.what();
+    } catch (const ConnectionLostException& e) {
+        errorKind = ErrorKind::ConnectionLost;
+        message = e.what();
+    } catch (const ServerShutdownException& e) {
+        errorKind = ErrorKind::ServerShutdown;
+        message = e.what();
+    } catch (const KickedFromServerException& e) {
+        errorKind = ErrorKind::KickedFromServer;
+        message = e.what();
+    }
+    pushErrorPopUp(std::string(errorKind), message);
+    return false;
+}
+
+LoadStepResult PlayState::loadStep()
+{
+    if ((m_connectionTimer.isRunning() && m_connectionTimer.elapsedSeconds() >= kConnectionTimeoutSeconds) ||
+        (m_stallTimer.isRunning() && m_stallTimer.elapsedSeconds() >= kConnectionTimeoutSeconds)) {
+        m_connectionTimer.stop();
+        m_stallTimer.stop();
+        LOG_ERROR("Timeout exception triggered");
+        throw ConnectionTimeoutException("");
+    }
+    if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Disconnected) {
+        logInfo("Disconnected");
+        pushErrorPopUp(m_pNetworkClient->disconnectReason(), "");
+        return LoadStepResult::failed();
+    }
+
+    LoadStepResult result = runLoadActions();
+    if (result.status == LoadStepResult::InProgress && result.progress != m_fLastProgress) {
+        m_stallTimer.start();
+        m_fLastProgress = result.progress;
+    } else if (result.status != LoadStepResult::InProgress) {
+        m_stallTimer.stop();
+        m_fLastProgress = -1.0f;
+    }
+    return result;
+}
+
+LoadStepResult PlayState::runLoadActions()
+{
+    GameStartupParams& params = *m_pGameStartupParams;
+    const bool host = params.m_bListenServer;
+
+    if (host && !m_listenServer) {
+        logInfo("Initializing ListenServer...");
+        m_listenServer = m_factory.makeListenServer();
+        m_listenServer->initialize();
+        g_eGameMode = params.m_gameInfo.m_eGameMode;
+        logHighlighted("ListenServer initialized");
+        return progressOf(0.05f);
+    }
+    if (!m_pNetworkClient) {
+        logInfo("Initializing NetworkClient...");
+        VORLIX_ASSERT(m_pGameStartupParams->m_bListenServer || m_pGameStartupParams->m_gameInfo.m_eGameMode == EGameMode::Error);
+        bool storePlatform = m_services.platform != nullptr && m_services.platform->hasStoreFriends();
+        m_pNetworkClient = m_factory.makeClient(storePlatform);
+        m_pNetworkClient->initialize(host);
+        logHighlighted("NetworkClient initialized");
+        return progressOf(0.1f);
+    }
+
+    if (m_listenServer) m_listenServer->receivePackets();
+    if (!receivePackets(true)) return LoadStepResult::failed();
+
+    if (!m_gameInstance) {
+        m_gameInstance = std::make_shared<GameInstance>(host, params.m_bNewGame, params.m_gameInfo, sessionServices());
+        if (auto* transport = dynamic_cast<StandInTransport*>(m_pNetworkClient.get())) transport->attachSession(m_gameInstance.get());
+    }
+    GameInstance& session = *m_gameInstance;
+    NetworkClient& client = *m_pNetworkClient;
+    LoadStepResult step;
+    // Runs one session step; an unfinished step ends this call with its scaled progress.
+    auto pending = [&](float, float) { return step.status != LoadStepResult::Done; };
+    auto scaled = [&](float scale, float offset) {
+        if (step.status == LoadStepResult::Failed) return LoadStepResult::failed();
+        return progressOf(step.progress * scale + offset);
+    };
+
+    session.initLuaManager(step);
+    if (pending(0.1f, 0.0f)) return scaled(0.1f, 0.0f);
+    session.initCoreManagers(step);
+    if (pending(0.1f, 0.1f)) return scaled(0.1f, 0.1f);
+    session.initEffects(step);
+    if (pending(0.04f, 0.2f)) return scaled(0.04f, 0.2f);
+
+    if (host && !m_listenServer->isStarted()) {
+        logInfo("Starting server...");
+        session.checkRequiredContent(step);
+        if (pending(0.01f, 0.24f)) return scaled(0.01f, 0.24f);
+        if (!m_listenServer->start(params.m_gameInfo.m_savePath, params.m_port, params.m_gameInfo)) return LoadStepResult::failed();
+        logHighlighted("Server started");
+        return progressOf(0.25f);
+    }
+    if (host) {
+        session.initPlayerManager(step);
+        if (pending(0.05f, 0.25f)) return scaled(0.05f, 0.25f);
+    }
+
+    if (client.getConnectionState() == NetworkClient::ConnectionState_Idle) {
+        logInfo("Connecting to server...");
+        g_localUserId = client.getLocalUserId();
+        bool connected = false;
+        if (client.usesStorePlatform()) {
+            if (params.m_hostSteamId != 0) {
+                connected = client.connectToHost(params.m_hostSteamId, params.m_passphrase);
+            } else if (m_listenServer) {
+                // Hosting: connect to our own user with our own server's key.
+                connected = client.connectToHost(client.getLocalUserId(), m_listenServer->getConnectKey());
+            }
+        } else {
+            connected = client.connectToAddress(params.m_connectAddress.empty() ? "localhost" : params.m_connectAddress, params.m_port);
+        }
+        if (!connected) return LoadStepResult::failed();
+        if (!host) {
+            VORLIX_ASSERT(m_connectionTimeoutIndex == 0);
+            m_connectionTimer.start();
+        }
+        m_connectionTimeoutIndex = 1;
+        return progressOf(0.3f);
+    }
+    if (client.getConnectionState() == NetworkClient::ConnectionState_Connecting) return progressOf(0.32f);
+
+    if (!host && params.m_gameInfo.m_eGameMode == EGameMode::Error) {
+        const GameInfo& received = client.receivedGameInfo();
+        if (received.m_eGameMode == EGameMode::Error) return progressOf(0.35f);
+        params.m_gameInfo = received;
+        session.setGameInfo(received);
+        g_eGameMode = received.m_eGameMode;
+        if (received.m_bDevMode != g_bDevMode) throw ModDeveloperFlagMismatch("Server started with mismatching developer mode flags.");
+        VORLIX_ASSERT(m_connectionTimeoutIndex == 1);
+        m_connectionTimer.stop();
+        logHighlighted("Connected");
+        return progressOf(0.39f);
+    }
+
+    session.setServerId(step, client.getServerId());
+    if (pending(0.01f, 0.39f)) return scaled(0.01f, 0.39f);
+    session.checkRequiredContent(step);
+    if (pending(0.05f, 0.4f)) return scaled(0.05f, 0.4f);
+
+    if (!host && client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
+        if (!client.sendChecksums()) return LoadStepResult::failed();
+        return progressOf(0.46f);
+    }
+    if (client.getConnectionState() == NetworkClient::ConnectionState_VerifyingChecksums) return progressOf(0.46f);
+    if (host && client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
+        client.setConnectionState(NetworkClient::ConnectionState_ReadyToJoin);
+    }
+
+    session.loadShapeSets(step);
+    if (pending(0.03f, 0.47f)) return scaled(0.03f, 0.47f);
+    session.initProjectiles(step);
+    if (pending(0.05f, 0.5f)) return scaled(0.05f, 0.5f);
+    session.initGui(step);
+    if (pending(0.1f, 0.55f)) return scaled(0.1f, 0.55f);
+
+    if (m_connectionTimeoutIndex == 1) {
+        logInfo("Receiving initialization data...");
+        m_connectionTimer.start();
+        m_connectionTimeoutIndex = 2;
+    }
+    session.waitForInitData(step);
+    if (pending(0.05f, 0.65f)) return scaled(0.05f, 0.65f);
+    if (m_connectionTimeoutIndex == 2 && m_connectionTimer.isRunning()) {
+        m_connectionTimer.stop();
+        session.logReceivedInitData();
+    }
+
+    session.initClientWorld(step);
+    if (pending(0.1f, 0.7f)) return scaled(0.1f, 0.7f);
+
+    if (host) m_listenServer->saveNow();
+    if (!host) {
+        session.initPlayerManager(step);
+        if (pending(0.05f, 0.8f)) return scaled(0.05f, 0.8f);
+    }
+
+    if (client.getConnectionState() == NetworkClient::ConnectionState_ReadyToJoin) {
+        logInfo("Joining game...");
+        client.sendJoinRequest();
+        VORLIX_ASSERT(m_connectionTimeoutIndex == 2);
+        m_connectionTimer.start();
+        m_connectionTimeoutIndex = 3;
+        return progressOf(0.87f);
+    }
+    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() >= NetworkClient::ConnectionState_Joining);
+    if (client.getConnectionState() == NetworkClient::ConnectionState_Joining) return progressOf(0.9f);
+    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Playing);
+    if (m_connectionTimeoutIndex == 3) {
+        logHighlighted("Join request accepted");
+        m_connectionTimer.stop();
+        m_connectionTimeoutIndex = 0;
+    }
+
+    if (host) {
+        step = m_listenServer->loadStartArea();
+        if (pending(0.08f, 0.9f)) return scaled(0.08f, 0.9f);
+    }
+    session.initLocalPlayer(step);
+    if (pending(0.01f, 0.98f)) return scaled(0.01f, 0.98f);
+
+    m_fileCache->releaseMarked();
+    return LoadStepResult::done();
+}
+
+void PlayState::enter()
+{
+    if (m_gameInstance) m_gameInstance->showWelcomeMessage();
+}
+
+void PlayState::leave()
+{
+    m_connectionTimer.stop();
+    m_stallTimer.stop();
+    m_fLastProgress = -1.0f;
+    m_requestedState = GameState_None;
+    m_connectionTimeoutIndex = 0;
+    if (m_gameInstance) m_gameInstance->cleanupGameObjects();
+    if (m_pNetworkClient) {
+        logInfo("Cleaning up NetworkClient");
+        m_pNetworkClient->disconnect();
+        m_pNetworkClient->shutdown();
+        m_pNetworkClient.reset();
+    }
+    if (m_listenServer) {
+        logInfo("Cleaning up ListenServer");
+        m_listenServer->saveNow();
+        m_listenServer->shutdown();
+        m_listenServer.reset();
+    }
+    if (m_gameInstance) {
+        m_gameInstance->cleanup();
+        m_gameInstance.reset();
+    }
+    g_eGameMode = EGameMode::Error;
+    m_fileCache->clear();
+}
+
+void PlayState::resize(std::int32_t width, std::int32_t height)
+{
+    if (m_gameInstance && m_gameInstance->guiManager() != nullptr) m_gameInstance->guiManager()->resize(width, height);
+}
+
+void PlayState::preRender(float dt)
+{
+    if (m_gameInstance) m_gameInstance->preRender(dt);
+}
+
+void PlayState::synchronizedUpdate(float dt)
+{
+    if (!m_gameInstance || !m_pNetworkClient) return;
+    const bool host = static_cast<bool>(m_listenServer);
+    if (m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Disconnected) {
+        if (host) m_listenServer->notifyShutdown();
+        m_requestedState = GameState_MenuState;
+    }
+
+    const std::uint32_t ticks = m_gameInstance->advanceTicks(dt);
+    const std::uint32_t tick = m_gameInstance->tickCount();
+    if (host) {
+        if (ticks > 0) {
+            m_listenServer->receivePackets();
+            m_listenServer->update();
+        }
+        m_gameInstance->synchronizedUpdate(dt);
+        if (ticks > 0) {
+            m_pNetworkClient->sendInputState(tick);
+            m_listenServer->sendTickUpdates(tick);
+            if (!receivePackets(false)) {
+                m_listenServer->notifyShutdown();
+                m_requestedState = GameState_MenuState;
+            }
+        }
+    } else {
+        if (ticks > 0 && !receivePackets(false)) m_requestedState = GameState_MenuState;
+        m_gameInstance->synchronizedUpdate(dt);
+        if (ticks > 0) m_pNetworkClient->sendInputState(tick);
+    }
+}
+
+void PlayState::synchronize(float dt)
+{
+    if (!m_gameInstance) return;
+    if (m_gameInstance->ticksThisFrame() > 0) {
+        if (m_pNetworkClient) m_pNetworkClient->sendPending();
+        if (m_listenServer) m_listenServer->sendTickStates(m_gameInstance->tickCount());
+    }
+    m_gameInstance->synchronize(dt);
+}
+
+void PlayState::collectTasks(std::list<Task*>& tasks)
+{
+    if (m_gameInstance) m_gameInstance->collectWorldTasks(tasks);
+}
+
+Mat4f PlayState::getViewMatrix()
+{
+    if (m_gameInstance && m_gameInstance->myPlayer() != nullptr) return m_gameInstance->myPlayer()->viewMatrix();
+    return {};
+}
+
+void PlayState::exitToMenu()
+{
+    if (m_listenServer) m_listenServer->notifyShutdown();
+    m_requestedState = GameState_MenuState;
+}
+
+bool PlayState::isGuiWindowOpen() const
+{
+    return m_gameInstance && m_gameInstance->guiManager() != nullptr && m_gameInstance->guiManager()->m_bWindowOpen;
+}
+
+bool PlayState::onKeyPress(const KeyEvent* event)
+{
+    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    return gui != nullptr && gui->onKeyEvent(event);
+}
+
+bool PlayState::onKeyRelease(const KeyEvent* event)
+{
+    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    return gui != nullptr && gui->onKeyEvent(event);
+}
+
+bool PlayState::onMousePress(const MouseButtonEvent* event)
+{
+    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    return gui != nullptr && gui->onMouseButtonEvent(event);
+}
+
+bool PlayState::onMouseRelease(const MouseButtonEvent* event)
+{
+    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    return gui != nullptr && gui->onMouseButtonEvent(event);
+}
+
+bool PlayState::onMouseWheel(const MouseWheelEvent* event) { return false; }
+
+bool PlayState::onMouseMove(const MouseMoveEvent* event) { return false; }

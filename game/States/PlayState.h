@@ -1,0 +1,88 @@
+#pragma once
+// The state in which a game is played: hosts or joins, walks the connection through its states
+// with time-outs, runs the session's start-up and then its per-frame phases.
+#include <functional>
+#include <memory>
+
+#include "game/Application/AppClock.h"
+#include "game/Application/AppPlatform.h"
+#include "game/Network/NetworkClient.h"
+#include "game/Session/GameInstance.h"
+#include "game/States/GameState.h"
+
+class FileCache;
+
+struct PlayStateServices {
+    StandInAudioManager* audioManager = nullptr;
+    StandInContentManager* contentManager = nullptr;
+    StandInWorkshopManager* workshopManager = nullptr;
+    AppPlatform* platform = nullptr;
+};
+
+// Makes the network objects of a session; replaceable so that tests can script the other side.
+struct NetworkFactory {
+    std::function<std::shared_ptr<NetworkClient>(bool storePlatform)> makeClient;
+    std::function<std::shared_ptr<ListenServer>()> makeListenServer;
+};
+
+class PlayState : public GameState {
+public:
+    // Every waiting phase of a load ends after this long without progress.
+    static constexpr double kConnectionTimeoutSeconds = 60.0;
+
+    explicit PlayState(GameStartupParams* pGameStartupParams);
+    ~PlayState() override;
+
+    void setServices(const PlayStateServices& services) { m_services = services; }
+    void setNetworkFactory(NetworkFactory factory) { m_factory = std::move(factory); }
+
+    bool onKeyPress(const KeyEvent* event) override;
+    bool onKeyRelease(const KeyEvent* event) override;
+    bool onMousePress(const MouseButtonEvent* event) override;
+    bool onMouseRelease(const MouseButtonEvent* event) override;
+    bool onMouseWheel(const MouseWheelEvent* event) override;
+    bool onMouseMove(const MouseMoveEvent* event) override;
+
+    void preRender(float dt) override;
+    void synchronizedUpdate(float dt) override;
+    void synchronize(float dt) override;
+    Mat4f getViewMatrix() override;
+    LoadStepResult loadStep() override;
+    void enter() override;
+    void leave() override;
+    void resize(std::int32_t width, std::int32_t height) override;
+    void collectTasks(std::list<Task*>& tasks) override;
+    Task* getTask() override { return m_gameInstance.get(); }
+    EGameState getGameStateType() const override { return GameState_PlayState; }
+    EGameState getRequestedState() const override { return m_requestedState; }
+
+    // Receives and handles the waiting packets; false (after an error pop-up) when that failed.
+    bool receivePackets(bool loading);
+    // The in-game menu's exit: a host tells its clients first, then the menu is requested.
+    void exitToMenu();
+    bool isGuiWindowOpen() const;
+
+    GameInstance* gameInstance() const { return m_gameInstance.get(); }
+    NetworkClient* networkClient() const { return m_pNetworkClient.get(); }
+    ListenServer* listenServer() const { return m_listenServer.get(); }
+    std::uint32_t connectionTimeoutIndex() const { return m_connectionTimeoutIndex; }
+
+private:
+    LoadStepResult runLoadActions();
+    SessionServices sessionServices() const;
+
+    EGameState m_requestedState = GameState_None;
+    std::shared_ptr<ListenServer> m_listenServer;
+    std::shared_ptr<NetworkClient> m_pNetworkClient;
+    // The whole-file read cache; process-wide (g_fileCache) while the play state exists.
+    std::unique_ptr<FileCache> m_fileCache;
+    std::shared_ptr<GameInstance> m_gameInstance;
+    SimpleTimer m_connectionTimer;
+    std::uint32_t m_connectionTimeoutIndex = 0;
+    // Guards the waits the connection timer does not cover (checksum verdict, content, start
+    // area, the local player's record): a load whose progress stands still this long ends.
+    SimpleTimer m_stallTimer;
+    float m_fLastProgress = -1.0f;
+    PlayStateServices m_services;
+    NetworkFactory m_factory;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The front-end menu, the tile editor and the world builder until their subsystems exist. Each
+// loads at once and, while current, only keeps its request and quit flags.
+#include <string>
+
+#include "game/States/GameState.h"
+
+class StandInMenuState : public GameState {
+public:
+    explicit StandInMenuState(GameStartupParams* pGameStartupParams) : GameState(pGameStartupParams) {}
+
+    void preRender(float dt) override {}
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    void leave() override { m_requestedState = GameState_None; }
+    EGameState getGameStateType() const override { return GameState_MenuState; }
+    EGameState getRequestedState() const override { return m_requestedState; }
+
+    // Fills the start-up parameters for joining a host and asks for the play state.
+    void joinGame(std::uint64_t hostId, const std::string& passphrase);
+    void requestState(EGameState state) { m_requestedState = state; }
+
+private:
+    EGameState m_requestedState = GameState_None;
+};
+
+class StandInTileEditorState : public GameState {
+public:
+    explicit StandInTileEditorState(GameStartupParams* pGameStartupParams) : GameState(pGameStartupParams) {}
+    void preRender(float dt) override {}
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    void leave() override { m_requestedState = GameState_None; }
+    EGameState getGameStateType() const override { return GameState_TileEditorState; }
+    EGameState getRequestedState() const override { return m_requestedState; }
+
+private:
+    EGameState m_requestedState = GameState_None;
+};
+
+class StandInMapEditorState : public GameState {
+public:
+    explicit StandInMapEditorState(GameStartupParams* pGameStartupParams) : GameState(pGameStartupParams) {}
+    void preRender(float dt) override {}
+    Vec3f getClearColour() override { return {30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f}; }
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    void leave() override { m_requestedState = GameState_None; }
+    EGameState getGameStateType() const override { return GameState_MapEditorState; }
+    EGameState getRequestedState() const override { return m_requestedState; }
+
+private:
+    EGameState m_requestedState = GameState_None;
+};

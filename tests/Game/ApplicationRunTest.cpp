@@ -1,0 +1,159 @@
+// Vorlix::run from the command line to the first state, in a game folder and per-user folders of
+// its own under a temp folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "game/Application/Vorlix.h"
+#include "game/States/LoadState.h"
+#include "game/Settings/GameSettings.h"
+#include "AppTestSupport.h"
+
+namespace {
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() / ("vandrel-run-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_root / "Release");
+        std::filesystem::create_directories(m_root / "Data");
+        std::filesystem::create_directories(m_root / "Survival");
+        m_oldDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(m_root / "Release");
+        m_data = std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", (m_root / "data").string());
+        m_cache = std::make_unique<ScopedEnvironment>("XDG_CACHE_HOME", (m_root / "cache").string());
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_oldDirectory);
+        // The folder globals point into the removed tree; later tests start without them.
+        g_logFilePath.clear();
+        g_settingsFilePath.clear();
+        g_keyBindingsFilePath.clear();
+        g_saveFolder.clear();
+        g_tempFolder.clear();
+        m_data.reset();
+        m_cache.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    // Runs the application until its first frame's pump, which finds the window closed.
+    std::unique_ptr<Vorlix> runOnce(const std::string& commandLine, int& code)
+    {
+        m_platform.m_pumpActions = {[](Vorlix&) { return false; }};
+        auto app = std::make_unique<Vorlix>(&m_platform);
+        StartupOptions options;
+        parseCommandLine(options, commandLine);
+        code = app->run(options);
+        return app;
+    }
+
+    std::filesystem::path m_root;
+    std::filesystem::path m_oldDirectory;
+    std::unique_ptr<ScopedEnvironment> m_data;
+    std::unique_ptr<ScopedEnvironment> m_cache;
+    apptest::ScriptedPlatform m_platform;
+};
+
+struct FirstStateCase {
+    const char* name;
+    std::string commandLine;
+    bool listenServer;
+    EGameMode mode;
+    bool newGame;
+    const char* connectAddress;
+    EGameState target;
+};
+
+void PrintTo(const FirstStateCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstStateTable : public RunTest, public ::testing::WithParamInterface<FirstStateCase> {};
+
+TEST_P(FirstStateTable, TheCommandLineChoosesTheFirstLoad)
+{
+    const FirstStateCase& c = GetParam();
+    int code = -1;
+    auto app = runOnce(c.commandLine, code);
+    ASSERT_EQ(code, 0);
+    const GameStartupParams& params = app->m_startupParams;
+    EXPECT_EQ(params.m_bListenServer, c.listenServer);
+    EXPECT_EQ(params.m_gameInfo.m_eGameMode, c.mode);
+    EXPECT_EQ(params.m_bNewGame, c.newGame);
+    EXPECT_EQ(params.m_connectAddress, c.connectAddress);
+    ASSERT_TRUE(app->loadState()->loadedState());
+    EXPECT_EQ(app->loadState()->loadedState()->getGameStateType(), c.target);
+    if (c.newGame) {
+        std::regex savePath(g_saveFolder + "/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.db");
+        EXPECT_TRUE(std::regex_match(params.m_gameInfo.m_savePath, savePath)) << params.m_gameInfo.m_savePath;
+    }
+    app->shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, FirstStateTable,
+    ::testing::Values(
+        FirstStateCase{"Menu", "", false, EGameMode::Error, false, "", GameState_MenuState},
+        FirstStateCase{"RandomStartsANewGame", "-open RANDOM", true, EGameMode::Creative, true, "", GameState_PlayState},
+        FirstStateCase{"UnreadableSaveLoadsTheMenu", "-open missing.db", true, EGameMode::Error, false, "",
+                       GameState_MenuState},
+        FirstStateCase{"DirectModeReadsRandomAsAFileAndHosts", "-raknet -connect 10.1.1.1 -open RANDOM", true,
+                       EGameMode::Error, false, "", GameState_MenuState},
+        FirstStateCase{"JoinOptionsJoinTheHost", "-connect_steam_id 11 -friend_steam_id 22", false, EGameMode::Error,
+                       false, "", GameState_PlayState}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, WindowedOptionWritesDisplayModeZeroAtShutdown)
+{
+    int code = -1;
+    auto app = runOnce("-w", code);
+    ASSERT_EQ(code, 0);
+    app->shutdown();
+    std::ifstream file(g_settingsFilePath);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"DisplayMode\" : 0"), std::string::npos) << text;
+}
+
+TEST_F(RunTest, TheLogFileStartsWithTheLoggerLine)
+{
+    int code = -1;
+    auto app = runOnce("", code);
+    ASSERT_EQ(code, 0);
+    std::string logPath = g_logFilePath;
+    app->shutdown();
+    app.reset();
+    std::ifstream file(logPath);
+    std::string first;
+    std::getline(file, first);
+    EXPECT_TRUE(std::regex_match(first, std::regex("\\d\\d:\\d\\d:\\d\\d \\(0\\) \\[Default\\] Initializing Logger"))) << first;
+    EXPECT_EQ(std::filesystem::path(logPath).parent_path().filename(), "Logs");
+}
+
+}  // namespace

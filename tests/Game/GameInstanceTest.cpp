@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <future>
+#include <list>
+#include <thread>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "game/Application/StandInServices.h"
+#include "game/Session/GameInstance.h"
+#include "game/Settings/GameSettings.h"
+#include "AppTestSupport.h"
+
+namespace {
+
+using Step = void (GameInstance::*)(LoadStepResult&);
+
+struct StepRun {
+    std::string name;
+    std::vector<float> progress;  // of every in-progress result, then the call that reported done
+};
+
+// Calls a start-up step until it reports done, keeping every in-progress value.
+std::vector<float> runUntilDone(GameInstance& session, Step step, int limit = 20)
+{
+    std::vector<float> values;
+    for (int i = 0; i < limit; ++i) {
+        LoadStepResult result;
+        (session.*step)(result);
+        if (result.status == LoadStepResult::Done) {
+            EXPECT_FLOAT_EQ(result.progress, 1.0f);
+            return values;
+        }
+        EXPECT_EQ(result.status, LoadStepResult::InProgress);
+        values.push_back(result.progress);
+    }
+    ADD_FAILURE() << "step never finished";
+    return values;
+}
+
+std::vector<std::string> journalEntries(const std::string& prefix)
+{
+    std::vector<std::string> selected;
+    for (const std::string& entry : SessionJournal::entries()) {
+        if (entry.rfind(prefix, 0) == 0) selected.push_back(entry.substr(prefix.size()));
+    }
+    return selected;
+}
+
+GameInfo hostedGame()
+{
+    GameInfo info;
+    info.m_eGameMode = EGameMode::Creative;
+    return info;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SessionJournal::clear();
+        SessionJournal::setEnabled(true);
+        g_localUserId = 42;
+    }
+    void TearDown() override
+    {
+        SessionJournal::setEnabled(false);
+        SessionJournal::clear();
+    }
+
+    // Brings a hosted session through every start-up step, as the play state orders them.
+    void startHostedSession(GameInstance& session)
+    {
+        runUntilDone(session, &GameInstance::initLuaManager);
+        runUntilDone(session, &GameInstance::initCoreManagers);
+        runUntilDone(session, &GameInstance::initEffects);
+        runUntilDone(session, &GameInstance::initPlayerManager);
+        runUntilDone(session, &GameInstance::loadShapeSets);
+        runUntilDone(session, &GameInstance::initProjectiles);
+        runUntilDone(session, &GameInstance::initGui);
+        runUntilDone(session, &GameInstance::initClientWorld);
+        session.playerManager()->m_players.insert(g_localUserId);
+        runUntilDone(session, &GameInstance::initLocalPlayer);
+    }
+
+    apptest::RecordingConsole m_console;
+    StandInAudioManager m_audio;
+    StandInContentManager m_content;
+    StandInWorkshopManager m_workshop;
+};
+
+TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
+{
+    GameInstance session(true, true, hostedGame(), {&m_audio, &m_content, &m_workshop});
+
+    const std::vector<std::pair<Step, std::vector<float>>> steps = {
+        {&GameInstance::initLuaManager, {1.0f}},
+        {&GameInstance::initCoreManagers, {0.1f, 0.2f, 0.8f, 1.0f}},
+        {&GameInstance::initEffects, {0.5f, 0.75f, 0.9f, 1.0f}},
+        {&GameInstance::checkRequiredContent, {}},
+        {&GameInstance::initPlayerManager, {1.0f}},
+        {&GameInstance::loadShapeSets, {0.5f}},
+        {&GameInstance::initProjectiles, {1.0f}},
+        {&GameInstance::initGui, {0.9f, 1.0f}},
+        {&GameInstance::waitForInitData, {}},
+        {&GameInstance::initClientWorld, {0.1f, 0.15f, 0.42f, 0.5f, 0.95f}},
+        {&GameInstance::initLocalPlayer, {0.5f, 0.5f}},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Step step = steps[i].first;
+        if (step == &GameInstance::initLocalPlayer) {
+            // No record of the local player yet: the step waits.
+            LoadStepResult waiting;
+            session.initLocalPlayer(waiting);
+            session.initLocalPlayer(waiting);
+            EXPECT_FLOAT_EQ(waiting.progress, 0.5f);
+            session.playerManager()->m_players.insert(g_localUserId);
+            EXPECT_EQ(runUntilDone(session, step), std::vector<float>{1.0f});
+            continue;
+        }
+        EXPECT_EQ(runUntilDone(session, step), steps[i].second) << "step " << i;
+    }
+    LoadStepResult serverId;
+    session.setServerId(serverId, 77);
+    EXPECT_FLOAT_EQ(serverId.progress, 1.0f);
+    session.setServerId(serverId, 78);
+    EXPECT_EQ(serverId.status, LoadStepResult::Done);
+    EXPECT_EQ(session.messageManager()->m_serverId, 77u);
+
+    EXPECT_EQ(journalEntries("create "),
+              (std::vector<std::string>{"LuaManager", "UniqueIdProvider", "UuidNetworkMap", "TransformManager",
+                                        "MessageManager", "ShapeManager", "ContainerManager2", "ToolManager",
+                                        "GameObjectManager", "HarvestableManager", "WorldManager", "ScriptDataManager",
+                                        "RequestManager", "BlobDataUuidManager", "GenericDataManager",
+                                        "AreaTriggerManager", "ParticleSystemManager", "EffectManager",
+                                        "PhysicsMaterialManager", "PlayerManager", "ProjectileManager", "GuiManager",
+                                        "ChatCommands", "ClientWorld", "Client2ServerEvents",
+                                        "InventoryItemDescriptions", "ClientUnitManager", "MyPlayer"}));
+
+    EXPECT_EQ(m_console.lines(),
+              (std::vector<std::string>{"Initializing LuaManager as server...", "LuaManager initialized",
+                                        "Initializing UniqueIdProvider...", "Initializing MessageManager...",
+                                        "Initializing ShapeManager...", "Initializing ContainerManager...",
+                                        "Initializing ToolManager...", "Initializing GameObjectManager...",
+                                        "Initializing HarvestableManager...", "Initializing WorldManager...",
+                                        "Initializing ScriptDataManager...", "Initializing RequestManager...",
+                                        "Initializing BlobDataUuidManger...", "Initializing GenericDataManager...",
+                                        "Initializing AreaTriggerManager...", "Initializing ParticleSystemManager...",
+                                        "ParticleSystemManager initialized", "Initializing EffectManager...",
+                                        "EffectManager initialized", "Initializing CollisionAudio...",
+                                        "CollisionAudio initialized", "Initializing PlayerManager...",
+                                        "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
+                                        "ProjectileSystem initialized", "Initializing GuiManager...",
+                                        "GuiManager initialized", "Creating new world"}));
+    EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
+    EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
+    EXPECT_TRUE(m_audio.hasCollisionAudio());
+}
+
+TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
+{
+    {
+        GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+        startHostedSession(session);
+        m_console.clear();
+        SessionJournal::clear();
+
+        session.cleanupGameObjects();
+        session.cleanup();
+        EXPECT_EQ(m_workshop.m_uReleases, 1u);
+        EXPECT_FALSE(m_audio.hasCollisionAudio());
+        EXPECT_EQ(journalEntries("release "),
+                  (std::vector<std::string>{"ChatCommands", "HarvestableManager", "ProjectileManager",
+                                            "GameObjectManager", "ToolManager", "ContainerManager2",
+                                            "PhysicsMaterialManager", "ParticleSystemManager", "MyPlayer",
+                                            "ClientWorld", "PlayerManager", "WorldManager", "Client2ServerEvents",
+                                            "ShapeManager", "TransformManager", "UuidNetworkMap", "UniqueIdProvider",
+                                            "ClientUnitManager", "LuaManager", "InventoryItemDescriptions",
+                                            "ScriptDataManager", "RequestManager", "BlobDataUuidManager",
+                                            "GenericDataManager", "GuiManager", "MessageManager", "EffectManager",
+                                            "AreaTriggerManager"}));
+        SessionJournal::clear();
+    }
+    // Nothing is left for the destructor to release.
+    EXPECT_TRUE(journalEntries("release ").empty());
+    EXPECT_EQ(m_console.lines(),
+              (std::vector<std::string>{"Cleaning up game objects", "Cleaning up ToolManager",
+                                        "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
+                                        "Cleaning up MyPlayer", "Cleaning up ClientWorld", "Cleaning up PlayerManager",
+                                        "Cleaning up WorldManager", "Cleaning up ShapeManager", "Cleaning up UnitManager",
+                                        "Cleaning up LuaManager and Interfaces", "Cleaning up ScriptDataManager",
+                                        "Cleaning up RequestManager", "Cleaning up BlobDataUuidManager",
+                                        "Cleaning up GenericDataManager", "Cleaning up GuiManager",
+                                        "Cleaning up MessageManager", "Cleaning up EffectManager",
+                                        " Cleaning up AreaTriggerManager"}));
+}
+
+TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)
+{
+    GameInstance session(false, false, GameInfo{}, {&m_audio, &m_content, &m_workshop});
+    LoadStepResult result;
+    session.initLuaManager(result);
+    session.initCoreManagers(result);
+    m_console.clear();
+    SessionJournal::clear();
+    session.cleanup();
+    EXPECT_EQ(journalEntries("release "), (std::vector<std::string>{"ShapeManager", "TransformManager", "UuidNetworkMap",
+                                                                    "UniqueIdProvider", "LuaManager", "MessageManager"}));
+    EXPECT_EQ(m_workshop.m_uReleases, 1u);
+    EXPECT_EQ(m_console.lines(), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
+                                                           "Cleaning up MessageManager"}));
+}
+
+TEST_F(SessionTest, ContentProblemsFailTheirSteps)
+{
+    GameInfo info = hostedGame();
+    info.m_vecContent.push_back(ContentId{7, Uuid::generateRandom()});
+    GameInstance session(true, false, info, {&m_audio, &m_content, &m_workshop});
+    LoadStepResult result;
+    m_workshop.m_iCheckResult = 1;
+    m_workshop.m_fPercent = 40.0f;
+    session.checkRequiredContent(result);
+    EXPECT_EQ(result.status, LoadStepResult::InProgress);
+    EXPECT_FLOAT_EQ(result.progress, 0.4f);
+    for (int answer : {2, 3}) {
+        m_workshop.m_iCheckResult = answer;
+        session.checkRequiredContent(result);
+        EXPECT_EQ(result.status, LoadStepResult::Failed) << answer;
+    }
+
+    m_content.m_bFailLoads = true;
+    session.initClientWorld(result);
+    session.initClientWorld(result);
+    session.initClientWorld(result);
+    EXPECT_EQ(result.status, LoadStepResult::Failed);
+}
+
+TEST_F(SessionTest, ConstructorChecksServerFlagAgainstGameMode)
+{
+    std::vector<std::string> asserts;
+    auto previous = assertHook;
+    assertHook = [&](const char* expression, const char*, int) { asserts.push_back(expression); };
+    { GameInstance client(false, false, GameInfo{}); }
+    { GameInstance server(true, false, hostedGame()); }
+    EXPECT_TRUE(asserts.empty());
+    { GameInstance wrong(true, false, GameInfo{}); }
+    assertHook = previous;
+    ASSERT_EQ(asserts.size(), 1u);
+    EXPECT_EQ(asserts[0], std::string("m_bIsServer == ( m_gameInfo.m_eGameMode != EGameMode::Error )"));
+}
+
+TEST(SessionTicks, FrameTimesTurnIntoAtMostTwoTicks)
+{
+    {
+        GameInstance session(false, false, GameInfo{});
+        std::vector<std::uint32_t> ticks;
+        for (int i = 0; i < 8; ++i) ticks.push_back(session.advanceTicks(0.01f));
+        EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0, 0, 1, 0, 0, 1, 0, 1}));
+        EXPECT_EQ(g_uCurrentTick, 3u);
+        EXPECT_EQ(g_uTicksThisFrame, 1u);
+    }
+    {
+        GameInstance session(false, false, GameInfo{});
+        EXPECT_EQ(session.advanceTicks(0.2f), 2u);
+        EXPECT_EQ(session.droppedTicks(), 5u);
+        EXPECT_LT(session.tickAccumulator(), 0.025f);
+        EXPECT_GT(session.tickAccumulator(), 0.024f);
+        EXPECT_EQ(g_fTickRemainder, session.tickAccumulator());
+    }
+    {
+        GameInstance session(false, false, GameInfo{});
+        const float clamp = 0.075f;
+        for (int frame = 1; frame <= 3; ++frame) {
+            EXPECT_EQ(session.advanceTicks(clamp), 2u);
+            EXPECT_EQ(session.droppedTicks(), static_cast<std::uint32_t>(frame));
+            EXPECT_LT(session.tickAccumulator(), 1e-6f);
+        }
+        EXPECT_EQ(g_uLastTickCount, 2u);
+        EXPECT_EQ(g_uPreviousTickCount, 2u);
+    }
+    // A new session starts from zero.
+    GameInstance fresh(false, false, GameInfo{});
+    EXPECT_EQ(g_uCurrentTick, 0u);
+    EXPECT_EQ(g_uTicksThisFrame, 0u);
+}
+
+TEST_F(SessionTest, FramesWithoutTicksRunNoTickWork)
+{
+    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    startHostedSession(session);
+    SessionJournal::clear();
+    session.advanceTicks(0.01f);
+    session.synchronizedUpdate(0.01f);
+    session.synchronize(0.01f);
+    for (const std::string& entry : SessionJournal::entries()) EXPECT_EQ(entry.find("onGameTick"), std::string::npos) << entry;
+
+    SessionJournal::clear();
+    session.advanceTicks(0.02f);
+    session.synchronizedUpdate(0.02f);
+    EXPECT_EQ(journalEntries(""),
+              (std::vector<std::string>{"MyPlayer::onGameTick", "RequestManager::onGameTick",
+                                        "GameObjectManager::onGameTick", "WorldManager::onGameTick",
+                                        "ProjectileManager::onGameTick", "ContainerManager2::onGameTick",
+                                        "PlayerManager::onGameTick", "ClientWorld::onGameTick", "ToolManager::onGameTick",
+                                        "ClientUnitManager::onGameTick", "GameObjectManager::synchronizedUpdate",
+                                        "MyPlayer::synchronizedUpdate", "ToolManager::synchronizedUpdate",
+                                        "GuiManager::synchronizedUpdate"}));
+}
+
+// Runs one frame's chores as the main loop does and fails (instead of hanging) when a party never
+// gets past a barrier.
+void runFrameChores(TaskManager& tasks, GameInstance& session, float dt)
+{
+    std::list<Task*> worldTasks;
+    session.collectWorldTasks(worldTasks);
+    for (Task* task : worldTasks) tasks.queueTask(task);
+    tasks.setDeltaTime(dt);
+    auto frame = std::async(std::launch::async, [&] {
+        tasks.schedule();
+        session.preRender(dt);
+        tasks.scheduleTask(&session);
+        tasks.wait();
+    });
+    if (frame.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "a party never passed the tick barriers";
+        std::quick_exit(1);
+    }
+    frame.get();
+}
+
+class OneCore {
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(m_saved), &m_saved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof(m_saved), &m_saved); }
+
+private:
+    cpu_set_t m_saved;
+};
+
+TEST_F(SessionTest, TwoTickFramesWithSeveralWorldsPassBothBarriersOnOneCore)
+{
+    OneCore oneCore;
+    GameSettings settings;  // "Particles" absent: particles stay enabled
+    TaskManager tasks;
+    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    startHostedSession(session);
+    session.worldManager()->addWorld(1);
+    session.worldManager()->addWorld(2);
+    session.effectManager()->m_bParticlesEnabled = false;
+
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_EQ(session.advanceTicks(0.05f), 2u);
+        session.synchronizedUpdate(0.05f);
+        EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 4u);
+        EXPECT_EQ(g_tickResumeBarrier.getThreshold(), 4u);
+        runFrameChores(tasks, session, 0.05f);
+        session.synchronize(0.05f);
+    }
+    for (std::uint16_t id : {0, 1, 2}) EXPECT_EQ(session.worldManager()->getWorld(id)->m_uTicksStepped, 10u);
+    EXPECT_EQ(session.gameObjectManager()->m_controller.m_uTickUpdates, 10u);
+    EXPECT_EQ(session.gameObjectManager()->m_controller.m_uBetweenTickUpdates, 5u);
+    EXPECT_EQ(session.gameObjectManager()->m_uJointBetweenTickUpdates, 5u);
+    EXPECT_TRUE(session.effectManager()->m_bParticlesEnabled);
+    EXPECT_NE(g_simulationThreadHash, 0u);
+}
+
+TEST_F(SessionTest, AWorldAddedAfterArmingWaitsForTheNextFrame)
+{
+    TaskManager tasks;
+    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    startHostedSession(session);
+
+    ASSERT_EQ(session.advanceTicks(0.05f), 2u);
+    session.synchronizedUpdate(0.05f);
+    EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 2u);
+    // A world that appears after the barriers were armed is not a party of this frame.
+    session.worldManager()->addWorld(5);
+    runFrameChores(tasks, session, 0.05f);
+    EXPECT_EQ(session.worldManager()->getWorld(5)->m_uTicksStepped, 0u);
+
+    ASSERT_EQ(session.advanceTicks(0.05f), 2u);
+    session.synchronizedUpdate(0.05f);
+    EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 3u);
+    runFrameChores(tasks, session, 0.05f);
+    EXPECT_EQ(session.worldManager()->getWorld(5)->m_uTicksStepped, 2u);
+}
+
+TEST_F(SessionTest, ParticlesSettingOtherThanOneDisablesParticles)
+{
+    GameSettings settings;
+    settings.setInt("Particles", 0);
+    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    startHostedSession(session);
+    session.advanceTicks(0.01f);
+    session.execute(0.01f);
+    EXPECT_FALSE(session.effectManager()->m_bParticlesEnabled);
+}
+
+TEST_F(SessionTest, WelcomeWindowOnlyForANewWorld)
+{
+    for (bool newWorld : {true, false}) {
+        GameInstance session(true, newWorld, hostedGame(), {&m_audio, &m_content, &m_workshop});
+        startHostedSession(session);
+        session.showWelcomeMessage();
+        EXPECT_EQ(session.guiManager()->m_bWelcomeVisible, newWorld);
+        ASSERT_EQ(session.guiManager()->m_chat.size(), 1u);
+        EXPECT_EQ(session.guiManager()->m_chat[0], "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
+        EXPECT_TRUE(session.rendererGameModeFlag());
+        session.cleanup();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "game/Input/InputManager.h"
+
+namespace {
+
+class RecordingTarget : public InputTarget {
+public:
+    bool onKeyPress(const KeyEvent* e) override { return note("press " + std::to_string(e->key)); }
+    bool onKeyRelease(const KeyEvent* e) override { return note("release " + std::to_string(e->key)); }
+    bool onMousePress(const MouseButtonEvent* e) override { return note("mouse press " + std::to_string(e->button)); }
+    bool onMouseRelease(const MouseButtonEvent* e) override { return note("mouse release " + std::to_string(e->button)); }
+    bool onMouseWheel(const MouseWheelEvent* e) override { return note("wheel " + std::to_string(e->delta)); }
+    bool onMouseMove(const MouseMoveEvent* e) override
+    {
+        return note("move " + std::to_string(e->dx) + "," + std::to_string(e->dy) + " at " + std::to_string(e->x) + "," +
+                    std::to_string(e->y));
+    }
+    bool note(const std::string& what)
+    {
+        events.push_back(what);
+        return true;
+    }
+    std::vector<std::string> events;
+};
+
+TEST(InputManager, AHeldKeyGivesOnePressWhileTheGuiKeepsGettingRepeats)
+{
+    InputLogger logger;
+    InputManager input;
+    RecordingTarget target;
+    input.setTarget(&target);
+    int guiPresses = 0;
+    input.setGuiSink({.keyPress = [&](std::uint32_t, char32_t) {
+        ++guiPresses;
+        return false;
+    }});
+    for (int i = 0; i < 3; ++i) input.onKeyPress(0x57, 0x11, 0, true, U'w');
+    input.onKeyRelease(0x57, 0x11, 0, true);
+    input.onKeyRelease(0x57, 0x11, 0, true);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"press 87", "release 87"}));
+    EXPECT_EQ(guiPresses, 3);
+    EXPECT_EQ(logger.m_lastKey.state, 1u);
+}
+
+TEST(InputManager, ACodeThatIsNotFinalComesFromTheScanCode)
+{
+    InputManager input;
+    RecordingTarget target;
+    input.setTarget(&target);
+    input.m_mapScanCode = [](std::uint32_t scan) { return scan == 0x1D ? 0x11u : 0u; };
+    input.onKeyPress(0xA2, 0x1D, 0, false, 0);  // left Ctrl, mapped from its scan code
+    input.onKeyPress(0x11, 0x9D, 0, true, 0);   // right Ctrl keeps the device's code
+    EXPECT_EQ(target.events, (std::vector<std::string>{"press 17"}));
+    EXPECT_TRUE(input.isKeyDown(0x11));
+}
+
+TEST(InputManager, AGuiWindowHoldsPressesBackButNotReleases)
+{
+    InputManager input;
+    RecordingTarget target;
+    input.setTarget(&target);
+    bool windowOpen = true;
+    input.setGuiSink({.isWindowOpen = [&] { return windowOpen; }});
+    input.queueMousePress(0, 0);
+    input.queueMouseRelease(0, 0);
+    input.update();
+    EXPECT_EQ(target.events, (std::vector<std::string>{"mouse release 0"}));
+}
+
+TEST(InputManager, TheGuiSeesTheLastQueuedPositionForEveryRecordAndTheTargetEachOwn)
+{
+    InputManager input;
+    RecordingTarget target;
+    input.setTarget(&target);
+    std::vector<std::string> gui;
+    input.setGuiSink({.mousePress = [&](std::int32_t x, std::int32_t y, std::uint32_t) {
+                          gui.push_back(std::to_string(x) + "," + std::to_string(y));
+                          return false;
+                      },
+                      .mouseMove = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+                          gui.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+                          return false;
+                      }});
+    input.queueMouseMove(1, 0, 11, 10, 0);
+    input.queueMouseMove(1, 1, 12, 11, 0);
+    input.queueMouseWheel(120, 0);
+    input.queueMouseMove(2, 0, 14, 11, 0);
+    input.queueMousePress(1, 0);
+    input.update();
+    EXPECT_EQ(gui, (std::vector<std::string>{"14,11,120", "14,11,120", "14,11,120", "14,11,120", "14,11"}));
+    EXPECT_EQ(target.events, (std::vector<std::string>{"move 1,0 at 11,10", "move 1,1 at 12,11", "wheel 120",
+                                                       "move 2,0 at 14,11", "mouse press 1"}));
+    EXPECT_EQ(input.queuedRecords(), 0u);
+}
+
+TEST(InputManager, TheQueueGrowsByEightRecords)
+{
+    InputManager input;
+    EXPECT_EQ(input.queueCapacity(), 16u);
+    for (int i = 0; i < 17; ++i) input.queueMouseMove(0, 0, i, i, 0);
+    EXPECT_EQ(input.queueCapacity(), 24u);
+    input.update();  // no target: dropped after the GUI step
+    EXPECT_EQ(input.queuedRecords(), 0u);
+}
+
+}  // namespace
