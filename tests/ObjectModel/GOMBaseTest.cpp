@@ -261,3 +261,40 @@ TEST(GOMBaseTick, ARevisedBodyKeepsItsPoseAndVelocityAcrossTheProxyRebuild)
     EXPECT_LT((after->m_pDynamicsWorldRigidBody->getLinearVelocity() - velocity).length(), 1e-4f);
     EXPECT_EQ(s.physics().getBodyCount(), 1u);
 }
+
+namespace {
+
+class ReportingRegistry : public GOMBase {
+public:
+    std::vector<std::int32_t> reported;
+
+protected:
+    void reportObject(const std::shared_ptr<NetObj>& object) override { reported.push_back(object->getId()); }
+};
+
+}  // namespace
+
+TEST(GOMBaseTick, TheServerReportsEveryObjectEachTickIncludingDestroyedOnesAndAClientNone)
+{
+    testsupport::RecordingLog log;
+    UniqueIdProvider ids;
+    auto server = std::make_unique<testsupport::ServerScope>();
+    ReportingRegistry registry;
+    auto kept = registry.createStaticBody(at(0, 0, 0), 0);
+    auto gone = registry.createStaticBody(at(0, 0, 0), 0);
+    auto shape = registry.createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                           std::make_shared<BoxShape>(uuidOf(1), 0, Vec3i(1, 1, 1), 500.0f, true));
+    registry.attachShapeToBody(shape, kept, true);
+    gone->destroy();
+
+    registry.onGameTick(1);
+    EXPECT_EQ(registry.reported, (std::vector<std::int32_t>{kept->getId(), gone->getId(), shape->getId()}));
+    registry.onGameTick(1);
+    EXPECT_EQ(registry.reported.size(), 5u);  // the destroyed body left after its last report
+
+    server.reset();
+    registry.reported.clear();
+    registry.onGameTick(1);
+    EXPECT_TRUE(registry.reported.empty());
+    registry.cleanUp();
+}

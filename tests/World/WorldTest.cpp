@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "ObjectModel/NetObjTestSupport.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/World/FlatTerrainGenerator.h"
+#include "VorlixCommon/World/World.h"
+#include "platform/tasks/TaskLayer.h"
+
+namespace {
+
+constexpr std::int32_t kSmallPool = 4096;
+
+WorldData describe(std::uint8_t terrainType)
+{
+    WorldData data;
+    data.terrainType = terrainType;
+    data.seed = 1234;
+    return data;
+}
+
+std::vector<terrain::FlatTerrainGenerator::State> generatorStates(const World& world)
+{
+    std::vector<terrain::FlatTerrainGenerator::State> states;
+    for (const auto& generator : world.getTerrainGenerators())
+        states.push_back(static_cast<const terrain::FlatTerrainGenerator&>(*generator).getState());
+    return states;
+}
+
+}  // namespace
+
+TEST(World, TerrainTypesDecideBoundsBordersAndGround)
+{
+    struct Case {
+        std::uint8_t type;
+        terrain::CellBounds bounds;
+        std::size_t borders;
+        bool ground;
+    };
+    const std::vector<Case> cases = {
+        {TerrainType_Flat, {-17, 16, -17, 16}, 5, true},
+        {TerrainType_Creative, {-17, 16, -17, 16}, 5, true},
+        {TerrainType_Overworld, {-256, 255, -64, 63}, 0, true},
+        {TerrainType_CreationsOnly, {-17, 16, -17, 16}, 0, false},
+        {TerrainType_None, {-17, 16, -17, 16}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        testsupport::RecordingLog log;
+        World world(0, kSmallPool);
+        world.createTerrain(describe(c.type));
+        EXPECT_EQ(world.getCellBounds().minX, c.bounds.minX);
+        EXPECT_EQ(world.getCellBounds().maxX, c.bounds.maxX);
+        EXPECT_EQ(world.getCellBounds().minY, c.bounds.minY);
+        EXPECT_EQ(world.getCellBounds().maxY, c.bounds.maxY);
+        EXPECT_EQ(world.getBorderCount(), c.borders);
+        EXPECT_EQ(world.getPhysicsBase()->getTunnelingGhost() != nullptr, c.borders > 0);
+        EXPECT_EQ(world.hasGround(), c.ground);
+        EXPECT_EQ(log.hasLineContaining("Unimplemented terrain type"), c.type == TerrainType_None);
+        EXPECT_TRUE(log.hasLineContaining("Initializing world 0"));
+
+        world.cleanUp();
+        EXPECT_EQ(world.getBorderCount(), 0u);
+        EXPECT_FALSE(world.hasGround());
+    }
+}
+
+TEST(World, FeatureTable)
+{
+    TerrainFeatures f;
+    ASSERT_TRUE(getTerrainFeatures(TerrainType_Flat, f));
+    EXPECT_TRUE(f.surface && f.worldBorders && f.preloadCenter);
+    EXPECT_FALSE(f.assets || f.clutter || f.resources || f.creations);
+    ASSERT_TRUE(getTerrainFeatures(TerrainType_Overworld, f));
+    EXPECT_TRUE(f.resources && f.creations && f.clutter);
+    EXPECT_FALSE(f.worldBorders || f.preloadCenter);
+    EXPECT_FALSE(getTerrainFeatures(7, f));
+    EXPECT_FALSE(f.surface);
+}
+
+TEST(World, OneGeneratorPerProcessorCreatingOnceInANewScriptedWorld)
+{
+    using State = terrain::FlatTerrainGenerator::State;
+    const std::size_t n = platform::tasks::processorCount();
+    struct Case {
+        std::uint8_t type;
+        bool newGame;
+        std::size_t creates;
+    };
+    for (const Case& c : std::vector<Case>{{TerrainType_Creative, true, 1}, {TerrainType_Creative, false, 0},
+                                           {TerrainType_Alpha, true, n}, {TerrainType_Alpha, false, n}}) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.newGame ? " new" : " loaded"));
+        World world(0, kSmallPool);
+        if (c.newGame)
+            world.createTerrain(describe(c.type));
+        else
+            world.loadTerrain(describe(c.type));
+        const auto states = generatorStates(world);
+        ASSERT_EQ(states.size(), n);
+        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), State::Created)), c.creates);
+        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), State::Loaded)), n - c.creates);
+        if (c.creates > 0) EXPECT_EQ(states.front(), State::Created);
+    }
+}
+
+TEST(World, CallbacksRunAroundEveryStepAndEmptyOnesAreSkipped)
+{
+    World world(0, kSmallPool);
+    world.createTerrain(describe(TerrainType_Flat));
+    std::vector<std::string> calls;
+    world.setCallbacks({[&](float) { calls.push_back("update"); }, [&](std::uint32_t t) { calls.push_back("pre" + std::to_string(t)); },
+                        nullptr, [&](float, std::uint32_t n) { calls.push_back("post-update " + std::to_string(n)); }});
+    g_physicsTickState.ticksThisFrame = 1;
+    world.getPhysicsBase()->execute(0.025f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "pre0", "post-update 1"}));
+
+    world.clearCallbacks();
+    calls.clear();
+    world.getPhysicsBase()->execute(0.025f);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(World, ATwoTickFrameMeetsTheSessionBetweenTheTicksOnThreadsOfTheirOwn)
+{
+    platform::tasks::SchedulerPolicy oneCore{1, 1};
+    platform::tasks::setSchedulerPolicy(oneCore);
+    World world(0, kSmallPool);
+    world.createTerrain(describe(TerrainType_Flat));
+    std::mutex mutex;
+    std::vector<std::string> order;
+    const auto note = [&](std::string what) {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(std::move(what));
+    };
+    world.setCallbacks({nullptr, nullptr, [&](std::uint32_t t) { note("world tick " + std::to_string(t)); }, nullptr});
+
+    g_physicsTickState.ticksThisFrame = 2;
+    g_tickDoneBarrier.setThreshold(2);  // one world and the session
+    g_tickResumeBarrier.setThreshold(2);
+    platform::tasks::ChoreGroup frame;
+    frame.run([&] { world.getPhysicsBase()->execute(0.05f); });
+    frame.run([&] {
+        g_tickDoneBarrier.wait();
+        note("session between ticks");
+        g_tickResumeBarrier.wait();
+    });
+    frame.wait();
+    platform::tasks::resetSchedulerPolicy();
+    g_tickDoneBarrier.setThreshold(1);
+    g_tickResumeBarrier.setThreshold(1);
+    g_physicsTickState.ticksThisFrame = 0;
+
+    EXPECT_EQ(order, (std::vector<std::string>{"world tick 0", "session between ticks", "world tick 1"}));
+}
+
+TEST(WorldDataRead, ReadsTheNetworkFormAndKeepsIdAndArgument)
+{
+    BitStream out;
+    out.write(std::uint8_t(2));
+    out.write(std::uint32_t(0xA1B2C3D4));
+    out.writeString16("$GAME_DATA/Scripts/game/terrain");
+    out.writeString16("terrain_creative.lua");
+    out.write(std::uint32_t(1));
+    out.write(std::uint32_t(77));
+    out.write(std::uint8_t(3));
+    out.write(std::uint32_t(0));
+
+    WorldData data;
+    data.worldId = 9;
+    data.scriptArgument = "kept";
+    BitStream in(out.getData(), out.getNumberOfBytesUsed());
+    ASSERT_TRUE(data.read(in));
+    EXPECT_EQ(data.terrainType, 2);
+    EXPECT_EQ(data.seed, 0xA1B2C3D4u);
+    EXPECT_EQ(data.scriptFile, "terrain_creative.lua");
+    ASSERT_EQ(data.firstList.size(), 1u);
+    EXPECT_EQ(data.firstList[0].value, 77u);
+    EXPECT_EQ(data.firstList[0].kind, 3);
+    EXPECT_TRUE(data.secondList.empty());
+    EXPECT_EQ(data.worldId, 9);
+    EXPECT_EQ(data.scriptArgument, "kept");
+}
+
+TEST(WorldDataRead, RefusesOverlongStringsShortStreamsAndImpossibleCounts)
+{
+    const auto stream = [](const std::string& folder, std::uint32_t count, bool complete) {
+        BitStream out;
+        out.write(std::uint8_t(1));
+        out.write(std::uint32_t(5));
+        out.writeString16(folder);
+        out.writeString16("terrain_flat.lua");
+        out.write(count);
+        if (complete) out.write(std::uint32_t(0));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        BitStream bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"256-byte string", stream(std::string(256, 'a'), 0, true)});
+    cases.push_back({"list count beyond the stream", stream("f", 0x10000000u, true)});
+    cases.push_back({"second list missing", stream("f", 0, false)});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldData data;
+        data.terrainType = 15;
+        BitStream in(c.bytes.getData(), c.bytes.getNumberOfBytesUsed());
+        EXPECT_FALSE(data.read(in));
+        EXPECT_EQ(data.terrainType, 15);
+        EXPECT_TRUE(data.scriptFolder.empty());
+    }
+}
