@@ -1,0 +1,42 @@
+#include "game/Gui/GuiInput.h"
+
+#include <MyGUI_InputManager.h>
+
+namespace {
+MyGUI::InputManager* guiInput() { return MyGUI::InputManager::getInstancePtr(); }
+
+MyGUI::MouseButton toButton(std::uint32_t button)
+{
+    return button <= static_cast<std::uint32_t>(MyGUI::MouseButton::Button7)
+               ? MyGUI::MouseButton(static_cast<MyGUI::MouseButton::Enum>(button))
+               : MyGUI::MouseButton(MyGUI::MouseButton::None);
+}
+}  // namespace
+
+GuiInputSink makeGuiInputSink()
+{
+    GuiInputSink sink;
+    sink.keyPress = [](std::uint32_t scanCode, char32_t character) {
+        MyGUI::InputManager* input = guiInput();
+        return input != nullptr &&
+               input->injectKeyPress(MyGUI::KeyCode(static_cast<MyGUI::KeyCode::Enum>(scanCode & 0xFF)),
+                                     static_cast<MyGUI::Char>(character));
+    };
+    sink.keyRelease = [](std::uint32_t scanCode) {
+        MyGUI::InputManager* input = guiInput();
+        return input != nullptr && input->injectKeyRelease(MyGUI::KeyCode(static_cast<MyGUI::KeyCode::Enum>(scanCode & 0xFF)));
+    };
+    sink.mousePress = [](std::int32_t x, std::int32_t y, std::uint32_t button) {
+        MyGUI::InputManager* input = guiInput();
+        return input != nullptr && input->injectMousePress(x, y, toButton(button));
+    };
+    sink.mouseRelease = [](std::int32_t x, std::int32_t y, std::uint32_t button) {
+        MyGUI::InputManager* input = guiInput();
+        return input != nullptr && input->injectMouseRelease(x, y, toButton(button));
+    };
+    sink.mouseMove = [](std::int32_t x, std::int32_t y, std::int32_t z) {
+        MyGUI::InputManager* input = guiInput();
+        return input != nullptr && input->injectMouseMove(x, y, z);
+    };
+    return sink;
+}

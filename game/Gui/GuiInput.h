@@ -1,0 +1,9 @@
+#pragma once
+// Input for the GUI library: the input manager offers every key and mouse event here first.
+#include "game/Input/InputManager.h"
+
+// Injects into the GUI's input manager while a GUI exists; each call says whether the GUI took
+// the event. Scan codes (make codes, +0x80 for E0 keys) are the GUI's key codes as they are;
+// buttons 0, 1, 2 are left, right and middle. The window-open test is the in-game GUI's and is
+// left empty here.
+GuiInputSink makeGuiInputSink();

@@ -1,0 +1,112 @@
+#include "game/Gui/GuiLoadingScreen.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <json/json.h>
+#include <MyGUI.h>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+
+namespace {
+MyGUI::Widget* loadRoot(const std::string& layout)
+{
+    MyGUI::VectorWidgetPtr roots = MyGUI::LayoutManager::getInstance().loadLayout(layout);
+    if (roots.empty()) {
+        LOG_ERROR("Could not load '", layout, "'");
+        return nullptr;
+    }
+    for (std::size_t i = 1; i < roots.size(); ++i) MyGUI::Gui::getInstance().destroyWidget(roots[i]);
+    roots.front()->setVisible(false);
+    return roots.front();
+}
+}  // namespace
+
+GuiLoadingScreen::GuiLoadingScreen() : m_random(std::random_device{}()) {}
+
+GuiLoadingScreen::~GuiLoadingScreen() { destroyWidgets(); }
+
+void GuiLoadingScreen::destroyWidgets()
+{
+    // The GUI may already be gone at shutdown, and its widgets with it.
+    if (MyGUI::Gui* gui = MyGUI::Gui::getInstancePtr(); gui != nullptr && MyGUI::WidgetManager::getInstancePtr() != nullptr) {
+        if (m_pStartScreen != nullptr) gui->destroyWidget(m_pStartScreen);
+        if (m_pLoadingScreen != nullptr) gui->destroyWidget(m_pLoadingScreen);
+    }
+    m_pStartScreen = nullptr;
+    m_pLoadingScreen = nullptr;
+    m_pInfoText = nullptr;
+    m_pLoadingBar = nullptr;
+}
+
+void GuiLoadingScreen::initialize()
+{
+    if (MyGUI::Gui::getInstancePtr() == nullptr) return;
+    destroyWidgets();
+    m_pLoadingScreen = loadRoot("LoadingScreen.layout");
+    m_pStartScreen = loadRoot("StartScreen.layout");
+    if (m_pLoadingScreen != nullptr) {
+        if (MyGUI::Widget* text = m_pLoadingScreen->findWidget("InfoText")) m_pInfoText = text->castType<MyGUI::TextBox>(false);
+        if (MyGUI::Widget* bar = m_pLoadingScreen->findWidget("LoadingBar")) m_pLoadingBar = bar->castType<MyGUI::ProgressBar>(false);
+    }
+}
+
+std::vector<std::string> GuiLoadingScreen::readTips() const
+{
+    std::vector<std::string> tips;
+    if (MyGUI::LanguageManager::getInstancePtr() == nullptr || g_vorlixDirectoryManager == nullptr) return tips;
+    std::string path = MyGUI::LanguageManager::getInstance()
+                           .replaceTags("$GAME_DATA/Gui/Language/#{LANGUAGE}/LoadingScreenTexts.json")
+                           .asUTF8();
+    std::ifstream file(g_vorlixDirectoryManager->expandPath(path), std::ios::binary);
+    if (!file) return tips;
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string content = text.str();
+    // A byte-order mark may lead the file.
+    std::size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(content.data() + start, content.data() + content.size(), &root, &errors) || !root.isObject() ||
+        !root["LoadingTexts"].isArray()) {
+        return tips;
+    }
+    for (const Json::Value& entry : root["LoadingTexts"]) {
+        if (entry.isObject() && entry["text"].isString()) tips.push_back(entry["text"].asString());
+    }
+    return tips;
+}
+
+void GuiLoadingScreen::show(bool visible, bool firstLoad)
+{
+    m_bStartScreenVisible = visible && firstLoad;
+    m_bLoadingScreenVisible = visible && !firstLoad;
+    if (visible && !firstLoad) {
+        std::vector<std::string> tips = readTips();
+        m_text = tips.empty() ? std::string() : tips[std::uniform_int_distribution<std::size_t>(0, tips.size() - 1)(m_random)];
+        m_shownText = m_text;
+    }
+    m_fShownTime = 0.0f;
+    if (m_pStartScreen != nullptr) m_pStartScreen->setVisible(m_bStartScreenVisible);
+    if (m_pLoadingScreen != nullptr) m_pLoadingScreen->setVisible(m_bLoadingScreenVisible);
+    refresh();
+}
+
+void GuiLoadingScreen::resize(std::int32_t width, std::int32_t height)
+{
+    // Both roots stretch with the view; the render manager already has the new size.
+}
+
+void GuiLoadingScreen::refresh()
+{
+    // Tips are plain text: a '#' in one must not start a colour or a tag.
+    if (m_pInfoText != nullptr) m_pInfoText->setCaption(MyGUI::TextIterator::toTagsString(m_shownText));
+    if (m_pLoadingBar != nullptr) {
+        m_pLoadingBar->setProgressRange(m_uProgressRange);
+        m_pLoadingBar->setProgressPosition(std::min(m_uProgressPosition, m_uProgressRange));
+    }
+}

@@ -1,0 +1,312 @@
+// The GUI drawn through our GL platform: layouts, text and textures, read back from the GPU.
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <MyGUI.h>
+
+#include "GuiTestSupport.h"
+#include "game/Gui/GuiInput.h"
+#include "game/Gui/GuiLoadingScreen.h"
+#include "game/Gui/GuiSystem.h"
+#include "game/Gui/Platform/GuiDataManager.h"
+#include "game/Gui/Platform/GuiImageLoader.h"
+#include "game/Gui/Platform/GuiPlatform.h"
+#include "game/Gui/Platform/GuiRenderManager.h"
+#include "game/Gui/Platform/GuiTexture.h"
+#include "game/Settings/GameSettings.h"
+#include "platform/gpu/FrameCapture.h"
+
+namespace {
+
+using guitest::GuiDataFolder;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+class GuiRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_gpu = guitest::makeContext(kWidth, kHeight);
+        ASSERT_TRUE(m_gpu);
+        GuiSystem::Services services;
+        services.settings = &m_settings;
+        services.directories = &m_data.directories();
+        services.storeLanguage = [] { return std::string(); };
+        m_gui = std::make_unique<GuiSystem>(services);
+        ASSERT_TRUE(m_gui->startGui(kWidth, kHeight));
+    }
+
+    void TearDown() override
+    {
+        m_gui.reset();
+        m_gpu.reset();
+    }
+
+    // Clears to the given colour, draws the GUI over it and reads the frame back (row 0 on top).
+    platform::gpu::Image drawFrame(float red, float green, float blue)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_gpu->getFramebuffer());
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(red, green, blue, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_gui->draw(m_gpu->getFramebuffer());
+        platform::gpu::Image frame;
+        EXPECT_TRUE(platform::gpu::readFramebuffer(m_gpu->getFramebuffer(), kWidth, kHeight, frame));
+        if (const char* keep = std::getenv("VORLIX_GUI_SCREENSHOT")) platform::gpu::savePng(frame, keep);
+        return frame;
+    }
+
+    GuiDataFolder m_data;
+    GameSettings m_settings;
+    std::unique_ptr<platform::gpu::GpuContext> m_gpu;
+    std::unique_ptr<GuiSystem> m_gui;
+};
+
+// Pixels in the rectangle whose colour is not `background` (per channel within a small tolerance).
+int countOtherPixels(const platform::gpu::Image& frame, const MyGUI::IntCoord& rect, const std::uint8_t* background)
+{
+    int count = 0;
+    for (int y = std::max(0, rect.top); y < std::min(frame.height, rect.top + rect.height); ++y) {
+        for (int x = std::max(0, rect.left); x < std::min(frame.width, rect.left + rect.width); ++x) {
+            const std::uint8_t* pixel = frame.pixel(x, y);
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(int(pixel[channel]) - int(background[channel])) > 8) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(GuiRenderTest, StartScreenTextIsDrawnInItsWidgetsRectangle)
+{
+    MyGUI::VectorWidgetPtr roots = MyGUI::LayoutManager::getInstance().loadLayout("StartScreen.layout");
+    ASSERT_EQ(roots.size(), 1u);
+    auto* title = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("StartScreenTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getCaption().asUTF8(), "Vandrel") << "the tag is replaced by its English text";
+
+    platform::gpu::Image frame = drawFrame(1.0f, 0.0f, 1.0f);
+
+    // The panel covers the magenta clear colour everywhere with its own dark colour.
+    const std::uint8_t* panel = frame.pixel(4, 4);
+    EXPECT_LT(panel[0], 40);
+    EXPECT_LT(panel[1], 40);
+    EXPECT_LT(panel[2], 50);
+    EXPECT_EQ(countOtherPixels(frame, MyGUI::IntCoord(0, 0, kWidth, kHeight / 3), panel), 0)
+        << "nothing is drawn in the top third (a frame upside down would put the text there)";
+
+    MyGUI::IntCoord titleRect = title->getAbsoluteCoord();
+    MyGUI::IntSize textSize = title->getTextSize();
+    EXPECT_GT(textSize.width, 40);
+    int textPixels = countOtherPixels(frame, titleRect, panel);
+    EXPECT_GT(textPixels, 100) << "the title's glyphs are drawn";
+    EXPECT_LT(textPixels, titleRect.width * titleRect.height / 2) << "as glyphs, not as a filled box";
+
+    // The text is centred: its ink lies in the middle of the rectangle, not at its left edge.
+    MyGUI::IntCoord leftStrip(titleRect.left, titleRect.top, (titleRect.width - textSize.width) / 2 - 2, titleRect.height);
+    EXPECT_EQ(countOtherPixels(frame, leftStrip, panel), 0);
+
+    auto* text = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("StartScreenText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(countOtherPixels(frame, text->getAbsoluteCoord(), panel), 20);
+}
+
+TEST_F(GuiRenderTest, EveryLayoutOfTheGameDataLoads)
+{
+    for (const char* name : {"StartScreen.layout", "LoadingScreen.layout", "MessageGui.layout"}) {
+        MyGUI::VectorWidgetPtr roots = MyGUI::LayoutManager::getInstance().loadLayout(name);
+        EXPECT_EQ(roots.size(), 1u) << name;
+        MyGUI::Gui::getInstance().destroyWidgets(roots);
+    }
+    auto roots = MyGUI::LayoutManager::getInstance().loadLayout("LoadingScreen.layout");
+    EXPECT_NE(MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("InfoText", false), nullptr);
+    EXPECT_NE(MyGUI::Gui::getInstance().findWidget<MyGUI::ProgressBar>("LoadingBar", false), nullptr);
+}
+
+TEST_F(GuiRenderTest, ResizeMovesStretchedWidgetsWithTheView)
+{
+    MyGUI::LayoutManager::getInstance().loadLayout("StartScreen.layout");
+    auto* root = MyGUI::Gui::getInstance().findWidgetT("StartScreen");
+    ASSERT_NE(root, nullptr);
+    m_gui->resize(320, 180);
+    EXPECT_EQ(root->getAbsoluteCoord(), MyGUI::IntCoord(0, 0, 320, 180));
+    EXPECT_EQ(MyGUI::RenderManager::getInstance().getViewSize(), MyGUI::IntSize(320, 180));
+}
+
+TEST_F(GuiRenderTest, ProgramWidgetTypesAreRegistered)
+{
+    for (const char* type : {"WrapPanel", "StackPanel", "ScrollViewPanel", "HyperTextBox"}) {
+        EXPECT_TRUE(MyGUI::FactoryManager::getInstance().isFactoryExist("Widget", type)) << type;
+        MyGUI::Widget* widget =
+            MyGUI::Gui::getInstance().createWidgetT(type, "PanelSkin", MyGUI::IntCoord(0, 0, 10, 10), MyGUI::Align::Default, "Main");
+        ASSERT_NE(widget, nullptr) << type;
+        EXPECT_EQ(widget->getTypeName(), type);
+        MyGUI::Gui::getInstance().destroyWidget(widget);
+    }
+}
+
+// Pixels written through lock/unlock come back in the same byte order, whatever the format, and
+// a saved texture reads back as the same image file.
+TEST_F(GuiRenderTest, TexturePixelsRoundTripThroughLockSaveAndLoad)
+{
+    MyGUI::RenderManager& render = MyGUI::RenderManager::getInstance();
+    struct Case {
+        MyGUI::PixelFormat format;
+        std::size_t bytes;
+    };
+    for (const Case& format : {Case{MyGUI::PixelFormat::L8, 1}, Case{MyGUI::PixelFormat::L8A8, 2},
+                               Case{MyGUI::PixelFormat::R8G8B8, 3}, Case{MyGUI::PixelFormat::R8G8B8A8, 4}}) {
+        MyGUI::ITexture* texture = render.createTexture("RoundTrip");
+        texture->createManual(3, 2, MyGUI::TextureUsage::Dynamic | MyGUI::TextureUsage::Write, format.format);
+        ASSERT_EQ(texture->getNumElemBytes(), format.bytes);
+        std::vector<std::uint8_t> pixels(3 * 2 * format.bytes);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(10 + i * 7);
+        std::memcpy(texture->lock(MyGUI::TextureUsage::Write), pixels.data(), pixels.size());
+        texture->unlock();
+        auto* back = static_cast<std::uint8_t*>(texture->lock(MyGUI::TextureUsage::Read));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(back, back + pixels.size()), pixels) << format.format.getValue();
+        texture->unlock();
+        render.destroyTexture(texture);
+    }
+
+    // Blue, green, red, alpha in memory: a saved pixel (10, 20, 200, 255) is red in the file.
+    MyGUI::ITexture* texture = render.createTexture("Saved");
+    texture->createManual(2, 1, MyGUI::TextureUsage::Write, MyGUI::PixelFormat::R8G8B8A8);
+    const std::uint8_t bgra[8] = {10, 20, 200, 255, 200, 20, 10, 128};
+    std::memcpy(texture->lock(MyGUI::TextureUsage::Write), bgra, sizeof(bgra));
+    texture->unlock();
+    std::string path = m_data.root() + "/saved.png";
+    texture->saveToFile(path);
+    GuiImage image;
+    std::string error;
+    ASSERT_TRUE(GuiImageLoader().loadImage(path, image, &error)) << error;
+    EXPECT_EQ(image.bgra, std::vector<std::uint8_t>(bgra, bgra + 8));
+    render.destroyTexture(texture);
+
+    // A file that is not an image leaves the texture empty instead of failing the GUI.
+    m_data.writeFile("Gui/Skins/Broken.png", "not an image");
+    MyGUI::ITexture* broken = render.createTexture("Broken.png");
+    broken->loadFromFile("Broken.png");
+    EXPECT_EQ(broken->getWidth(), 0);
+    render.destroyTexture(broken);
+}
+
+// What is drawn at the top of a render target lands in the texture's first (top) row, so the
+// texture reads like any loaded image.
+TEST_F(GuiRenderTest, RenderTargetTexturesKeepTheTopRowOnTop)
+{
+    MyGUI::RenderManager& render = MyGUI::RenderManager::getInstance();
+    MyGUI::ITexture* texture = render.createTexture("Target");
+    texture->createManual(8, 8, MyGUI::TextureUsage::RenderTarget, MyGUI::PixelFormat::R8G8B8A8);
+    MyGUI::IRenderTarget* target = texture->getRenderTarget();
+    ASSERT_NE(target, nullptr);
+
+    // A red quad over the upper half, in the normalised coordinates the GUI hands over (y up).
+    MyGUI::IVertexBuffer* buffer = render.createVertexBuffer();
+    buffer->setVertexCount(6);
+    MyGUI::Vertex* vertices = buffer->lock();
+    const std::uint32_t red = 0xFF0000FF;  // ABGR word: bytes R, G, B, A
+    MyGUI::VertexQuad quad;
+    quad.set(-1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, red);
+    std::memcpy(vertices, quad.vertex, sizeof(quad.vertex));
+    buffer->unlock();
+
+    target->begin();
+    target->doRender(buffer, nullptr, 6);
+    target->end();
+
+    auto* pixels = static_cast<std::uint8_t*>(texture->lock(MyGUI::TextureUsage::Read));
+    ASSERT_NE(pixels, nullptr);
+    const std::uint8_t* top = pixels;
+    const std::uint8_t* bottom = pixels + 7 * 8 * 4;
+    EXPECT_EQ(std::vector<int>(top, top + 4), (std::vector<int>{0, 0, 255, 255})) << "blue, green, red, alpha";
+    EXPECT_EQ(std::vector<int>(bottom, bottom + 4), (std::vector<int>{0, 0, 0, 0}));
+    texture->unlock();
+    render.destroyVertexBuffer(buffer);
+    render.destroyTexture(texture);
+}
+
+int g_clicks = 0;
+void countClick(MyGUI::Widget*) { ++g_clicks; }
+
+// Events the GUI takes are reported as taken, so the game does not see them as well.
+TEST_F(GuiRenderTest, InputSinkClicksButtonsAndPassesOnWhatTheGuiDoesNotTake)
+{
+    MyGUI::LayoutManager::getInstance().loadLayout("MessageGui.layout");
+    auto* button = MyGUI::Gui::getInstance().findWidget<MyGUI::Button>("MessageOk");
+    ASSERT_NE(button, nullptr);
+    g_clicks = 0;
+    button->eventMouseButtonClick += MyGUI::newDelegate(&countClick);
+
+    GuiInputSink sink = makeGuiInputSink();
+    MyGUI::IntCoord rect = button->getAbsoluteCoord();
+    int x = rect.left + rect.width / 2;
+    int y = rect.top + rect.height / 2;
+    EXPECT_TRUE(sink.mouseMove(x, y, 0));
+    EXPECT_TRUE(sink.mousePress(x, y, 0));
+    EXPECT_TRUE(sink.mouseRelease(x, y, 0));
+    EXPECT_EQ(g_clicks, 1);
+
+    // Outside every widget (the message box does not reach the top left) nothing is taken.
+    EXPECT_FALSE(sink.mouseMove(2, 2, 0));
+    EXPECT_FALSE(sink.mousePress(2, 2, 0));
+    EXPECT_FALSE(sink.mouseRelease(2, 2, 0));
+    EXPECT_FALSE(sink.keyPress(0x1E, U'a')) << "no widget has the key focus";
+    EXPECT_FALSE(sink.keyRelease(0x1E));
+    EXPECT_EQ(g_clicks, 1);
+}
+
+TEST_F(GuiRenderTest, LoadingScreenShowsTheStartScreenFirstThenATipAndTheProgress)
+{
+    GuiLoadingScreen screen;
+    screen.initialize();
+    MyGUI::Widget* start = MyGUI::Gui::getInstance().findWidgetT("StartScreen");
+    MyGUI::Widget* loading = MyGUI::Gui::getInstance().findWidgetT("LoadingScreen");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(start->getVisible());
+    EXPECT_FALSE(loading->getVisible());
+
+    screen.show(true, true);
+    EXPECT_TRUE(start->getVisible());
+    EXPECT_FALSE(loading->getVisible());
+    EXPECT_TRUE(screen.isStartScreenVisible());
+
+    screen.show(true, false);
+    EXPECT_FALSE(start->getVisible());
+    EXPECT_TRUE(loading->getVisible());
+    const std::vector<std::string> tips = {"Hold the build key to place parts while you walk.",
+                                           "A creation with a driver's seat can be driven by whoever sits in it.",
+                                           "Lift a creation before you change it: the lift holds it still."};
+    EXPECT_NE(std::find(tips.begin(), tips.end(), screen.m_text), tips.end()) << screen.m_text;
+
+    // A tip is shown as written, even with the GUI's markup characters in it.
+    screen.m_shownText = "100 #ff0000 parts #{OK}";
+    screen.m_uProgressPosition = 50;
+    screen.refresh();
+    auto* info = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("InfoText");
+    EXPECT_EQ(info->getCaption().asUTF8(), "100 ##ff0000 parts ##{OK}");
+    auto* bar = MyGUI::Gui::getInstance().findWidget<MyGUI::ProgressBar>("LoadingBar");
+    EXPECT_EQ(bar->getProgressPosition(), 50u);
+
+    // The filled half of the bar is lighter than the empty half.
+    platform::gpu::Image frame = drawFrame(0.0f, 0.0f, 0.0f);
+    MyGUI::IntCoord rect = bar->getAbsoluteCoord();
+    int y = rect.top + rect.height / 2;
+    const std::uint8_t* filled = frame.pixel(rect.left + rect.width / 4, y);
+    const std::uint8_t* empty = frame.pixel(rect.left + rect.width * 3 / 4, y);
+    EXPECT_GT(int(filled[0]) + filled[1] + filled[2], int(empty[0]) + empty[1] + empty[2] + 100);
+
+    screen.show(false, false);
+    EXPECT_FALSE(start->getVisible());
+    EXPECT_FALSE(loading->getVisible());
+}
+
+}  // namespace
