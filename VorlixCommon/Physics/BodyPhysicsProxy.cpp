@@ -1,0 +1,383 @@
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
+#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsQueries.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
+
+namespace {
+
+constexpr float kBlendSeconds = 0.3f;
+
+btTransform integrate(const btTransform& from, const btVector3& linear, const btVector3& angular, float dt)
+{
+    btTransform out;
+    btTransformUtil::integrateTransform(from, linear, angular, dt, out);
+    return out;
+}
+
+// Rotation slerped from a to b by t, origin lerped the same way.
+btTransform blend(const btTransform& a, const btTransform& b, float t)
+{
+    btTransform out;
+    out.setRotation(a.getRotation().slerp(b.getRotation(), t));
+    out.setOrigin(a.getOrigin() + (b.getOrigin() - a.getOrigin()) * t);
+    return out;
+}
+
+void deleteCountedShape(btCollisionShape* shape)
+{
+    if (!shape) return;
+    delete shape;
+    countDeallocation();
+}
+
+}  // namespace
+
+btCompoundShape* createCompoundShape()
+{
+    countAllocation();
+    return new btCompoundShape(true, 0);
+}
+
+BodyPhysicsProxy::BodyPhysicsProxy(std::int32_t bodyId, std::int32_t jointGroup, std::uint16_t worldId)
+    : m_bodyId(bodyId), m_jointGroup(jointGroup), m_worldId(worldId)
+{
+    m_pRaycastCompound = createCompoundShape();
+    m_pSimulationCompound = createCompoundShape();
+}
+
+BodyPhysicsProxy::~BodyPhysicsProxy()
+{
+    deleteCountedShape(m_pRaycastCompound);
+    deleteCountedShape(m_pSimulationCompound);
+    for (btBoxShape* box : m_sharedBoxes) releaseSharedBoxShape(box);
+    for (btCollisionShape* cylinder : m_ownedCylinders) delete cylinder;
+    m_shapeRecords.clear();
+}
+
+btTransform BodyPhysicsProxy::getWorldTransform() const
+{
+    if (!m_pDynamicsWorldRigidBody) return m_localOffset;
+    return m_pDynamicsWorldRigidBody->getWorldTransform() * m_localOffset;
+}
+
+btTransform BodyPhysicsProxy::getTickWorldTransform() const
+{
+    if (!m_pTickRaycastCollisionObject) return m_localOffset;
+    return m_pTickRaycastCollisionObject->getWorldTransform() * m_localOffset;
+}
+
+btTransform BodyPhysicsProxy::getInterpolatedWorldTransform() const
+{
+    if (m_blendFactor > 0.0f) return m_blendedTransform * m_localOffset;
+    if (!m_pInterpolatedRaycastCollisionObject) return m_localOffset;
+    return m_pInterpolatedRaycastCollisionObject->getWorldTransform() * m_localOffset;
+}
+
+std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
+{
+    VORLIX_ASSERT(m_pTickRaycastCollisionObject);
+    if (!m_pTickRaycastCollisionObject) return -1;
+    std::shared_ptr<PhysicsBase> physics = getWorldPhysics(static_cast<std::uint16_t>(m_worldId));
+    if (!physics) {
+        // A body whose world is gone (or was never known) has nothing to test against.
+        LOG_ERROR("No physics for world ", m_worldId, " of body ", m_bodyId);
+        return -1;
+    }
+    btSphereShape sphere(0.125f);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
+    VirtualContact contact;
+    physics->contactPairTest(&probe, m_pTickRaycastCollisionObject, contact);
+    if (!contact.hit) return -1;
+    return contact.shape0 == &sphere ? contact.index1 : contact.index0;
+}
+
+void BodyPhysicsProxy::setFrozen(bool frozen)
+{
+    m_isFrozen = frozen;
+    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    if (!body) return;
+    if (frozen) {
+        body->setActivationState(ISLAND_SLEEPING);  // kept for disable-deactivation/simulation
+        body->setLinearFactor(btVector3(0, 0, 0));
+        body->setAngularFactor(btVector3(0, 0, 0));
+    } else {
+        body->activate(false);
+        body->setLinearFactor(btVector3(1, 1, 1));
+        body->setAngularFactor(btVector3(1, 1, 1));
+    }
+}
+
+void BodyPhysicsProxy::buildCollisionShape(const std::shared_ptr<ChildShapePhysicsSource>& child, const btTransform& bodyToCompound)
+{
+    if (!child || !child->getShapeDefinition()) return;
+    const Shape& definition = *child->getShapeDefinition();
+    ChildShapeRecord record;
+    record.m_childShape = child;
+    record.m_materialName = child->getPhysicsMaterialName();
+    record.m_kind = definition.getCollisionType();
+
+    const btTransform childToCompound = bodyToCompound * child->getLocalTransform();
+    const btMatrix3x3 rotation = child->getRotation();
+    const Vec3i position = child->getGridPosition();
+    const Vec3i size = child->getRotatedCellBox().size;
+    Vec3i boxMin;
+    Vec3i boxSize;
+    for (int a = 0; a < 3; ++a) {
+        boxMin[a] = position[a] + std::min(0, size[a]);
+        boxSize[a] = position[a] + std::max(0, size[a]) - boxMin[a];
+    }
+
+    switch (record.m_kind) {
+    case CollisionShapeType::Box:
+        record.m_cellMin = boxMin;
+        record.m_cellSize = boxSize;
+        // The child's own rotation is taken out: merged boxes are axis-aligned in the body.
+        record.m_transform = btTransform(childToCompound.getBasis() * rotation.inverse(), childToCompound.getOrigin());
+        break;
+    case CollisionShapeType::Cylinder: {
+        const auto* cylinder = dynamic_cast<const CylinderShape*>(&definition);
+        const int ownAxis = cylinder ? cylinder->m_axis : 2;
+        const btVector3 unit = ownAxis == 0 ? btVector3(1, 0, 0) : (ownAxis == 1 ? btVector3(0, 1, 0) : btVector3(0, 0, 1));
+        const btVector3 along = rotation * unit;
+        const float ax = std::fabs(along.x()), ay = std::fabs(along.y()), az = std::fabs(along.z());
+        if (ax < ay) {
+            record.m_axis = ay < az ? 2 : 1;
+        } else {
+            record.m_axis = ax < az ? 2 : 0;
+        }
+        record.m_cellMin = boxMin;
+        record.m_cellSize = Vec3i(1, 1, 1);
+        record.m_cellSize[record.m_axis] = boxSize[record.m_axis];
+        record.m_transform = btTransform(childToCompound.getBasis() * rotation.inverse(), childToCompound.getOrigin());
+        break;
+    }
+    case CollisionShapeType::Hull:
+        record.m_cellMin = position;
+        record.m_cellSize = definition.getCellBox().size;
+        record.m_transform = childToCompound;
+        if (btCollisionShape* hull = definition.getCollisionShape()) {
+            m_pSimulationCompound->addChildShape(record.m_transform, hull);
+        } else {
+            VORLIX_ASSERT(definition.getCollisionShape());
+        }
+        break;
+    default:
+        ::assertFailed("0 && \"Unknown collision shape type\"", __FILE__, __LINE__);
+        return;
+    }
+    m_shapeRecords.push_back(std::move(record));
+}
+
+void BodyPhysicsProxy::updateChildShapes(const Vec3i& boundsMin, const Vec3i& boundsMax)
+{
+    std::sort(m_shapeRecords.begin(), m_shapeRecords.end(),
+              [](const ChildShapeRecord& a, const ChildShapeRecord& b) { return a.m_cellMin < b.m_cellMin; });
+    m_probeTests = 0;
+    m_coverageTests = 0;
+    m_aabbMin = boundsMin;
+    m_aabbMax = boundsMax;
+
+    Vec3i bucketSize;
+    for (int a = 0; a < 3; ++a) {
+        const std::int32_t size = boundsMax[a] - boundsMin[a];
+        bucketSize[a] = size / (size / 32 + 1);
+    }
+    const bool groupable = std::min({bucketSize.x, bucketSize.y, bucketSize.z}) > 0;
+
+    std::map<GroupKey, Group> groups;
+    for (std::size_t i = 0; i < m_shapeRecords.size() && groupable; ++i) {
+        const ChildShapeRecord& record = m_shapeRecords[i];
+        GroupKey key;
+        key.kind = record.m_kind;
+        if (record.m_kind == CollisionShapeType::Cylinder) {
+            const auto* cylinder = dynamic_cast<const CylinderShape*>(record.m_childShape->getShapeDefinition());
+            key.number = static_cast<float>(record.m_axis) * 1000.0f + (cylinder ? cylinder->m_radius : 0.0f);
+        }
+        for (int a = 0; a < 3; ++a) key.bucket[a] = (record.m_cellMin[a] - boundsMin[a]) / bucketSize[a];
+        groups[key].push_back(i);
+    }
+
+    for (const auto& [key, group] : groups) {
+        Group emitted;
+        for (std::size_t index : group) emitChild(index, group, emitted);
+    }
+}
+
+bool BodyPhysicsProxy::emitChild(std::size_t index, const Group& group, Group& emitted)
+{
+    ChildShapeRecord& record = m_shapeRecords[index];
+    if (isCovered(emitted, record.m_cellMin, record.m_cellSize)) return false;
+    btVector3 offset(0, 0, 0);
+    switch (record.m_kind) {
+    case CollisionShapeType::Box: {
+        growRecord(0, index, group, offset);
+        growRecord(1, index, group, offset);
+        growRecord(2, index, group, offset);
+        btBoxShape* box = acquireSharedBoxShape(record.m_cellSize);
+        if (!box) return false;
+        m_sharedBoxes.push_back(box);
+        record.m_transform.setOrigin(record.m_transform.getOrigin() + record.m_transform.getBasis() * offset);
+        m_pSimulationCompound->addChildShape(record.m_transform, box);
+        emitted.push_back(index);
+        return true;
+    }
+    case CollisionShapeType::Cylinder: {
+        growRecord(record.m_axis, index, group, offset);
+        const auto* definition = dynamic_cast<const CylinderShape*>(record.m_childShape->getShapeDefinition());
+        if (!definition) return false;
+        btCollisionShape* cylinder = createCylinderCollisionShape(
+            record.m_axis, definition->m_radius, static_cast<float>(record.m_cellSize[record.m_axis]) * 0.5f, definition->m_margin);
+        if (!cylinder) return false;
+        m_ownedCylinders.push_back(cylinder);
+        record.m_transform.setOrigin(record.m_transform.getOrigin() + record.m_transform.getBasis() * offset);
+        m_pSimulationCompound->addChildShape(record.m_transform, cylinder);
+        emitted.push_back(index);
+        return true;
+    }
+    case CollisionShapeType::Hull:
+        return true;  // added unmerged by buildCollisionShape
+    default:
+        ::assertFailed("0 && \"Unknown collision shape type\"", __FILE__, __LINE__);
+        return false;
+    }
+}
+
+void BodyPhysicsProxy::growRecord(int axis, std::size_t index, const Group& group, btVector3& offset)
+{
+    ChildShapeRecord& record = m_shapeRecords[index];
+    std::int32_t remaining = m_aabbMax[axis] - record.m_cellSize[axis] - record.m_cellMin[axis];
+    if (remaining <= 0) return;
+    std::int32_t step = 1;
+    std::int32_t state = 0;
+    while (remaining > 0) {
+        Vec3i probeMin = record.m_cellMin;
+        probeMin[axis] = record.m_cellMin[axis] + record.m_cellSize[axis];
+        Vec3i probeSize = record.m_cellSize;
+        probeSize[axis] = step;
+        ++m_probeTests;
+        if (isCovered(group, probeMin, probeSize)) {
+            record.m_cellSize[axis] += step;
+            remaining -= step;
+            offset[axis] += static_cast<float>(step) * 0.125f;  // half of `step` cells of 0.25
+            const std::int32_t half = (remaining + 1) / 2;
+            if (state == 0) {
+                step = std::min(half, 4);
+                state = 1;
+            } else if (state == 1) {
+                step = remaining;
+                state = 2;
+            } else {
+                step = half;
+                ++state;
+            }
+        } else {
+            remaining = step - 1;
+            step = step / 2;
+            state = -1;
+        }
+    }
+}
+
+bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, const Vec3i& boxSize)
+{
+    if (records.empty()) return false;
+    if (boxSize.x <= 0 || boxSize.y <= 0 || boxSize.z <= 0) return false;
+    std::vector<bool> covered(static_cast<std::size_t>(boxSize.x) * boxSize.y * boxSize.z, false);
+    std::int64_t left = static_cast<std::int64_t>(covered.size());
+    for (std::size_t j : records) {
+        ++m_coverageTests;
+        const ChildShapeRecord& other = m_shapeRecords[j];
+        Vec3i lo, hi;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::max(boxMin[a], other.m_cellMin[a]);
+            hi[a] = std::min(boxMin[a] + boxSize[a], other.m_cellMin[a] + other.m_cellSize[a]);
+        }
+        for (std::int32_t x = lo.x; x < hi.x; ++x) {
+            for (std::int32_t y = lo.y; y < hi.y; ++y) {
+                for (std::int32_t z = lo.z; z < hi.z; ++z) {
+                    const std::size_t cell = (static_cast<std::size_t>(x - boxMin.x) * boxSize.y + (y - boxMin.y)) * boxSize.z + (z - boxMin.z);
+                    if (!covered[cell]) {
+                        covered[cell] = true;
+                        --left;
+                    }
+                }
+            }
+        }
+        if (left <= 0) return true;
+    }
+    return false;
+}
+
+void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksThisFrame, float sinceLastTick, float frameDelta)
+{
+    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    if (!body) return;
+    if (ticksThisFrame != 0) {
+        if (m_pTickRaycastCollisionObject) m_pTickRaycastCollisionObject->setWorldTransform(body->getWorldTransform());
+        m_tickLinearVelocity = body->getLinearVelocity();
+        m_tickAngularVelocity = body->getAngularVelocity();
+    }
+    if (m_blendTick != 0) {
+        if (m_blendTimeLeft > frameDelta) {
+            m_blendTimeLeft -= frameDelta;
+        } else {
+            m_blendTimeLeft = 0.0f;
+            m_blendTick = 0;
+        }
+        m_blendFactor = m_blendTimeLeft / kBlendSeconds;
+    }
+    if (!m_pInterpolatedRaycastCollisionObject) return;
+    if (!m_isDynamic && !m_isKinematic) {
+        m_pInterpolatedRaycastCollisionObject->setWorldTransform(body->getWorldTransform());
+        return;
+    }
+    const float t = (static_cast<float>(ticksThisFrame) * kPhysicsTickSeconds + sinceLastTick) - kPhysicsTickSeconds;
+    const btTransform shown = integrate(body->getInterpolationWorldTransform(), body->getInterpolationLinearVelocity(),
+                                        body->getInterpolationAngularVelocity(), t);
+    m_pInterpolatedRaycastCollisionObject->setWorldTransform(shown);
+    if (m_blendFactor > 0.0f) {
+        const std::uint32_t d = tick - m_blendTick - ticksThisFrame;
+        if (d != 0) {
+            m_correctionTransform = integrate(m_correctionTransform, body->getLinearVelocity(), body->getAngularVelocity(),
+                                              static_cast<float>(d) * kPhysicsTickSeconds);
+            m_blendTick = tick - ticksThisFrame;
+        }
+        const btTransform oldPath = integrate(m_correctionTransform, body->getInterpolationLinearVelocity(),
+                                              body->getInterpolationAngularVelocity(), t);
+        m_blendedTransform = blend(shown, oldPath, m_blendFactor);
+    }
+}
+
+void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
+{
+    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    if (!body) return;
+    const btTransform ahead = integrate(body->getWorldTransform(), body->getLinearVelocity(), body->getAngularVelocity(), 0.1f);
+    // Weight of the running blend's carried path. Kept as the established rule: the blend factor
+    // less the frame time.
+    const float carried = m_blendFactor - static_cast<float>(g_physicsTickState.frameDeltaTime);
+    if (m_blendTick != 0 && carried > 0.0f) {
+        const std::uint32_t d = tick - m_blendTick;
+        const btTransform running = d == 0 ? m_correctionTransform
+                                           : integrate(m_correctionTransform, body->getLinearVelocity(), body->getAngularVelocity(),
+                                                       static_cast<float>(d) * kPhysicsTickSeconds);
+        m_correctionTransform = blend(ahead, running, carried);
+    } else {
+        m_correctionTransform = ahead;
+    }
+    m_blendTimeLeft = kBlendSeconds;
+    m_blendTick = tick;
+}

@@ -1,0 +1,49 @@
+#include "VorlixCommon/Physics/MyCollisionDispatcher.h"
+
+#include "VorlixCommon/Physics/ParallelRange.h"
+
+MyCollisionDispatcher::MyCollisionDispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration)
+{
+}
+
+MyCollisionDispatcher::~MyCollisionDispatcher() = default;
+
+void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
+                                                      btDispatcher* dispatcher)
+{
+    const int count = pairCache->getNumOverlappingPairs();
+    if (count <= 0) return;
+    btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
+    btNearCallback nearCallback = getNearCallback();
+    parallelRange(count, 8, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t i = first; i < last; ++i) {
+            nearCallback(pairs[i], *this, dispatchInfo);
+        }
+    });
+    (void)dispatcher;
+}
+
+btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)
+{
+    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    return btCollisionDispatcher::getNewManifold(b0, b1);
+}
+
+void MyCollisionDispatcher::releaseManifold(btPersistentManifold* manifold)
+{
+    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    btCollisionDispatcher::releaseManifold(manifold);
+}
+
+void* MyCollisionDispatcher::allocateCollisionAlgorithm(int size)
+{
+    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+}
+
+void MyCollisionDispatcher::freeCollisionAlgorithm(void* ptr)
+{
+    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    btCollisionDispatcher::freeCollisionAlgorithm(ptr);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Collision dispatcher whose narrow phase runs the overlapping pairs in parallel.
+#include <btBulletCollisionCommon.h>
+
+#include <mutex>
+
+class MyCollisionDispatcher : public btCollisionDispatcher {
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+
+    explicit MyCollisionDispatcher(btCollisionConfiguration* configuration);
+    ~MyCollisionDispatcher() override;
+
+    // Near callbacks of different pairs run concurrently, in blocks of 8 pairs.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
+                                   btDispatcher* dispatcher) override;
+
+    // The library's pools and manifold list are shared by every near callback and are not
+    // thread-safe in the library build we link, so creation and release are serialised here.
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+    void releaseManifold(btPersistentManifold* manifold) override;
+    void* allocateCollisionAlgorithm(int size) override;
+    void freeCollisionAlgorithm(void* ptr) override;
+
+private:
+    std::mutex m_manifoldMutex;
+};

@@ -1,0 +1,256 @@
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btQuickprof.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "VorlixCommon/Physics/ParallelRange.h"
+
+namespace {
+
+int islandIdOf(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
+}
+
+int constraintIslandId(const btTypedConstraint* constraint)
+{
+    return islandIdOf(&constraint->getRigidBodyA(), &constraint->getRigidBodyB());
+}
+
+// Manifolds are made in whatever order the parallel narrow phase reaches its pairs. The solver's
+// result depends on the order it sees them in, so each island's manifolds are put into an order
+// that depends only on their content: both objects' places in the world, then the contacts.
+bool manifoldBefore(const btPersistentManifold* a, const btPersistentManifold* b)
+{
+    const auto key = [](const btPersistentManifold* m) {
+        return std::make_tuple(m->getBody0()->getWorldArrayIndex(), m->getBody1()->getWorldArrayIndex(), m->getNumContacts());
+    };
+    const auto ka = key(a);
+    const auto kb = key(b);
+    if (ka != kb) return ka < kb;
+    for (int i = 0; i < a->getNumContacts(); ++i) {
+        const btManifoldPoint& pa = a->getContactPoint(i);
+        const btManifoldPoint& pb = b->getContactPoint(i);
+        for (int axis = 0; axis < 3; ++axis) {
+            if (pa.m_localPointA[axis] != pb.m_localPointA[axis]) return pa.m_localPointA[axis] < pb.m_localPointA[axis];
+            if (pa.m_localPointB[axis] != pb.m_localPointB[axis]) return pa.m_localPointB[axis] < pb.m_localPointB[axis];
+        }
+    }
+    return false;
+}
+
+bool touchesKinematic(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return a->isKinematicObject() || b->isKinematicObject();
+}
+
+}  // namespace
+
+void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback)
+{
+    parallelRange(static_cast<std::int32_t>(islands.size()), 1, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
+    });
+}
+
+MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                                 btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration)
+{
+}
+
+MyDiscreteDynamicsWorld::~MyDiscreteDynamicsWorld() = default;
+
+void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain)
+{
+    const bool useContinuous = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) {
+            continuous.push_back(body);
+        } else {
+            plain.push_back(body);
+        }
+    }
+}
+
+void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
+{
+    BT_PROFILE("predictUnconstraintMotion");
+    btRigidBody** bodies = m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr;
+    parallelRange(m_nonStaticRigidBodies.size(), 16, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t i = first; i < last; ++i) {
+            btRigidBody* body = bodies[i];
+            if (!body->isStaticOrKinematicObject()) {
+                body->applyDamping(timeStep);
+                body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            }
+        }
+    });
+}
+
+void MyDiscreteDynamicsWorld::createPredictiveContacts(btScalar timeStep)
+{
+    // The base single step does not drop last step's predictive manifolds when this is
+    // overridden, so they are dropped here (they would otherwise pile up).
+    releasePredictiveContacts();
+    if (m_nonStaticRigidBodies.size() == 0) return;
+    std::vector<btRigidBody*> continuous;
+    std::vector<btRigidBody*> plain;
+    splitContinuousBodies(continuous, plain);
+    parallelRange(static_cast<std::int32_t>(plain.size()), 16, [&](std::int32_t first, std::int32_t last) {
+        createPredictiveContactsInternal(plain.data() + first, last - first, timeStep);
+    });
+    if (!continuous.empty()) createPredictiveContactsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
+}
+
+void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
+{
+    BT_PROFILE("integrateTransforms");
+    if (m_nonStaticRigidBodies.size() == 0) return;
+    std::vector<btRigidBody*> continuous;
+    std::vector<btRigidBody*> plain;
+    splitContinuousBodies(continuous, plain);
+    parallelRange(static_cast<std::int32_t>(plain.size()), 16, [&](std::int32_t first, std::int32_t last) {
+        integrateTransformsInternal(plain.data() + first, last - first, timeStep);
+    });
+    if (!continuous.empty()) integrateTransformsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
+}
+
+namespace {
+
+class SolverIslandCallback : public PhysicsIslandCallback {
+public:
+    SolverIslandCallback(btConstraintSolver* solver, const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                         btDispatcher* dispatcher)
+        : m_solver(solver), m_info(info), m_debugDrawer(debugDrawer), m_dispatcher(dispatcher)
+    {
+    }
+
+    void processIsland(const PhysicsIsland& island) override
+    {
+        m_solver->solveGroup(island.bodies, island.numBodies, island.manifolds, island.numManifolds, island.constraints,
+                             island.numConstraints, m_info, m_debugDrawer, m_dispatcher);
+    }
+
+private:
+    btConstraintSolver* m_solver;
+    const btContactSolverInfo& m_info;
+    btIDebugDraw* m_debugDrawer;
+    btDispatcher* m_dispatcher;
+};
+
+}  // namespace
+
+void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
+{
+    BT_PROFILE("solveConstraints");
+    btCollisionWorld* world = getCollisionWorld();
+    btDispatcher* dispatcher = world->getDispatcher();
+    m_constraintSolver->prepareSolve(world->getNumCollisionObjects(), dispatcher->getNumManifolds());
+
+    // Sorts the union-find by island and updates the islands' sleeping states.
+    m_islandManager->buildIslands(dispatcher, world);
+
+    btUnionFind& unionFind = m_islandManager->getUnionFind();
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    const int elementCount = unionFind.getNumElements();
+
+    // Awake islands in union-find order; slotOfIsland maps an island id to its place.
+    std::vector<int> slotOfIsland(static_cast<std::size_t>(elementCount), -1);
+    struct Span {
+        int islandId;
+        std::size_t bodyStart, bodyCount;
+    };
+    std::vector<Span> spans;
+    m_islandBodies.clear();
+    for (int start = 0, end = 0; start < elementCount; start = end) {
+        const int islandId = unionFind.getElement(start).m_id;
+        bool sleeping = true;
+        const std::size_t bodyStart = m_islandBodies.size();
+        for (end = start; end < elementCount && unionFind.getElement(end).m_id == islandId; ++end) {
+            btCollisionObject* object = objects[unionFind.getElement(end).m_sz];
+            m_islandBodies.push_back(object);
+            if (object->isActive()) sleeping = false;
+        }
+        if (sleeping) {
+            m_islandBodies.resize(bodyStart);
+            continue;
+        }
+        slotOfIsland[static_cast<std::size_t>(islandId)] = static_cast<int>(spans.size());
+        spans.push_back({islandId, bodyStart, m_islandBodies.size() - bodyStart});
+    }
+
+    // The same filter as the library's island builder: manifolds with an awake side that need a
+    // response.
+    std::vector<std::vector<btPersistentManifold*>> manifoldsOf(spans.size());
+    std::vector<bool> hasKinematic(spans.size(), false);
+    const bool deterministicPairs = world->getDispatchInfo().m_deterministicOverlappingPairs;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        if (deterministicPairs && manifold->getNumContacts() == 0) continue;
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (!dispatcher->needsResponse(a, b)) continue;
+        const int islandId = islandIdOf(a, b);
+        if (islandId < 0 || islandId >= elementCount) continue;
+        const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
+        if (slot < 0) continue;
+        manifoldsOf[static_cast<std::size_t>(slot)].push_back(manifold);
+        if (touchesKinematic(a, b)) hasKinematic[static_cast<std::size_t>(slot)] = true;
+    }
+
+    std::vector<std::vector<btTypedConstraint*>> constraintsOf(spans.size());
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        btTypedConstraint* constraint = m_constraints[i];
+        const int islandId = constraintIslandId(constraint);
+        if (islandId < 0 || islandId >= elementCount) continue;
+        const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
+        if (slot < 0) continue;
+        constraintsOf[static_cast<std::size_t>(slot)].push_back(constraint);
+        if (touchesKinematic(&constraint->getRigidBodyA(), &constraint->getRigidBodyB())) {
+            hasKinematic[static_cast<std::size_t>(slot)] = true;
+        }
+    }
+
+    m_islandManifolds.clear();
+    m_islandConstraints.clear();
+    std::vector<std::size_t> manifoldStart(spans.size()), constraintStart(spans.size());
+    for (std::size_t s = 0; s < spans.size(); ++s) {
+        auto& manifolds = manifoldsOf[s];
+        std::sort(manifolds.begin(), manifolds.end(), manifoldBefore);
+        manifoldStart[s] = m_islandManifolds.size();
+        m_islandManifolds.insert(m_islandManifolds.end(), manifolds.begin(), manifolds.end());
+        constraintStart[s] = m_islandConstraints.size();
+        m_islandConstraints.insert(m_islandConstraints.end(), constraintsOf[s].begin(), constraintsOf[s].end());
+    }
+
+    // Kinematic bodies can sit in several islands at once, and the library's solver marks every
+    // body it converts (companion id) without synchronisation: islands that touch one are solved
+    // one after another on this thread.
+    m_islands.clear();
+    m_serialIslands.clear();
+    for (std::size_t s = 0; s < spans.size(); ++s) {
+        PhysicsIsland island;
+        island.islandId = spans[s].islandId;
+        island.bodies = m_islandBodies.data() + spans[s].bodyStart;
+        island.numBodies = static_cast<int>(spans[s].bodyCount);
+        island.numManifolds = static_cast<int>(manifoldsOf[s].size());
+        island.manifolds = island.numManifolds ? m_islandManifolds.data() + manifoldStart[s] : nullptr;
+        island.numConstraints = static_cast<int>(constraintsOf[s].size());
+        island.constraints = island.numConstraints ? m_islandConstraints.data() + constraintStart[s] : nullptr;
+        (hasKinematic[s] ? m_serialIslands : m_islands).push_back(island);
+    }
+    m_lastIslandCount = static_cast<std::int32_t>(spans.size());
+
+    SolverIslandCallback callback(m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
+    parallelIslandDispatch(m_islands, callback);
+    for (const PhysicsIsland& island : m_serialIslands) callback.processIsland(island);
+
+    m_constraintSolver->allSolved(solverInfo, getDebugDrawer());
+}

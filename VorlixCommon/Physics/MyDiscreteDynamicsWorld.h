@@ -1,0 +1,60 @@
+#pragma once
+// Dynamics world whose per-body passes and simulation islands run in parallel.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+// One simulation island as the solver sees it. Arrays are null when their count is 0.
+struct PhysicsIsland {
+    btCollisionObject** bodies = nullptr;
+    int numBodies = 0;
+    btPersistentManifold** manifolds = nullptr;
+    int numManifolds = 0;
+    btTypedConstraint** constraints = nullptr;
+    int numConstraints = 0;
+    int islandId = -1;
+};
+
+class PhysicsIslandCallback {
+public:
+    virtual ~PhysicsIslandCallback() = default;
+    // Called concurrently for different islands.
+    virtual void processIsland(const PhysicsIsland& island) = 0;
+};
+
+// Solves every island of the array through the callback, in blocks of one island.
+void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback);
+
+class MyDiscreteDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    BT_DECLARE_ALIGNED_ALLOCATOR();
+
+    MyDiscreteDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                            btCollisionConfiguration* configuration);
+    ~MyDiscreteDynamicsWorld() override;
+
+    // The library build we link has no replaceable island dispatch, so the islands are gathered
+    // and handed to parallelIslandDispatch here.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
+    // Islands solved in the last step (sleeping islands are not counted).
+    std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    // Bodies whose continuous collision sweeps read the broadphase's shared ray stack and append
+    // to the shared predictive-manifold list: they are handled on the stepping thread.
+    void splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain);
+
+    std::vector<btCollisionObject*> m_islandBodies;
+    std::vector<btPersistentManifold*> m_islandManifolds;
+    std::vector<btTypedConstraint*> m_islandConstraints;
+    std::vector<PhysicsIsland> m_islands;
+    std::vector<PhysicsIsland> m_serialIslands;
+    std::int32_t m_lastIslandCount = 0;
+};

@@ -1,0 +1,768 @@
+#include "VorlixCommon/Physics/PhysicsBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Physics/ContactAddedCallback.h"
+#include "VorlixCommon/Physics/MyCollisionDispatcher.h"
+#include "VorlixCommon/Physics/MyConstraintSolverPool.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/ParallelRange.h"
+#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "platform/tasks/TaskLayer.h"
+
+PhysicsTickState g_physicsTickState;
+PhysicsObjectDirectory* g_physicsObjectDirectory = nullptr;
+std::function<std::shared_ptr<PhysicsBase>(std::uint16_t)> g_worldPhysicsLookup;
+
+std::shared_ptr<PhysicsBase> getWorldPhysics(std::uint16_t worldId)
+{
+    return g_worldPhysicsLookup ? g_worldPhysicsLookup(worldId) : nullptr;
+}
+
+namespace {
+
+constexpr float kTunnelingSweepTop = 512.0f;
+
+template <typename T>
+T* counted(T* object)
+{
+    countAllocation();
+    return object;
+}
+
+template <typename T>
+void deleteCounted(T*& object)
+{
+    if (!object) return;
+    delete object;
+    object = nullptr;
+    countDeallocation();
+}
+
+template <typename T>
+void deletePlain(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+bool boxesOverlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB)
+{
+    return minA.x() <= maxB.x() && maxA.x() >= minB.x() && minA.y() <= maxB.y() && maxA.y() >= minB.y() && minA.z() <= maxB.z() &&
+           maxA.z() >= minB.z();
+}
+
+bool isStaticOrKinematic(const btRigidBody& body)
+{
+    return body.isStaticOrKinematicObject();
+}
+
+}  // namespace
+
+// The library's tick callbacks are plain functions; they find this object through the world's
+// user pointer.
+struct PhysicsBaseTickHooks {
+    static void pre(btDynamicsWorld* world, btScalar)
+    {
+        auto* self = static_cast<PhysicsBase*>(world->getWorldUserInfo());
+        if (self->m_preTickCallback) self->m_preTickCallback(self->m_currentSubTick);
+    }
+    static void post(btDynamicsWorld* world, btScalar)
+    {
+        auto* self = static_cast<PhysicsBase*>(world->getWorldUserInfo());
+        if (self->m_postTickCallback) self->m_postTickCallback(self->m_currentSubTick);
+    }
+};
+
+PhysicsBase::PhysicsBase(std::int32_t contactPoolSize) : m_contactPoolSize(contactPoolSize > 0 ? contactPoolSize : kContactPoolSize)
+{
+    if (g_physicsBaseCount == 0) g_physicsTaskApi = kPhysicsTaskApiParallel;
+    ++g_physicsBaseCount;
+}
+
+PhysicsBase::~PhysicsBase()
+{
+    // Bullet objects left by an owner that never called destroyWorld are released here rather
+    // than leaked; proxies (and their objects) outlive the worlds that referenced them.
+    if (m_pDynamicsWorld || m_pTickRaycastWorld) destroyWorld();
+    --g_physicsBaseCount;
+}
+
+void PhysicsBase::initWorld()
+{
+    const std::int32_t solverCount = std::max<std::int32_t>(1, static_cast<std::int32_t>(platform::tasks::processorCount()));
+
+    btDefaultCollisionConstructionInfo info;
+    info.m_persistentManifoldPool = nullptr;
+    info.m_collisionAlgorithmPool = nullptr;
+    info.m_defaultMaxPersistentManifoldPoolSize = m_contactPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = m_contactPoolSize;
+    info.m_customCollisionAlgorithmMaxElementSize = 0;
+    info.m_useEpaPenetrationAlgorithm = 1;
+    m_pCollisionConfiguration = new btDefaultCollisionConfiguration(info);
+
+    m_pDispatcher = new MyCollisionDispatcher(m_pCollisionConfiguration);
+    // Exactly this flag: the pools never grow (the parallel narrow phase never allocates from a
+    // shared growing pool), and the relative breaking threshold is off.
+    m_pDispatcher->setDispatcherFlags(btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
+    m_pBroadphase = new btDbvtBroadphase();
+    m_pSolver = new MyConstraintSolverPool(solverCount);
+    m_pDynamicsWorld = new MyDiscreteDynamicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, m_pCollisionConfiguration);
+    m_pDynamicsWorld->setGravity(btVector3(0, 0, -10));
+
+    m_pDynamicsWorld->setInternalTickCallback(&PhysicsBaseTickHooks::pre, this, true);
+    m_pDynamicsWorld->setInternalTickCallback(&PhysicsBaseTickHooks::post, this, false);
+    m_pDynamicsWorld->setWorldUserInfo(this);
+
+    btContactSolverInfo& solverInfo = m_pDynamicsWorld->getSolverInfo();
+    solverInfo.m_numIterations = 10;
+    solverInfo.m_erp = 0.5f;
+    solverInfo.m_erp2 = 0.8f;
+    solverInfo.m_globalCfm = 0.0f;
+    solverInfo.m_splitImpulse = 0;
+    solverInfo.m_solverMode = SOLVER_SIMD;
+    solverInfo.m_minimumSolverBatchSize = 1;
+
+    m_pGhostPairCallback = new btGhostPairCallback();
+    m_pBroadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_pGhostPairCallback);
+
+    gContactAddedCallback = &contactAddedCallback;
+
+    m_pTickRaycastConfiguration = counted(new btDefaultCollisionConfiguration());
+    m_pTickRaycastBroadphase = counted(new btDbvtBroadphase());
+    m_pTickRaycastDispatcher = counted(new btCollisionDispatcher(m_pTickRaycastConfiguration));
+    m_pTickRaycastWorld = counted(new btCollisionWorld(m_pTickRaycastDispatcher, m_pTickRaycastBroadphase, m_pTickRaycastConfiguration));
+    m_pInterpolatedRaycastConfiguration = counted(new btDefaultCollisionConfiguration());
+    m_pInterpolatedRaycastBroadphase = counted(new btDbvtBroadphase());
+    m_pInterpolatedRaycastDispatcher = counted(new btCollisionDispatcher(m_pInterpolatedRaycastConfiguration));
+    m_pInterpolatedRaycastWorld = counted(new btCollisionWorld(m_pInterpolatedRaycastDispatcher, m_pInterpolatedRaycastBroadphase,
+                                                               m_pInterpolatedRaycastConfiguration));
+}
+
+void PhysicsBase::destroyWorld()
+{
+    if (m_pTunnelingGhost) {
+        if (m_pDynamicsWorld) m_pDynamicsWorld->removeCollisionObject(m_pTunnelingGhost);
+        delete m_pTunnelingGhost->getCollisionShape();
+        deletePlain(m_pTunnelingGhost);
+    }
+    deletePlain(m_pDynamicsWorld);
+    deletePlain(m_pSolver);
+    deletePlain(m_pBroadphase);
+    deletePlain(m_pGhostPairCallback);
+    deletePlain(m_pDispatcher);
+    deletePlain(m_pCollisionConfiguration);
+    deleteCounted(m_pTickRaycastWorld);
+    deleteCounted(m_pTickRaycastDispatcher);
+    deleteCounted(m_pTickRaycastBroadphase);
+    deleteCounted(m_pTickRaycastConfiguration);
+    deleteCounted(m_pInterpolatedRaycastWorld);
+    deleteCounted(m_pInterpolatedRaycastDispatcher);
+    deleteCounted(m_pInterpolatedRaycastBroadphase);
+    deleteCounted(m_pInterpolatedRaycastConfiguration);
+}
+
+void PhysicsBase::createTunnelingGhost()
+{
+    if (m_pTunnelingGhost || !m_pDynamicsWorld) return;
+    m_pTunnelingGhost = new btPairCachingGhostObject();
+    m_pTunnelingGhost->setCollisionShape(new btBoxShape(btVector3(1024, 1024, 64)));
+    m_pTunnelingGhost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+    m_pTunnelingGhost->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -160)));
+    m_pDynamicsWorld->addCollisionObject(m_pTunnelingGhost, btBroadphaseProxy::StaticFilter, ~btBroadphaseProxy::StaticFilter);
+}
+
+void PhysicsBase::execute(float dt)
+{
+    VORLIX_ASSERT(m_pWorld);
+    if (m_pWorld) m_pWorld->prePhysicsUpdate(dt);
+    const std::uint32_t ticks = stepTicks();
+    if (m_pWorld) m_pWorld->postPhysicsUpdate(dt, ticks);
+}
+
+std::uint32_t PhysicsBase::stepTicks()
+{
+    const std::uint32_t ticks = g_physicsTickState.ticksThisFrame;
+    if (m_pDynamicsWorld) {
+        for (std::uint32_t i = 0; i < ticks; ++i) {
+            m_currentSubTick = i;
+            // With no sub-steps the library takes exactly one internal step of the given length.
+            m_pDynamicsWorld->stepSimulation(kPhysicsTickSeconds, 0, 1.0f / 60.0f);
+        }
+        if (ticks > 0) rescueTunneledObjects();
+    }
+
+    std::vector<ForceRequest> impulses, torques;
+    std::vector<float> gravities;
+    {
+        std::lock_guard<std::mutex> guard(m_queueMutex);
+        while (!m_impulseQueue.empty()) impulses.push_back(m_impulseQueue.pop());
+        while (!m_torqueQueue.empty()) torques.push_back(m_torqueQueue.pop());
+        while (!m_gravityQueue.empty()) gravities.push_back(m_gravityQueue.pop());
+    }
+    for (const ForceRequest& request : impulses) applyForce(request, false);
+    for (const ForceRequest& request : torques) applyForce(request, true);
+    if (m_pDynamicsWorld) {
+        for (float g : gravities) m_pDynamicsWorld->setGravity(btVector3(0, 0, -g));
+    }
+    return ticks;
+}
+
+void PhysicsBase::pushImpulse(const ForceRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    m_impulseQueue.push(request);
+}
+
+void PhysicsBase::pushTorque(const ForceRequest& request)
+{
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    m_torqueQueue.push(request);
+}
+
+void PhysicsBase::pushGravity(float magnitude)
+{
+    std::lock_guard<std::mutex> guard(m_queueMutex);
+    m_gravityQueue.push(magnitude);
+}
+
+float PhysicsBase::getGravity() const
+{
+    return m_pDynamicsWorld ? -m_pDynamicsWorld->getGravity().z() : 0.0f;
+}
+
+void PhysicsBase::applyForce(const ForceRequest& request, bool torque)
+{
+    std::shared_ptr<BodyPhysicsProxy> proxy = getBodyPhysics(static_cast<std::uint32_t>(request.bodyId));
+    if (!proxy || !proxy->m_pDynamicsWorldRigidBody) return;  // the body may have gone since
+    btRigidBody* rb = proxy->m_pDynamicsWorldRigidBody;
+    const btTransform& rbTransform = rb->getWorldTransform();
+    if (!torque) {
+        if (request.isWorldSpace) {
+            rb->applyImpulse(request.vector, request.point);
+        } else {
+            const btTransform frame = rbTransform * proxy->m_localOffset * request.localFrame;
+            rb->applyImpulse(frame.getBasis() * request.vector, frame * request.point - rbTransform.getOrigin());
+        }
+    } else {
+        if (request.isWorldSpace) {
+            rb->applyTorqueImpulse(request.vector);
+        } else {
+            rb->applyTorqueImpulse(rbTransform.getBasis() * proxy->m_localOffset.getBasis() * request.localFrame.getBasis() * request.vector);
+        }
+    }
+    rb->activate(false);
+}
+
+void PhysicsBase::updateInterpolation()
+{
+    const PhysicsTickState& time = g_physicsTickState;
+    const float since = std::min(time.timeSinceTick, 0.05f);
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
+        proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
+        if (proxy->m_pTickRaycastCollisionObject && proxy->m_pTickRaycastCollisionObject->getBroadphaseHandle()) {
+            m_pTickRaycastWorld->updateSingleAabb(proxy->m_pTickRaycastCollisionObject);
+        }
+        if (proxy->m_pInterpolatedRaycastCollisionObject && proxy->m_pInterpolatedRaycastCollisionObject->getBroadphaseHandle()) {
+            m_pInterpolatedRaycastWorld->updateSingleAabb(proxy->m_pInterpolatedRaycastCollisionObject);
+        }
+    }
+}
+
+void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
+{
+    if (!object || !object->getCollisionShape() || !m_pDynamicsWorld) return;
+    btVector3 minA, maxA;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), minA, maxA);
+    btCollisionObjectArray& objects = m_pDynamicsWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btBroadphaseProxy* handle = objects[i]->getBroadphaseHandle();
+        if (handle && boxesOverlap(minA, maxA, handle->m_aabbMin, handle->m_aabbMax)) objects[i]->activate(false);
+    }
+}
+
+void PhysicsBase::addProxy(const std::shared_ptr<PhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    if (proxy->m_pDynamicsWorldRigidBody && m_pDynamicsWorld) m_pDynamicsWorld->addRigidBody(proxy->m_pDynamicsWorldRigidBody);
+    if (proxy->m_pTickRaycastCollisionObject) {
+        m_pTickRaycastWorld->addCollisionObject(proxy->m_pTickRaycastCollisionObject, btBroadphaseProxy::DefaultFilter,
+                                                btBroadphaseProxy::AllFilter);
+    }
+    if (proxy->m_pInterpolatedRaycastCollisionObject) {
+        m_pInterpolatedRaycastWorld->addCollisionObject(proxy->m_pInterpolatedRaycastCollisionObject,
+                                                        btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+}
+
+void PhysicsBase::removeProxyObjects(PhysicsProxy& proxy, bool wake)
+{
+    if (proxy.m_pDynamicsWorldRigidBody && m_pDynamicsWorld) {
+        m_pDynamicsWorld->removeRigidBody(proxy.m_pDynamicsWorldRigidBody);
+        if (wake) wakeBodiesOverlapping(proxy.m_pDynamicsWorldRigidBody);
+    }
+    if (proxy.m_pTickRaycastCollisionObject) m_pTickRaycastWorld->removeCollisionObject(proxy.m_pTickRaycastCollisionObject);
+    if (proxy.m_pInterpolatedRaycastCollisionObject) {
+        m_pInterpolatedRaycastWorld->removeCollisionObject(proxy.m_pInterpolatedRaycastCollisionObject);
+    }
+}
+
+void PhysicsBase::removeProxy(const std::shared_ptr<PhysicsProxy>& proxy)
+{
+    if (proxy) removeProxyObjects(*proxy, true);
+}
+
+void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    const auto key = static_cast<std::uint32_t>(proxy->m_bodyId);
+    auto it = m_bodyPhysicsMap.find(key);
+    VORLIX_ASSERT(it == m_bodyPhysicsMap.end());
+    if (it != m_bodyPhysicsMap.end()) {
+        // A second registration under one id replaces the first. The first proxy's objects leave
+        // the worlds now: left there, they would dangle once their owner frees them.
+        std::shared_ptr<BodyPhysicsProxy>& old = m_bodyProxies[it->second];
+        if (old != proxy) removeProxyObjects(*old, false);
+        addProxy(proxy);
+        old = proxy;
+        return;
+    }
+    addProxy(proxy);
+    m_bodyPhysicsMap.emplace(key, m_bodyProxies.size());
+    m_bodyProxies.push_back(proxy);
+}
+
+void PhysicsBase::removeBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    removeProxyObjects(*proxy, true);
+    const auto key = static_cast<std::uint32_t>(proxy->m_bodyId);
+    auto it = m_bodyPhysicsMap.find(key);
+    const bool count = it != m_bodyPhysicsMap.end();
+    VORLIX_ASSERT(count);
+    if (!count) return;
+    const std::size_t hole = it->second;
+    m_bodyPhysicsMap.erase(it);
+    const std::size_t last = m_bodyProxies.size() - 1;
+    if (hole != last) {
+        m_bodyProxies[hole] = std::move(m_bodyProxies[last]);
+        m_bodyPhysicsMap[static_cast<std::uint32_t>(m_bodyProxies[hole]->m_bodyId)] = hole;
+    }
+    m_bodyProxies.pop_back();
+}
+
+std::shared_ptr<BodyPhysicsProxy> PhysicsBase::getBodyPhysics(std::uint32_t bodyId) const
+{
+    auto it = m_bodyPhysicsMap.find(bodyId);
+    return it == m_bodyPhysicsMap.end() ? nullptr : m_bodyProxies[it->second];
+}
+
+namespace {
+
+bool constraintInWorld(const JointPhysicsProxy& proxy)
+{
+    const btTypedConstraint* c = proxy.m_constraint;
+    return c && !(isStaticOrKinematic(c->getRigidBodyA()) && isStaticOrKinematic(c->getRigidBodyB()));
+}
+
+}  // namespace
+
+void PhysicsBase::addJointPhysics(const std::shared_ptr<JointPhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    auto it = m_jointPhysicsMap.find(proxy->m_jointId);
+    VORLIX_ASSERT(it == m_jointPhysicsMap.end());
+    if (it != m_jointPhysicsMap.end() && it->second != proxy) {
+        // The replaced joint's constraint leaves the world with its proxy, so that it cannot
+        // dangle there.
+        if (constraintInWorld(*it->second) && m_pDynamicsWorld) m_pDynamicsWorld->removeConstraint(it->second->m_constraint);
+        m_jointPhysicsMap.erase(it);
+    } else if (it != m_jointPhysicsMap.end()) {
+        return;
+    }
+    if (constraintInWorld(*proxy) && m_pDynamicsWorld) {
+        m_pDynamicsWorld->addConstraint(proxy->m_constraint, false);
+        proxy->m_constraint->getRigidBodyB().activate();
+    }
+    m_jointPhysicsMap.emplace(proxy->m_jointId, proxy);
+}
+
+void PhysicsBase::removeJointPhysics(const std::shared_ptr<JointPhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    if (constraintInWorld(*proxy) && m_pDynamicsWorld) {
+        m_pDynamicsWorld->removeConstraint(proxy->m_constraint);
+        proxy->m_constraint->getRigidBodyA().activate();
+        proxy->m_constraint->getRigidBodyB().activate();
+    }
+    const std::size_t count = m_jointPhysicsMap.erase(proxy->m_jointId);
+    VORLIX_ASSERT(count);
+}
+
+std::shared_ptr<JointPhysicsProxy> PhysicsBase::getJointPhysics(std::int32_t jointId) const
+{
+    auto it = m_jointPhysicsMap.find(jointId);
+    return it == m_jointPhysicsMap.end() ? nullptr : it->second;
+}
+
+void PhysicsBase::addStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    addProxy(proxy);
+    m_staticProxyMap.emplace(proxy->m_pDynamicsWorldRigidBody, proxy);
+}
+
+void PhysicsBase::removeStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy)
+{
+    if (!proxy) return;
+    m_staticProxyMap.erase(proxy->m_pDynamicsWorldRigidBody);
+    removeProxy(proxy);
+}
+
+void PhysicsBase::removeStaticObjects(btRigidBody* rb, btCollisionObject* tickObject, btCollisionObject* interpolatedObject)
+{
+    m_staticProxyMap.erase(rb);
+    if (rb && m_pDynamicsWorld) m_pDynamicsWorld->removeRigidBody(rb);
+    if (tickObject) m_pTickRaycastWorld->removeCollisionObject(tickObject);
+    if (interpolatedObject) m_pInterpolatedRaycastWorld->removeCollisionObject(interpolatedObject);
+}
+
+bool PhysicsBase::hasStaticPenetration(const std::shared_ptr<PhysicsProxy>& proxy)
+{
+    if (!proxy || !proxy->m_pDynamicsWorldRigidBody || !m_pDynamicsWorld) return false;
+    btCollisionObject* object = proxy->m_pDynamicsWorldRigidBody;
+    btVector3 minA, maxA;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), minA, maxA);
+    for (auto& [rb, staticProxy] : m_staticProxyMap) {
+        if (!rb || !rb->getCollisionShape()) continue;
+        btVector3 minB, maxB;
+        rb->getCollisionShape()->getAabb(rb->getWorldTransform(), minB, maxB);
+        if (!boxesOverlap(minA, maxA, minB, maxB)) continue;
+        PenetrationCountContactResultCallback callback(true, {}, 0.0f);
+        m_pDynamicsWorld->contactPairTest(object, rb, callback);
+        if (callback.count > 0) return true;
+    }
+    return false;
+}
+
+void PhysicsBase::addCharacterController(const std::shared_ptr<CharacterControllerBase>& controller)
+{
+    if (!controller || !m_pDynamicsWorld) return;
+    auto it = m_characterControllerMap.find(controller->getCharacterId());
+    if (it != m_characterControllerMap.end() && it->second != controller) {
+        // The controller being replaced takes its objects out first; otherwise the worlds would
+        // keep pointers to objects its owner is about to free.
+        removeCharacterController(it->second);
+    } else if (it != m_characterControllerMap.end()) {
+        return;
+    }
+    m_pDynamicsWorld->addCollisionObject(controller->getGhostObject(), btBroadphaseProxy::CharacterFilter, btBroadphaseProxy::AllFilter);
+    m_pDynamicsWorld->addAction(controller.get());
+    if (controller->getRayObject()) {
+        m_pTickRaycastWorld->addCollisionObject(controller->getRayObject(), btBroadphaseProxy::CharacterFilter, btBroadphaseProxy::AllFilter);
+    }
+    m_characterControllerMap[controller->getCharacterId()] = controller;
+}
+
+void PhysicsBase::removeCharacterController(const std::shared_ptr<CharacterControllerBase>& controller)
+{
+    if (!controller || !m_pDynamicsWorld) return;
+    m_pDynamicsWorld->removeAction(controller.get());
+    m_pDynamicsWorld->removeCollisionObject(controller->getGhostObject());
+    if (controller->getRayObject()) m_pTickRaycastWorld->removeCollisionObject(controller->getRayObject());
+    auto it = m_characterControllerMap.find(controller->getCharacterId());
+    if (it != m_characterControllerMap.end() && it->second == controller) m_characterControllerMap.erase(it);
+}
+
+void PhysicsBase::rescueTunneledObjects()
+{
+    if (!m_pTunnelingGhost) return;
+    std::set<std::int32_t> handled;
+    btBroadphasePairArray& pairs = m_pTunnelingGhost->getOverlappingPairCache()->getOverlappingPairArray();
+    btManifoldArray manifolds;
+    for (int p = 0; p < pairs.size(); ++p) {
+        btBroadphasePair* worldPair = m_pDynamicsWorld->getPairCache()->findPair(pairs[p].m_pProxy0, pairs[p].m_pProxy1);
+        if (!worldPair || !worldPair->m_algorithm) continue;
+        manifolds.resize(0);
+        worldPair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            btPersistentManifold* manifold = manifolds[m];
+            const btCollisionObject* other = manifold->getBody0() == m_pTunnelingGhost ? manifold->getBody1() : manifold->getBody0();
+            for (int c = 0; c < manifold->getNumContacts(); ++c) {
+                if (!(manifold->getContactPoint(c).getDistance() < 0)) continue;
+                const PhysicsProxy* proxy = PhysicsProxy::fromObject(other);
+                if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) {
+                    const std::int32_t bodyId = static_cast<const BodyPhysicsProxy*>(proxy)->m_bodyId;
+                    std::vector<std::int32_t> creation;
+                    if (!handled.count(bodyId) && g_physicsObjectDirectory &&
+                        g_physicsObjectDirectory->getCreationBodyIds(bodyId, creation)) {
+                        std::vector<btRigidBody*> bodies;
+                        handled.insert(bodyId);
+                        for (std::int32_t id : creation) {
+                            handled.insert(id);
+                            std::shared_ptr<BodyPhysicsProxy> member = getBodyPhysics(static_cast<std::uint32_t>(id));
+                            if (member && member->m_pDynamicsWorldRigidBody) bodies.push_back(member->m_pDynamicsWorldRigidBody);
+                        }
+                        if (bodies.empty()) continue;
+                        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+                        for (btRigidBody* rb : bodies) {
+                            btVector3 bmin, bmax;
+                            rb->getAabb(bmin, bmax);
+                            lo.setMin(bmin);
+                            hi.setMax(bmax);
+                        }
+                        const btVector3 half = (hi - lo) * 0.5f;
+                        const btVector3 centre = (hi + lo) * 0.5f;
+                        btBoxShape box(half);
+                        const btVector3 top(centre.x(), centre.y(), kTunnelingSweepTop);
+                        btCollisionWorld::ClosestConvexResultCallback callback(top, centre);
+                        callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+                        callback.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+                        m_pDynamicsWorld->convexSweepTest(&box, btTransform(btQuaternion::getIdentity(), top),
+                                                          btTransform(btQuaternion::getIdentity(), centre), callback);
+                        VORLIX_ASSERT(callback.hasHit());
+                        const float f = callback.m_closestHitFraction;
+                        const float landing = callback.hasHit() ? (1.0f - f) * kTunnelingSweepTop + f * centre.z() : kTunnelingSweepTop;
+                        const float lift = landing - centre.z() + 1.0f;
+                        for (btRigidBody* rb : bodies) {
+                            btTransform transform = rb->getWorldTransform();
+                            transform.getOrigin().setZ(transform.getOrigin().z() + lift);
+                            rb->setWorldTransform(transform);
+                            rb->setLinearVelocity(btVector3(0, 0, 0));
+                            rb->setAngularVelocity(btVector3(0, 0, 0));
+                        }
+                    }
+                }
+                for (auto& [characterId, controller] : m_characterControllerMap) {
+                    btPairCachingGhostObject* ghost = controller->getGhostObject();
+                    if (ghost != other) continue;
+                    const btVector3 origin = ghost->getWorldTransform().getOrigin();
+                    const btVector3 from(origin.x(), origin.y(), kTunnelingSweepTop);
+                    const btVector3 to(origin.x(), origin.y(), -kTunnelingSweepTop);
+                    // The character's own ghost is not ground to land on.
+                    CollisionObjectSet ignore{ghost};
+                    ClosestConvexResultCallbackWithIgnoreSet callback(from, to, &ignore);
+                    m_pDynamicsWorld->convexSweepTest(controller->getConvexShape(), btTransform(btQuaternion::getIdentity(), from),
+                                                      btTransform(btQuaternion::getIdentity(), to), callback);
+                    controller->teleport(callback.hasHit() ? from + (to - from) * callback.m_closestHitFraction : from);
+                    if (playerWarningHook) playerWarningHook(characterId, "WARNING_TUNNELING");
+                }
+            }
+        }
+    }
+}
+
+btCollisionWorld* PhysicsBase::queryWorld(EPhysicsCastWorld castWorld) const
+{
+    switch (castWorld) {
+    case EPhysicsCastWorld::DynamicsWorld: return m_pDynamicsWorld;
+    case EPhysicsCastWorld::TickRaycastWorld: return m_pTickRaycastWorld;
+    default: return m_pInterpolatedRaycastWorld;
+    }
+}
+
+void PhysicsBase::fillHit(const btCollisionObject* object, float fraction, const btVector3& point, const btVector3& normal,
+                          PhysicsHit& hit) const
+{
+    hit.fraction = fraction;
+    hit.point = point;
+    hit.normal = normal;
+    PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
+    hit.proxy = proxy;
+    hit.proxyType = proxy ? proxy->getProxyType() : PhysicsProxyType::TerrainSurface;
+}
+
+bool PhysicsBase::rayTestClosest(EPhysicsCastWorld castWorld, const btVector3& from, const btVector3& delta, PhysicsHit& hit)
+{
+    btCollisionWorld* world = queryWorld(castWorld);
+    const btVector3 to = from + delta;
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    world->rayTest(from, to, callback);
+    if (!callback.m_collisionObject) return false;
+    fillHit(callback.m_collisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
+    return true;
+}
+
+bool PhysicsBase::convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit)
+{
+    const btVector3 to = from + delta;
+    btCollisionWorld::ClosestConvexResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    m_pDynamicsWorld->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                      callback, 0);
+    if (!(callback.m_closestHitFraction < 1.0f)) return false;
+    fillHit(callback.m_hitCollisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
+    return true;
+}
+
+bool PhysicsBase::convexSweepClosestIgnoring(const btConvexShape* shape, const btVector3& from, const btVector3& delta,
+                                             PhysicsHit& hit, CollisionObjectSet ignoreSet)
+{
+    const btVector3 to = from + delta;
+    ClosestConvexResultCallbackWithIgnoreSet callback(from, to, &ignoreSet);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    m_pTickRaycastWorld->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
+                                         btTransform(btQuaternion::getIdentity(), to), callback, 0);
+    if (!(callback.m_closestHitFraction < 1.0f)) return false;
+    fillHit(callback.m_hitCollisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
+    return true;
+}
+
+bool PhysicsBase::rayTestShapeIndex(const btVector3& from, const btVector3& delta, RaycastResult& result)
+{
+    const btVector3 to = from + delta;
+    ShapeIndexRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    return raycast(EPhysicsCastWorld::TickRaycastWorld, from, to, result, callback);
+}
+
+bool PhysicsBase::rayTestShapeIndexIgnoring(const btVector3& from, const btVector3& delta, RaycastResult& result,
+                                            CollisionObjectSet ignoreSet)
+{
+    const btVector3 to = from + delta;
+    ShapeIndexRayResultCallbackkWithIgnoreSet callback(from, to, &ignoreSet);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    return raycast(EPhysicsCastWorld::TickRaycastWorld, from, to, result, callback);
+}
+
+bool PhysicsBase::raycast(EPhysicsCastWorld castWorld, const btVector3& from, const btVector3& to, RaycastResult& result,
+                          btCollisionWorld::ClosestRayResultCallback& callback)
+{
+    const bool tickWorld = castWorld == EPhysicsCastWorld::TickRaycastWorld;
+    if (!tickWorld && castWorld != EPhysicsCastWorld::InterpolatedRaycastWorld) {
+        ::assertFailed("eCastWorld == EPhysicsCastWorld::TickRaycastWorld || eCastWorld == EPhysicsCastWorld::InterpolatedRaycastWorld",
+                       __FILE__, __LINE__);
+    }
+    btCollisionWorld* world = tickWorld ? m_pTickRaycastWorld : m_pInterpolatedRaycastWorld;
+    world->rayTest(from, to, callback);
+    result.originWorld = from;
+    result.directionWorld = to - from;
+    result.type = PhysicsProxyType::Invalid;
+    result.valid = callback.m_collisionObject != nullptr;
+    if (!result.valid) return false;
+
+    result.normalWorld = callback.m_hitNormalWorld;
+    result.pointWorld = callback.m_hitPointWorld;
+    result.fraction = callback.m_closestHitFraction;
+    result.objectTransform = btTransform::getIdentity();
+    result.interpolatedTransform = btTransform::getIdentity();
+    PhysicsProxy* proxy = PhysicsProxy::fromObject(callback.m_collisionObject);
+    result.type = proxy ? proxy->getProxyType() : PhysicsProxyType::TerrainSurface;
+    if (proxy) {
+        switch (proxy->getProxyType()) {
+        case PhysicsProxyType::Body: {
+            auto* body = static_cast<BodyPhysicsProxy*>(proxy);
+            result.id = body->m_bodyId;
+            // Only shape-index callbacks know the child; any other callback leaves "unknown".
+            auto* indexed = dynamic_cast<ShapeIndexRayResultCallback*>(&callback);
+            result.extra = indexed ? indexed->m_shapeIndex : -1;
+            result.objectTransform = callback.m_collisionObject->getWorldTransform() * body->m_localOffset;
+            result.interpolatedTransform = body->getInterpolatedWorldTransform();
+            break;
+        }
+        case PhysicsProxyType::Lift: {
+            auto* lift = static_cast<LiftPhysicsProxy*>(proxy);
+            result.id = lift->m_liftId;
+            result.extra = lift->m_liftPart;
+            break;
+        }
+        case PhysicsProxyType::Character: result.id = static_cast<CharacterPhysicsProxy*>(proxy)->m_characterId; break;
+        case PhysicsProxyType::Harvestable: result.id = static_cast<HarvestablePhysicsProxy*>(proxy)->m_harvestableId; break;
+        case PhysicsProxyType::Joint: {
+            result.valid = false;
+            const std::int32_t jointId = static_cast<JointPhysicsProxy*>(proxy)->m_jointId;
+            std::int32_t bodyA = 0;
+            if (g_physicsObjectDirectory && g_physicsObjectDirectory->getJointBodyA(jointId, bodyA)) {
+                std::shared_ptr<BodyPhysicsProxy> body = getBodyPhysics(static_cast<std::uint32_t>(bodyA));
+                btCollisionObject* frameObject =
+                    body ? (tickWorld ? body->m_pTickRaycastCollisionObject : body->m_pInterpolatedRaycastCollisionObject) : nullptr;
+                if (frameObject) {
+                    result.id = jointId;
+                    result.objectTransform = frameObject->getWorldTransform() * body->m_localOffset;
+                    result.interpolatedTransform = body->getInterpolatedWorldTransform();
+                    result.valid = true;
+                }
+            }
+            break;
+        }
+        case PhysicsProxyType::TerrainAsset: {
+            const Uuid& uuid = static_cast<TerrainAssetPhysicsProxy*>(proxy)->m_assetUuid;
+            std::int32_t words[4];
+            std::memcpy(words, uuid.data(), sizeof(words));
+            result.id = words[0];
+            result.extra = words[1];
+            result.word2 = words[2];
+            result.word3 = words[3];
+            break;
+        }
+        default: break;
+        }
+    }
+    const btMatrix3x3 inverse = result.objectTransform.getBasis().transpose();
+    result.normalLocal = inverse * result.normalWorld;
+    result.pointLocal = inverse * (result.pointWorld - result.objectTransform.getOrigin());
+    return result.valid;
+}
+
+float PhysicsBase::cameraSweep(const btVector3& from, const btVector3& delta)
+{
+    btSphereShape sphere(0.2f);
+    const btVector3 to = from + delta;
+    CameraConvexResultCallback callback(from, to);
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
+    m_pDynamicsWorld->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                      callback);
+    return callback.m_closestHitFraction;
+}
+
+bool PhysicsBase::contactPairTest(btCollisionObject* objectA, btCollisionObject* objectB, VirtualContact& contact)
+{
+    contact = VirtualContact{};
+    if (!objectA || !objectB) return false;
+    VirtualContactResultCallback callback(&contact);
+    m_pTickRaycastWorld->contactPairTest(objectA, objectB, callback);
+    return contact.hit;
+}
+
+std::int32_t PhysicsBase::countPenetrations(btCollisionObject* object, bool includeTerrain, CollisionObjectSet ignoreSet)
+{
+    if (!object) return 0;
+    PenetrationCountContactResultCallback callback(includeTerrain, ignoreSet, 0.04f);
+    m_pDynamicsWorld->contactTest(object, callback);
+    return callback.count;
+}
+
+std::int32_t PhysicsBase::listPenetratingBodies(btCollisionObject* object, PenetrationList& list)
+{
+    if (!object) return static_cast<std::int32_t>(list.size());
+    BodyPenetrationListResultCallback callback(&list, object);
+    m_pDynamicsWorld->contactTest(object, callback);
+    return static_cast<std::int32_t>(list.size());
+}
+
+std::int32_t PhysicsBase::listPenetratingStaticBodies(btCollisionObject* object, PenetrationList& list)
+{
+    if (!object) return static_cast<std::int32_t>(list.size());
+    StaticBodyPenetrationListResultCallback callback(&list, object);
+    m_pDynamicsWorld->contactTest(object, callback);
+    return static_cast<std::int32_t>(list.size());
+}
+
+std::int32_t PhysicsBase::listPenetratingBodiesInTickWorld(btCollisionObject* object, PenetrationList& list)
+{
+    if (!object) return static_cast<std::int32_t>(list.size());
+    BodyPenetrationListResultCallback callback(&list, object);
+    m_pTickRaycastWorld->contactTest(object, callback);
+    return static_cast<std::int32_t>(list.size());
+}

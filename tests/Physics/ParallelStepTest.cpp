@@ -1,0 +1,206 @@
+// The parallel step: the range loop's inline rule, the solver pool, and independent islands
+// that give the same results stepped in parallel as stepped serially, also on one core.
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "PhysicsTestSupport.h"
+
+#include "VorlixCommon/Physics/MyConstraintSolverPool.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/ParallelRange.h"
+
+using namespace physicstest;
+
+namespace {
+
+// Restores the process-wide loop mode after a test.
+class TaskApiScope {
+public:
+    explicit TaskApiScope(std::int32_t mode) : m_previous(g_physicsTaskApi) { g_physicsTaskApi = mode; }
+    ~TaskApiScope() { g_physicsTaskApi = m_previous; }
+
+private:
+    std::int32_t m_previous;
+};
+
+std::vector<std::pair<int, int>> rangesOf(std::int32_t n, std::int32_t grain, std::uint64_t& dispatched)
+{
+    std::mutex lock;
+    std::vector<std::pair<int, int>> ranges;
+    const std::uint64_t before = parallelRangeDispatchCount();
+    parallelRange(n, grain, [&](std::int32_t first, std::int32_t last) {
+        std::lock_guard<std::mutex> guard(lock);
+        ranges.emplace_back(first, last);
+    });
+    dispatched = parallelRangeDispatchCount() - before;
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+TEST(ParallelRange, SmallCountsRunInlineLargerOnesInGrainSizedBlocks)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    std::uint64_t dispatched = 0;
+    EXPECT_EQ(rangesOf(8, 8, dispatched), (std::vector<std::pair<int, int>>{{0, 8}}));
+    EXPECT_EQ(dispatched, 0u);
+    EXPECT_EQ(rangesOf(9, 8, dispatched), (std::vector<std::pair<int, int>>{{0, 8}, {8, 9}}));
+    EXPECT_EQ(dispatched, 1u);
+    EXPECT_TRUE(rangesOf(0, 8, dispatched).empty());
+    EXPECT_EQ(dispatched, 0u);
+}
+
+TEST(ParallelRange, AnyOtherModeRunsOnceOnTheCallingThread)
+{
+    TaskApiScope serial(0);
+    std::uint64_t dispatched = 0;
+    EXPECT_EQ(rangesOf(100, 8, dispatched), (std::vector<std::pair<int, int>>{{0, 100}}));
+    EXPECT_EQ(dispatched, 0u);
+}
+
+TEST(ConstraintSolverPool, OneSolverSerialisesConcurrentIslandsAndReportsMlcp)
+{
+    MyConstraintSolverPool pool(1);
+    EXPECT_EQ(pool.getSolverType(), BT_MLCP_SOLVER);
+    EXPECT_EQ(MyConstraintSolverPool(0).getSolverType(), BT_SEQUENTIAL_IMPULSE_SOLVER);
+
+    // Many threads solve empty groups at once through the single record; every call returns.
+    btContactSolverInfo info;
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                pool.solveGroup(nullptr, 0, nullptr, 0, nullptr, 0, info, nullptr, nullptr);
+                done.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(done.load(), 800);
+    pool.reset();
+}
+
+// Many creations, each an L of blocks dropped onto a unit block standing on the ground, far
+// enough apart to form separate islands.
+struct IslandScene {
+    static constexpr int kIslands = 48;
+
+    explicit IslandScene(std::int32_t mode) : scope(mode), physics(8192)
+    {
+        g_physicsTaskApi = mode;  // the first PhysicsBase switches the process to parallel loops
+        g_physicsTickState = PhysicsTickState{};
+        physics.initWorld();
+        ground = std::make_unique<Ground>(physics, btVector3(200, 200, 1));
+        auto shape = block();
+        for (int i = 0; i < kIslands; ++i) {
+            const float x = float(i % 8) * 4.0f - 16.0f, y = float(i / 8) * 4.0f - 12.0f;
+            std::vector<std::shared_ptr<TestChildShape>> ell{std::make_shared<TestChildShape>(shape, Vec3i(0, 0, 0)),
+                                                             std::make_shared<TestChildShape>(shape, Vec3i(1, 0, 0)),
+                                                             std::make_shared<TestChildShape>(shape, Vec3i(0, 1, 0))};
+            auto base = bodies.build(2 * i + 1, BodyBuilder::row(2), at(x, y, 0.02f), 2.0f);
+            auto top = bodies.build(2 * i + 2, ell, btTransform(btQuaternion(btVector3(0, 0, 1), 0.1f * float(i)), btVector3(x, y, 0.6f + 0.01f * float(i))), 3.0f);
+            physics.addBodyPhysics(base);
+            physics.addBodyPhysics(top);
+        }
+    }
+    ~IslandScene()
+    {
+        for (auto& proxy : bodies.proxies) physics.removeBodyPhysics(proxy);
+    }
+
+    // Every body's transform and velocities, flattened.
+    std::vector<float> state() const
+    {
+        std::vector<float> out;
+        for (const auto& proxy : bodies.proxies) {
+            const btRigidBody* rb = proxy->m_pDynamicsWorldRigidBody;
+            const btTransform& t = rb->getWorldTransform();
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) out.push_back(t.getBasis()[r][c]);
+            }
+            for (int a = 0; a < 3; ++a) {
+                out.push_back(t.getOrigin()[a]);
+                out.push_back(rb->getLinearVelocity()[a]);
+                out.push_back(rb->getAngularVelocity()[a]);
+            }
+        }
+        return out;
+    }
+
+    TaskApiScope scope;
+    BodyBuilder bodies;
+    PhysicsBase physics;
+    std::unique_ptr<Ground> ground;
+};
+
+std::vector<float> runScene(std::int32_t mode, int frames, std::int32_t* islands = nullptr)
+{
+    IslandScene scene(mode);
+    stepFrames(scene.physics, frames);
+    if (islands) *islands = scene.physics.getDynamicsWorld()->getLastIslandCount();
+    return scene.state();
+}
+
+TEST(ParallelStep, IndependentIslandsMatchASerialStepExactly)
+{
+    std::int32_t islands = 0;
+    const std::vector<float> serial = runScene(0, 60);
+    const std::vector<float> parallel = runScene(kPhysicsTaskApiParallel, 60, &islands);
+    EXPECT_GE(islands, IslandScene::kIslands / 2);  // still many islands awake to solve at once
+    ASSERT_EQ(serial.size(), parallel.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < serial.size(); ++i) differing += serial[i] != parallel[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
+// Runs in a child limited to one processor (see the next test); skipped in a normal run.
+TEST(ParallelStep, OneCoreChildSteps)
+{
+    if (!std::getenv("VORLIX_PHYSICS_ONE_CORE_CHILD")) GTEST_SKIP() << "runs only inside the one-core child";
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    ASSERT_EQ(CPU_COUNT(&set), 1);
+    const std::vector<float> parallel = runScene(kPhysicsTaskApiParallel, 30);
+    const std::vector<float> serial = runScene(0, 30);
+    EXPECT_EQ(parallel, serial);
+}
+
+TEST(ParallelStep, ParallelStepDoesNotDeadlockOnOneCore)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(0, &set);
+        sched_setaffinity(0, sizeof(set), &set);
+        setenv("VORLIX_PHYSICS_ONE_CORE_CHILD", "1", 1);
+        char filter[] = "--gtest_filter=ParallelStep.OneCoreChildSteps";
+        char* argv[] = {const_cast<char*>("/proc/self/exe"), filter, nullptr};
+        execv("/proc/self/exe", argv);
+        _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the one-core step did not finish: deadlock";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The world physics: stepping at 40 Hz, the force queues, registration, and the rescue of
+// objects that fell through the world.
+#include "PhysicsTestSupport.h"
+
+#include "VorlixCommon/Physics/ContactAddedCallback.h"
+#include "VorlixCommon/Physics/MyConstraintSolverPool.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/Queue.h"
+
+using namespace physicstest;
+
+namespace {
+
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_physicsTickState = PhysicsTickState{};
+        physics.initWorld();
+    }
+
+    BodyBuilder bodies;  // outlives the physics: worlds reference the proxies' objects
+    PhysicsBase physics{4096};
+};
+
+TEST_F(PhysicsWorldTest, WorldHasTheSettingsOfTheGame)
+{
+    btDiscreteDynamicsWorld* world = physics.getDynamicsWorld();
+    EXPECT_EQ(world->getGravity(), btVector3(0, 0, -10));
+    const btContactSolverInfo& info = world->getSolverInfo();
+    EXPECT_EQ(info.m_numIterations, 10);
+    EXPECT_FLOAT_EQ(info.m_erp, 0.5f);
+    EXPECT_FLOAT_EQ(info.m_erp2, 0.8f);
+    EXPECT_EQ(info.m_splitImpulse, 0);
+    EXPECT_EQ(info.m_solverMode, SOLVER_SIMD);
+    EXPECT_EQ(info.m_minimumSolverBatchSize, 1);
+    EXPECT_EQ(world->getConstraintSolver()->getSolverType(), BT_MLCP_SOLVER);
+    EXPECT_GE(physics.getSolverPool()->getSolverCount(), 1);
+    EXPECT_EQ(static_cast<btCollisionDispatcher*>(world->getDispatcher())->getDispatcherFlags(),
+              btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
+    EXPECT_EQ(gContactAddedCallback, &contactAddedCallback);
+}
+
+TEST_F(PhysicsWorldTest, CompoundBodyFallsCollidesAndComesToRest)
+{
+    Ground ground(physics);
+    auto body = bodies.build(1, BodyBuilder::row(4), at(0, 0, 3), 4.0f);
+    physics.addBodyPhysics(body);
+    stepFrames(physics, 40);  // one second
+    EXPECT_LT(body->getWorldTransform().getOrigin().z(), 3.0f);
+    stepFrames(physics, 200);
+    const btTransform rest = body->getWorldTransform();
+    // The body frame is the grid origin, the bottom face of the row: on the ground.
+    EXPECT_NEAR(rest.getOrigin().z(), 0.0f, 0.02f);
+    EXPECT_NEAR(rest.getBasis().getColumn(2).z(), 1.0f, 1e-3f);  // lying flat
+    EXPECT_LT(body->m_pDynamicsWorldRigidBody->getLinearVelocity().length(), 0.05f);
+    // The tick objects followed the simulation.
+    EXPECT_NEAR(body->getTickWorldTransform().getOrigin().z(), rest.getOrigin().z(), 1e-5f);
+    physics.removeBodyPhysics(body);
+}
+
+TEST_F(PhysicsWorldTest, QueuesDrainInAFrameWithoutTicks)
+{
+    auto body = bodies.build(1, BodyBuilder::row(1), at(0, 0, 10), 1.0f);
+    physics.addBodyPhysics(body);
+    ForceRequest push;
+    push.bodyId = 1;
+    push.vector = btVector3(2, 0, 0);
+    physics.pushImpulse(push);
+    physics.pushImpulse(push);  // a second record before the drain: both apply
+    physics.pushGravity(5);
+    physics.pushGravity(20);
+    g_physicsTickState.ticksThisFrame = 0;
+    EXPECT_EQ(physics.stepTicks(), 0u);
+    EXPECT_NEAR(body->m_pDynamicsWorldRigidBody->getLinearVelocity().x(), 4.0f, 1e-5f);
+    EXPECT_EQ(body->getWorldTransform().getOrigin(), btVector3(0, 0, 10));  // applied without a step
+    EXPECT_FLOAT_EQ(physics.getGravity(), 20.0f);
+    EXPECT_EQ(physics.getDynamicsWorld()->getGravity(), btVector3(0, 0, -20));
+    physics.removeBodyPhysics(body);
+}
+
+TEST_F(PhysicsWorldTest, ForceForARemovedBodyIsDroppedSilently)
+{
+    AssertRecorder asserts;
+    ForceRequest push;
+    push.bodyId = 77;
+    push.vector = btVector3(1, 0, 0);
+    physics.pushImpulse(push);
+    physics.pushTorque(push);
+    physics.stepTicks();
+    EXPECT_TRUE(asserts.expressions.empty());
+}
+
+TEST_F(PhysicsWorldTest, LocalTorqueTurnsThroughFrameOffsetAndOrientation)
+{
+    auto body = bodies.build(1, BodyBuilder::row(1), at(0, 0, 10), 1.0f);
+    body->m_localOffset.setRotation(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI));
+    physics.addBodyPhysics(body);
+    ForceRequest torque;
+    torque.bodyId = 1;
+    torque.isWorldSpace = false;
+    torque.vector = btVector3(1, 0, 0);
+    torque.localFrame.setRotation(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI));
+    physics.pushTorque(torque);
+    physics.stepTicks();
+    // x turned by 90 degrees about z gives y; y turned 90 degrees about x gives z.
+    const btVector3 expected = body->m_pDynamicsWorldRigidBody->getInvInertiaTensorWorld() * btVector3(0, 0, 1);
+    const btVector3 spin = body->m_pDynamicsWorldRigidBody->getAngularVelocity();
+    EXPECT_NEAR(spin.x(), expected.x(), 1e-4f);
+    EXPECT_NEAR(spin.y(), expected.y(), 1e-4f);
+    EXPECT_NEAR(spin.z(), expected.z(), 1e-4f);
+    EXPECT_GT(spin.z(), 0.1f);
+    physics.removeBodyPhysics(body);
+}
+
+TEST_F(PhysicsWorldTest, SecondRegistrationUnderOneIdTakesTheFirstProxysObjectsOut)
+{
+    AssertRecorder asserts;
+    auto first = bodies.build(5, BodyBuilder::row(1), at(0, 0, 2), 1.0f);
+    auto second = bodies.build(5, BodyBuilder::row(2), at(3, 0, 2), 1.0f);
+    physics.addBodyPhysics(first);
+    const int objectsWithOne = physics.getDynamicsWorld()->getNumCollisionObjects();
+    physics.addBodyPhysics(second);
+    EXPECT_TRUE(asserts.saw("it == m_bodyPhysicsMap.end()"));
+    EXPECT_EQ(physics.getBodyPhysics(5), second);
+    EXPECT_EQ(physics.getDynamicsWorld()->getNumCollisionObjects(), objectsWithOne);
+    EXPECT_EQ(first->m_pDynamicsWorldRigidBody->getBroadphaseHandle(), nullptr);
+    EXPECT_EQ(first->m_pTickRaycastCollisionObject->getBroadphaseHandle(), nullptr);
+    // The first proxy can now be freed without leaving anything behind in the worlds.
+    bodies.proxies.erase(bodies.proxies.begin());
+    first.reset();
+    stepFrames(physics, 2);
+    physics.removeBodyPhysics(second);
+    EXPECT_EQ(physics.getBodyCount(), 0u);
+}
+
+TEST_F(PhysicsWorldTest, RemovingABodyWakesThoseRestingOnIt)
+{
+    Ground ground(physics);
+    auto lower = bodies.build(1, BodyBuilder::row(4), at(0, 0, 0.125f), 0.0f);
+    auto upper = bodies.build(2, BodyBuilder::row(1), at(0.25f, 0, 0.375f), 1.0f);
+    physics.addBodyPhysics(lower);
+    physics.addBodyPhysics(upper);
+    stepFrames(physics, 150);
+    upper->m_pDynamicsWorldRigidBody->setActivationState(ISLAND_SLEEPING);
+    physics.removeBodyPhysics(lower);
+    EXPECT_TRUE(upper->m_pDynamicsWorldRigidBody->isActive());
+    EXPECT_EQ(physics.getBodyPhysics(1), nullptr);
+    physics.removeBodyPhysics(upper);
+}
+
+TEST_F(PhysicsWorldTest, JointBetweenTwoStaticBodiesIsTabledButNotSimulated)
+{
+    auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 0.0f);
+    auto b = bodies.build(2, BodyBuilder::row(1), at(1, 0, 0), 0.0f);
+    auto joint = std::make_shared<JointPhysicsProxy>(9);
+    joint->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+                                                      btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
+    countAllocation();
+    physics.addJointPhysics(joint);
+    EXPECT_EQ(physics.getJointPhysics(9), joint);
+    EXPECT_EQ(physics.getDynamicsWorld()->getNumConstraints(), 0);
+    AssertRecorder asserts;
+    physics.removeJointPhysics(joint);
+    EXPECT_TRUE(asserts.expressions.empty());
+    physics.removeJointPhysics(joint);
+    EXPECT_TRUE(asserts.saw("count"));
+}
+
+TEST_F(PhysicsWorldTest, JointBetweenBodiesIsSimulatedAndLeavesWithItsProxy)
+{
+    auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 5), 0.0f);
+    auto b = bodies.build(2, BodyBuilder::row(1), at(1, 0, 5), 1.0f);
+    physics.addBodyPhysics(a);
+    physics.addBodyPhysics(b);
+    auto joint = std::make_shared<JointPhysicsProxy>(9);
+    joint->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+                                                      btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
+    physics.addJointPhysics(joint);
+    EXPECT_EQ(physics.getDynamicsWorld()->getNumConstraints(), 1);
+    stepFrames(physics, 40);
+    // Held by the joint: b hangs at the joint's reach instead of falling freely.
+    EXPECT_LT(b->getWorldTransform().getOrigin().distance(btVector3(0.5f, 0, 5)), 0.6f);
+    // A replacement under the same id takes the old constraint out of the world.
+    AssertRecorder asserts;
+    auto replacement = std::make_shared<JointPhysicsProxy>(9);
+    replacement->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+                                                            btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
+    physics.addJointPhysics(replacement);
+    EXPECT_TRUE(asserts.saw("it == m_jointPhysicsMap.end()"));
+    EXPECT_EQ(physics.getDynamicsWorld()->getNumConstraints(), 1);
+    EXPECT_EQ(physics.getDynamicsWorld()->getConstraint(0), replacement->m_constraint);
+    physics.removeJointPhysics(replacement);
+    EXPECT_EQ(physics.getDynamicsWorld()->getNumConstraints(), 0);
+    physics.removeBodyPhysics(a);
+    physics.removeBodyPhysics(b);
+}
+
+// The object manager as the rescue sees it: two bodies joined into one creation.
+class TwoBodyCreation : public PhysicsObjectDirectory {
+public:
+    bool getCreationBodyIds(std::int32_t bodyId, std::vector<std::int32_t>& ids) const override
+    {
+        if (bodyId != 1 && bodyId != 2) return false;
+        ids = {1, 2};
+        return true;
+    }
+    bool getJointBodyA(std::int32_t, std::int32_t&) const override { return false; }
+};
+
+TEST_F(PhysicsWorldTest, TunnelledCreationIsLiftedOntoTheSurfaceAboveIt)
+{
+    TwoBodyCreation directory;
+    g_physicsObjectDirectory = &directory;
+    physics.createTunnelingGhost();
+    Ground ground(physics);  // top face at z 0
+    auto a = bodies.build(1, BodyBuilder::row(2), at(0, 0, -100), 1.0f);
+    auto b = bodies.build(2, BodyBuilder::row(2), at(0, 0, -100.5f), 1.0f);
+    physics.addBodyPhysics(a);
+    physics.addBodyPhysics(b);
+    stepFrames(physics, 1);
+    g_physicsObjectDirectory = nullptr;
+    // Both bodies moved by the same amount, the creation's box ending 1 above the ground.
+    btVector3 lo, hi, lo2, hi2;
+    a->m_pDynamicsWorldRigidBody->getAabb(lo, hi);
+    b->m_pDynamicsWorldRigidBody->getAabb(lo2, hi2);
+    EXPECT_NEAR(std::min(lo.z(), lo2.z()), 1.0f, 0.1f);
+    EXPECT_NEAR(a->getWorldTransform().getOrigin().z() - b->getWorldTransform().getOrigin().z(), 0.5f, 1e-3f);
+    EXPECT_EQ(a->m_pDynamicsWorldRigidBody->getLinearVelocity(), btVector3(0, 0, 0));
+    physics.removeBodyPhysics(a);
+    physics.removeBodyPhysics(b);
+}
+
+// A character's controller, reduced to what the world registers.
+class StubCharacterController : public CharacterControllerBase {
+public:
+    StubCharacterController(std::int32_t id, btVector3 position) : m_id(id), m_shape(0.3f, 1.0f)
+    {
+        m_ghost.setCollisionShape(&m_shape);
+        m_ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+        m_ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
+        m_ray.setCollisionShape(&m_shape);
+    }
+    btPairCachingGhostObject* getGhostObject() override { return &m_ghost; }
+    btCollisionObject* getRayObject() override { return &m_ray; }
+    btConvexShape* getConvexShape() override { return &m_shape; }
+    std::int32_t getCharacterId() const override { return m_id; }
+    void teleport(const btVector3& position) override { m_ghost.getWorldTransform().setOrigin(position); }
+    void updateAction(btCollisionWorld*, btScalar) override {}
+    void debugDraw(btIDebugDraw*) override {}
+
+    std::int32_t m_id;
+    btCapsuleShapeZ m_shape;
+    btPairCachingGhostObject m_ghost;
+    btCollisionObject m_ray;
+};
+
+TEST_F(PhysicsWorldTest, CharacterOverVoidIsPlacedHighAndItsPlayerWarned)
+{
+    physics.createTunnelingGhost();
+    auto character = std::make_shared<StubCharacterController>(42, btVector3(2000, 0, -100));
+    // Far outside the catch volume's x range the character does not tunnel; inside it does.
+    character->m_ghost.getWorldTransform().setOrigin(btVector3(10, 10, -100));
+    physics.addCharacterController(character);
+    std::vector<std::pair<int, std::string>> warnings;
+    auto previous = playerWarningHook;
+    playerWarningHook = [&](int id, const char* key) { warnings.emplace_back(id, key); };
+    stepFrames(physics, 1);
+    playerWarningHook = previous;
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front(), std::make_pair(42, std::string("WARNING_TUNNELING")));
+    // Over open void the sweep meets only the catch volume itself, on its top face.
+    EXPECT_GT(character->m_ghost.getWorldTransform().getOrigin().z(), -96.0f);
+    physics.removeCharacterController(character);
+}
+
+TEST_F(PhysicsWorldTest, ReplacingACharacterControllerTakesTheOldOneOut)
+{
+    auto first = std::make_shared<StubCharacterController>(7, btVector3(0, 0, 5));
+    auto second = std::make_shared<StubCharacterController>(7, btVector3(3, 0, 5));
+    physics.addCharacterController(first);
+    physics.addCharacterController(second);
+    EXPECT_EQ(first->m_ghost.getBroadphaseHandle(), nullptr);
+    EXPECT_EQ(first->m_ray.getBroadphaseHandle(), nullptr);
+    EXPECT_NE(second->m_ghost.getBroadphaseHandle(), nullptr);
+    physics.removeCharacterController(second);
+}
+
+TEST_F(PhysicsWorldTest, TickCallbacksSeeTheSubTickOfEachStep)
+{
+    std::vector<std::pair<char, std::uint32_t>> calls;
+    physics.setPreTickCallback([&](std::uint32_t t) { calls.emplace_back('<', t); });
+    physics.setPostTickCallback([&](std::uint32_t t) { calls.emplace_back('>', t); });
+    g_physicsTickState.ticksThisFrame = 2;
+    EXPECT_EQ(physics.stepTicks(), 2u);
+    const std::vector<std::pair<char, std::uint32_t>> expected{{'<', 0}, {'>', 0}, {'<', 1}, {'>', 1}};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(ForceQueue, GrowsByOneAndPopsOldestFirstAcrossTheWrap)
+{
+    Queue<int, int> queue;
+    queue.push(1);
+    queue.push(2);
+    EXPECT_EQ(queue.capacity(), 2);
+    EXPECT_EQ(queue.pop(), 1);
+    queue.push(3);  // wraps into slot 0
+    EXPECT_EQ(queue.capacity(), 2);
+    queue.push(4);  // full: grows, oldest first
+    EXPECT_EQ(queue.capacity(), 3);
+    EXPECT_EQ(queue.pop(), 2);
+    EXPECT_EQ(queue.pop(), 3);
+    EXPECT_EQ(queue.pop(), 4);
+    EXPECT_TRUE(queue.empty());
+}
+
+}  // namespace
