@@ -16,6 +16,8 @@
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
+#include "game/Gui/GuiInput.h"
+#include "game/Gui/GuiSystem.h"
 #include "game/Session/GameInstance.h"
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
@@ -166,7 +168,12 @@ int Vorlix::initialize(StartupOptions& options)
     }
 
     m_gameSettings = std::make_shared<GameSettings>();
+    std::error_code settingsError;
+    const bool firstStart = !g_settingsFilePath.empty() && !std::filesystem::exists(g_settingsFilePath, settingsError) && !settingsError;
     m_gameSettings->load();
+    // A first start writes its defaults at the next save even when no window chose a display
+    // size, so the next start finds every value.
+    if (firstStart) m_gameSettings->setChanged(true);
     if (options.m_bWindowed) {
         m_gameSettings->setInt("DisplayMode", 0);
         m_gameSettings->setChanged(true);
@@ -185,8 +192,17 @@ int Vorlix::initialize(StartupOptions& options)
 
     m_inputLogger = std::make_shared<InputLogger>();
     m_inputManager = std::make_shared<InputManager>();
+    if (g_vorlixGuiSystem != nullptr) m_inputManager->setGuiSink(makeGuiInputSink());
     m_keyBindings = std::make_shared<KeyBindings>();
-    if (!m_keyBindings->load()) m_keyBindings->setDefaults();
+    if (!m_keyBindings->load()) {
+        m_keyBindings->setDefaults();
+        // On a first start the defaults are written at once, so the next start reads a complete
+        // file. A file that exists but could not be read is left as it is for the player to mend.
+        std::error_code error;
+        if (!g_keyBindingsFilePath.empty() && !std::filesystem::exists(g_keyBindingsFilePath, error) && !error) {
+            m_keyBindings->save();
+        }
+    }
 
     createStates();
 
@@ -235,13 +251,17 @@ bool Vorlix::startRenderer()
 bool Vorlix::startGui()
 {
     // The GUI library, its resource locations, widget factories, font cache and the interface
-    // language start here once the GUI platform exists.
+    // language (game/Gui/GuiSystem); the language comes from the store platform when it runs.
+    GuiSystem::Services services;
+    services.settings = m_gameSettings.get();
+    services.directories = m_directoryManager.get();
+    startApplicationGui(std::move(services), m_iPendingWidth, m_iPendingHeight);
     return true;
 }
 
 void Vorlix::applyLanguage()
 {
-    // The interface language belongs to the GUI start-up; without a GUI there is nothing to apply.
+    if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->applyLanguage();
 }
 
 void Vorlix::createStates()
@@ -273,6 +293,7 @@ void Vorlix::shutdown()
     if (m_contentManager) m_contentManager->cleanup();
     m_contentManager.reset();
     if (m_resourceManager) m_resourceManager->cleanup();
+    destroyApplicationGui();
     m_renderStateManager.reset();
     m_resourceManager.reset();
     m_directoryManager.reset();
@@ -432,6 +453,7 @@ void Vorlix::render(float dt)
     if (state && m_iCurrentState != GameState_LoadState) {
         m_renderStateManager->renderFrame(dt, state->getViewMatrix(), state->getProjectionMatrix(), state->viewParams());
     }
+    if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->draw(0);
     m_renderStateManager->present();
 }
 
@@ -444,6 +466,7 @@ void Vorlix::refreshLayout()
     if (std::shared_ptr<GameState> state = getCurrentState()) state->resize(m_iPendingWidth, m_iPendingHeight);
     m_iWidth = m_iPendingWidth;
     m_iHeight = m_iPendingHeight;
+    if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->resize(m_iWidth, m_iHeight);
 }
 
 void Vorlix::updateCursorClip()

@@ -5,6 +5,7 @@
 #include "VorlixCommon/Constants/ProjectileFiles.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/SettingsBridge.h"
 
 std::uint64_t g_localUserId = 0;
@@ -22,6 +23,7 @@ void clearTickGlobals()
     g_uTicksThisFrame = 0;
     g_fTickRemainder = 0.0f;
     g_uPreviousTickCount = 0;
+    g_physicsTickState = PhysicsTickState{};
 }
 
 void logDone(const char* text) { logWithColour(LogColour::Highlight, text); }
@@ -48,7 +50,10 @@ GameInstance::GameInstance(bool isServer, bool newWorld, const GameInfo& gameInf
 GameInstance::~GameInstance()
 {
     clearTickGlobals();
-    // Released in the reverse of the member order by the members' own destructors.
+    // The world manager does not own its worlds' lifetime; a session destroyed without its
+    // clean-up still frees them. The rest go in the reverse of the member order.
+    m_frameWorldTasks.clear();
+    if (m_worldManager) m_worldManager->deleteWorlds();
 }
 
 // --- Start-up -----------------------------------------------------------------------------
@@ -71,16 +76,17 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     if (!m_shapeManager) {
         if (!m_uniqueIdProvider) {
             logInfo("Initializing UniqueIdProvider...");
-            m_uniqueIdProvider = std::make_shared<StandInUniqueIdProvider>();
+            m_uniqueIdProvider = makeJournaledShared<UniqueIdProvider>("UniqueIdProvider");
         }
-        if (!m_uuidNetworkMap) m_uuidNetworkMap = std::make_unique<StandInUuidNetworkMap>();
+        if (!m_uuidNetworkMap) m_uuidNetworkMap = makeJournaled<UuidNetworkMap>("UuidNetworkMap");
         if (!m_transformManager) m_transformManager = std::make_unique<StandInTransformManager>();
         if (!m_messageManager) {
             logInfo("Initializing MessageManager...");
             m_messageManager = std::make_shared<StandInMessageManager>();
         }
         logInfo("Initializing ShapeManager...");
-        m_shapeManager = std::make_shared<StandInShapeManager>();
+        // Reads the part materials and the rotation sets of the game data.
+        m_shapeManager = makeJournaledShared<ShapeManager>("ShapeManager");
         result = LoadStepResult::inProgress(0.1f);
         return;
     }
@@ -107,7 +113,7 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     }
     if (!m_worldManager) {
         logInfo("Initializing WorldManager...");
-        m_worldManager = std::make_unique<StandInWorldManager>();
+        m_worldManager = makeJournaled<WorldManager>("WorldManager", m_services.worldContactPoolSize);
     }
     if (!m_scriptDataManager) {
         logInfo("Initializing ScriptDataManager...");
@@ -156,7 +162,7 @@ void GameInstance::initEffects(LoadStepResult& result)
         return;
     }
     if (!m_physicsMaterialManager) {
-        m_physicsMaterialManager = std::make_shared<StandInPhysicsMaterialManager>();
+        m_physicsMaterialManager = makeJournaledShared<PhysicsMaterialManager>("PhysicsMaterialManager");
         m_physicsMaterialManager->load();
         result = LoadStepResult::inProgress(0.9f);
         return;
@@ -190,9 +196,9 @@ void GameInstance::checkRequiredContent(LoadStepResult& result)
 
 void GameInstance::loadShapeSets(LoadStepResult& result)
 {
-    if (m_shapeManager && !m_shapeManager->m_bLoaded) {
+    if (m_shapeManager && !m_shapeManager->areShapeSetsLoaded()) {
         m_shapeManager->loadShapeSets();
-        m_shapeManager->m_bLoaded = true;
+        m_shapeManager->setShapeSetsLoaded(true);
         logInfo("Loaded creative blocks and parts...");
         result = LoadStepResult::inProgress(0.5f);
         return;
@@ -289,19 +295,14 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         return;
     }
     if (m_containerManager) m_containerManager->ensureOwnContainer();
-    if (m_shapeManager) {
-        LoadStepResult arrays = m_shapeManager->loadTextureArrays();
-        if (arrays.status == LoadStepResult::InProgress) {
-            result = LoadStepResult::inProgress(arrays.progress * 0.2f + 0.5f);
-            return;
-        }
-        if (arrays.status == LoadStepResult::Failed) {
-            result = LoadStepResult::failed();
-            return;
-        }
-    }
-    if (m_worldManager && m_worldManager->m_pCurrentWorld == nullptr) {
-        m_worldManager->createFirstWorld(m_bNewWorld, m_gameInfo);
+    // The block texture arrays belong here (progress p * 0.2 + 0.5 while they load, a failure
+    // fails the step); the renderer cannot build them yet, so there is nothing to wait for.
+
+    // The world manager's current world is the one the client world shows, set only by the local
+    // player's step, so the session world tells whether the first world exists.
+    if (m_worldManager && m_worldManager->getSessionWorld() == nullptr) {
+        m_worldManager->createWorld(m_bNewWorld, static_cast<std::int32_t>(m_gameInfo.m_eGameMode),
+                                    static_cast<std::uint32_t>(m_gameInfo.m_iSeed), m_gameInfo.m_secondText);
         result = LoadStepResult::inProgress(0.95f);
         return;
     }
@@ -381,10 +382,10 @@ void GameInstance::cleanupGameObjects()
     if (m_playerManager) m_playerManager->clear();
     if (m_gameObjectManager) m_gameObjectManager->dropLocalObjects();
     if (m_worldManager) {
-        for (auto& [id, world] : m_worldManager->m_worlds) {
+        for (const auto& [id, world] : m_worldManager->getWorlds()) {
             if (m_gameObjectManager) m_gameObjectManager->removeWorldObjects(id);
         }
-        for (auto& [id, world] : m_worldManager->m_worlds) world->releaseContents();
+        for (const auto& [id, world] : m_worldManager->getWorlds()) world->cleanUp();
     }
 }
 
@@ -514,6 +515,11 @@ std::uint32_t GameInstance::advanceTicks(float dt)
         g_uLastTickCount = m_uTicksThisFrame;
     }
     g_fTickRemainder = m_fTickAccumulator;
+    // The physics reads the same counters; written before this frame's physics tasks start.
+    g_physicsTickState.tickNumber = m_uTickCount;
+    g_physicsTickState.ticksThisFrame = m_uTicksThisFrame;
+    g_physicsTickState.timeSinceTick = m_fTickAccumulator;
+    g_physicsTickState.frameDeltaTime = dt;
     return m_uTicksThisFrame;
 }
 
@@ -521,7 +527,7 @@ void GameInstance::synchronizedUpdate(float dt)
 {
     m_frameWorldTasks.clear();
     if (m_worldManager) {
-        for (auto& [id, world] : m_worldManager->m_worlds) m_frameWorldTasks.push_back(&world->physics());
+        for (const auto& [id, world] : m_worldManager->getWorlds()) m_frameWorldTasks.push_back(world->getPhysicsBase());
     }
 
     if (m_uTicksThisFrame > 0) {
@@ -543,7 +549,7 @@ void GameInstance::synchronizedUpdate(float dt)
     }
 
     if (m_worldManager) {
-        for (auto& [id, world] : m_worldManager->m_worlds) world->physics().updateInterpolation();
+        for (const auto& [id, world] : m_worldManager->getWorlds()) world->getPhysicsBase()->updateInterpolation();
     }
     if (m_messageManager && m_messageManager->m_uPendingBroadcastBits > 0) m_messageManager->dispatchBroadcasts();
 
@@ -555,7 +561,7 @@ void GameInstance::synchronizedUpdate(float dt)
 
 void GameInstance::collectWorldTasks(std::list<Task*>& tasks)
 {
-    for (Task* task : m_frameWorldTasks) tasks.push_back(task);
+    for (const auto& task : m_frameWorldTasks) tasks.push_back(task.get());
 }
 
 void GameInstance::preRender(float dt)
@@ -583,7 +589,7 @@ void GameInstance::execute(float dt)
 
     if (m_luaManager) m_luaManager->update();
     if (m_worldManager) {
-        for (auto& [id, world] : m_worldManager->m_worlds) world->step(dt);
+        for (const auto& [id, world] : m_worldManager->getWorlds()) world->update(dt);
     }
 
     for (std::uint32_t tick = 0; tick < m_uTicksThisFrame; ++tick) {

@@ -9,6 +9,14 @@
 #include "game/Application/GameInfo.h"
 #include "game/Application/StandInServices.h"
 #include "game/Application/TaskBridge.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsMaterialManager.h"
+#include "VorlixCommon/World/World.h"
+#include "VorlixCommon/World/WorldManager.h"
+#include "game/Session/SessionJournal.h"
 #include "game/Session/StandInManagers.h"
 #include "game/Session/TickGlobals.h"
 #include "game/States/GameState.h"
@@ -23,6 +31,9 @@ struct SessionServices {
     StandInAudioManager* audioManager = nullptr;
     StandInContentManager* contentManager = nullptr;
     StandInWorkshopManager* workshopManager = nullptr;
+    // Contact pools of every world's physics; tests use small ones (the default pools take a
+    // noticeable moment and memory per world).
+    std::int32_t worldContactPoolSize = PhysicsBase::kContactPoolSize;
 };
 
 class GameInstance : public Task {
@@ -73,11 +84,11 @@ public:
     // Whether the session holds a given manager (for the play state and tests).
     StandInGuiManager* guiManager() const { return m_guiManager.get(); }
     StandInMyPlayer* myPlayer() const { return m_myPlayer.get(); }
-    StandInWorldManager* worldManager() const { return m_worldManager.get(); }
+    WorldManager* worldManager() const { return m_worldManager.get(); }
     StandInScriptDataManager* scriptDataManager() const { return m_scriptDataManager.get(); }
     StandInGenericDataManager* genericDataManager() const { return m_genericDataManager.get(); }
     StandInPlayerManager* playerManager() const { return m_playerManager.get(); }
-    StandInShapeManager* shapeManager() const { return m_shapeManager.get(); }
+    ShapeManager* shapeManager() const { return m_shapeManager.get(); }
     StandInGameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }
     StandInMessageManager* messageManager() const { return m_messageManager.get(); }
     StandInEffectManager* effectManager() const { return m_effectManager.get(); }
@@ -88,7 +99,7 @@ private:
     GameInfo m_gameInfo;
     SessionServices m_services;
 
-    std::shared_ptr<StandInUniqueIdProvider> m_uniqueIdProvider;
+    std::shared_ptr<UniqueIdProvider> m_uniqueIdProvider;
     std::unique_ptr<StandInTransformManager> m_transformManager;
     std::shared_ptr<StandInContainerManager2> m_containerManager;
     std::shared_ptr<StandInGameObjectManager> m_gameObjectManager;
@@ -96,13 +107,13 @@ private:
     std::shared_ptr<StandInProjectileManager> m_projectileManager;
     std::shared_ptr<StandInToolManager> m_toolManager;
     std::shared_ptr<StandInClientUnitManager> m_clientUnitManager;
-    std::shared_ptr<StandInShapeManager> m_shapeManager;
-    std::unique_ptr<StandInWorldManager> m_worldManager;
+    std::shared_ptr<ShapeManager> m_shapeManager;
+    JournaledPtr<WorldManager> m_worldManager;
     std::unique_ptr<StandInPlayerManager> m_playerManager;
     std::shared_ptr<StandInMyPlayer> m_myPlayer;
     std::unique_ptr<StandInClientWorld> m_clientWorld;
     std::unique_ptr<StandInClient2ServerEvents> m_client2ServerEvents;
-    std::unique_ptr<StandInUuidNetworkMap> m_uuidNetworkMap;
+    JournaledPtr<UuidNetworkMap> m_uuidNetworkMap;
     std::shared_ptr<StandInMessageManager> m_messageManager;
     std::shared_ptr<StandInGuiManager> m_guiManager;
     std::shared_ptr<StandInChatCommands> m_chatCommands;
@@ -113,7 +124,7 @@ private:
     std::shared_ptr<StandInInventoryItemDescriptions> m_inventoryItemDescriptions;
     std::shared_ptr<StandInParticleSystemManager> m_particleSystemManager;
     std::shared_ptr<StandInEffectManager> m_effectManager;
-    std::shared_ptr<StandInPhysicsMaterialManager> m_physicsMaterialManager;
+    std::shared_ptr<PhysicsMaterialManager> m_physicsMaterialManager;
     std::shared_ptr<StandInRequestManager> m_requestManager;
     std::unique_ptr<StandInAreaTriggerManager> m_areaTriggerManager;
 
@@ -123,7 +134,8 @@ private:
     std::uint32_t m_uTicksThisFrame = 0;
     // The worlds' physics tasks of this frame, taken when the barriers are armed, so the
     // threshold (tasks + 1) always matches the parties that will wait, even when a world comes
-    // or goes before the tasks are gathered.
-    std::vector<Task*> m_frameWorldTasks;
+    // or goes before the tasks are gathered. Held shared so a task outlives its world until the
+    // frame that scheduled it is over.
+    std::vector<std::shared_ptr<PhysicsBase>> m_frameWorldTasks;
     bool m_bRendererGameMode = false;
 };

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "game/Application/GameInfo.h"
-#include "game/Application/TaskBridge.h"
 #include "game/Session/SessionJournal.h"
 #include "game/States/GameState.h"
+
+class World;
 
 class StandInManager {
 public:
@@ -32,19 +33,9 @@ private:
 // The journal names a stand-in after the manager it stands in for.
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
 
-class StandInUniqueIdProvider : public StandInManager {
-public:
-    VORLIX_STAND_IN(UniqueIdProvider)
-};
-
 class StandInTransformManager : public StandInManager {
 public:
     VORLIX_STAND_IN(TransformManager)
-};
-
-class StandInUuidNetworkMap : public StandInManager {
-public:
-    VORLIX_STAND_IN(UuidNetworkMap)
 };
 
 class StandInHarvestableManager : public StandInManager {
@@ -71,12 +62,6 @@ class StandInChatCommands : public StandInManager {
 public:
     VORLIX_STAND_IN(ChatCommands)
     void registerBuiltInCommands() {}
-};
-
-class StandInPhysicsMaterialManager : public StandInManager {
-public:
-    VORLIX_STAND_IN(PhysicsMaterialManager)
-    void load() {}
 };
 
 class StandInInventoryItemDescriptions : public StandInManager {
@@ -154,63 +139,6 @@ public:
     void synchronize() {}
 };
 
-class StandInShapeManager : public StandInManager {
-public:
-    VORLIX_STAND_IN(ShapeManager)
-    void loadShapeSets() {}
-    LoadStepResult loadTextureArrays() { return m_textureArrayResult; }
-    bool m_bLoaded = false;
-    LoadStepResult m_textureArrayResult = LoadStepResult::done();
-};
-
-class StandInWorld;
-
-// A world's physics: a task that steps the world once per tick of the frame and calls the
-// world's tick callback after each step.
-class StandInPhysics : public Task {
-public:
-    explicit StandInPhysics(StandInWorld& world) : m_world(world) {}
-    void execute(float dt) override;
-    void updateInterpolation() {}
-
-private:
-    StandInWorld& m_world;
-};
-
-class StandInWorld {
-public:
-    explicit StandInWorld(std::uint16_t id) : m_uId(id), m_physics(*this) {}
-    virtual ~StandInWorld() = default;
-    std::uint16_t getId() const { return m_uId; }
-    virtual void step(float dt) {}
-    virtual void onPreTick(std::uint32_t tick) {}
-    // Waits at both tick barriers after the first tick of a two-tick frame.
-    virtual void onTick(std::uint32_t tick);
-    void releaseContents() {}
-    StandInPhysics& physics() { return m_physics; }
-    Vec3f m_direction;
-    std::atomic<std::uint32_t> m_uTicksStepped{0};
-
-private:
-    std::uint16_t m_uId;
-    StandInPhysics m_physics;
-};
-
-class StandInWorldManager : public StandInManager {
-public:
-    VORLIX_STAND_IN(WorldManager)
-    ~StandInWorldManager() override;
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void synchronize(float dt) { note("synchronize"); }
-    // Creates or loads the first world by game mode.
-    void createFirstWorld(bool newWorld, const GameInfo& gameInfo);
-    StandInWorld* addWorld(std::uint16_t id);
-    void deleteWorlds() { m_worlds.clear(); m_pCurrentWorld = nullptr; }
-    StandInWorld* getWorld(std::uint16_t id) const;
-    std::map<std::uint16_t, std::unique_ptr<StandInWorld>> m_worlds;
-    StandInWorld* m_pCurrentWorld = nullptr;
-};
-
 class StandInPlayerManager : public StandInManager {
 public:
     VORLIX_STAND_IN(PlayerManager)
@@ -239,13 +167,15 @@ class StandInClientWorld : public StandInManager {
 public:
     VORLIX_STAND_IN(ClientWorld)
     void initialize() {}
-    void init(StandInWorld* world, const Vec3f& spawn) { m_pWorld = world; }
+    // Shows the world (none at session end) and makes it the world manager's current world.
+    void init(World* world, const Vec3f& spawn);
     void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
     void preRender(float dt) {}
     void update(float dt) {}
     void cleanup() { note("cleanup"); }
-    Vec3f getWorldVector() const { return m_pWorld ? m_pWorld->m_direction : Vec3f{1.0f, 0.0f, 0.0f}; }
-    StandInWorld* m_pWorld = nullptr;
+    // (1, 0, 0) without a world.
+    Vec3f getWorldVector() const;
+    World* m_pWorld = nullptr;
 };
 
 class StandInMessageManager : public StandInManager {

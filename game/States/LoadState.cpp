@@ -40,7 +40,11 @@ void LoadState::setTarget(bool firstLoad, std::shared_ptr<GameState> target, std
 
 void LoadState::initialize() { m_loadingScreen.initialize(); }
 
-void LoadState::preRender(float dt) { m_loadingScreen.m_shownText = m_loadingScreen.m_text; }
+void LoadState::preRender(float dt)
+{
+    m_loadingScreen.m_shownText = m_loadingScreen.m_text;
+    m_loadingScreen.refresh();
+}
 
 Vec3f LoadState::getClearColour()
 {

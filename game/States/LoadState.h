@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/Application/StandInServices.h"
+#include "game/Gui/GuiLoadingScreen.h"
 #include "game/States/GameState.h"
 
 class StandInAudioManager;
@@ -41,7 +42,7 @@ public:
     EGameState getGameStateType() const override { return GameState_LoadState; }
     EGameState getRequestedState() const override { return m_requestedState; }
 
-    const StandInLoadingScreen& loadingScreen() const { return m_loadingScreen; }
+    const GuiLoadingScreen& loadingScreen() const { return m_loadingScreen; }
     const std::shared_ptr<GameState>& loadedState() const { return m_loadedState; }
 
 private:
@@ -50,7 +51,7 @@ private:
     std::shared_ptr<GameState> m_loadedState;
     std::shared_ptr<GameState> m_previousState;
     std::weak_ptr<GameState> m_fallbackState;
-    StandInLoadingScreen m_loadingScreen;
+    GuiLoadingScreen m_loadingScreen;
     LoadTimer m_loadTimer;
     StandInAudioManager* m_pAudioManager = nullptr;
 };

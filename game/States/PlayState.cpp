@@ -32,7 +32,8 @@ PlayState::~PlayState()
 
 SessionServices PlayState::sessionServices() const
 {
-    return {m_services.audioManager, m_services.contentManager, m_services.workshopManager};
+    return {m_services.audioManager, m_services.contentManager, m_services.workshopManager,
+            m_services.worldContactPoolSize};
 }
 
 bool PlayState::receivePackets(bool loading)

@@ -17,6 +17,8 @@ struct PlayStateServices {
     StandInContentManager* contentManager = nullptr;
     StandInWorkshopManager* workshopManager = nullptr;
     AppPlatform* platform = nullptr;
+    // Contact pools of the session's worlds (tests use small ones).
+    std::int32_t worldContactPoolSize = PhysicsBase::kContactPoolSize;
 };
 
 // Makes the network objects of a session; replaceable so that tests can script the other side.
@@ -34,6 +36,7 @@ public:
     ~PlayState() override;
 
     void setServices(const PlayStateServices& services) { m_services = services; }
+    const PlayStateServices& services() const { return m_services; }
     void setNetworkFactory(NetworkFactory factory) { m_factory = std::move(factory); }
 
     bool onKeyPress(const KeyEvent* event) override;

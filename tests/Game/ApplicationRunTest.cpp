@@ -141,6 +141,35 @@ TEST_F(RunTest, WindowedOptionWritesDisplayModeZeroAtShutdown)
     EXPECT_NE(text.find("\"DisplayMode\" : 0"), std::string::npos) << text;
 }
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RunTest, AFirstStartWritesBothUserFilesAndASecondStartFindsEveryValue)
+{
+    for (int start = 0; start < 2; ++start) {
+        int code = -1;
+        auto app = runOnce("", code);
+        ASSERT_EQ(code, 0);
+        const std::string logPath = g_logFilePath;
+        const std::string settingsPath = g_settingsFilePath;
+        const std::string keyBindingsPath = g_keyBindingsFilePath;
+        app->shutdown();
+        app.reset();
+        EXPECT_EQ(std::filesystem::path(settingsPath).filename(), "settings.json");
+        EXPECT_NE(readFile(settingsPath).find("\"FrameRateCap\""), std::string::npos) << "start " << start;
+        EXPECT_EQ(std::filesystem::path(keyBindingsPath).filename(), "keybinds.json");
+        EXPECT_NE(readFile(keyBindingsPath).find("\"KeyBinds\""), std::string::npos) << "start " << start;
+        // The second start finds every value (this run has no GUI, so only warnings are checked).
+        if (start == 1) {
+            const std::string log = readFile(logPath);
+            EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST_F(RunTest, TheLogFileStartsWithTheLoggerLine)
 {
     int code = -1;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
 #include "game/Session/GameInstance.h"
 #include "game/Settings/GameSettings.h"
@@ -56,6 +58,9 @@ GameInfo hostedGame()
     return info;
 }
 
+// Small contact pools: the game's own take a noticeable moment per world.
+constexpr std::int32_t kTestContactPool = 64;
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,12 +68,17 @@ protected:
         SessionJournal::clear();
         SessionJournal::setEnabled(true);
         g_localUserId = 42;
+        // The shape database and the physics materials read the repository's game data.
+        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
     }
     void TearDown() override
     {
         SessionJournal::setEnabled(false);
         SessionJournal::clear();
     }
+
+    SessionServices services() { return {&m_audio, &m_content, &m_workshop, kTestContactPool}; }
 
     // Brings a hosted session through every start-up step, as the play state orders them.
     void startHostedSession(GameInstance& session)
@@ -85,6 +95,7 @@ protected:
         runUntilDone(session, &GameInstance::initLocalPlayer);
     }
 
+    DirectoryManager m_directories;
     apptest::RecordingConsole m_console;
     StandInAudioManager m_audio;
     StandInContentManager m_content;
@@ -93,7 +104,7 @@ protected:
 
 TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
 {
-    GameInstance session(true, true, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    GameInstance session(true, true, hostedGame(), services());
 
     const std::vector<std::pair<Step, std::vector<float>>> steps = {
         {&GameInstance::initLuaManager, {1.0f}},
@@ -153,16 +164,27 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "CollisionAudio initialized", "Initializing PlayerManager...",
                                         "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
                                         "ProjectileSystem initialized", "Initializing GuiManager...",
-                                        "GuiManager initialized", "Creating new world"}));
+                                        "GuiManager initialized", "Creating new flat terrain...",
+                                        "Initializing world 0", "Terrain created"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
     EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
     EXPECT_TRUE(m_audio.hasCollisionAudio());
+    // The real services behind the steps: the shape database holds the game's blocks, the session
+    // world exists and the client world shows it.
+    ASSERT_NE(session.shapeManager(), nullptr);
+    EXPECT_TRUE(session.shapeManager()->areShapeSetsLoaded());
+    EXPECT_GT(session.shapeManager()->getBlockCount(), 0u);
+    EXPECT_EQ(g_vorlixShapeManager, session.shapeManager());
+    ASSERT_NE(session.worldManager()->getSessionWorld(), nullptr);
+    EXPECT_EQ(session.worldManager()->getCurrentWorld(), session.worldManager()->getSessionWorld());
+    EXPECT_NE(g_vorlixUniqueIdProvider, nullptr);
+    EXPECT_NE(g_vorlixUuidNetworkMap, nullptr);
 }
 
 TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
 {
     {
-        GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+        GameInstance session(true, false, hostedGame(), services());
         startHostedSession(session);
         m_console.clear();
         SessionJournal::clear();
@@ -185,6 +207,10 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
     }
     // Nothing is left for the destructor to release.
     EXPECT_TRUE(journalEntries("release ").empty());
+    EXPECT_EQ(g_vorlixShapeManager, nullptr);
+    EXPECT_EQ(g_vorlixWorldManager, nullptr);
+    EXPECT_EQ(g_vorlixUniqueIdProvider, nullptr);
+    EXPECT_EQ(g_vorlixUuidNetworkMap, nullptr);
     EXPECT_EQ(m_console.lines(),
               (std::vector<std::string>{"Cleaning up game objects", "Cleaning up ToolManager",
                                         "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
@@ -199,7 +225,7 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
 
 TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)
 {
-    GameInstance session(false, false, GameInfo{}, {&m_audio, &m_content, &m_workshop});
+    GameInstance session(false, false, GameInfo{}, services());
     LoadStepResult result;
     session.initLuaManager(result);
     session.initCoreManagers(result);
@@ -217,7 +243,7 @@ TEST_F(SessionTest, ContentProblemsFailTheirSteps)
 {
     GameInfo info = hostedGame();
     info.m_vecContent.push_back(ContentId{7, Uuid::generateRandom()});
-    GameInstance session(true, false, info, {&m_audio, &m_content, &m_workshop});
+    GameInstance session(true, false, info, services());
     LoadStepResult result;
     m_workshop.m_iCheckResult = 1;
     m_workshop.m_fPercent = 40.0f;
@@ -288,7 +314,7 @@ TEST(SessionTicks, FrameTimesTurnIntoAtMostTwoTicks)
 
 TEST_F(SessionTest, FramesWithoutTicksRunNoTickWork)
 {
-    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    GameInstance session(true, false, hostedGame(), services());
     startHostedSession(session);
     SessionJournal::clear();
     session.advanceTicks(0.01f);
@@ -301,7 +327,7 @@ TEST_F(SessionTest, FramesWithoutTicksRunNoTickWork)
     session.synchronizedUpdate(0.02f);
     EXPECT_EQ(journalEntries(""),
               (std::vector<std::string>{"MyPlayer::onGameTick", "RequestManager::onGameTick",
-                                        "GameObjectManager::onGameTick", "WorldManager::onGameTick",
+                                        "GameObjectManager::onGameTick",
                                         "ProjectileManager::onGameTick", "ContainerManager2::onGameTick",
                                         "PlayerManager::onGameTick", "ClientWorld::onGameTick", "ToolManager::onGameTick",
                                         "ClientUnitManager::onGameTick", "GameObjectManager::synchronizedUpdate",
@@ -346,59 +372,78 @@ private:
     cpu_set_t m_saved;
 };
 
-TEST_F(SessionTest, TwoTickFramesWithSeveralWorldsPassBothBarriersOnOneCore)
+// Counts the ticks a world's physics task stepped, through the world's tick callback.
+std::shared_ptr<std::atomic<std::uint32_t>> countWorldTicks(World& world)
+{
+    auto ticks = std::make_shared<std::atomic<std::uint32_t>>(0);
+    WorldCallbacks callbacks;
+    callbacks.postTick = [ticks](std::uint32_t) { ++*ticks; };
+    world.setCallbacks(callbacks);
+    return ticks;
+}
+
+TEST_F(SessionTest, TwoTickFramesPassBothBarriersWithTheWorldOnOneCore)
 {
     OneCore oneCore;
     GameSettings settings;  // "Particles" absent: particles stay enabled
     TaskManager tasks;
-    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    GameInstance session(true, false, hostedGame(), services());
     startHostedSession(session);
-    session.worldManager()->addWorld(1);
-    session.worldManager()->addWorld(2);
+    auto worldTicks = countWorldTicks(*session.worldManager()->getSessionWorld());
     session.effectManager()->m_bParticlesEnabled = false;
 
     for (int frame = 0; frame < 5; ++frame) {
         ASSERT_EQ(session.advanceTicks(0.05f), 2u);
+        EXPECT_EQ(g_physicsTickState.ticksThisFrame, 2u);
+        EXPECT_EQ(g_physicsTickState.tickNumber, session.tickCount());
         session.synchronizedUpdate(0.05f);
-        EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 4u);
-        EXPECT_EQ(g_tickResumeBarrier.getThreshold(), 4u);
+        EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 2u);
+        EXPECT_EQ(g_tickResumeBarrier.getThreshold(), 2u);
         runFrameChores(tasks, session, 0.05f);
         session.synchronize(0.05f);
     }
-    for (std::uint16_t id : {0, 1, 2}) EXPECT_EQ(session.worldManager()->getWorld(id)->m_uTicksStepped, 10u);
+    EXPECT_EQ(worldTicks->load(), 10u);
     EXPECT_EQ(session.gameObjectManager()->m_controller.m_uTickUpdates, 10u);
     EXPECT_EQ(session.gameObjectManager()->m_controller.m_uBetweenTickUpdates, 5u);
     EXPECT_EQ(session.gameObjectManager()->m_uJointBetweenTickUpdates, 5u);
     EXPECT_TRUE(session.effectManager()->m_bParticlesEnabled);
     EXPECT_NE(g_simulationThreadHash, 0u);
+    session.cleanupGameObjects();
+    session.cleanup();
 }
 
-TEST_F(SessionTest, AWorldAddedAfterArmingWaitsForTheNextFrame)
+TEST_F(SessionTest, AWorldCreatedAfterArmingWaitsForTheNextFrame)
 {
     TaskManager tasks;
-    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
-    startHostedSession(session);
+    GameInstance session(true, true, hostedGame(), services());
+    runUntilDone(session, &GameInstance::initLuaManager);
+    runUntilDone(session, &GameInstance::initCoreManagers);
+    ASSERT_EQ(session.worldManager()->getSessionWorld(), nullptr);
+
+    // Two-tick frame with no world yet: the session passes the barriers alone.
+    ASSERT_EQ(session.advanceTicks(0.05f), 2u);
+    session.synchronizedUpdate(0.05f);
+    EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 1u);
+    // The first world appears after the barriers were armed: it is not a party of this frame.
+    runUntilDone(session, &GameInstance::initClientWorld);
+    World* world = session.worldManager()->getSessionWorld();
+    ASSERT_NE(world, nullptr);
+    auto worldTicks = countWorldTicks(*world);
+    runFrameChores(tasks, session, 0.05f);
+    EXPECT_EQ(worldTicks->load(), 0u);
 
     ASSERT_EQ(session.advanceTicks(0.05f), 2u);
     session.synchronizedUpdate(0.05f);
     EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 2u);
-    // A world that appears after the barriers were armed is not a party of this frame.
-    session.worldManager()->addWorld(5);
     runFrameChores(tasks, session, 0.05f);
-    EXPECT_EQ(session.worldManager()->getWorld(5)->m_uTicksStepped, 0u);
-
-    ASSERT_EQ(session.advanceTicks(0.05f), 2u);
-    session.synchronizedUpdate(0.05f);
-    EXPECT_EQ(g_tickDoneBarrier.getThreshold(), 3u);
-    runFrameChores(tasks, session, 0.05f);
-    EXPECT_EQ(session.worldManager()->getWorld(5)->m_uTicksStepped, 2u);
+    EXPECT_EQ(worldTicks->load(), 2u);
 }
 
 TEST_F(SessionTest, ParticlesSettingOtherThanOneDisablesParticles)
 {
     GameSettings settings;
     settings.setInt("Particles", 0);
-    GameInstance session(true, false, hostedGame(), {&m_audio, &m_content, &m_workshop});
+    GameInstance session(true, false, hostedGame(), services());
     startHostedSession(session);
     session.advanceTicks(0.01f);
     session.execute(0.01f);
@@ -408,7 +453,7 @@ TEST_F(SessionTest, ParticlesSettingOtherThanOneDisablesParticles)
 TEST_F(SessionTest, WelcomeWindowOnlyForANewWorld)
 {
     for (bool newWorld : {true, false}) {
-        GameInstance session(true, newWorld, hostedGame(), {&m_audio, &m_content, &m_workshop});
+        GameInstance session(true, newWorld, hostedGame(), services());
         startHostedSession(session);
         session.showWelcomeMessage();
         EXPECT_EQ(session.guiManager()->m_bWelcomeVisible, newWorld);

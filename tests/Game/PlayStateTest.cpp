@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::int32_t kTestContactPool = 64;
+
 // The application with its real states, driven frame by frame without a window.
 class PlayTest : public ::testing::Test {
 protected:
@@ -22,6 +24,10 @@ protected:
         StartupOptions options;
         ASSERT_EQ(m_app->initialize(options), 0);
         m_play = dynamic_cast<PlayState*>(m_app->m_states[GameState_PlayState].get());
+        // Small contact pools: the game's own take a noticeable moment per world.
+        PlayStateServices services = m_play->services();
+        services.worldContactPoolSize = kTestContactPool;
+        m_play->setServices(services);
         m_play->setNetworkFactory({[this](bool storePlatform) {
                                        m_transport = std::make_shared<StandInTransport>(storePlatform, 0x77);
                                        m_transport->m_script = m_script;
@@ -97,12 +103,6 @@ protected:
     std::shared_ptr<StandInListenServer> m_server;
 };
 
-std::vector<std::string> linesBetween(const std::vector<std::string>& lines, const std::string& first)
-{
-    auto it = std::find(lines.begin(), lines.end(), first);
-    return {it, lines.end()};
-}
-
 TEST_F(PlayTest, HostingReachesThePlayStateThroughEveryPhase)
 {
     host();
@@ -163,7 +163,8 @@ TEST_F(PlayTest, StorePlatformJoinUsesHostAndPassphraseAndAHostConnectsToItself)
 {
     join(555);
     m_app->m_startupParams.m_passphrase = "secret";
-    m_play->setServices({m_app->m_audioManager.get(), m_app->m_contentManager.get(), m_app->m_workshopManager.get(), nullptr});
+    m_play->setServices({m_app->m_audioManager.get(), m_app->m_contentManager.get(), m_app->m_workshopManager.get(), nullptr,
+                         kTestContactPool});
     m_play->setNetworkFactory({[this](bool) {
                                    m_transport = std::make_shared<StandInTransport>(true, 0x77);
                                    return m_transport;
