@@ -7,7 +7,7 @@
 // the last entry into a hole; callers walk a map by index. Only the last-hit index is atomic:
 // concurrent find calls on an unchanged map are safe, every change must be exclusive.
 #include "VorlixCommon/Framework/Assert.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 
 #include <atomic>
 #include <cstdint>

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "VorlixCommon/Framework/Queue.h"
 #include "VorlixCommon/Framework/Task.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/CharacterControllerBase.h"
 #include "VorlixCommon/Physics/PhysicsQueries.h"
-#include "VorlixCommon/Physics/Queue.h"
 
 class MyCollisionDispatcher;
 class MyConstraintSolverPool;

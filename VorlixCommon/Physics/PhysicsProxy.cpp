@@ -1,9 +1,6 @@
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
-
-std::atomic<std::int32_t> g_allocationsMade{0};
-std::atomic<std::int32_t> g_allocationsLive{0};
+#include "VorlixCommon/Framework/AllocationCounters.h"
 
 void deleteCountedObject(btCollisionObject* object)
 {

@@ -3,7 +3,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"

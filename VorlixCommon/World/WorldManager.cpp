@@ -3,7 +3,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/World/World.h"
 
 WorldManager* g_vorlixWorldManager = nullptr;

@@ -12,7 +12,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/Uuid.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"

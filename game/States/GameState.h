@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 
+#include "VorlixCommon/Framework/MathTypes.h"
 #include "game/Input/InputTarget.h"
 
 class Task;
@@ -30,11 +31,6 @@ struct LoadStepResult {
     static LoadStepResult failed() { return {Failed, 0.0f}; }
     static LoadStepResult inProgress(float p) { return {InProgress, p}; }
     static LoadStepResult done() { return {Done, 1.0f}; }
-};
-
-struct Vec3f {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    friend bool operator==(const Vec3f&, const Vec3f&) = default;
 };
 
 // Column-major 4x4 matrix as the renderer takes it.

@@ -73,7 +73,7 @@ TEST_F(DirectoryManagerTest, FolderFailuresGiveTheirCodesAndKeepEarlierFolders)
         EXPECT_EQ(manager.initialize(), c.code);
         EXPECT_TRUE(fs::is_directory(m_temp / "cache/Osterik/Vandrel/Cache/Mesh"));
         ASSERT_FALSE(m_console.lines().empty());
-        const auto& last = m_console.lines().back();
+        const auto last = m_console.lines().back();
         EXPECT_EQ(last.flags, LogFlag::Error);
         EXPECT_EQ(last.text.rfind("DirectoryManager:", 0), 0u) << last.text;
         EXPECT_NE(last.text.find(std::make_error_code(c.error).message()), std::string::npos);

@@ -4,21 +4,10 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "support/TestSupport.h"
 
 namespace {
-class RecordingConsole : public UTILS::Console {
-public:
-    RecordingConsole() : UTILS::Console(0, 0, 0) {}
-    void write(const std::string& text, int colour, std::uint32_t flags) override
-    {
-        lines.push_back(text);
-        colours.push_back(colour);
-        allFlags.push_back(flags);
-    }
-    std::vector<std::string> lines;
-    std::vector<int> colours;
-    std::vector<std::uint32_t> allFlags;
-};
+using testsupport::RecordingConsole;
 
 struct ThrowCase {
     std::function<void()> raise;
@@ -47,10 +36,10 @@ TEST(Exceptions, EveryClassLogsItsOwnNameOnceWhenMade)
             c.raise();
             FAIL() << "nothing thrown";
         } catch (const VorlixException&) {
-            ASSERT_EQ(console.lines.size(), 1u) << c.line;
-            EXPECT_EQ(console.lines[0], c.line);
-            EXPECT_EQ(console.colours[0], LogColour::Error);
-            EXPECT_TRUE(console.allFlags[0] & LogFlag::Error);
+            ASSERT_EQ(console.lines().size(), 1u) << c.line;
+            EXPECT_EQ(console.lines()[0].text, c.line);
+            EXPECT_EQ(console.lines()[0].colour, LogColour::Error);
+            EXPECT_TRUE(console.lines()[0].flags & LogFlag::Error);
         }
     }
 }
@@ -63,6 +52,6 @@ TEST(Exceptions, DatabaseExceptionLogsItsCodesButReportsItsMessage)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "database is locked");
     }
-    ASSERT_EQ(console.lines.size(), 1u);
-    EXPECT_EQ(console.lines[0], "EXCEPTION: DatabaseException thrown 'Error code: 5. Extended: 261'");
+    ASSERT_EQ(console.lines().size(), 1u);
+    EXPECT_EQ(console.lines()[0].text, "EXCEPTION: DatabaseException thrown 'Error code: 5. Extended: 261'");
 }

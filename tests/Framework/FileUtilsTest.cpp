@@ -1,7 +1,7 @@
 #include "Framework/DirectoryManagerTestSupport.h"
 
 #include "VorlixCommon/Framework/FileUtils.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,60 +1,16 @@
 #pragma once
-// Shared by the application-shell tests: a log sink that records lines, a clock advanced by hand,
-// and a scripted window platform.
+// Shared by the application-shell tests: a clock advanced by hand and a scripted window platform
+// (the recording log sink is testsupport::RecordingConsole).
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "VorlixCommon/Framework/Console.h"
 #include "game/Application/AppClock.h"
 #include "game/Application/AppPlatform.h"
+#include "support/TestSupport.h"
 
 namespace apptest {
-
-class RecordingConsole : public UTILS::Console {
-public:
-    RecordingConsole() : UTILS::Console(0, 0, 0) {}
-    void write(const std::string& text, int colour, std::uint32_t flags) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(text);
-        m_colours.push_back(colour);
-    }
-    void write(const std::string& text, std::uint32_t flags) override { write(text, 7, flags); }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    int colourOf(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (std::size_t i = 0; i < m_lines.size(); ++i) {
-            if (m_lines[i] == line) return m_colours[i];
-        }
-        return -1;
-    }
-    bool contains(const std::string& fragment)
-    {
-        for (const std::string& line : lines()) {
-            if (line.find(fragment) != std::string::npos) return true;
-        }
-        return false;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-        m_colours.clear();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    std::vector<int> m_colours;
-};
 
 // Replaces the application clock for the lifetime of the object.
 class FakeClock {

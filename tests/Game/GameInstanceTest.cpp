@@ -96,7 +96,7 @@ protected:
     }
 
     DirectoryManager m_directories;
-    apptest::RecordingConsole m_console;
+    testsupport::RecordingConsole m_console;
     StandInAudioManager m_audio;
     StandInContentManager m_content;
     StandInWorkshopManager m_workshop;
@@ -150,7 +150,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "ChatCommands", "ClientWorld", "Client2ServerEvents",
                                         "InventoryItemDescriptions", "ClientUnitManager", "MyPlayer"}));
 
-    EXPECT_EQ(m_console.lines(),
+    EXPECT_EQ(m_console.texts(),
               (std::vector<std::string>{"Initializing LuaManager as server...", "LuaManager initialized",
                                         "Initializing UniqueIdProvider...", "Initializing MessageManager...",
                                         "Initializing ShapeManager...", "Initializing ContainerManager...",
@@ -211,7 +211,7 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
     EXPECT_EQ(g_vorlixWorldManager, nullptr);
     EXPECT_EQ(g_vorlixUniqueIdProvider, nullptr);
     EXPECT_EQ(g_vorlixUuidNetworkMap, nullptr);
-    EXPECT_EQ(m_console.lines(),
+    EXPECT_EQ(m_console.texts(),
               (std::vector<std::string>{"Cleaning up game objects", "Cleaning up ToolManager",
                                         "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
                                         "Cleaning up MyPlayer", "Cleaning up ClientWorld", "Cleaning up PlayerManager",
@@ -235,7 +235,7 @@ TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)
     EXPECT_EQ(journalEntries("release "), (std::vector<std::string>{"ShapeManager", "TransformManager", "UuidNetworkMap",
                                                                     "UniqueIdProvider", "LuaManager", "MessageManager"}));
     EXPECT_EQ(m_workshop.m_uReleases, 1u);
-    EXPECT_EQ(m_console.lines(), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
+    EXPECT_EQ(m_console.texts(), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
                                                            "Cleaning up MessageManager"}));
 }
 

@@ -45,7 +45,7 @@ TEST_P(GuiLanguageTest, ChoosesStoresLogsAndLoadsTheLanguage)
     if (test.setting != nullptr) settings.setString("Language", test.setting);
     settings.setChanged(false);
 
-    apptest::RecordingConsole console;
+    testsupport::RecordingConsole console;
     GuiSystem::Services services;
     services.settings = &settings;
     services.directories = &m_data.directories();

@@ -1,8 +1,6 @@
 #pragma once
 // Shared by the GUI tests: a game-data folder of our own (a copy of the repo's GUI data that a
 // test may change), "$GAME_DATA" pointing at it, and a headless GL context for the platform.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "platform/gpu/GpuContext.h"
+#include "support/TestSupport.h"
 
 namespace guitest {
 
@@ -20,18 +19,11 @@ namespace fs = std::filesystem;
 
 class GuiDataFolder {
 public:
-    GuiDataFolder()
+    GuiDataFolder() : m_root(m_folder.path())
     {
-        m_root = fs::temp_directory_path() / ("vorlix-gui-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "Data");
         fs::copy(fs::path(VORLIX_DATA_DIR) / "Data" / "Gui", m_root / "Data" / "Gui", fs::copy_options::recursive);
         m_directories.addPathVariable("$GAME_DATA", gameData());
-    }
-    ~GuiDataFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     std::string root() const { return m_root.string(); }
@@ -47,7 +39,7 @@ public:
     }
 
 private:
-    static inline int s_counter = 0;
+    testsupport::TempFolder m_folder;
     fs::path m_root;
     DirectoryManager m_directories;
 };

@@ -93,7 +93,7 @@ protected:
     }
 
     apptest::FakeClock m_clock;
-    apptest::RecordingConsole m_console;
+    testsupport::RecordingConsole m_console;
     apptest::ScriptedPlatform m_platform;
     std::unique_ptr<Vorlix> m_app;
     PlayState* m_play = nullptr;
@@ -118,7 +118,7 @@ TEST_F(PlayTest, HostingReachesThePlayStateThroughEveryPhase)
     EXPECT_EQ(m_play->connectionTimeoutIndex(), 0u);
     EXPECT_EQ(g_localUserId, 0x77u);
 
-    const auto lines = m_console.lines();
+    const auto lines = m_console.texts();
     std::vector<std::string> milestones;
     for (const char* wanted : {"Loading Game...", "Initializing ListenServer...", "ListenServer initialized",
                                "Initializing NetworkClient...", "NetworkClient initialized", "Starting server...",

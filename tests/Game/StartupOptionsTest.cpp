@@ -86,7 +86,7 @@ class JoinOptionTable : public ::testing::TestWithParam<JoinCase> {};
 TEST_P(JoinOptionTable, ParsesBothIds)
 {
     const JoinCase& c = GetParam();
-    apptest::RecordingConsole console;
+    testsupport::RecordingConsole console;
     std::uint64_t connectId = 99;
     std::uint64_t friendId = 99;
     EXPECT_EQ(Vorlix::parseJoinCommandLine(c.text, connectId, friendId), c.result);

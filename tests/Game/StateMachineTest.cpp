@@ -102,7 +102,7 @@ protected:
         m_log.clear();
     }
 
-    apptest::RecordingConsole m_console;
+    testsupport::RecordingConsole m_console;
     apptest::ScriptedPlatform m_platform;
     std::filesystem::path m_folder;
     std::unique_ptr<Vorlix> m_app;

@@ -134,7 +134,7 @@ TEST(BodyNetwork, DynamicUpdateAndTickStateBytes)
 
     DynamicBody copy(70);
     BitStream updateIn(update.getData(), update.getNumberOfBytesUsed());
-    testsupport::RecordingLog clientLog;
+    testsupport::RecordingConsole clientLog{testsupport::AssertMode::Record};
     {
         // A client reading an update state: the body has a shape, so only the revision moves.
         copy.addShape(w.block({0, 0, 0}));

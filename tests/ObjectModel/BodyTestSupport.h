@@ -2,13 +2,10 @@
 // A small server for body tests: a shape database with one block kind and a 2 x 1 x 3 box part,
 // and a fake registry that makes bodies, attaches shapes through the bodies' own add and remove,
 // knows a few lifts and joints, and records what it was asked to do.
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ChildShapeTestSupport.h"
 #include "NetObjTestSupport.h"
@@ -161,10 +158,9 @@ public:
 // that the shapes' and bodies' destructor checks hold.
 class BodyWorld {
 public:
-    BodyWorld() : m_folder(std::filesystem::temp_directory_path() / ("body-test-" + std::to_string(::getpid())))
+    BodyWorld()
     {
-        std::filesystem::create_directories(m_folder);
-        m_shapes = std::make_unique<ShapeManager>(m_folder.string());
+        m_shapes = std::make_unique<ShapeManager>(m_folder.path());
         ShapeEntry block;
         block.m_uuid = blockUuid;
         block.m_flags = ShapeFlag_Box | ShapeFlag_Block;
@@ -193,8 +189,6 @@ public:
         for (auto& shape : loose) release(shape);
         registry.bodies.clear();
         m_shapes.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::shared_ptr<ChildShape> block(const Vec3i& position, const Vec3i& size = {1, 1, 1}, std::uint32_t color = 0,
@@ -248,7 +242,7 @@ public:
     const Uuid blockUuid = testUuid(1);
     const Uuid otherBlockUuid = testUuid(3);
     const Uuid partUuid = testUuid(2);
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     testsupport::ServerScope server;
     UuidNetworkMap networkMap;
     FakeRegistry registry;
@@ -267,7 +261,7 @@ private:
         shape->onDetached();
     }
 
-    std::filesystem::path m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<ShapeManager> m_shapes;
 };
 

@@ -78,15 +78,15 @@ TEST_F(ChildShapeTest, UnknownShapeInCreationDataThrowsAndIsLogged)
         {"save record ends early", true, {0x01, 0x02, 0x03}, "Can not find shape {record ends early}."},
     };
     for (const Case& c : cases) {
-        world.log.lines.clear();
+        world.log.clear();
         BitStream in(c.bytes.data(), c.bytes.size());
         ChildShape copy(9);
         EXPECT_THROW(copy.readCreationData(in, c.fromDatabase), InvalidShapeException) << c.name;
         EXPECT_FALSE(copy.getShape()) << c.name;
-        ASSERT_FALSE(world.log.lines.empty()) << c.name;
-        EXPECT_TRUE(world.log.hasLineContaining("ChildShape:")) << c.name;
-        EXPECT_TRUE(world.log.hasLineContaining(c.logged)) << c.name;
-        EXPECT_TRUE(world.log.hasLineContaining("EXCEPTION: InvalidShapeException thrown")) << c.name;
+        ASSERT_FALSE(world.log.lines().empty()) << c.name;
+        EXPECT_TRUE(world.log.contains("ChildShape:")) << c.name;
+        EXPECT_TRUE(world.log.contains(c.logged)) << c.name;
+        EXPECT_TRUE(world.log.contains("EXCEPTION: InvalidShapeException thrown")) << c.name;
     }
     // An out-of-range id is refused before any lookup, so the map's own range check never fires.
     EXPECT_TRUE(world.log.asserts.empty());
@@ -179,7 +179,7 @@ TEST_F(ChildShapeTest, BadUpdateRecordsLeaveTheShapeAsItWasOrDetached)
     part->readUpdateState(in, false);
     EXPECT_EQ(part->getPosition(), Vec3i(7, 7, 7));
     EXPECT_EQ(part->getRevision(), 0);
-    EXPECT_TRUE(world.log.hasLineContaining("Incomplete update state for child shape 2"));
+    EXPECT_TRUE(world.log.contains("Incomplete update state for child shape 2"));
 
     // A body id nobody knows: the update is applied and counted, the shape stays detached.
     std::vector<std::uint8_t> unknownBody = truncated;

@@ -2,13 +2,10 @@
 // A small world for child-shape tests: a shape database with one block and one box part, the
 // shape domain of the uuid network map, and recording links standing in for the object manager,
 // bodies, joints, controllers and render registry.
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "NetObjTestSupport.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
@@ -131,10 +128,8 @@ public:
 class ChildShapeWorld {
 public:
     ChildShapeWorld()
-        : m_folder(std::filesystem::temp_directory_path() / ("childshape-test-" + std::to_string(::getpid())))
     {
-        std::filesystem::create_directories(m_folder);
-        m_shapes = std::make_unique<ShapeManager>(m_folder.string());
+        m_shapes = std::make_unique<ShapeManager>(m_folder.path());
         ShapeEntry block;
         block.m_uuid = blockUuid;
         block.m_flags = ShapeFlag_Box | ShapeFlag_Block;
@@ -147,14 +142,9 @@ public:
         part.m_size = {2, 1, 3};
         part.m_color = 0xFF0000FFu;
         m_shapes->addShapeEntry(part);
-        log.lines.clear();
+        log.clear();
     }
-    ~ChildShapeWorld()
-    {
-        m_shapes.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
+    ~ChildShapeWorld() { m_shapes.reset(); }
 
     std::shared_ptr<ChildShape> makeBlock(const Vec3i& position, const Vec3i& size, std::int32_t id = 1)
     {
@@ -172,12 +162,12 @@ public:
 
     const Uuid blockUuid = testUuid(1);
     const Uuid partUuid = testUuid(2);
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     UuidNetworkMap networkMap;
     RecordingLinks links;
 
 private:
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
     std::unique_ptr<ShapeManager> m_shapes;
 };
 

@@ -3,12 +3,14 @@
 #include <btBulletCollisionCommon.h>
 
 #include "ShapeTestSupport.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/HullShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
 using namespace shapetest;
+using testsupport::RecordingConsole;
 
 namespace {
 

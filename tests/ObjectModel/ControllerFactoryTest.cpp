@@ -1,11 +1,13 @@
 // Which controller a part gets, with which id, and how it is set up from the part's type data.
 #include "ShapeTestSupport.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Interactables/ControllerFactory.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 
 using namespace shapetest;
+using testsupport::RecordingConsole;
 
 namespace {
 
@@ -113,9 +115,9 @@ TEST_F(ControllerFactoryTest, PartsWithoutAControllerConsumeNoId)
     const std::int32_t before = ids.peekNextId(UniqueIdKind::Controller);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        log.lines.clear();
+        log.clear();
         EXPECT_EQ(db.createController(addPart(c.keys)), nullptr);
-        EXPECT_EQ(log.lines.size(), c.report ? 1u : 0u) << log.dump();
+        EXPECT_EQ(log.lines().size(), c.report ? 1u : 0u) << log.dump();
         if (c.report)
             EXPECT_EQ(log.count(c.report), 1);
     }
@@ -157,7 +159,7 @@ TEST_F(ControllerFactoryTest, SetupFailuresAreLogged)
     auto controller = std::make_shared<RecordingController>(false);
     db.setupController(Uuid(), controller);
     EXPECT_EQ(controller->calls, 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 
     const Uuid unknown = uuidFromString("72000000-0000-4000-8000-000000000001");
     db.setupController(unknown, controller);

@@ -9,7 +9,7 @@ using namespace registrytest;
 
 namespace {
 
-bool sawAssert(const testsupport::RecordingLog& log, const std::string& expression)
+bool sawAssert(const testsupport::RecordingConsole& log, const std::string& expression)
 {
     return std::count(log.asserts.begin(), log.asserts.end(), expression) > 0;
 }
@@ -104,7 +104,7 @@ TEST(GOMBaseCreation, IdsAreConsecutivePerKindAndAClientCreatesNothing)
 
 TEST(GOMBaseSingleton, AnOlderRegistryLeavesTheGlobalsOfANewerOne)
 {
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     auto older = std::make_unique<GOMBase>();
     auto newer = std::make_unique<GOMBase>();
     EXPECT_TRUE(sawAssert(log, "g_vorlixGOMBase == nullptr"));
@@ -276,7 +276,7 @@ protected:
 
 TEST(GOMBaseTick, TheServerReportsEveryObjectEachTickIncludingDestroyedOnesAndAClientNone)
 {
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     UniqueIdProvider ids;
     auto server = std::make_unique<testsupport::ServerScope>();
     ReportingRegistry registry;

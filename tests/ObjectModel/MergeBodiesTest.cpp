@@ -123,7 +123,7 @@ TEST(MergeBodies, ClientMergeRequestsAreChecked)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StaticBody::acceptClientMerge(c.target, c.source, c.sender, 8.0f), c.accepted) << c.name;
-    EXPECT_TRUE(w.log.hasLineContaining("same body twice"));
+    EXPECT_TRUE(w.log.contains("same body twice"));
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 
-using testsupport::RecordingLog;
+using testsupport::AssertMode;
+using testsupport::RecordingConsole;
 using testsupport::ServerScope;
 
 namespace {
@@ -59,7 +60,7 @@ TEST(NetObj, CompareRevisionDecidesTheRecordKind)
 
 TEST(NetObj, MarkChangedCountsOnlyOnTheServerAndNeverRevivesADestroyedObject)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     TestObj obj(1);
     obj.markChanged();
     EXPECT_EQ(obj.getRevision(), 0) << "a client must not raise revisions";
@@ -81,7 +82,7 @@ TEST(NetObj, MarkChangedCountsOnlyOnTheServerAndNeverRevivesADestroyedObject)
 
 TEST(NetObj, BumpOrDestroyAfterDestroyAssertsAndStaysDestroyed)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     TestObj obj(1);
     obj.destroy();
     EXPECT_TRUE(log.asserts.empty());
@@ -122,7 +123,7 @@ TEST(NetObj, SelfReferenceHandsOutTheOwningPointer)
 
 TEST(NetObj, BaseFormsWriteNothingAndAReadUpdateOnlyCountsIt)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     TestObj obj(3);
     BitStream out;
     for (bool toDatabase : {false, true}) {

@@ -127,7 +127,7 @@ public:
         return bodies;
     }
 
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     testsupport::ServerScope server;
     UniqueIdProvider ids;
     std::unique_ptr<WorldManager> worlds;

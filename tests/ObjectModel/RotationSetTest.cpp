@@ -1,8 +1,10 @@
 // Rotation sets: parsing, indexes across documents, name lookup and the rotation maths.
 #include "ShapeTestSupport.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
 using namespace shapetest;
+using testsupport::RecordingConsole;
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(RotationSetTest, NameLookupFallsBackAndReportsOnlyWhenAsked)
         {"", 5, 5, false}, {"PropZ", 5, 2, false}, {"Nowhere", 5, 5, true}, {"Nowhere", -1, -1, false},
     };
     for (const Case& c : cases) {
-        log.lines.clear();
+        log.clear();
         EXPECT_EQ(db.getRotationSetIndex(c.name, c.fallback), c.result) << c.name;
         EXPECT_EQ(log.count("Rotation set name not found: " + c.name), c.logged ? 1 : 0) << c.name;
     }

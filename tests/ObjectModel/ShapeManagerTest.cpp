@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ShapeTestSupport.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
@@ -14,6 +15,7 @@
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 
 using namespace shapetest;
+using testsupport::RecordingConsole;
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST(ShapeManagerMissingData, LogsBothFilesAndStillTakesBlocksAndParts)
                         "/Objects/Database/rotationsets.json"),
               1)
         << log.dump();
-    EXPECT_EQ(log.lines.front().text.rfind("ShapeManager:", 0), 0u) << "source position prefix";
+    EXPECT_EQ(log.lines().front().text.rfind("ShapeManager:", 0), 0u) << "source position prefix";
 
     // Blocks get "SquareBlockY" as index 0; parts report the missing "Default" and use 0.
     EXPECT_TRUE(db.parseBlockList(json("{\"blockList\":[" + block(kB1, "\"tiling\":1") + "]}"), 0));
@@ -352,7 +354,7 @@ TEST_F(ShapeManagerTest, ABadPartElementStopsItsListWithItsMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
-        log.lines.clear();
+        log.clear();
         EXPECT_FALSE(db.parsePartList(
             json("{\"partList\":[" + c.element + "," + part(kQ1, "\"box\":{\"x\":1,\"y\":1,\"z\":1}") + "]}"), 0));
         EXPECT_EQ(db.getLastError().rfind(c.error, 0), 0u) << db.getLastError();

@@ -1,5 +1,6 @@
 #pragma once
-// Shared helpers of the shape database tests: a log sink that keeps every line, and inline JSON.
+// Shared helpers of the shape database tests: inline JSON, test uuids and fixture paths.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,51 +8,9 @@
 #include <json/reader.h>
 #include <json/value.h>
 
-#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Uuid.h"
 
 namespace shapetest {
-
-struct LoggedLine {
-    std::string text;
-    int colour;
-    std::uint32_t flags;
-};
-
-// Installs itself as the process sink (and so also receives failed assertions) while it lives.
-class RecordingConsole : public UTILS::Console {
-public:
-    RecordingConsole() : UTILS::Console(0, 0, 0) {}
-    void write(const std::string& text, int colour, std::uint32_t flags) override
-    {
-        lines.push_back({text, colour, flags});
-    }
-    using UTILS::Console::write;
-
-    int count(const std::string& needle) const
-    {
-        int n = 0;
-        for (const LoggedLine& line : lines)
-            n += line.text.find(needle) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    int errorCount() const
-    {
-        int n = 0;
-        for (const LoggedLine& line : lines)
-            n += (line.flags & LogFlag::Error) ? 1 : 0;
-        return n;
-    }
-    std::string dump() const
-    {
-        std::string all;
-        for (const LoggedLine& line : lines)
-            all += line.text + "\n";
-        return all;
-    }
-
-    std::vector<LoggedLine> lines;
-};
 
 inline Json::Value json(const std::string& text)
 {

@@ -3,7 +3,8 @@
 #include "NetObjTestSupport.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 
-using testsupport::RecordingLog;
+using testsupport::AssertMode;
+using testsupport::RecordingConsole;
 
 namespace {
 Uuid uuidOf(std::uint8_t tag)
@@ -17,7 +18,7 @@ Uuid uuidOf(std::uint8_t tag)
 
 TEST(UuidNetworkMap, IdsFollowRegistrationOrderPerDomain)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     UuidNetworkMap map;
     EXPECT_EQ(g_vorlixUuidNetworkMap, &map);
     map.addUuid(UuidNetworkDomain_Shape, uuidOf(1));
@@ -34,7 +35,7 @@ TEST(UuidNetworkMap, IdsFollowRegistrationOrderPerDomain)
 
 TEST(UuidNetworkMap, DuplicateKeepsItsFirstIdWhileLaterIdsStayInStep)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     UuidNetworkMap map;
     map.addUuid(0, uuidOf(1));
     map.addUuid(0, uuidOf(1));
@@ -47,7 +48,7 @@ TEST(UuidNetworkMap, DuplicateKeepsItsFirstIdWhileLaterIdsStayInStep)
 
 TEST(UuidNetworkMap, UnknownLookupsAssertAndNeverNameARegisteredShape)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     UuidNetworkMap map;
     map.addUuid(0, uuidOf(1));
     map.addUuid(0, uuidOf(2));
@@ -64,7 +65,7 @@ TEST(UuidNetworkMap, UnknownLookupsAssertAndNeverNameARegisteredShape)
 
 TEST(UuidNetworkMap, AFullDomainRefusesRegistrationsInsteadOfWrapping)
 {
-    RecordingLog log;
+    RecordingConsole log{AssertMode::Record};
     UuidNetworkMap map;
     std::array<std::uint8_t, Uuid::kSize> bytes{};
     for (std::uint32_t i = 0; i < 0xFFFF; ++i) {
@@ -76,7 +77,7 @@ TEST(UuidNetworkMap, AFullDomainRefusesRegistrationsInsteadOfWrapping)
     bytes[0] = 1;
     map.addUuid(1, Uuid(bytes));
     EXPECT_EQ(map.getCount(1), 0xFFFFu);
-    EXPECT_TRUE(log.hasLineContaining("Uuid network domain 1 is full"));
+    EXPECT_TRUE(log.contains("Uuid network domain 1 is full"));
     EXPECT_EQ(map.getUint16(1, Uuid(bytes)), UuidNetworkMap::kInvalidId);
     EXPECT_EQ(map.getCount(0), 0u);
 }

@@ -5,7 +5,7 @@
 #include "VorlixCommon/Physics/ContactAddedCallback.h"
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
-#include "VorlixCommon/Physics/Queue.h"
+#include "VorlixCommon/Framework/Queue.h"
 
 using namespace physicstest;
 

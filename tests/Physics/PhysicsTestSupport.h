@@ -13,7 +13,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/HullShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 

@@ -4,7 +4,7 @@
 
 #include "ObjectModel/NetObjTestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
 
@@ -59,7 +59,7 @@ struct ManagerSession {
         for (auto& [id, world] : manager.getWorlds()) world->cleanUp();
         manager.deleteWorlds();
     }
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     WorldManager manager;
 };
 
@@ -105,7 +105,7 @@ TEST(WorldManager, GameModesMapToTerrainTypesScriptsAndLogLines)
         EXPECT_EQ(s.manager.getWorld(0), s.manager.getSessionWorld());
 
         std::vector<std::pair<std::string, int>> lines;
-        for (const auto& line : s.log.lines) {
+        for (const auto& line : s.log.lines()) {
             if (line.text.find("Unimplemented") == std::string::npos) lines.emplace_back(line.text, line.colour);
         }
         const std::vector<std::pair<std::string, int>> expected = {
@@ -115,7 +115,7 @@ TEST(WorldManager, GameModesMapToTerrainTypesScriptsAndLogLines)
         };
         EXPECT_EQ(lines, expected);
         int unimplemented = 0;
-        for (const auto& line : s.log.lines) {
+        for (const auto& line : s.log.lines()) {
             if (line.text.find("Unimplemented game mode") != std::string::npos) ++unimplemented;
             if (line.text.find("Unimplemented terrain type") != std::string::npos) ++unimplemented;
         }
@@ -153,7 +153,7 @@ TEST(WorldManager, ReceivedDescriptionsArePendingOnePerTickFirstOneWins)
     s.manager.onGameTick(1);
     EXPECT_EQ(s.manager.getWorldTerrainType(4), 2);
     EXPECT_EQ(s.manager.getWorldTerrainType(6), 28);
-    EXPECT_TRUE(s.log.hasLineContaining("Trying to create world: 4"));
+    EXPECT_TRUE(s.log.contains("Trying to create world: 4"));
     EXPECT_TRUE(s.log.asserts.empty());
     EXPECT_EQ(s.manager.getWorlds().size(), 0u);
 
@@ -178,7 +178,7 @@ TEST(WorldManager, AMadeWorldsDescriptionWinsOverAPendingOne)
 
 TEST(WorldManager, AnOlderManagerLeavesTheGlobalOfANewerOne)
 {
-    testsupport::RecordingLog log;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     auto older = std::make_unique<WorldManager>(kSmallPool);
     auto newer = std::make_unique<WorldManager>(kSmallPool);
     EXPECT_EQ(log.asserts, std::vector<std::string>{"g_vorlixWorldManager == nullptr"});

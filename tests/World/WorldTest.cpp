@@ -50,7 +50,7 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
-        testsupport::RecordingLog log;
+        testsupport::RecordingConsole log{testsupport::AssertMode::Record};
         World world(0, kSmallPool);
         world.createTerrain(describe(c.type));
         EXPECT_EQ(world.getCellBounds().minX, c.bounds.minX);
@@ -60,8 +60,8 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
         EXPECT_EQ(world.getBorderCount(), c.borders);
         EXPECT_EQ(world.getPhysicsBase()->getTunnelingGhost() != nullptr, c.borders > 0);
         EXPECT_EQ(world.hasGround(), c.ground);
-        EXPECT_EQ(log.hasLineContaining("Unimplemented terrain type"), c.type == TerrainType_None);
-        EXPECT_TRUE(log.hasLineContaining("Initializing world 0"));
+        EXPECT_EQ(log.contains("Unimplemented terrain type"), c.type == TerrainType_None);
+        EXPECT_TRUE(log.contains("Initializing world 0"));
 
         world.cleanUp();
         EXPECT_EQ(world.getBorderCount(), 0u);

@@ -2,6 +2,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/window/Window.h"
 #include "WindowTestEnvironment.h"
+#include "support/TestSupport.h"
 
 #include <FreeImage.h>
 #include <epoxy/gl.h>
@@ -92,8 +93,8 @@ TEST(GpuContext, HeadlessFrameIsClearedReadBackTopDownAndSavedAsPng)
     ASSERT_EQ(frame.height, 48);
     expectTwoHalves(frame, kBlue, kOrange);
 
-    test::TempFolder folder;
-    const std::string path = (folder.path() / "frame.png").string();
+    testsupport::TempFolder folder;
+    const std::string path = folder / "frame.png";
     ASSERT_TRUE(savePng(frame, path, &error)) << error;
     const Image loaded = loadPng(path);
     ASSERT_EQ(loaded.width, 64);
@@ -147,7 +148,7 @@ TEST(GpuContext, HeadlessContextsOutliveEachOther)
 
 TEST(GpuContext, SavePngRejectsBadImagesAndPaths)
 {
-    test::TempFolder folder;
+    testsupport::TempFolder folder;
     Image good{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
     Image shortData{2, 2, {1, 2, 3, 4}};
     Image empty;
@@ -156,9 +157,9 @@ TEST(GpuContext, SavePngRejectsBadImagesAndPaths)
         std::string path;
     };
     const Case cases[] = {
-        {&empty, (folder.path() / "empty.png").string()},
-        {&shortData, (folder.path() / "short.png").string()},
-        {&good, (folder.path() / "missing" / "folder.png").string()},
+        {&empty, folder / "empty.png"},
+        {&shortData, folder / "short.png"},
+        {&good, folder / "missing/folder.png"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,10 +1,8 @@
 #pragma once
 // Helpers for tests that start the video system: a chosen SDL video driver for the test's
-// duration, and a temporary folder.
+// duration.
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace platform::test {
@@ -46,25 +44,5 @@ inline bool haveXDisplay()
     const char* display = std::getenv("DISPLAY");
     return display && *display;
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device device;
-        m_path = std::filesystem::temp_directory_path() /
-            ("vorlix-platform-" + std::to_string(device()) + "-" + std::to_string(device()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 }  // namespace platform::test

@@ -9,7 +9,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
-#include "VorlixCommon/Physics/PhysicsAllocationCounters.h"
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's two allocation counters: allocations made, and allocations still live. Counted
-// factories (compound shapes, the Bullet objects of proxies and physics worlds, constraints)
-// add to both; counted deletions subtract from the live one. Compound shapes are also made on
-// background loading tasks, so both are atomic.
+// factories (compound shapes, the Bullet objects of proxies and physics worlds, constraints, map
+// storage, file read buffers) add to both; counted deletions subtract from the live one.
+// Compound shapes are also made on background loading tasks, so both are atomic.
 #include <atomic>
 #include <cstdint>
 
