@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -199,6 +201,25 @@ TEST_F(AppTest, AQuitRequestStillFinishesItsFrame)
     EXPECT_EQ(m_log, (std::vector<std::string>{"Menu synchronizedUpdate", "Menu preRender", "Menu synchronize"}));
     EXPECT_EQ(m_platform.m_uPumps, 2u);
     EXPECT_EQ(m_platform.m_uPresents, 1u);
+}
+
+TEST_F(AppTest, AChangedLanguageSettingRelaysTheStateOnceOnTheNextFrame)
+{
+    apptest::FakeClock clock;
+    useRecordingStates();
+    startIn(GameState_MenuState);
+    m_platform.m_pumpActions.push_back([](Vorlix& app) {
+        app.m_gameSettings->setString("Language", "German");
+        return true;
+    });
+    m_platform.m_pumpActions.push_back([](Vorlix&) { return true; });
+    m_platform.m_pumpActions.push_back([](Vorlix&) { return false; });
+    m_platform.m_onYield = [&] { clock.advanceSeconds(0.01); };
+    m_app->m_bRunning = true;
+    m_app->mainLoop();
+    EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                            [](const std::string& line) { return line.rfind("Menu resize", 0) == 0; }),
+              1);
 }
 
 TEST_F(AppTest, AltF4StopsTheLoopAndTheStateStillGetsTheKey)
