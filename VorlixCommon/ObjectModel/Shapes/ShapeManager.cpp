@@ -136,8 +136,10 @@ void ShapeManager::loadShapeSets()
     }
 }
 
-bool ShapeManager::loadBlockSetFile(const std::string& path)
+bool ShapeManager::loadShapeSetFile(const std::string& path,
+                                    bool (ShapeManager::*parseList)(const Json::Value&, std::int32_t))
 {
+    // An unreadable set file has already been reported by the reader; it is not a parse failure.
     const std::string text = readTextFile(path);
     if (text.empty())
         return true;
@@ -147,21 +149,17 @@ bool ShapeManager::loadBlockSetFile(const std::string& path)
         recordError("Failed to parse file '" + path + "':\n" + errors);
         return false;
     }
-    return parseBlockList(root, ShapeSource_GameData);
+    return (this->*parseList)(root, ShapeSource_GameData);
+}
+
+bool ShapeManager::loadBlockSetFile(const std::string& path)
+{
+    return loadShapeSetFile(path, &ShapeManager::parseBlockList);
 }
 
 bool ShapeManager::loadPartSetFile(const std::string& path)
 {
-    const std::string text = readTextFile(path);
-    if (text.empty())
-        return true;
-    Json::Value root;
-    std::string errors;
-    if (!parseJsonText(text, root, errors)) {
-        recordError("Failed to parse file '" + path + "':\n" + errors);
-        return false;
-    }
-    return parsePartList(root, ShapeSource_GameData);
+    return loadShapeSetFile(path, &ShapeManager::parsePartList);
 }
 
 bool ShapeManager::loadRotationSets(const std::string& path)

@@ -37,6 +37,8 @@ public:
     // --- Loading ---------------------------------------------------------------------------
     // The game's block list, then every part set file named by "shapesets.json".
     void loadShapeSets();
+    bool loadShapeSetFile(const std::string& path,
+                          bool (ShapeManager::*parseList)(const Json::Value&, std::int32_t));
     bool loadBlockSetFile(const std::string& path);
     bool loadPartSetFile(const std::string& path);
     bool loadRotationSets(const std::string& path);
