@@ -32,6 +32,20 @@ bool writeAll(int fd, const std::string& contents)
     return true;
 }
 
+// After a rename the new name lives only in the folder's cached entries until the folder itself
+// is written back; without this a crash right after a save may bring back the old file (or none).
+// Best effort: the new contents are in place either way, and callers would take a failure for
+// "the old file is still there".
+void syncFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::string readTextFile(const std::string& path)
@@ -58,8 +72,12 @@ bool writeStringToFile(const std::string& path, const std::string& contents)
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), expanded.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(expanded);
+    return true;
 }
 
 bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors)

@@ -11,7 +11,8 @@ std::string readTextFile(const std::string& path);
 
 // Replaces the file with exactly the contents. The text goes to a temporary file in the same
 // folder that is renamed over the old one only once it was written completely, so a failed write
-// leaves the old file as it was. True only when the new contents are in place.
+// leaves the old file as it was; the file and then its folder are synced, so the new contents
+// survive a crash right after the call. True only when the new contents are in place.
 bool writeStringToFile(const std::string& path, const std::string& contents);
 
 // Parses JSON with comments allowed. False, with the reader's formatted messages in errors, when

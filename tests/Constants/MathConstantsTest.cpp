@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +26,33 @@ void expectBits(float actual, float expected, const char* what)
     std::memcpy(&a, &actual, 4);
     std::memcpy(&e, &expected, 4);
     EXPECT_EQ(a, e) << what << ": " << actual << " vs " << expected;
+}
+
+// When this process started, in calendar seconds: the boot time plus the process's start tick.
+std::time_t processStartTime()
+{
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::string::size_type nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    // After the parenthesised name the fields count from the third; the start tick is the 22nd.
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int index = 3; index <= 22 && fields >> field; ++index) {
+    }
+    const long long startTicks = std::atoll(field.c_str());
+
+    std::ifstream system("/proc/stat");
+    std::string key;
+    long long bootTime = 0;
+    while (system >> key) {
+        if (key == "btime") {
+            system >> bootTime;
+            break;
+        }
+    }
+    if (bootTime <= 0 || startTicks <= 0) return 0;
+    return static_cast<std::time_t>(bootTime + startTicks / ::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -51,13 +87,23 @@ TEST(StartupConstants, LightDirectionIsUnitLength)
     EXPECT_NEAR(length, 1.0f, 1e-6f);
 }
 
-TEST(StartupConstants, ScriptEngineIsStandardMersenneTwister)
+TEST(StartupConstants, ScriptEngineIsSeededWithTheStartTime)
 {
-    // The engine type with the standard seed gives the published sequence (10000th draw).
-    std::mt19937 reference;
-    reference.discard(9999);
-    EXPECT_EQ(reference(), 4123659995u);
     static_assert(std::is_same_v<decltype(scriptRandomEngine), std::mt19937>);
+    // Other tests of this process may have drawn from it already: look for its next values among
+    // the first draws of an engine seeded with each second around the start of the process.
+    std::mt19937 copy = scriptRandomEngine;
+    const std::mt19937::result_type next[] = {copy(), copy(), copy(), copy()};
+    const std::time_t start = processStartTime();
+    ASSERT_GT(start, 0);
+    bool found = false;
+    for (std::time_t seconds = start - 2; seconds <= start + 5 && !found; ++seconds) {
+        std::mt19937 candidate(static_cast<std::uint32_t>(seconds));
+        std::vector<std::mt19937::result_type> draws(100000);
+        for (auto& draw : draws) draw = candidate();
+        found = std::search(draws.begin(), draws.end(), std::begin(next), std::end(next)) != draws.end();
+    }
+    EXPECT_TRUE(found) << "not seeded with a time near the process start " << start;
 }
 
 TEST(StartupConstants, SharedRandStaysInRangeAndRepeatsPerSeed)

@@ -14,12 +14,11 @@ TEST(HashName64, ReferenceValues)
     EXPECT_EQ(hashName64("\xE9"), std::uint64_t(0) - 23u);
     EXPECT_EQ(hashName64("a\xE9"), 97u * 101u - 23u);
     EXPECT_EQ(hashName64(static_cast<const char*>(nullptr)), 0u);
-    // Wraps modulo 2^64 instead of saturating.
-    const std::string longName(64, 'z');
-    std::uint64_t expected = 0;
-    for (char c : longName)
-        expected = expected * 101u + std::uint64_t(c);
-    EXPECT_EQ(hashName64(longName), expected);
+    // Long names wrap modulo 2^64 instead of saturating; worked out with arbitrary-precision
+    // integers reduced once at each step.
+    EXPECT_EQ(hashName64(std::string(64, 'z')), 3454298254840314240u);
+    EXPECT_EQ(hashName64(std::string(12, '\xFF')), 2710327716838830764u);
+    EXPECT_EQ(hashName64("server_onCreate"), 13366180668923186143u);
 }
 
 TEST(ScriptCallbacks, TablesDescribeEveryCallback)

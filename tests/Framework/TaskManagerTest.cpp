@@ -2,23 +2,17 @@
 #include "VorlixCommon/Framework/TaskManager.h"
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -282,8 +276,7 @@ TEST(TaskManagerTest, BackgroundRunsGetZeroTimeAndJobsGetIncreasingIds)
     EXPECT_TRUE(cancelled.isDone());
 }
 
-// Runs the barrier and task tests again in a child limited to the given cores. The child is a
-// fresh exec of this binary, so no thread of this process is carried over.
+// Runs the barrier and task tests again in a fresh process limited to the given cores.
 class TaskManagerCores : public ::testing::TestWithParam<int> {};
 
 TEST_P(TaskManagerCores, TestsPassWhenLimitedToCores)
@@ -294,50 +287,17 @@ TEST_P(TaskManagerCores, TestsPassWhenLimitedToCores)
     if (std::getenv("VORLIX_TASKS_CORES"))
         GTEST_SKIP() << "already the limited child";
 
-    std::string output = ::testing::TempDir() + "vorlix_tasks_cores_" + std::to_string(::getpid()) +
-                         "_" + std::to_string(cores) + ".txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-            cpu_set_t current;
-            if (::sched_getaffinity(0, sizeof(current), &current) == 0 && CPU_ISSET(cpu, &current)) {
-                CPU_SET(cpu, &set);
-                ++taken;
-            }
-        }
-        if (::sched_setaffinity(0, sizeof(set), &set) != 0)
-            ::_exit(90);
-        ::setenv("VORLIX_TASKS_CORES", std::to_string(cores).c_str(), 1);
-        FILE* out = std::freopen(output.c_str(), "w", stdout);
-        if (!out)
-            ::_exit(91);
-        ::dup2(::fileno(stdout), STDERR_FILENO);
-        ::execl("/proc/self/exe", "tests_foundation",
-                "--gtest_filter=Barrier*:TaskManagerTest.*:Tasks*", static_cast<char*>(nullptr));
-        ::_exit(92);
-    }
-
-    // A deadlock shows as a child that does not end: kill it after a generous limit.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    pid_t ended = 0;
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        ADD_FAILURE() << "tests hung on " << cores << " core(s)";
-    }
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(output.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
-    EXPECT_NE(text.str().find("[  PASSED  ]"), std::string::npos) << text.str();
+    const std::vector<std::string> suites = {"BarrierTest", "TaskManagerTest", "TasksChoreGroup", "TasksJobs",
+        "TasksParallelFor", "TasksCriticalSection", "TasksScheduler"};
+    const int expected = testsupport::testsInSuites(suites);
+    ASSERT_GT(expected, 10) << "suite names out of date";
+    const testsupport::FreshProcessRun run = testsupport::runInFreshProcess(
+        {testsupport::suitesFilter(suites), {{"VORLIX_TASKS_CORES", std::to_string(cores)}}, cores});
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.hung) << "tests hung on " << cores << " core(s):\n" << run.output;
+    EXPECT_TRUE(run.passedExactly(expected))
+        << "expected " << expected << " tests to pass, ran " << run.ran << ", passed " << run.passed << "\n"
+        << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, TaskManagerCores, ::testing::Values(1, 2, 8));

@@ -1,16 +1,28 @@
 #include "Framework/DirectoryManagerTestSupport.h"
 
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 using testsupport::writeFile;
 
 namespace {
+
+int entriesIn(const std::string& folder)
+{
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    return entries;
+}
 
 TEST(UserJsonFile, ReadKeepsBytesAndDropsALeadingByteOrderMark)
 {
@@ -48,12 +60,47 @@ TEST(UserJsonFile, WriteReplacesWholeFilesAndReportsFailures)
     EXPECT_FALSE(writeStringToFile(temp / "blocked.json", "x"));
     EXPECT_TRUE(fs::is_directory(temp / "blocked.json/inside"));
 
-    int entries = 0;
-    for (const auto& entry : fs::directory_iterator(temp.path())) {
-        (void)entry;
-        ++entries;
+    EXPECT_EQ(entriesIn(temp.path()), 2) << "a temporary file was left behind";
+}
+
+// The disk refuses the new contents part-way (a file-size limit below their length fails like a
+// full disk after the first bytes): the write is reported failed and the old file stays whole.
+TEST(UserJsonFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
+{
+    TempFolder temp;
+    g_characterFilePath = temp / "character.json";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<bool(const std::string&)> write;
+    };
+    const std::string anyFile = temp / "settings.json";
+    const Case cases[] = {
+        {"any per-user file", anyFile, [&](const std::string& text) { return writeStringToFile(anyFile, text); }},
+        {"character file", g_characterFilePath, saveCharacterJson},
+    };
+    const std::string old = "{\"version\":1,\"hair\":3}\n";
+    const std::string longer = "{\"version\":1,\"description\":\"" + std::string(8000, 'n') + "\"}\n";
+    for (const Case& c : cases) {
+        writeFile(c.path, old);
+        bool limited = false;
+        bool written = true;
+        {
+            testsupport::FileSizeLimit limit(4096);
+            limited = limit.isActive();
+            written = c.write(longer);
+        }
+        ASSERT_TRUE(limited) << "cannot limit the file size here";
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_EQ(testsupport::readFile(c.path), old) << c.name;
+        EXPECT_EQ(entriesIn(temp.path()), 1) << c.name << ": a temporary file was left behind";
+
+        // The same write without the limit goes through: the limit was what refused it.
+        EXPECT_TRUE(c.write(longer)) << c.name;
+        EXPECT_EQ(testsupport::readFile(c.path), longer) << c.name;
+        fs::remove(c.path);
     }
-    EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+    g_characterFilePath.clear();
 }
 
 TEST(CharacterJson, LoadsOnlyVersionOneObjectsInCompactForm)

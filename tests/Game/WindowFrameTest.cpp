@@ -13,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "AppTestSupport.h"
+#include "support/RenderingRequired.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ private:
 TEST(WindowFrame, TheLoopClearsTheWindowInTheStateColourAndEndsOnClose)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    if (display == nullptr || *display == '\0') VORLIX_SKIP_OUTSIDE_CI("no X display");
 
     std::string error;
     auto window = platform::Window::create({.title = "Vandrel", .clientWidth = 1280, .clientHeight = 720}, &error);
     ASSERT_TRUE(window) << error;
     auto gpu = platform::gpu::createWindowContext(*window, {}, &error);
-    if (!gpu) GTEST_SKIP() << "no OpenGL 4.5 context: " << error;
+    if (!gpu) VORLIX_SKIP_OUTSIDE_CI("no OpenGL 4.5 context: " << error);
 
     auto folder = std::filesystem::temp_directory_path() / ("vandrel-window-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -1,9 +1,6 @@
 // The parallel step: the range loop's inline rule, the solver pool, and independent islands
 // that give the same results stepped in parallel as stepped serially, also on one core.
 #include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +9,7 @@
 #include <thread>
 
 #include "PhysicsTestSupport.h"
+#include "support/FreshProcess.h"
 
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
@@ -175,32 +173,11 @@ TEST(ParallelStep, OneCoreChildSteps)
 
 TEST(ParallelStep, ParallelStepDoesNotDeadlockOnOneCore)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(0, &set);
-        sched_setaffinity(0, sizeof(set), &set);
-        setenv("VORLIX_PHYSICS_ONE_CORE_CHILD", "1", 1);
-        char filter[] = "--gtest_filter=ParallelStep.OneCoreChildSteps";
-        char* argv[] = {const_cast<char*>("/proc/self/exe"), filter, nullptr};
-        execv("/proc/self/exe", argv);
-        _exit(127);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the one-core step did not finish: deadlock";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const testsupport::FreshProcessRun run = testsupport::runInFreshProcess(
+        {"ParallelStep.OneCoreChildSteps", {{"VORLIX_PHYSICS_ONE_CORE_CHILD", "1"}}, 1});
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.hung) << "the one-core step did not finish: deadlock\n" << run.output;
+    EXPECT_TRUE(run.passedExactly(1)) << run.output;
 }
 
 }  // namespace

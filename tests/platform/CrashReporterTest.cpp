@@ -1,4 +1,5 @@
 #include "platform/crash/CrashReporter.h"
+#include "support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,13 @@ void writeFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+int countOf(const std::string& text, const std::string& fragment)
+{
+    int found = 0;
+    for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++found;
+    return found;
+}
+
 class CrashReporterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,25 +67,18 @@ protected:
             fs::remove_all(m_root);
     }
 
-    // Runs the crash in a forked child; returns the signal that ended it (0 when it exited).
-    template <typename Crash>
-    int crashInChild(Crash crash)
+    // Runs the crash in a fresh process (CrashChild.CrashesAsAsked); returns the signal that
+    // ended it (0 when it exited).
+    int crashInChild(std::size_t crashIndex)
     {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const struct rlimit noCore = {0, 0};  // the crash must not leave a core file behind
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            CrashReporter reporter({(m_root / "crashes").string(), "vandrel_0_3", "Vandrel", "0.3.1.397"});
-            if (!reporter.isInstalled() || !reporter.addAttachment((m_root / "game.log").string()) ||
-                !reporter.addAttachment((m_root / "missing.log").string()) ||
-                !reporter.setNewestFileAttachment((m_root / "saves").string(), ".db"))
-                ::_exit(3);
-            crash();
-            ::_exit(4);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        const testsupport::FreshProcessRun run = testsupport::runInFreshProcess(
+            {"CrashChild.CrashesAsAsked",
+                {{"VORLIX_CRASH_ROOT", m_root.string()}, {"VORLIX_CRASH_CASE", std::to_string(crashIndex)}}});
+        EXPECT_TRUE(run.started);
+        // The one crashing test started, and the child never came to its summary.
+        EXPECT_EQ(countOf(run.output, "[ RUN      ] CrashChild.CrashesAsAsked"), 1) << run.output;
+        EXPECT_EQ(run.ran, -1) << run.output;
+        return run.signal;
     }
 
     fs::path singleReport()
@@ -109,25 +110,49 @@ void overflowStack()
     frame[1] = frame[0];
 }
 
+struct CrashCase {
+    const char* name;
+    int signal;
+    void (*crash)();
+};
+const CrashCase kCrashCases[] = {
+    {"SIGSEGV", SIGSEGV, &faultOnNullWrite},
+    {"SIGSEGV", SIGSEGV, &overflowStack},  // needs the alternate stack
+    {"SIGABRT", SIGABRT, [] { std::abort(); }},
+    {"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
+    {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+};
+
 }  // namespace
+
+// Runs only in the fresh process that crashInChild starts: the reporter of the fixture's folder
+// tree, then the crash the parent named.
+TEST(CrashChild, CrashesAsAsked)
+{
+    const char* root = std::getenv("VORLIX_CRASH_ROOT");
+    const char* which = std::getenv("VORLIX_CRASH_CASE");
+    if (!root || !which) GTEST_SKIP() << "runs only in the crashing child";
+    const fs::path folder = root;
+    const std::size_t index = std::strtoul(which, nullptr, 10);
+    ASSERT_LT(index, std::size(kCrashCases));
+    const struct rlimit noCore = {0, 0};  // the crash must not leave a core file behind
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    CrashReporter reporter({(folder / "crashes").string(), "vandrel_0_3", "Vandrel", "0.3.1.397"});
+    ASSERT_TRUE(reporter.isInstalled());
+    ASSERT_TRUE(reporter.addAttachment((folder / "game.log").string()));
+    ASSERT_TRUE(reporter.addAttachment((folder / "missing.log").string()));
+    ASSERT_TRUE(reporter.setNewestFileAttachment((folder / "saves").string(), ".db"));
+    std::fflush(stdout);  // the crash ends the process before gtest would write its lines
+    kCrashCases[index].crash();
+    FAIL() << "did not crash";
+}
 
 TEST_F(CrashReporterTest, FatalSignalsLeaveAReportAndStillEndTheProcess)
 {
-    struct Case {
-        const char* name;
-        int signal;
-        void (*crash)();
-    };
-    const Case cases[] = {
-        {"SIGSEGV", SIGSEGV, &faultOnNullWrite},
-        {"SIGSEGV", SIGSEGV, &overflowStack},  // needs the alternate stack
-        {"SIGABRT", SIGABRT, [] { std::abort(); }},
-        {"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
-        {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
-    };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(kCrashCases); ++i) {
+        const CrashCase& c = kCrashCases[i];
         fs::remove_all(m_root / "crashes");
-        ASSERT_EQ(crashInChild(c.crash), c.signal) << c.name;
+        ASSERT_EQ(crashInChild(i), c.signal) << c.name;
         const fs::path report = singleReport();
         const std::string text = readFile(report / "report.txt");
         EXPECT_NE(text.find("Application: Vandrel\nVersion: 0.3.1.397\n"), std::string::npos) << text;
@@ -161,19 +186,21 @@ TEST_F(CrashReporterTest, OnlyOneReporterAtATimeAndHandlersAreRestored)
     EXPECT_TRUE(again.isInstalled());
 }
 
+// Runs only in the fresh process started below: it asks to be traced by its parent, the test.
+TEST(CrashDebuggerCheck, TracedChildSeesItsTracer)
+{
+    if (!std::getenv("VORLIX_TRACED_CHILD")) GTEST_SKIP() << "runs only in the traced child";
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) GTEST_SKIP() << "tracing not permitted here";
+    EXPECT_TRUE(platform::crash::isDebuggerAttached());
+}
+
 TEST(CrashDebuggerCheck, SeesATracer)
 {
     EXPECT_FALSE(platform::crash::isDebuggerAttached());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            ::_exit(2);
-        ::_exit(platform::crash::isDebuggerAttached() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2)
+    const testsupport::FreshProcessRun run = testsupport::runInFreshProcess(
+        {"CrashDebuggerCheck.TracedChildSeesItsTracer", {{"VORLIX_TRACED_CHILD", "1"}}});
+    ASSERT_TRUE(run.started);
+    if (run.skipped == 1 && run.output.find("tracing not permitted here") != std::string::npos)
         GTEST_SKIP() << "tracing not permitted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(run.passedExactly(1)) << run.output;
 }

@@ -2,6 +2,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 #include "WindowTestEnvironment.h"
+#include "support/RenderingRequired.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         if (!test::haveXDisplay())
-            GTEST_SKIP() << "needs an X display (the tests run under xvfb-run)";
+            VORLIX_SKIP_OUTSIDE_CI("needs an X display (the tests run under xvfb-run)");
         // A virtual X server resets when its last client leaves and refuses connections for a
         // moment; hold one session open for the whole test once the server answers.
         for (int attempt = 0; attempt < 50; ++attempt) {
