@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Interactables/ControllerCycle.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
@@ -101,8 +102,11 @@ public:
     void replaceJointChildShape(NetObj&, const std::shared_ptr<ChildShape>&, const std::shared_ptr<ChildShape>&) override {}
     void disconnectJointFromDriver(NetObj&) override {}
     void destroyJointHostedController(NetObj&) override {}
-    void setControllerHost(ControllerBase&, const std::shared_ptr<ChildShape>&) override {}
-    void releaseControllerConnections(ControllerBase&) override {}
+    void setControllerHost(ControllerBase& controller, const std::shared_ptr<ChildShape>& host) override
+    {
+        controller._setHostChildShape(host);
+    }
+    void releaseControllerConnections(ControllerBase& controller) override { controller.releaseConnections(); }
     void addChildShapeRender(std::uint16_t, const std::shared_ptr<ChildShape>&) override {}
     void removeChildShapeRender(std::uint16_t, std::int32_t) override {}
     void addJointRender(std::uint16_t, const std::shared_ptr<NetObj>&) override {}
@@ -442,6 +446,8 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
         if (server) reportObject(object);
     };
 
+    ControllerCycle::gameTick(ControllerCycle::controllersOf(m_worldControllerMap), uTickCount);
+
     std::vector<std::shared_ptr<ControllerBase>> deadControllers;
     for (std::uint32_t i = 0; i < m_worldControllerMap.count(); ++i) {
         const std::shared_ptr<ControllerBase> controller = m_worldControllerMap.valueAt(i);
@@ -545,8 +551,12 @@ void GOMBase::updateJoints(std::uint32_t) {}
 
 void GOMBase::synchronize(float, std::uint32_t tickCount)
 {
-    if (!SharedCore::isServer() || tickCount == 0) return;
-    for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) m_worldBodyMap.valueAt(i)->updateFromPhysics(true);
+    const ControllerCycle::Controllers controllers = ControllerCycle::controllersOf(m_worldControllerMap);
+    ControllerCycle::commitAll(controllers);
+    if (SharedCore::isServer() && tickCount > 0) {
+        for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) m_worldBodyMap.valueAt(i)->updateFromPhysics(true);
+    }
+    ControllerCycle::postSynchronizeAll(controllers, tickCount);
 }
 
 void GOMBase::unloadWorld(std::uint16_t worldId)

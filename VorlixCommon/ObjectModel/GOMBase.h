@@ -65,14 +65,17 @@ public:
     virtual void queueBodyUpdate(std::int32_t bodyId);
 
     // ---- Phases ---------------------------------------------------------------------------------
-    // Main thread, once per frame in which fixed ticks ran: removals of objects marked for
-    // destruction, physics proxies brought in line with their bodies, replication reports.
+    // Main thread, once per frame in which fixed ticks ran: the controllers' game tick (and joint
+    // group check on the server), removals of objects marked for destruction, physics proxies
+    // brought in line with their bodies, replication reports. The session runs the controllers'
+    // evaluate and physics tick inside its simulation step (ControllerCycle).
     virtual void onGameTick(std::uint32_t uTickCount);
     virtual void synchronizedUpdate(float dt);
     // Physics task thread, once per fixed tick; walks the maps without changing them.
     virtual void applyTick(std::int32_t tickIndex);
     virtual void updateJoints(std::uint32_t tickIndex);
-    // Main thread, after the frame's tasks were joined.
+    // Main thread, after the frame's tasks were joined: controllers commit, bodies take their
+    // simulated state, controllers post-synchronise.
     virtual void synchronize(float dt, std::uint32_t tickCount);
     void unloadWorld(std::uint16_t worldId);
 
