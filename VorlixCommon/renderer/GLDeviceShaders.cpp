@@ -1,0 +1,220 @@
+// The device's share of shader building: queueing stage compiles on background tasks and making
+// the GL programs on the main thread.
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/renderer/GLDevice.h"
+
+namespace rend {
+namespace {
+
+std::string programLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        glGetProgramInfoLog(program, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+bool linked(GLuint program)
+{
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    return status == GL_TRUE;
+}
+
+// One stage as a separable program, from GLSL text.
+GLuint buildFromSource(std::uint32_t stage, const std::string& text, std::string& log)
+{
+    const GLenum type = stage == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+    GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length > 1) {
+        std::string shaderLog(static_cast<std::size_t>(length), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, shaderLog.data());
+        shaderLog.resize(std::strlen(shaderLog.c_str()));
+        log = shaderLog;
+    }
+    if (compiled != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+    if (!linked(program)) {
+        log += programLog(program);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint buildFromBinary(const ShaderCompileResult& result)
+{
+    GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glProgramBinary(program, result.binaryFormat, result.payload.data(), static_cast<GLsizei>(result.payload.size()));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!linked(program)) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void reflectConstantBuffers(GLuint program, std::unordered_map<std::uint64_t, std::uint32_t>& slots)
+{
+    slots.clear();
+    GLint count = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        glGetProgramResourceName(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(i), sizeof(name), nullptr, name);
+        const GLenum property = GL_BUFFER_BINDING;
+        GLint binding = 0;
+        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(i), 1, &property, 1, nullptr, &binding);
+        slots[hashName64(name)] = static_cast<std::uint32_t>(binding);
+    }
+}
+
+}  // namespace
+
+std::int32_t GLDevice::compileShaderAsync(const std::string& file, const std::string& entry,
+                                          const std::vector<std::string>& defines, std::uint32_t stage,
+                                          GLShader* target)
+{
+    auto pending = std::make_unique<PendingCompile>();
+    pending->task = {file, entry, defines, stage, target};
+    pending->result = std::make_shared<ShaderCompileResult>();
+    auto job = [task = pending->task, result = pending->result] { *result = loadShader(task); };
+    if (g_vorlixTaskManager != nullptr) {
+        g_vorlixTaskManager->startJob(pending->handle, std::move(job));
+    } else {
+        pending->handle.reset();
+        pending->handle.m_task = platform::tasks::startJob(std::move(job));
+    }
+    pending->id = pending->handle.m_iId;
+    m_pendingCompiles.push_back(std::move(pending));
+    return 1;
+}
+
+void GLDevice::forgetShader(GLShader* shader)
+{
+    for (auto& pending : m_pendingCompiles) {
+        if (pending->task.target == shader) {
+            pending->handle.m_task.wait();
+            pending->task.target = nullptr;
+        }
+    }
+}
+
+void GLDevice::finishShaderCompiles()
+{
+    for (auto& pending : m_pendingCompiles) {
+        if (pending->handle.isStarted())
+            pending->handle.m_task.wait();
+    }
+    // Stages queued while these are built (none today) wait for the next call.
+    std::deque<std::unique_ptr<PendingCompile>> finished;
+    finished.swap(m_pendingCompiles);
+    for (auto& pending : finished) {
+        if (pending->task.target == nullptr)
+            continue;
+        if (pending->handle.m_task.wasSkipped()) {
+            pending->task.target->m_status[pending->task.stage & 1] = ShaderStatus::Failed;
+            continue;
+        }
+        createShaderStage(*pending->result);
+    }
+}
+
+bool GLDevice::createShaderStage(ShaderCompileResult& result)
+{
+    GLShader* target = result.target;
+    if (target == nullptr || result.stage > 1)
+        return false;
+    const std::uint32_t stage = result.stage;
+    auto fail = [&] {
+        target->m_status[stage] = ShaderStatus::Failed;
+        return false;
+    };
+    if (!result.ok || !m_bStarted)
+        return fail();
+
+    GLuint program = 0;
+    std::string log;
+    if (result.kind == ShaderPayload::Binary) {
+        program = buildFromBinary(result);
+        if (program == 0) {
+            // A driver update makes old binaries unusable: rebuild from the source and cache anew.
+            LOG_WARNING_CH(LogFlag::Shader, "Cached program of '", result.file, "' (", result.entry,
+                           ") was refused by the driver; compiling it again");
+            std::string error;
+            if (!expandShaderSource(result.file, result.payload, result.samplerSlots, error)) {
+                LOG_ERROR_CH(LogFlag::Shader, "Shader '", result.file, "': ", error);
+                return fail();
+            }
+            result.kind = ShaderPayload::Source;
+            result.fromCache = false;
+        }
+    }
+    if (program == 0) {
+        program = buildFromSource(stage, makeStageSource(result.payload, stage, result.entry, result.defines), log);
+        if (program == 0) {
+            std::string text = "Shader '" + result.file + "' entry " + result.entry + " (" +
+                (stage == 0 ? "vertex" : "pixel") + ", defines:";
+            for (const std::string& define : result.defines)
+                text += " " + define;
+            LOG_ERROR_CH(LogFlag::Shader, text, ") does not build:\n", log);
+            return fail();
+        }
+        if (!log.empty())
+            LOG_WARNING_CH(LogFlag::Shader, "Shader '", result.file, "' entry ", result.entry, ":\n", log);
+        if (!result.fromCache) {
+            if (m_iBinaryFormats > 0) {
+                GLint length = 0;
+                glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+                if (length > 0) {
+                    std::string binary(static_cast<std::size_t>(length), '\0');
+                    GLenum format = 0;
+                    glGetProgramBinary(program, length, nullptr, &format, binary.data());
+                    if (glGetError() == GL_NO_ERROR) {
+                        result.kind = ShaderPayload::Binary;
+                        result.binaryFormat = format;
+                        result.payload = std::move(binary);
+                    }
+                }
+            }
+            writeShaderCache(result);
+        }
+    }
+    if (target->m_uProgram[stage] != 0)
+        glDeleteProgram(target->m_uProgram[stage]);
+    target->m_uProgram[stage] = program;
+    target->m_samplerSlots[stage] = result.samplerSlots;
+    reflectConstantBuffers(program, target->m_constantBufferSlots[stage]);
+    target->m_status[stage] = ShaderStatus::Ready;
+    return true;
+}
+
+}  // namespace rend

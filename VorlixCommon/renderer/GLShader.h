@@ -1,0 +1,47 @@
+#pragma once
+// One shader permutation: a separable GL program per stage, built from one GLSL file for one
+// vertex entry, one pixel entry and one define list (ShaderCompiler.h tells how).
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "VorlixCommon/renderer/GLResource.h"
+
+namespace rend {
+
+enum class ShaderStatus : std::uint8_t {
+    Empty,      // nothing asked for this stage
+    Compiling,  // queued; usable after GLDevice::finishShaderCompiles
+    Ready,
+    Failed,     // logged once; draws with the permutation are skipped
+};
+
+class GLShader final : public GLResource {
+public:
+    ~GLShader() override;
+    std::uint32_t* getNative(NativeKind kind) override;
+    std::uint32_t* getResource() override { return nullptr; }
+
+    // Queues the compilation of each stage whose entry name is not empty, then keeps the path,
+    // the entry names and the defines.
+    void create(const std::string& path, const std::string& vertexEntry,
+                const std::string& pixelEntry, const std::vector<std::string>& defines);
+
+    // True when every stage that was asked for has been built.
+    bool isUsable() const;
+    bool hasFailed() const { return m_status[0] == ShaderStatus::Failed || m_status[1] == ShaderStatus::Failed; }
+
+    // Per stage (0 vertex, 1 pixel).
+    std::uint32_t m_uProgram[2] = {0, 0};
+    ShaderStatus m_status[2] = {ShaderStatus::Empty, ShaderStatus::Empty};
+    std::string m_path;
+    std::string m_entries[2];
+    // hashName64 of a uniform block's name -> its binding point, per stage.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_constantBufferSlots[2];
+    // Texture unit -> sampler state slot, for the units the source names (#pragma sampler_state).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_samplerSlots[2];
+    std::vector<std::string> m_defines;
+};
+
+}  // namespace rend

@@ -1,0 +1,411 @@
+#include "VorlixCommon/renderer/ShaderCompiler.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
+
+namespace rend {
+namespace {
+
+constexpr std::size_t kIncludeRecordSize = 184;
+constexpr std::size_t kIncludePathField = 180;
+constexpr int kMaxIncludeDepth = 16;
+// File names of most file systems stop at 255 bytes.
+constexpr std::size_t kMaxCacheNameLength = 200;
+
+std::uint32_t crcOf(const std::string& bytes)
+{
+    return ~crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
+}
+
+std::string hex8(std::uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof(text), "%08x", value);
+    return text;
+}
+
+std::string stemOf(const std::string& file)
+{
+    std::size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string folderOf(const std::string& file)
+{
+    std::size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
+std::string trimLeft(const std::string& line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// The quoted name of an include line, or nothing when the line is not one.
+bool includeName(const std::string& line, std::string& name)
+{
+    std::string text = trimLeft(line);
+    if (text.rfind("#include", 0) != 0)
+        return false;
+    std::size_t first = text.find('"');
+    std::size_t last = text.find_last_of('"');
+    if (first == std::string::npos || last == first)
+        return false;
+    name = text.substr(first + 1, last - first - 1);
+    return true;
+}
+
+bool samplerAnnotation(const std::string& line, std::uint32_t& unit, std::uint32_t& slot)
+{
+    std::string text = trimLeft(line);
+    if (text.rfind("#pragma sampler_state", 0) != 0)
+        return false;
+    unsigned first = 0;
+    unsigned second = 0;
+    if (std::sscanf(text.c_str(), "#pragma sampler_state ( %u , %u )", &first, &second) != 2)
+        return false;
+    unit = first;
+    slot = second;
+    return true;
+}
+
+void writeU32(std::string& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool readU32(const std::string& bytes, std::size_t& offset, std::uint32_t& value)
+{
+    if (offset > bytes.size() || bytes.size() - offset < 4)
+        return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[offset + i])) << (8 * i);
+    offset += 4;
+    return true;
+}
+
+bool expandInto(const std::string& file, std::ostringstream& out, std::set<std::string>& seen, int depth,
+                std::vector<std::pair<std::uint32_t, std::uint32_t>>& samplerSlots, std::string& error)
+{
+    if (depth > kMaxIncludeDepth) {
+        error = "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " at '" + file + "'";
+        return false;
+    }
+    if (!seen.insert(file).second)
+        return true;
+    std::string text = readTextFile(file);
+    if (text.empty()) {
+        error = "cannot read '" + file + "'";
+        return false;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string name;
+        std::uint32_t unit = 0;
+        std::uint32_t slot = 0;
+        if (includeName(line, name)) {
+            if (!expandInto(std::string(kShaderFolder) + name, out, seen, depth + 1, samplerSlots, error))
+                return false;
+            out << "\n";
+        } else if (samplerAnnotation(line, unit, slot)) {
+            samplerSlots.emplace_back(unit, slot);
+            out << "\n";
+        } else {
+            out << line << "\n";
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t fileCrc32(const std::string& path) { return crcOf(readTextFile(path)); }
+
+bool isShaderIdentifier(const std::string& name)
+{
+    if (name.empty() || name.size() > 128)
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
+std::string shaderCacheFileName(const std::string& file, const std::string& entry,
+                                const std::vector<std::string>& defines, std::uint32_t stage)
+{
+    if (!isShaderIdentifier(entry))
+        return {};
+    std::string defineList;
+    for (const std::string& define : defines) {
+        if (!isShaderIdentifier(define))
+            return {};
+        defineList += "." + define;
+    }
+    std::string stem = stemOf(file);
+    // The stem comes from a data path; keep only characters that are safe in a file name.
+    for (char& c : stem) {
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    }
+    const std::string head = stem + "." + entry + (stage == 1 ? ".PS" : ".VS");
+    const std::string tail = "." + hex8(crcOf(folderOf(file))) + ".sco";
+    if (head.size() + defineList.size() + tail.size() > kMaxCacheNameLength)
+        defineList = ".defines-" + hex8(crcOf(defineList)) + "-" + std::to_string(defines.size());
+    std::string name = head + defineList + tail;
+    if (name.size() > kMaxCacheNameLength)
+        name = hex8(crcOf(head)) + defineList + tail;
+    return name;
+}
+
+std::string shaderCacheFolder()
+{
+    if (g_cacheFolder.empty())
+        return {};
+    return g_cacheFolder + "/Shaders/Release/";
+}
+
+bool scanShaderIncludes(const std::string& source, std::vector<ShaderIncludeRecord>& includes, std::string& error)
+{
+    includes.clear();
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            break;
+        if (line[0] == ' ' || line[0] == '/')
+            continue;
+        if (line[0] != '#')
+            break;
+        std::string name;
+        // Other directives (#define, #pragma) at the top are not includes.
+        if (!includeName(line, name))
+            continue;
+        ShaderIncludeRecord record;
+        record.path = std::string(kShaderFolder) + name;
+        if (record.path.size() > kMaxIncludePathLength) {
+            error = "include path longer than " + std::to_string(kMaxIncludePathLength) + " bytes: '" + name + "'";
+            return false;
+        }
+        record.crc = fileCrc32(record.path);
+        includes.push_back(std::move(record));
+    }
+    return true;
+}
+
+bool expandShaderSource(const std::string& file, std::string& expanded,
+                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& samplerSlots, std::string& error)
+{
+    std::ostringstream out;
+    std::set<std::string> seen;
+    samplerSlots.clear();
+    if (!expandInto(file, out, seen, 0, samplerSlots, error))
+        return false;
+    expanded = out.str();
+    return true;
+}
+
+std::string makeStageSource(const std::string& expanded, std::uint32_t stage, const std::string& entry,
+                            const std::vector<std::string>& defines)
+{
+    std::string source = "#version 450 core\n";
+    if (stage == 0) {
+        source += "#define VERTEX_STAGE 1\n";
+        // Separable programs share gl_Position through a declared block.
+        source += "out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };\n";
+    } else {
+        source += "#define PIXEL_STAGE 1\n";
+    }
+    for (const std::string& define : defines)
+        source += "#define " + define + " 1\n";
+    source += "#define " + entry + " main\n#line 1\n";
+    source += expanded;
+    return source;
+}
+
+bool readShaderCache(const std::string& cachePath, std::uint32_t sourceCrc, ShaderCompileResult& result)
+{
+    std::ifstream file(cachePath, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream stream;
+    stream << file.rdbuf();
+    const std::string bytes = stream.str();
+    std::size_t offset = 0;
+    std::uint32_t storedCrc = 0;
+    std::uint32_t headerSize = 0;
+    if (!readU32(bytes, offset, storedCrc) || storedCrc != sourceCrc || !readU32(bytes, offset, headerSize))
+        return false;
+    if (headerSize < 8 || (headerSize - 8) % kIncludeRecordSize != 0 || headerSize > bytes.size())
+        return false;
+    const std::size_t count = (headerSize - 8) / kIncludeRecordSize;
+    std::vector<ShaderIncludeRecord> includes;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* field = bytes.data() + offset;
+        std::size_t length = 0;
+        while (length < kIncludePathField && field[length] != '\0')
+            ++length;
+        if (length == kIncludePathField)
+            return false;
+        ShaderIncludeRecord record;
+        record.path.assign(field, length);
+        offset += kIncludePathField;
+        if (!readU32(bytes, offset, record.crc))
+            return false;
+        std::error_code missing;
+        if (!std::filesystem::exists(expandEnginePath(record.path), missing) || fileCrc32(record.path) != record.crc)
+            return false;
+        includes.push_back(std::move(record));
+    }
+    std::uint32_t kind = 0;
+    std::uint32_t format = 0;
+    std::uint32_t samplerCount = 0;
+    if (!readU32(bytes, offset, kind) || kind > 1 || !readU32(bytes, offset, format) ||
+        !readU32(bytes, offset, samplerCount) || samplerCount > 64)
+        return false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> samplers;
+    for (std::uint32_t i = 0; i < samplerCount; ++i) {
+        std::uint32_t unit = 0;
+        std::uint32_t slot = 0;
+        if (!readU32(bytes, offset, unit) || !readU32(bytes, offset, slot))
+            return false;
+        samplers.emplace_back(unit, slot);
+    }
+    if (offset >= bytes.size())
+        return false;
+    result.kind = static_cast<ShaderPayload>(kind);
+    result.binaryFormat = format;
+    result.samplerSlots = std::move(samplers);
+    result.includes = std::move(includes);
+    result.payload = bytes.substr(offset);
+    return true;
+}
+
+bool writeShaderCache(const ShaderCompileResult& result)
+{
+    if (result.cachePath.empty())
+        return false;
+    std::string bytes;
+    writeU32(bytes, result.sourceCrc);
+    writeU32(bytes, static_cast<std::uint32_t>(8 + kIncludeRecordSize * result.includes.size()));
+    for (const ShaderIncludeRecord& include : result.includes) {
+        std::string field = include.path.substr(0, kIncludePathField - 1);
+        field.resize(kIncludePathField, '\0');
+        bytes += field;
+        writeU32(bytes, include.crc);
+    }
+    writeU32(bytes, static_cast<std::uint32_t>(result.kind));
+    writeU32(bytes, result.binaryFormat);
+    writeU32(bytes, static_cast<std::uint32_t>(result.samplerSlots.size()));
+    for (const auto& [unit, slot] : result.samplerSlots) {
+        writeU32(bytes, unit);
+        writeU32(bytes, slot);
+    }
+    bytes += result.payload;
+
+    // Two tasks may build the same permutation: each writes a file of its own and renames it.
+    static std::atomic<std::uint32_t> s_uTemporaryCounter{0};
+    const std::string temporary = result.cachePath + ".tmp" + std::to_string(s_uTemporaryCounter.fetch_add(1));
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
+            return false;
+        }
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!file) {
+            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, result.cachePath, error);
+    if (error) {
+        LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "': ", error.message());
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+ShaderCompileResult loadShader(const ShaderCompileTask& task)
+{
+    ShaderCompileResult result;
+    result.stage = task.stage;
+    result.target = task.target;
+    result.file = task.file;
+    result.entry = task.entry;
+    result.defines = task.defines;
+    if (task.stage > 1) {
+        logWrite("Started compiling shader: '" + task.file + "'", LogColour::Warning, LogFlag::Shader);
+        return result;
+    }
+    if (task.defines.size() > kMaxShaderDefines) {
+        LOG_ERROR_CH(LogFlag::Shader, "Shader '", task.file, "' entry ", task.entry, ": more than ", kMaxShaderDefines,
+                     " defines");
+        return result;
+    }
+    const std::string name = shaderCacheFileName(task.file, task.entry, task.defines, task.stage);
+    if (name.empty()) {
+        LOG_ERROR_CH(LogFlag::Shader, "Shader '", task.file, "': entry '", task.entry,
+                     "' or a define is not a plain identifier");
+        return result;
+    }
+    const std::string folder = shaderCacheFolder();
+    result.cachePath = folder.empty() ? std::string() : folder + name;
+    const std::string source = readTextFile(task.file);
+    result.sourceCrc = crcOf(source);
+
+    if (!result.cachePath.empty() && readShaderCache(result.cachePath, result.sourceCrc, result)) {
+        result.ok = true;
+        result.fromCache = true;
+        logWrite("Loaded shader from cache: " + result.cachePath, LogColour::Plain, LogFlag::Shader);
+        return result;
+    }
+
+    logWrite("Started compiling shader: '" + task.file + "'", LogColour::Warning, LogFlag::Shader);
+    std::string error;
+    if (source.empty()) {
+        LOG_ERROR_CH(LogFlag::Shader, "Shader source '", task.file, "' is missing or empty");
+        return result;
+    }
+    if (!scanShaderIncludes(source, result.includes, error) ||
+        !expandShaderSource(task.file, result.payload, result.samplerSlots, error)) {
+        LOG_ERROR_CH(LogFlag::Shader, "Shader '", task.file, "': ", error);
+        return result;
+    }
+    std::string text = "Compiling shader: " + task.file + "\n - Entry: " + task.entry + "\n - Defines:";
+    for (const std::string& define : task.defines)
+        text += " " + define;
+    logWrite(text, LogColour::Warning, LogFlag::Shader);
+    result.kind = ShaderPayload::Source;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace rend

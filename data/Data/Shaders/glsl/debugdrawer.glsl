@@ -1,0 +1,24 @@
+#include "camera.glsl"
+// Coloured lines and triangles in world space.
+
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec3 inPosition;
+layout(location = 4) in vec4 inColor;
+layout(location = 0) out vec4 vColor;
+
+void mainVS()
+{
+    vColor = inColor;
+    gl_Position = projection * (view * vec4(inPosition, 1.0));
+}
+#endif
+
+#ifdef PIXEL_STAGE
+layout(location = 0) in vec4 vColor;
+layout(location = 0) out vec4 outColor;
+
+void mainPS()
+{
+    outColor = vColor;
+}
+#endif

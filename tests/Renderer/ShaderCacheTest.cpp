@@ -1,0 +1,204 @@
+// The shader cache's names, include records and file checks, without a GPU.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "RenderTestSupport.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/renderer/ShaderCompiler.h"
+
+namespace rend {
+namespace {
+
+TEST(ShaderCache, Crc32IsTheStandardChecksum)
+{
+    const std::string text = "123456789";
+    EXPECT_EQ(~crc32Update(0xFFFFFFFFu, text.data(), text.size()), 0xCBF43926u);
+    EXPECT_EQ(fileCrc32("/no/such/file"), 0u);
+}
+
+TEST(ShaderCache, NamesKeepEveryPartApart)
+{
+    const std::string sky = "$GAME_DATA/Shaders/glsl/sky.glsl";
+    const std::string pixel = shaderCacheFileName(sky, "mainPS", {"A", "B"}, 1);
+    EXPECT_EQ(pixel.rfind("sky.mainPS.PS.A.B.", 0), 0u) << pixel;
+    EXPECT_EQ(pixel.substr(pixel.size() - 4), ".sco");
+
+    struct Case {
+        const char* what;
+        std::string other;
+    };
+    for (const Case& c : {
+             Case{"the stage", shaderCacheFileName(sky, "mainPS", {"A", "B"}, 0)},
+             Case{"the define order", shaderCacheFileName(sky, "mainPS", {"B", "A"}, 1)},
+             Case{"defines that run together", shaderCacheFileName(sky, "mainPS", {"AB"}, 1)},
+             Case{"the entry", shaderCacheFileName(sky, "mainPSA", {"B"}, 1)},
+             Case{"the folder", shaderCacheFileName("$MOD_1/Shaders/glsl/sky.glsl", "mainPS", {"A", "B"}, 1)},
+         }) {
+        EXPECT_NE(c.other, pixel) << c.what;
+        EXPECT_FALSE(c.other.empty()) << c.what;
+    }
+}
+
+TEST(ShaderCache, NamesRefuseWhatIsNotAnIdentifier)
+{
+    const std::string file = "$GAME_DATA/Shaders/glsl/sky.glsl";
+    for (const std::string& bad : {std::string("../x"), std::string("A B"), std::string(""), std::string("1A"),
+                                   std::string("A/B"), std::string("A\nB")}) {
+        EXPECT_EQ(shaderCacheFileName(file, "mainPS", {bad}, 1), "") << bad;
+        EXPECT_EQ(shaderCacheFileName(file, bad, {}, 1), "") << bad;
+    }
+}
+
+TEST(ShaderCache, LongDefineListsStillGiveAShortDistinctName)
+{
+    std::vector<std::string> many(31, "A_RATHER_LONG_DEFINE_NAME");
+    many.back() = "LAST";
+    const std::string name = shaderCacheFileName("$GAME_DATA/Shaders/glsl/sky.glsl", "mainVS", many, 0);
+    EXPECT_LE(name.size(), 200u);
+    many.back() = "OTHER";
+    EXPECT_NE(shaderCacheFileName("$GAME_DATA/Shaders/glsl/sky.glsl", "mainVS", many, 0), name);
+}
+
+struct ScanCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> includes;
+};
+
+class IncludeScanTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(IncludeScanTest, OnlyIncludeLinesAtTheTopAreRecorded)
+{
+    std::vector<ShaderIncludeRecord> records;
+    std::string error;
+    ASSERT_TRUE(scanShaderIncludes(GetParam().source, records, error)) << error;
+    std::vector<std::string> paths;
+    for (const ShaderIncludeRecord& record : records) paths.push_back(record.path);
+    EXPECT_EQ(paths, GetParam().includes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, IncludeScanTest,
+    ::testing::Values(
+        ScanCase{"two", "#include \"a.glsl\"\n#include \"b.glsl\"\nvoid f();\n",
+                 {"$GAME_DATA/Shaders/glsl/a.glsl", "$GAME_DATA/Shaders/glsl/b.glsl"}},
+        ScanCase{"comments_between", "// top\n#include \"a.glsl\"\n /* x */\n#include \"b.glsl\"\n\n#include \"c.glsl\"\n",
+                 {"$GAME_DATA/Shaders/glsl/a.glsl", "$GAME_DATA/Shaders/glsl/b.glsl"}},
+        ScanCase{"empty_first_line", "\n#include \"a.glsl\"\n", {}},
+        ScanCase{"define_is_not_an_include", "#define X 1\n#include \"a.glsl\"\n", {"$GAME_DATA/Shaders/glsl/a.glsl"}},
+        ScanCase{"tab_ends_the_scan", "\t#include \"a.glsl\"\n", {}},
+        ScanCase{"crlf", "#include \"a.glsl\"\r\n#include \"b.glsl\"\r\n",
+                 {"$GAME_DATA/Shaders/glsl/a.glsl", "$GAME_DATA/Shaders/glsl/b.glsl"}}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+TEST(ShaderCache, IncludePathsTooLongForTheirFieldAreRefused)
+{
+    std::vector<ShaderIncludeRecord> records;
+    std::string error;
+    EXPECT_FALSE(scanShaderIncludes("#include \"" + std::string(170, 'x') + "\"\n", records, error));
+    EXPECT_NE(error.find("longer"), std::string::npos);
+}
+
+class ShaderCacheFileTest : public ::testing::Test {
+protected:
+    ShaderCompileResult sample() const
+    {
+        ShaderCompileResult result;
+        result.cachePath = m_data.cacheFolder() + "/sample.sco";
+        result.sourceCrc = 0x12345678u;
+        result.kind = ShaderPayload::Binary;
+        result.binaryFormat = 0x8741;
+        result.payload = std::string("\x01\x02\x00\x03payload", 11);
+        result.samplerSlots = {{0, 6}, {3, 12}};
+        result.includes = {{"$GAME_DATA/Shaders/glsl/camera.glsl", fileCrc32("$GAME_DATA/Shaders/glsl/camera.glsl")}};
+        return result;
+    }
+
+    std::string readFile(const std::string& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    testsupport::RecordingConsole m_log;
+    rendertest::ShaderDataFolder m_data;
+};
+
+TEST_F(ShaderCacheFileTest, WrittenFilesReadBackWhole)
+{
+    const ShaderCompileResult written = sample();
+    ASSERT_TRUE(writeShaderCache(written));
+    ShaderCompileResult read;
+    ASSERT_TRUE(readShaderCache(written.cachePath, written.sourceCrc, read));
+    EXPECT_EQ(read.kind, written.kind);
+    EXPECT_EQ(read.binaryFormat, written.binaryFormat);
+    EXPECT_EQ(read.payload, written.payload);
+    EXPECT_EQ(read.samplerSlots, written.samplerSlots);
+    ASSERT_EQ(read.includes.size(), 1u);
+    EXPECT_EQ(read.includes[0].path, written.includes[0].path);
+
+    const std::string bytes = readFile(written.cachePath);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x78\x56\x34\x12", 4)) << "little-endian CRC first";
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[4]), 8 + 184) << "header size with one include record";
+    EXPECT_EQ(bytes.substr(8, 35), "$GAME_DATA/Shaders/glsl/camera.glsl");
+    EXPECT_EQ(bytes[8 + 35], '\0');
+}
+
+TEST_F(ShaderCacheFileTest, StaleOrDamagedFilesAreNotUsed)
+{
+    const ShaderCompileResult written = sample();
+    ASSERT_TRUE(writeShaderCache(written));
+    const std::string good = readFile(written.cachePath);
+    ShaderCompileResult read;
+    EXPECT_FALSE(readShaderCache(written.cachePath, written.sourceCrc + 1, read)) << "another source version";
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string hugeHeader = good;
+    hugeHeader[5] = '\x7f';
+    std::string oddHeader = good;
+    oddHeader[4] = 9;
+    std::string badKind = good;
+    badKind[8 + 184] = 7;
+    for (const Case& c : {Case{"empty", ""}, Case{"shorter than its header", good.substr(0, 100)},
+                          Case{"only the CRC", good.substr(0, 4)}, Case{"header past the end", hugeHeader},
+                          Case{"header not a whole number of records", oddHeader},
+                          Case{"unknown payload kind", badKind},
+                          Case{"no payload", good.substr(0, 8 + 184 + 12 + 16)}}) {
+        std::ofstream(written.cachePath, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_FALSE(readShaderCache(written.cachePath, written.sourceCrc, read)) << c.what;
+    }
+
+    // An include that changed since the file was written makes it stale.
+    std::ofstream(written.cachePath, std::ios::binary | std::ios::trunc) << good;
+    ASSERT_TRUE(readShaderCache(written.cachePath, written.sourceCrc, read));
+    m_data.appendToShader("camera.glsl", "\n// changed\n");
+    EXPECT_FALSE(readShaderCache(written.cachePath, written.sourceCrc, read));
+}
+
+TEST_F(ShaderCacheFileTest, ExpansionInlinesIncludesOnceAndTakesOutSamplerLines)
+{
+    m_data.writeShader("twice.glsl", "#include \"camera.glsl\"\n#include \"camera.glsl\"\n#pragma sampler_state(2, 7)\nvoid f() {}\n");
+    std::string expanded;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> samplers;
+    std::string error;
+    ASSERT_TRUE(expandShaderSource("$GAME_DATA/Shaders/glsl/twice.glsl", expanded, samplers, error)) << error;
+    std::size_t first = expanded.find("CB_PROJECTION");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(expanded.find("CB_PROJECTION", first + 1), std::string::npos);
+    EXPECT_EQ(expanded.find("#pragma"), std::string::npos);
+    EXPECT_EQ(samplers, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 7}}));
+
+    m_data.writeShader("loop.glsl", "#include \"loop.glsl\"\n");
+    EXPECT_TRUE(expandShaderSource("$GAME_DATA/Shaders/glsl/loop.glsl", expanded, samplers, error))
+        << "a file including itself is read once";
+    m_data.writeShader("missing.glsl", "#include \"nowhere.glsl\"\n");
+    EXPECT_FALSE(expandShaderSource("$GAME_DATA/Shaders/glsl/missing.glsl", expanded, samplers, error));
+    EXPECT_NE(error.find("nowhere.glsl"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rend
