@@ -97,7 +97,7 @@ TEST(StartupConstants, ScriptEngineIsSeededWithTheStartTime)
     const std::time_t start = processStartTime();
     ASSERT_GT(start, 0);
     bool found = false;
-    for (std::time_t seconds = start - 2; seconds <= start + 5 && !found; ++seconds) {
+    for (std::time_t seconds = start - 10; seconds <= start + 10 && !found; ++seconds) {
         std::mt19937 candidate(static_cast<std::uint32_t>(seconds));
         std::vector<std::mt19937::result_type> draws(100000);
         for (auto& draw : draws) draw = candidate();

@@ -65,9 +65,10 @@ TEST(InterruptedSave, KeepsTheLastGoodFileAndReportsTheFailure)
         ASSERT_TRUE(limited) << "cannot limit the file size here";
         EXPECT_FALSE(saved) << c.name;
         EXPECT_EQ(testsupport::readFile(*c.path), good) << c.name;
-        int entries = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(temp.path())) entries += entry.is_regular_file();
-        EXPECT_EQ(entries, &c == &cases[0] ? 1 : 2) << c.name << ": a temporary file was left behind";
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "settings.json" || name == "keybinds.json") << c.name << ": " << name << " was left behind";
+        }
     }
     g_settingsFilePath.clear();
     g_keyBindingsFilePath.clear();
