@@ -102,7 +102,9 @@ public:
     int getEnvironment(const Uuid& env);
     // The content whose code is running: the environment of the innermost Lua function on the
     // stack that belongs to a content. Falls back to the key of the prepared call when only C
-    // functions are on the stack. Nil means the game's own code.
+    // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
+    // code. Contents cannot hand functions to each other (every shared table is read-only), so
+    // the fallback never names a content whose code is not running.
     Uuid callerEnvironment(lua_State* L) const;
     const Uuid& currentEnvironment() const { return m_currentEnv; }
 

@@ -75,6 +75,11 @@ std::vector<EscapeCase> escapeCases()
     };
 }
 
+void PrintTo(const EscapeCase& attempt, std::ostream* out)
+{
+    *out << attempt.name;
+}
+
 class SandboxEscape : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(SandboxEscape, IsRefusedWithAClearErrorAndLeavesTheGameScriptsIntact)
