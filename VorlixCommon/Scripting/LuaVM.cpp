@@ -1,0 +1,653 @@
+#include "VorlixCommon/Scripting/LuaVM.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaBase.h"
+#include "VorlixCommon/Scripting/LuaSandbox.h"
+
+namespace {
+
+constexpr const char* kVMPtr = "VMPtr";
+
+void logLuaError(const std::string& text)
+{
+    logWrite(text, LogColour::Error, LogFlag::Error | LogFlag::Lua);
+}
+
+int panicHandler(lua_State* L)
+{
+    logLuaError("LuaVM: unprotected error, the program stops.");
+    luaDumpStack(L);
+    std::abort();
+}
+
+std::int64_t fileWriteTime(const std::string& resolvedPath, bool& found)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(expandEnginePath(resolvedPath), error);
+    found = !error;
+    return found ? std::int64_t(time.time_since_epoch().count()) : 0;
+}
+
+// The chunk name errors show: at most 46 characters of the resolved path, cut after the first '/'.
+std::string chunkNameOf(const std::string& resolvedPath)
+{
+    std::string name = resolvedPath;
+    if (name.size() > 46)
+        name = "..." + name.substr(name.size() - 43);
+    const std::size_t slash = name.find('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool hasControlCharacter(const std::string& text)
+{
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f || c == '\\')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options) : m_options(options)
+{
+    m_pLuaState = luaL_newstate();
+    lua_State* L = m_pLuaState;
+    lua_atpanic(L, panicHandler);
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_REGISTRYINDEX, kVMPtr);
+    // One closure for every call, so a call allocates nothing of its own.
+    lua_pushcfunction(L, tracebackHandler);
+    m_iTracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    openLibraries();
+    registerBaseFunctions(*this);
+    for (const LuaRegistration* entry = g_commonLuaRegistrations; entry->name; ++entry)
+        entry->registerFunction(*this);
+    for (const LuaRegistration* const* list = lists; list && *list; ++list) {
+        for (const LuaRegistration* entry = *list; entry->name; ++entry)
+            entry->registerFunction(*this);
+    }
+    runSandboxChunk();
+
+    LUA_STACK_GUARD(L);
+    lua_newtable(L);
+    luaL_newmetatable(L, "weak");
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    m_iWeakTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    // Environment table -> content key (16-byte string); weak keys so dropped contents go.
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    m_iEnvKeysRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "../Data/Scripts/Libs/?.lua;../Survival/Scripts/Libs/?.lua;");
+        lua_setfield(L, -2, "path");
+    }
+    lua_pop(L, 1);
+}
+
+LuaVM::~LuaVM()
+{
+    lua_close(m_pLuaState);
+}
+
+LuaVM* LuaVM::fromState(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kVMPtr);
+    auto* vm = static_cast<LuaVM*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return vm;
+}
+
+void LuaVM::openLibraries()
+{
+    // io, jit, debug and ffi are never opened: no script of any kind needs native access, and a
+    // state that has them can hand them out through a single mistake in the sandbox.
+    static const luaL_Reg libraries[] = {
+        {"", luaopen_base},         {LUA_LOADLIBNAME, luaopen_package}, {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},  {LUA_OSLIBNAME, luaopen_os},
+        {LUA_BITLIBNAME, luaopen_bit}, {nullptr, nullptr}};
+    for (const luaL_Reg* library = libraries; library->func; ++library) {
+        lua_pushcfunction(m_pLuaState, library->func);
+        lua_pushstring(m_pLuaState, library->name);
+        lua_call(m_pLuaState, 1, 0);
+    }
+}
+
+void LuaVM::runSandboxChunk()
+{
+    lua_State* L = m_pLuaState;
+    LUA_STACK_GUARD(L);
+    if (luaL_loadstring(L, kLuaSandboxChunk) != 0) {
+        logLuaError(logConcat("LuaVM: sandbox chunk: ", lua_tostring(L, -1)));
+        lua_pop(L, 1);
+        return;
+    }
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        logLuaError(logConcat("LuaVM: sandbox chunk: ", lua_tostring(L, -1)));
+        lua_pop(L, 1);
+    }
+}
+
+// --- Files ----------------------------------------------------------------------------------------
+
+std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) const
+{
+    std::string full = path;
+    // A path naming the file system's root is never relative to the running file.
+    if (!full.empty() && full[0] == '/') {
+        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        return {};
+    }
+    if (full.empty() || full[0] != '$') {
+        if (m_dequeFileDirs.empty()) {
+            logLuaError("LuaVM: Absolute path not supported: '" + path + "'");
+            return {};
+        }
+        full = m_dequeFileDirs.back() + "/" + full;
+    }
+    const auto invalid = [&]() {
+        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        return std::string();
+    };
+    if (hasControlCharacter(full))
+        return invalid();
+
+    // Split into segments: "." and empty segments go, ".." refuses the path outright, so a file
+    // can never name anything outside the folder of its variable.
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= full.size()) {
+        std::size_t end = full.find('/', start);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string segment = full.substr(start, end - start);
+        if (segment == "..")
+            return invalid();
+        if (!segment.empty() && segment != ".")
+            segments.push_back(segment);
+        start = end + 1;
+    }
+    if (segments.size() < 2)
+        return invalid();
+    const std::string& variable = segments[0];
+    const bool dataFolder = variable.size() > 6 && variable.compare(variable.size() - 5, 5, "_DATA") == 0;
+    const bool modScripts = variable.rfind("$MOD_", 0) == 0 && variable.size() > 5 && segments.size() >= 3 &&
+                            segments[1] == "Scripts";
+    if (!dataFolder && !modScripts)
+        return invalid();
+    if (!g_vorlixDirectoryManager || g_vorlixDirectoryManager->getPathVariable(variable).empty())
+        return invalid();
+    // A mod's files are content code: they never run as the game's own.
+    if (modScripts && env.isNil()) {
+        logLuaError("LuaVM: Content script run without a content key: '" + path + "'");
+        return {};
+    }
+    std::string resolved;
+    for (const std::string& segment : segments) {
+        if (!resolved.empty())
+            resolved += '/';
+        resolved += segment;
+    }
+    return resolved;
+}
+
+bool LuaVM::doFile(const std::string& path, const Uuid& env)
+{
+    const std::string resolved = resolveScriptPath(path, env);
+    if (resolved.empty())
+        return false;
+    const std::uint64_t hash = hashName64(resolved);
+    for (const ScriptFileRecord& record : m_vecLoadedFiles) {
+        if (record.hash == hash)
+            return true;
+    }
+    ScriptFileRecord record{path, resolved, env, hash, 0};
+    return runFile(record, true);
+}
+
+bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
+{
+    lua_State* L = m_pLuaState;
+    m_dequeFileDirs.push_back(getParentPath(record.resolvedPath));
+    const Uuid previousEnv = m_currentEnv;
+    const std::string previousName = m_strFunctionName;
+    m_currentEnv = record.env;
+    bool result = false;
+
+    const std::uint32_t flags = m_options.developerMode ? FileReadFlag::Store
+                                                        : (FileReadFlag::UseCache | FileReadFlag::Store);
+    const std::shared_ptr<FileRead> file = readFileToMemory(expandEnginePath(record.resolvedPath), flags);
+    if (!file->data) {
+        logLuaError("LuaVM: Failed to read file: '" + record.resolvedPath + "'");
+    } else if (file->size == 0) {
+        result = true;
+    } else if (m_fileRunFilter && !m_fileRunFilter(record)) {
+        if (m_onFileRunFinished)
+            m_onFileRunFinished(false);
+    } else {
+        // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
+        bool ok = false;
+        if (file->data[0] == '\x1b') {
+            logLuaError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
+        } else if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
+            logLuaError(std::string("On parsing: ") + lua_tostring(L, -1));
+            lua_pop(L, 1);
+        } else {
+            if (!record.env.isNil()) {
+                lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
+                lua_setfenv(L, -2);
+            }
+            m_strFunctionName = "dofile";
+            const int base = lua_gettop(L);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+            lua_insert(L, base);
+            const int status = lua_pcall(L, 0, LUA_MULTRET, base);
+            lua_remove(L, base);
+            if (status != 0)
+                lua_pop(L, 1);
+            ok = status == 0;
+        }
+        bool found = false;
+        if (!ok) {
+            record.fileTime = fileWriteTime(record.resolvedPath, found);
+            if (registerRecord)
+                m_vecNewFiles.push_back(record);
+        } else if (m_options.developerMode) {
+            record.fileTime = fileWriteTime(record.resolvedPath, found);
+            if (found) {
+                if (registerRecord)
+                    m_vecNewFiles.push_back(record);
+                else if (m_onFileReloaded)
+                    m_onFileReloaded(record);
+            }
+        }
+        if (m_onFileRunFinished && m_fileRunFilter)
+            m_onFileRunFinished(ok);
+        result = ok;
+    }
+    m_dequeFileDirs.pop_back();
+    m_currentEnv = previousEnv;
+    m_strFunctionName = previousName;
+    return result;
+}
+
+void LuaVM::update(float dt)
+{
+    if (!m_options.developerMode)
+        return;
+    m_fReloadTimer_s -= dt;
+    if (m_fReloadTimer_s <= 0.0f) {
+        m_fReloadTimer_s = m_fReloadInterval_s;
+        for (std::size_t i = 0; i < m_vecLoadedFiles.size(); ++i) {
+            bool found = false;
+            const std::int64_t time = fileWriteTime(m_vecLoadedFiles[i].resolvedPath, found);
+            if (found && time != m_vecLoadedFiles[i].fileTime) {
+                ScriptFileRecord record = m_vecLoadedFiles[i];
+                const int top = lua_gettop(m_pLuaState);
+                runFile(record, false);
+                lua_settop(m_pLuaState, top);
+                record.fileTime = time;
+                m_vecLoadedFiles[i] = record;
+            }
+        }
+    }
+    for (ScriptFileRecord& record : m_vecNewFiles) {
+        bool known = false;
+        for (const ScriptFileRecord& loaded : m_vecLoadedFiles)
+            known = known || (loaded.path == record.path && loaded.resolvedPath == record.resolvedPath);
+        if (!known)
+            m_vecLoadedFiles.push_back(std::move(record));
+    }
+    m_vecNewFiles.clear();
+}
+
+// --- Environments -----------------------------------------------------------------------------------
+
+int LuaVM::getEnvironment(const Uuid& env)
+{
+    const auto found = m_mapEnvironments.find(env);
+    if (found != m_mapEnvironments.end())
+        return found->second;
+    lua_State* L = m_pLuaState;
+    LUA_STACK_GUARD(L);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_getglobal(L, "unsafe_env");
+    lua_setfield(L, -2, "__index");
+    // The environment's metatable is none of the script's business.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "_G");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iEnvKeysRef);
+    lua_pushvalue(L, -2);
+    lua_pushlstring(L, reinterpret_cast<const char*>(env.data()), Uuid::kSize);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_mapEnvironments.emplace(env, ref);
+    return ref;
+}
+
+Uuid LuaVM::callerEnvironment(lua_State* L) const
+{
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "fS", &ar))
+            break;
+        if (lua_iscfunction(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_getfenv(L, -1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iEnvKeysRef);
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        std::size_t size = 0;
+        const char* key = lua_tolstring(L, -1, &size);
+        if (key && size == Uuid::kSize) {
+            std::array<std::uint8_t, Uuid::kSize> bytes{};
+            std::memcpy(bytes.data(), key, Uuid::kSize);
+            lua_pop(L, 4);
+            return Uuid(bytes);
+        }
+        lua_pop(L, 4);
+    }
+    return m_currentEnv;
+}
+
+// --- Registration -----------------------------------------------------------------------------------
+
+void LuaVM::registerUserdataType(const LuaUserdataDescriptor& descriptor, const luaL_Reg* metamethods,
+                                 const luaL_Reg* methods)
+{
+    const auto existing = m_mapUserdataTypes.find(descriptor.typeId);
+    if (existing != m_mapUserdataTypes.end()) {
+        logLuaError(logConcat("Lua userdata '", existing->second->name, "' was already registed to typeid: ",
+                              descriptor.typeId, " when usedata '", descriptor.name,
+                              "' tried to register at the same typeid"));
+        return;
+    }
+    lua_State* L = m_pLuaState;
+    LUA_STACK_GUARD(L);
+    luaL_newmetatable(L, descriptor.name);
+    lua_pushnumber(L, descriptor.typeId);
+    lua_setfield(L, -2, "__typeid");
+    // getmetatable is outside the sandbox; this keeps the game's own code from reaching the
+    // shared metatable by accident too.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    if (metamethods)
+        luaL_register(L, nullptr, metamethods);
+    if (methods)
+        luaL_register(L, nullptr, methods);
+    m_mapUserdataTypes.emplace(descriptor.typeId, &descriptor);
+    lua_pop(L, 1);
+}
+
+void LuaVM::registerValueTable(const char* dottedName, const LuaValueEntry* values)
+{
+    lua_State* L = m_pLuaState;
+    LUA_STACK_GUARD(L);
+    std::vector<std::string> parts;
+    splitString(dottedName, '.', parts);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (const std::string& part : parts)
+        lua_getfield(L, -1, part.c_str());
+    if (lua_istable(L, -1)) {
+        for (const LuaValueEntry* entry = values; entry->name; ++entry) {
+            lua_pushstring(L, entry->name);
+            const int top = lua_gettop(L);
+            entry->push(L);
+            lua_settop(L, top + 1);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, int(parts.size()) + 1);
+}
+
+const LuaUserdataDescriptor* LuaVM::getUserdataDescriptor(std::int64_t typeId) const
+{
+    if (typeId < 0 || typeId > 0xFFFFFFFFll)
+        return nullptr;
+    const auto found = m_mapUserdataTypes.find(std::uint32_t(typeId));
+    return found == m_mapUserdataTypes.end() ? nullptr : found->second;
+}
+
+// --- Call protocol ------------------------------------------------------------------------------------
+
+bool LuaVM::pushGlobalFunction(const char* name)
+{
+    lua_State* L = m_pLuaState;
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1) && !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    m_iFunctionIndex = lua_gettop(L);
+    m_strFunctionName = name;
+    m_currentEnv = Uuid();
+    return true;
+}
+
+bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
+{
+    lua_State* L = m_pLuaState;
+    const auto found = m_mapEnvironments.find(env);
+    if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_getfield(L, -1, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    // The method keeps the environment it was made in: a function another content planted in
+    // this instance runs as that content, never as this one.
+    lua_insert(L, -2);
+    m_iFunctionIndex = lua_gettop(L) - 1;
+    m_strFunctionName = name;
+    m_currentEnv = env;
+    return true;
+}
+
+bool LuaVM::pushEnvFunction(const char* name, const Uuid& env)
+{
+    lua_State* L = m_pLuaState;
+    const auto found = m_mapEnvironments.find(env);
+    if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);
+    lua_getfield(L, -1, name);
+    if (!lua_isfunction(L, -1) && !lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_remove(L, -2);
+    m_iFunctionIndex = lua_gettop(L);
+    m_strFunctionName = name;
+    m_currentEnv = env;
+    return true;
+}
+
+bool LuaVM::pushEnvField(const char* name, const Uuid& env)
+{
+    lua_State* L = m_pLuaState;
+    const auto found = m_mapEnvironments.find(env);
+    if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);
+    lua_getfield(L, -1, name);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_remove(L, -2);
+    return true;
+}
+
+bool LuaVM::hasFunctionField(const char* name) const
+{
+    lua_State* L = m_pLuaState;
+    if (!lua_istable(L, -1))
+        return false;
+    lua_getfield(L, -1, name);
+    const bool isFunction = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return isFunction;
+}
+
+bool LuaVM::call(int results)
+{
+    lua_State* L = m_pLuaState;
+    if (m_iFunctionIndex == -1) {
+        logLuaError("LuaVM: Attempt to make a lua call with no function set.");
+        return false;
+    }
+    const int function = m_iFunctionIndex;
+    m_iFunctionIndex = -1;
+    const int arguments = lua_gettop(L) - function;
+    const Uuid previousEnv = m_currentEnv;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    lua_insert(L, function);
+    const int status = lua_pcall(L, arguments, results, function);
+    lua_remove(L, function);
+    m_currentEnv = previousEnv;
+    if (status == 0)
+        return true;
+    lua_pop(L, 1);
+    if (lua_gettop(L) > 0)
+        luaDumpStack(L);
+    for (int i = 0; i < results; ++i)
+        lua_pushnil(L);
+    return false;
+}
+
+int LuaVM::storeWeak()
+{
+    lua_State* L = m_pLuaState;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iWeakTableRef);
+    lua_pushvalue(L, -2);
+    const int index = luaL_ref(L, -2);
+    lua_pop(L, 1);
+    return index;
+}
+
+std::string LuaVM::popString()
+{
+    lua_State* L = m_pLuaState;
+    if (lua_type(L, -1) != LUA_TSTRING) {
+        logLuaError(logConcat("LuaVM: ", "string expected, got ", luaL_typename(L, -1)));
+        lua_pop(L, 1);
+        return {};
+    }
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    std::string value(text, length);
+    lua_pop(L, 1);
+    return value;
+}
+
+namespace {
+template <std::size_t N>
+bool readFloats(lua_State* L, const char* typeName, const char* assertion, float* out)
+{
+    if (lua_type(L, -1) == LUA_TUSERDATA && std::strcmp(luaTypeName(L, -1), typeName) == 0) {
+        std::memcpy(out, lua_touserdata(L, -1), N * sizeof(float));
+        return true;
+    }
+    ::assertFailed(assertion, "LuaVM", __LINE__);
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = 0.0f;
+    return false;
+}
+}  // namespace
+
+bool LuaVM::toVec3(float out[3]) const
+{
+    return readFloats<3>(m_pLuaState, LuaUserdataName::Vec3, "czClassName == LuaUserdataName::Vec3", out);
+}
+
+bool LuaVM::toQuat(float out[4]) const
+{
+    return readFloats<4>(m_pLuaState, LuaUserdataName::Quat, "czClassName == LuaUserdataName::Quat", out);
+}
+
+Uuid LuaVM::toUuid() const
+{
+    lua_State* L = m_pLuaState;
+    if (lua_type(L, -1) == LUA_TUSERDATA && std::strcmp(luaTypeName(L, -1), LuaUserdataName::Uuid) == 0) {
+        std::array<std::uint8_t, Uuid::kSize> bytes{};
+        std::memcpy(bytes.data(), lua_touserdata(L, -1), Uuid::kSize);
+        return Uuid(bytes);
+    }
+    ::assertFailed("czClassName == LuaUserdataName::Uuid", "LuaVM", __LINE__);
+    return Uuid();
+}
+
+// --- Errors -------------------------------------------------------------------------------------------
+
+int LuaVM::tracebackHandler(lua_State* L)
+{
+    LuaVM* vm = fromState(L);
+    // error() may raise any value; a non-string one is described rather than dropped.
+    const std::string message = lua_type(L, -1) == LUA_TSTRING
+                                    ? std::string(lua_tostring(L, -1))
+                                    : "(error object is a " + std::string(luaL_typename(L, -1)) + " value)";
+    luaL_traceback(L, L, nullptr, 1);
+    std::vector<std::string> lines;
+    splitString(lua_tostring(L, -1), '\n', lines);
+    lua_pop(L, 1);
+    std::string block = "---- Lua Error Traceback ----";
+    for (std::size_t i = lines.size(); i-- > 1;)
+        block += "\n" + lines[i];
+    logWrite(block, LogColour::Warning, LogFlag::Warning | LogFlag::Lua);
+    logLuaError("On '" + (vm ? vm->m_strFunctionName : std::string()) + "': " + message);
+    return 0;
+}
+
+// --- Free functions -----------------------------------------------------------------------------------
+
+std::string getParentPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void splitString(const std::string& text, char delimiter, std::vector<std::string>& out)
+{
+    std::istringstream stream(text);
+    std::string piece;
+    while (std::getline(stream, piece, delimiter))
+        out.push_back(piece);
+}
+
+bool callInstanceMethod(LuaVM& vm, const LuaScriptInstance& instance, const char* method)
+{
+    LUA_STACK_GUARD(vm.state());
+    return vm.pushMethod(method, instance.ref, instance.env) && vm.call(0);
+}

@@ -1,0 +1,182 @@
+#pragma once
+// One LuaJIT state and everything that makes it safe to hand to content scripts: the sandbox
+// every content reads its globals from, one environment per content, the rules for which script
+// files may run, the userdata type registry and the protocol the game uses to call into scripts.
+//
+// Trust model: code run with the nil content key is the game's own and sees the real global
+// table; everything else runs in its content's environment, which reads read-only views of the
+// whitelisted library and vd tables. Who is calling is always derived from the environment of the
+// innermost content function on the Lua stack, never from whichever call ran last.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VorlixCommon/Framework/Uuid.h"
+
+class BitStream;
+class LuaVM;
+
+// One userdata type. The print function is mandatory; a type without a serialize function is
+// written as nil. deserialize reads the payload written by serialize and pushes a new userdata;
+// it returns false, pushing nothing, when the stream ends before the payload does.
+struct LuaUserdataDescriptor {
+    const char* name;
+    std::uint32_t typeId;
+    void (*print)(const void* data, std::ostream& out);
+    void (*serialize)(const void* data, BitStream& stream);
+    bool (*deserialize)(lua_State* L, BitStream& stream);
+};
+
+// {API table name, register function}; lists end with {nullptr, nullptr}.
+struct LuaRegistration {
+    const char* name;
+    bool (*registerFunction)(LuaVM& vm);
+};
+
+// {field name, push function leaving exactly one value}; ends with {nullptr, nullptr}.
+struct LuaValueEntry {
+    const char* name;
+    void (*push)(lua_State* L);
+};
+
+struct ScriptFileRecord {
+    std::string path;
+    std::string resolvedPath;
+    Uuid env;
+    std::uint64_t hash = 0;
+    std::int64_t fileTime = 0;
+};
+
+// What the argument guards read; the script manager keeps it current around every callback.
+struct LuaCallContext {
+    bool sandboxPresent = false;
+    bool serverCallback = false;
+    bool isServer = false;
+};
+
+struct LuaVMOptions {
+    // Prints go to the Lua channel, files are always read from disk and changed files re-run.
+    bool developerMode = false;
+    // vd.isHost, fixed when the VM is made.
+    bool isHost = false;
+};
+
+// The API tables every VM gets, registered before the owner's own lists.
+extern const LuaRegistration g_commonLuaRegistrations[];
+
+class LuaVM {
+public:
+    // lists: the owner's registration lists, null-terminated.
+    explicit LuaVM(const LuaRegistration* const* lists = nullptr, LuaVMOptions options = {});
+    ~LuaVM();
+    LuaVM(const LuaVM&) = delete;
+    LuaVM& operator=(const LuaVM&) = delete;
+
+    static LuaVM* fromState(lua_State* L);
+    lua_State* state() const { return m_pLuaState; }
+    const LuaVMOptions& options() const { return m_options; }
+    LuaCallContext& context() { return m_context; }
+
+    // --- Files ------------------------------------------------------------------------------------
+    // Runs a script file in the environment of the content key. The path starts with a path
+    // variable, or is relative to the file being run. Chunk results stay on the stack.
+    bool doFile(const std::string& path, const Uuid& env);
+    // Developer-mode scan for changed files, once per frame.
+    void update(float dt);
+    // The checked, normalised form "$VARIABLE/..." of a script path, or empty (with the log line)
+    // when the path may not be run under that key.
+    std::string resolveScriptPath(const std::string& path, const Uuid& env) const;
+
+    void setOnFileReloaded(std::function<void(const ScriptFileRecord&)> hook) { m_onFileReloaded = std::move(hook); }
+    void setFileRunFilter(std::function<bool(const ScriptFileRecord&)> filter) { m_fileRunFilter = std::move(filter); }
+    void setOnFileRunFinished(std::function<void(bool)> hook) { m_onFileRunFinished = std::move(hook); }
+
+    // --- Environments -----------------------------------------------------------------------------
+    // Registry reference of the content's environment, made on first use. Never for the nil key.
+    int getEnvironment(const Uuid& env);
+    // The content whose code is running: the environment of the innermost Lua function on the
+    // stack that belongs to a content. Falls back to the key of the prepared call when only C
+    // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
+    // code. Contents cannot hand functions to each other (every shared table is read-only), so
+    // the fallback never names a content whose code is not running.
+    Uuid callerEnvironment(lua_State* L) const;
+    const Uuid& currentEnvironment() const { return m_currentEnv; }
+
+    // --- Registration ------------------------------------------------------------------------------
+    void registerUserdataType(const LuaUserdataDescriptor& descriptor, const luaL_Reg* metamethods,
+                              const luaL_Reg* methods);
+    void registerValueTable(const char* dottedName, const LuaValueEntry* values);
+    const LuaUserdataDescriptor* getUserdataDescriptor(std::int64_t typeId) const;
+
+    // --- Call protocol -----------------------------------------------------------------------------
+    bool pushGlobalFunction(const char* name);
+    bool pushMethod(const char* name, int instanceRef, const Uuid& env);
+    bool pushEnvFunction(const char* name, const Uuid& env);
+    bool pushEnvField(const char* name, const Uuid& env);
+    bool hasFunctionField(const char* name) const;
+    void pushRef(int ref) { lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref); }
+    void pushInteger(std::int64_t value) { lua_pushnumber(m_pLuaState, double(value)); }
+    void pushNumber(double value) { lua_pushnumber(m_pLuaState, value); }
+    void pushBoolean(bool value) { lua_pushboolean(m_pLuaState, value ? 1 : 0); }
+    void pushString(const std::string& value) { lua_pushlstring(m_pLuaState, value.data(), value.size()); }
+    // Runs the prepared function with the values above it as arguments. On failure the wanted
+    // number of nils stands in place of the results, so callers pop the same count either way.
+    bool call(int results);
+    bool isFunctionPrepared() const { return m_iFunctionIndex != -1; }
+    // Keeps the value on top in the weak table and returns its index; the value stays on the stack.
+    int storeWeak();
+    int getWeakTableRef() const { return m_iWeakTableRef; }
+
+    // Results. popString pops; the others leave the value in place.
+    std::string popString();
+    bool toVec3(float out[3]) const;
+    bool toQuat(float out[4]) const;
+    Uuid toUuid() const;
+
+    // The traceback handler placed below every function the VM calls.
+    static int tracebackHandler(lua_State* L);
+
+private:
+    bool runFile(ScriptFileRecord& record, bool registerRecord);
+    void openLibraries();
+    void runSandboxChunk();
+    void logTraceback(const std::string& message);
+
+    lua_State* m_pLuaState = nullptr;
+    LuaVMOptions m_options;
+    LuaCallContext m_context;
+    std::vector<ScriptFileRecord> m_vecLoadedFiles;
+    std::vector<ScriptFileRecord> m_vecNewFiles;
+    std::deque<std::string> m_dequeFileDirs;
+    Uuid m_currentEnv;
+    int m_iWeakTableRef = LUA_NOREF;
+    int m_iEnvKeysRef = LUA_NOREF;
+    int m_iTracebackRef = LUA_NOREF;
+    int m_iFunctionIndex = -1;
+    std::string m_strFunctionName;
+    float m_fReloadInterval_s = 0.5f;
+    float m_fReloadTimer_s = 0.0f;
+    std::function<void(const ScriptFileRecord&)> m_onFileReloaded;
+    std::function<bool(const ScriptFileRecord&)> m_fileRunFilter;
+    std::function<void(bool)> m_onFileRunFinished;
+    std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
+    std::map<Uuid, int> m_mapEnvironments;
+};
+
+// The part of a path before its last '/', or empty.
+std::string getParentPath(const std::string& path);
+// Pieces between delimiters, read as lines ending at the delimiter.
+void splitString(const std::string& text, char delimiter, std::vector<std::string>& out);
+
+// Calls a method of a script instance on the VM, inside a stack-balance guard.
+struct LuaScriptInstance {
+    Uuid env;
+    int ref = LUA_NOREF;
+};
+bool callInstanceMethod(LuaVM& vm, const LuaScriptInstance& instance, const char* method);
