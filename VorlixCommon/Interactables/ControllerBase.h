@@ -60,6 +60,12 @@ public:
     virtual bool loadDefinition(const Json::Value& typeData);
     // Server: returns the part to its idle state.
     virtual void resetState();
+    // Once per tick in the session's simulation step: computes the next state from the outputs
+    // the parents published.
+    virtual void evaluate() {}
+    // Publishes what evaluate computed; between the two ticks of a two-tick frame the step runs
+    // it while the worlds wait.
+    virtual void commit() {}
 
     ControllerType getControllerType() const { return m_controllerType; }
     const std::map<std::int32_t, std::string>& getAudioEvents() const { return m_audioEvents; }
