@@ -19,6 +19,7 @@
 #include "game/Application/SubsystemFactory.h"
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiSystem.h"
+#include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/GameInstance.h"
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
@@ -466,6 +467,7 @@ void Vorlix::render(float dt)
 
 void Vorlix::refreshLayout()
 {
+    if (g_vorlixGameObjectManager != nullptr) g_vorlixGameObjectManager->rebuildNameTags();
     if (m_renderStateManager &&
         (m_renderStateManager->getWidth() != m_iPendingWidth || m_renderStateManager->getHeight() != m_iPendingHeight)) {
         m_renderStateManager->resize(m_iPendingWidth, m_iPendingHeight);

@@ -5,6 +5,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/NetObjManager.h"
 
 GameObjectManager* g_vorlixGameObjectManager = nullptr;
 
@@ -49,6 +50,11 @@ void GameObjectManager::synchronize(float dt, std::uint32_t tickCount)
         LOG_ERROR("Could not find body id ", m_bodyUpdateIds[i]);
     }
     m_bodyUpdateCount.store(0);
+}
+
+void GameObjectManager::reportObject(const std::shared_ptr<NetObj>& object)
+{
+    if (g_vorlixNetObjManager != nullptr) g_vorlixNetObjManager->onNetObjChanged(object);
 }
 
 void GameObjectManager::evaluateControllers()

@@ -45,6 +45,10 @@ public:
     // Calls since the last synchronize; may exceed kBodyUpdateCapacity.
     std::uint32_t getQueuedBodyUpdateCount() const { return m_bodyUpdateCount.load(); }
 
+protected:
+    // Server: hands every registered object to replication each tick.
+    void reportObject(const std::shared_ptr<NetObj>& object) override;
+
 private:
     std::int32_t m_visibleWorldId = -1;
     std::array<std::int32_t, kBodyUpdateCapacity> m_bodyUpdateIds{};

@@ -134,6 +134,9 @@ TEST_F(SessionRegistryTest, ABarFallsOntoTwoPillarsAndCutInTheMiddleFallsApartIn
         EXPECT_LT(bounds.min.z(), 0.3f) << "a half stayed up on its pillar";
     }
     EXPECT_EQ(liveDynamicBodies().size(), 2u);
+    // Every object the registry handed to replication had been marked changed, and nothing else
+    // in the session asserted along the way.
+    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
 }
 
 }  // namespace
