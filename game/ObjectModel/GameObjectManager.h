@@ -6,8 +6,8 @@
 // Every override calls the registry's operation first. What the client side adds on top of it
 // grows with the subsystems it serves: character and lift graphics, joint ray-test objects,
 // render transforms and the character events join with them. Today it keeps the body-update
-// queue the lifts fill from the physics tasks, the visible world, and the session's per-tick
-// walk over the interactable parts.
+// queue the lifts fill from the physics tasks and the visible world, runs the session's per-tick
+// walk over the interactable parts, and on the server hands every object to replication.
 #include <array>
 #include <atomic>
 #include <cstdint>
