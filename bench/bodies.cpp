@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
@@ -43,8 +44,7 @@ void empty(RigidBody& body)
 int main()
 {
     // The body code runs on the server only; the manager's existence is the server test.
-    alignas(16) static unsigned char managerStandIn[16];
-    g_vorlixNetObjManager = reinterpret_cast<NetObjManager*>(managerStandIn);
+    NetObjManager server;
 
     const auto folder = std::filesystem::temp_directory_path() / ("bench-bodies-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -111,6 +111,5 @@ int main()
     for (const auto& block : blocks) block->onDetached();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    g_vorlixNetObjManager = nullptr;
     return 0;
 }

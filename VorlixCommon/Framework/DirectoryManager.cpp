@@ -124,7 +124,8 @@ int DirectoryManager::initialize()
     g_survivalDataFolder = g_gameFolder + "/Survival";
     addPathVariable("$SURVIVAL_DATA", g_survivalDataFolder);
 
-    g_cacheFolder = local + "/Cache";
+    // The shader, texture, mesh and font caches live beside the game data they were built from.
+    g_cacheFolder = g_gameFolder + "/Cache";
     g_localBlueprintsFolder = g_survivalDataFolder + "/LocalBlueprints";
     g_tempFolder = local + "/Temp";
     g_fontCacheFolder = g_cacheFolder + "/Fonts";

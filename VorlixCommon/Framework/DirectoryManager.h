@@ -16,8 +16,7 @@ public:
     struct Environment {
         // Per-user data (the "roaming" folder): empty means $XDG_DATA_HOME, else ~/.local/share.
         std::string roamingFolder;
-        // Temporary files and caches (the "local" folder): empty means $XDG_CACHE_HOME, else
-        // ~/.cache.
+        // Temporary files (the "local" folder): empty means $XDG_CACHE_HOME, else ~/.cache.
         std::string localFolder;
         std::string gameFolder = "..";
         std::string screenshotsFolder = "../Screenshots";

@@ -4,8 +4,8 @@
 // beside the session's simulation step and calls back into the world around every step and every
 // fixed tick; the world hands these moments to four replaceable callbacks.
 //
-// Until the terrain subsystem exists the terrain is one level ground slab built from the first
-// terrain generator, registered with the physics as a static terrain surface. The per-world
+// The terrain is one level ground slab built from the first terrain generator, registered with
+// the physics as a static terrain surface. The per-world
 // services (harvestables, the renderer's creations, projectiles, area triggers) and the terrain's
 // observers and cell retirement join with their subsystems.
 #include <cstdint>

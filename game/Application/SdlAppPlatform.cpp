@@ -4,7 +4,6 @@
 
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
-#include "game/Settings/DisplayOptions.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/Window.h"
@@ -39,7 +38,7 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
     while (platform::pollEvent(event)) {
         // After a fatal box the application no longer hears the window.
         if (g_bFatalErrorShown) continue;
-        InputManager* input = app.m_inputManager.get();
+        InputManager* input = app.inputManager();
         switch (event.type) {
         case platform::EventType::Quit:
             return false;
@@ -48,17 +47,16 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
             platform::postQuit();
             break;
         case platform::EventType::FocusLost:
-            // Exclusive full screen gives the desktop its mode back while the game is inactive.
-            if (app.m_displayOptions && DisplayOptions::getDisplayMode() == 1) app.m_displayOptions->suspendFullscreen();
+            app.onFocusChanged(false);
             break;
         case platform::EventType::FocusGained:
-            if (app.m_displayOptions && DisplayOptions::getDisplayMode() == 1) app.m_displayOptions->resumeFullscreen();
+            app.onFocusChanged(true);
             break;
         case platform::EventType::Resized:
             app.setPendingClientSize(event.size.width, event.size.height);
             break;
         case platform::EventType::KeyDown:
-            if (input != nullptr && !app.m_bImeComposing) {
+            if (input != nullptr && !app.isImeComposing()) {
                 input->onKeyPress(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true, 0);
             }
             break;

@@ -1,20 +1,5 @@
 #include "game/Application/StandInServices.h"
 
-#include "VorlixCommon/Framework/Assert.h"
-
-StandInPopUpManager* g_vorlixPopUpManager = nullptr;
-
-StandInPopUpManager::StandInPopUpManager()
-{
-    VORLIX_ASSERT(g_vorlixPopUpManager == nullptr);
-    g_vorlixPopUpManager = this;
-}
-
-StandInPopUpManager::~StandInPopUpManager()
-{
-    if (g_vorlixPopUpManager == this) g_vorlixPopUpManager = nullptr;
-}
-
 void StandInPopUpManager::pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -42,11 +27,6 @@ std::vector<PopUpMessage> StandInPopUpManager::shown() const
     return m_shown;
 }
 
-void pushErrorPopUp(const std::string& errorKind, const std::string& text)
-{
-    if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(errorKind, text, [] {});
-}
-
 int StandInContentManager::loadContent(const std::vector<ContentId>& content)
 {
     if (m_bFailLoads) return 1;
@@ -70,10 +50,27 @@ int StandInWorkshopManager::checkRequiredItems(const std::vector<ContentId>& con
     return content.empty() ? 0 : m_iCheckResult;
 }
 
-void StandInLoadingScreen::show(bool visible, bool firstLoad)
+bool StandInRenderStateManager::init(std::int32_t width, std::int32_t height)
 {
-    m_bStartScreenVisible = visible && firstLoad;
-    m_bLoadingScreenVisible = visible && !firstLoad;
-    if (visible && !firstLoad) m_text = "";
-    m_fShownTime = 0.0f;
+    m_iWidth = width;
+    m_iHeight = height;
+    return m_pPlatform == nullptr || m_pPlatform->initDevice(width, height);
+}
+
+void StandInRenderStateManager::resize(std::int32_t width, std::int32_t height)
+{
+    if (m_pPlatform != nullptr) m_pPlatform->resizeDevice(width, height);
+    m_iWidth = width;
+    m_iHeight = height;
+}
+
+void StandInRenderStateManager::clear(const Vec3f& colour)
+{
+    if (m_pPlatform != nullptr) m_pPlatform->clear(colour);
+}
+
+void StandInRenderStateManager::present()
+{
+    ++m_uFramesPresented;
+    if (m_pPlatform != nullptr) m_pPlatform->present(m_settings.VerticalSync);
 }

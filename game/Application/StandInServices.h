@@ -1,6 +1,7 @@
 #pragma once
-// Application-wide services whose subsystems are not built yet. Each keeps the operations the
-// shell calls and records what happened, so the shell's order and hand-offs can be checked.
+// Application-wide services whose subsystems are not built yet. Each implements its interface
+// with the least the shell needs and records what happened, so the shell's order and hand-offs
+// can be checked. Only the subsystem factory names these classes.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -8,8 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/Application/GameInfo.h"
-#include "game/Application/TaskBridge.h"
+#include "game/Application/AppPlatform.h"
+#include "game/Services/AudioManager.h"
+#include "game/Services/ContentManager.h"
+#include "game/Services/PopUpManager.h"
+#include "game/Services/RenderStateManager.h"
+#include "game/Services/ResourceManager.h"
+#include "game/Services/WorkshopManager.h"
 
 struct PopUpMessage {
     std::string title;  // an error-kind key for error reports
@@ -17,16 +23,12 @@ struct PopUpMessage {
     std::function<void()> onClose;
 };
 
-class StandInPopUpManager {
+class StandInPopUpManager : public PopUpManager {
 public:
-    StandInPopUpManager();
-    ~StandInPopUpManager();
-
-    void initialize() { m_bInitialized = true; }
-    // Queues a message pop-up; callable from any thread.
-    void pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose);
-    // Takes over the queued requests and "shows" the next one.
-    void update();
+    void initialize() override { m_bInitialized = true; }
+    void pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose) override;
+    // Takes over the queued requests and "shows" them.
+    void update() override;
 
     std::vector<PopUpMessage> pending() const;
     std::vector<PopUpMessage> shown() const;
@@ -38,21 +40,21 @@ private:
     bool m_bInitialized = false;
 };
 
-// Null while no pop-up manager exists.
-extern StandInPopUpManager* g_vorlixPopUpManager;
-
-// Queues an error pop-up when a pop-up manager exists; the close action does nothing.
-void pushErrorPopUp(const std::string& errorKind, const std::string& text);
-
-class StandInAudioManager : public Task {
+class StandInAudioManager : public AudioManager {
 public:
-    void initialize() {}
-    void execute(float dt) override { ++m_uTaskRuns; }
-    void update() { ++m_uUpdates; m_bStopSoundsOnNextUpdate = false; }
+    void initialize() override {}
+    void execute(float) override { ++m_uTaskRuns; }
+    void update() override
+    {
+        ++m_uUpdates;
+        m_bStopSoundsOnNextUpdate = false;
+    }
 
-    bool hasCollisionAudio() const { return m_bCollisionAudio; }
-    void createCollisionAudio() { m_bCollisionAudio = true; }
-    void destroyCollisionAudio() { m_bCollisionAudio = false; }
+    bool hasCollisionAudio() const override { return m_bCollisionAudio; }
+    void createCollisionAudio() override { m_bCollisionAudio = true; }
+    void destroyCollisionAudio() override { m_bCollisionAudio = false; }
+    void setCurrentStateId(std::int32_t state) override { m_iCurrentStateId = state; }
+    void stopSoundsOnNextUpdate() override { m_bStopSoundsOnNextUpdate = true; }
 
     std::int32_t m_iCurrentStateId = 0;
     bool m_bStopSoundsOnNextUpdate = false;
@@ -63,16 +65,15 @@ private:
     bool m_bCollisionAudio = false;
 };
 
-class StandInContentManager {
+class StandInContentManager : public ContentManager {
 public:
-    void start() {}
-    void cleanup() {}
-    void dispatchContentAdded() {}
-    void dispatchContentRemoved() {}
-    // Non-zero on failure.
-    int loadContent(const std::vector<ContentId>& content);
-    void unloadContent(const std::vector<ContentId>& content);
-    std::size_t loadedCount() const { return m_loaded.size(); }
+    void start() override {}
+    void cleanup() override {}
+    void dispatchContentAdded() override {}
+    void dispatchContentRemoved() override {}
+    int loadContent(const std::vector<ContentId>& content) override;
+    void unloadContent(const std::vector<ContentId>& content) override;
+    std::size_t loadedCount() const override { return m_loaded.size(); }
 
     bool m_bFailLoads = false;
 
@@ -80,41 +81,51 @@ private:
     std::vector<ContentId> m_loaded;
 };
 
-class StandInWorkshopManager {
+class StandInWorkshopManager : public WorkshopManager {
 public:
-    void start() {}
-    void startSecondStep() {}
-    void update() {}
-    // 0 all available, 2 or 3 missing, other values while downloading (percent in progress).
-    int checkRequiredItems(const std::vector<ContentId>& content, float& percent);
-    void releaseSessionItems() { ++m_uReleases; }
+    void start() override {}
+    void startSecondStep() override {}
+    void update() override {}
+    int checkRequiredItems(const std::vector<ContentId>& content, float& percent) override;
+    void releaseSessionItems() override { ++m_uReleases; }
 
     int m_iCheckResult = 0;
     float m_fPercent = 0.0f;
     std::uint32_t m_uReleases = 0;
 };
 
-// The loading and start screens: text, a progress bar and the time they have been shown.
-class StandInLoadingScreen {
+class StandInResourceManager : public ResourceManager {
 public:
-    void initialize() {}
-    void show(bool visible, bool firstLoad);
-    void resize(std::int32_t width, std::int32_t height) {}
-    bool isStartScreenVisible() const { return m_bStartScreenVisible; }
+    explicit StandInResourceManager(std::int32_t textureQuality) : m_iTextureQuality(textureQuality) {}
+    void update() override {}
+    void cleanup() override {}
+    std::int32_t getTextureQuality() const override { return m_iTextureQuality; }
+    void setTextureQuality(std::int32_t quality) override { m_iTextureQuality = quality; }
 
-    std::string m_text;
-    std::string m_shownText;
-    std::uint32_t m_uProgressRange = 100;
-    std::uint32_t m_uProgressPosition = 0;
-    float m_fShownTime = 0.0f;
-    bool m_bStartScreenVisible = false;
-    bool m_bLoadingScreenVisible = false;
+private:
+    std::int32_t m_iTextureQuality = 0;
 };
 
-class StandInResourceManager {
+// Keeps the settings record, counts the 3D frames it was asked for and clears and presents
+// through the platform's device.
+class StandInRenderStateManager : public RenderStateManager {
 public:
-    explicit StandInResourceManager(int textureQuality) : m_iTextureQuality(textureQuality) {}
-    void update() {}
-    void cleanup() {}
-    int m_iTextureQuality = 0;
+    explicit StandInRenderStateManager(AppPlatform* platform) : m_pPlatform(platform) {}
+    bool init(std::int32_t width, std::int32_t height) override;
+    void resize(std::int32_t width, std::int32_t height) override;
+    std::int32_t getWidth() const override { return m_iWidth; }
+    std::int32_t getHeight() const override { return m_iHeight; }
+    void setSettings(const RenderSettings& settings) override { m_settings = settings; }
+    void clear(const Vec3f& colour) override;
+    void renderFrame(float, const Mat4f&, const Mat4f&, const ViewParams&) override { ++m_uFramesRendered; }
+    void present() override;
+
+    RenderSettings m_settings;
+    std::uint32_t m_uFramesRendered = 0;
+    std::uint32_t m_uFramesPresented = 0;
+
+private:
+    AppPlatform* m_pPlatform;
+    std::int32_t m_iWidth = 0;
+    std::int32_t m_iHeight = 0;
 };

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "VorlixCommon/Framework/Console.h"
+
 void parseCommandLine(StartupOptions& options, const std::string& commandLine)
 {
     options.m_bUseSteam = 1;
@@ -74,4 +76,38 @@ std::string joinCommandLine(int argc, const char* const* argv)
         }
     }
     return line;
+}
+
+bool parseJoinCommandLine(const std::string& text, std::uint64_t& connectId, std::uint64_t& friendId)
+{
+    connectId = 0;
+    friendId = 0;
+    std::istringstream stream(text);
+    std::string token;
+    // Read as text first: a stream read of "-5" into an unsigned value would wrap around.
+    auto readId = [&](std::uint64_t& id) {
+        std::string value;
+        if (!(stream >> value) || value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
+        try {
+            std::size_t used = 0;
+            id = std::stoull(value, &used);
+            return used == value.size();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    while (stream >> token) {
+        if (token == "-connect_steam_id") {
+            if (!readId(connectId)) {
+                logErrorAt("Vorlix_event", 330, 0u, "Failed to parse -connect_steam_id <id>");
+                return false;
+            }
+        } else if (token == "-friend_steam_id") {
+            if (!readId(friendId)) {
+                logErrorAt("Vorlix_event", 339, 0u, "Failed to parse -friend_steam_id <id>");
+                return false;
+            }
+        }
+    }
+    return connectId != 0 && friendId != 0;
 }

@@ -20,3 +20,7 @@ void parseCommandLine(StartupOptions& options, const std::string& commandLine);
 // One command-line text from the program's arguments (without the program name). An argument
 // holding blanks is put in double quotes, so "-open" can rebuild a path the shell split off.
 std::string joinCommandLine(int argc, const char* const* argv);
+
+// The join options of a command line or of a friend's connect text: "-connect_steam_id <id>" and
+// "-friend_steam_id <id>". True when both ids are non-zero; a malformed id is logged and refused.
+bool parseJoinCommandLine(const std::string& text, std::uint64_t& connectId, std::uint64_t& friendId);

@@ -16,14 +16,22 @@
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
+#include "game/Application/SubsystemFactory.h"
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiSystem.h"
+#include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/GameInstance.h"
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Settings/DisplayOptions.h"
-#include "game/States/StandInStates.h"
+#include "game/States/MenuState.h"
+#include "game/Services/AudioManager.h"
+#include "game/Services/ContentManager.h"
+#include "game/Services/PopUpManager.h"
+#include "game/Services/RenderStateManager.h"
+#include "game/Services/ResourceManager.h"
+#include "game/Services/WorkshopManager.h"
 #include "platform/crash/CrashReporter.h"
 
 Vorlix* g_vorlix = nullptr;
@@ -50,7 +58,7 @@ Vorlix::Vorlix(AppPlatform* platform) : m_pPlatform(platform) {}
 
 Vorlix::~Vorlix()
 {
-    // Counted allocations never released show up here (the debugger output of old goes to stderr).
+    // Counted allocations never released show up here, on stderr.
     std::fprintf(stderr, "Total allocations made : %d \nCurrent Allocations left : %d \n", g_allocationsMade.load(),
                  g_allocationsLive.load());
     m_audioManager.reset();
@@ -206,14 +214,14 @@ int Vorlix::initialize(StartupOptions& options)
 
     createStates();
 
-    m_popUpManager = std::make_shared<StandInPopUpManager>();
+    m_popUpManager = makeSubsystem<PopUpManager>();
     m_popUpManager->initialize();
-    m_contentManager = std::make_shared<StandInContentManager>();
+    m_contentManager = makeSubsystem<ContentManager>();
     m_contentManager->start();
-    m_workshopManager = std::make_shared<StandInWorkshopManager>();
+    m_workshopManager = makeSubsystem<WorkshopManager>();
     m_workshopManager->start();
     m_workshopManager->startSecondStep();
-    m_audioManager = std::make_shared<StandInAudioManager>();
+    m_audioManager = makeSubsystem<AudioManager>();
     m_audioManager->initialize();
     loadState()->setAudioManager(m_audioManager.get());
     if (auto* play = dynamic_cast<PlayState*>(m_states[GameState_PlayState].get())) {
@@ -239,12 +247,12 @@ void Vorlix::startResourceManager()
     logWithColour(LogColour::Highlight, "Initializing ResourceManager");
     std::int32_t quality = 0;
     if (m_gameSettings) m_gameSettings->getInt("TextureQuality", quality);
-    m_resourceManager = std::make_unique<StandInResourceManager>(quality);
+    m_resourceManager = makeResourceManager(quality);
 }
 
 bool Vorlix::startRenderer()
 {
-    m_renderStateManager = std::make_shared<StandInRenderStateManager>(m_pPlatform);
+    m_renderStateManager = makeRenderStateManager(m_pPlatform);
     return m_renderStateManager->init(m_iPendingWidth, m_iPendingHeight);
 }
 
@@ -269,9 +277,9 @@ void Vorlix::createStates()
     m_states.assign(6, nullptr);
     m_states[GameState_LoadState] = std::make_shared<LoadState>(&m_startupParams);
     m_states[GameState_PlayState] = std::make_shared<PlayState>(&m_startupParams);
-    m_states[GameState_MenuState] = std::make_shared<StandInMenuState>(&m_startupParams);
-    m_states[GameState_TileEditorState] = std::make_shared<StandInTileEditorState>(&m_startupParams);
-    m_states[GameState_MapEditorState] = std::make_shared<StandInMapEditorState>(&m_startupParams);
+    m_states[GameState_MenuState] = makeMenuState(&m_startupParams);
+    m_states[GameState_TileEditorState] = makeTileEditorState(&m_startupParams);
+    m_states[GameState_MapEditorState] = makeMapEditorState(&m_startupParams);
     loadState()->setFallbackState(m_states[GameState_MenuState]);
 }
 
@@ -320,7 +328,7 @@ void Vorlix::switchState(std::int32_t state)
 {
     if (std::shared_ptr<GameState> current = getCurrentState()) current->leave();
     m_iCurrentState = state;
-    if (m_audioManager) m_audioManager->m_iCurrentStateId = state;
+    if (m_audioManager) m_audioManager->setCurrentStateId(state);
     if (std::shared_ptr<GameState> next = getCurrentState()) {
         next->enter();
         next->resize(m_iPendingWidth, m_iPendingHeight);
@@ -439,13 +447,13 @@ void Vorlix::render(float dt)
         m_gameSettings->getBool("DynamicLights", m_renderSettings.DynamicLights);
     }
     if (!m_renderStateManager) return;
-    m_renderStateManager->m_settings = m_renderSettings;
+    m_renderStateManager->setSettings(m_renderSettings);
 
     std::int32_t quality = 0;
     if (m_gameSettings && m_resourceManager && m_gameSettings->getInt("TextureQuality", quality) &&
-        quality != m_resourceManager->m_iTextureQuality) {
+        quality != m_resourceManager->getTextureQuality()) {
         // Reloading the loaded textures belongs to the resource manager.
-        m_resourceManager->m_iTextureQuality = quality;
+        m_resourceManager->setTextureQuality(quality);
     }
 
     std::shared_ptr<GameState> state = getCurrentState();
@@ -459,8 +467,9 @@ void Vorlix::render(float dt)
 
 void Vorlix::refreshLayout()
 {
+    if (g_vorlixGameObjectManager != nullptr) g_vorlixGameObjectManager->rebuildNameTags();
     if (m_renderStateManager &&
-        (m_renderStateManager->m_iWidth != m_iPendingWidth || m_renderStateManager->m_iHeight != m_iPendingHeight)) {
+        (m_renderStateManager->getWidth() != m_iPendingWidth || m_renderStateManager->getHeight() != m_iPendingHeight)) {
         m_renderStateManager->resize(m_iPendingWidth, m_iPendingHeight);
     }
     if (std::shared_ptr<GameState> state = getCurrentState()) state->resize(m_iPendingWidth, m_iPendingHeight);
@@ -504,38 +513,14 @@ void Vorlix::onSteamApiWarning(int severity, const std::string& text)
     logErrorAt("Vorlix", __LINE__, 0u, "STEAM: ", text);
 }
 
-bool Vorlix::parseJoinCommandLine(const std::string& text, std::uint64_t& connectId, std::uint64_t& friendId)
+void Vorlix::onFocusChanged(bool focused)
 {
-    connectId = 0;
-    friendId = 0;
-    std::istringstream stream(text);
-    std::string token;
-    // Read as text first: a stream read of "-5" into an unsigned value would wrap around.
-    auto readId = [&](std::uint64_t& id) {
-        std::string value;
-        if (!(stream >> value) || value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
-        try {
-            std::size_t used = 0;
-            id = std::stoull(value, &used);
-            return used == value.size();
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    while (stream >> token) {
-        if (token == "-connect_steam_id") {
-            if (!readId(connectId)) {
-                logErrorAt("Vorlix_event", 330, 0u, "Failed to parse -connect_steam_id <id>");
-                return false;
-            }
-        } else if (token == "-friend_steam_id") {
-            if (!readId(friendId)) {
-                logErrorAt("Vorlix_event", 339, 0u, "Failed to parse -friend_steam_id <id>");
-                return false;
-            }
-        }
+    if (!m_displayOptions || DisplayOptions::getDisplayMode() != 1) return;
+    if (focused) {
+        m_displayOptions->resumeFullscreen();
+    } else {
+        m_displayOptions->suspendFullscreen();
     }
-    return connectId != 0 && friendId != 0;
 }
 
 void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
@@ -557,7 +542,7 @@ void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
     }
     std::string passphrase;
     if (m_pPlatform != nullptr) passphrase = m_pPlatform->getFriendRichPresence(friendId, "passphrase");
-    if (auto* menu = dynamic_cast<StandInMenuState*>(m_states[GameState_MenuState].get())) menu->joinGame(connectId, passphrase);
+    if (auto* menu = dynamic_cast<MenuState*>(m_states[GameState_MenuState].get())) menu->joinGame(connectId, passphrase);
 }
 
 bool Vorlix::onKeyPress(const KeyEvent* event)

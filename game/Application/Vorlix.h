@@ -9,13 +9,18 @@
 #include "game/Application/GameInfo.h"
 #include "game/Application/RenderSettings.h"
 #include "game/Application/SettingsBridge.h"
-#include "game/Application/StandInServices.h"
 #include "game/Application/StartupOptions.h"
 #include "game/Application/TaskBridge.h"
 #include "game/Input/InputManager.h"
 #include "game/States/GameState.h"
 
+class AudioManager;
+class ContentManager;
 class DirectoryManager;
+class PopUpManager;
+class RenderStateManager;
+class ResourceManager;
+class WorkshopManager;
 class DisplayOptions;
 class KeyBindings;
 namespace platform::crash {
@@ -63,8 +68,6 @@ public:
 
     void onSteamApiWarning(int severity, const std::string& text);
     void onGameRichPresenceJoinRequested(const JoinRequest& request);
-    // Reads "-connect_steam_id <id>" and "-friend_steam_id <id>"; true when both ids are non-zero.
-    static bool parseJoinCommandLine(const std::string& text, std::uint64_t& connectId, std::uint64_t& friendId);
 
     bool onKeyPress(const KeyEvent* event) override;
     bool onKeyRelease(const KeyEvent* event) override;
@@ -74,8 +77,15 @@ public:
     bool onMouseMove(const MouseMoveEvent* event) override;
 
     AppPlatform* platform() const { return m_pPlatform; }
+    // Null before start-up made it.
+    InputManager* inputManager() const { return m_inputManager.get(); }
+    // Key presses are held back while an input method composes text.
+    bool isImeComposing() const { return m_bImeComposing; }
+    // The window lost or regained the input focus: exclusive full screen gives the desktop its
+    // mode back while the game is inactive.
+    void onFocusChanged(bool focused);
     LoadState* loadState() const;
-    // Puts the given states in the table in place of the built-in ones (slot 0 stays empty).
+    // Replaces the built-in states of the table with the given ones (slot 0 stays empty).
     void setStates(std::vector<std::shared_ptr<GameState>> states) { m_states = std::move(states); }
 
     std::shared_ptr<DirectoryManager> m_directoryManager;
@@ -91,16 +101,16 @@ public:
     std::shared_ptr<TaskManager> m_taskManager;
     std::shared_ptr<GameSettings> m_gameSettings;
     std::shared_ptr<DisplayOptions> m_displayOptions;
-    std::shared_ptr<StandInWorkshopManager> m_workshopManager;
-    std::shared_ptr<StandInContentManager> m_contentManager;
-    std::shared_ptr<StandInPopUpManager> m_popUpManager;
+    std::shared_ptr<WorkshopManager> m_workshopManager;
+    std::shared_ptr<ContentManager> m_contentManager;
+    std::shared_ptr<PopUpManager> m_popUpManager;
     std::shared_ptr<InputManager> m_inputManager;
     std::shared_ptr<InputLogger> m_inputLogger;
     std::shared_ptr<KeyBindings> m_keyBindings;
     RenderSettings m_renderSettings;
-    std::shared_ptr<StandInRenderStateManager> m_renderStateManager;
-    std::unique_ptr<StandInResourceManager> m_resourceManager;
-    std::shared_ptr<StandInAudioManager> m_audioManager;
+    std::shared_ptr<RenderStateManager> m_renderStateManager;
+    std::shared_ptr<ResourceManager> m_resourceManager;
+    std::shared_ptr<AudioManager> m_audioManager;
     bool m_bImeComposing = false;
     bool m_bUseSteam = true;
 

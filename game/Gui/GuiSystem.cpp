@@ -9,10 +9,10 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TextConversion.h"
+#include "game/Application/SubsystemFactory.h"
 #include "game/Gui/Platform/GuiDataManager.h"
 #include "game/Gui/Platform/GuiPlatform.h"
 #include "game/Gui/Platform/GuiRenderManager.h"
-#include "game/Gui/Widgets/StandInPanels.h"
 #include "game/Settings/GameSettings.h"
 #include "platform/store/StorePlatform.h"
 
@@ -43,12 +43,9 @@ void destroyApplicationGui()
 
 namespace {
 constexpr const char* kEnglish = "English";
-
-template <typename T>
-void createWidget(MyGUI::IObject*& object)
-{
-    object = new T();
-}
+// DejaVu Sans, the face the GUI fonts are rendered from, as the fonts-dejavu-core package
+// installs it.
+constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu";
 
 std::string storePlatformLanguage()
 {
@@ -119,6 +116,7 @@ bool GuiSystem::startGui(std::int32_t width, std::int32_t height)
     std::string gameData = expand("$GAME_DATA");
     data->addResourceLocation(gameData + "/Gui", true);
     logInfo("Added: ", gameData, "/Gui");
+    data->addResourceLocation(kSystemFontFolder, false);
     data->addResourceLocation(g_fontCacheFolder, true);
     logInfo("Added: ", g_fontCacheFolder);
     data->addResourceLocation(gameData + "/Terrain/Tiles", false);
@@ -140,12 +138,7 @@ bool GuiSystem::startGui(std::int32_t width, std::int32_t height)
 
     MyGUI::InputManager::getInstance().eventChangeKeyFocus += MyGUI::newDelegate(this, &GuiSystem::onKeyFocusChanged);
 
-    MyGUI::FactoryManager& factories = MyGUI::FactoryManager::getInstance();
-    factories.registerFactory("Widget", "WrapPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::WrapPanel>));
-    factories.registerFactory("Widget", "StackPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::StackPanel>));
-    factories.registerFactory("Widget", "ScrollViewPanel",
-                              MyGUI::newDelegate(&createWidget<StandInWidgets::ScrollViewPanel>));
-    factories.registerFactory("Widget", "HyperTextBox", MyGUI::newDelegate(&createWidget<StandInWidgets::HyperTextBox>));
+    registerProgramWidgets(MyGUI::FactoryManager::getInstance());
 
     logInfo("Generating font cache");
     if (m_services.generateFontCache) m_services.generateFontCache();

@@ -1,7 +1,7 @@
 #include "game/Network/StandInTransport.h"
 
 #include "VorlixCommon/Constants/ErrorKinds.h"
-#include "game/Session/GameInstance.h"
+#include "game/Session/Managers/PlayerManager.h"
 
 StandInTransport::StandInTransport(bool storePlatform, std::uint64_t localUserId)
     : m_bStorePlatform(storePlatform), m_uLocalUserId(localUserId)
@@ -18,6 +18,7 @@ bool StandInTransport::connectToHost(std::uint64_t hostId, const std::string& pa
 {
     if (m_script.refuseConnect) return false;
     m_connectedHostId = hostId;
+    m_connectedPassphrase = passphrase;
     m_eConnectionState = ConnectionState_Connecting;
     return true;
 }
@@ -71,9 +72,8 @@ void StandInTransport::receivePackets(bool loading)
     case ConnectionState_Joining:
         if (!m_script.acceptsJoin) break;
         m_eConnectionState = ConnectionState_Playing;
-        if (m_pSession != nullptr && m_pSession->playerManager() != nullptr) {
-            m_pSession->playerManager()->m_players.insert(m_uLocalUserId);
-        }
+        // The session's player list receives the local player's record.
+        if (g_vorlixPlayerManager != nullptr) g_vorlixPlayerManager->addPlayer(m_uLocalUserId);
         break;
     default:
         break;
@@ -85,4 +85,16 @@ bool StandInListenServer::start(const std::string& savePath, const std::string& 
     if (m_bFailStart) return false;
     m_bStarted = true;
     return true;
+}
+
+void StandInListenServer::initialize()
+{
+    m_bInitialized = true;
+    if (!m_netObjManager) m_netObjManager = std::make_unique<NetObjManager>();
+}
+
+void StandInListenServer::shutdown()
+{
+    m_bStarted = false;
+    m_netObjManager.reset();
 }

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "VorlixCommon/Network/NetObjManager.h"
 #include "game/Network/NetworkClient.h"
-
-class GameInstance;
 
 class StandInTransport : public NetworkClient {
 public:
@@ -48,13 +47,13 @@ public:
     void sendJoinRequest() override;
     void setConnectionState(ConnectionState state) override { m_eConnectionState = state; }
 
-    // The session whose player list receives the local player's record when the join is accepted.
-    void attachSession(GameInstance* session) { m_pSession = session; }
     // Message 182 (kicked) or 181 (server shut down) arriving now.
     void receiveDisconnect(bool kicked);
 
     Script m_script;
     std::uint64_t m_connectedHostId = 0;
+    // What connectToHost was given, so that a test can see the passphrase reach the transport.
+    std::string m_connectedPassphrase;
     std::string m_connectedAddress;
     std::string m_connectedPort;
     std::uint32_t m_uPendingSends = 0;
@@ -67,12 +66,12 @@ private:
     bool m_bIsHost = false;
     std::uint64_t m_uLocalUserId;
     std::uint64_t m_uServerId = 0;
-    GameInstance* m_pSession = nullptr;
 };
 
 class StandInListenServer : public ListenServer {
 public:
-    void initialize() override { m_bInitialized = true; }
+    // Object replication exists from here on: the host's process is the server.
+    void initialize() override;
     bool start(const std::string& savePath, const std::string& port, const GameInfo& gameInfo) override;
     bool isStarted() const override { return m_bStarted; }
     void receivePackets() override {}
@@ -83,7 +82,7 @@ public:
     LoadStepResult loadStartArea() override { return LoadStepResult::done(); }
     std::string getConnectKey() const override { return "local-connect-key"; }
     void notifyShutdown() override { ++m_uShutdownNotices; }
-    void shutdown() override { m_bStarted = false; }
+    void shutdown() override;
 
     bool m_bFailStart = false;
     bool m_bInitialized = false;
@@ -93,4 +92,5 @@ public:
 
 private:
     bool m_bStarted = false;
+    std::unique_ptr<NetObjManager> m_netObjManager;
 };

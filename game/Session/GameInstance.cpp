@@ -7,6 +7,32 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/SettingsBridge.h"
+#include "game/Application/SubsystemFactory.h"
+#include "game/Services/AudioManager.h"
+#include "game/Services/ContentManager.h"
+#include "game/Services/WorkshopManager.h"
+#include "game/Session/Managers/AreaTriggerManager.h"
+#include "game/Session/Managers/BlobDataUuidManager.h"
+#include "game/Session/Managers/ChatCommands.h"
+#include "game/Session/Managers/Client2ServerEvents.h"
+#include "game/Session/Managers/ClientUnitManager.h"
+#include "game/Session/Managers/ClientWorld.h"
+#include "game/Session/Managers/ContainerManager2.h"
+#include "game/Session/Managers/EffectManager.h"
+#include "game/Session/Managers/GenericDataManager.h"
+#include "game/Session/Managers/GuiManager.h"
+#include "game/Session/Managers/HarvestableManager.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
+#include "game/Session/Managers/LuaManager.h"
+#include "game/Session/Managers/MessageManager.h"
+#include "game/Session/Managers/MyPlayer.h"
+#include "game/Session/Managers/ParticleSystemManager.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/Managers/RequestManager.h"
+#include "game/Session/Managers/ScriptDataManager.h"
+#include "game/Session/Managers/ToolManager.h"
+#include "game/Session/Managers/TransformManager.h"
 
 std::uint64_t g_localUserId = 0;
 EGameMode g_eGameMode = EGameMode::Error;
@@ -65,7 +91,7 @@ void GameInstance::initLuaManager(LoadStepResult& result)
         return;
     }
     logInfo(m_bIsServer ? "Initializing LuaManager as server..." : "Initializing LuaManager as client...");
-    m_luaManager = std::make_shared<StandInLuaManager>();
+    m_luaManager = makeSubsystem<LuaManager>();
     m_luaManager->initialize(m_bIsServer);
     logDone("LuaManager initialized");
     result = LoadStepResult::inProgress(1.0f);
@@ -79,10 +105,10 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
             m_uniqueIdProvider = makeJournaledShared<UniqueIdProvider>("UniqueIdProvider");
         }
         if (!m_uuidNetworkMap) m_uuidNetworkMap = makeJournaled<UuidNetworkMap>("UuidNetworkMap");
-        if (!m_transformManager) m_transformManager = std::make_unique<StandInTransformManager>();
+        if (!m_transformManager) m_transformManager = makeSubsystem<TransformManager>();
         if (!m_messageManager) {
             logInfo("Initializing MessageManager...");
-            m_messageManager = std::make_shared<StandInMessageManager>();
+            m_messageManager = makeSubsystem<MessageManager>();
         }
         logInfo("Initializing ShapeManager...");
         // Reads the part materials and the rotation sets of the game data.
@@ -93,10 +119,10 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     if (!m_toolManager) {
         if (!m_containerManager) {
             logInfo("Initializing ContainerManager...");
-            m_containerManager = std::make_shared<StandInContainerManager2>();
+            m_containerManager = makeSubsystem<ContainerManager2>();
         }
         logInfo("Initializing ToolManager...");
-        m_toolManager = std::make_shared<StandInToolManager>();
+        m_toolManager = makeSubsystem<ToolManager>();
         m_toolManager->loadToolDatabase();
         result = LoadStepResult::inProgress(0.2f);
         return;
@@ -104,10 +130,10 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     if (!m_harvestableManager) {
         if (!m_gameObjectManager) {
             logInfo("Initializing GameObjectManager...");
-            m_gameObjectManager = std::make_shared<StandInGameObjectManager>();
+            m_gameObjectManager = makeJournaledShared<GameObjectManager>("GameObjectManager");
         }
         logInfo("Initializing HarvestableManager...");
-        m_harvestableManager = std::make_shared<StandInHarvestableManager>();
+        m_harvestableManager = makeSubsystem<HarvestableManager>();
         result = LoadStepResult::inProgress(0.8f);
         return;
     }
@@ -117,23 +143,23 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     }
     if (!m_scriptDataManager) {
         logInfo("Initializing ScriptDataManager...");
-        m_scriptDataManager = std::make_shared<StandInScriptDataManager>();
+        m_scriptDataManager = makeSubsystem<ScriptDataManager>();
     }
     if (!m_requestManager) {
         logInfo("Initializing RequestManager...");
-        m_requestManager = std::make_shared<StandInRequestManager>();
+        m_requestManager = makeSubsystem<RequestManager>();
     }
     if (!m_blobDataUuidManager) {
         logInfo("Initializing BlobDataUuidManger...");
-        m_blobDataUuidManager = std::make_unique<StandInBlobDataUuidManager>();
+        m_blobDataUuidManager = makeSubsystem<BlobDataUuidManager>();
     }
     if (!m_genericDataManager) {
         logInfo("Initializing GenericDataManager...");
-        m_genericDataManager = std::make_shared<StandInGenericDataManager>();
+        m_genericDataManager = makeSubsystem<GenericDataManager>();
     }
     if (!m_areaTriggerManager) {
         logInfo("Initializing AreaTriggerManager...");
-        m_areaTriggerManager = std::make_unique<StandInAreaTriggerManager>();
+        m_areaTriggerManager = makeSubsystem<AreaTriggerManager>();
         result = LoadStepResult::inProgress(1.0f);
         return;
     }
@@ -144,9 +170,8 @@ void GameInstance::initEffects(LoadStepResult& result)
 {
     if (!m_particleSystemManager) {
         logInfo("Initializing ParticleSystemManager...");
-        m_particleSystemManager = std::make_shared<StandInParticleSystemManager>();
+        m_particleSystemManager = makeSubsystem<ParticleSystemManager>();
         m_particleSystemManager->attachRenderer();
-        m_particleSystemManager->m_bResourcesLoaded = false;
         m_particleSystemManager->initialize();
         logDone("ParticleSystemManager initialized");
         result = LoadStepResult::inProgress(0.5f);
@@ -154,7 +179,7 @@ void GameInstance::initEffects(LoadStepResult& result)
     }
     if (!m_effectManager) {
         logInfo("Initializing EffectManager...");
-        m_effectManager = std::make_shared<StandInEffectManager>();
+        m_effectManager = makeSubsystem<EffectManager>();
         m_effectManager->initialize();
         logDone("EffectManager initialized");
         if (m_requestManager) m_requestManager->bindEffects();
@@ -213,7 +238,7 @@ void GameInstance::initProjectiles(LoadStepResult& result)
         return;
     }
     logInfo("Initializing ProjectileSystem...");
-    m_projectileManager = std::make_shared<StandInProjectileManager>();
+    m_projectileManager = makeSubsystem<ProjectileManager>();
     for (const std::string& path : projectileDefinitionFiles) m_projectileManager->loadDefinitionFile(path);
     logDone("ProjectileSystem initialized");
     result = LoadStepResult::inProgress(1.0f);
@@ -223,14 +248,14 @@ void GameInstance::initGui(LoadStepResult& result)
 {
     if (!m_guiManager) {
         logInfo("Initializing GuiManager...");
-        m_guiManager = std::make_shared<StandInGuiManager>();
+        m_guiManager = makeSubsystem<GuiManager>();
         m_guiManager->initialize();
         logDone("GuiManager initialized");
         result = LoadStepResult::inProgress(0.9f);
         return;
     }
     if (!m_chatCommands) {
-        m_chatCommands = std::make_shared<StandInChatCommands>();
+        m_chatCommands = makeSubsystem<ChatCommands>();
         m_chatCommands->registerBuiltInCommands();
         result = LoadStepResult::inProgress(1.0f);
         return;
@@ -264,17 +289,17 @@ void GameInstance::logReceivedInitData()
 void GameInstance::initClientWorld(LoadStepResult& result)
 {
     if (!m_clientWorld) {
-        m_clientWorld = std::make_unique<StandInClientWorld>();
+        m_clientWorld = makeSubsystem<ClientWorld>();
         m_clientWorld->initialize();
         result = LoadStepResult::inProgress(0.1f);
         return;
     }
     if (!m_client2ServerEvents) {
-        m_client2ServerEvents = std::make_unique<StandInClient2ServerEvents>();
+        m_client2ServerEvents = makeSubsystem<Client2ServerEvents>();
         result = LoadStepResult::inProgress(0.15f);
         return;
     }
-    StandInContentManager* content = m_services.contentManager;
+    ContentManager* content = m_services.contentManager;
     if (content != nullptr && content->loadedCount() != m_gameInfo.m_vecContent.size()) {
         if (content->loadContent(m_gameInfo.m_vecContent) != 0) {
             result = LoadStepResult::failed();
@@ -283,13 +308,13 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         }
         return;
     }
-    if (m_particleSystemManager && !m_particleSystemManager->m_bResourcesLoaded) {
+    if (m_particleSystemManager && !m_particleSystemManager->areResourcesLoaded()) {
         m_particleSystemManager->loadResources();
         result = LoadStepResult::inProgress(0.42f);
         return;
     }
     if (!m_inventoryItemDescriptions) {
-        m_inventoryItemDescriptions = std::make_shared<StandInInventoryItemDescriptions>();
+        m_inventoryItemDescriptions = makeSubsystem<InventoryItemDescriptions>();
         m_inventoryItemDescriptions->load();
         result = LoadStepResult::inProgress(0.5f);
         return;
@@ -307,7 +332,7 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         return;
     }
     if (!m_clientUnitManager) {
-        m_clientUnitManager = std::make_shared<StandInClientUnitManager>();
+        m_clientUnitManager = makeSubsystem<ClientUnitManager>();
         m_clientUnitManager->initialize();
     }
     result = LoadStepResult::done();
@@ -320,7 +345,7 @@ void GameInstance::initPlayerManager(LoadStepResult& result)
         return;
     }
     logInfo("Initializing PlayerManager...");
-    m_playerManager = std::make_unique<StandInPlayerManager>();
+    m_playerManager = makeSubsystem<PlayerManager>();
     m_playerManager->loadPlayer();
     result = LoadStepResult::inProgress(1.0f);
 }
@@ -340,7 +365,7 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
         result = LoadStepResult::inProgress(0.5f);
         return;
     }
-    m_myPlayer = std::make_shared<StandInMyPlayer>();
+    m_myPlayer = makeSubsystem<MyPlayer>();
     m_myPlayer->initialize();
     Vec3f spawn = m_myPlayer->characterPosition();
     if (m_clientWorld) m_clientWorld->init(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
@@ -349,8 +374,8 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
 
 void GameInstance::setServerId(LoadStepResult& result, std::uint64_t serverId)
 {
-    if (m_messageManager && m_messageManager->m_serverId == 0) {
-        m_messageManager->m_serverId = serverId;
+    if (m_messageManager && m_messageManager->getServerId() == 0) {
+        m_messageManager->setServerId(serverId);
         result = LoadStepResult::inProgress(1.0f);
         return;
     }
@@ -380,10 +405,9 @@ void GameInstance::cleanupGameObjects()
     logInfo("Cleaning up game objects");
     if (m_clientWorld) m_clientWorld->init(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
-    if (m_gameObjectManager) m_gameObjectManager->dropLocalObjects();
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) {
-            if (m_gameObjectManager) m_gameObjectManager->removeWorldObjects(id);
+            if (m_gameObjectManager) m_gameObjectManager->unloadWorld(id);
         }
         for (const auto& [id, world] : m_worldManager->getWorlds()) world->cleanUp();
     }
@@ -399,7 +423,7 @@ void GameInstance::cleanup()
         m_projectileManager.reset();
     }
     if (m_gameObjectManager) {
-        m_gameObjectManager->cleanup();
+        m_gameObjectManager->cleanUp();
         m_gameObjectManager.reset();
     }
     if (m_toolManager) {
@@ -534,7 +558,10 @@ void GameInstance::synchronizedUpdate(float dt)
         const std::uint32_t ticks = m_uTicksThisFrame;
         if (m_myPlayer) m_myPlayer->onGameTick(ticks);
         if (m_requestManager) m_requestManager->onGameTick(ticks);
-        if (m_gameObjectManager) m_gameObjectManager->onGameTick(ticks);
+        if (m_gameObjectManager) {
+            SessionJournal::note("GameObjectManager::onGameTick");
+            m_gameObjectManager->onGameTick(ticks);
+        }
         if (m_worldManager) m_worldManager->onGameTick(ticks);
         if (m_projectileManager) m_projectileManager->onGameTick(ticks);
         if (m_containerManager) m_containerManager->onGameTick(ticks);
@@ -551,9 +578,12 @@ void GameInstance::synchronizedUpdate(float dt)
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) world->getPhysicsBase()->updateInterpolation();
     }
-    if (m_messageManager && m_messageManager->m_uPendingBroadcastBits > 0) m_messageManager->dispatchBroadcasts();
+    if (m_messageManager && m_messageManager->hasPendingBroadcasts()) m_messageManager->dispatchBroadcasts();
 
-    if (m_gameObjectManager) m_gameObjectManager->synchronizedUpdate(dt);
+    if (m_gameObjectManager) {
+        SessionJournal::note("GameObjectManager::synchronizedUpdate");
+        m_gameObjectManager->synchronizedUpdate(dt);
+    }
     if (m_myPlayer) m_myPlayer->synchronizedUpdate(dt);
     if (m_toolManager) m_toolManager->synchronizedUpdate(dt);
     if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
@@ -585,7 +615,7 @@ void GameInstance::execute(float dt)
 
     std::int32_t particles = 1;
     if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("Particles", particles);
-    if (m_effectManager) m_effectManager->m_bParticlesEnabled = particles == 1;
+    if (m_effectManager) m_effectManager->setParticlesEnabled(particles == 1);
 
     if (m_luaManager) m_luaManager->update();
     if (m_worldManager) {
@@ -593,17 +623,14 @@ void GameInstance::execute(float dt)
     }
 
     for (std::uint32_t tick = 0; tick < m_uTicksThisFrame; ++tick) {
-        if (m_gameObjectManager) ++m_gameObjectManager->m_controller.m_uTickUpdates;
+        if (m_gameObjectManager) m_gameObjectManager->evaluateControllers();
         if (m_luaManager) m_luaManager->fixedUpdate();
         if (m_projectileManager) m_projectileManager->advanceTick(tick);
         if (tick == 0 && m_uTicksThisFrame == 2) {
             g_tickDoneBarrier.wait();
             // Only the session runs between the barriers: controllers and joints may touch the
             // physics objects the worlds step.
-            if (m_gameObjectManager) {
-                ++m_gameObjectManager->m_controller.m_uBetweenTickUpdates;
-                ++m_gameObjectManager->m_uJointBetweenTickUpdates;
-            }
+            if (m_gameObjectManager) m_gameObjectManager->commitControllers();
             g_tickResumeBarrier.wait();
         }
     }
@@ -618,7 +645,10 @@ void GameInstance::execute(float dt)
 void GameInstance::synchronize(float dt)
 {
     if (m_worldManager) m_worldManager->synchronize(dt);
-    if (m_gameObjectManager) m_gameObjectManager->synchronize(dt, m_uTicksThisFrame);
+    if (m_gameObjectManager) {
+        SessionJournal::note("GameObjectManager::synchronize");
+        m_gameObjectManager->synchronize(dt, m_uTicksThisFrame);
+    }
     if (m_myPlayer) m_myPlayer->synchronize(m_uTicksThisFrame);
     if (m_particleSystemManager) m_particleSystemManager->synchronize();
     if (m_effectManager) m_effectManager->synchronize();

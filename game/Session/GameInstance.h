@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/Application/GameInfo.h"
-#include "game/Application/StandInServices.h"
 #include "game/Application/TaskBridge.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
@@ -16,10 +15,36 @@
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
+#include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/SessionJournal.h"
-#include "game/Session/StandInManagers.h"
 #include "game/Session/TickGlobals.h"
 #include "game/States/GameState.h"
+
+class AreaTriggerManager;
+class AudioManager;
+class ContentManager;
+class WorkshopManager;
+class BlobDataUuidManager;
+class ChatCommands;
+class Client2ServerEvents;
+class ClientUnitManager;
+class ClientWorld;
+class ContainerManager2;
+class EffectManager;
+class GenericDataManager;
+class GuiManager;
+class HarvestableManager;
+class InventoryItemDescriptions;
+class LuaManager;
+class MessageManager;
+class MyPlayer;
+class ParticleSystemManager;
+class PlayerManager;
+class ProjectileManager;
+class RequestManager;
+class ScriptDataManager;
+class ToolManager;
+class TransformManager;
 
 // The local user's network id; the play state stores it when it starts connecting.
 extern std::uint64_t g_localUserId;
@@ -28,9 +53,9 @@ extern EGameMode g_eGameMode;
 
 // Services that live outside the session.
 struct SessionServices {
-    StandInAudioManager* audioManager = nullptr;
-    StandInContentManager* contentManager = nullptr;
-    StandInWorkshopManager* workshopManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    ContentManager* contentManager = nullptr;
+    WorkshopManager* workshopManager = nullptr;
     // Contact pools of every world's physics; tests use small ones (the default pools take a
     // noticeable moment and memory per world).
     std::int32_t worldContactPoolSize = PhysicsBase::kContactPoolSize;
@@ -82,16 +107,16 @@ public:
     bool rendererGameModeFlag() const { return m_bRendererGameMode; }
 
     // Whether the session holds a given manager (for the play state and tests).
-    StandInGuiManager* guiManager() const { return m_guiManager.get(); }
-    StandInMyPlayer* myPlayer() const { return m_myPlayer.get(); }
+    GuiManager* guiManager() const { return m_guiManager.get(); }
+    MyPlayer* myPlayer() const { return m_myPlayer.get(); }
     WorldManager* worldManager() const { return m_worldManager.get(); }
-    StandInScriptDataManager* scriptDataManager() const { return m_scriptDataManager.get(); }
-    StandInGenericDataManager* genericDataManager() const { return m_genericDataManager.get(); }
-    StandInPlayerManager* playerManager() const { return m_playerManager.get(); }
+    ScriptDataManager* scriptDataManager() const { return m_scriptDataManager.get(); }
+    GenericDataManager* genericDataManager() const { return m_genericDataManager.get(); }
+    PlayerManager* playerManager() const { return m_playerManager.get(); }
     ShapeManager* shapeManager() const { return m_shapeManager.get(); }
-    StandInGameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }
-    StandInMessageManager* messageManager() const { return m_messageManager.get(); }
-    StandInEffectManager* effectManager() const { return m_effectManager.get(); }
+    GameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }
+    MessageManager* messageManager() const { return m_messageManager.get(); }
+    EffectManager* effectManager() const { return m_effectManager.get(); }
 
 private:
     bool m_bIsServer;
@@ -100,33 +125,33 @@ private:
     SessionServices m_services;
 
     std::shared_ptr<UniqueIdProvider> m_uniqueIdProvider;
-    std::unique_ptr<StandInTransformManager> m_transformManager;
-    std::shared_ptr<StandInContainerManager2> m_containerManager;
-    std::shared_ptr<StandInGameObjectManager> m_gameObjectManager;
-    std::shared_ptr<StandInHarvestableManager> m_harvestableManager;
-    std::shared_ptr<StandInProjectileManager> m_projectileManager;
-    std::shared_ptr<StandInToolManager> m_toolManager;
-    std::shared_ptr<StandInClientUnitManager> m_clientUnitManager;
+    std::shared_ptr<TransformManager> m_transformManager;
+    std::shared_ptr<ContainerManager2> m_containerManager;
+    std::shared_ptr<GameObjectManager> m_gameObjectManager;
+    std::shared_ptr<HarvestableManager> m_harvestableManager;
+    std::shared_ptr<ProjectileManager> m_projectileManager;
+    std::shared_ptr<ToolManager> m_toolManager;
+    std::shared_ptr<ClientUnitManager> m_clientUnitManager;
     std::shared_ptr<ShapeManager> m_shapeManager;
     JournaledPtr<WorldManager> m_worldManager;
-    std::unique_ptr<StandInPlayerManager> m_playerManager;
-    std::shared_ptr<StandInMyPlayer> m_myPlayer;
-    std::unique_ptr<StandInClientWorld> m_clientWorld;
-    std::unique_ptr<StandInClient2ServerEvents> m_client2ServerEvents;
+    std::shared_ptr<PlayerManager> m_playerManager;
+    std::shared_ptr<MyPlayer> m_myPlayer;
+    std::shared_ptr<ClientWorld> m_clientWorld;
+    std::shared_ptr<Client2ServerEvents> m_client2ServerEvents;
     JournaledPtr<UuidNetworkMap> m_uuidNetworkMap;
-    std::shared_ptr<StandInMessageManager> m_messageManager;
-    std::shared_ptr<StandInGuiManager> m_guiManager;
-    std::shared_ptr<StandInChatCommands> m_chatCommands;
-    std::shared_ptr<StandInLuaManager> m_luaManager;
-    std::shared_ptr<StandInScriptDataManager> m_scriptDataManager;
-    std::shared_ptr<StandInGenericDataManager> m_genericDataManager;
-    std::unique_ptr<StandInBlobDataUuidManager> m_blobDataUuidManager;
-    std::shared_ptr<StandInInventoryItemDescriptions> m_inventoryItemDescriptions;
-    std::shared_ptr<StandInParticleSystemManager> m_particleSystemManager;
-    std::shared_ptr<StandInEffectManager> m_effectManager;
+    std::shared_ptr<MessageManager> m_messageManager;
+    std::shared_ptr<GuiManager> m_guiManager;
+    std::shared_ptr<ChatCommands> m_chatCommands;
+    std::shared_ptr<LuaManager> m_luaManager;
+    std::shared_ptr<ScriptDataManager> m_scriptDataManager;
+    std::shared_ptr<GenericDataManager> m_genericDataManager;
+    std::shared_ptr<BlobDataUuidManager> m_blobDataUuidManager;
+    std::shared_ptr<InventoryItemDescriptions> m_inventoryItemDescriptions;
+    std::shared_ptr<ParticleSystemManager> m_particleSystemManager;
+    std::shared_ptr<EffectManager> m_effectManager;
     std::shared_ptr<PhysicsMaterialManager> m_physicsMaterialManager;
-    std::shared_ptr<StandInRequestManager> m_requestManager;
-    std::unique_ptr<StandInAreaTriggerManager> m_areaTriggerManager;
+    std::shared_ptr<RequestManager> m_requestManager;
+    std::shared_ptr<AreaTriggerManager> m_areaTriggerManager;
 
     std::uint32_t m_uTickCount = 0;
     float m_fTickAccumulator = 0.0f;

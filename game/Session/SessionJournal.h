@@ -1,7 +1,8 @@
 #pragma once
 // A record of what the session's managers were asked to do, in order. Off by default; tests
 // switch it on to check creation, phase and release orders. Stand-ins note themselves; the real
-// engine managers are noted by the session when it makes and frees them (JournalRelease).
+// managers are noted by the session when it makes and frees them (JournalRelease) and, for the
+// object registry, when it runs its phases.
 #include <memory>
 #include <mutex>
 #include <string>

@@ -1,21 +1,39 @@
 #pragma once
-// The play session's managers until their subsystems exist. Each keeps the operations the session
-// calls and notes its construction, the operations that matter for ordering and its release in
-// the SessionJournal.
+// The session's managers whose subsystems are not built yet. Each implements its manager's
+// interface with the least that keeps the session's order and hand-offs: it notes its creation,
+// the operations that matter for ordering and its release in the SessionJournal. Only the
+// subsystem factory names these classes.
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "game/Application/GameInfo.h"
+#include "game/Session/Managers/AreaTriggerManager.h"
+#include "game/Session/Managers/BlobDataUuidManager.h"
+#include "game/Session/Managers/ChatCommands.h"
+#include "game/Session/Managers/Client2ServerEvents.h"
+#include "game/Session/Managers/ClientUnitManager.h"
+#include "game/Session/Managers/ClientWorld.h"
+#include "game/Session/Managers/ContainerManager2.h"
+#include "game/Session/Managers/EffectManager.h"
+#include "game/Session/Managers/GenericDataManager.h"
+#include "game/Session/Managers/GuiManager.h"
+#include "game/Session/Managers/HarvestableManager.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
+#include "game/Session/Managers/LuaManager.h"
+#include "game/Session/Managers/MessageManager.h"
+#include "game/Session/Managers/MyPlayer.h"
+#include "game/Session/Managers/ParticleSystemManager.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/Managers/RequestManager.h"
+#include "game/Session/Managers/ScriptDataManager.h"
+#include "game/Session/Managers/ToolManager.h"
+#include "game/Session/Managers/TransformManager.h"
 #include "game/Session/SessionJournal.h"
-#include "game/States/GameState.h"
 
-class World;
-
+// Journals the manager's life under the name of the manager it implements.
 class StandInManager {
 public:
     explicit StandInManager(std::string name) : m_name(std::move(name)) { SessionJournal::note("create " + m_name); }
@@ -30,226 +48,225 @@ private:
     std::string m_name;
 };
 
-// The journal names a stand-in after the manager it stands in for.
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
 
-class StandInTransformManager : public StandInManager {
+class StandInTransformManager : public TransformManager, private StandInManager {
 public:
     VORLIX_STAND_IN(TransformManager)
 };
 
-class StandInHarvestableManager : public StandInManager {
+class StandInHarvestableManager : public HarvestableManager, private StandInManager {
 public:
     VORLIX_STAND_IN(HarvestableManager)
 };
 
-class StandInClient2ServerEvents : public StandInManager {
+class StandInClient2ServerEvents : public Client2ServerEvents, private StandInManager {
 public:
     VORLIX_STAND_IN(Client2ServerEvents)
 };
 
-class StandInBlobDataUuidManager : public StandInManager {
+class StandInBlobDataUuidManager : public BlobDataUuidManager, private StandInManager {
 public:
     VORLIX_STAND_IN(BlobDataUuidManager)
 };
 
-class StandInAreaTriggerManager : public StandInManager {
+class StandInAreaTriggerManager : public AreaTriggerManager, private StandInManager {
 public:
     VORLIX_STAND_IN(AreaTriggerManager)
 };
 
-class StandInChatCommands : public StandInManager {
+class StandInChatCommands : public ChatCommands, private StandInManager {
 public:
     VORLIX_STAND_IN(ChatCommands)
-    void registerBuiltInCommands() {}
+    void registerBuiltInCommands() override {}
 };
 
-class StandInInventoryItemDescriptions : public StandInManager {
+class StandInInventoryItemDescriptions : public InventoryItemDescriptions, private StandInManager {
 public:
     VORLIX_STAND_IN(InventoryItemDescriptions)
-    void load() {}
+    void load() override {}
 };
 
-class StandInRequestManager : public StandInManager {
+class StandInRequestManager : public RequestManager, private StandInManager {
 public:
     VORLIX_STAND_IN(RequestManager)
-    void bindEffects() {}
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
+    void bindEffects() override {}
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
 };
 
-class StandInContainerManager2 : public StandInManager {
+class StandInContainerManager2 : public ContainerManager2, private StandInManager {
 public:
     VORLIX_STAND_IN(ContainerManager2)
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void ensureOwnContainer() { m_bOwnContainer = true; }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void ensureOwnContainer() override { m_bOwnContainer = true; }
+    bool hasOwnContainer() const override { return m_bOwnContainer; }
+
+private:
     bool m_bOwnContainer = false;
 };
 
-// Interactable controllers and joints as the simulation step sees them.
-class StandInController {
-public:
-    std::atomic<std::uint32_t> m_uTickUpdates{0};
-    std::atomic<std::uint32_t> m_uBetweenTickUpdates{0};
-};
-
-class StandInGameObjectManager : public StandInManager {
-public:
-    VORLIX_STAND_IN(GameObjectManager)
-    void cleanup() { note("cleanup"); }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void synchronizedUpdate(float dt) { note("synchronizedUpdate"); }
-    void synchronize(float dt, std::uint32_t ticks) { note("synchronize"); }
-    void preRender(float dt) {}
-    void dropLocalObjects() { note("dropLocalObjects"); }
-    void removeWorldObjects(std::uint16_t worldId) { note("removeWorldObjects"); }
-    void rebuildNameTags() {}
-    StandInController m_controller;
-    std::atomic<std::uint32_t> m_uJointBetweenTickUpdates{0};
-};
-
-class StandInProjectileManager : public StandInManager {
+class StandInProjectileManager : public ProjectileManager, private StandInManager {
 public:
     VORLIX_STAND_IN(ProjectileManager)
-    void loadDefinitionFile(const std::string& path) { m_loadedFiles.push_back(path); }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void advanceTick(std::uint32_t tick) {}
-    void preRender(float dt) {}
-    void clear() { note("clear"); }
+    void loadDefinitionFile(const std::string& path) override { m_loadedFiles.push_back(path); }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void advanceTick(std::uint32_t) override {}
+    void preRender(float) override {}
+    void clear() override { note("clear"); }
     std::vector<std::string> m_loadedFiles;
 };
 
-class StandInToolManager : public StandInManager {
+class StandInToolManager : public ToolManager, private StandInManager {
 public:
     VORLIX_STAND_IN(ToolManager)
-    void loadToolDatabase() {}
-    void cleanup() { note("cleanup"); }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void synchronizedUpdate(float dt) { note("synchronizedUpdate"); }
-    void update(float dt) {}
-    void synchronize(float dt) {}
+    void loadToolDatabase() override {}
+    void cleanup() override { note("cleanup"); }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
+    void update(float) override {}
+    void synchronize(float) override {}
 };
 
-class StandInClientUnitManager : public StandInManager {
+class StandInClientUnitManager : public ClientUnitManager, private StandInManager {
 public:
     VORLIX_STAND_IN(ClientUnitManager)
-    void initialize() {}
-    void cleanup() { note("cleanup"); }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void update(float dt) {}
-    void synchronize() {}
+    void initialize() override {}
+    void cleanup() override { note("cleanup"); }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void update(float) override {}
+    void synchronize() override {}
 };
 
-class StandInPlayerManager : public StandInManager {
+class StandInPlayerManager : public PlayerManager, private StandInManager {
 public:
     VORLIX_STAND_IN(PlayerManager)
-    void loadPlayer() {}
-    bool hasPlayer(std::uint64_t userId) const { return m_players.count(userId) != 0; }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void clear() { note("clear"); }
+    void loadPlayer() override {}
+    bool hasPlayer(std::uint64_t userId) const override { return m_players.count(userId) != 0; }
+    void addPlayer(std::uint64_t userId) override { m_players.insert(userId); }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void clear() override { note("clear"); }
+
+private:
     std::set<std::uint64_t> m_players;
 };
 
-class StandInMyPlayer : public StandInManager {
+class StandInMyPlayer : public MyPlayer, private StandInManager {
 public:
     VORLIX_STAND_IN(MyPlayer)
-    void initialize() {}
-    void cleanup() { note("cleanup"); }
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void synchronizedUpdate(float dt) { note("synchronizedUpdate"); }
-    void preRender(float dt) {}
-    void update(float dt) {}
-    void synchronize(std::uint32_t ticks) {}
-    Vec3f characterPosition() const { return {}; }
-    Mat4f viewMatrix() const { return {}; }
+    void initialize() override {}
+    void cleanup() override { note("cleanup"); }
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
+    void preRender(float) override {}
+    void update(float) override {}
+    void synchronize(std::uint32_t) override {}
+    Vec3f characterPosition() const override { return {}; }
+    Mat4f viewMatrix() const override { return {}; }
 };
 
-class StandInClientWorld : public StandInManager {
+// Shows a world and gives its physics the registry's per-tick callbacks.
+class StandInClientWorld : public ClientWorld, private StandInManager {
 public:
     VORLIX_STAND_IN(ClientWorld)
-    void initialize() {}
-    // Shows the world (none at session end) and makes it the world manager's current world.
-    void init(World* world, const Vec3f& spawn);
-    void onGameTick(std::uint32_t ticks) { note("onGameTick"); }
-    void preRender(float dt) {}
-    void update(float dt) {}
-    void cleanup() { note("cleanup"); }
-    // (1, 0, 0) without a world.
-    Vec3f getWorldVector() const;
+    void initialize() override {}
+    void init(World* world, const Vec3f& spawn) override;
+    void onGameTick(std::uint32_t) override { note("onGameTick"); }
+    void preRender(float) override {}
+    void update(float) override {}
+    void cleanup() override { note("cleanup"); }
+    Vec3f getWorldVector() const override;
+
+private:
     World* m_pWorld = nullptr;
 };
 
-class StandInMessageManager : public StandInManager {
+class StandInMessageManager : public MessageManager, private StandInManager {
 public:
     VORLIX_STAND_IN(MessageManager)
-    // Hands the broadcasts waiting for local delivery to their receivers, then empties the stream.
-    void dispatchBroadcasts() { m_uPendingBroadcastBits = 0; }
+    void dispatchBroadcasts() override { m_uPendingBroadcastBits = 0; }
+    bool hasPendingBroadcasts() const override { return m_uPendingBroadcastBits > 0; }
+    std::uint64_t getServerId() const override { return m_serverId; }
+    void setServerId(std::uint64_t serverId) override { m_serverId = serverId; }
+
+private:
     std::uint64_t m_serverId = 0;
     std::uint32_t m_uPendingBroadcastBits = 0;
 };
 
-class StandInGuiManager : public StandInManager {
+class StandInGuiManager : public GuiManager, private StandInManager {
 public:
     VORLIX_STAND_IN(GuiManager)
-    void initialize() {}
-    void cleanup() { note("cleanup"); }
-    void synchronizedUpdate(float dt) { note("synchronizedUpdate"); }
-    void preRender(float dt) {}
-    void synchronize() {}
-    void resize(std::int32_t width, std::int32_t height) {}
-    bool onKeyEvent(const KeyEvent* event) { return false; }
-    bool onMouseButtonEvent(const MouseButtonEvent* event) { return false; }
-    void addChatMessage(const std::string& sender, const std::string& colour, const std::string& text) { m_chat.push_back(text); }
-    void showWelcomeWindow(bool visible) { m_bWelcomeVisible = visible; }
-    bool m_bWindowOpen = false;
+    void initialize() override {}
+    void cleanup() override { note("cleanup"); }
+    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
+    void preRender(float) override {}
+    void synchronize() override {}
+    void resize(std::int32_t, std::int32_t) override {}
+    bool onKeyEvent(const KeyEvent*) override { return false; }
+    bool onMouseButtonEvent(const MouseButtonEvent*) override { return false; }
+    void addChatMessage(const std::string&, const std::string&, const std::string& text) override { m_chat.push_back(text); }
+    void showWelcomeWindow(bool visible) override { m_bWelcomeVisible = visible; }
+    bool isWindowOpen() const override { return false; }
+
     bool m_bWelcomeVisible = false;
     std::vector<std::string> m_chat;
 };
 
-class StandInLuaManager : public StandInManager {
+class StandInLuaManager : public LuaManager, private StandInManager {
 public:
     VORLIX_STAND_IN(LuaManager)
-    void initialize(bool server) { m_bServer = server; }
-    void update() {}
-    void fixedUpdate() {}
-    void clientUpdate(float dt) {}
-    bool m_bServer = false;
+    void initialize(bool) override {}
+    void update() override {}
+    void fixedUpdate() override {}
+    void clientUpdate(float) override {}
 };
 
-class StandInScriptDataManager : public StandInManager {
+class StandInScriptDataManager : public ScriptDataManager, private StandInManager {
 public:
     VORLIX_STAND_IN(ScriptDataManager)
-    bool hasBlob(std::uint64_t key) const { return m_keys.count(key) != 0; }
-    void synchronize() {}
+    bool hasBlob(std::uint64_t key) const override { return m_keys.count(key) != 0; }
+    void synchronize() override {}
+
+private:
     std::set<std::uint64_t> m_keys;
 };
 
-class StandInGenericDataManager : public StandInManager {
+class StandInGenericDataManager : public GenericDataManager, private StandInManager {
 public:
     VORLIX_STAND_IN(GenericDataManager)
-    bool hasKey(std::uint64_t key) const { return m_keys.count(key) != 0; }
-    void synchronize() {}
+    bool hasKey(std::uint64_t key) const override { return m_keys.count(key) != 0; }
+    void synchronize() override {}
+
+private:
     std::set<std::uint64_t> m_keys;
 };
 
-class StandInParticleSystemManager : public StandInManager {
+class StandInParticleSystemManager : public ParticleSystemManager, private StandInManager {
 public:
     VORLIX_STAND_IN(ParticleSystemManager)
-    void attachRenderer() {}
-    void initialize() {}
-    void loadResources() { m_bResourcesLoaded = true; }
-    void setViewMatrix(const Mat4f& view) {}
-    void preRender(const Vec3f& direction, float dt) {}
-    void synchronize() {}
-    void cleanup() { note("cleanup"); }
+    void attachRenderer() override {}
+    void initialize() override {}
+    void loadResources() override { m_bResourcesLoaded = true; }
+    bool areResourcesLoaded() const override { return m_bResourcesLoaded; }
+    void setViewMatrix(const Mat4f&) override {}
+    void preRender(const Vec3f&, float) override {}
+    void synchronize() override {}
+    void cleanup() override { note("cleanup"); }
+
+private:
     bool m_bResourcesLoaded = false;
 };
 
-class StandInEffectManager : public StandInManager {
+class StandInEffectManager : public EffectManager, private StandInManager {
 public:
     VORLIX_STAND_IN(EffectManager)
-    void initialize() {}
-    void preRender(float dt) {}
-    void synchronize() {}
+    void initialize() override {}
+    void preRender(float) override {}
+    void synchronize() override {}
+    void setParticlesEnabled(bool enabled) override { m_bParticlesEnabled = enabled; }
+    bool areParticlesEnabled() const override { return m_bParticlesEnabled; }
+
+private:
     std::atomic<bool> m_bParticlesEnabled{true};
 };
 

@@ -7,6 +7,8 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "game/Application/AppClock.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "game/Services/AudioManager.h"
+#include "game/Services/PopUpManager.h"
 
 namespace {
 // The start screen stays at least this long on the first load, in seconds of frame time.
@@ -62,7 +64,7 @@ LoadStepResult LoadState::loadStep()
 void LoadState::enter()
 {
     m_loadingScreen.show(true, m_bFirstLoad);
-    if (m_pAudioManager != nullptr) m_pAudioManager->m_bStopSoundsOnNextUpdate = true;
+    if (m_pAudioManager != nullptr) m_pAudioManager->stopSoundsOnNextUpdate();
     logInfo("Loading ", gameStateName(m_loadedState ? m_loadedState->getGameStateType() : 0), "...");
     m_loadTimer.start("Load State");
 }

@@ -4,11 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "game/Application/StandInServices.h"
 #include "game/Gui/GuiLoadingScreen.h"
 #include "game/States/GameState.h"
 
-class StandInAudioManager;
+class AudioManager;
 
 // Times one load with the application clock and logs "<name> - <ms>" on the profile channel.
 class LoadTimer {
@@ -29,7 +28,7 @@ public:
     void setTarget(bool firstLoad, std::shared_ptr<GameState> target, std::shared_ptr<GameState> previous);
     // Where a load goes when both the target and the state it came from failed (the menu).
     void setFallbackState(std::weak_ptr<GameState> fallback) { m_fallbackState = std::move(fallback); }
-    void setAudioManager(StandInAudioManager* audioManager) { m_pAudioManager = audioManager; }
+    void setAudioManager(AudioManager* audioManager) { m_pAudioManager = audioManager; }
 
     void initialize() override;
     void preRender(float dt) override;
@@ -53,5 +52,5 @@ private:
     std::weak_ptr<GameState> m_fallbackState;
     GuiLoadingScreen m_loadingScreen;
     LoadTimer m_loadTimer;
-    StandInAudioManager* m_pAudioManager = nullptr;
+    AudioManager* m_pAudioManager = nullptr;
 };

@@ -6,8 +6,10 @@
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Framework/FileCache.h"
 #include "game/Application/SessionExceptions.h"
-#include "game/Application/StandInServices.h"
-#include "game/Network/StandInTransport.h"
+#include "game/Application/SubsystemFactory.h"
+#include "game/Services/PopUpManager.h"
+#include "game/Session/Managers/GuiManager.h"
+#include "game/Session/Managers/MyPlayer.h"
 
 extern bool g_bDevMode;
 
@@ -18,8 +20,7 @@ LoadStepResult progressOf(float progress) { return LoadStepResult::inProgress(pr
 PlayState::PlayState(GameStartupParams* pGameStartupParams)
     : GameState(pGameStartupParams), m_fileCache(std::make_unique<FileCache>())
 {
-    m_factory.makeClient = [](bool storePlatform) { return std::make_shared<StandInTransport>(storePlatform); };
-    m_factory.makeListenServer = [] { return std::make_shared<StandInListenServer>(); };
+    m_factory = makeNetworkFactory();
 }
 
 PlayState::~PlayState()
@@ -121,7 +122,6 @@ LoadStepResult PlayState::runLoadActions()
 
     if (!m_gameInstance) {
         m_gameInstance = std::make_shared<GameInstance>(host, params.m_bNewGame, params.m_gameInfo, sessionServices());
-        if (auto* transport = dynamic_cast<StandInTransport*>(m_pNetworkClient.get())) transport->attachSession(m_gameInstance.get());
     }
     GameInstance& session = *m_gameInstance;
     NetworkClient& client = *m_pNetworkClient;
@@ -364,30 +364,30 @@ void PlayState::exitToMenu()
 
 bool PlayState::isGuiWindowOpen() const
 {
-    return m_gameInstance && m_gameInstance->guiManager() != nullptr && m_gameInstance->guiManager()->m_bWindowOpen;
+    return m_gameInstance && m_gameInstance->guiManager() != nullptr && m_gameInstance->guiManager()->isWindowOpen();
 }
 
 bool PlayState::onKeyPress(const KeyEvent* event)
 {
-    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
     return gui != nullptr && gui->onKeyEvent(event);
 }
 
 bool PlayState::onKeyRelease(const KeyEvent* event)
 {
-    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
     return gui != nullptr && gui->onKeyEvent(event);
 }
 
 bool PlayState::onMousePress(const MouseButtonEvent* event)
 {
-    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
     return gui != nullptr && gui->onMouseButtonEvent(event);
 }
 
 bool PlayState::onMouseRelease(const MouseButtonEvent* event)
 {
-    StandInGuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
+    GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
     return gui != nullptr && gui->onMouseButtonEvent(event);
 }
 

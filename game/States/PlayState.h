@@ -13,9 +13,9 @@
 class FileCache;
 
 struct PlayStateServices {
-    StandInAudioManager* audioManager = nullptr;
-    StandInContentManager* contentManager = nullptr;
-    StandInWorkshopManager* workshopManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    ContentManager* contentManager = nullptr;
+    WorkshopManager* workshopManager = nullptr;
     AppPlatform* platform = nullptr;
     // Contact pools of the session's worlds (tests use small ones).
     std::int32_t worldContactPoolSize = PhysicsBase::kContactPoolSize;

@@ -1,22 +1,22 @@
 #pragma once
-// The front-end menu, the tile editor and the world builder until their subsystems exist. Each
-// loads at once and, while current, only keeps its request and quit flags.
+// The front-end menu, the tile editor and the world builder while their subsystems are not built.
+// Each loads at once and, while current, only keeps its request and quit flags. Only the
+// subsystem factory names these classes.
 #include <string>
 
 #include "game/States/GameState.h"
+#include "game/States/MenuState.h"
 
-class StandInMenuState : public GameState {
+class StandInMenuState : public MenuState {
 public:
-    explicit StandInMenuState(GameStartupParams* pGameStartupParams) : GameState(pGameStartupParams) {}
+    explicit StandInMenuState(GameStartupParams* pGameStartupParams) : MenuState(pGameStartupParams) {}
 
     void preRender(float dt) override {}
     LoadStepResult loadStep() override { return LoadStepResult::done(); }
     void leave() override { m_requestedState = GameState_None; }
-    EGameState getGameStateType() const override { return GameState_MenuState; }
     EGameState getRequestedState() const override { return m_requestedState; }
 
-    // Fills the start-up parameters for joining a host and asks for the play state.
-    void joinGame(std::uint64_t hostId, const std::string& passphrase);
+    void joinGame(std::uint64_t hostId, const std::string& passphrase) override;
     void requestState(EGameState state) { m_requestedState = state; }
 
 private:

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// High-resolution monotonic clock in place of the performance counter.
+// High-resolution monotonic clock.
 // Ticks are nanoseconds, so the frequency is fixed.
 std::uint64_t clockTicks();
 constexpr std::uint64_t clockFrequency() { return 1000000000ull; }

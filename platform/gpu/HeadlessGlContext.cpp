@@ -1,5 +1,5 @@
 // A context with no window: EGL on Mesa's surfaceless platform, drawing into a framebuffer
-// object that stands in for the window's back buffer.
+// object that serves as the back buffer.
 #include "platform/gpu/GlVersionCheck.h"
 #include "platform/gpu/GpuContext.h"
 

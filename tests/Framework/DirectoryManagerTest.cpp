@@ -36,17 +36,19 @@ TEST_F(DirectoryManagerTest, InitializeBuildsTheFolderTreeAndFilePaths)
         ASSERT_EQ(manager.initialize(), 0);
 
         const std::string data = m_temp / "data/Osterik/Vandrel";
-        const std::string cache = m_temp / "cache/Osterik/Vandrel";
+        const std::string local = m_temp / "cache/Osterik/Vandrel";
+        const std::string cache = m_temp / "game/Cache";
         EXPECT_EQ(g_userFolder, data + c.userFolderEnd);
-        EXPECT_EQ(g_tempFolder, cache + "/Temp");
+        EXPECT_EQ(g_tempFolder, local + "/Temp");
+        EXPECT_EQ(g_fontCacheFolder, cache + "/Fonts");
         EXPECT_EQ(g_settingsFilePath, g_userFolder + "/settings.json");
         EXPECT_EQ(g_keyBindingsFilePath, g_userFolder + "/keybinds.json");
         EXPECT_EQ(g_characterFilePath, g_userFolder + "/character.json");
         EXPECT_EQ(g_contentCacheFilePath, g_userFolder + "/ugccache.json");
         for (const std::string& folder :
              {g_saveFolder, g_worldsFolder, g_tilesFolder, g_blueprintsFolder, g_modsFolder,
-              g_workshopIconsFolder, g_fontCacheFolder, cache + "/Cache/Shaders/Release",
-              cache + "/Cache/Textures", cache + "/Cache/Mesh", m_temp / "game/Screenshots"}) {
+              g_workshopIconsFolder, g_fontCacheFolder, cache + "/Shaders/Release",
+              cache + "/Textures", cache + "/Mesh", m_temp / "game/Screenshots"}) {
             EXPECT_TRUE(fs::is_directory(folder)) << folder;
         }
         EXPECT_EQ(manager.getPathVariable("$GAME_DATA"), m_temp / "game/Data");
@@ -71,7 +73,7 @@ TEST_F(DirectoryManagerTest, FolderFailuresGiveTheirCodesAndKeepEarlierFolders)
         m_console.clear();
         DirectoryManager manager(environment);
         EXPECT_EQ(manager.initialize(), c.code);
-        EXPECT_TRUE(fs::is_directory(m_temp / "cache/Osterik/Vandrel/Cache/Mesh"));
+        EXPECT_TRUE(fs::is_directory(m_temp / "game/Cache/Mesh"));
         ASSERT_FALSE(m_console.lines().empty());
         const auto last = m_console.lines().back();
         EXPECT_EQ(last.flags, LogFlag::Error);

@@ -9,38 +9,18 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
 #include "game/Session/GameInstance.h"
+#include "game/Session/StandInManagers.h"
 #include "game/Settings/GameSettings.h"
 #include "AppTestSupport.h"
+#include "SessionTestSupport.h"
 
 namespace {
 
-using Step = void (GameInstance::*)(LoadStepResult&);
-
-struct StepRun {
-    std::string name;
-    std::vector<float> progress;  // of every in-progress result, then the call that reported done
-};
-
-// Calls a start-up step until it reports done, keeping every in-progress value.
-std::vector<float> runUntilDone(GameInstance& session, Step step, int limit = 20)
-{
-    std::vector<float> values;
-    for (int i = 0; i < limit; ++i) {
-        LoadStepResult result;
-        (session.*step)(result);
-        if (result.status == LoadStepResult::Done) {
-            EXPECT_FLOAT_EQ(result.progress, 1.0f);
-            return values;
-        }
-        EXPECT_EQ(result.status, LoadStepResult::InProgress);
-        values.push_back(result.progress);
-    }
-    ADD_FAILURE() << "step never finished";
-    return values;
-}
+using namespace sessiontest;
 
 std::vector<std::string> journalEntries(const std::string& prefix)
 {
@@ -50,16 +30,6 @@ std::vector<std::string> journalEntries(const std::string& prefix)
     }
     return selected;
 }
-
-GameInfo hostedGame()
-{
-    GameInfo info;
-    info.m_eGameMode = EGameMode::Creative;
-    return info;
-}
-
-// Small contact pools: the game's own take a noticeable moment per world.
-constexpr std::int32_t kTestContactPool = 64;
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -79,21 +49,6 @@ protected:
     }
 
     SessionServices services() { return {&m_audio, &m_content, &m_workshop, kTestContactPool}; }
-
-    // Brings a hosted session through every start-up step, as the play state orders them.
-    void startHostedSession(GameInstance& session)
-    {
-        runUntilDone(session, &GameInstance::initLuaManager);
-        runUntilDone(session, &GameInstance::initCoreManagers);
-        runUntilDone(session, &GameInstance::initEffects);
-        runUntilDone(session, &GameInstance::initPlayerManager);
-        runUntilDone(session, &GameInstance::loadShapeSets);
-        runUntilDone(session, &GameInstance::initProjectiles);
-        runUntilDone(session, &GameInstance::initGui);
-        runUntilDone(session, &GameInstance::initClientWorld);
-        session.playerManager()->m_players.insert(g_localUserId);
-        runUntilDone(session, &GameInstance::initLocalPlayer);
-    }
 
     DirectoryManager m_directories;
     testsupport::RecordingConsole m_console;
@@ -127,7 +82,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
             session.initLocalPlayer(waiting);
             session.initLocalPlayer(waiting);
             EXPECT_FLOAT_EQ(waiting.progress, 0.5f);
-            session.playerManager()->m_players.insert(g_localUserId);
+            session.playerManager()->addPlayer(g_localUserId);
             EXPECT_EQ(runUntilDone(session, step), std::vector<float>{1.0f});
             continue;
         }
@@ -138,7 +93,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
     EXPECT_FLOAT_EQ(serverId.progress, 1.0f);
     session.setServerId(serverId, 78);
     EXPECT_EQ(serverId.status, LoadStepResult::Done);
-    EXPECT_EQ(session.messageManager()->m_serverId, 77u);
+    EXPECT_EQ(session.messageManager()->getServerId(), 77u);
 
     EXPECT_EQ(journalEntries("create "),
               (std::vector<std::string>{"LuaManager", "UniqueIdProvider", "UuidNetworkMap", "TransformManager",
@@ -212,7 +167,8 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
     EXPECT_EQ(g_vorlixUniqueIdProvider, nullptr);
     EXPECT_EQ(g_vorlixUuidNetworkMap, nullptr);
     EXPECT_EQ(m_console.texts(),
-              (std::vector<std::string>{"Cleaning up game objects", "Cleaning up ToolManager",
+              (std::vector<std::string>{"Cleaning up game objects", "Unloaded game objects for world: 0",
+                                        "Cleaning up ToolManager",
                                         "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
                                         "Cleaning up MyPlayer", "Cleaning up ClientWorld", "Cleaning up PlayerManager",
                                         "Cleaning up WorldManager", "Cleaning up ShapeManager", "Cleaning up UnitManager",
@@ -335,27 +291,6 @@ TEST_F(SessionTest, FramesWithoutTicksRunNoTickWork)
                                         "GuiManager::synchronizedUpdate"}));
 }
 
-// Runs one frame's chores as the main loop does and fails (instead of hanging) when a party never
-// gets past a barrier.
-void runFrameChores(TaskManager& tasks, GameInstance& session, float dt)
-{
-    std::list<Task*> worldTasks;
-    session.collectWorldTasks(worldTasks);
-    for (Task* task : worldTasks) tasks.queueTask(task);
-    tasks.setDeltaTime(dt);
-    auto frame = std::async(std::launch::async, [&] {
-        tasks.schedule();
-        session.preRender(dt);
-        tasks.scheduleTask(&session);
-        tasks.wait();
-    });
-    if (frame.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        ADD_FAILURE() << "a party never passed the tick barriers";
-        std::quick_exit(1);
-    }
-    frame.get();
-}
-
 class OneCore {
 public:
     OneCore()
@@ -370,6 +305,18 @@ public:
 
 private:
     cpu_set_t m_saved;
+};
+
+// Counts the simulation step's calls into an interactable part of the session's registry.
+class CountingController : public ControllerBase {
+public:
+    explicit CountingController(std::uint32_t id) : ControllerBase(id) {}
+    NetObjTypeId getTypeId() const override { return NetObjTypeId::LogicController; }
+    void evaluate() override { ++evaluations; }
+    void commit() override { ++commits; }
+
+    std::atomic<std::uint32_t> evaluations{0};
+    std::atomic<std::uint32_t> commits{0};
 };
 
 // Counts the ticks a world's physics task stepped, through the world's tick callback.
@@ -390,7 +337,9 @@ TEST_F(SessionTest, TwoTickFramesPassBothBarriersWithTheWorldOnOneCore)
     GameInstance session(true, false, hostedGame(), services());
     startHostedSession(session);
     auto worldTicks = countWorldTicks(*session.worldManager()->getSessionWorld());
-    session.effectManager()->m_bParticlesEnabled = false;
+    session.effectManager()->setParticlesEnabled(false);
+    auto controller = std::make_shared<CountingController>(5);
+    ASSERT_TRUE(session.gameObjectManager()->addController(controller));
 
     for (int frame = 0; frame < 5; ++frame) {
         ASSERT_EQ(session.advanceTicks(0.05f), 2u);
@@ -403,10 +352,12 @@ TEST_F(SessionTest, TwoTickFramesPassBothBarriersWithTheWorldOnOneCore)
         session.synchronize(0.05f);
     }
     EXPECT_EQ(worldTicks->load(), 10u);
-    EXPECT_EQ(session.gameObjectManager()->m_controller.m_uTickUpdates, 10u);
-    EXPECT_EQ(session.gameObjectManager()->m_controller.m_uBetweenTickUpdates, 5u);
-    EXPECT_EQ(session.gameObjectManager()->m_uJointBetweenTickUpdates, 5u);
-    EXPECT_TRUE(session.effectManager()->m_bParticlesEnabled);
+    // Every tick evaluates the registry's interactable parts; the commit runs once per two-tick
+    // frame, between the barriers.
+    EXPECT_EQ(controller->evaluations.load(), 10u);
+    EXPECT_EQ(controller->commits.load(), 5u);
+    session.gameObjectManager()->removeController(controller);
+    EXPECT_TRUE(session.effectManager()->areParticlesEnabled());
     EXPECT_NE(g_simulationThreadHash, 0u);
     session.cleanupGameObjects();
     session.cleanup();
@@ -447,7 +398,7 @@ TEST_F(SessionTest, ParticlesSettingOtherThanOneDisablesParticles)
     startHostedSession(session);
     session.advanceTicks(0.01f);
     session.execute(0.01f);
-    EXPECT_FALSE(session.effectManager()->m_bParticlesEnabled);
+    EXPECT_FALSE(session.effectManager()->areParticlesEnabled());
 }
 
 TEST_F(SessionTest, WelcomeWindowOnlyForANewWorld)
@@ -456,9 +407,11 @@ TEST_F(SessionTest, WelcomeWindowOnlyForANewWorld)
         GameInstance session(true, newWorld, hostedGame(), services());
         startHostedSession(session);
         session.showWelcomeMessage();
-        EXPECT_EQ(session.guiManager()->m_bWelcomeVisible, newWorld);
-        ASSERT_EQ(session.guiManager()->m_chat.size(), 1u);
-        EXPECT_EQ(session.guiManager()->m_chat[0], "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
+        auto* gui = dynamic_cast<StandInGuiManager*>(session.guiManager());
+        ASSERT_NE(gui, nullptr);
+        EXPECT_EQ(gui->m_bWelcomeVisible, newWorld);
+        ASSERT_EQ(gui->m_chat.size(), 1u);
+        EXPECT_EQ(gui->m_chat[0], "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
         EXPECT_TRUE(session.rendererGameModeFlag());
         session.cleanup();
     }

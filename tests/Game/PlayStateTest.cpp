@@ -82,13 +82,13 @@ protected:
                 break;
             }
         }
-        m_app->m_popUpManager->update();
+        apptest::popUps(*m_app).update();
         return bar;
     }
     std::vector<std::string> popUpTitles()
     {
         std::vector<std::string> titles;
-        for (const auto& popUp : m_app->m_popUpManager->shown()) titles.push_back(popUp.title);
+        for (const auto& popUp : apptest::popUps(*m_app).shown()) titles.push_back(popUp.title);
         return titles;
     }
 
@@ -156,13 +156,14 @@ TEST_F(PlayTest, JoiningReachesThePlayStateWithTheServersGameInfo)
     EXPECT_EQ(m_play->gameInstance()->gameInfo().m_iSeed, 1234);
     EXPECT_EQ(g_eGameMode, EGameMode::Creative);
     EXPECT_TRUE(m_console.contains("Connected"));
-    EXPECT_EQ(m_app->m_popUpManager->shown().size(), 0u);
+    EXPECT_EQ(apptest::popUps(*m_app).shown().size(), 0u);
 }
 
 TEST_F(PlayTest, StorePlatformJoinUsesHostAndPassphraseAndAHostConnectsToItself)
 {
+    const std::string passphrase = "Kq7-passphrase-x91";
     join(555);
-    m_app->m_startupParams.m_passphrase = "secret";
+    m_app->m_startupParams.m_passphrase = passphrase;
     m_play->setServices({m_app->m_audioManager.get(), m_app->m_contentManager.get(), m_app->m_workshopManager.get(), nullptr,
                          kTestContactPool});
     m_play->setNetworkFactory({[this](bool) {
@@ -173,6 +174,7 @@ TEST_F(PlayTest, StorePlatformJoinUsesHostAndPassphraseAndAHostConnectsToItself)
     runLoad();
     ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
     EXPECT_EQ(m_transport->m_connectedHostId, 555u);
+    EXPECT_EQ(m_transport->m_connectedPassphrase, passphrase);
     m_play->leave();
 
     host();
@@ -180,6 +182,14 @@ TEST_F(PlayTest, StorePlatformJoinUsesHostAndPassphraseAndAHostConnectsToItself)
     runLoad();
     ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
     EXPECT_EQ(m_transport->m_connectedHostId, 0x77u);
+    // A host joins its own server with that server's key.
+    const std::string connectKey = m_server->getConnectKey();
+    EXPECT_EQ(m_transport->m_connectedPassphrase, connectKey);
+
+    // Neither secret reached a log line.
+    ASSERT_FALSE(m_console.lines().empty());
+    EXPECT_EQ(m_console.count(passphrase), 0) << m_console.dump();
+    EXPECT_EQ(m_console.count(connectKey), 0) << m_console.dump();
 }
 
 TEST_F(PlayTest, AHostThatNeverAnswersTimesOutAfterSixtySeconds)
@@ -189,7 +199,7 @@ TEST_F(PlayTest, AHostThatNeverAnswersTimesOutAfterSixtySeconds)
     runLoad(100, 1.0);
     EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState);
     EXPECT_EQ(popUpTitles(), std::vector<std::string>{"CONNECTION_TIMEOUT"});
-    EXPECT_EQ(m_app->m_popUpManager->shown()[0].text, "");
+    EXPECT_EQ(apptest::popUps(*m_app).shown()[0].text, "");
     EXPECT_TRUE(m_console.contains("Timeout exception triggered"));
     // Gone back to the menu after about a minute, not before.
     EXPECT_GE(m_clock.m_iNow - 1'000'000'000'000, 60'000'000'000);
@@ -223,7 +233,7 @@ TEST_F(PlayTest, AKickWhilePlayingOnlyRequestsTheMenu)
     m_transport->receiveDisconnect(true);
     m_app->synchronizedUpdate(0.016f);
     EXPECT_EQ(m_play->getRequestedState(), GameState_MenuState);
-    m_app->m_popUpManager->update();
+    apptest::popUps(*m_app).update();
     EXPECT_TRUE(popUpTitles().empty());
 }
 
@@ -247,7 +257,7 @@ TEST_F(PlayTest, ReceiveErrorsBecomePopUpsUnderTheirErrorKinds)
         m_script.receiveFault = c.raise;
         runLoad();
         EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState);
-        auto shown = m_app->m_popUpManager->shown();
+        auto shown = apptest::popUps(*m_app).shown();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().title, c.title);
         EXPECT_EQ(shown.back().text, "x");
@@ -261,7 +271,7 @@ TEST_F(PlayTest, ADeveloperFlagMismatchFailsBeforeConnected)
     runLoad();
     EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState);
     ASSERT_EQ(popUpTitles(), std::vector<std::string>{"ERROR_MESSAGE"});
-    EXPECT_EQ(m_app->m_popUpManager->shown()[0].text, "Server started with mismatching developer mode flags.");
+    EXPECT_EQ(apptest::popUps(*m_app).shown()[0].text, "Server started with mismatching developer mode flags.");
     EXPECT_FALSE(m_console.contains("Connected"));
 }
 

@@ -89,7 +89,7 @@ TEST_P(JoinOptionTable, ParsesBothIds)
     testsupport::RecordingConsole console;
     std::uint64_t connectId = 99;
     std::uint64_t friendId = 99;
-    EXPECT_EQ(Vorlix::parseJoinCommandLine(c.text, connectId, friendId), c.result);
+    EXPECT_EQ(parseJoinCommandLine(c.text, connectId, friendId), c.result);
     if (c.result) {
         EXPECT_EQ(connectId, c.connectId);
         EXPECT_EQ(friendId, c.friendId);

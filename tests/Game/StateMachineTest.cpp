@@ -299,8 +299,8 @@ TEST_P(LoadFaultTable, ShowsThePopUpAndReturnsToThePreviousState)
     });
     recording(GameState_MenuState).m_requested = GameState_PlayState;
     m_app->synchronizedUpdate(0.01f);
-    m_app->m_popUpManager->update();
-    auto shown = m_app->m_popUpManager->shown();
+    apptest::popUps(*m_app).update();
+    auto shown = apptest::popUps(*m_app).shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, GetParam().title);
     EXPECT_EQ(shown[0].text, GetParam().text);
@@ -376,16 +376,16 @@ TEST_F(AppTest, RenderClearsInTheStateColourAndSkipsTheWorldWhileLoading)
     m_app->loadState()->setTarget(true, m_app->m_states[GameState_MenuState], nullptr);
     startIn(GameState_LoadState);
     m_app->render(0.01f);
-    EXPECT_EQ(m_app->m_renderStateManager->m_uFramesRendered, 0u);
+    EXPECT_EQ(apptest::frameRenderer(*m_app).m_uFramesRendered, 0u);
     ASSERT_EQ(m_platform.m_clears.size(), 1u);
     EXPECT_EQ(m_platform.m_clears[0], (Vec3f{1.0f, 1.0f, 1.0f}));
 
     startIn(GameState_MenuState);
     m_app->m_gameSettings->setInt("VerticalSync", 1);
     m_app->render(0.01f);
-    EXPECT_EQ(m_app->m_renderStateManager->m_uFramesRendered, 1u);
+    EXPECT_EQ(apptest::frameRenderer(*m_app).m_uFramesRendered, 1u);
     EXPECT_EQ(m_platform.m_clears.back(), (Vec3f{0.5f, 0.25f, 0.125f}));
-    EXPECT_TRUE(m_app->m_renderStateManager->m_settings.VerticalSync);
+    EXPECT_TRUE(apptest::frameRenderer(*m_app).m_settings.VerticalSync);
     EXPECT_EQ(m_platform.m_uPresents, 2u);
 
     m_app->m_renderStateManager.reset();
@@ -424,7 +424,7 @@ TEST_F(AppTest, PlatformWarningsPopUpExceptTheDuplicatedUpload)
     m_app->onSteamApiWarning(0, "info");
     m_app->onSteamApiWarning(1, "[S_API WARN] Cloud.ClientBeginFileUpload#1(): Duplicated Request\n");
     m_app->onSteamApiWarning(2, "bad");
-    auto pending = m_app->m_popUpManager->pending();
+    auto pending = apptest::popUps(*m_app).pending();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].title, "ERROR_MESSAGE");
     EXPECT_EQ(pending[0].text, "bad");

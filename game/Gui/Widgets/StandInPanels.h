@@ -1,6 +1,7 @@
 #pragma once
-// The program's own widget types, registered under their names so that layouts naming them
-// load. Each is a plain widget until the in-game GUI builds the real panel and text box.
+// The program's own widget types, registered under their names by the subsystem factory so that
+// layouts naming them load. Each is a plain widget: the in-game GUI will lay out its panels and
+// text boxes.
 #include <MyGUI_Widget.h>
 
 namespace StandInWidgets {

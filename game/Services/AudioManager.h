@@ -1,0 +1,21 @@
+#pragma once
+// Sound: banks, events and the collision sounds of a play session. Its frame task mixes beside
+// the other chores.
+#include <cstdint>
+
+#include "game/Application/TaskBridge.h"
+
+class AudioManager : public Task {
+public:
+    virtual void initialize() = 0;
+    virtual void update() = 0;
+
+    virtual bool hasCollisionAudio() const = 0;
+    virtual void createCollisionAudio() = 0;
+    virtual void destroyCollisionAudio() = 0;
+
+    // The game state whose sounds play.
+    virtual void setCurrentStateId(std::int32_t state) = 0;
+    // Every playing sound stops at the next update (a load starts).
+    virtual void stopSoundsOnNextUpdate() = 0;
+};

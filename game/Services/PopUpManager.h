@@ -1,0 +1,25 @@
+#pragma once
+// Message and error pop-ups. Requests may come from any thread; they are shown on the main
+// thread's update.
+#include <functional>
+#include <string>
+
+class PopUpManager {
+public:
+    // The newest manager is g_vorlixPopUpManager (a second one asserts).
+    PopUpManager();
+    // Clears g_vorlixPopUpManager while it names this manager.
+    virtual ~PopUpManager();
+    PopUpManager(const PopUpManager&) = delete;
+    PopUpManager& operator=(const PopUpManager&) = delete;
+
+    virtual void initialize() = 0;
+    virtual void pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose) = 0;
+    virtual void update() = 0;
+};
+
+// Null while no pop-up manager exists.
+extern PopUpManager* g_vorlixPopUpManager;
+
+// Queues an error pop-up when a pop-up manager exists; the close action does nothing.
+void pushErrorPopUp(const std::string& errorKind, const std::string& text);

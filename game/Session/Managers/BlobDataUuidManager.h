@@ -1,0 +1,8 @@
+#pragma once
+// Maps the uuids of blob data chunks to their owners.
+#include <cstdint>
+
+class BlobDataUuidManager {
+public:
+    virtual ~BlobDataUuidManager() = default;
+};
