@@ -352,10 +352,10 @@ TEST_F(SessionTest, TwoTickFramesPassBothBarriersWithTheWorldOnOneCore)
         session.synchronize(0.05f);
     }
     EXPECT_EQ(worldTicks->load(), 10u);
-    // Every tick evaluates the registry's interactable parts; the commit runs once per two-tick
-    // frame, between the barriers.
+    // Every tick evaluates the registry's interactable parts; each tick's result is committed
+    // once: the first between the barriers, the second when the registry synchronizes.
     EXPECT_EQ(controller->evaluations.load(), 10u);
-    EXPECT_EQ(controller->commits.load(), 5u);
+    EXPECT_EQ(controller->commits.load(), 10u);
     session.gameObjectManager()->removeController(controller);
     EXPECT_TRUE(session.effectManager()->areParticlesEnabled());
     EXPECT_NE(g_simulationThreadHash, 0u);
