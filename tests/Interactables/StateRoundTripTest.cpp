@@ -134,5 +134,42 @@ TEST_P(StateRoundTripTest, ClientPlaysBackTheServersOutput)
     }
 }
 
+// A record cut short anywhere, or one of stray bytes, is read without leaving the stream or the
+// controller's own limits.
+TEST_P(StateRoundTripTest, CutAndStrayRecordsAreReadSafely)
+{
+    RecordingConsole log{AssertMode::Record};
+    FakeLinks links;
+    links.add<LogicController>(2);
+    BitStream written;
+    {
+        ServerScope scope;
+        auto server = GetParam().make(1);
+        ASSERT_TRUE(server->connectController(links.controllers[2]));
+        GetParam().prepare(*server);
+        runTicks(*server, 1);
+        server->writeUpdateState(written, false, false);
+    }
+    const std::vector<std::uint8_t> bytes = bytesOf(written);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        auto client = GetParam().make(1);
+        BitStream in(bytes.data(), cut);
+        client->readUpdateState(in, false);
+        EXPECT_LE(client->getChildren().size(), 1u);
+    }
+    std::vector<std::uint8_t> stray(64);
+    for (std::size_t i = 0; i < stray.size(); ++i) stray[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    auto client = GetParam().make(1);
+    BitStream in(stray.data(), stray.size());
+    client->readUpdateState(in, false);
+    EXPECT_LT(client->getUvFrameIndex(), 0x400);
+    BitStream request(stray.data(), stray.size());
+    {
+        ServerScope scope;
+        client->readClientState(request);
+    }
+    EXPECT_LT(client->getUvFrameIndex(), 0x400);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StateRoundTripTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
