@@ -258,6 +258,23 @@ bool ControllerBase::getAudioAttributes(Vec3f& position, Vec3f& velocity, Vec3f&
 
 // ---- Defaults ------------------------------------------------------------------------------------
 
+void ControllerBase::readTickStateBit(ByteTickStateHistory& history, std::int32_t tick, BitStream& stream)
+{
+    bool active = false;
+    (void)stream.read(active);
+    history.append(static_cast<std::uint32_t>(tick), active ? 1 : 0);
+}
+
+bool ControllerBase::playBackTickState(const ByteTickStateHistory& history, bool& active)
+{
+    std::uint8_t value = 0;
+    if (!history.lookup(controllerLinks().getPlaybackTick(), value)) return false;
+    const bool found = value != 0;
+    if (found == active) return false;
+    active = found;
+    return true;
+}
+
 void ControllerBase::showAlert(const std::string& text)
 {
     controllerAlertHook(text, kControllerAlertSeconds);

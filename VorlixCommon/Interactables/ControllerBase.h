@@ -17,6 +17,7 @@
 #include <LinearMath/btTransform.h>
 
 #include "VorlixCommon/Framework/MathTypes.h"
+#include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 
 class ChildShape;
@@ -250,6 +251,10 @@ public:
     virtual void loadJson(const Json::Value& object, std::int32_t version, bool fromImport);
 
 protected:
+    // Appends the one-bit tick state of `tick` (off when the bit is missing).
+    static void readTickStateBit(ByteTickStateHistory& history, std::int32_t tick, BitStream& stream);
+    // Client playback of a non-empty history at the playback tick; true when `active` changed.
+    static bool playBackTickState(const ByteTickStateHistory& history, bool& active);
     // The connection part of readUpdateState; false when the stream ended early.
     bool readConnections(BitStream& stream);
     ControllerPtr self() const { return getSelfAs<ControllerBase>(); }

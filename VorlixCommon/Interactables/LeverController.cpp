@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "VorlixCommon/Constants/Hooks.h"
-#include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 
@@ -42,13 +41,7 @@ std::int32_t LeverController::getFreeChildSlots(std::uint32_t connectionType, bo
 
 void LeverController::onGameTick(std::uint32_t)
 {
-    if (SharedCore::isServer() || m_tickStates.empty()) return;
-    std::uint8_t value = 0;
-    if (!m_tickStates.lookup(controllerLinks().getPlaybackTick(), value)) return;
-    const bool active = value != 0;
-    if (active == m_active) return;
-    m_active = active;
-    playSwitchSound();
+    if (!SharedCore::isServer() && playBackTickState(m_tickStates, m_active)) playSwitchSound();
 }
 
 void LeverController::commit()
@@ -97,9 +90,7 @@ void LeverController::writeTickState(BitStream& stream) const
 
 void LeverController::readTickState(std::int32_t tick, BitStream& stream)
 {
-    bool active = false;
-    (void)stream.read(active);
-    m_tickStates.append(static_cast<std::uint32_t>(tick), active ? 1 : 0);
+    readTickStateBit(m_tickStates, tick, stream);
 }
 
 void LeverController::readClientState(BitStream&)

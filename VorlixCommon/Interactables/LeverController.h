@@ -3,7 +3,6 @@
 // projectile hit. State changes only on the server, from use requests and hits; clients show
 // the per-tick stream.
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 
 class LeverController : public ControllerBase {
 public:

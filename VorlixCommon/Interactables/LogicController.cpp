@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "VorlixCommon/Constants/Hooks.h"
-#include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
 
 namespace {
@@ -48,9 +47,7 @@ std::int32_t LogicController::getFreeChildSlots(std::uint32_t connectionType, bo
 
 void LogicController::onGameTick(std::uint32_t)
 {
-    if (SharedCore::isServer() || m_tickStates.empty()) return;
-    std::uint8_t value = 0;
-    if (m_tickStates.lookup(controllerLinks().getPlaybackTick(), value)) m_active = value != 0;
+    if (!SharedCore::isServer()) playBackTickState(m_tickStates, m_active);
 }
 
 void LogicController::evaluate()
@@ -123,9 +120,7 @@ void LogicController::writeTickState(BitStream& stream) const
 
 void LogicController::readTickState(std::int32_t tick, BitStream& stream)
 {
-    bool active = false;
-    (void)stream.read(active);
-    m_tickStates.append(static_cast<std::uint32_t>(tick), active ? 1 : 0);
+    readTickStateBit(m_tickStates, tick, stream);
 }
 
 void LogicController::writeClientState(BitStream& stream) const

@@ -3,7 +3,6 @@
 // evaluates on the server once per tick, so each gate adds one tick of delay; clients show the
 // result from the tick state stream.
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 
 enum LogicMode : std::uint8_t {
     LogicMode_And = 0,

@@ -6,7 +6,6 @@
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Framework/Assert.h"
-#include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -99,13 +98,7 @@ void SensorController::onGameTick(std::uint32_t)
     } else {
         updateVisionVolume();
     }
-    if (SharedCore::isServer() || m_tickStates.empty()) return;
-    std::uint8_t value = 0;
-    if (!m_tickStates.lookup(controllerLinks().getPlaybackTick(), value)) return;
-    const bool active = value != 0;
-    if (active == m_active) return;
-    m_active = active;
-    if (m_settings.audioEnabled) playSensorSound();
+    if (!SharedCore::isServer() && playBackTickState(m_tickStates, m_active) && m_settings.audioEnabled) playSensorSound();
 }
 
 void SensorController::evaluate()
@@ -271,9 +264,7 @@ void SensorController::writeTickState(BitStream& stream) const
 
 void SensorController::readTickState(std::int32_t tick, BitStream& stream)
 {
-    bool output = false;
-    (void)stream.read(output);
-    m_tickStates.append(static_cast<std::uint32_t>(tick), output ? 1 : 0);
+    readTickStateBit(m_tickStates, tick, stream);
 }
 
 void SensorController::writeClientState(BitStream& stream) const

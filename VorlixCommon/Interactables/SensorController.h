@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 
 class VisionPhysicsProxy;
 class btBoxShape;

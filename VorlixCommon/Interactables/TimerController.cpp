@@ -6,7 +6,6 @@
 
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
 
 namespace {
@@ -104,9 +103,7 @@ std::uint16_t TimerController::displayMask(const std::array<std::uint8_t, kLineB
 
 void TimerController::onGameTick(std::uint32_t)
 {
-    if (SharedCore::isServer() || m_tickStates.empty()) return;
-    std::uint8_t value = 0;
-    if (m_tickStates.lookup(controllerLinks().getPlaybackTick(), value)) m_active = value != 0;
+    if (!SharedCore::isServer()) playBackTickState(m_tickStates, m_active);
 }
 
 void TimerController::evaluate()
@@ -210,9 +207,7 @@ void TimerController::writeTickState(BitStream& stream) const
 
 void TimerController::readTickState(std::int32_t tick, BitStream& stream)
 {
-    bool active = false;
-    (void)stream.read(active);
-    m_tickStates.append(static_cast<std::uint32_t>(tick), active ? 1 : 0);
+    readTickStateBit(m_tickStates, tick, stream);
     std::uint16_t frame = 0;
     if (stream.read(frame)) m_uvFrame = static_cast<std::uint16_t>(frame & 0x3FFu);
 }

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 
 class TimerController : public ControllerBase {
 public:

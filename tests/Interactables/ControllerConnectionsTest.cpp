@@ -28,8 +28,19 @@ public:
         return freeChildSlots(type, alert, 255, "#{TEST}");
     }
     void setMaxParents(std::uint32_t count) { m_maxParentCount = count; }
+    // One byte of link data per child: a tag the writer chooses.
+    void writeControllerLinkData(const ControllerPtr& child, BitStream& stream) const override
+    {
+        stream.write(static_cast<std::uint8_t>(child->getId() + 100));
+    }
+    void readControllerLinkData(const ControllerPtr& child, BitStream& stream) override
+    {
+        std::uint8_t tag = 0;
+        if (stream.read(tag) && child) linkTags[child->getId()] = tag;
+    }
     std::uint32_t output = 1;
     std::uint32_t input = 1;
+    std::map<std::int32_t, std::uint8_t> linkTags;
 };
 
 class ControllerConnectionsTest : public ::testing::Test {
@@ -242,7 +253,7 @@ TEST_F(ControllerConnectionsTest, UpdateStateFrameForTwoChildrenAndAJoint)
     ASSERT_TRUE(driver->connectJoint(links.addJoint(7)));
     BitStream out;
     driver->writeUpdateState(out, false, false);
-    const std::vector<std::uint8_t> expected{2, 0, 0, 0, 11, 0, 0, 0, 12, 1, 0, 0, 0, 7};
+    const std::vector<std::uint8_t> expected{2, 0, 0, 0, 11, 111, 0, 0, 0, 12, 112, 1, 0, 0, 0, 7};
     EXPECT_EQ(bytesOf(out), expected);
 }
 
@@ -337,4 +348,25 @@ TEST_F(ControllerConnectionsTest, ServerReleaseDropsEveryLink)
     EXPECT_TRUE(parentB->getChildren().empty());
     EXPECT_TRUE(child->getParents().empty());
     EXPECT_TRUE(removed->getParents().empty());
+}
+
+TEST_F(ControllerConnectionsTest, UnknownChildsLinkDataIsReadPast)
+{
+    auto server = make<MaskController>(1);
+    server->output = ConnectionType_Logic | ConnectionType_Bearing;
+    ASSERT_TRUE(server->connectController(make<MaskController>(2)));
+    ASSERT_TRUE(server->connectController(make<MaskController>(3)));
+    ASSERT_TRUE(server->connectJoint(links.addJoint(7)));
+
+    auto client = links.add<MaskController>(1);
+    client->output = server->output;
+    auto known = links.add<MaskController>(3);
+    BitStream out;
+    server->writeUpdateState(out, false, false);
+    BitStream in = readerOf(out);
+    client->readUpdateState(in, false);
+    EXPECT_EQ(client->getChildren(), ControllerBase::ControllerList{known});
+    EXPECT_EQ(client->linkTags, (std::map<std::int32_t, std::uint8_t>{{3, 103}}));
+    EXPECT_EQ(client->getJoints(), ControllerBase::JointList{links.joints[7]});
+    EXPECT_EQ(in.getNumberOfUnreadBits(), 0u);
 }

@@ -35,6 +35,7 @@ public:
     std::shared_ptr<ControllerBase> driver;
     std::shared_ptr<ControllerBase> hosted;
     std::shared_ptr<RigidBody> bodyA;
+    std::shared_ptr<RigidBody> bodyB;
     Vec3i position;
 };
 
@@ -81,7 +82,7 @@ public:
         if (controller) controller->_setHostJoint(joints[joint.getId()]);
     }
     std::shared_ptr<RigidBody> getJointBodyA(const NetObj& joint) override { return j(joint).bodyA; }
-    std::shared_ptr<RigidBody> getJointBodyB(const NetObj&) override { return nullptr; }
+    std::shared_ptr<RigidBody> getJointBodyB(const NetObj& joint) override { return j(joint).bodyB; }
     Uuid getJointShapeUuid(const NetObj&) override { return {}; }
     Vec3i getJointPosition(const NetObj& joint) override { return j(joint).position; }
     btTransform getJointWorldTransform(const NetObj&) override { return btTransform::getIdentity(); }

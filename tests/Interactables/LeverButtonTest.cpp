@@ -216,3 +216,27 @@ TEST(LeverClientTest, ClientPlaysTheStreamAndItsSound)
     lever->onGameTick(1);
     EXPECT_EQ(hooks.sounds, std::vector<std::string>{"Lever on"});
 }
+
+struct ButtonRequestCase {
+    bool wasActive;
+    bool released;
+    bool active;
+};
+
+class ButtonRequestTest : public LeverButtonTest, public ::testing::WithParamInterface<ButtonRequestCase> {};
+
+// Only a press on an idle button turns it on; every other request leaves it off.
+TEST_P(ButtonRequestTest, RequestOnAnIdleOrHeldButton)
+{
+    const ButtonRequestCase& c = GetParam();
+    auto button = links.add<ButtonController>(1);
+    if (c.wasActive) press(*button);
+    ASSERT_EQ(button->isActive(), c.wasActive);
+    if (c.released) release(*button);
+    else press(*button);
+    EXPECT_EQ(button->isActive(), c.active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ButtonRequestTest,
+                         ::testing::Values(ButtonRequestCase{false, false, true}, ButtonRequestCase{false, true, false},
+                                           ButtonRequestCase{true, true, false}, ButtonRequestCase{true, false, false}));

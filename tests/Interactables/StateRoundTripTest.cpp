@@ -1,0 +1,175 @@
+// Every kind's update state and tick state survive the trip through the bit stream: what a client
+// reads back it writes again byte for byte, and its played-back output equals the server's.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ControllerTestSupport.h"
+#include "VorlixCommon/Interactables/ButtonController.h"
+#include "VorlixCommon/Interactables/LeverController.h"
+#include "VorlixCommon/Interactables/LogicController.h"
+#include "VorlixCommon/Interactables/SensorController.h"
+#include "VorlixCommon/Interactables/TimerController.h"
+
+using namespace controllertest;
+using testsupport::AssertMode;
+using testsupport::RecordingConsole;
+using testsupport::ServerScope;
+
+namespace {
+
+void apply(ControllerBase& controller, const std::function<void(BitStream&)>& write)
+{
+    BitStream request;
+    write(request);
+    BitStream in = readerOf(request);
+    controller.readClientState(in);
+}
+
+struct KindCase {
+    const char* name;
+    std::function<std::shared_ptr<ControllerBase>(std::uint32_t)> make;
+    // Brings a server copy into a non-default, active state.
+    std::function<void(ControllerBase&)> prepare;
+};
+
+void runTicks(ControllerBase& controller, int ticks)
+{
+    for (int i = 0; i < ticks; ++i) {
+        controller.evaluate();
+        controller.commit();
+        controller.postSynchronize(1);
+    }
+}
+
+const KindCase kKinds[] = {
+    {"Logic", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<LogicController>(id)); },
+     [](ControllerBase& c) {
+         apply(c, [](BitStream& s) { s.write(std::uint8_t(LogicMode_Nor)); });
+     }},
+    {"Timer", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<TimerController>(id)); },
+     [](ControllerBase& c) {
+         apply(c, [](BitStream& s) {
+             s.write(std::uint8_t(3));
+             s.write(std::uint8_t(17));
+         });
+     }},
+    {"Sensor", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SensorController>(id)); },
+     [](ControllerBase& c) {
+         SensorSettings settings;
+         settings.range = 33;
+         settings.color = 0xFF123456u;
+         settings.buttonMode = false;
+         settings.colorMode = true;
+         auto& sensor = static_cast<SensorController&>(c);
+         sensor.requestSettings(settings);
+         apply(c, [&](BitStream& s) { sensor.writeClientState(s); });
+         sensor.triggerFromProjectile();
+     }},
+    {"Lever", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<LeverController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream&) {}); }},
+    {"Button", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<ButtonController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(false); }); }},
+};
+
+class StateRoundTripTest : public ::testing::TestWithParam<KindCase> {};
+
+}  // namespace
+
+TEST_P(StateRoundTripTest, UpdateStateReadsBackToTheSameBytes)
+{
+    RecordingConsole log{AssertMode::Record};
+    FakeLinks links;
+    std::shared_ptr<ControllerBase> server, child;
+    BitStream written;
+    {
+        ServerScope scope;
+        server = GetParam().make(1);
+        child = links.add<LogicController>(2);
+        ASSERT_TRUE(server->connectController(child));
+        GetParam().prepare(*server);
+        runTicks(*server, 1);
+        server->writeUpdateState(written, false, false);
+    }
+    std::shared_ptr<ControllerBase> client = GetParam().make(1);
+    BitStream in = readerOf(written);
+    client->readUpdateState(in, false);
+    EXPECT_EQ(in.getNumberOfUnreadBits(), 0u);
+    BitStream again;
+    client->writeUpdateState(again, false, false);
+    EXPECT_EQ(bytesOf(again), bytesOf(written));
+    EXPECT_EQ(client->getChildren(), ControllerBase::ControllerList{child});
+    EXPECT_EQ(client->isActive(), server->isActive());
+    EXPECT_TRUE(log.asserts.empty());
+}
+
+TEST_P(StateRoundTripTest, ClientPlaysBackTheServersOutput)
+{
+    RecordingConsole log{AssertMode::Record};
+    FakeLinks links;
+    std::shared_ptr<ControllerBase> server;
+    std::vector<bool> outputs;
+    std::shared_ptr<ControllerBase> client = GetParam().make(1);
+    for (std::uint32_t tick = 100; tick < 106; ++tick) {
+        BitStream state;
+        {
+            ServerScope scope;
+            if (!server) {
+                server = GetParam().make(1);
+                ASSERT_TRUE(links.add<LogicController>(2)->connectController(server) ||
+                            server->getMaxParentCount() == 0);
+                GetParam().prepare(*server);
+            }
+            runTicks(*server, 1);
+            server->writeTickState(state);
+            outputs.push_back(server->getTickStatePriority() > 0 && server->isActive());
+        }
+        BitStream in = readerOf(state);
+        client->readTickState(static_cast<std::int32_t>(tick), in);
+    }
+    for (std::uint32_t tick = 100; tick < 106; ++tick) {
+        links.playbackTick = tick;
+        client->onGameTick(1);
+        EXPECT_EQ(client->isActive(), outputs[tick - 100]) << tick;
+    }
+}
+
+// A record cut short anywhere, or one of stray bytes, is read without leaving the stream or the
+// controller's own limits.
+TEST_P(StateRoundTripTest, CutAndStrayRecordsAreReadSafely)
+{
+    RecordingConsole log{AssertMode::Record};
+    FakeLinks links;
+    links.add<LogicController>(2);
+    BitStream written;
+    {
+        ServerScope scope;
+        auto server = GetParam().make(1);
+        ASSERT_TRUE(server->connectController(links.controllers[2]));
+        GetParam().prepare(*server);
+        runTicks(*server, 1);
+        server->writeUpdateState(written, false, false);
+    }
+    const std::vector<std::uint8_t> bytes = bytesOf(written);
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        auto client = GetParam().make(1);
+        BitStream in(bytes.data(), cut);
+        client->readUpdateState(in, false);
+        EXPECT_LE(client->getChildren().size(), 1u);
+    }
+    std::vector<std::uint8_t> stray(64);
+    for (std::size_t i = 0; i < stray.size(); ++i) stray[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    auto client = GetParam().make(1);
+    BitStream in(stray.data(), stray.size());
+    client->readUpdateState(in, false);
+    EXPECT_LT(client->getUvFrameIndex(), 0x400);
+    BitStream request(stray.data(), stray.size());
+    {
+        ServerScope scope;
+        client->readClientState(request);
+    }
+    EXPECT_LT(client->getUvFrameIndex(), 0x400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StateRoundTripTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
