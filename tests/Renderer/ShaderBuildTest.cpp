@@ -81,7 +81,19 @@ TEST_F(ShaderBuildTest, EveryStageOfTheDataShadersBuilds)
 TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
 {
     const int stages = start();
+    // Programs are kept as the driver's binaries when it offers a binary format, else as source.
+    const bool binaries = m_renderer->getDevice()->supportsProgramBinaries();
     stop();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder())) {
+        ShaderCompileResult cached;
+        ASSERT_TRUE(readShaderCache(entry.path().string(), cached.sourceCrc, cached) ||
+                    readShaderCache(entry.path().string(), fileCrc32("$GAME_DATA/Shaders/glsl/" +
+                                    entry.path().filename().string().substr(0, entry.path().filename().string().find('.')) + ".glsl"), cached));
+        EXPECT_EQ(cached.kind, binaries ? ShaderPayload::Binary : ShaderPayload::Source) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, stages);
     m_log.clear();
     start();
     EXPECT_EQ(m_log.count("Loaded shader from cache: "), stages) << m_log.dump();
