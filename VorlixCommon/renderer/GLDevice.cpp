@@ -219,8 +219,10 @@ void GLDevice::present()
 {
     if (!m_bStarted || m_pContext == nullptr)
         return;
-    if (m_uSyncInterval <= 1)
+    if (static_cast<std::int64_t>(m_uSyncInterval) != m_iAppliedSyncInterval && m_uSyncInterval <= 1) {
         m_pContext->setSwapInterval(static_cast<int>(m_uSyncInterval));
+        m_iAppliedSyncInterval = m_uSyncInterval;
+    }
     const GLuint target = m_pContext->getFramebuffer();
     const int targetWidth = m_pContext->getWidth();
     const int targetHeight = m_pContext->getHeight();

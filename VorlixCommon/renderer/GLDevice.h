@@ -202,6 +202,7 @@ private:
     VertexBinding m_vertexBuffers[kVertexSlots];
     PrimitiveTopology m_topology = PrimitiveTopology::TriangleList;
     std::int32_t m_iBinaryFormats = 0;
+    std::int64_t m_iAppliedSyncInterval = -1;
 
     std::deque<std::unique_ptr<PendingCompile>> m_pendingCompiles;
 };
