@@ -426,6 +426,22 @@ void GLDevice::setVertexBuffer(std::uint32_t slot, GLBuffer* buffer, std::uint32
 
 void GLDevice::setInputLayout(GLLayout* layout) { m_pLayout = layout; }
 
+void GLDevice::forgetBuffer(std::uint32_t buffer)
+{
+    if (buffer == 0)
+        return;
+    for (VertexBinding& binding : m_vertexBuffers) {
+        if (binding.buffer == buffer)
+            binding = {};
+    }
+}
+
+void GLDevice::forgetLayout(const GLLayout* layout)
+{
+    if (m_pLayout == layout)
+        m_pLayout = nullptr;
+}
+
 void GLDevice::setPrimitiveTopology(PrimitiveTopology topology) { m_topology = topology; }
 
 void GLDevice::applyVertexInput()
