@@ -86,10 +86,11 @@ TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
     stop();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder())) {
+        // Cache names start with the source's stem.
+        const std::string name = entry.path().filename().string();
+        const std::string source = "$GAME_DATA/Shaders/glsl/" + name.substr(0, name.find('.')) + ".glsl";
         ShaderCompileResult cached;
-        ASSERT_TRUE(readShaderCache(entry.path().string(), cached.sourceCrc, cached) ||
-                    readShaderCache(entry.path().string(), fileCrc32("$GAME_DATA/Shaders/glsl/" +
-                                    entry.path().filename().string().substr(0, entry.path().filename().string().find('.')) + ".glsl"), cached));
+        ASSERT_TRUE(readShaderCache(entry.path().string(), fileCrc32(source), cached)) << name;
         EXPECT_EQ(cached.kind, binaries ? ShaderPayload::Binary : ShaderPayload::Source) << entry.path();
         ++files;
     }
