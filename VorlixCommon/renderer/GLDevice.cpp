@@ -219,8 +219,10 @@ void GLDevice::present()
 {
     if (!m_bStarted || m_pContext == nullptr)
         return;
-    if (m_uSyncInterval <= 1)
+    if (static_cast<std::int64_t>(m_uSyncInterval) != m_iAppliedSyncInterval && m_uSyncInterval <= 1) {
         m_pContext->setSwapInterval(static_cast<int>(m_uSyncInterval));
+        m_iAppliedSyncInterval = m_uSyncInterval;
+    }
     const GLuint target = m_pContext->getFramebuffer();
     const int targetWidth = m_pContext->getWidth();
     const int targetHeight = m_pContext->getHeight();
@@ -423,6 +425,22 @@ void GLDevice::setVertexBuffer(std::uint32_t slot, GLBuffer* buffer, std::uint32
 }
 
 void GLDevice::setInputLayout(GLLayout* layout) { m_pLayout = layout; }
+
+void GLDevice::forgetBuffer(std::uint32_t buffer)
+{
+    if (buffer == 0)
+        return;
+    for (VertexBinding& binding : m_vertexBuffers) {
+        if (binding.buffer == buffer)
+            binding = {};
+    }
+}
+
+void GLDevice::forgetLayout(const GLLayout* layout)
+{
+    if (m_pLayout == layout)
+        m_pLayout = nullptr;
+}
 
 void GLDevice::setPrimitiveTopology(PrimitiveTopology topology) { m_topology = topology; }
 

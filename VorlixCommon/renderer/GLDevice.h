@@ -112,6 +112,11 @@ public:
     void setConstantBuffer(std::uint32_t slot, GLBuffer* buffer);
     void setVertexBuffer(std::uint32_t slot, GLBuffer* buffer, std::uint32_t stride);
     void setInputLayout(GLLayout* layout);
+    // A buffer or layout being destroyed leaves the device's bindings.
+    void forgetBuffer(std::uint32_t buffer);
+    void forgetLayout(const GLLayout* layout);
+    GLLayout* getInputLayout() const { return m_pLayout; }
+    std::uint32_t getVertexBuffer(std::uint32_t slot) const { return slot < kVertexSlots ? m_vertexBuffers[slot].buffer : 0; }
     void setPrimitiveTopology(PrimitiveTopology topology);
     PrimitiveTopology getPrimitiveTopology() const { return m_topology; }
     bool setBlendState(std::uint32_t mode);
@@ -202,6 +207,7 @@ private:
     VertexBinding m_vertexBuffers[kVertexSlots];
     PrimitiveTopology m_topology = PrimitiveTopology::TriangleList;
     std::int32_t m_iBinaryFormats = 0;
+    std::int64_t m_iAppliedSyncInterval = -1;
 
     std::deque<std::unique_ptr<PendingCompile>> m_pendingCompiles;
 };

@@ -13,8 +13,11 @@ namespace rend {
 
 GLBuffer::~GLBuffer()
 {
-    if (m_uBuffer != 0)
-        glDeleteBuffers(1, &m_uBuffer);
+    if (m_uBuffer == 0)
+        return;
+    if (GLDevice* device = GLDevice::getCurrent())
+        device->forgetBuffer(m_uBuffer);
+    glDeleteBuffers(1, &m_uBuffer);
 }
 
 void GLBuffer::updateDefault(const void* data, std::uint32_t rowPitch)
@@ -85,7 +88,12 @@ int attributeLocation(const std::string& semanticName, std::uint32_t semanticInd
     return -1;
 }
 
-GLLayout::~GLLayout() { releaseNative(); }
+GLLayout::~GLLayout()
+{
+    if (GLDevice* device = GLDevice::getCurrent())
+        device->forgetLayout(this);
+    releaseNative();
+}
 
 void GLLayout::releaseNative()
 {

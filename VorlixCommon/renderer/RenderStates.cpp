@@ -91,6 +91,13 @@ const BlendState& blendStateForMode(std::uint32_t mode)
 
 const BlendState& noColourWriteBlendState() { return kNoWrite; }
 
+const BlendState& overlayBlendState()
+{
+    static const BlendState state{true,   GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD,
+                                  GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD,  kRgba};
+    return state;
+}
+
 const DepthStencilState& depthStencilStateForMode(std::uint32_t mode)
 {
     return mode < kDepthStencilModeCount ? kDepthStencilModes[mode] : kDepthStencilModes[0];

@@ -52,6 +52,9 @@ constexpr std::uint32_t kVertexTextureUnitBase = 16;
 const BlendState& blendStateForMode(std::uint32_t mode);
 // All colour writes off.
 const BlendState& noColourWriteBlendState();
+// Interface drawing: colour by source alpha over the target; the target's alpha is covered by
+// the source's (ONE, INV_SRC_ALPHA), so a drawn texture keeps an alpha it can be composed with.
+const BlendState& overlayBlendState();
 // Modes above 14 give mode 0.
 const DepthStencilState& depthStencilStateForMode(std::uint32_t mode);
 

@@ -1,9 +1,9 @@
 #include "game/Application/SdlAppPlatform.h"
 
-#include <epoxy/gl.h>
-
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
+#include "game/Settings/DisplayOptions.h"
+#include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/Window.h"
@@ -108,29 +108,34 @@ std::string SdlAppPlatform::getFriendRichPresence(std::uint64_t friendId, const 
 
 std::uint64_t SdlAppPlatform::getLocalUserId() const { return hasStoreFriends() ? m_pStore->getLocalUserId() : 0; }
 
-bool SdlAppPlatform::initDevice(std::int32_t width, std::int32_t height) { return m_pGpu != nullptr; }
+bool SdlAppPlatform::initDevice(std::int32_t width, std::int32_t height)
+{
+    if (m_pGpu == nullptr) return false;
+    if (m_renderer) return true;
+    auto renderer = std::make_unique<rend::GLRenderer>();
+    if (!renderer->init(m_pGpu, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), false)) return false;
+    m_renderer = std::move(renderer);
+    return true;
+}
 
 void SdlAppPlatform::resizeDevice(std::int32_t width, std::int32_t height)
 {
-    if (m_pGpu != nullptr) m_pGpu->resize(width, height);
+    if (m_renderer && width > 0 && height > 0) {
+        m_renderer->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        m_renderer->setViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    }
 }
 
 void SdlAppPlatform::clear(const Vec3f& colour)
 {
-    if (m_pGpu == nullptr) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_pGpu->getFramebuffer());
-    glViewport(0, 0, m_pGpu->getWidth(), m_pGpu->getHeight());
-    glClearColor(colour.x, colour.y, colour.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!m_renderer) return;
+    m_renderer->bindBackBuffer();
+    m_renderer->clear(colour.x, colour.y, colour.z);
 }
 
 void SdlAppPlatform::present(bool verticalSync)
 {
-    if (m_pGpu == nullptr) return;
-    int interval = verticalSync ? 1 : 0;
-    if (interval != m_iSwapInterval) {
-        m_pGpu->setSwapInterval(interval);
-        m_iSwapInterval = interval;
-    }
-    m_pGpu->present();
+    if (!m_renderer) return;
+    m_renderer->setVSync(verticalSync ? 1 : 0);
+    m_renderer->present();
 }

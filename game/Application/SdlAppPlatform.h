@@ -4,6 +4,10 @@
 
 #include "game/Application/AppPlatform.h"
 
+namespace rend {
+class GLRenderer;
+}
+
 namespace platform {
 class Window;
 namespace gpu {
@@ -35,10 +39,13 @@ public:
     void clear(const Vec3f& colour) override;
     void present(bool verticalSync) override;
 
+    // The renderer every frame draws through; null before initDevice or when it failed.
+    rend::GLRenderer* renderer() const { return m_renderer.get(); }
+
 private:
     platform::Window& m_window;
     platform::gpu::GpuContext* m_pGpu;
     platform::store::StorePlatform* m_pStore;
-    int m_iSwapInterval = -2;
+    std::unique_ptr<rend::GLRenderer> m_renderer;
     bool m_bCursorClipped = false;
 };

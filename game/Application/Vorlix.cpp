@@ -461,7 +461,7 @@ void Vorlix::render(float dt)
     if (state && m_iCurrentState != GameState_LoadState) {
         m_renderStateManager->renderFrame(dt, state->getViewMatrix(), state->getProjectionMatrix(), state->viewParams());
     }
-    if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->draw(0);
+    if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->draw();
     m_renderStateManager->present();
 }
 

@@ -190,9 +190,9 @@ void GuiSystem::applyLanguage()
     languages.addUserTag("LANGUAGE", language);
 }
 
-void GuiSystem::draw(std::uint32_t framebuffer)
+void GuiSystem::draw()
 {
-    if (m_bStarted) m_platform->getRenderManagerPtr()->drawOneFrame(framebuffer);
+    if (m_bStarted) m_platform->getRenderManagerPtr()->drawOneFrame();
 }
 
 void GuiSystem::resize(std::int32_t width, std::int32_t height)

@@ -1,6 +1,6 @@
 #pragma once
 // The GUI library over our GL platform: start-up, the interface language, one draw per frame
-// and shutdown. Everything here runs on the main thread with the game's GL context current.
+// and shutdown. Everything here runs on the main thread with the renderer's device started.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ public:
     GuiSystem& operator=(const GuiSystem&) = delete;
 
     // Brings the GUI up with the view size of the window's client area. False only when the
-    // platform cannot start on the current GL context; then no GUI exists and nothing is drawn.
+    // platform cannot start (no renderer device); then no GUI exists and nothing is drawn.
     bool startGui(std::int32_t width, std::int32_t height);
     // Chooses the interface language (setting, else the store platform's language through
     // languages.json, else "English"), stores it as the "Language" setting when it changed it,
@@ -46,8 +46,8 @@ public:
     // The language the last applyLanguage chose.
     const std::string& getLanguage() const { return m_language; }
 
-    // Draws every layer over the framebuffer's content (0: the window).
-    void draw(std::uint32_t framebuffer = 0);
+    // Draws every layer over the content of the renderer's back buffer.
+    void draw();
     void resize(std::int32_t width, std::int32_t height);
     void shutdown();
 
@@ -70,6 +70,6 @@ extern GuiSystem* g_vorlixGuiSystem;
 
 // The application's one GUI, kept here for the whole run: startApplicationGui makes it and runs
 // startGui (while one runs, a second call does nothing; one that failed to start is not kept);
-// destroyApplicationGui shuts it down and frees it, with the GL context still current.
+// destroyApplicationGui shuts it down and frees it, with the renderer device still alive.
 bool startApplicationGui(GuiSystem::Services services, std::int32_t width, std::int32_t height);
 void destroyApplicationGui();

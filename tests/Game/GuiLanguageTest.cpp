@@ -140,7 +140,7 @@ TEST(GuiDamagedData, BrokenConfigAndTagFilesDoNotStopTheGui)
     EXPECT_EQ(MyGUI::LanguageManager::getInstance().replaceTags("#{OK}").asUTF8(), "OK");
     MyGUI::VectorWidgetPtr roots = MyGUI::LayoutManager::getInstance().loadLayout("StartScreen.layout");
     EXPECT_EQ(roots.size(), 1u) << "a layout whose skins are missing still loads";
-    gui.draw(gpu->getFramebuffer());
+    gui.draw();
 }
 
 }  // namespace

@@ -48,11 +48,7 @@ protected:
     // Clears to the given colour, draws the GUI over it and reads the frame back (row 0 on top).
     platform::gpu::Image drawFrame(float red, float green, float blue)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_gpu->getFramebuffer());
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(red, green, blue, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        m_gui->draw(m_gpu->getFramebuffer());
+        m_gpu->showFrame(*m_gui, red, green, blue);
         platform::gpu::Image frame;
         EXPECT_TRUE(platform::gpu::readFramebuffer(m_gpu->getFramebuffer(), kWidth, kHeight, frame));
         if (const char* keep = std::getenv("VORLIX_GUI_SCREENSHOT")) platform::gpu::savePng(frame, keep);
@@ -61,7 +57,7 @@ protected:
 
     GuiDataFolder m_data;
     GameSettings m_settings;
-    std::unique_ptr<platform::gpu::GpuContext> m_gpu;
+    std::unique_ptr<guitest::TestGpu> m_gpu;
     std::unique_ptr<GuiSystem> m_gui;
 };
 

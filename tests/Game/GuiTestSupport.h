@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/renderer/GLRenderer.h"
+#include "game/Gui/GuiSystem.h"
 #include "platform/gpu/GpuContext.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +25,7 @@ public:
     {
         fs::create_directories(m_root / "Data");
         fs::copy(fs::path(VORLIX_DATA_DIR) / "Data" / "Gui", m_root / "Data" / "Gui", fs::copy_options::recursive);
+        fs::copy(fs::path(VORLIX_DATA_DIR) / "Data" / "Shaders", m_root / "Data" / "Shaders", fs::copy_options::recursive);
         m_directories.addPathVariable("$GAME_DATA", gameData());
     }
 
@@ -44,11 +47,35 @@ private:
     DirectoryManager m_directories;
 };
 
-inline std::unique_ptr<platform::gpu::GpuContext> makeContext(int width, int height)
+// A headless context with the renderer started on it: the GUI draws through its device.
+class TestGpu {
+public:
+    std::uint32_t getFramebuffer() const { return m_context->getFramebuffer(); }
+    rend::GLRenderer& renderer() { return *m_renderer; }
+    // Clears the back buffer, draws the GUI over it and shows the frame in the context's
+    // framebuffer.
+    void showFrame(GuiSystem& gui, float red, float green, float blue)
+    {
+        m_renderer->bindBackBuffer();
+        m_renderer->clear(red, green, blue);
+        gui.draw();
+        m_renderer->present();
+    }
+
+    std::unique_ptr<platform::gpu::GpuContext> m_context;
+    std::unique_ptr<rend::GLRenderer> m_renderer;
+};
+
+inline std::unique_ptr<TestGpu> makeContext(int width, int height)
 {
     std::string error;
-    auto gpu = platform::gpu::createHeadlessContext(width, height, {}, &error);
-    EXPECT_TRUE(gpu) << error;
+    auto gpu = std::make_unique<TestGpu>();
+    gpu->m_context = platform::gpu::createHeadlessContext(width, height, {}, &error);
+    EXPECT_TRUE(gpu->m_context) << error;
+    if (!gpu->m_context) return nullptr;
+    gpu->m_renderer = std::make_unique<rend::GLRenderer>();
+    EXPECT_TRUE(gpu->m_renderer->init(gpu->m_context.get(), static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height), false));
     return gpu;
 }
 

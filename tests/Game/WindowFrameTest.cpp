@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/renderer/GLRenderer.h"
 #include "game/Application/SdlAppPlatform.h"
 #include "game/Application/Vorlix.h"
 #include "platform/gpu/FrameCapture.h"
@@ -24,7 +25,13 @@ public:
         : SdlAppPlatform(window, &gpu, nullptr), m_gpu(gpu) {}
     void present(bool verticalSync) override
     {
-        platform::gpu::readFramebuffer(m_gpu.getFramebuffer(), m_gpu.getWidth(), m_gpu.getHeight(), m_lastFrame);
+        // The frame is drawn into the renderer's back buffer (rows top-down) and shown by present.
+        if (rend::GLRenderer* drawn = renderer()) {
+            const rend::GLTexture* back = drawn->getDevice()->getBackBuffer();
+            m_lastFrame.width = back->getDescription().width;
+            m_lastFrame.height = back->getDescription().height;
+            back->readBack(0, 0, m_lastFrame.rgba);
+        }
         ++m_uFrames;
         SdlAppPlatform::present(verticalSync);
     }

@@ -1,14 +1,14 @@
 #pragma once
-// The GUI library's platform over our GL layer: render manager, data manager and the library's
-// log, created together and torn down in reverse.
+// The GUI library's platform over the renderer's device: render manager, data manager and the
+// library's log, created together and torn down in reverse.
 //
-// Usage (with an OpenGL 4.5 context current on this thread):
+// Usage (with the renderer's device started on this thread):
 //
 //   GuiPlatform platform;
 //   platform.initialise(g_guiLogFilePath);
 //   platform.getDataManagerPtr()->addResourceLocation(dataFolder + "/Gui", true);
 //   MyGUI::Gui gui; gui.initialise("GuiConfig.xml");
-//   ... each frame: platform.getRenderManagerPtr()->drawOneFrame(framebuffer);
+//   ... each frame: platform.getRenderManagerPtr()->drawOneFrame();
 //   gui.shutdown(); platform.shutdown();
 #include <memory>
 #include <string>
@@ -29,7 +29,7 @@ public:
     GuiPlatform& operator=(const GuiPlatform&) = delete;
 
     // The library's log goes to logPath when it is not empty. False when the render manager
-    // cannot start (no usable GL context); the platform is then not initialised.
+    // cannot start (no started device); the platform is then not initialised.
     bool initialise(const std::string& logPath);
     void shutdown();
     bool isInitialised() const { return m_bInitialised; }

@@ -1,10 +1,11 @@
 #pragma once
-// The GUI library's render manager over OpenGL 4.5: textures, vertex buffers, shaders, and the
-// drawing of all layers into a framebuffer once per frame.
+// The GUI library's render manager over the renderer's device: textures, vertex buffers, the GUI
+// shader, and the drawing of all layers into the device's back buffer once per frame. The device
+// owns every piece of GL state; the GUI only asks it for blending, targets and draws.
 //
 // The GUI library hands over vertices already in normalised device coordinates (its render
-// target info gives it the pixel scale), so the default shader only passes them through; a
-// texture-backed target flips y so that its texture reads top-down like any image.
+// target info gives it the pixel scale). The device's clip space puts the top of clip space in
+// row 0 of any target, so GUI textures drawn into read top-down like any image.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -16,7 +17,13 @@
 
 class GuiImageLoader;
 class GuiTexture;
-class GuiVertexBuffer;
+class ShaderResource;
+namespace rend {
+class GLDevice;
+class GLLayout;
+class GLShader;
+class GLTexture;
+}  // namespace rend
 
 class GuiRenderManager : public MyGUI::RenderManager, public MyGUI::IRenderTarget {
 public:
@@ -26,14 +33,15 @@ public:
     static GuiRenderManager& getInstance();
     static GuiRenderManager* getInstancePtr();
 
-    // Needs a current OpenGL 4.5 context. False (logged) when the default shader does not build.
+    // Needs the renderer's device started. False (logged) when there is none or the GUI shader
+    // does not build.
     bool initialise();
     void shutdown();
     bool isInitialised() const { return m_bInitialised; }
 
-    // Advances the GUI's time and draws every layer into the framebuffer (0 for the window),
-    // over what is already there. The GL state it changes is put back afterwards.
-    void drawOneFrame(std::uint32_t framebuffer = 0);
+    // Advances the GUI's time and draws every layer into the device's back buffer, over what
+    // is already there.
+    void drawOneFrame();
 
     MyGUI::IVertexBuffer* createVertexBuffer() override;
     void destroyVertexBuffer(MyGUI::IVertexBuffer* buffer) override;
@@ -44,8 +52,9 @@ public:
     MyGUI::VertexColourType getVertexFormat() const override { return MyGUI::VertexColourType::ColourABGR; }
     bool isFormatSupported(MyGUI::PixelFormat format, MyGUI::TextureUsage usage) override;
     void setViewSize(int width, int height) override;
-    // Vertex and fragment programs are GLSL 4.50 files found through the data manager. A shader
-    // that does not build is logged and textures that ask for it use the default one.
+    // A GUI shader is one GLSL file of the shader folder's form with the entries mainVS and
+    // mainPS; both program names must name that file. One that does not build is logged, and
+    // textures that ask for it use the default one.
     void registerShader(const std::string& shaderName, const std::string& vertexProgramFile,
                         const std::string& fragmentProgramFile) override;
 
@@ -56,32 +65,28 @@ public:
 
     // Used by the textures and the texture-backed targets.
     GuiImageLoader& getImageLoader() { return m_imageLoader; }
-    // 0 when no such shader is registered.
-    std::uint32_t getShaderProgram(const std::string& shaderName) const;
-    // Sets the GL state every GUI pass draws with; saveState/restoreState bracket a whole frame.
-    void beginPass(bool flipY);
+    rend::GLDevice* getDevice() const;
+    // Null when no such shader is registered.
+    rend::GLShader* getShader(const std::string& shaderName) const;
+    // Sets the device state every GUI pass draws with.
+    void beginPass();
     void drawBuffer(MyGUI::IVertexBuffer* buffer, MyGUI::ITexture* texture, std::size_t count);
 
 private:
-    struct SavedState;
-
-    std::uint32_t buildProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                               const std::string& name);
+    // Registers and builds the file's permutation; null (logged) when it does not build.
+    rend::GLShader* buildShader(const std::string& name, const std::string& file);
 
     GuiImageLoader& m_imageLoader;
     std::map<std::string, std::unique_ptr<GuiTexture>> m_textures;
-    std::map<std::string, std::uint32_t> m_shaders;
+    std::map<std::string, std::unique_ptr<ShaderResource>> m_shaderResources;
+    std::map<std::string, rend::GLShader*> m_shaders;
+    rend::GLShader* m_pDefaultShader = nullptr;
+    std::unique_ptr<rend::GLLayout> m_layout;
+    std::unique_ptr<rend::GLTexture> m_whiteTexture;
     MyGUI::IntSize m_viewSize;
     MyGUI::RenderTargetInfo m_info;
-    std::uint32_t m_uDefaultProgram = 0;
-    std::uint32_t m_uWhiteTexture = 0;
-    std::uint32_t m_uSampler = 0;
-    std::uint32_t m_uFramebuffer = 0;
-    std::uint32_t m_uCurrentProgram = 0;
-    bool m_bFlipY = false;
     bool m_bUpdate = true;
     bool m_bInitialised = false;
-    std::unique_ptr<SavedState> m_savedState;
     std::chrono::steady_clock::time_point m_lastFrame;
     bool m_bFirstFrame = true;
 };

@@ -1,12 +1,11 @@
 #include "game/Gui/Platform/GuiTexture.h"
 
-#include <epoxy/gl.h>
-
 #include <cstring>
 
 #include <MyGUI_DataManager.h>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/renderer/GLTexture.h"
 #include "game/Gui/Platform/GuiImageLoader.h"
 #include "game/Gui/Platform/GuiRenderManager.h"
 #include "game/Gui/Platform/GuiRenderTexture.h"
@@ -21,8 +20,7 @@ GuiTexture::~GuiTexture() { destroy(); }
 void GuiTexture::destroy()
 {
     m_renderTarget.reset();
-    if (m_uTexture != 0) glDeleteTextures(1, &m_uTexture);
-    m_uTexture = 0;
+    m_texture.reset();
     m_iWidth = 0;
     m_iHeight = 0;
     m_uBytesPerPixel = 0;
@@ -34,46 +32,28 @@ void GuiTexture::destroy()
 
 bool GuiTexture::createStorage(int width, int height, MyGUI::TextureUsage usage, MyGUI::PixelFormat format)
 {
-    GLenum internalFormat = 0;
-    GLenum uploadFormat = 0;
     std::size_t bytes = 0;
-    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    if (format == MyGUI::PixelFormat::L8) {
-        internalFormat = GL_R8;
-        uploadFormat = GL_RED;
-        bytes = 1;
-        swizzle[1] = GL_RED;
-        swizzle[2] = GL_RED;
-        swizzle[3] = GL_ONE;
-    } else if (format == MyGUI::PixelFormat::L8A8) {
-        // Luminance in the first byte, alpha in the second.
-        internalFormat = GL_RG8;
-        uploadFormat = GL_RG;
-        bytes = 2;
-        swizzle[1] = GL_RED;
-        swizzle[2] = GL_RED;
-        swizzle[3] = GL_GREEN;
-    } else if (format == MyGUI::PixelFormat::R8G8B8) {
-        internalFormat = GL_RGB8;
-        uploadFormat = GL_BGR;
-        bytes = 3;
-    } else if (format == MyGUI::PixelFormat::R8G8B8A8) {
-        internalFormat = GL_RGBA8;
-        uploadFormat = GL_BGRA;
-        bytes = 4;
-    }
+    if (format == MyGUI::PixelFormat::L8) bytes = 1;
+    else if (format == MyGUI::PixelFormat::L8A8) bytes = 2;
+    else if (format == MyGUI::PixelFormat::R8G8B8) bytes = 3;
+    else if (format == MyGUI::PixelFormat::R8G8B8A8) bytes = 4;
     if (bytes == 0 || width <= 0 || height <= 0 || width > GuiImageLoader::kMaxSide || height > GuiImageLoader::kMaxSide) {
         LOG_ERROR("GUI texture '", m_name, "': cannot make ", width, " x ", height, " of format ", format.getValue());
         return false;
     }
     destroy();
-    glCreateTextures(GL_TEXTURE_2D, 1, &m_uTexture);
-    glTextureStorage2D(m_uTexture, 1, internalFormat, width, height);
-    glTextureParameteriv(m_uTexture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    rend::TextureDescription description;
+    description.format = rend::RGBA8;
+    description.usage = usage.isValue(MyGUI::TextureUsage::RenderTarget) ? rend::RENDERTARGET_TEXTURE : rend::DEFAULT_TEXTURE;
+    description.width = static_cast<std::uint16_t>(width);
+    description.height = static_cast<std::uint16_t>(height);
+    auto texture = std::make_unique<rend::GLTexture>();
+    texture->m_name = m_name;
+    if (width > 0xFFFF || height > 0xFFFF || !texture->create(description)) return false;
+    m_texture = std::move(texture);
     m_iWidth = width;
     m_iHeight = height;
     m_uBytesPerPixel = bytes;
-    m_uUploadFormat = uploadFormat;
     m_format = format;
     m_usage = usage;
     return true;
@@ -83,7 +63,7 @@ void GuiTexture::createManual(int width, int height, MyGUI::TextureUsage usage, 
 {
     if (!createStorage(width, height, usage, format)) return;
     if (usage.isValue(MyGUI::TextureUsage::RenderTarget)) {
-        m_renderTarget = std::make_unique<GuiRenderTexture>(m_renderManager, m_uTexture, width, height);
+        m_renderTarget = std::make_unique<GuiRenderTexture>(m_renderManager, *m_texture, width, height);
     }
 }
 
@@ -110,7 +90,7 @@ void GuiTexture::loadFromFile(const std::string& fileName)
 
 void GuiTexture::saveToFile(const std::string& fileName)
 {
-    if (m_uTexture == 0) return;
+    if (!m_texture) return;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_iWidth) * m_iHeight * m_uBytesPerPixel);
     download(pixels.data());
     GuiImage image;
@@ -133,11 +113,11 @@ void GuiTexture::saveToFile(const std::string& fileName)
     }
 }
 
-void GuiTexture::setShader(const std::string& shaderName) { m_uProgram = m_renderManager.getShaderProgram(shaderName); }
+void GuiTexture::setShader(const std::string& shaderName) { m_pShader = m_renderManager.getShader(shaderName); }
 
 void* GuiTexture::lock(MyGUI::TextureUsage access)
 {
-    if (m_uTexture == 0 || m_bLocked) return nullptr;
+    if (!m_texture || m_bLocked) return nullptr;
     m_lockBuffer.resize(static_cast<std::size_t>(m_iWidth) * m_iHeight * m_uBytesPerPixel);
     if (access.isValue(MyGUI::TextureUsage::Read)) download(m_lockBuffer.data());
     m_bLocked = true;
@@ -160,18 +140,41 @@ void GuiTexture::unlock()
 
 MyGUI::IRenderTarget* GuiTexture::getRenderTarget() { return m_renderTarget.get(); }
 
+// The GUI's pixels in the device's RGBA8: luminance spreads over red, green and blue; the
+// library's colour bytes come blue first.
 void GuiTexture::upload(const std::uint8_t* pixels)
 {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTextureSubImage2D(m_uTexture, 0, 0, 0, m_iWidth, m_iHeight, m_uUploadFormat, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::size_t count = static_cast<std::size_t>(m_iWidth) * m_iHeight;
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* source = pixels + i * m_uBytesPerPixel;
+        std::uint8_t* target = rgba.data() + i * 4;
+        switch (m_uBytesPerPixel) {
+        case 1: target[0] = target[1] = target[2] = source[0]; target[3] = 255; break;
+        case 2: target[0] = target[1] = target[2] = source[0]; target[3] = source[1]; break;
+        case 3: target[0] = source[2]; target[1] = source[1]; target[2] = source[0]; target[3] = 255; break;
+        default: target[0] = source[2]; target[1] = source[1]; target[2] = source[0]; target[3] = source[3]; break;
+        }
+    }
+    if (m_texture->getDescription().usage == rend::DEFAULT_TEXTURE)
+        m_texture->update(rgba.data(), static_cast<std::uint32_t>(m_iWidth) * 4, 0, 0);
+    else
+        LOG_ERROR("GUI texture '", m_name, "' is a render target and takes no pixels");
 }
 
 void GuiTexture::download(std::uint8_t* pixels)
 {
-    std::size_t bytes = static_cast<std::size_t>(m_iWidth) * m_iHeight * m_uBytesPerPixel;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTextureImage(m_uTexture, 0, m_uUploadFormat, GL_UNSIGNED_BYTE, static_cast<GLsizei>(bytes), pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t> rgba;
+    const std::size_t count = static_cast<std::size_t>(m_iWidth) * m_iHeight;
+    if (!m_texture->readBack(0, 0, rgba) || rgba.size() < count * 4) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* source = rgba.data() + i * 4;
+        std::uint8_t* target = pixels + i * m_uBytesPerPixel;
+        switch (m_uBytesPerPixel) {
+        case 1: target[0] = source[0]; break;
+        case 2: target[0] = source[0]; target[1] = source[3]; break;
+        case 3: target[0] = source[2]; target[1] = source[1]; target[2] = source[0]; break;
+        default: target[0] = source[2]; target[1] = source[1]; target[2] = source[0]; target[3] = source[3]; break;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A GUI texture as a GL texture. Pixels pass through lock/unlock as the GUI library writes them:
-// L8, L8A8, R8G8B8 (bytes B, G, R) or R8G8B8A8 (bytes B, G, R, A), rows top-down.
+// A GUI texture as a device texture. Pixels pass through lock/unlock as the GUI library writes
+// them: L8, L8A8, R8G8B8 (bytes B, G, R) or R8G8B8A8 (bytes B, G, R, A), rows top-down. The
+// device keeps every format as RGBA8; the conversion happens on upload and read-back.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,10 @@
 
 class GuiRenderManager;
 class GuiRenderTexture;
+namespace rend {
+class GLShader;
+class GLTexture;
+}  // namespace rend
 
 class GuiTexture : public MyGUI::ITexture {
 public:
@@ -36,9 +41,9 @@ public:
     std::size_t getNumElemBytes() const override { return m_uBytesPerPixel; }
     MyGUI::IRenderTarget* getRenderTarget() override;
 
-    std::uint32_t getTextureId() const { return m_uTexture; }
-    // The shader program this texture is drawn with; 0 for the default one.
-    std::uint32_t getProgram() const { return m_uProgram; }
+    rend::GLTexture* getTexture() const { return m_texture.get(); }
+    // The shader this texture is drawn with; null for the default one.
+    rend::GLShader* getShader() const { return m_pShader; }
 
 private:
     // False (nothing created) for an unknown format or a size out of range.
@@ -48,9 +53,8 @@ private:
 
     std::string m_name;
     GuiRenderManager& m_renderManager;
-    std::uint32_t m_uTexture = 0;
-    std::uint32_t m_uProgram = 0;
-    std::uint32_t m_uUploadFormat = 0;
+    std::unique_ptr<rend::GLTexture> m_texture;
+    rend::GLShader* m_pShader = nullptr;
     int m_iWidth = 0;
     int m_iHeight = 0;
     std::size_t m_uBytesPerPixel = 0;

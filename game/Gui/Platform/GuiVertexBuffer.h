@@ -1,9 +1,14 @@
 #pragma once
-// A triangle list of the GUI's vertices, kept on the CPU and copied to a GL buffer on unlock.
-#include <cstdint>
+// A triangle list of the GUI's vertices, kept on the CPU and copied to a dynamic device buffer
+// on unlock.
+#include <memory>
 #include <vector>
 
 #include <MyGUI_IVertexBuffer.h>
+
+namespace rend {
+class GLBuffer;
+}
 
 class GuiVertexBuffer : public MyGUI::IVertexBuffer {
 public:
@@ -15,12 +20,10 @@ public:
     MyGUI::Vertex* lock() override;
     void unlock() override;
 
-    // The vertex array object that draws this buffer; 0 before the first unlock.
-    std::uint32_t getVertexArray() const { return m_uVertexArray; }
+    // Null before the first unlock with vertices.
+    rend::GLBuffer* getBuffer() const { return m_buffer.get(); }
 
 private:
     std::vector<MyGUI::Vertex> m_vertices;
-    std::uint32_t m_uBuffer = 0;
-    std::uint32_t m_uVertexArray = 0;
-    std::size_t m_uCapacity = 0;
+    std::unique_ptr<rend::GLBuffer> m_buffer;
 };

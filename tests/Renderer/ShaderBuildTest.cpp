@@ -1,0 +1,182 @@
+// Building the data's shaders on the device: every stage compiles, a second start takes every
+// stage from the cache, an edited include rebuilds only the stages that include it, and a broken
+// shader is reported and skipped instead of stopping the start.
+#include "DeviceTestSupport.h"
+
+namespace rend {
+namespace {
+
+struct Registration {
+    const char* file;
+    std::vector<std::string> optionalDefines;
+};
+
+// Each data shader with its entries and the permutations the tests build.
+const std::vector<Registration> kShaders = {
+    {"debugdrawer.glsl", {}},
+    {"post_copy.glsl", {"DEPTH"}},
+    {"gui.glsl", {}},
+};
+
+class ShaderBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REND_REQUIRE_CONTEXT(m_context, 8, 8);
+    }
+
+    // Starts a device, registers every shader and builds them; returns how many stages were asked for.
+    int start()
+    {
+        m_resources.clear();
+        m_renderer = std::make_unique<GLRenderer>();
+        EXPECT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+        int stages = 0;
+        for (const Registration& shader : kShaders) {
+            auto resource = std::make_unique<ShaderResource>(std::string("$GAME_DATA/Shaders/glsl/") + shader.file);
+            resource->addPermutations(shader.optionalDefines, {{"mainVS"}, {"mainPS"}});
+            stages += 2 * (1 << shader.optionalDefines.size());
+            m_resources.push_back(std::move(resource));
+        }
+        m_renderer->getDevice()->finishShaderCompiles();
+        return stages;
+    }
+
+    void stop()
+    {
+        m_resources.clear();
+        m_renderer.reset();
+    }
+
+    GLShader* permutation(std::size_t shader, std::vector<std::string> defines = {})
+    {
+        return m_resources[shader]->getPermutation({"mainVS", "mainPS", std::move(defines), m_resources[shader].get()});
+    }
+
+    testsupport::RecordingConsole m_log;
+    rendertest::ShaderDataFolder m_data;
+    std::unique_ptr<platform::gpu::GpuContext> m_context;
+    std::unique_ptr<GLRenderer> m_renderer;
+    std::vector<std::unique_ptr<ShaderResource>> m_resources;
+};
+
+TEST_F(ShaderBuildTest, EveryStageOfTheDataShadersBuilds)
+{
+    const int stages = start();
+    EXPECT_EQ(m_log.count("Started compiling shader: '"), stages) << m_log.dump();
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    for (std::size_t i = 0; i < m_resources.size(); ++i) {
+        GLShader* shader = permutation(i);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(shader->isUsable()) << kShaders[i].file;
+    }
+    // Reflection maps the camera blocks' names to their binding points.
+    GLShader* lines = permutation(0);
+    EXPECT_EQ(lines->m_constantBufferSlots[0].at(hashName64("CB_PROJECTION")), 5u);
+    EXPECT_EQ(lines->m_constantBufferSlots[0].at(hashName64("CB_VIEW")), 6u);
+    // The GUI's pixel stage asks for the linear clamped sampler on its unit.
+    EXPECT_EQ(permutation(2)->m_samplerSlots[1], (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 6}}));
+}
+
+TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
+{
+    const int stages = start();
+    // Programs are kept as the driver's binaries when it offers a binary format, else as source.
+    const bool binaries = m_renderer->getDevice()->supportsProgramBinaries();
+    stop();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder())) {
+        // Cache names start with the source's stem.
+        const std::string name = entry.path().filename().string();
+        const std::string source = "$GAME_DATA/Shaders/glsl/" + name.substr(0, name.find('.')) + ".glsl";
+        ShaderCompileResult cached;
+        ASSERT_TRUE(readShaderCache(entry.path().string(), fileCrc32(source), cached)) << name;
+        EXPECT_EQ(cached.kind, binaries ? ShaderPayload::Binary : ShaderPayload::Source) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, stages);
+    m_log.clear();
+    start();
+    EXPECT_EQ(m_log.count("Loaded shader from cache: "), stages) << m_log.dump();
+    EXPECT_EQ(m_log.count("Started compiling shader"), 0) << m_log.dump();
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    for (std::size_t i = 0; i < m_resources.size(); ++i) EXPECT_TRUE(permutation(i)->isUsable()) << kShaders[i].file;
+    EXPECT_EQ(permutation(2)->m_samplerSlots[1].size(), 1u) << "sampler choices are cached with the program";
+}
+
+TEST_F(ShaderBuildTest, AnEditedIncludeRebuildsOnlyItsIncluders)
+{
+    const int stages = start();
+    stop();
+    m_data.appendToShader("camera.glsl", "\n// a comment changes the file's checksum\n");
+    m_log.clear();
+    start();
+    // Only the debug drawer includes the camera blocks: its two stages compile again.
+    EXPECT_EQ(m_log.count("Started compiling shader: '$GAME_DATA/Shaders/glsl/debugdrawer.glsl'"), 2) << m_log.dump();
+    EXPECT_EQ(m_log.count("Started compiling shader"), 2) << m_log.dump();
+    EXPECT_EQ(m_log.count("Loaded shader from cache: "), stages - 2);
+    EXPECT_TRUE(permutation(0)->isUsable());
+
+    // An edited source rebuilds its own stages only.
+    stop();
+    m_data.appendToShader("post_copy.glsl", "\n// edited\n");
+    m_log.clear();
+    start();
+    EXPECT_EQ(m_log.count("Started compiling shader"), 4) << "post_copy, with and without DEPTH";
+}
+
+TEST_F(ShaderBuildTest, ADamagedCacheFileIsCompiledAgain)
+{
+    start();
+    stop();
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder()))
+        std::filesystem::resize_file(entry.path(), 6);
+    m_log.clear();
+    const int stages = start();
+    EXPECT_EQ(m_log.count("Started compiling shader"), stages) << m_log.dump();
+    EXPECT_EQ(m_log.errorCount(), 0);
+}
+
+TEST_F(ShaderBuildTest, BrokenOrMissingShadersAreReportedAndNotDrawn)
+{
+    m_data.writeShader("broken.glsl",
+                       "#ifdef VERTEX_STAGE\nvoid mainVS() { gl_Position = vec4(0.0); }\n#endif\n"
+                       "#ifdef PIXEL_STAGE\nvoid mainPS() { this is not glsl; }\n#endif\n");
+    start();
+    ShaderResource broken("$GAME_DATA/Shaders/glsl/broken.glsl");
+    broken.addPermutation("mainVS", "mainPS", {});
+    ShaderResource missing("$GAME_DATA/Shaders/glsl/missing.glsl");
+    missing.addPermutation("mainVS", "mainPS", {});
+    m_log.clear();
+    m_renderer->getDevice()->finishShaderCompiles();
+
+    GLShader* shader = broken.getPermutation({"mainVS", "mainPS", {}, &broken});
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->m_status[0], ShaderStatus::Ready);
+    EXPECT_EQ(shader->m_status[1], ShaderStatus::Failed);
+    EXPECT_FALSE(shader->isUsable());
+    EXPECT_EQ(m_log.count("does not build"), 1) << m_log.dump();
+    EXPECT_TRUE(missing.getPermutation({"mainVS", "mainPS", {}, &missing})->hasFailed());
+    EXPECT_EQ(m_log.count("missing or empty"), 2) << "one line per stage";
+
+    // Nothing of a failed permutation reaches the device.
+    PipelineState* stream = PipelineState::create();
+    Renderable renderable;
+    SubMesh subMesh;
+    subMesh.shaderDesc = {"mainVS", "mainPS", {}, &broken};
+    subMesh.vertexStream = stream;
+    m_renderer->drawInstanced(&renderable, &subMesh, 1, {}, false);
+    EXPECT_TRUE(stream->m_bLayoutPending);
+    PipelineState::destroy(stream);
+}
+
+TEST_F(ShaderBuildTest, StagesBuildTheSameWithTheTaskRunner)
+{
+    TaskManager tasks;
+    const int stages = start();
+    EXPECT_EQ(m_log.count("Started compiling shader"), stages);
+    for (std::size_t i = 0; i < m_resources.size(); ++i) EXPECT_TRUE(permutation(i)->isUsable());
+}
+
+}  // namespace
+}  // namespace rend
