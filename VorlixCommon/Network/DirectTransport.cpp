@@ -34,14 +34,6 @@ bool parsePort(const std::string& text, std::uint16_t& port)
     return true;
 }
 
-// Compares without stopping at the first difference, so the time taken tells nothing.
-bool samePassword(const std::string& a, const std::string& b)
-{
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        diff |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
-    return diff == 0;
-}
 
 }  // namespace
 
@@ -215,7 +207,7 @@ void DirectNetworkServer::onAccessRequest(platform::net::ConnectionHandle connec
     std::string password;
     std::uint64_t token = 0;
     if (!in.read(version) || version != kAccessVersion || !in.readString16(password, kMaxPassphraseBytes) ||
-        !in.read(token) || !samePassword(password, m_password)) {
+        !in.read(token) || !sameSecret(password, m_password)) {
         m_peer.disconnect(connection, DirectClose_AccessDenied);
         return;
     }

@@ -7,6 +7,14 @@
 
 #include "VorlixCommon/Network/NetworkIds.h"
 
+bool sameSecret(const std::string& a, const std::string& b)
+{
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        diff |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+    return diff == 0;
+}
+
 void writeChatLine(BitStream& out, const ChatLine& line)
 {
     out.writeString16(line.tag);

@@ -9,6 +9,10 @@
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/BitStream.h"
 
+// Compares a password or passphrase without stopping at the first difference, so the time
+// taken tells a guesser nothing.
+bool sameSecret(const std::string& a, const std::string& b);
+
 // 134 and 135: tag, name, text.
 struct ChatLine {
     std::string tag;

@@ -10,13 +10,6 @@ namespace {
 
 constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
 
-bool samePassphrase(const std::string& a, const std::string& b)
-{
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-        diff |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
-    return diff == 0;
-}
 
 BitStream messageOf(std::uint8_t id)
 {
@@ -238,7 +231,7 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
     (void)in.read(id);
     const bool hasPassphrase = in.getNumberOfUnreadBits() >= 8 && in.readString16(passphrase, kMaxPassphraseBytes);
     // Every connect proves the passphrase while the session has one, whatever the access mode.
-    const bool refused = !hasPassphrase || (!m_passphrase.empty() && !samePassphrase(passphrase, m_passphrase));
+    const bool refused = !hasPassphrase || (!m_passphrase.empty() && !sameSecret(passphrase, m_passphrase));
     if (refused) {
         sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
         m_link.closeP2PSessionWithUser(user);
