@@ -1,0 +1,266 @@
+#include "VorlixCommon/Network/DirectTransport.h"
+
+#include <charconv>
+#include <random>
+
+#include "VorlixCommon/Network/NetworkIds.h"
+
+const char* const kDefaultConnectionPassword = "mivorplaxen";
+
+namespace {
+
+constexpr std::uint8_t kAccessChannel = kNetworkChannelCount;
+constexpr std::uint8_t kPeerChannels = kNetworkChannelCount + 1;
+constexpr std::uint8_t kAccessVersion = 1;
+constexpr std::uint32_t kTimeoutMs = 120000;
+constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
+
+std::uint64_t randomId()
+{
+    static std::mt19937_64 generator{std::random_device{}() ^ (std::uint64_t(std::random_device{}()) << 32)};
+    std::uint64_t id = 0;
+    while (id == 0)
+        id = generator();
+    return id;
+}
+
+bool parsePort(const std::string& text, std::uint16_t& port)
+{
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > 0xFFFF)
+        return false;
+    port = std::uint16_t(value);
+    return true;
+}
+
+
+}  // namespace
+
+bool DirectNetworkSend::sendWith(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount,
+                                 std::uint8_t channel, bool reliable)
+{
+    m_uBytesRequested += byteCount;
+    if (pUserId == nullptr || channel >= kNetworkChannelCount || byteCount > kMaxMessageBytes)
+        return false;
+    auto it = m_connections.find(*pUserId);
+    if (it == m_connections.end())
+        return false;
+    if (!m_peer.send(it->second, channel, data, byteCount, reliable))
+        return false;
+    m_uBytesSent += byteCount;
+    return true;
+}
+
+bool DirectNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel)
+{
+    return sendWith(pUserId, data, byteCount, channel, true);
+}
+
+bool DirectNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
+                             bool)
+{
+    // The peer splits large packets itself.
+    return sendWith(pUserId, data, byteCount, channel, false);
+}
+
+// --- Client ------------------------------------------------------------------------------------
+
+DirectNetworkClient::DirectNetworkClient(std::string password) : m_password(std::move(password)) {}
+
+DirectNetworkClient::~DirectNetworkClient() { shutdown(); }
+
+void DirectNetworkClient::initialize(bool bListenServer)
+{
+    m_peer.open(1, kPeerChannels);
+    auto send = std::make_shared<DirectNetworkSend>(m_peer);
+    m_pSend = send.get();
+    m_sendInterface = send;
+    m_uOwnUserId = randomId();
+    NetworkClient::initialize(bListenServer);
+}
+
+void DirectNetworkClient::shutdown()
+{
+    m_peer.close(300);
+    m_connection = 0;
+}
+
+void DirectNetworkClient::disconnect()
+{
+    if (m_connection != 0) {
+        m_peer.disconnect(m_connection, DirectClose_None);
+        m_peer.flush();
+    }
+    if (m_eConnectionState != ConnectionState_Disconnected)
+        enterDisconnected("");
+}
+
+bool DirectNetworkClient::connect(const std::string& host, const std::string& port, std::uint64_t hostToken)
+{
+    std::uint16_t portNumber = 0;
+    if (!m_peer.isOpen() || !parsePort(port, portNumber))
+        return false;
+    m_connection = m_peer.connect(host, portNumber);
+    if (m_connection == 0)
+        return false;
+    m_uHostToken = hostToken;
+    m_eConnectionState = ConnectionState_Connecting;
+    return true;
+}
+
+void DirectNetworkClient::onAccessAnswer(const std::vector<std::uint8_t>& data)
+{
+    BitStream in(data.data(), data.size());
+    std::uint8_t version = 0;
+    std::uint64_t assigned = 0, server = 0;
+    if (m_uServerUserId != 0 || !in.read(version) || version != kAccessVersion || !in.read(assigned) || !in.read(server) ||
+        assigned == 0 || server == 0)
+        return;
+    m_uOwnUserId = assigned;
+    m_uServerUserId = server;
+    m_pSend->bind(server, m_connection);
+    BitStream join;
+    join.write(std::uint8_t(ID_C_JOIN_REQUEST));
+    sendToServer(join, Client2GameServerJoinCh);
+}
+
+void DirectNetworkClient::receive(bool)
+{
+    platform::net::PeerEvent event;
+    while (m_peer.poll(event)) {
+        if (event.connection != m_connection)
+            continue;
+        switch (event.kind) {
+        case platform::net::PeerEvent::Kind::Connected: {
+            m_peer.setTimeout(m_connection, kTimeoutMs);
+            BitStream access;
+            access.write(kAccessVersion);
+            access.writeString16(m_password);
+            access.write(m_uHostToken);
+            m_peer.send(m_connection, kAccessChannel, access.getData(), access.getNumberOfBytesUsed(), true);
+            break;
+        }
+        case platform::net::PeerEvent::Kind::Disconnected:
+            m_connection = 0;
+            m_pSend->unbind(m_uServerUserId);
+            // Refused before the join went anywhere (wrong password, full server, nobody there):
+            // the load ends now instead of waiting for its timer.
+            enterDisconnected(m_uServerUserId == 0 || event.code != DirectClose_None ? kConnectionFailed : "");
+            m_uServerUserId = 0;
+            return;
+        case platform::net::PeerEvent::Kind::Received:
+            if (event.channel == kAccessChannel)
+                onAccessAnswer(event.data);
+            else if (m_uServerUserId != 0)
+                handlePacket(event.data.data(), std::uint32_t(event.data.size()));
+            break;
+        }
+    }
+    m_peer.flush();
+}
+
+// --- Server ------------------------------------------------------------------------------------
+
+DirectNetworkServer::DirectNetworkServer(std::string password) : m_password(std::move(password)) {}
+
+DirectNetworkServer::~DirectNetworkServer() { m_peer.close(0); }
+
+void DirectNetworkServer::initialize()
+{
+    m_uHostToken = randomId();
+    m_uServerUserId = randomId();
+    NetworkServer::initialize();
+}
+
+bool DirectNetworkServer::start(int maxConnections, const std::string& port)
+{
+    std::uint16_t portNumber = 0;
+    if (!parsePort(port, portNumber))
+        return false;
+    m_slots = maxConnections < 1 ? 32 : std::size_t(maxConnections);
+    // One spare connection so that a full server can say so instead of leaving the caller waiting.
+    if (!m_peer.listen("", portNumber, m_slots + 1, kPeerChannels)) {
+        std::printf("Server failed to start.  Terminating.\n");
+        return false;
+    }
+    auto send = std::make_shared<DirectNetworkSend>(m_peer);
+    m_pSend = send.get();
+    m_sendInterface = send;
+    m_bStarted = true;
+    return true;
+}
+
+void DirectNetworkServer::stop()
+{
+    NetworkServer::stop();
+    m_users.clear();
+    m_peer.close(300);
+}
+
+void DirectNetworkServer::onAccessRequest(platform::net::ConnectionHandle connection, const std::vector<std::uint8_t>& data)
+{
+    if (m_users.count(connection) != 0)
+        return;
+    BitStream in(data.data(), data.size());
+    std::uint8_t version = 0;
+    std::string password;
+    std::uint64_t token = 0;
+    if (!in.read(version) || version != kAccessVersion || !in.readString16(password, kMaxPassphraseBytes) ||
+        !in.read(token) || !sameSecret(password, m_password)) {
+        m_peer.disconnect(connection, DirectClose_AccessDenied);
+        return;
+    }
+    if (m_users.size() >= m_slots) {
+        m_peer.disconnect(connection, DirectClose_ServerFull);
+        return;
+    }
+    std::uint64_t userId = 0;
+    if (token != 0 && token == m_uHostToken && m_uHostUserId != 0) {
+        userId = m_uHostUserId;
+        for (const auto& [other, id] : m_users) {
+            if (id == userId)
+                m_peer.disconnect(other, DirectClose_AccessDenied);
+        }
+    } else {
+        while (userId == 0 || userId == m_uHostUserId || userId == m_uServerUserId || m_clients.count(userId) != 0)
+            userId = randomId();
+    }
+    m_users[connection] = userId;
+    m_pSend->bind(userId, connection);
+    BitStream answer;
+    answer.write(kAccessVersion);
+    answer.write(userId);
+    answer.write(m_uServerUserId);
+    m_peer.send(connection, kAccessChannel, answer.getData(), answer.getNumberOfBytesUsed(), true);
+}
+
+void DirectNetworkServer::receive()
+{
+    platform::net::PeerEvent event;
+    while (m_peer.poll(event)) {
+        switch (event.kind) {
+        case platform::net::PeerEvent::Kind::Connected:
+            m_peer.setTimeout(event.connection, kTimeoutMs);
+            break;
+        case platform::net::PeerEvent::Kind::Disconnected: {
+            auto it = m_users.find(event.connection);
+            if (it != m_users.end()) {
+                const std::uint64_t userId = it->second;
+                m_users.erase(it);
+                m_pSend->unbind(userId);
+                onPlayerLeft(userId);
+            }
+            break;
+        }
+        case platform::net::PeerEvent::Kind::Received:
+            if (event.channel == kAccessChannel) {
+                onAccessRequest(event.connection, event.data);
+            } else if (auto it = m_users.find(event.connection); it != m_users.end()) {
+                handlePacket(it->second, event.data.data(), std::uint32_t(event.data.size()));
+            }
+            break;
+        }
+    }
+    m_peer.flush();
+}

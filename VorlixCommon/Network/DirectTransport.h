@@ -1,0 +1,104 @@
+#pragma once
+// The direct UDP transport: client and server over our UDP peer. Besides the four message
+// channels the peer carries a fifth, the access channel, on which a new connection proves it
+// knows the session password (and, for the host's own client, the in-process host token) before
+// any message reaches the dispatch. The server gives each connection its user id; a client's
+// own claim is never used.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "VorlixCommon/Network/NetworkClient.h"
+#include "VorlixCommon/Network/NetworkServer.h"
+#include "platform/net/UdpPeer.h"
+
+// The session password both sides use unless the settings give another.
+extern const char* const kDefaultConnectionPassword;
+
+// Codes a server closes a connection with before it joined.
+enum DirectCloseCode : std::uint32_t {
+    DirectClose_None = 0,
+    DirectClose_AccessDenied = 1,
+    DirectClose_ServerFull = 2,
+};
+
+// The NetworkSendInterface over a peer; user ids map to the peer's connections.
+class DirectNetworkSend : public NetworkSendInterface {
+public:
+    explicit DirectNetworkSend(platform::net::UdpPeer& peer) : m_peer(peer) {}
+    bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel) override;
+    bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
+              bool bSplitPacket) override;
+
+    void bind(std::uint64_t userId, platform::net::ConnectionHandle connection) { m_connections[userId] = connection; }
+    void unbind(std::uint64_t userId) { m_connections.erase(userId); }
+
+private:
+    bool sendWith(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
+                  bool reliable);
+
+    platform::net::UdpPeer& m_peer;
+    std::map<std::uint64_t, platform::net::ConnectionHandle> m_connections;
+};
+
+class DirectNetworkClient : public NetworkClient {
+public:
+    explicit DirectNetworkClient(std::string password = kDefaultConnectionPassword);
+    ~DirectNetworkClient() override;
+
+    void initialize(bool bListenServer) override;
+    void shutdown() override;
+    void disconnect() override;
+    void receive(bool bHandshakeOnly) override;
+    std::uint64_t getOwnUserId() const override { return m_uOwnUserId; }
+    std::uint64_t getServerUserId() const override { return m_uServerUserId; }
+
+    // State 1 once the attempt started. The host's own client passes its server's token.
+    bool connect(const std::string& host, const std::string& port, std::uint64_t hostToken = 0);
+    // Puts queued sends on the wire now (receive does so at its end).
+    void flush() { m_peer.flush(); }
+    std::uint64_t getWireBytesSent() const { return m_peer.getBytesSent(); }
+
+private:
+    void onAccessAnswer(const std::vector<std::uint8_t>& data);
+
+    std::string m_password;
+    std::uint64_t m_uHostToken = 0;
+    platform::net::UdpPeer m_peer;
+    platform::net::ConnectionHandle m_connection = 0;
+    std::uint64_t m_uOwnUserId = 0;
+    std::uint64_t m_uServerUserId = 0;
+    DirectNetworkSend* m_pSend = nullptr;
+};
+
+class DirectNetworkServer : public NetworkServer {
+public:
+    explicit DirectNetworkServer(std::string password = kDefaultConnectionPassword);
+    ~DirectNetworkServer() override;
+
+    void initialize() override;
+    // maxConnections below 1 opens 32 slots. The port "0" lets the system pick one (getPort).
+    bool start(int maxConnections, const std::string& port) override;
+    void stop() override;
+    void receive() override;
+
+    // Handed in-process to the host's own client: the connection that shows it gets the host's
+    // user id.
+    std::uint64_t getHostToken() const { return m_uHostToken; }
+    std::uint16_t getPort() const { return m_peer.getPort(); }
+    std::uint64_t getServerUserId() const { return m_uServerUserId; }
+    void flush() { m_peer.flush(); }
+
+private:
+    void onAccessRequest(platform::net::ConnectionHandle connection, const std::vector<std::uint8_t>& data);
+
+    std::string m_password;
+    std::uint64_t m_uHostToken = 0;
+    std::uint64_t m_uServerUserId = 0;
+    std::size_t m_slots = 32;
+    platform::net::UdpPeer m_peer;
+    DirectNetworkSend* m_pSend = nullptr;
+    // Connections that passed the access check, and their user ids.
+    std::map<platform::net::ConnectionHandle, std::uint64_t> m_users;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// The server side of a session's connections. Runs the join handshake per client (join request,
+// session description, checksums, character data, join accepted), serves requests only to joined
+// clients, relays broadcasts, and notices players leaving. What a request does is the request
+// handler's business; the server only reads each record completely before handing it on.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "VorlixCommon/Network/NetworkSendInterface.h"
+#include "VorlixCommon/Network/ProtocolMessages.h"
+#include "VorlixCommon/Network/RequestRecords.h"
+#include "VorlixCommon/Network/SessionDescription.h"
+
+// Receives the requests of joined clients. Every record arrives complete.
+class ServerRequestHandler {
+public:
+    virtual ~ServerRequestHandler() = default;
+    virtual void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) {}
+    virtual void onPlayerLeft(std::uint64_t userId) {}
+    virtual void onChat(std::uint64_t userId, const ChatLine& line) {}
+    virtual void onBuild(std::uint64_t userId, const BuildRecord& record) {}
+    virtual void onRemove(std::uint64_t userId, const RemoveRecord& record) {}
+    virtual void onPaint(std::uint64_t userId, const PaintRecord& record) {}
+    virtual void onPaintJoint(std::uint64_t userId, const JointPaintRecord& record) {}
+    virtual void onRemoveJoint(std::uint64_t userId, std::uint32_t jointId) {}
+    virtual void onPlaceLift(std::uint64_t userId, const PlaceLiftRecord& record) {}
+    virtual void onClearLift(std::uint64_t userId, std::uint32_t liftId) {}
+    virtual void onHit(std::uint64_t userId, const HitRecord& record) {}
+    virtual void onConnect(std::uint64_t userId, const ConnectRecord& record) {}
+    virtual void onImportCreation(std::uint64_t userId, const ImportCreationRequest& request) {}
+    virtual void onExportCreation(std::uint64_t userId, std::uint32_t liftId) {}
+    // 157, 158, 159 (the id tells which).
+    virtual void onWeld(std::uint64_t userId, std::uint8_t id, const WeldRequest& request) {}
+    virtual void onHeldItem(std::uint64_t userId, const HeldItemRequest& request) {}
+    virtual void onWorldCreated(std::uint64_t userId, std::uint32_t worldId) {}
+    virtual void onTransactions(std::uint64_t userId, const std::vector<TransactionRecord>& batch) {}
+    virtual void onInputState(std::uint64_t userId, const InputStateMessage& input) {}
+    // 169, 171, 172: the object id, then the stream at the object's own state.
+    virtual void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) {}
+    // 142 and 144.
+    virtual void onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data) {}
+};
+
+class NetworkServer {
+public:
+    enum class HandshakeState : std::uint8_t {
+        AwaitingChecksums,  // 137 answered with 138
+        ChecksumsAccepted,  // 177 sent
+        Joined,             // 140 sent
+    };
+    struct ClientInstance {
+        HandshakeState state = HandshakeState::AwaitingChecksums;
+        std::string name;
+        std::uint32_t lastInputTick = 0;
+    };
+
+    // Receiver types of broadcast records a client may send; the rest belong to the server.
+    static const std::set<std::uint8_t>& clientBroadcastReceivers();
+
+    virtual ~NetworkServer();
+    virtual void initialize() {}
+    virtual void stop();
+    virtual bool start(int maxConnections, const std::string& port) = 0;
+    virtual void receive() = 0;
+
+    // The description every joining client receives, with the server's own checksums filled.
+    void setSessionDescription(const SessionDescription* description) { m_pSessionDescription = description; }
+    // The host's own client: it skips the checksums and gets no replication.
+    void setHostUserId(std::uint64_t userId) { m_uHostUserId = userId; }
+    std::uint64_t getHostUserId() const { return m_uHostUserId; }
+    void setRequestHandler(ServerRequestHandler* handler) { m_pRequestHandler = handler; }
+
+    void handlePacket(std::uint64_t userId, const std::uint8_t* data, std::uint32_t byteCount);
+    void onPlayerLeft(std::uint64_t userId);
+
+    // Reliable on channel 1 to every joined client (but one).
+    void sendToJoined(const BitStream& message, std::uint64_t except = 0);
+    void sendChatToAll(const ChatLine& line);
+    // 181 to every joined client but the host.
+    void notifyShutdown();
+    // 182 to a joined client.
+    void kick(std::uint64_t userId);
+
+    bool isStarted() const { return m_bStarted; }
+    const ClientInstance* findClient(std::uint64_t userId) const;
+    const std::map<std::uint64_t, ClientInstance>& clients() const { return m_clients; }
+    NetworkSendInterface* getSendInterface() const { return m_sendInterface.get(); }
+
+protected:
+    // The name the server shows for a player. Markup characters a name could use to pose as
+    // another player or as a server line are removed.
+    virtual std::string displayNameFor(std::uint64_t userId, const std::string& requestedName) const;
+    bool sendTo(std::uint64_t userId, const BitStream& message, std::uint8_t channel);
+
+    std::shared_ptr<NetworkSendInterface> m_sendInterface;
+    bool m_bStarted = false;
+    const SessionDescription* m_pSessionDescription = nullptr;
+    std::uint64_t m_uHostUserId = 0;
+    ServerRequestHandler* m_pRequestHandler = nullptr;
+    std::map<std::uint64_t, ClientInstance> m_clients;
+
+private:
+    void onJoinRequest(std::uint64_t userId);
+    void onChecksums(std::uint64_t userId, ClientInstance& client, BitStream& in);
+    void onCharacterData(std::uint64_t userId, ClientInstance& client, BitStream& in);
+    void handleRequest(std::uint64_t userId, std::uint8_t id, ClientInstance& client, BitStream& in);
+    void relayBroadcast(std::uint64_t userId, BitStream& in);
+    void refuse(std::uint64_t userId, std::uint8_t channel);
+};
+
+// Removes colour and tag markup ('#', '<', '>', control characters) and cuts to 127 bytes.
+std::string sanitizePlayerName(const std::string& name);

@@ -1,0 +1,134 @@
+#include "VorlixCommon/Network/P2PPacketCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <lz4.h>
+
+#include "VorlixCommon/Network/NetworkIds.h"
+
+namespace {
+
+void putLE(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+std::uint32_t getLE(const std::uint8_t* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= std::uint32_t(p[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+bool compressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (data == nullptr || byteCount == 0 || byteCount > kMaxMessageBytes)
+        return false;
+    out.resize(1 + std::size_t(LZ4_compressBound(int(byteCount - 1))));
+    out[0] = data[0];
+    const int written = LZ4_compress_default(reinterpret_cast<const char*>(data + 1), reinterpret_cast<char*>(out.data() + 1),
+                                             int(byteCount - 1), int(out.size() - 1));
+    if (written < 0 || (written == 0 && byteCount > 1)) {
+        out.clear();
+        return false;
+    }
+    out.resize(1 + std::size_t(written));
+    return true;
+}
+
+bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (data == nullptr || byteCount == 0 || byteCount > kP2PCompressBound + 1)
+        return false;
+    out.resize(kMaxMessageBytes);
+    out[0] = data[0];
+    if (byteCount == 1) {
+        out.resize(1);
+        return true;
+    }
+    const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(data + 1), reinterpret_cast<char*>(out.data() + 1),
+                                        int(byteCount - 1), int(kMaxMessageBytes - 1));
+    if (got < 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(1 + std::size_t(got));
+    return true;
+}
+
+std::vector<std::vector<std::uint8_t>> splitP2PPacket(const std::vector<std::uint8_t>& packet, std::uint32_t splitId)
+{
+    std::vector<std::vector<std::uint8_t>> pieces;
+    const auto total = std::uint32_t(packet.size());
+    const std::uint32_t count = (total + 1196) / kP2PPieceData;
+    std::uint32_t offset = 0;
+    for (std::uint32_t index = 0; index < count; ++index) {
+        std::vector<std::uint8_t> piece;
+        piece.push_back(ID_C_P2P_SPLIT_PACKET);
+        putLE(piece, splitId, 4);
+        putLE(piece, index, 2);
+        if (index == 0)
+            putLE(piece, total, 4);
+        const std::uint32_t room = index == 0 ? kP2PFirstPieceData : kP2PPieceData;
+        const std::uint32_t take = std::min(room, total - offset);
+        piece.insert(piece.end(), packet.begin() + offset, packet.begin() + offset + take);
+        offset += take;
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+std::vector<std::uint8_t> P2PSplitAssembler::addPiece(const std::uint8_t* data, std::uint32_t byteCount)
+{
+    if (data == nullptr || byteCount < 7 || data[0] != ID_C_P2P_SPLIT_PACKET)
+        return {};
+    const std::uint32_t splitId = getLE(data + 1, 4);
+    const std::uint32_t index = getLE(data + 5, 2);
+    if (splitId < m_uCurrentSplit)
+        return {};
+    if (splitId > m_uCurrentSplit) {
+        m_uCurrentSplit = splitId;
+        m_uExpected = 0xFFFFFFFFu;
+        m_uReceived = 0;
+        m_uTotal = 0;
+    }
+    std::uint32_t offset = 0;
+    const std::uint8_t* payload = nullptr;
+    std::uint32_t payloadBytes = 0;
+    if (index == 0) {
+        if (byteCount < 11)
+            return {};
+        const std::uint32_t total = getLE(data + 7, 4);
+        if (total == 0 || total > kP2PCompressBound + 1)
+            return {};
+        m_uTotal = total;
+        m_uExpected = (total + 1196) / kP2PPieceData;
+        m_buffer.resize(total);
+        payload = data + 11;
+        payloadBytes = byteCount - 11;
+    } else {
+        offset = kP2PFirstPieceData + kP2PPieceData * (index - 1);
+        payload = data + 7;
+        payloadBytes = byteCount - 7;
+    }
+    // Pieces ahead of piece 0 land in a buffer sized for the largest packet.
+    if (m_buffer.size() < kP2PCompressBound + 1 && m_uTotal == 0)
+        m_buffer.resize(kP2PCompressBound + 1);
+    if (offset < m_buffer.size()) {
+        const std::size_t take = std::min<std::size_t>(payloadBytes, m_buffer.size() - offset);
+        std::memcpy(m_buffer.data() + offset, payload, take);
+    }
+    ++m_uReceived;
+    if (m_uReceived != m_uExpected)
+        return {};
+    std::vector<std::uint8_t> whole(m_buffer.begin(), m_buffer.begin() + m_uTotal);
+    m_uExpected = 0xFFFFFFFFu;
+    m_uReceived = 0;
+    return whole;
+}

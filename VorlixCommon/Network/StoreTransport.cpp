@@ -1,0 +1,266 @@
+#include "VorlixCommon/Network/StoreTransport.h"
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+
+using platform::store::P2PPacket;
+using platform::store::P2PSendType;
+
+namespace {
+
+constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
+
+
+BitStream messageOf(std::uint8_t id)
+{
+    BitStream message;
+    message.write(id);
+    return message;
+}
+
+}  // namespace
+
+// --- Send --------------------------------------------------------------------------------------
+
+bool StoreNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel)
+{
+    m_uBytesRequested += byteCount;
+    if (pUserId == nullptr || !compressP2PPacket(static_cast<const std::uint8_t*>(data), byteCount, m_compressed))
+        return false;
+    m_uBytesSent += m_compressed.size();
+    return m_link.sendP2PPacket(*pUserId, m_compressed.data(), m_compressed.size(), P2PSendType::Reliable, channel);
+}
+
+bool StoreNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
+                            bool bSplitPacket)
+{
+    VORLIX_ASSERT(channel == GameServer2ClientCh || !bSplitPacket);
+    m_uBytesRequested += byteCount;
+    if ((!bSplitPacket && byteCount > kP2PMaxPiece) || byteCount > kMaxMessageBytes) {
+        VORLIX_ASSERT(0 && "Unreliable packet too big!");
+        return false;
+    }
+    if (pUserId == nullptr || !compressP2PPacket(static_cast<const std::uint8_t*>(data), byteCount, m_compressed))
+        return false;
+    if (bSplitPacket && m_compressed.size() > kP2PMaxPiece) {
+        std::size_t dataOffset = 0;
+        for (const auto& piece : splitP2PPacket(m_compressed, ++m_uSplitCounter)) {
+            m_link.sendP2PPacket(*pUserId, piece.data(), piece.size(), P2PSendType::Unreliable, channel);
+            m_uBytesSent += piece.size();
+            dataOffset += piece.size() - (dataOffset == 0 ? 11 : 7);
+        }
+        VORLIX_ASSERT(dataOffset == m_compressed.size());
+        return true;
+    }
+    m_uBytesSent += m_compressed.size();
+    return m_link.sendP2PPacket(*pUserId, m_compressed.data(), m_compressed.size(), P2PSendType::Unreliable, channel);
+}
+
+// --- Client ------------------------------------------------------------------------------------
+
+StoreNetworkClient::StoreNetworkClient(platform::store::PeerLink& link, PresenceSetter presence)
+    : m_link(link), m_presence(std::move(presence))
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
+        if (alive.expired() || user != m_uServerUserId || m_uServerUserId == 0)
+            return;
+        enterDisconnected(kConnectionFailed);
+    });
+}
+
+StoreNetworkClient::~StoreNetworkClient() = default;
+
+void StoreNetworkClient::initialize(bool bListenServer)
+{
+    m_sendInterface = std::make_shared<StoreNetworkSend>(m_link);
+    NetworkClient::initialize(bListenServer);
+}
+
+bool StoreNetworkClient::connect(std::uint64_t serverUserId, const std::string& passphrase)
+{
+    BitStream message = messageOf(ID_C_P2P_CONNECT);
+    message.writeString16(passphrase);
+    m_uServerUserId = serverUserId;
+    m_passphrase = passphrase;
+    const bool sent = sendToServer(message, Client2GameServerJoinCh);
+    m_eConnectionState = ConnectionState_Connecting;
+    onConnectionStateChanged();
+    return sent;
+}
+
+void StoreNetworkClient::disconnect()
+{
+    if (m_uServerUserId != 0) {
+        sendToServer(messageOf(ID_C_JOIN_REFUSED), Client2GameServerJoinCh);
+        m_link.closeP2PSessionWithUser(m_uServerUserId);
+    }
+    enterDisconnected("");
+}
+
+void StoreNetworkClient::updatePresence()
+{
+    if (!m_presence)
+        return;
+    const bool hasServer = m_uServerUserId != 0;
+    m_presence("status", !hasServer ? "" : m_uServerUserId == getOwnUserId() ? "Hosting game" : "Playing game as client");
+    m_presence("passphrase", hasServer ? m_passphrase : "");
+    m_presence("connect", hasServer ? "-connect_steam_id " + std::to_string(m_uServerUserId) + " -friend_steam_id " +
+                                          std::to_string(getOwnUserId())
+                                    : "");
+}
+
+void StoreNetworkClient::onConnectionStateChanged()
+{
+    if (m_eConnectionState == ConnectionState_Disconnected) {
+        m_uServerUserId = 0;
+        m_passphrase.clear();
+        updatePresence();
+    } else if (m_eConnectionState == ConnectionState_Playing) {
+        updatePresence();
+    }
+}
+
+bool StoreNetworkClient::readPacket(int channel, P2PPacket& packet)
+{
+    while (m_link.readP2PPacket(channel, packet)) {
+        if (packet.sender == m_uServerUserId && m_uServerUserId != 0)
+            return true;
+    }
+    return false;
+}
+
+void StoreNetworkClient::dispatch(const std::vector<std::uint8_t>& compressed)
+{
+    std::vector<std::uint8_t> message;
+    if (!decompressP2PPacket(compressed.data(), std::uint32_t(compressed.size()), message))
+        return;
+    if (message[0] == ID_C_P2P_CONNECT_ACCEPT) {
+        sendToServer(messageOf(ID_C_JOIN_REQUEST), Client2GameServerJoinCh);
+        return;
+    }
+    handlePacket(message.data(), std::uint32_t(message.size()));
+}
+
+void StoreNetworkClient::receive(bool bHandshakeOnly)
+{
+    m_link.pump();
+    P2PPacket packet;
+    while (m_eConnectionState != ConnectionState_Disconnected && readPacket(GameServer2ClientJoinCh, packet))
+        dispatch(packet.data);
+    if (bHandshakeOnly)
+        return;
+    while (m_eConnectionState != ConnectionState_Disconnected && readPacket(GameServer2ClientCh, packet)) {
+        if (!packet.data.empty() && packet.data[0] == ID_C_P2P_SPLIT_PACKET) {
+            const auto whole = m_assembler.addPiece(packet.data.data(), std::uint32_t(packet.data.size()));
+            if (!whole.empty())
+                dispatch(whole);
+        } else {
+            dispatch(packet.data);
+        }
+    }
+}
+
+// --- Server ------------------------------------------------------------------------------------
+
+StoreNetworkServer::StoreNetworkServer(platform::store::PeerLink& link) : m_link(link)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_link.onSessionRequest = [this, alive](std::uint64_t user) {
+        if (!alive.expired() && isAdmitted(user))
+            m_link.acceptP2PSessionWithUser(user);
+    };
+    m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
+        if (!alive.expired())
+            onLeave(user);
+    });
+}
+
+StoreNetworkServer::~StoreNetworkServer() { m_link.onSessionRequest = nullptr; }
+
+void StoreNetworkServer::initialize()
+{
+    m_sendInterface = std::make_shared<StoreNetworkSend>(m_link);
+    m_allowedUsers.insert(m_link.getLocalUserId());
+    m_passphrase.clear();
+    NetworkServer::initialize();
+}
+
+bool StoreNetworkServer::start(int, const std::string&)
+{
+    if (!m_link.isOpen() && !m_link.open())
+        return false;
+    m_bStarted = true;
+    return true;
+}
+
+bool StoreNetworkServer::isAdmitted(std::uint64_t user) const
+{
+    if (m_blockedUsers.count(user) != 0)
+        return false;
+    switch (m_eAccessMode) {
+    case Access_AllowedUsers: return m_allowedUsers.count(user) != 0;
+    case Access_Friends: return m_allowedUsers.count(user) != 0 || (isFriend && isFriend(user));
+    default: return true;
+    }
+}
+
+std::string StoreNetworkServer::displayNameFor(std::uint64_t userId, const std::string& requestedName) const
+{
+    if (personaName) {
+        const std::string known = personaName(userId);
+        if (!known.empty())
+            return sanitizePlayerName(known);
+    }
+    return NetworkServer::displayNameFor(userId, requestedName);
+}
+
+void StoreNetworkServer::onLeave(std::uint64_t user)
+{
+    m_connectedUsers.erase(user);
+    onPlayerLeft(user);
+}
+
+void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message)
+{
+    if (!isAdmitted(user))
+        return;
+    BitStream in(message.data(), message.size());
+    std::uint8_t id = 0;
+    std::string passphrase;
+    (void)in.read(id);
+    const bool hasPassphrase = in.getNumberOfUnreadBits() >= 8 && in.readString16(passphrase, kMaxPassphraseBytes);
+    // Every connect proves the passphrase while the session has one, whatever the access mode.
+    const bool refused = !hasPassphrase || (!m_passphrase.empty() && !sameSecret(passphrase, m_passphrase));
+    if (refused) {
+        sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
+        m_link.closeP2PSessionWithUser(user);
+        return;
+    }
+    onLeave(user);
+    m_connectedUsers.insert(user);
+    sendTo(user, messageOf(ID_C_P2P_CONNECT_ACCEPT), GameServer2ClientJoinCh);
+}
+
+void StoreNetworkServer::receive()
+{
+    m_link.pump();
+    P2PPacket packet;
+    std::vector<std::uint8_t> message;
+    for (int channel : {int(Client2GameServerJoinCh), int(Client2GameServerCh)}) {
+        while (m_link.readP2PPacket(channel, packet)) {
+            if (!decompressP2PPacket(packet.data.data(), std::uint32_t(packet.data.size()), message))
+                continue;
+            const std::uint64_t user = packet.sender;
+            if (channel == Client2GameServerJoinCh && message[0] == ID_C_P2P_CONNECT) {
+                onConnectRequest(user, message);
+            } else if (isConnected(user)) {
+                // A connected user's leave notice ends its session here and now.
+                if (channel == Client2GameServerJoinCh && message[0] == ID_C_JOIN_REFUSED)
+                    onLeave(user);
+                else
+                    handlePacket(user, message.data(), std::uint32_t(message.size()));
+            }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The store platform's peer-to-peer transport: client and server over the platform's peer link,
+// addressed by platform user ids. Every packet is compressed after its id byte; large unreliable
+// server updates go as split pieces. A client first sends the session passphrase (178) and waits
+// for 179 before it asks to join.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "VorlixCommon/Network/NetworkClient.h"
+#include "VorlixCommon/Network/NetworkServer.h"
+#include "VorlixCommon/Network/P2PPacketCodec.h"
+#include "platform/store/PeerLink.h"
+
+class StoreNetworkSend : public NetworkSendInterface {
+public:
+    explicit StoreNetworkSend(platform::store::PeerLink& link) : m_link(link) {}
+    bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel) override;
+    bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
+              bool bSplitPacket) override;
+
+private:
+    platform::store::PeerLink& m_link;
+    std::uint32_t m_uSplitCounter = 0;
+    std::vector<std::uint8_t> m_compressed;
+};
+
+class StoreNetworkClient : public NetworkClient {
+public:
+    // Rich presence as the platform keeps it; the passphrase is one of its values.
+    using PresenceSetter = std::function<void(const std::string& key, const std::string& value)>;
+
+    StoreNetworkClient(platform::store::PeerLink& link, PresenceSetter presence = nullptr);
+    ~StoreNetworkClient() override;
+
+    void initialize(bool bListenServer) override;
+    void disconnect() override;
+    void receive(bool bHandshakeOnly) override;
+    std::uint64_t getOwnUserId() const override { return m_link.getLocalUserId(); }
+    std::uint64_t getServerUserId() const override { return m_uServerUserId; }
+    void onConnectionStateChanged() override;
+
+    bool connect(std::uint64_t serverUserId, const std::string& passphrase);
+
+private:
+    bool readPacket(int channel, platform::store::P2PPacket& packet);
+    void dispatch(const std::vector<std::uint8_t>& compressed);
+    void updatePresence();
+
+    platform::store::PeerLink& m_link;
+    PresenceSetter m_presence;
+    std::uint64_t m_uServerUserId = 0;
+    std::string m_passphrase;
+    P2PSplitAssembler m_assembler;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+class StoreNetworkServer : public NetworkServer {
+public:
+    enum AccessMode : std::uint32_t {
+        Access_AllowedUsers = 0,
+        Access_Friends = 1,
+        Access_Passphrase = 2,
+        Access_Anyone = 3,
+    };
+
+    explicit StoreNetworkServer(platform::store::PeerLink& link);
+    ~StoreNetworkServer() override;
+
+    void initialize() override;
+    bool start(int maxConnections, const std::string& port) override;
+    void receive() override;
+
+    void setAccessMode(AccessMode mode) { m_eAccessMode = mode; }
+    // Checked on every connect while set. Never logged.
+    void setPassphrase(const std::string& passphrase) { m_passphrase = passphrase; }
+    void allowUser(std::uint64_t user) { m_allowedUsers.insert(user); }
+    void blockUser(std::uint64_t user) { m_blockedUsers.insert(user); }
+    // Friendship and display names as the platform knows them.
+    std::function<bool(std::uint64_t user)> isFriend;
+    std::function<std::string(std::uint64_t user)> personaName;
+
+    bool isAdmitted(std::uint64_t user) const;
+    bool isConnected(std::uint64_t user) const { return m_connectedUsers.count(user) != 0; }
+
+protected:
+    std::string displayNameFor(std::uint64_t userId, const std::string& requestedName) const override;
+
+private:
+    void onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message);
+    void onLeave(std::uint64_t user);
+
+    platform::store::PeerLink& m_link;
+    std::string m_passphrase;
+    std::set<std::uint64_t> m_allowedUsers;
+    std::set<std::uint64_t> m_blockedUsers;
+    std::set<std::uint64_t> m_connectedUsers;
+    AccessMode m_eAccessMode = Access_Anyone;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

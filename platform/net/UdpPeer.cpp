@@ -1,0 +1,189 @@
+#include "platform/net/UdpPeer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <enet/enet.h>
+#include <mutex>
+
+namespace platform::net {
+
+namespace {
+
+bool initializeLibrary()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        ok = enet_initialize() == 0;
+        if (ok)
+            std::atexit(enet_deinitialize);
+    });
+    return ok;
+}
+
+ENetHost* hostOf(void* host) { return static_cast<ENetHost*>(host); }
+
+// The handle travels in the library's per-connection user pointer.
+ConnectionHandle handleOf(ENetPeer* peer)
+{
+    return static_cast<ConnectionHandle>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+UdpPeer::UdpPeer() = default;
+
+UdpPeer::~UdpPeer() { close(0); }
+
+bool UdpPeer::create(const std::string& address, std::uint16_t port, bool bind, std::size_t maxConnections,
+                     std::uint8_t channels)
+{
+    if (m_host != nullptr || !initializeLibrary())
+        return false;
+    ENetAddress where{};
+    where.host = ENET_HOST_ANY;
+    where.port = port;
+    if (bind && !address.empty() && enet_address_set_host_ip(&where, address.c_str()) != 0)
+        return false;
+    m_host = enet_host_create(bind ? &where : nullptr, maxConnections, channels, 0, 0);
+    return m_host != nullptr;
+}
+
+bool UdpPeer::listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels)
+{
+    return create(address, port, true, maxConnections, channels);
+}
+
+bool UdpPeer::open(std::size_t maxConnections, std::uint8_t channels)
+{
+    return create("", 0, false, maxConnections, channels);
+}
+
+std::uint16_t UdpPeer::getPort() const
+{
+    return m_host == nullptr ? 0 : hostOf(m_host)->address.port;
+}
+
+std::uint64_t UdpPeer::getBytesSent() const
+{
+    return m_host == nullptr ? 0 : hostOf(m_host)->totalSentData;
+}
+
+std::uint64_t UdpPeer::getBytesReceived() const
+{
+    return m_host == nullptr ? 0 : hostOf(m_host)->totalReceivedData;
+}
+
+ConnectionHandle UdpPeer::connect(const std::string& host, std::uint16_t port)
+{
+    if (m_host == nullptr)
+        return 0;
+    ENetAddress where{};
+    if (enet_address_set_host(&where, host.c_str()) != 0)
+        return 0;
+    where.port = port;
+    ENetPeer* peer = enet_host_connect(hostOf(m_host), &where, hostOf(m_host)->channelLimit, 0);
+    if (peer == nullptr)
+        return 0;
+    const ConnectionHandle handle = m_nextHandle++;
+    peer->data = reinterpret_cast<void*>(std::uintptr_t(handle));
+    m_peers[handle] = peer;
+    return handle;
+}
+
+bool UdpPeer::send(ConnectionHandle connection, std::uint8_t channel, const void* data, std::size_t byteCount,
+                   bool reliable)
+{
+    auto it = m_peers.find(connection);
+    if (it == m_peers.end())
+        return false;
+    ENetPacket* packet = enet_packet_create(data, byteCount, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet == nullptr)
+        return false;
+    if (enet_peer_send(static_cast<ENetPeer*>(it->second), channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
+{
+    if (m_host == nullptr)
+        return false;
+    ENetEvent raw{};
+    if (enet_host_service(hostOf(m_host), &raw, waitMs) <= 0)
+        return false;
+    event = PeerEvent{};
+    switch (raw.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        if (raw.peer->data == nullptr) {
+            const ConnectionHandle handle = m_nextHandle++;
+            raw.peer->data = reinterpret_cast<void*>(std::uintptr_t(handle));
+            m_peers[handle] = raw.peer;
+        }
+        event.kind = PeerEvent::Kind::Connected;
+        event.connection = handleOf(raw.peer);
+        return true;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT:
+        event.kind = PeerEvent::Kind::Disconnected;
+        event.connection = handleOf(raw.peer);
+        event.code = raw.data;
+        m_peers.erase(event.connection);
+        raw.peer->data = nullptr;
+        return true;
+    case ENET_EVENT_TYPE_RECEIVE:
+        event.kind = PeerEvent::Kind::Received;
+        event.connection = handleOf(raw.peer);
+        event.channel = raw.channelID;
+        event.data.assign(raw.packet->data, raw.packet->data + raw.packet->dataLength);
+        enet_packet_destroy(raw.packet);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UdpPeer::flush()
+{
+    if (m_host != nullptr)
+        enet_host_flush(hostOf(m_host));
+}
+
+void UdpPeer::disconnect(ConnectionHandle connection, std::uint32_t code)
+{
+    auto it = m_peers.find(connection);
+    if (it != m_peers.end())
+        enet_peer_disconnect_later(static_cast<ENetPeer*>(it->second), code);
+}
+
+void UdpPeer::setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs)
+{
+    auto it = m_peers.find(connection);
+    if (it != m_peers.end())
+        enet_peer_timeout(static_cast<ENetPeer*>(it->second), 0, timeoutMs, timeoutMs);
+}
+
+void UdpPeer::close(std::uint32_t waitMs)
+{
+    if (m_host == nullptr)
+        return;
+    for (auto& [handle, peer] : m_peers)
+        enet_peer_disconnect(static_cast<ENetPeer*>(peer), 0);
+    if (waitMs > 0 && !m_peers.empty()) {
+        ENetEvent raw{};
+        // Lets the disconnect notices leave; whatever else arrives meanwhile is dropped.
+        while (enet_host_service(hostOf(m_host), &raw, waitMs) > 0) {
+            if (raw.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(raw.packet);
+        }
+    } else {
+        enet_host_flush(hostOf(m_host));
+    }
+    m_peers.clear();
+    enet_host_destroy(hostOf(m_host));
+    m_host = nullptr;
+}
+
+}  // namespace platform::net

@@ -1,0 +1,66 @@
+#pragma once
+// A UDP endpoint with connections, several ordering channels, reliable-ordered and
+// unreliable-sequenced sends, connection and disconnection events and time-outs. The one place
+// the program touches the UDP connection library.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+
+using ConnectionHandle = std::uint32_t;
+
+struct PeerEvent {
+    enum class Kind { Connected, Disconnected, Received };
+    Kind kind = Kind::Received;
+    ConnectionHandle connection = 0;
+    std::uint8_t channel = 0;
+    // Disconnected: the code the other side gave when it closed the connection (0 for none or a
+    // time-out).
+    std::uint32_t code = 0;
+    std::vector<std::uint8_t> data;
+};
+
+class UdpPeer {
+public:
+    UdpPeer();
+    ~UdpPeer();
+    UdpPeer(const UdpPeer&) = delete;
+    UdpPeer& operator=(const UdpPeer&) = delete;
+
+    // A listening endpoint on the address ("" for any) and port (0: the system picks one).
+    bool listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels);
+    // An endpoint for outgoing connections only.
+    bool open(std::size_t maxConnections, std::uint8_t channels);
+    // Starts a connection; 0 when it cannot be started. The Connected event follows.
+    ConnectionHandle connect(const std::string& host, std::uint16_t port);
+    bool send(ConnectionHandle connection, std::uint8_t channel, const void* data, std::size_t byteCount, bool reliable);
+    // Next event, waiting at most waitMs; false when there is none.
+    bool poll(PeerEvent& event, std::uint32_t waitMs = 0);
+    // Sends what is queued now.
+    void flush();
+    // Graceful close: the other side sees Disconnected with the code.
+    void disconnect(ConnectionHandle connection, std::uint32_t code);
+    // Closes every connection (waiting up to waitMs for the notices to leave) and the socket.
+    void close(std::uint32_t waitMs = 300);
+
+    bool isOpen() const { return m_host != nullptr; }
+    // UDP payload bytes this endpoint sent and received, protocol headers included.
+    std::uint64_t getBytesSent() const;
+    std::uint64_t getBytesReceived() const;
+    std::uint16_t getPort() const;
+    // Lost-connection detection: the connection is dropped after timeoutMs without an answer.
+    void setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs);
+
+private:
+    bool create(const std::string& address, std::uint16_t port, bool bind, std::size_t maxConnections,
+                std::uint8_t channels);
+
+    void* m_host = nullptr;
+    ConnectionHandle m_nextHandle = 1;
+    std::map<ConnectionHandle, void*> m_peers;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,263 @@
+#include "platform/store/PeerLink.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform::store {
+
+namespace {
+
+// Datagram header: magic, sender id, channel, flags, message sequence, fragment index and count.
+constexpr std::uint8_t kMagic = 0x56;
+constexpr std::size_t kHeaderBytes = 1 + 8 + 1 + 1 + 4 + 2 + 2;
+constexpr std::size_t kFragmentBytes = 60000;
+constexpr std::size_t kMaxMessageBytes = 1u << 21;
+constexpr std::size_t kMaxHeldPerUser = 256;
+
+void putLE(std::uint8_t* p, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = std::uint8_t(value >> (8 * i));
+}
+
+std::uint64_t getLE(const std::uint8_t* p, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= std::uint64_t(p[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+std::string PeerLink::defaultFolder()
+{
+    if (const char* folder = std::getenv("VORLIX_P2P_FOLDER"); folder != nullptr && *folder != '\0')
+        return folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
+        return std::string(runtime) + "/vorlix-p2p";
+    return (std::filesystem::temp_directory_path() / ("vorlix-p2p-" + std::to_string(::getuid()))).string();
+}
+
+PeerLink::PeerLink(UserId self, std::string folder) : m_self(self), m_folder(std::move(folder)) {}
+
+PeerLink::~PeerLink() { close(); }
+
+bool PeerLink::open()
+{
+    if (m_socket >= 0)
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(m_folder, error);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, error);
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return false;
+    int buffer = 8 << 20;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof(address);
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close();
+        return false;
+    }
+    // Written beside and renamed, so a reader never sees half a file.
+    m_portFile = m_folder + "/" + std::to_string(m_self) + ".port";
+    const std::string temporary = m_portFile + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << ntohs(address.sin_port) << '\n';
+        if (!out) {
+            close();
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, m_portFile, error);
+    if (error) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void PeerLink::close()
+{
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    if (!m_portFile.empty()) {
+        std::error_code error;
+        std::filesystem::remove(m_portFile, error);
+        m_portFile.clear();
+    }
+    m_sessions.clear();
+    m_announced.clear();
+    m_held.clear();
+    m_partials.clear();
+    for (auto& queue : m_queues)
+        queue.clear();
+}
+
+bool PeerLink::lookUpPort(UserId user, std::uint16_t& port) const
+{
+    std::ifstream in(m_folder + "/" + std::to_string(user) + ".port");
+    unsigned value = 0;
+    if (!(in >> value) || value == 0 || value > 0xFFFF)
+        return false;
+    port = std::uint16_t(value);
+    return true;
+}
+
+bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount, P2PSendType type, int channel)
+{
+    if (m_socket < 0 || channel < 0 || channel >= kChannels || byteCount > kMaxMessageBytes)
+        return false;
+    std::uint16_t port = 0;
+    if (!lookUpPort(to, port)) {
+        m_failedConnects.push_back(to);
+        return false;
+    }
+    m_sessions.insert(to);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::size_t fragments = byteCount == 0 ? 1 : (byteCount + kFragmentBytes - 1) / kFragmentBytes;
+    if (type == P2PSendType::Unreliable && fragments > 1)
+        return false;
+    const std::uint32_t sequence = ++m_uSequence;
+    std::vector<std::uint8_t> datagram(kHeaderBytes + kFragmentBytes);
+    for (std::size_t i = 0; i < fragments; ++i) {
+        const std::size_t offset = i * kFragmentBytes;
+        const std::size_t take = std::min(kFragmentBytes, byteCount - offset);
+        std::uint8_t* p = datagram.data();
+        p[0] = kMagic;
+        putLE(p + 1, m_self, 8);
+        p[9] = std::uint8_t(channel);
+        p[10] = type == P2PSendType::Reliable ? 1 : 0;
+        putLE(p + 11, sequence, 4);
+        putLE(p + 15, i, 2);
+        putLE(p + 17, fragments, 2);
+        if (take > 0)
+            std::memcpy(p + kHeaderBytes, bytes + offset, take);
+        const ssize_t sent = ::sendto(m_socket, p, kHeaderBytes + take, 0, reinterpret_cast<sockaddr*>(&address),
+                                      sizeof(address));
+        if (sent != ssize_t(kHeaderBytes + take))
+            return false;
+    }
+    return true;
+}
+
+void PeerLink::deliver(UserId sender, int channel, std::vector<std::uint8_t> data)
+{
+    if (m_sessions.count(sender) != 0) {
+        m_queues[channel].push_back({sender, std::move(data)});
+        return;
+    }
+    auto& held = m_held[sender];
+    if (held.size() < kMaxHeldPerUser)
+        held.emplace_back(channel, std::move(data));
+    if (m_announced.insert(sender).second && onSessionRequest)
+        onSessionRequest(sender);
+}
+
+void PeerLink::pump()
+{
+    if (m_socket < 0)
+        return;
+    std::vector<std::uint8_t> datagram(kHeaderBytes + kFragmentBytes + 1);
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const ssize_t got = ::recvfrom(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0)
+            break;
+        if (std::size_t(got) < kHeaderBytes || datagram[0] != kMagic || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+            continue;
+        const UserId sender = getLE(datagram.data() + 1, 8);
+        const int channel = datagram[9];
+        const auto sequence = std::uint32_t(getLE(datagram.data() + 11, 4));
+        const auto index = std::uint16_t(getLE(datagram.data() + 15, 2));
+        const auto count = std::uint16_t(getLE(datagram.data() + 17, 2));
+        std::uint16_t port = 0;
+        // Only the socket the sender published may speak for it.
+        if (channel >= kChannels || count == 0 || index >= count || !lookUpPort(sender, port) || port != ntohs(from.sin_port))
+            continue;
+        const std::size_t payload = std::size_t(got) - kHeaderBytes;
+        if (count == 1) {
+            deliver(sender, channel, std::vector<std::uint8_t>(datagram.begin() + kHeaderBytes, datagram.begin() + got));
+            continue;
+        }
+        if (std::size_t(count) * kFragmentBytes > kMaxMessageBytes + kFragmentBytes)
+            continue;
+        Partial& partial = m_partials[{sender, channel}];
+        if (partial.sequence != sequence || index == 0) {
+            partial = Partial{};
+            partial.sequence = sequence;
+        }
+        if (index != partial.received)  // fragments come in order on loopback; anything else spoils it
+            continue;
+        partial.data.insert(partial.data.end(), datagram.begin() + kHeaderBytes, datagram.begin() + kHeaderBytes + payload);
+        if (++partial.received == count) {
+            deliver(sender, channel, std::move(partial.data));
+            m_partials.erase({sender, channel});
+        }
+    }
+    std::vector<UserId> failed;
+    failed.swap(m_failedConnects);
+    for (UserId user : failed)
+        for (auto& handler : m_connectFailHandlers)
+            handler(user);
+}
+
+bool PeerLink::isP2PPacketAvailable(int channel)
+{
+    if (channel < 0 || channel >= kChannels)
+        return false;
+    return !m_queues[channel].empty();
+}
+
+bool PeerLink::readP2PPacket(int channel, P2PPacket& packet)
+{
+    if (!isP2PPacketAvailable(channel))
+        return false;
+    packet = std::move(m_queues[channel].front());
+    m_queues[channel].pop_front();
+    return true;
+}
+
+void PeerLink::acceptP2PSessionWithUser(UserId user)
+{
+    m_sessions.insert(user);
+    auto it = m_held.find(user);
+    if (it != m_held.end()) {
+        for (auto& [channel, data] : it->second)
+            m_queues[channel].push_back({user, std::move(data)});
+        m_held.erase(it);
+    }
+}
+
+void PeerLink::closeP2PSessionWithUser(UserId user)
+{
+    m_sessions.erase(user);
+    m_announced.erase(user);
+    m_held.erase(user);
+    for (auto& queue : m_queues)
+        std::erase_if(queue, [user](const P2PPacket& p) { return p.sender == user; });
+}
+
+}  // namespace platform::store

@@ -1,0 +1,89 @@
+#pragma once
+// Peer-to-peer packets between the store platform's users on this machine, over loopback UDP.
+// Every running user binds one socket on 127.0.0.1 and publishes its port in a file named after
+// its user id in a shared folder; a packet to a user goes to the port that user published, and a
+// packet is accepted only from the port its claimed sender published.
+//
+// Sessions: sending to a user opens a session with that user. Packets from a user without a
+// session are held and announced once through the session-request handler; accepting the
+// session releases them, closing it drops them. A send to a user who publishes no port fails at
+// once and is announced through the connect-fail handler.
+//
+// Reliable sends are carried whole (split into datagrams of at most 60000 bytes and joined again);
+// loopback delivery does not lose datagrams while the receiver keeps up, so there is no resend.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::store {
+
+using UserId = std::uint64_t;
+
+enum class P2PSendType { Reliable, Unreliable };
+
+struct P2PPacket {
+    UserId sender = 0;
+    std::vector<std::uint8_t> data;
+};
+
+class PeerLink {
+public:
+    static constexpr int kChannels = 8;
+
+    // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
+    // the runtime or temporary folder.
+    static std::string defaultFolder();
+
+    explicit PeerLink(UserId self, std::string folder = defaultFolder());
+    ~PeerLink();
+    PeerLink(const PeerLink&) = delete;
+    PeerLink& operator=(const PeerLink&) = delete;
+
+    bool open();
+    void close();
+    bool isOpen() const { return m_socket >= 0; }
+    UserId getLocalUserId() const { return m_self; }
+
+    bool sendP2PPacket(UserId to, const void* data, std::size_t byteCount, P2PSendType type, int channel);
+    // Reads what the socket holds, then answers from the channel's queue.
+    bool isP2PPacketAvailable(int channel);
+    bool readP2PPacket(int channel, P2PPacket& packet);
+    void acceptP2PSessionWithUser(UserId user);
+    void closeP2PSessionWithUser(UserId user);
+
+    std::function<void(UserId user)> onSessionRequest;
+    // Every registered handler hears of every failed connect (client and server may share a link).
+    void addConnectFailHandler(std::function<void(UserId user)> handler) { m_connectFailHandlers.push_back(std::move(handler)); }
+
+    // Reads every waiting datagram and delivers queued connect failures.
+    void pump();
+
+private:
+    struct Partial {
+        std::uint32_t sequence = 0;
+        std::uint16_t received = 0;
+        std::vector<std::uint8_t> data;
+    };
+
+    bool lookUpPort(UserId user, std::uint16_t& port) const;
+    void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
+
+    UserId m_self;
+    std::string m_folder;
+    std::string m_portFile;
+    int m_socket = -1;
+    std::uint32_t m_uSequence = 0;
+    std::set<UserId> m_sessions;
+    std::set<UserId> m_announced;
+    std::map<UserId, std::vector<std::pair<int, std::vector<std::uint8_t>>>> m_held;
+    std::map<std::pair<UserId, int>, Partial> m_partials;
+    std::deque<P2PPacket> m_queues[kChannels];
+    std::vector<UserId> m_failedConnects;
+    std::vector<std::function<void(UserId)>> m_connectFailHandlers;
+};
+
+}  // namespace platform::store

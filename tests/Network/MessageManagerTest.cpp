@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "Network/NetworkTestSupport.h"
+#include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+
+using nettest::RecordingSend;
+using nettest::toHex;
+
+namespace {
+
+BitStream byteStream(std::uint8_t value)
+{
+    BitStream s;
+    s.write(value);
+    return s;
+}
+
+TEST(MessageManager, BroadcastWaitsForTheServerThenGoesOutAndIsDeliveredOnce)
+{
+    MessageManager manager;
+    std::vector<int> delivered;
+    manager.registerReceiver(0, [&](BitStream& payload) {
+        std::uint8_t v = 0;
+        ASSERT_TRUE(payload.read(v));
+        delivered.push_back(v);
+    });
+    RecordingSend send;
+    manager.queueMessage(0, byteStream(0xAB));
+    manager.sendPending(send);
+    EXPECT_TRUE(send.sent.empty());
+    manager.setServerId(9);
+    manager.sendPending(send);
+    ASSERT_EQ(send.sent.size(), 1u);
+    EXPECT_EQ(toHex(send.sent[0].data), "af0000000008ab");
+    EXPECT_EQ(send.sent[0].channel, Client2GameServerCh);
+    manager.deliverLocal();
+    manager.deliverLocal();
+    EXPECT_EQ(delivered, std::vector<int>{0xAB});
+}
+
+TEST(MessageManager, RecordsForTheHostStayLocal)
+{
+    MessageManager manager;
+    manager.setHostUserId(5);
+    int effects = 0;
+    manager.registerReceiver(MessageManager::Receiver_EffectManager, [&](BitStream&) { ++effects; });
+    RecordingSend send;
+    manager.queueMessageForUser(5, byteStream(1));
+    manager.queueMessageForUser(6, byteStream(2));
+    manager.sendPending(send);
+    ASSERT_EQ(send.sent.size(), 1u);
+    EXPECT_EQ(send.sent[0].user, 6u);
+    EXPECT_EQ(toHex(send.sent[0].data), "ae040000000802");
+    manager.deliverLocal();
+    EXPECT_EQ(effects, 1);
+}
+
+TEST(MessageManager, DispatchSkipsUnknownReceiversAndStopsAtACutRecord)
+{
+    MessageManager manager;
+    std::vector<std::size_t> sizes;
+    manager.registerReceiver(0, [&](BitStream& payload) { sizes.push_back(payload.getNumberOfBitsUsed()); });
+    const auto bytes = nettest::fromHex("07 00000008 ff 00 00000000 00 00000008 aa 00 00000040 aa");
+    BitStream in(bytes.data(), bytes.size());
+    manager.dispatch(in);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 8}));
+}
+
+}  // namespace
