@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
@@ -30,10 +31,10 @@ constexpr int kBlocksPerBody = 8;
 class BenchChild : public ChildShapePhysicsSource {
 public:
     BenchChild(std::shared_ptr<Shape> shape, Vec3i position) : m_shape(std::move(shape)), m_position(position) {}
-    const Shape* getShapeDefinition() const override { return m_shape.get(); }
+    bool getCollision(ChildShapeCollision& collision) const override { return describeShapeCollision(m_shape.get(), collision); }
     Vec3i getGridPosition() const override { return m_position; }
     btMatrix3x3 getRotation() const override { return btMatrix3x3::getIdentity(); }
-    CellBox getRotatedCellBox() const override { return m_shape->getCellBox(); }
+    Vec3i getRotatedCellSize() const override { return m_shape->getCellBox().size; }
     btTransform getLocalTransform() const override
     {
         return btTransform(btQuaternion::getIdentity(),

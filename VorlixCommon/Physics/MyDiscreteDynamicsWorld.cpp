@@ -4,6 +4,7 @@
 #include <LinearMath/btQuickprof.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
@@ -50,11 +51,35 @@ bool touchesKinematic(const btCollisionObject* a, const btCollisionObject* b)
 
 }  // namespace
 
+namespace {
+
+// Each dispatch is a new round; a thread counts itself once per round in which it solved an island.
+std::atomic<std::uint64_t> s_dispatchRound{0};
+std::atomic<std::int32_t> s_threadsInRound{0};
+thread_local std::uint64_t t_lastRound = 0;
+
+void countIslandThread(std::uint64_t round)
+{
+    if (t_lastRound == round) return;
+    t_lastRound = round;
+    s_threadsInRound.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback)
 {
+    const std::uint64_t round = s_dispatchRound.fetch_add(1, std::memory_order_relaxed) + 1;
+    s_threadsInRound.store(0, std::memory_order_relaxed);
     parallelRange(static_cast<std::int32_t>(islands.size()), 1, [&](std::int32_t first, std::int32_t last) {
+        countIslandThread(round);
         for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
     });
+}
+
+std::int32_t lastIslandDispatchThreadCount()
+{
+    return s_threadsInRound.load(std::memory_order_relaxed);
 }
 
 MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -250,6 +275,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
     SolverIslandCallback callback(m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
     parallelIslandDispatch(m_islands, callback);
+    m_mostIslandThreads = std::max(m_mostIslandThreads, lastIslandDispatchThreadCount());
     for (const PhysicsIsland& island : m_serialIslands) callback.processIsland(island);
 
     m_constraintSolver->allSolved(solverInfo, getDebugDrawer());

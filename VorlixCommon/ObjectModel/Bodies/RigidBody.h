@@ -14,6 +14,7 @@
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/Framework/QuaternionMath.h"
 #include "VorlixCommon/ObjectModel/Bodies/Aabb.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyLinks.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -182,12 +183,3 @@ void attachShapeThroughRegistry(const std::shared_ptr<ChildShape>& shape, const 
                                 bool updateStore);
 // The shape's Bullet shape: made when missing, re-made when dirty.
 btCollisionShape* acquireCollisionShape(Shape& shape);
-// The placed extent of a cell box on all three axes: [low, high).
-void cellBoxExtent(const CellBox& box, const Vec3i& position, Vec3i& low, Vec3i& high);
-// A cell box and position moved by a grid transform.
-CellBox mapCellBox(const CellBox& box, const IntTransform& t);
-// Rotation as a quaternion from a transform's basis (trace method, largest-diagonal fallback).
-btQuaternion quatFromBasis(const btMatrix3x3& basis);
-// Basis from a quaternion with s = 2 / |q|^2, so the quaternion need not be unit length; a zero
-// quaternion gives the identity.
-btMatrix3x3 basisFromQuat(const btQuaternion& q);
