@@ -6,6 +6,7 @@
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
@@ -34,6 +35,7 @@ ChildShape::ChildShape(const Vec3i& position, const Vec3i& zAxis, const Vec3i& x
                        const std::shared_ptr<Shape>& shape, std::int32_t id)
     : NetObj(id), m_position(position), m_zAxis(zAxis), m_xAxis(xAxis), m_shape(shape)
 {
+    refreshCellBox();
 }
 
 ChildShape::ChildShape(std::int32_t iId) : NetObj(iId)
@@ -144,6 +146,7 @@ void ChildShape::readCreationData(BitStream& stream, bool fromDatabase)
         throw InvalidShapeException(uuid.toString());
     }
     m_shape = shape;
+    refreshCellBox();
 }
 
 void ChildShape::readDestroyData(BitStream&, bool)
@@ -192,6 +195,7 @@ void ChildShape::readUpdateState(BitStream& stream, bool)
     } else {
         unpackChildShapeAxes(axes, m_zAxis, m_xAxis);
     }
+    refreshCellBox();
     if (links()) {
         if (std::shared_ptr<NetObj> body = links()->getBody(bodyId)) links()->attachShapeToBody(self(), body, true);
     }
@@ -218,7 +222,15 @@ btTransform ChildShape::getLocalTransform() const
 
 CellBox ChildShape::getCellBox() const
 {
-    return rotateCellBox(m_shape ? m_shape->getCellBox() : CellBox{}, m_zAxis, m_xAxis);
+    const CellBox& source = m_shape ? m_shape->getCellBox() : CellBox{};
+    if (source == m_sourceCellBox) return m_cellBox;
+    return rotateCellBox(source, m_zAxis, m_xAxis);
+}
+
+void ChildShape::refreshCellBox()
+{
+    m_sourceCellBox = m_shape ? m_shape->getCellBox() : CellBox{};
+    m_cellBox = rotateCellBox(m_sourceCellBox, m_zAxis, m_xAxis);
 }
 
 void ChildShape::transform(const IntTransform& t)
@@ -227,6 +239,7 @@ void ChildShape::transform(const IntTransform& t)
     m_position = t.transformPoint(m_position);
     m_xAxis = mat4iRotateVector(t, m_xAxis);
     m_zAxis = mat4iRotateVector(t, m_zAxis);
+    refreshCellBox();
 
     if (isBlock()) {
         const CellBox rotated = getCellBox();
@@ -235,6 +248,9 @@ void ChildShape::transform(const IntTransform& t)
         m_xAxis = {1, 0, 0};
         static_cast<BoxShape&>(*m_shape).setSize(rotated.size.abs());
     }
+    refreshCellBox();
+    // The body files its shapes by the cells they cover.
+    if (auto* body = dynamic_cast<RigidBody*>(m_parentBody.get())) body->reindexShape(*this);
 
     JointMap moved;
     for (auto& [key, joints] : m_posJointMap) {

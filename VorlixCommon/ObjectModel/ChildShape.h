@@ -116,8 +116,11 @@ public:
     // The shape's frame in its body: basis columns x, y = z x x, z; origin at the centre of the
     // occupied cells, in world units.
     btTransform getLocalTransform() const;
-    // The definition's cell box turned onto this shape's axes.
+    // The definition's cell box turned onto this shape's axes. Kept turned while the shape
+    // stays put; a definition resized behind the shape's back is turned afresh.
     CellBox getCellBox() const;
+    // Turns the definition's cell box again; whoever resizes the definition calls it.
+    void refreshCellBox();
 
     void setController(std::shared_ptr<ControllerBase> controller);
     void destroyController();
@@ -158,6 +161,9 @@ private:
     Vec3i m_zAxis;
     Vec3i m_xAxis;
     std::shared_ptr<Shape> m_shape;
+    // The definition's cell box as last turned, and the result.
+    CellBox m_sourceCellBox;
+    CellBox m_cellBox;
     std::uint16_t m_uWorldId = kNoWorld;
     std::int32_t m_currentIdx = -1;
     std::shared_ptr<NetObj> m_parentBody;

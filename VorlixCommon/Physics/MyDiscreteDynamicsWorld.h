@@ -23,6 +23,9 @@ public:
     virtual void processIsland(const PhysicsIsland& island) = 0;
 };
 
+// Below this many manifolds and constraints in all, the islands are solved on the calling thread.
+constexpr std::int64_t kMinParallelIslandWork = 64;
+
 // Solves every island of the array through the callback, in blocks of one island.
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback);
 // The threads that solved islands in the last dispatch of the process (any world).

@@ -89,6 +89,7 @@ void RigidBody::addShape(const ShapePtr& shape)
     if (shape->getShape()) m_mass += shape->getShape()->getMass();
     VORLIX_ASSERT(shape->m_neighbourSet.size() == 0);
     shape->m_neighbourSet.clear();
+    indexShape(*shape);
     linkNeighbours(index);
     shape->markChanged();
 }
@@ -115,6 +116,7 @@ void RigidBody::removeShape(const ShapePtr& shape)
 void RigidBody::eraseShapeAt(std::int32_t index)
 {
     const ShapePtr removed = m_shapeVector[index];
+    unindexShape(*removed);
     for (std::uint32_t n : removed->m_neighbourSet) {
         if (n >= m_shapeVector.size()) continue;
         auto& nset = m_shapeVector[n]->m_neighbourSet;
@@ -179,13 +181,101 @@ bool RigidBody::shapesTouch(const ChildShape& a, const ChildShape& b)
     return cellBoxesTouch(a.getCellBox(), a.getPosition(), b.getCellBox(), b.getPosition()) == 1;
 }
 
+namespace {
+
+template <typename Cell>
+void forEachCell(const Vec3i& low, const Vec3i& high, Cell&& cell)
+{
+    for (std::int32_t x = low.x; x < high.x; ++x)
+        for (std::int32_t y = low.y; y < high.y; ++y)
+            for (std::int32_t z = low.z; z < high.z; ++z) cell(Vec3i(x, y, z));
+}
+
+}  // namespace
+
+void RigidBody::indexShape(const ChildShape& shape)
+{
+    IndexedExtent extent;
+    cellBoxExtent(shape.getCellBox(), shape.getPosition(), extent.low, extent.high);
+    extent.large = (extent.high - extent.low).volume() > kMaxIndexedCells;
+    if (extent.large) {
+        m_largeShapes.insert(&shape);
+    } else {
+        forEachCell(extent.low, extent.high, [&](const Vec3i& cell) { m_cellShapes[cell] = &shape; });
+    }
+    m_indexedExtents[&shape] = extent;
+}
+
+void RigidBody::unindexShape(const ChildShape& shape)
+{
+    const auto found = m_indexedExtents.find(&shape);
+    if (found == m_indexedExtents.end()) return;
+    const IndexedExtent extent = found->second;
+    m_indexedExtents.erase(found);
+    if (extent.large) {
+        m_largeShapes.erase(&shape);
+        return;
+    }
+    forEachCell(extent.low, extent.high, [&](const Vec3i& cell) {
+        const auto entry = m_cellShapes.find(cell);
+        if (entry != m_cellShapes.end() && entry->second == &shape) m_cellShapes.erase(entry);
+    });
+}
+
+void RigidBody::reindexShape(const ChildShape& shape)
+{
+    if (!m_indexedExtents.count(&shape)) return;
+    unindexShape(shape);
+    indexShape(shape);
+}
+
+template <typename Visit>
+void RigidBody::forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const
+{
+    const Vec3i size = high - low;
+    // The layers of cells just outside the six faces.
+    const std::int64_t faceCells = 2 * (std::int64_t(size.x) * size.y + std::int64_t(size.y) * size.z + std::int64_t(size.x) * size.z);
+    if (faceCells > kMaxIndexedCells || faceCells >= std::int64_t(m_shapeVector.size())) {
+        for (const ShapePtr& shape : m_shapeVector) visit(shape.get());
+        return;
+    }
+    const auto probe = [&](const Vec3i& cell) {
+        const auto found = m_cellShapes.find(cell);
+        if (found != m_cellShapes.end()) visit(found->second);
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const std::int32_t layer : {Vec3i::sub(low[axis], 1), high[axis]}) {
+            Vec3i faceLow = low;
+            Vec3i faceHigh = high;
+            faceLow[axis] = layer;
+            faceHigh[axis] = Vec3i::add(layer, 1);
+            if (faceHigh[axis] <= faceLow[axis]) continue;  // beyond the end of the grid
+            forEachCell(faceLow, faceHigh, probe);
+        }
+    }
+    for (const ChildShape* shape : m_largeShapes) visit(shape);
+}
+
+void RigidBody::collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const
+{
+    Vec3i low, high;
+    cellBoxExtent(shape.getCellBox(), shape.getPosition(), low, high);
+    forEachCandidateNear(low, high, [&](const ChildShape* candidate) {
+        if (candidate == &shape) return;
+        const std::int32_t j = candidate->getCurrentIdx();
+        if (j < 0 || j >= static_cast<std::int32_t>(m_shapeVector.size()) || m_shapeVector[j].get() != candidate) return;
+        if (shapesTouch(shape, *candidate)) touching.insert(static_cast<std::uint32_t>(j));
+    });
+}
+
 void RigidBody::linkNeighbours(std::int32_t index)
 {
     ChildShape& shape = *m_shapeVector[index];
-    for (std::size_t j = 0; j < m_shapeVector.size(); ++j) {
-        if (static_cast<std::int32_t>(j) == index) continue;
-        if (!shapesTouch(shape, *m_shapeVector[j])) continue;
-        shape.m_neighbourSet.insert(static_cast<std::uint32_t>(j));
+    std::set<std::uint32_t> touching;
+    collectTouching(shape, touching);
+    touching.erase(static_cast<std::uint32_t>(index));
+    for (std::uint32_t j : touching) {
+        shape.m_neighbourSet.insert(j);
         m_shapeVector[j]->m_neighbourSet.insert(static_cast<std::uint32_t>(index));
     }
 }
@@ -193,9 +283,7 @@ void RigidBody::linkNeighbours(std::int32_t index)
 void RigidBody::collectNeighboursOf(ChildShape& shape) const
 {
     shape.m_neighbourSet.clear();
-    for (std::size_t j = 0; j < m_shapeVector.size(); ++j) {
-        if (shapesTouch(shape, *m_shapeVector[j])) shape.m_neighbourSet.insert(static_cast<std::uint32_t>(j));
-    }
+    collectTouching(shape, shape.m_neighbourSet);
 }
 
 void RigidBody::updateLocalAabb()

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <LinearMath/btTransform.h>
@@ -92,6 +93,8 @@ public:
     // ---- Neighbourhood and bounds ---------------------------------------------------------------
     static bool shapesTouch(const ChildShape& a, const ChildShape& b);
     void linkNeighbours(std::int32_t index);
+    // Files a shape of this body again under the cells it covers now (after it moved).
+    void reindexShape(const ChildShape& shape);
     // Fills the neighbour set of a shape that is not in this body; the body's sets stay as they are.
     void collectNeighboursOf(ChildShape& shape) const;
     void updateLocalAabb();
@@ -171,8 +174,28 @@ protected:
     std::int32_t m_jointGroupId = 0;
 
 private:
+    // Shapes are filed by the cells they cover, so the neighbours of a shape are found by looking
+    // at the cells just outside its faces. Shapes too large to file cell by cell are kept apart
+    // and tested against every newcomer.
+    static constexpr std::int64_t kMaxIndexedCells = 4096;
+    struct IndexedExtent {
+        Vec3i low;
+        Vec3i high;
+        bool large = false;
+    };
+    void indexShape(const ChildShape& shape);
+    void unindexShape(const ChildShape& shape);
+    // Calls visit(candidate) for every shape of the body that may touch the box [low, high).
+    template <typename Visit>
+    void forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const;
+    void collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const;
+
     void eraseShapeAt(std::int32_t index);
     void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
+
+    std::unordered_map<Vec3i, const ChildShape*> m_cellShapes;
+    std::unordered_map<const ChildShape*, IndexedExtent> m_indexedExtents;
+    std::set<const ChildShape*> m_largeShapes;
 };
 
 // The registry's detach and attach (ChildShapeLinks) when it is installed, else the body's own

@@ -32,6 +32,7 @@ void placeMergedBlock(const std::shared_ptr<ChildShape>& block, const Vec3i& low
     // A block is unrotated and positioned at its low corner after any transform.
     block->transform(mat4iTranslation(low - currentLow));
     static_cast<BoxShape&>(*block->getShape()).setSize(size);
+    block->refreshCellBox();
     if (parking) parking->moveJointsTo(block);
 }
 
