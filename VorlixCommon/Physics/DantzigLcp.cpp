@@ -38,18 +38,15 @@ public:
         m_ws.state[static_cast<std::size_t>(j)] = kClamped;
     }
 
-    // Takes the clamped variable at factor position p out; the factor is rebuilt from the rest.
+    // Takes the clamped variable at factor position p out. Factor rows before p depend only on
+    // the variables before p and stay; the rows after it are made again.
     void unclamp(int p, std::int8_t newState)
     {
         const int j = m_ws.active[static_cast<std::size_t>(p)];
         m_ws.state[static_cast<std::size_t>(j)] = newState;
-        std::vector<int> rest;
-        rest.reserve(m_ws.active.size());
-        for (std::size_t k = 0; k < m_ws.active.size(); ++k) {
-            if (static_cast<int>(k) != p) rest.push_back(m_ws.active[k]);
-        }
-        m_ws.active.clear();
-        for (int v : rest) clamp(v);
+        m_ws.rest.assign(m_ws.active.begin() + p + 1, m_ws.active.end());
+        m_ws.active.resize(static_cast<std::size_t>(p));
+        for (int v : m_ws.rest) clamp(v);
     }
 
     // z = A_CC^-1 r over the clamped set (r and z indexed by factor position).

@@ -15,6 +15,7 @@
 struct DantzigLcpWorkspace {
     std::vector<int> order;        // processing position -> variable
     std::vector<int> active;       // variables of the clamped set, in factor order
+    std::vector<int> rest;         // clamped variables being refactored
     std::vector<std::int8_t> state;  // 0 unprocessed, 1 clamped, 2 at lo, 3 at hi
     std::vector<btScalar> lo, hi;  // bounds as scaled for this call
     std::vector<btScalar> factor;  // unit lower factor of A over the clamped set, stride n
