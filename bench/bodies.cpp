@@ -1,7 +1,13 @@
-// Builds a 100 x 100 plate of single blocks (10,000 shapes), cuts a row out of it and separates
-// the two halves, then places every block again the way the server attaches built blocks (merging
-// into neighbours) and prints the time of each step. The plate re-merges into a single block.
+// Builds a plate of single blocks 100 wide, cuts a row out of it and separates the two halves,
+// then places every block again the way the server attaches built blocks (merging into
+// neighbours) and prints the time of each step: the median of three runs after a warm-up run.
+// The plate re-merges into a single block.
+//
+//   bench_bodies [blocks]      (default: 5,000, 10,000 and 20,000 blocks)
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -17,7 +23,8 @@
 
 namespace {
 
-constexpr int kSide = 100;
+constexpr int kWidth = 100;
+constexpr int kRuns = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,9 +46,78 @@ void empty(RigidBody& body)
     while (body.getShapeCount() > 0) body.removeShape(body.getShapes().back());
 }
 
+struct PlateTimes {
+    double build = 0, split = 0, merge = 0;
+    int splitPasses = 0, plateLeft = 0, halfLeft = 0, mergedLeft = 0;
+    std::size_t mergedAway = 0;
+};
+
+PlateTimes runPlate(ShapeManager& shapes, const ShapeEntry& entry, int height)
+{
+    PlateTimes times;
+    std::vector<std::shared_ptr<ChildShape>> blocks;
+    blocks.reserve(std::size_t(kWidth) * std::size_t(height));
+    std::int32_t nextId = 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            auto child = std::make_shared<ChildShape>(Vec3i(x, y, 0), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
+                                                      shapes.createBlockShape(entry.m_uuid, 0, Vec3i(1, 1, 1)), nextId++);
+            child->setSelf(child);
+            blocks.push_back(child);
+        }
+    }
+
+    auto plate = makeBody(1);
+    auto start = Clock::now();
+    for (const auto& block : blocks) plate->addShape(block);
+    times.build = millisecondsSince(start);
+
+    start = Clock::now();
+    for (const auto& block : blocks) {
+        if (block->getPosition().x == kWidth / 2) plate->removeShape(block);
+    }
+    auto half = makeBody(2);
+    std::list<std::shared_ptr<ChildShape>> removed;
+    while (plate->detachLastShapeGroup(removed)) {
+        for (const auto& shape : removed) half->addShape(shape);
+        removed.clear();
+        ++times.splitPasses;
+    }
+    times.split = millisecondsSince(start);
+    times.plateLeft = plate->getShapeCount();
+    times.halfLeft = half->getShapeCount();
+
+    empty(*plate);
+    empty(*half);
+    start = Clock::now();
+    auto merged = makeBody(3);
+    for (const auto& block : blocks) {
+        // Fresh single blocks again, placed as the registry attaches a built block.
+        auto placed = std::make_shared<ChildShape>(block->getPosition(), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
+                                                   shapes.createBlockShape(entry.m_uuid, 0, Vec3i(1, 1, 1)), nextId++);
+        placed->setSelf(placed);
+        removed.clear();
+        merged->mergeAdjacentBlocks(removed, placed);
+        times.mergedAway += removed.size();
+        merged->addShape(placed);
+    }
+    times.merge = millisecondsSince(start);
+    times.mergedLeft = merged->getShapeCount();
+
+    empty(*merged);
+    for (const auto& block : blocks) block->onDetached();
+    return times;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     // The body code runs on the server only; the manager's existence is the server test.
     NetObjManager server;
@@ -57,58 +133,25 @@ int main()
     entry.m_density = 500.0f;
     shapes.addShapeEntry(entry);
 
-    std::vector<std::shared_ptr<ChildShape>> blocks;
-    blocks.reserve(kSide * kSide);
-    std::int32_t nextId = 1;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            auto child = std::make_shared<ChildShape>(Vec3i(x, y, 0), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
-                                                      shapes.createBlockShape(entry.m_uuid, 0, Vec3i(1, 1, 1)), nextId++);
-            child->setSelf(child);
-            blocks.push_back(child);
+    std::vector<int> sizes{5000, 10000, 20000};
+    if (argc > 1) sizes = {std::max(kWidth, std::atoi(argv[1]) / kWidth * kWidth)};
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::printf("plate %d blocks wide; median of %d runs after a warm-up run\n", kWidth, kRuns);
+    std::printf("%8s %10s %10s %10s %8s %12s %8s\n", "blocks", "build ms", "split ms", "merge ms", "passes", "halves", "merged");
+    runPlate(shapes, entry, sizes.front() / kWidth);
+    for (int blocks : sizes) {
+        std::vector<double> build, split, merge;
+        PlateTimes last;
+        for (int r = 0; r < kRuns; ++r) {
+            last = runPlate(shapes, entry, blocks / kWidth);
+            build.push_back(last.build);
+            split.push_back(last.split);
+            merge.push_back(last.merge);
         }
+        std::printf("%8d %10.1f %10.1f %10.1f %8d %5d + %-5d %8d\n", blocks, medianOf(build), medianOf(split), medianOf(merge),
+                    last.splitPasses, last.plateLeft, last.halfLeft, last.mergedLeft);
     }
 
-    auto plate = makeBody(1);
-    auto start = Clock::now();
-    for (const auto& block : blocks) plate->addShape(block);
-    std::printf("build   %6d blocks, neighbours linked      %9.1f ms\n", plate->getShapeCount(), millisecondsSince(start));
-
-    start = Clock::now();
-    for (const auto& block : blocks) {
-        if (block->getPosition().x == kSide / 2) plate->removeShape(block);
-    }
-    auto half = makeBody(2);
-    std::list<std::shared_ptr<ChildShape>> removed;
-    int passes = 0;
-    while (plate->detachLastShapeGroup(removed)) {
-        for (const auto& shape : removed) half->addShape(shape);
-        removed.clear();
-        ++passes;
-    }
-    std::printf("split   row cut, %d pass, bodies of %d and %d  %9.1f ms\n", passes, plate->getShapeCount(),
-                half->getShapeCount(), millisecondsSince(start));
-
-    empty(*plate);
-    empty(*half);
-    start = Clock::now();
-    auto merged = makeBody(3);
-    std::size_t mergedAway = 0;
-    for (const auto& block : blocks) {
-        // Fresh single blocks again, placed as the registry attaches a built block.
-        auto placed = std::make_shared<ChildShape>(block->getPosition(), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
-                                                   shapes.createBlockShape(entry.m_uuid, 0, Vec3i(1, 1, 1)), nextId++);
-        placed->setSelf(placed);
-        removed.clear();
-        merged->mergeAdjacentBlocks(removed, placed);
-        mergedAway += removed.size();
-        merged->addShape(placed);
-    }
-    std::printf("re-merge %5zu blocks merged away, %d left       %9.1f ms\n", mergedAway, merged->getShapeCount(),
-                millisecondsSince(start));
-
-    empty(*merged);
-    for (const auto& block : blocks) block->onDetached();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;

@@ -1,18 +1,27 @@
-// Time per physics step of our world (serial and parallel) against a plain library world
-// stepping the same compound bodies, for 1,000 and 10,000 dynamic blocks.
+// Time per physics step of our world against plain library worlds stepping the same bodies:
+// plain with the MLCP Dantzig solver our world uses, plain with the library's default solver (for
+// reference), ours serial, and ours parallel on 2 threads and on every processor. Scenes of 1,000
+// and 10,000 blocks, as many small bodies and as about 100 creations.
 //
-//   bench_physics_step [steps]
+//   bench_physics_step [runs] [steps per run]
+//
+// Each figure is the median over the runs of the mean step time of one run, taken after a
+// warm-up of the same world.
 #include <BulletDynamics/MLCPSolvers/btDantzigSolver.h>
 #include <BulletDynamics/MLCPSolvers/btMLCPSolver.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
@@ -23,17 +32,16 @@
 
 namespace {
 
-constexpr int kBlocksPerBody = 8;
+constexpr int kWarmupSteps = 20;
 
-// One unit block of a body. Each body is eight blocks in an L-shaped 3 x 2 x 2 arrangement, so it
-// merges into a few boxes rather than one.
+// One unit block of a body.
 class BenchChild : public ChildShapePhysicsSource {
 public:
     BenchChild(std::shared_ptr<Shape> shape, Vec3i position) : m_shape(std::move(shape)), m_position(position) {}
-    const Shape* getShapeDefinition() const override { return m_shape.get(); }
+    bool getCollision(ChildShapeCollision& collision) const override { return describeShapeCollision(m_shape.get(), collision); }
     Vec3i getGridPosition() const override { return m_position; }
     btMatrix3x3 getRotation() const override { return btMatrix3x3::getIdentity(); }
-    CellBox getRotatedCellBox() const override { return m_shape->getCellBox(); }
+    Vec3i getRotatedCellSize() const override { return m_shape->getCellBox().size; }
     btTransform getLocalTransform() const override
     {
         return btTransform(btQuaternion::getIdentity(),
@@ -46,49 +54,70 @@ private:
     Vec3i m_position;
 };
 
-std::vector<Vec3i> bodyCells()
+// Small bodies: eight blocks in an L-shaped 3 x 2 x 2 arrangement, so each merges into a few
+// boxes rather than one.
+std::vector<Vec3i> smallBodyCells()
 {
     std::vector<Vec3i> cells;
     for (int z = 0; z < 2; ++z)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                if (cells.size() < kBlocksPerBody && !(x == 2 && y == 1)) cells.push_back(Vec3i(x, y, z));
+                if (!(x == 2 && y == 1)) cells.push_back(Vec3i(x, y, z));
+    cells.resize(8);
     return cells;
 }
 
-btTransform placement(int i, int bodies)
+// A creation: `count` blocks in layers of a square grid whose odd layers leave every other cell
+// empty, so merging leaves many boxes.
+std::vector<Vec3i> creationCells(int count)
 {
-    const int side = int(std::ceil(std::sqrt(double(bodies) / 2.0)));
-    const int layer = i / (side * side);
-    const int k = i % (side * side);
-    // Far enough apart that each stack of two bodies stays an island of its own (the MLCP solve
-    // grows with the cube of an island's contact count).
-    const float x = float(k % side) * 2.5f - side * 1.25f;
-    const float y = float(k / side) * 2.5f - side * 1.25f;
-    return btTransform(btQuaternion(btVector3(0, 0, 1), 0.3f * float(i % 7)), btVector3(x, y, 0.4f + 0.7f * float(layer)));
+    const int side = std::max(2, int(std::ceil(std::sqrt(double(count) / 1.5))));
+    std::vector<Vec3i> cells;
+    for (int z = 0; int(cells.size()) < count; ++z)
+        for (int y = 0; y < side && int(cells.size()) < count; ++y)
+            for (int x = 0; x < side && int(cells.size()) < count; ++x)
+                if (z % 2 == 0 || (x + y) % 2 == 0) cells.push_back(Vec3i(x, y, z));
+    return cells;
 }
 
 struct Scene {
+    std::string name;
+    int blocks = 0;
     std::shared_ptr<Shape> block = std::make_shared<BoxShape>(Uuid(), 0, Vec3i(1, 1, 1), 500.0f, true);
     std::vector<std::shared_ptr<BodyPhysicsProxy>> proxies;
+    std::vector<btTransform> placements;
+    std::vector<float> masses;
     btBoxShape groundShape{btVector3(500, 500, 1)};
 
-    explicit Scene(int bodies)
+    Scene(std::string sceneName, int bodyCount, const std::vector<Vec3i>& cells) : name(std::move(sceneName))
     {
         block->createCollisionShape();
-        const std::vector<Vec3i> cells = bodyCells();
-        for (int i = 0; i < bodies; ++i) {
+        Vec3i hi(0, 0, 0);
+        for (const Vec3i& c : cells) hi = Vec3i::max(hi, c + Vec3i(1, 1, 1));
+        const btVector3 centre = btVector3(float(hi.x), float(hi.y), float(hi.z)) * 0.125f;
+        const float spacing = std::max(centre.x(), centre.y()) * 2.0f + 1.5f;
+        const int side = int(std::ceil(std::sqrt(double(bodyCount) / 2.0)));
+        for (int i = 0; i < bodyCount; ++i) {
             auto proxy = std::make_shared<BodyPhysicsProxy>(i + 1, 0, 0);
-            const btTransform toCentre(btQuaternion::getIdentity(), btVector3(-0.375f, -0.25f, -0.25f));
+            const btTransform toCentre(btQuaternion::getIdentity(), -centre);
             proxy->m_localOffset = toCentre;
             for (const Vec3i& c : cells) {
                 auto child = std::make_shared<BenchChild>(block, c);
                 proxy->m_pRaycastCompound->addChildShape(toCentre * child->getLocalTransform(), block->getCollisionShape());
                 proxy->buildCollisionShape(child, toCentre);
             }
-            proxy->updateChildShapes(Vec3i(0, 0, 0), Vec3i(3, 2, 2));
+            proxy->updateChildShapes(Vec3i(0, 0, 0), hi);
             proxies.push_back(proxy);
+            // Two layers of bodies, far enough apart that each stack stays an island of its own.
+            const int layer = i / (side * side);
+            const int k = i % (side * side);
+            const float x = (float(k % side) - side * 0.5f) * spacing;
+            const float y = (float(k / side) - side * 0.5f) * spacing;
+            placements.emplace_back(btQuaternion(btVector3(0, 0, 1), 0.3f * float(i % 7)),
+                                    btVector3(x, y, centre.z() + 0.05f + (centre.z() * 2.0f + 0.3f) * float(layer)));
+            masses.push_back(float(cells.size()));
         }
+        blocks = bodyCount * int(cells.size());
     }
     ~Scene()
     {
@@ -120,51 +149,70 @@ void configure(btContactSolverInfo& info)
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds per step of the plain library world with the same solver and settings.
-double plainWorld(Scene& scene, int steps)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median milliseconds per step: `step` is called kWarmupSteps times untimed, then `runs` times
+// `steps` times.
+double timeSteps(int runs, int steps, const std::function<void()>& step)
+{
+    for (int s = 0; s < kWarmupSteps; ++s) step();
+    std::vector<double> perRun;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = Clock::now();
+        for (int s = 0; s < steps; ++s) step();
+        perRun.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps);
+    }
+    return median(perRun);
+}
+
+// A plain library world with the MLCP Dantzig solver, or with its default solver.
+double plainWorld(Scene& scene, int runs, int steps, bool mlcp)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
     btDantzigSolver method;
-    btMLCPSolver solver(&method);
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    std::unique_ptr<btConstraintSolver> solver;
+    if (mlcp) solver = std::make_unique<btMLCPSolver>(&method);
+    else solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, solver.get(), &configuration);
     world.setGravity(btVector3(0, 0, -10));
     configure(world.getSolverInfo());
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
-    for (std::size_t i = 0; i < scene.proxies.size(); ++i) {
-        bodies.emplace_back(makeBody(scene.proxies[i]->m_pSimulationCompound, 8.0f, placement(int(i), int(scene.proxies.size()))));
-    }
+    for (std::size_t i = 0; i < scene.proxies.size(); ++i)
+        bodies.emplace_back(makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]));
     for (auto& body : bodies) world.addRigidBody(body.get());
-    const auto start = Clock::now();
-    for (int s = 0; s < steps; ++s) world.stepSimulation(kPhysicsTickSeconds, 0, 1.0f / 60.0f);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps;
+    const double ms = timeSteps(runs, steps, [&] { world.stepSimulation(kPhysicsTickSeconds, 0, kPhysicsTickSeconds); });
     for (auto& body : bodies) world.removeRigidBody(body.get());
     return ms;
 }
 
-// Milliseconds per step of our world; mode 3 runs the parallel loops.
-double ourWorld(Scene& scene, int steps, std::int32_t mode)
+// Our world; threads 0 steps serially, otherwise in parallel on that many threads.
+double ourWorld(Scene& scene, int runs, int steps, unsigned threads)
 {
     PhysicsBase physics(1 << 16);
     physics.initWorld();
-    g_physicsTaskApi = mode;
+    g_physicsTaskApi = threads ? kPhysicsTaskApiParallel : 0;
+    if (threads) platform::tasks::setSchedulerPolicy({threads, threads});
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
     physics.getDynamicsWorld()->addRigidBody(bodies.back().get());
     for (std::size_t i = 0; i < scene.proxies.size(); ++i) {
-        btRigidBody* rb = makeBody(scene.proxies[i]->m_pSimulationCompound, 8.0f, placement(int(i), int(scene.proxies.size())));
+        btRigidBody* rb = makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]);
         rb->setUserPointer(scene.proxies[i].get());
         bodies.emplace_back(rb);
         physics.getDynamicsWorld()->addRigidBody(rb);
     }
     g_physicsTickState.ticksThisFrame = 1;
-    const auto start = Clock::now();
-    for (int s = 0; s < steps; ++s) physics.stepTicks();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps;
+    const double ms = timeSteps(runs, steps, [&] { physics.stepTicks(); });
     for (auto& body : bodies) physics.getDynamicsWorld()->removeRigidBody(body.get());
     physics.destroyWorld();
+    if (threads) platform::tasks::resetSchedulerPolicy();
     return ms;
 }
 
@@ -172,21 +220,31 @@ double ourWorld(Scene& scene, int steps, std::int32_t mode)
 
 int main(int argc, char** argv)
 {
-    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const unsigned all = platform::tasks::processorCount();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("physics step, %d steps from the drop, %u processors\n", steps, platform::tasks::processorCount());
-    std::printf("%8s %8s %12s %12s %12s %10s %10s\n", "blocks", "bodies", "plain ms", "serial ms", "parallel ms", "serial x", "parallel x");
+    std::printf("physics step: median of %d runs of %d steps after %d warm-up steps, %u processors\n", runs, steps,
+                kWarmupSteps, all);
+    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %9s %9s %9s\n", "scene", "blocks", "bodies", "mlcp ms", "default ms",
+                "serial ms", "par2 ms", "parN ms", "ser/mlcp", "par2 x", "parN x");
     for (int blocks : {1000, 10000}) {
-        const int bodyCount = blocks / kBlocksPerBody;
-        Scene scene(bodyCount);
-        std::printf("%8d %8d", blocks, bodyCount);
-        const double plain = plainWorld(scene, steps);
-        std::printf(" %12.3f", plain);
-        const double serial = ourWorld(scene, steps, 0);
-        std::printf(" %12.3f", serial);
-        const double parallel = ourWorld(scene, steps, kPhysicsTaskApiParallel);
-        std::printf(" %12.3f %10.2f %10.2f\n", parallel, plain / serial, plain / parallel);
+        Scene small("small", blocks / 8, smallBodyCells());
+        Scene creations("creation", 100, creationCells(blocks / 100));
+        for (Scene* scene : {&small, &creations}) {
+            std::printf("%-9s %7d %7zu", scene->name.c_str(), scene->blocks, scene->proxies.size());
+            const double mlcp = plainWorld(*scene, runs, steps, true);
+            std::printf(" %10.3f", mlcp);
+            const double reference = plainWorld(*scene, runs, steps, false);
+            std::printf(" %10.3f", reference);
+            const double serial = ourWorld(*scene, runs, steps, 0);
+            std::printf(" %10.3f", serial);
+            const double two = ourWorld(*scene, runs, steps, 2);
+            std::printf(" %10.3f", two);
+            const double every = ourWorld(*scene, runs, steps, all);
+            std::printf(" %10.3f %9.2f %9.2f %9.2f\n", every, serial / mlcp, serial / two, serial / every);
+        }
     }
-    std::printf("x: plain time / our time (above 1 is faster than the plain library world)\n");
+    std::printf("ser/mlcp: our serial step over the plain MLCP world's (1 is as fast); par x: serial time / parallel time\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
@@ -13,80 +14,9 @@ ChildShapeLinks* g_pChildShapeLinks = nullptr;
 
 namespace {
 
-bool hasFace(std::uint8_t faces, int bit) { return (faces >> bit) & 1u; }
-
-void boxRange(const CellBox& box, const Vec3i& pos, Vec3i& low, Vec3i& high)
-{
-    low = box.size.addNegativeParts(pos);
-    high = box.size.addPositiveParts(pos);
-}
-
-// Returns 0/1/2 as cellBoxesTouch and the single contact axis (-1 when there is none).
-int touchWithAxis(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB, int& contactAxis)
-{
-    Vec3i aLow, aHigh, bLow, bHigh;
-    boxRange(boxA, posA, aLow, aHigh);
-    boxRange(boxB, posB, bLow, bHigh);
-    int contacts = 0;
-    contactAxis = -1;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (aHigh[axis] < bLow[axis] || bHigh[axis] < aLow[axis]) return 0;
-        if (aHigh[axis] != bLow[axis] && bHigh[axis] != aLow[axis]) continue;
-        // They meet on this axis: the lower box needs its + face, the upper one its - face.
-        const bool aBelow = aHigh[axis] == bLow[axis];
-        const bool bonded = aBelow ? (hasFace(boxA.faces, axis + 3) && hasFace(boxB.faces, axis))
-                                   : (hasFace(boxB.faces, axis + 3) && hasFace(boxA.faces, axis));
-        if (!bonded) return 0;
-        ++contacts;
-        contactAxis = axis;
-    }
-    if (contacts == 0) return 2;
-    return contacts == 1 ? 1 : 0;
-}
-
 ChildShapeLinks* links() { return g_pChildShapeLinks; }
 
 }  // namespace
-
-CellBox rotateCellBox(const CellBox& box, const Vec3i& zAxis, const Vec3i& xAxis)
-{
-    const Vec3i yAxis = zAxis.cross(xAxis);
-    CellBox out;
-    out.size = xAxis * box.size.x + yAxis * box.size.y + zAxis * box.size.z;
-    const auto bit = [&](int i) { return std::int32_t((box.faces >> i) & 1u); };
-    const Vec3i n = xAxis * bit(0) + yAxis * bit(1) + zAxis * bit(2);
-    const Vec3i p = xAxis * bit(3) + yAxis * bit(4) + zAxis * bit(5);
-    std::uint8_t faces = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (n[axis] > 0 || p[axis] < 0) faces |= std::uint8_t(1u << axis);
-        if (p[axis] > 0 || n[axis] < 0) faces |= std::uint8_t(1u << (axis + 3));
-    }
-    out.faces = faces;
-    return out;
-}
-
-std::pair<Vec3i, Vec3i> intersectCellBoxes(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB,
-                                           const Vec3i& posB)
-{
-    Vec3i aLow, aHigh, bLow, bHigh;
-    boxRange(boxA, posA, aLow, aHigh);
-    boxRange(boxB, posB, bLow, bHigh);
-    return {Vec3i::max(aLow, bLow), Vec3i::min(aHigh, bHigh)};
-}
-
-int cellBoxesTouch(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB)
-{
-    int axis;
-    return touchWithAxis(boxA, posA, boxB, posB, axis);
-}
-
-int cellBoxesTouchOnAxis(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB, int axis)
-{
-    int contactAxis;
-    const int result = touchWithAxis(boxA, posA, boxB, posB, contactAxis);
-    if (result == 1 && contactAxis != axis) return 0;
-    return result;
-}
 
 std::uint8_t packChildShapeAxes(const Vec3i& zAxis, const Vec3i& xAxis)
 {
@@ -105,6 +35,7 @@ ChildShape::ChildShape(const Vec3i& position, const Vec3i& zAxis, const Vec3i& x
                        const std::shared_ptr<Shape>& shape, std::int32_t id)
     : NetObj(id), m_position(position), m_zAxis(zAxis), m_xAxis(xAxis), m_shape(shape)
 {
+    refreshCellBox();
 }
 
 ChildShape::ChildShape(std::int32_t iId) : NetObj(iId)
@@ -215,6 +146,7 @@ void ChildShape::readCreationData(BitStream& stream, bool fromDatabase)
         throw InvalidShapeException(uuid.toString());
     }
     m_shape = shape;
+    refreshCellBox();
 }
 
 void ChildShape::readDestroyData(BitStream&, bool)
@@ -263,6 +195,7 @@ void ChildShape::readUpdateState(BitStream& stream, bool)
     } else {
         unpackChildShapeAxes(axes, m_zAxis, m_xAxis);
     }
+    refreshCellBox();
     if (links()) {
         if (std::shared_ptr<NetObj> body = links()->getBody(bodyId)) links()->attachShapeToBody(self(), body, true);
     }
@@ -289,7 +222,15 @@ btTransform ChildShape::getLocalTransform() const
 
 CellBox ChildShape::getCellBox() const
 {
-    return rotateCellBox(m_shape ? m_shape->getCellBox() : CellBox{}, m_zAxis, m_xAxis);
+    const CellBox& source = m_shape ? m_shape->getCellBox() : CellBox{};
+    if (source == m_sourceCellBox) return m_cellBox;
+    return rotateCellBox(source, m_zAxis, m_xAxis);
+}
+
+void ChildShape::refreshCellBox()
+{
+    m_sourceCellBox = m_shape ? m_shape->getCellBox() : CellBox{};
+    m_cellBox = rotateCellBox(m_sourceCellBox, m_zAxis, m_xAxis);
 }
 
 void ChildShape::transform(const IntTransform& t)
@@ -298,6 +239,7 @@ void ChildShape::transform(const IntTransform& t)
     m_position = t.transformPoint(m_position);
     m_xAxis = mat4iRotateVector(t, m_xAxis);
     m_zAxis = mat4iRotateVector(t, m_zAxis);
+    refreshCellBox();
 
     if (isBlock()) {
         const CellBox rotated = getCellBox();
@@ -306,6 +248,9 @@ void ChildShape::transform(const IntTransform& t)
         m_xAxis = {1, 0, 0};
         static_cast<BoxShape&>(*m_shape).setSize(rotated.size.abs());
     }
+    refreshCellBox();
+    // The body files its shapes by the cells they cover.
+    if (auto* body = dynamic_cast<RigidBody*>(m_parentBody.get())) body->reindexShape(*this);
 
     JointMap moved;
     for (auto& [key, joints] : m_posJointMap) {

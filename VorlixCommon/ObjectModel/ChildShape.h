@@ -1,6 +1,5 @@
 #pragma once
-// One placed block or part inside a body, on the body's integer grid of 0.25-unit cells, and the
-// cell-box arithmetic that decides which cells shapes occupy and which shapes touch.
+// One placed block or part inside a body, on the body's integer grid of 0.25-unit cells.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -18,23 +17,6 @@
 class ChildShape;
 class ControllerBase;
 class Shape;
-
-// ---- Cell-box arithmetic (integer only, no allocation) ------------------------------------------
-// A placed box with position p and size s covers, per axis, the half-open range
-// [p + min(s, 0), p + max(s, 0)).
-
-// Turns a shape's cell box onto the axes of its placement (y = z x x); size components may turn
-// negative and each face bit moves to the face it now points to.
-CellBox rotateCellBox(const CellBox& box, const Vec3i& zAxis, const Vec3i& xAxis);
-// Per axis the larger low corner and the smaller high corner: the overlap when low < high on
-// every axis.
-std::pair<Vec3i, Vec3i> intersectCellBoxes(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB,
-                                           const Vec3i& posB);
-// 0 apart (or meeting only at an edge or corner, or at a face without both bonding faces),
-// 1 face contact with both bonding faces, 2 overlapping in volume.
-int cellBoxesTouch(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB);
-// As cellBoxesTouch, but a face contact counts only on the given axis (0..2).
-int cellBoxesTouchOnAxis(const CellBox& boxA, const Vec3i& posA, const CellBox& boxB, const Vec3i& posB, int axis);
 
 // ---- Links to the object manager, bodies, joints, controllers and the render registry --------
 // The child shape reaches its neighbours only through this interface. Bodies and joints are
@@ -134,8 +116,11 @@ public:
     // The shape's frame in its body: basis columns x, y = z x x, z; origin at the centre of the
     // occupied cells, in world units.
     btTransform getLocalTransform() const;
-    // The definition's cell box turned onto this shape's axes.
+    // The definition's cell box turned onto this shape's axes. Kept turned while the shape
+    // stays put; a definition resized behind the shape's back is turned afresh.
     CellBox getCellBox() const;
+    // Turns the definition's cell box again; whoever resizes the definition calls it.
+    void refreshCellBox();
 
     void setController(std::shared_ptr<ControllerBase> controller);
     void destroyController();
@@ -176,6 +161,9 @@ private:
     Vec3i m_zAxis;
     Vec3i m_xAxis;
     std::shared_ptr<Shape> m_shape;
+    // The definition's cell box as last turned, and the result.
+    CellBox m_sourceCellBox;
+    CellBox m_cellBox;
     std::uint16_t m_uWorldId = kNoWorld;
     std::int32_t m_currentIdx = -1;
     std::shared_ptr<NetObj> m_parentBody;

@@ -469,8 +469,8 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
             if (body->isDynamic()) {
                 std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy(body->getId());
                 GOM_ASSERT_TEXT(proxy, "0 && \"Proxy not found!\"");
-                if (proxy && proxy->m_pDynamicsWorldRigidBody) {
-                    const int state = proxy->m_pDynamicsWorldRigidBody->getActivationState();
+                if (proxy && proxy->getRigidBody()) {
+                    const int state = proxy->getRigidBody()->getActivationState();
                     if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION) body->updateWorldAabb(proxy);
                 }
             }
@@ -519,17 +519,17 @@ void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
     std::shared_ptr<BodyPhysicsProxy> rebuilt = body->rebuildPhysics(true);
     if (!rebuilt) return;
     const btTransform inverseOffset = rebuilt->m_localOffset.inverse();
-    if (btRigidBody* rb = rebuilt->m_pDynamicsWorldRigidBody) {
-        if (const btRigidBody* old = proxy->m_pDynamicsWorldRigidBody) {
+    if (btRigidBody* rb = rebuilt->getRigidBody()) {
+        if (const btRigidBody* old = proxy->getRigidBody()) {
             rb->setLinearVelocity(old->getLinearVelocity());
             rb->setAngularVelocity(old->getAngularVelocity());
         }
         rb->setCenterOfMassTransform(world * inverseOffset);
     }
-    if (rebuilt->m_pTickRaycastCollisionObject)
-        rebuilt->m_pTickRaycastCollisionObject->setWorldTransform(tick * inverseOffset);
-    if (rebuilt->m_pInterpolatedRaycastCollisionObject)
-        rebuilt->m_pInterpolatedRaycastCollisionObject->setWorldTransform(interpolated * inverseOffset);
+    if (rebuilt->getTickQueryObject())
+        rebuilt->getTickQueryObject()->setWorldTransform(tick * inverseOffset);
+    if (rebuilt->getInterpolatedQueryObject())
+        rebuilt->getInterpolatedQueryObject()->setWorldTransform(interpolated * inverseOffset);
     physics->removeBodyPhysics(proxy);
     physics->addBodyPhysics(rebuilt);
 }

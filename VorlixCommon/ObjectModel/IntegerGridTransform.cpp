@@ -9,11 +9,6 @@ constexpr std::int32_t kQuarterSine[4] = {0, 1, 0, -1};
 constexpr std::int32_t kQuarterCosine[4] = {1, 0, -1, 0};
 }  // namespace
 
-std::ostream& operator<<(std::ostream& stream, const Vec3i& v)
-{
-    return stream << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-
 std::ostream& operator<<(std::ostream& stream, const IntTransform& t)
 {
     stream << "[";
@@ -73,9 +68,16 @@ Vec3i rotateVec3iQuarterTurns(const Vec3i& v, const Vec3i& axis, std::int32_t n)
     const std::int32_t k = ((n % 4) + 4) % 4;
     const std::int32_t s = kQuarterSine[k];
     const std::int32_t c = kQuarterCosine[k];
-    const std::int32_t d = axis.dot(v);
-    // Axis-angle formula in integers: c (v - a d) + a d + s (a x v).
-    return (v - axis * d) * c + axis * d + axis.cross(v) * s;
+    // Axis-angle formula in integers: c (v - a d) + a d + s (a x v), each component exact in
+    // 64 bits before it is held to the 32-bit range.
+    const std::int64_t d = axis.dot64(v);
+    const Vec3i crossed = axis.cross(v);
+    Vec3i out;
+    for (int i = 0; i < 3; ++i) {
+        const std::int64_t along = std::int64_t(axis[i]) * d;
+        out[i] = clampToInt32((std::int64_t(v[i]) - along) * c + along + std::int64_t(crossed[i]) * s);
+    }
+    return out;
 }
 
 IntTransform rotatePlacement(const Vec3i& axis, std::int32_t n)
@@ -90,9 +92,9 @@ IntTransform mat4iMultiply(const IntTransform& a, const IntTransform& b)
     IntTransform out;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            std::int32_t sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-            out.m[i][j] = sum;
+            std::int64_t sum = 0;
+            for (int k = 0; k < 4; ++k) sum += std::int64_t(a.m[i][k]) * b.m[k][j];
+            out.m[i][j] = clampToInt32(sum);
         }
     }
     return out;
@@ -101,7 +103,7 @@ IntTransform mat4iMultiply(const IntTransform& a, const IntTransform& b)
 Vec3i mat4iRotateVector(const IntTransform& m, const Vec3i& v)
 {
     Vec3i out;
-    for (int r = 0; r < 3; ++r) out[r] = m.m[r][0] * v.x + m.m[r][1] * v.y + m.m[r][2] * v.z;
+    for (int r = 0; r < 3; ++r) out[r] = clampToInt32(Vec3i(m.m[r][0], m.m[r][1], m.m[r][2]).dot64(v));
     return out;
 }
 
@@ -113,7 +115,7 @@ IntTransform mat4iInverse(const IntTransform& m)
     }
     // -(R^T t): each entry is the negated dot product of a column of R with t.
     const Vec3i t = m.getOffset();
-    for (int r = 0; r < 3; ++r) out.m[r][3] = -(m.m[0][r] * t.x + m.m[1][r] * t.y + m.m[2][r] * t.z);
+    for (int r = 0; r < 3; ++r) out.m[r][3] = clampToInt32(-Vec3i(m.m[0][r], m.m[1][r], m.m[2][r]).dot64(t));
     out.m[3] = {0, 0, 0, 1};
     return out;
 }

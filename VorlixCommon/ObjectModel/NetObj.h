@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <memory>
 
+#include "VorlixCommon/Framework/Aligned16.h"
+
 class BitStream;
 class NetObjManager;
 
@@ -17,9 +19,6 @@ namespace SharedCore {
 inline bool isServer() { return g_vorlixNetObjManager != nullptr; }
 }
 
-// Classes derived from this one are allocated 16-byte aligned (make_shared and new honour the
-// alignment, and the matching aligned free releases them).
-struct alignas(16) Aligned16Base {};
 
 // Selects the object manager's map and the replication layer's per-type queues.
 enum class NetObjType : std::uint8_t {

@@ -8,7 +8,6 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsQueries.h"
@@ -67,27 +66,27 @@ BodyPhysicsProxy::~BodyPhysicsProxy()
 
 btTransform BodyPhysicsProxy::getWorldTransform() const
 {
-    if (!m_pDynamicsWorldRigidBody) return m_localOffset;
-    return m_pDynamicsWorldRigidBody->getWorldTransform() * m_localOffset;
+    if (!getRigidBody()) return m_localOffset;
+    return getRigidBody()->getWorldTransform() * m_localOffset;
 }
 
 btTransform BodyPhysicsProxy::getTickWorldTransform() const
 {
-    if (!m_pTickRaycastCollisionObject) return m_localOffset;
-    return m_pTickRaycastCollisionObject->getWorldTransform() * m_localOffset;
+    if (!getTickQueryObject()) return m_localOffset;
+    return getTickQueryObject()->getWorldTransform() * m_localOffset;
 }
 
 btTransform BodyPhysicsProxy::getInterpolatedWorldTransform() const
 {
     if (m_blendFactor > 0.0f) return m_blendedTransform * m_localOffset;
-    if (!m_pInterpolatedRaycastCollisionObject) return m_localOffset;
-    return m_pInterpolatedRaycastCollisionObject->getWorldTransform() * m_localOffset;
+    if (!getInterpolatedQueryObject()) return m_localOffset;
+    return getInterpolatedQueryObject()->getWorldTransform() * m_localOffset;
 }
 
 std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
 {
-    VORLIX_ASSERT(m_pTickRaycastCollisionObject);
-    if (!m_pTickRaycastCollisionObject) return -1;
+    VORLIX_ASSERT(getTickQueryObject());
+    if (!getTickQueryObject()) return -1;
     std::shared_ptr<PhysicsBase> physics = getWorldPhysics(static_cast<std::uint16_t>(m_worldId));
     if (!physics) {
         // A body whose world is gone (or was never known) has nothing to test against.
@@ -99,7 +98,7 @@ std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
     VirtualContact contact;
-    physics->contactPairTest(&probe, m_pTickRaycastCollisionObject, contact);
+    physics->contactPairTest(&probe, getTickQueryObject(), contact);
     if (!contact.hit) return -1;
     return contact.shape0 == &sphere ? contact.index1 : contact.index0;
 }
@@ -107,7 +106,7 @@ std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
 void BodyPhysicsProxy::setFrozen(bool frozen)
 {
     m_isFrozen = frozen;
-    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    btRigidBody* body = getRigidBody();
     if (!body) return;
     if (frozen) {
         body->setActivationState(ISLAND_SLEEPING);  // kept for disable-deactivation/simulation
@@ -122,23 +121,18 @@ void BodyPhysicsProxy::setFrozen(bool frozen)
 
 void BodyPhysicsProxy::buildCollisionShape(const std::shared_ptr<ChildShapePhysicsSource>& child, const btTransform& bodyToCompound)
 {
-    if (!child || !child->getShapeDefinition()) return;
-    const Shape& definition = *child->getShapeDefinition();
     ChildShapeRecord record;
+    if (!child || !child->getCollision(record.m_collision)) return;
     record.m_childShape = child;
     record.m_materialName = child->getPhysicsMaterialName();
-    record.m_kind = definition.getCollisionType();
+    record.m_kind = record.m_collision.kind;
 
     const btTransform childToCompound = bodyToCompound * child->getLocalTransform();
     const btMatrix3x3 rotation = child->getRotation();
     const Vec3i position = child->getGridPosition();
-    const Vec3i size = child->getRotatedCellBox().size;
-    Vec3i boxMin;
-    Vec3i boxSize;
-    for (int a = 0; a < 3; ++a) {
-        boxMin[a] = position[a] + std::min(0, size[a]);
-        boxSize[a] = position[a] + std::max(0, size[a]) - boxMin[a];
-    }
+    const Vec3i size = child->getRotatedCellSize();
+    const Vec3i boxMin = size.addNegativeParts(position);
+    const Vec3i boxSize = size.addPositiveParts(position) - boxMin;
 
     switch (record.m_kind) {
     case CollisionShapeType::Box:
@@ -148,8 +142,7 @@ void BodyPhysicsProxy::buildCollisionShape(const std::shared_ptr<ChildShapePhysi
         record.m_transform = btTransform(childToCompound.getBasis() * rotation.inverse(), childToCompound.getOrigin());
         break;
     case CollisionShapeType::Cylinder: {
-        const auto* cylinder = dynamic_cast<const CylinderShape*>(&definition);
-        const int ownAxis = cylinder ? cylinder->m_axis : 2;
+        const int ownAxis = record.m_collision.cylinderAxis;
         const btVector3 unit = ownAxis == 0 ? btVector3(1, 0, 0) : (ownAxis == 1 ? btVector3(0, 1, 0) : btVector3(0, 0, 1));
         const btVector3 along = rotation * unit;
         const float ax = std::fabs(along.x()), ay = std::fabs(along.y()), az = std::fabs(along.z());
@@ -166,12 +159,12 @@ void BodyPhysicsProxy::buildCollisionShape(const std::shared_ptr<ChildShapePhysi
     }
     case CollisionShapeType::Hull:
         record.m_cellMin = position;
-        record.m_cellSize = definition.getCellBox().size;
+        record.m_cellSize = record.m_collision.cellSize;
         record.m_transform = childToCompound;
-        if (btCollisionShape* hull = definition.getCollisionShape()) {
+        if (btCollisionShape* hull = record.m_collision.hullShape) {
             m_pSimulationCompound->addChildShape(record.m_transform, hull);
         } else {
-            VORLIX_ASSERT(definition.getCollisionShape());
+            VORLIX_ASSERT(record.m_collision.hullShape);
         }
         break;
     default:
@@ -192,8 +185,8 @@ void BodyPhysicsProxy::updateChildShapes(const Vec3i& boundsMin, const Vec3i& bo
 
     Vec3i bucketSize;
     for (int a = 0; a < 3; ++a) {
-        const std::int32_t size = boundsMax[a] - boundsMin[a];
-        bucketSize[a] = size / (size / 32 + 1);
+        const std::int64_t size = std::int64_t(boundsMax[a]) - boundsMin[a];
+        bucketSize[a] = clampToInt32(size / (size / 32 + 1));
     }
     const bool groupable = std::min({bucketSize.x, bucketSize.y, bucketSize.z}) > 0;
 
@@ -203,10 +196,9 @@ void BodyPhysicsProxy::updateChildShapes(const Vec3i& boundsMin, const Vec3i& bo
         GroupKey key;
         key.kind = record.m_kind;
         if (record.m_kind == CollisionShapeType::Cylinder) {
-            const auto* cylinder = dynamic_cast<const CylinderShape*>(record.m_childShape->getShapeDefinition());
-            key.number = static_cast<float>(record.m_axis) * 1000.0f + (cylinder ? cylinder->m_radius : 0.0f);
+            key.number = static_cast<float>(record.m_axis) * 1000.0f + record.m_collision.cylinderRadius;
         }
-        for (int a = 0; a < 3; ++a) key.bucket[a] = (record.m_cellMin[a] - boundsMin[a]) / bucketSize[a];
+        for (int a = 0; a < 3; ++a) key.bucket[a] = clampToInt32((std::int64_t(record.m_cellMin[a]) - boundsMin[a]) / bucketSize[a]);
         groups[key].push_back(i);
     }
 
@@ -236,10 +228,10 @@ bool BodyPhysicsProxy::emitChild(std::size_t index, const Group& group, Group& e
     }
     case CollisionShapeType::Cylinder: {
         growRecord(record.m_axis, index, group, offset);
-        const auto* definition = dynamic_cast<const CylinderShape*>(record.m_childShape->getShapeDefinition());
-        if (!definition) return false;
+        const ChildShapeCollision& definition = record.m_collision;
+        if (!definition.isCylinder) return false;
         btCollisionShape* cylinder = createCylinderCollisionShape(
-            record.m_axis, definition->m_radius, static_cast<float>(record.m_cellSize[record.m_axis]) * 0.5f, definition->m_margin);
+            record.m_axis, definition.cylinderRadius, static_cast<float>(record.m_cellSize[record.m_axis]) * 0.5f, definition.cylinderMargin);
         if (!cylinder) return false;
         m_ownedCylinders.push_back(cylinder);
         record.m_transform.setOrigin(record.m_transform.getOrigin() + record.m_transform.getBasis() * offset);
@@ -258,13 +250,13 @@ bool BodyPhysicsProxy::emitChild(std::size_t index, const Group& group, Group& e
 void BodyPhysicsProxy::growRecord(int axis, std::size_t index, const Group& group, btVector3& offset)
 {
     ChildShapeRecord& record = m_shapeRecords[index];
-    std::int32_t remaining = m_aabbMax[axis] - record.m_cellSize[axis] - record.m_cellMin[axis];
+    std::int32_t remaining = clampToInt32(std::int64_t(m_aabbMax[axis]) - record.m_cellSize[axis] - record.m_cellMin[axis]);
     if (remaining <= 0) return;
     std::int32_t step = 1;
     std::int32_t state = 0;
     while (remaining > 0) {
         Vec3i probeMin = record.m_cellMin;
-        probeMin[axis] = record.m_cellMin[axis] + record.m_cellSize[axis];
+        probeMin[axis] = Vec3i::add(record.m_cellMin[axis], record.m_cellSize[axis]);
         Vec3i probeSize = record.m_cellSize;
         probeSize[axis] = step;
         ++m_probeTests;
@@ -295,20 +287,38 @@ bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, cons
 {
     if (records.empty()) return false;
     if (boxSize.x <= 0 || boxSize.y <= 0 || boxSize.z <= 0) return false;
-    std::vector<bool> covered(static_cast<std::size_t>(boxSize.x) * boxSize.y * boxSize.z, false);
-    std::int64_t left = static_cast<std::int64_t>(covered.size());
+    const Vec3i boxMax = boxMin + boxSize;
+    const auto overlap = [&](const ChildShapeRecord& other, Vec3i& lo, Vec3i& hi) {
+        lo = Vec3i::max(boxMin, other.m_cellMin);
+        hi = Vec3i::min(boxMax, other.m_cellMin + other.m_cellSize);
+        return lo.x < hi.x && lo.y < hi.y && lo.z < hi.z;
+    };
+    // Boxes the records cannot fill whatever their layout are refused before any cell is marked.
+    const std::int64_t volume = (boxMax - boxMin).volume();
+    std::int64_t reachable = 0;
+    for (std::size_t j : records) {
+        Vec3i lo, hi;
+        if (overlap(m_shapeRecords[j], lo, hi)) reachable += (hi - lo).volume();
+        if (reachable >= volume) break;
+    }
+    if (reachable < volume) {
+        m_coverageTests += static_cast<std::int32_t>(records.size());
+        return false;
+    }
+    const Vec3i size = boxMax - boxMin;
+    std::vector<bool> covered(static_cast<std::size_t>(volume), false);
+    std::int64_t left = volume;
     for (std::size_t j : records) {
         ++m_coverageTests;
         const ChildShapeRecord& other = m_shapeRecords[j];
         Vec3i lo, hi;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::max(boxMin[a], other.m_cellMin[a]);
-            hi[a] = std::min(boxMin[a] + boxSize[a], other.m_cellMin[a] + other.m_cellSize[a]);
-        }
+        if (!overlap(other, lo, hi)) continue;
         for (std::int32_t x = lo.x; x < hi.x; ++x) {
             for (std::int32_t y = lo.y; y < hi.y; ++y) {
                 for (std::int32_t z = lo.z; z < hi.z; ++z) {
-                    const std::size_t cell = (static_cast<std::size_t>(x - boxMin.x) * boxSize.y + (y - boxMin.y)) * boxSize.z + (z - boxMin.z);
+                    const std::size_t cell = (static_cast<std::size_t>(x - boxMin.x) * std::size_t(size.y) + std::size_t(y - boxMin.y)) *
+                                                 std::size_t(size.z) +
+                                             std::size_t(z - boxMin.z);
                     if (!covered[cell]) {
                         covered[cell] = true;
                         --left;
@@ -323,10 +333,10 @@ bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, cons
 
 void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksThisFrame, float sinceLastTick, float frameDelta)
 {
-    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    btRigidBody* body = getRigidBody();
     if (!body) return;
     if (ticksThisFrame != 0) {
-        if (m_pTickRaycastCollisionObject) m_pTickRaycastCollisionObject->setWorldTransform(body->getWorldTransform());
+        if (getTickQueryObject()) getTickQueryObject()->setWorldTransform(body->getWorldTransform());
         m_tickLinearVelocity = body->getLinearVelocity();
         m_tickAngularVelocity = body->getAngularVelocity();
     }
@@ -339,15 +349,15 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
         }
         m_blendFactor = m_blendTimeLeft / kBlendSeconds;
     }
-    if (!m_pInterpolatedRaycastCollisionObject) return;
+    if (!getInterpolatedQueryObject()) return;
     if (!m_isDynamic && !m_isKinematic) {
-        m_pInterpolatedRaycastCollisionObject->setWorldTransform(body->getWorldTransform());
+        getInterpolatedQueryObject()->setWorldTransform(body->getWorldTransform());
         return;
     }
     const float t = (static_cast<float>(ticksThisFrame) * kPhysicsTickSeconds + sinceLastTick) - kPhysicsTickSeconds;
     const btTransform shown = integrate(body->getInterpolationWorldTransform(), body->getInterpolationLinearVelocity(),
                                         body->getInterpolationAngularVelocity(), t);
-    m_pInterpolatedRaycastCollisionObject->setWorldTransform(shown);
+    getInterpolatedQueryObject()->setWorldTransform(shown);
     if (m_blendFactor > 0.0f) {
         const std::uint32_t d = tick - m_blendTick - ticksThisFrame;
         if (d != 0) {
@@ -363,7 +373,7 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
 
 void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
 {
-    btRigidBody* body = m_pDynamicsWorldRigidBody;
+    btRigidBody* body = getRigidBody();
     if (!body) return;
     const btTransform ahead = integrate(body->getWorldTransform(), body->getLinearVelocity(), body->getAngularVelocity(), 0.1f);
     // Weight of the running blend's carried path. Kept as the established rule: the blend factor

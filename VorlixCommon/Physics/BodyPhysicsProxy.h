@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/Physics/ChildShapePhysicsSource.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 
@@ -26,6 +25,7 @@ struct ChildShapeRecord {
     Vec3i m_cellSize{1, 1, 1};
     btTransform m_transform = btTransform::getIdentity();
     std::int32_t m_axis = 0;  // cylinders: body axis along the cylinder, 0 x, 1 y, 2 z
+    ChildShapeCollision m_collision;
 };
 
 // A new empty compound shape with its bounding-volume tree, counted in both allocation

@@ -4,6 +4,7 @@
 #include <LinearMath/btQuickprof.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
@@ -50,11 +51,39 @@ bool touchesKinematic(const btCollisionObject* a, const btCollisionObject* b)
 
 }  // namespace
 
+namespace {
+
+// Each dispatch is a new round; a thread counts itself once per round in which it solved an island.
+std::atomic<std::uint64_t> s_dispatchRound{0};
+std::atomic<std::int32_t> s_threadsInRound{0};
+thread_local std::uint64_t t_lastRound = 0;
+
+void countIslandThread(std::uint64_t round)
+{
+    if (t_lastRound == round) return;
+    t_lastRound = round;
+    s_threadsInRound.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback)
 {
-    parallelRange(static_cast<std::int32_t>(islands.size()), 1, [&](std::int32_t first, std::int32_t last) {
+    const std::uint64_t round = s_dispatchRound.fetch_add(1, std::memory_order_relaxed) + 1;
+    s_threadsInRound.store(0, std::memory_order_relaxed);
+    // Handing out a few small islands costs more than solving them here.
+    std::int64_t work = 0;
+    for (const PhysicsIsland& island : islands) work += island.numManifolds + island.numConstraints;
+    const std::int32_t grain = work < kMinParallelIslandWork ? static_cast<std::int32_t>(islands.size()) : 1;
+    parallelRange(static_cast<std::int32_t>(islands.size()), grain, [&](std::int32_t first, std::int32_t last) {
+        countIslandThread(round);
         for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
     });
+}
+
+std::int32_t lastIslandDispatchThreadCount()
+{
+    return s_threadsInRound.load(std::memory_order_relaxed);
 }
 
 MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -133,6 +162,9 @@ public:
 
     void processIsland(const PhysicsIsland& island) override
     {
+        // Manifolds come in whatever order the narrow phase made them; each island puts its own
+        // in order here, on the thread that solves it.
+        if (island.numManifolds > 1) std::sort(island.manifolds, island.manifolds + island.numManifolds, manifoldBefore);
         m_solver->solveGroup(island.bodies, island.numBodies, island.manifolds, island.numManifolds, island.constraints,
                              island.numConstraints, m_info, m_debugDrawer, m_dispatcher);
     }
@@ -186,11 +218,13 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     }
 
     // The same filter as the library's island builder: manifolds with an awake side that need a
-    // response.
-    std::vector<std::vector<btPersistentManifold*>> manifoldsOf(spans.size());
+    // response. Manifolds and constraints are bucketed by island in one counting pass.
+    const int manifoldCount = dispatcher->getNumManifolds();
+    std::vector<int> manifoldSlot(static_cast<std::size_t>(manifoldCount), -1);
+    std::vector<std::size_t> manifoldStart(spans.size() + 1, 0), constraintStart(spans.size() + 1, 0);
     std::vector<bool> hasKinematic(spans.size(), false);
     const bool deterministicPairs = world->getDispatchInfo().m_deterministicOverlappingPairs;
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+    for (int i = 0; i < manifoldCount; ++i) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         if (deterministicPairs && manifold->getNumContacts() == 0) continue;
         const btCollisionObject* a = manifold->getBody0();
@@ -201,33 +235,40 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         if (islandId < 0 || islandId >= elementCount) continue;
         const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
         if (slot < 0) continue;
-        manifoldsOf[static_cast<std::size_t>(slot)].push_back(manifold);
+        manifoldSlot[static_cast<std::size_t>(i)] = slot;
+        ++manifoldStart[static_cast<std::size_t>(slot) + 1];
         if (touchesKinematic(a, b)) hasKinematic[static_cast<std::size_t>(slot)] = true;
     }
-
-    std::vector<std::vector<btTypedConstraint*>> constraintsOf(spans.size());
+    std::vector<int> constraintSlot(static_cast<std::size_t>(m_constraints.size()), -1);
     for (int i = 0; i < m_constraints.size(); ++i) {
         btTypedConstraint* constraint = m_constraints[i];
         const int islandId = constraintIslandId(constraint);
         if (islandId < 0 || islandId >= elementCount) continue;
         const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
         if (slot < 0) continue;
-        constraintsOf[static_cast<std::size_t>(slot)].push_back(constraint);
+        constraintSlot[static_cast<std::size_t>(i)] = slot;
+        ++constraintStart[static_cast<std::size_t>(slot) + 1];
         if (touchesKinematic(&constraint->getRigidBodyA(), &constraint->getRigidBodyB())) {
             hasKinematic[static_cast<std::size_t>(slot)] = true;
         }
     }
-
-    m_islandManifolds.clear();
-    m_islandConstraints.clear();
-    std::vector<std::size_t> manifoldStart(spans.size()), constraintStart(spans.size());
     for (std::size_t s = 0; s < spans.size(); ++s) {
-        auto& manifolds = manifoldsOf[s];
-        std::sort(manifolds.begin(), manifolds.end(), manifoldBefore);
-        manifoldStart[s] = m_islandManifolds.size();
-        m_islandManifolds.insert(m_islandManifolds.end(), manifolds.begin(), manifolds.end());
-        constraintStart[s] = m_islandConstraints.size();
-        m_islandConstraints.insert(m_islandConstraints.end(), constraintsOf[s].begin(), constraintsOf[s].end());
+        manifoldStart[s + 1] += manifoldStart[s];
+        constraintStart[s + 1] += constraintStart[s];
+    }
+    m_islandManifolds.assign(manifoldStart.back(), nullptr);
+    m_islandConstraints.assign(constraintStart.back(), nullptr);
+    {
+        std::vector<std::size_t> next(manifoldStart.begin(), manifoldStart.end() - 1);
+        for (int i = 0; i < manifoldCount; ++i) {
+            const int slot = manifoldSlot[static_cast<std::size_t>(i)];
+            if (slot >= 0) m_islandManifolds[next[static_cast<std::size_t>(slot)]++] = dispatcher->getManifoldByIndexInternal(i);
+        }
+        std::vector<std::size_t> nextConstraint(constraintStart.begin(), constraintStart.end() - 1);
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            const int slot = constraintSlot[static_cast<std::size_t>(i)];
+            if (slot >= 0) m_islandConstraints[nextConstraint[static_cast<std::size_t>(slot)]++] = m_constraints[i];
+        }
     }
 
     // Kinematic bodies can sit in several islands at once, and the library's solver marks every
@@ -240,16 +281,22 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         island.islandId = spans[s].islandId;
         island.bodies = m_islandBodies.data() + spans[s].bodyStart;
         island.numBodies = static_cast<int>(spans[s].bodyCount);
-        island.numManifolds = static_cast<int>(manifoldsOf[s].size());
+        island.numManifolds = static_cast<int>(manifoldStart[s + 1] - manifoldStart[s]);
         island.manifolds = island.numManifolds ? m_islandManifolds.data() + manifoldStart[s] : nullptr;
-        island.numConstraints = static_cast<int>(constraintsOf[s].size());
+        island.numConstraints = static_cast<int>(constraintStart[s + 1] - constraintStart[s]);
         island.constraints = island.numConstraints ? m_islandConstraints.data() + constraintStart[s] : nullptr;
         (hasKinematic[s] ? m_serialIslands : m_islands).push_back(island);
     }
+    // Largest first, so that the last island handed out is a small one. Islands are independent:
+    // the order they are solved in does not change their results.
+    std::stable_sort(m_islands.begin(), m_islands.end(), [](const PhysicsIsland& a, const PhysicsIsland& b) {
+        return a.numManifolds + a.numConstraints > b.numManifolds + b.numConstraints;
+    });
     m_lastIslandCount = static_cast<std::int32_t>(spans.size());
 
     SolverIslandCallback callback(m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
     parallelIslandDispatch(m_islands, callback);
+    m_mostIslandThreads = std::max(m_mostIslandThreads, lastIslandDispatchThreadCount());
     for (const PhysicsIsland& island : m_serialIslands) callback.processIsland(island);
 
     m_constraintSolver->allSolved(solverInfo, getDebugDrawer());

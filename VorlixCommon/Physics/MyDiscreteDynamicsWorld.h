@@ -23,8 +23,13 @@ public:
     virtual void processIsland(const PhysicsIsland& island) = 0;
 };
 
+// Below this many manifolds and constraints in all, the islands are solved on the calling thread.
+constexpr std::int64_t kMinParallelIslandWork = 64;
+
 // Solves every island of the array through the callback, in blocks of one island.
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback);
+// The threads that solved islands in the last dispatch of the process (any world).
+std::int32_t lastIslandDispatchThreadCount();
 
 class MyDiscreteDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -40,6 +45,8 @@ public:
 
     // Islands solved in the last step (sleeping islands are not counted).
     std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
+    // The most threads that solved this world's islands within one step, over its life.
+    std::int32_t getMostIslandThreads() const { return m_mostIslandThreads; }
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
@@ -57,4 +64,5 @@ private:
     std::vector<PhysicsIsland> m_islands;
     std::vector<PhysicsIsland> m_serialIslands;
     std::int32_t m_lastIslandCount = 0;
+    std::int32_t m_mostIslandThreads = 0;
 };

@@ -239,8 +239,8 @@ float PhysicsBase::getGravity() const
 void PhysicsBase::applyForce(const ForceRequest& request, bool torque)
 {
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyPhysics(static_cast<std::uint32_t>(request.bodyId));
-    if (!proxy || !proxy->m_pDynamicsWorldRigidBody) return;  // the body may have gone since
-    btRigidBody* rb = proxy->m_pDynamicsWorldRigidBody;
+    if (!proxy || !proxy->getRigidBody()) return;  // the body may have gone since
+    btRigidBody* rb = proxy->getRigidBody();
     const btTransform& rbTransform = rb->getWorldTransform();
     if (!torque) {
         if (request.isWorldSpace) {
@@ -265,11 +265,11 @@ void PhysicsBase::updateInterpolation()
     const float since = std::min(time.timeSinceTick, 0.05f);
     for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
         proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
-        if (proxy->m_pTickRaycastCollisionObject && proxy->m_pTickRaycastCollisionObject->getBroadphaseHandle()) {
-            m_pTickRaycastWorld->updateSingleAabb(proxy->m_pTickRaycastCollisionObject);
+        if (proxy->getTickQueryObject() && proxy->getTickQueryObject()->getBroadphaseHandle()) {
+            m_pTickRaycastWorld->updateSingleAabb(proxy->getTickQueryObject());
         }
-        if (proxy->m_pInterpolatedRaycastCollisionObject && proxy->m_pInterpolatedRaycastCollisionObject->getBroadphaseHandle()) {
-            m_pInterpolatedRaycastWorld->updateSingleAabb(proxy->m_pInterpolatedRaycastCollisionObject);
+        if (proxy->getInterpolatedQueryObject() && proxy->getInterpolatedQueryObject()->getBroadphaseHandle()) {
+            m_pInterpolatedRaycastWorld->updateSingleAabb(proxy->getInterpolatedQueryObject());
         }
     }
 }
@@ -289,26 +289,26 @@ void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
 void PhysicsBase::addProxy(const std::shared_ptr<PhysicsProxy>& proxy)
 {
     if (!proxy) return;
-    if (proxy->m_pDynamicsWorldRigidBody && m_pDynamicsWorld) m_pDynamicsWorld->addRigidBody(proxy->m_pDynamicsWorldRigidBody);
-    if (proxy->m_pTickRaycastCollisionObject) {
-        m_pTickRaycastWorld->addCollisionObject(proxy->m_pTickRaycastCollisionObject, btBroadphaseProxy::DefaultFilter,
+    if (proxy->getRigidBody() && m_pDynamicsWorld) m_pDynamicsWorld->addRigidBody(proxy->getRigidBody());
+    if (proxy->getTickQueryObject()) {
+        m_pTickRaycastWorld->addCollisionObject(proxy->getTickQueryObject(), btBroadphaseProxy::DefaultFilter,
                                                 btBroadphaseProxy::AllFilter);
     }
-    if (proxy->m_pInterpolatedRaycastCollisionObject) {
-        m_pInterpolatedRaycastWorld->addCollisionObject(proxy->m_pInterpolatedRaycastCollisionObject,
+    if (proxy->getInterpolatedQueryObject()) {
+        m_pInterpolatedRaycastWorld->addCollisionObject(proxy->getInterpolatedQueryObject(),
                                                         btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     }
 }
 
 void PhysicsBase::removeProxyObjects(PhysicsProxy& proxy, bool wake)
 {
-    if (proxy.m_pDynamicsWorldRigidBody && m_pDynamicsWorld) {
-        m_pDynamicsWorld->removeRigidBody(proxy.m_pDynamicsWorldRigidBody);
-        if (wake) wakeBodiesOverlapping(proxy.m_pDynamicsWorldRigidBody);
+    if (proxy.getRigidBody() && m_pDynamicsWorld) {
+        m_pDynamicsWorld->removeRigidBody(proxy.getRigidBody());
+        if (wake) wakeBodiesOverlapping(proxy.getRigidBody());
     }
-    if (proxy.m_pTickRaycastCollisionObject) m_pTickRaycastWorld->removeCollisionObject(proxy.m_pTickRaycastCollisionObject);
-    if (proxy.m_pInterpolatedRaycastCollisionObject) {
-        m_pInterpolatedRaycastWorld->removeCollisionObject(proxy.m_pInterpolatedRaycastCollisionObject);
+    if (proxy.getTickQueryObject()) m_pTickRaycastWorld->removeCollisionObject(proxy.getTickQueryObject());
+    if (proxy.getInterpolatedQueryObject()) {
+        m_pInterpolatedRaycastWorld->removeCollisionObject(proxy.getInterpolatedQueryObject());
     }
 }
 
@@ -414,13 +414,13 @@ void PhysicsBase::addStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy)
 {
     if (!proxy) return;
     addProxy(proxy);
-    m_staticProxyMap.emplace(proxy->m_pDynamicsWorldRigidBody, proxy);
+    m_staticProxyMap.emplace(proxy->getRigidBody(), proxy);
 }
 
 void PhysicsBase::removeStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy)
 {
     if (!proxy) return;
-    m_staticProxyMap.erase(proxy->m_pDynamicsWorldRigidBody);
+    m_staticProxyMap.erase(proxy->getRigidBody());
     removeProxy(proxy);
 }
 
@@ -434,8 +434,8 @@ void PhysicsBase::removeStaticObjects(btRigidBody* rb, btCollisionObject* tickOb
 
 bool PhysicsBase::hasStaticPenetration(const std::shared_ptr<PhysicsProxy>& proxy)
 {
-    if (!proxy || !proxy->m_pDynamicsWorldRigidBody || !m_pDynamicsWorld) return false;
-    btCollisionObject* object = proxy->m_pDynamicsWorldRigidBody;
+    if (!proxy || !proxy->getRigidBody() || !m_pDynamicsWorld) return false;
+    btCollisionObject* object = proxy->getRigidBody();
     btVector3 minA, maxA;
     object->getCollisionShape()->getAabb(object->getWorldTransform(), minA, maxA);
     for (auto& [rb, staticProxy] : m_staticProxyMap) {
@@ -495,274 +495,73 @@ void PhysicsBase::rescueTunneledObjects()
             const btCollisionObject* other = manifold->getBody0() == m_pTunnelingGhost ? manifold->getBody1() : manifold->getBody0();
             for (int c = 0; c < manifold->getNumContacts(); ++c) {
                 if (!(manifold->getContactPoint(c).getDistance() < 0)) continue;
-                const PhysicsProxy* proxy = PhysicsProxy::fromObject(other);
-                if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) {
-                    const std::int32_t bodyId = static_cast<const BodyPhysicsProxy*>(proxy)->m_bodyId;
-                    std::vector<std::int32_t> creation;
-                    if (!handled.count(bodyId) && g_physicsObjectDirectory &&
-                        g_physicsObjectDirectory->getCreationBodyIds(bodyId, creation)) {
-                        std::vector<btRigidBody*> bodies;
-                        handled.insert(bodyId);
-                        for (std::int32_t id : creation) {
-                            handled.insert(id);
-                            std::shared_ptr<BodyPhysicsProxy> member = getBodyPhysics(static_cast<std::uint32_t>(id));
-                            if (member && member->m_pDynamicsWorldRigidBody) bodies.push_back(member->m_pDynamicsWorldRigidBody);
-                        }
-                        if (bodies.empty()) continue;
-                        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
-                        for (btRigidBody* rb : bodies) {
-                            btVector3 bmin, bmax;
-                            rb->getAabb(bmin, bmax);
-                            lo.setMin(bmin);
-                            hi.setMax(bmax);
-                        }
-                        const btVector3 half = (hi - lo) * 0.5f;
-                        const btVector3 centre = (hi + lo) * 0.5f;
-                        btBoxShape box(half);
-                        const btVector3 top(centre.x(), centre.y(), kTunnelingSweepTop);
-                        btCollisionWorld::ClosestConvexResultCallback callback(top, centre);
-                        callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-                        callback.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-                        m_pDynamicsWorld->convexSweepTest(&box, btTransform(btQuaternion::getIdentity(), top),
-                                                          btTransform(btQuaternion::getIdentity(), centre), callback);
-                        VORLIX_ASSERT(callback.hasHit());
-                        const float f = callback.m_closestHitFraction;
-                        const float landing = callback.hasHit() ? (1.0f - f) * kTunnelingSweepTop + f * centre.z() : kTunnelingSweepTop;
-                        const float lift = landing - centre.z() + 1.0f;
-                        for (btRigidBody* rb : bodies) {
-                            btTransform transform = rb->getWorldTransform();
-                            transform.getOrigin().setZ(transform.getOrigin().z() + lift);
-                            rb->setWorldTransform(transform);
-                            rb->setLinearVelocity(btVector3(0, 0, 0));
-                            rb->setAngularVelocity(btVector3(0, 0, 0));
-                        }
-                    }
-                }
-                for (auto& [characterId, controller] : m_characterControllerMap) {
-                    btPairCachingGhostObject* ghost = controller->getGhostObject();
-                    if (ghost != other) continue;
-                    const btVector3 origin = ghost->getWorldTransform().getOrigin();
-                    const btVector3 from(origin.x(), origin.y(), kTunnelingSweepTop);
-                    const btVector3 to(origin.x(), origin.y(), -kTunnelingSweepTop);
-                    // The character's own ghost is not ground to land on.
-                    CollisionObjectSet ignore{ghost};
-                    ClosestConvexResultCallbackWithIgnoreSet callback(from, to, &ignore);
-                    m_pDynamicsWorld->convexSweepTest(controller->getConvexShape(), btTransform(btQuaternion::getIdentity(), from),
-                                                      btTransform(btQuaternion::getIdentity(), to), callback);
-                    controller->teleport(callback.hasHit() ? from + (to - from) * callback.m_closestHitFraction : from);
-                    if (playerWarningHook) playerWarningHook(characterId, "WARNING_TUNNELING");
-                }
+                liftTunneledCreation(other, handled);
+                dropTunneledCharacter(other);
             }
         }
     }
 }
 
-btCollisionWorld* PhysicsBase::queryWorld(EPhysicsCastWorld castWorld) const
+void PhysicsBase::liftTunneledCreation(const btCollisionObject* object, std::set<std::int32_t>& handled)
 {
-    switch (castWorld) {
-    case EPhysicsCastWorld::DynamicsWorld: return m_pDynamicsWorld;
-    case EPhysicsCastWorld::TickRaycastWorld: return m_pTickRaycastWorld;
-    default: return m_pInterpolatedRaycastWorld;
+    const PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
+    if (!proxy || proxy->getProxyType() != PhysicsProxyType::Body) return;
+    const std::int32_t bodyId = static_cast<const BodyPhysicsProxy*>(proxy)->m_bodyId;
+    std::vector<std::int32_t> creation;
+    if (handled.count(bodyId) || !g_physicsObjectDirectory || !g_physicsObjectDirectory->getCreationBodyIds(bodyId, creation)) return;
+    std::vector<btRigidBody*> bodies;
+    handled.insert(bodyId);
+    for (std::int32_t id : creation) {
+        handled.insert(id);
+        std::shared_ptr<BodyPhysicsProxy> member = getBodyPhysics(static_cast<std::uint32_t>(id));
+        if (member && member->getRigidBody()) bodies.push_back(member->getRigidBody());
+    }
+    if (bodies.empty()) return;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (btRigidBody* rb : bodies) {
+        btVector3 bmin, bmax;
+        rb->getAabb(bmin, bmax);
+        lo.setMin(bmin);
+        hi.setMax(bmax);
+    }
+    // The creation's bounding box is swept down from high above; it lands one unit above the
+    // first thing it meets.
+    const btVector3 half = (hi - lo) * 0.5f;
+    const btVector3 centre = (hi + lo) * 0.5f;
+    btBoxShape box(half);
+    const btVector3 top(centre.x(), centre.y(), kTunnelingSweepTop);
+    btCollisionWorld::ClosestConvexResultCallback callback(top, centre);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    m_pDynamicsWorld->convexSweepTest(&box, btTransform(btQuaternion::getIdentity(), top),
+                                      btTransform(btQuaternion::getIdentity(), centre), callback);
+    VORLIX_ASSERT(callback.hasHit());
+    const float f = callback.m_closestHitFraction;
+    const float landing = callback.hasHit() ? (1.0f - f) * kTunnelingSweepTop + f * centre.z() : kTunnelingSweepTop;
+    const float lift = landing - centre.z() + 1.0f;
+    for (btRigidBody* rb : bodies) {
+        btTransform transform = rb->getWorldTransform();
+        transform.getOrigin().setZ(transform.getOrigin().z() + lift);
+        rb->setWorldTransform(transform);
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
     }
 }
 
-void PhysicsBase::fillHit(const btCollisionObject* object, float fraction, const btVector3& point, const btVector3& normal,
-                          PhysicsHit& hit) const
+void PhysicsBase::dropTunneledCharacter(const btCollisionObject* object)
 {
-    hit.fraction = fraction;
-    hit.point = point;
-    hit.normal = normal;
-    PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
-    hit.proxy = proxy;
-    hit.proxyType = proxy ? proxy->getProxyType() : PhysicsProxyType::TerrainSurface;
-}
-
-bool PhysicsBase::rayTestClosest(EPhysicsCastWorld castWorld, const btVector3& from, const btVector3& delta, PhysicsHit& hit)
-{
-    btCollisionWorld* world = queryWorld(castWorld);
-    const btVector3 to = from + delta;
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    world->rayTest(from, to, callback);
-    if (!callback.m_collisionObject) return false;
-    fillHit(callback.m_collisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
-    return true;
-}
-
-bool PhysicsBase::convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit)
-{
-    const btVector3 to = from + delta;
-    btCollisionWorld::ClosestConvexResultCallback callback(from, to);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    m_pDynamicsWorld->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                      callback, 0);
-    if (!(callback.m_closestHitFraction < 1.0f)) return false;
-    fillHit(callback.m_hitCollisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
-    return true;
-}
-
-bool PhysicsBase::convexSweepClosestIgnoring(const btConvexShape* shape, const btVector3& from, const btVector3& delta,
-                                             PhysicsHit& hit, CollisionObjectSet ignoreSet)
-{
-    const btVector3 to = from + delta;
-    ClosestConvexResultCallbackWithIgnoreSet callback(from, to, &ignoreSet);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    m_pTickRaycastWorld->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
-                                         btTransform(btQuaternion::getIdentity(), to), callback, 0);
-    if (!(callback.m_closestHitFraction < 1.0f)) return false;
-    fillHit(callback.m_hitCollisionObject, callback.m_closestHitFraction, callback.m_hitPointWorld, callback.m_hitNormalWorld, hit);
-    return true;
-}
-
-bool PhysicsBase::rayTestShapeIndex(const btVector3& from, const btVector3& delta, RaycastResult& result)
-{
-    const btVector3 to = from + delta;
-    ShapeIndexRayResultCallback callback(from, to);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    return raycast(EPhysicsCastWorld::TickRaycastWorld, from, to, result, callback);
-}
-
-bool PhysicsBase::rayTestShapeIndexIgnoring(const btVector3& from, const btVector3& delta, RaycastResult& result,
-                                            CollisionObjectSet ignoreSet)
-{
-    const btVector3 to = from + delta;
-    ShapeIndexRayResultCallbackkWithIgnoreSet callback(from, to, &ignoreSet);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    return raycast(EPhysicsCastWorld::TickRaycastWorld, from, to, result, callback);
-}
-
-bool PhysicsBase::raycast(EPhysicsCastWorld castWorld, const btVector3& from, const btVector3& to, RaycastResult& result,
-                          btCollisionWorld::ClosestRayResultCallback& callback)
-{
-    const bool tickWorld = castWorld == EPhysicsCastWorld::TickRaycastWorld;
-    if (!tickWorld && castWorld != EPhysicsCastWorld::InterpolatedRaycastWorld) {
-        ::assertFailed("eCastWorld == EPhysicsCastWorld::TickRaycastWorld || eCastWorld == EPhysicsCastWorld::InterpolatedRaycastWorld",
-                       __FILE__, __LINE__);
+    for (auto& [characterId, controller] : m_characterControllerMap) {
+        btPairCachingGhostObject* ghost = controller->getGhostObject();
+        if (ghost != object) continue;
+        const btVector3 origin = ghost->getWorldTransform().getOrigin();
+        const btVector3 from(origin.x(), origin.y(), kTunnelingSweepTop);
+        const btVector3 to(origin.x(), origin.y(), -kTunnelingSweepTop);
+        // The character's own ghost is not ground to land on.
+        CollisionObjectSet ignore{ghost};
+        ClosestConvexResultCallbackWithIgnoreSet callback(from, to, &ignore);
+        m_pDynamicsWorld->convexSweepTest(controller->getConvexShape(), btTransform(btQuaternion::getIdentity(), from),
+                                          btTransform(btQuaternion::getIdentity(), to), callback);
+        controller->teleport(callback.hasHit() ? from + (to - from) * callback.m_closestHitFraction : from);
+        if (playerWarningHook) playerWarningHook(characterId, "WARNING_TUNNELING");
     }
-    btCollisionWorld* world = tickWorld ? m_pTickRaycastWorld : m_pInterpolatedRaycastWorld;
-    world->rayTest(from, to, callback);
-    result.originWorld = from;
-    result.directionWorld = to - from;
-    result.type = PhysicsProxyType::Invalid;
-    result.valid = callback.m_collisionObject != nullptr;
-    if (!result.valid) return false;
-
-    result.normalWorld = callback.m_hitNormalWorld;
-    result.pointWorld = callback.m_hitPointWorld;
-    result.fraction = callback.m_closestHitFraction;
-    result.objectTransform = btTransform::getIdentity();
-    result.interpolatedTransform = btTransform::getIdentity();
-    PhysicsProxy* proxy = PhysicsProxy::fromObject(callback.m_collisionObject);
-    result.type = proxy ? proxy->getProxyType() : PhysicsProxyType::TerrainSurface;
-    if (proxy) {
-        switch (proxy->getProxyType()) {
-        case PhysicsProxyType::Body: {
-            auto* body = static_cast<BodyPhysicsProxy*>(proxy);
-            result.id = body->m_bodyId;
-            // Only shape-index callbacks know the child; any other callback leaves "unknown".
-            auto* indexed = dynamic_cast<ShapeIndexRayResultCallback*>(&callback);
-            result.extra = indexed ? indexed->m_shapeIndex : -1;
-            result.objectTransform = callback.m_collisionObject->getWorldTransform() * body->m_localOffset;
-            result.interpolatedTransform = body->getInterpolatedWorldTransform();
-            break;
-        }
-        case PhysicsProxyType::Lift: {
-            auto* lift = static_cast<LiftPhysicsProxy*>(proxy);
-            result.id = lift->m_liftId;
-            result.extra = lift->m_liftPart;
-            break;
-        }
-        case PhysicsProxyType::Character: result.id = static_cast<CharacterPhysicsProxy*>(proxy)->m_characterId; break;
-        case PhysicsProxyType::Harvestable: result.id = static_cast<HarvestablePhysicsProxy*>(proxy)->m_harvestableId; break;
-        case PhysicsProxyType::Joint: {
-            result.valid = false;
-            const std::int32_t jointId = static_cast<JointPhysicsProxy*>(proxy)->m_jointId;
-            std::int32_t bodyA = 0;
-            if (g_physicsObjectDirectory && g_physicsObjectDirectory->getJointBodyA(jointId, bodyA)) {
-                std::shared_ptr<BodyPhysicsProxy> body = getBodyPhysics(static_cast<std::uint32_t>(bodyA));
-                btCollisionObject* frameObject =
-                    body ? (tickWorld ? body->m_pTickRaycastCollisionObject : body->m_pInterpolatedRaycastCollisionObject) : nullptr;
-                if (frameObject) {
-                    result.id = jointId;
-                    result.objectTransform = frameObject->getWorldTransform() * body->m_localOffset;
-                    result.interpolatedTransform = body->getInterpolatedWorldTransform();
-                    result.valid = true;
-                }
-            }
-            break;
-        }
-        case PhysicsProxyType::TerrainAsset: {
-            const Uuid& uuid = static_cast<TerrainAssetPhysicsProxy*>(proxy)->m_assetUuid;
-            std::int32_t words[4];
-            std::memcpy(words, uuid.data(), sizeof(words));
-            result.id = words[0];
-            result.extra = words[1];
-            result.word2 = words[2];
-            result.word3 = words[3];
-            break;
-        }
-        default: break;
-        }
-    }
-    const btMatrix3x3 inverse = result.objectTransform.getBasis().transpose();
-    result.normalLocal = inverse * result.normalWorld;
-    result.pointLocal = inverse * (result.pointWorld - result.objectTransform.getOrigin());
-    return result.valid;
-}
-
-float PhysicsBase::cameraSweep(const btVector3& from, const btVector3& delta)
-{
-    btSphereShape sphere(0.2f);
-    const btVector3 to = from + delta;
-    CameraConvexResultCallback callback(from, to);
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    m_pDynamicsWorld->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                      callback);
-    return callback.m_closestHitFraction;
-}
-
-bool PhysicsBase::contactPairTest(btCollisionObject* objectA, btCollisionObject* objectB, VirtualContact& contact)
-{
-    contact = VirtualContact{};
-    if (!objectA || !objectB) return false;
-    VirtualContactResultCallback callback(&contact);
-    m_pTickRaycastWorld->contactPairTest(objectA, objectB, callback);
-    return contact.hit;
-}
-
-std::int32_t PhysicsBase::countPenetrations(btCollisionObject* object, bool includeTerrain, CollisionObjectSet ignoreSet)
-{
-    if (!object) return 0;
-    PenetrationCountContactResultCallback callback(includeTerrain, ignoreSet, 0.04f);
-    m_pDynamicsWorld->contactTest(object, callback);
-    return callback.count;
-}
-
-std::int32_t PhysicsBase::listPenetratingBodies(btCollisionObject* object, PenetrationList& list)
-{
-    if (!object) return static_cast<std::int32_t>(list.size());
-    BodyPenetrationListResultCallback callback(&list, object);
-    m_pDynamicsWorld->contactTest(object, callback);
-    return static_cast<std::int32_t>(list.size());
-}
-
-std::int32_t PhysicsBase::listPenetratingStaticBodies(btCollisionObject* object, PenetrationList& list)
-{
-    if (!object) return static_cast<std::int32_t>(list.size());
-    StaticBodyPenetrationListResultCallback callback(&list, object);
-    m_pDynamicsWorld->contactTest(object, callback);
-    return static_cast<std::int32_t>(list.size());
-}
-
-std::int32_t PhysicsBase::listPenetratingBodiesInTickWorld(btCollisionObject* object, PenetrationList& list)
-{
-    if (!object) return static_cast<std::int32_t>(list.size());
-    BodyPenetrationListResultCallback callback(&list, object);
-    m_pTickRaycastWorld->contactTest(object, callback);
-    return static_cast<std::int32_t>(list.size());
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -138,7 +139,11 @@ public:
 private:
     friend struct PhysicsBaseTickHooks;
     void applyForce(const ForceRequest& request, bool torque);
+    // The tunnelling rescue: every object the ghost below the ground penetrates is brought back
+    // up, a creation as a whole onto whatever lies below its bounds, a character onto the ground.
     void rescueTunneledObjects();
+    void liftTunneledCreation(const btCollisionObject* object, std::set<std::int32_t>& handled);
+    void dropTunneledCharacter(const btCollisionObject* object);
     btCollisionWorld* queryWorld(EPhysicsCastWorld castWorld) const;
     void fillHit(const btCollisionObject* object, float fraction, const btVector3& point, const btVector3& normal, PhysicsHit& hit) const;
     // Takes a proxy's objects out of the worlds (body replaced under the same id, or removed).

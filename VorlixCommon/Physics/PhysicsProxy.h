@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "VorlixCommon/Framework/Uuid.h"
-#include "VorlixCommon/ObjectModel/NetObj.h"  // Aligned16Base
+#include "VorlixCommon/Framework/Aligned16.h"
 
 enum class PhysicsProxyType : std::uint8_t {
     Invalid = 1,  // the world's placeholder
@@ -39,6 +39,14 @@ public:
     {
         return object ? static_cast<PhysicsProxy*>(object->getUserPointer()) : nullptr;
     }
+
+    // The objects buildPhysicsObjects made, or null.
+    btRigidBody* getRigidBody() const { return m_pDynamicsWorldRigidBody; }
+    btCollisionObject* getTickQueryObject() const { return m_pTickRaycastCollisionObject; }
+    btCollisionObject* getInterpolatedQueryObject() const { return m_pInterpolatedRaycastCollisionObject; }
+
+private:
+    friend void buildPhysicsObjects(PhysicsProxy& proxy, const struct PhysicsObjectDescription& description);
 
     btRigidBody* m_pDynamicsWorldRigidBody = nullptr;
     btCollisionObject* m_pTickRaycastCollisionObject = nullptr;

@@ -4,7 +4,7 @@
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
-#include "VorlixCommon/Physics/PhysicsProxy.h"
+#include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"
 #include "platform/tasks/TaskLayer.h"
@@ -21,20 +21,12 @@ constexpr float kGroundDepth = 64.0f;
 // A static rigid body and the two query objects over one shape, all carrying the proxy.
 void fillStaticProxy(PhysicsProxy& proxy, btCollisionShape* shape, const btTransform& transform, int extraFlags)
 {
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape, btVector3(0, 0, 0));
-    info.m_startWorldTransform = transform;
-    countAllocation();
-    proxy.m_pDynamicsWorldRigidBody = new btRigidBody(info);
-    proxy.m_pDynamicsWorldRigidBody->setUserPointer(&proxy);
-    proxy.m_pDynamicsWorldRigidBody->setCollisionFlags(proxy.m_pDynamicsWorldRigidBody->getCollisionFlags() | extraFlags);
-    for (btCollisionObject** slot : {&proxy.m_pTickRaycastCollisionObject, &proxy.m_pInterpolatedRaycastCollisionObject}) {
-        countAllocation();
-        *slot = new btCollisionObject();
-        (*slot)->setCollisionShape(shape);
-        (*slot)->setWorldTransform(transform);
-        (*slot)->setUserPointer(&proxy);
-        (*slot)->setCollisionFlags((*slot)->getCollisionFlags() | extraFlags);
-    }
+    PhysicsObjectDescription description;
+    description.shape = shape;
+    description.startTransform = transform;
+    description.bodyFlags = extraFlags;
+    description.queryFlags = extraFlags;
+    buildPhysicsObjects(proxy, description);
 }
 
 std::uint32_t generatorCount()

@@ -141,7 +141,7 @@ TEST_F(BodyPhysicsTest, DynamicRebuildCentresTheMassAndComposesTheBodyFrame)
     auto body = w.registry.make<DynamicBody>(1, stored);
     body->addShape(w.block({0, 0, 0}, {2, 1, 1}));
     auto proxy = add(*body);
-    btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    btRigidBody& rb = *proxy->getRigidBody();
     EXPECT_FLOAT_EQ(1.0f / rb.getInvMass(), body->getMass());
     // The centre of the block is (0.25, 0.125, 0.125) in the body frame.
     EXPECT_TRUE(proxy->m_localOffset.getOrigin().fuzzyZero() == false);
@@ -168,7 +168,7 @@ TEST_F(BodyPhysicsTest, SeveralShapesKeepTheirPlaceAroundTheCentreOfMass)
     auto body = w.registry.make<DynamicBody>(1, stored);
     for (const Vec3i& cell : {Vec3i(0, 0, 1), Vec3i(0, 0, 2), Vec3i(1, 0, 2), Vec3i(2, 0, 2)}) body->addShape(w.block(cell));
     auto proxy = body->rebuildPhysics(true);
-    const btTransform& rb = proxy->m_pDynamicsWorldRigidBody->getWorldTransform();
+    const btTransform& rb = proxy->getRigidBody()->getWorldTransform();
     const btCompoundShape& raycast = *proxy->m_pRaycastCompound;
     ASSERT_EQ(raycast.getNumChildShapes(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -198,7 +198,7 @@ TEST_F(BodyPhysicsTest, FixedKindsGetTheirCollisionFlags)
     for (auto& c : cases) {
         c.body->addShape(w.block({0, 0, 0}));
         auto proxy = add(*c.body);
-        const btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+        const btRigidBody& rb = *proxy->getRigidBody();
         EXPECT_EQ(rb.getCollisionFlags(), c.flags) << c.body->getId();
         EXPECT_EQ(proxy->m_isKinematic, c.kinematic);
         EXPECT_FALSE(proxy->m_isDynamic);
@@ -212,9 +212,9 @@ TEST_F(BodyPhysicsTest, ServerUpdatePullsTheSimulatedPoseAndClearsTheHitMark)
     auto body = w.registry.make<DynamicBody>(1, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 10)));
     body->addShape(w.block({0, 0, 0}));
     auto proxy = add(*body);
-    btTransform moved = proxy->m_pDynamicsWorldRigidBody->getWorldTransform();
+    btTransform moved = proxy->getRigidBody()->getWorldTransform();
     moved.getOrigin() += btVector3(0, 0, -2);
-    proxy->m_pDynamicsWorldRigidBody->setWorldTransform(moved);
+    proxy->getRigidBody()->setWorldTransform(moved);
     body->m_hitMark = 1;
     body->updateFromPhysics(true);
     EXPECT_NEAR(body->getStoredTransform().getOrigin().z(), 8.0, 1e-5);
@@ -226,7 +226,7 @@ TEST_F(BodyPhysicsTest, AReceivedTickStateIsAppliedOnlyForItsTickAndLayout)
     auto body = w.registry.make<DynamicBody>();
     body->addShape(w.block({0, 0, 0}));
     auto proxy = add(*body);
-    btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    btRigidBody& rb = *proxy->getRigidBody();
 
     const auto receive = [&](std::int32_t tick, std::uint8_t flags, const btVector3& velocity) {
         BitStream out;
@@ -259,7 +259,7 @@ TEST_F(BodyPhysicsTest, TickStateOfASleepingBodyEndsWithItsRevisionAlone)
     body->addShape(w.block({0, 0, 0}));
     while (body->getRevision() < 5) body->markChanged();
     auto proxy = add(*body);
-    proxy->m_pDynamicsWorldRigidBody->setActivationState(ISLAND_SLEEPING);
+    proxy->getRigidBody()->setActivationState(ISLAND_SLEEPING);
     BitStream out;
     body->writeTickState(out);
     EXPECT_EQ(out.getNumberOfBitsUsed(), 424u);

@@ -249,7 +249,7 @@ TEST(GOMBaseTick, ARevisedBodyKeepsItsPoseAndVelocityAcrossTheProxyRebuild)
     s.runFrames(12);
     auto before = body->getBodyProxy();
     const btTransform pose = before->getWorldTransform();
-    const btVector3 velocity = before->m_pDynamicsWorldRigidBody->getLinearVelocity();
+    const btVector3 velocity = before->getRigidBody()->getLinearVelocity();
     ASSERT_LT(velocity.z(), -1.0f);
 
     s.registry->attachShapeToBody(s.part({0, 0, 1}, {2, 1, 3}), body, true);  // moves the centre of mass
@@ -258,7 +258,7 @@ TEST(GOMBaseTick, ARevisedBodyKeepsItsPoseAndVelocityAcrossTheProxyRebuild)
     ASSERT_NE(after, before);
     EXPECT_EQ(after->m_builtRevision, body->getRevision());
     EXPECT_LT((after->getWorldTransform().getOrigin() - pose.getOrigin()).length(), 1e-4f);
-    EXPECT_LT((after->m_pDynamicsWorldRigidBody->getLinearVelocity() - velocity).length(), 1e-4f);
+    EXPECT_LT((after->getRigidBody()->getLinearVelocity() - velocity).length(), 1e-4f);
     EXPECT_EQ(s.physics().getBodyCount(), 1u);
 }
 

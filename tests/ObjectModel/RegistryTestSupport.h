@@ -34,7 +34,7 @@ inline Uuid uuidOf(std::uint8_t tag)
 // loose).
 inline float lowestZ(const RigidBody& body)
 {
-    const btRigidBody& rb = *body.getBodyProxy()->m_pDynamicsWorldRigidBody;
+    const btRigidBody& rb = *body.getBodyProxy()->getRigidBody();
     const auto& compound = static_cast<const btCompoundShape&>(*rb.getCollisionShape());
     float lowest = 1e30f;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {

@@ -176,13 +176,13 @@ TEST(BodyProxyFreeze, FreezingAndReleasingRestoresFactorsAndWakesTheBody)
     BodyBuilder builder;
     auto proxy = builder.build(1, BodyBuilder::row(1), at(0, 0, 0), 1.0f);
     proxy->setFrozen(true);
-    EXPECT_EQ(proxy->m_pDynamicsWorldRigidBody->getActivationState(), ISLAND_SLEEPING);
-    EXPECT_EQ(proxy->m_pDynamicsWorldRigidBody->getLinearFactor(), btVector3(0, 0, 0));
+    EXPECT_EQ(proxy->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    EXPECT_EQ(proxy->getRigidBody()->getLinearFactor(), btVector3(0, 0, 0));
     proxy->setFrozen(false);
     EXPECT_FALSE(proxy->m_isFrozen);
-    EXPECT_EQ(proxy->m_pDynamicsWorldRigidBody->getLinearFactor(), btVector3(1, 1, 1));
-    EXPECT_EQ(proxy->m_pDynamicsWorldRigidBody->getAngularFactor(), btVector3(1, 1, 1));
-    EXPECT_TRUE(proxy->m_pDynamicsWorldRigidBody->isActive());
+    EXPECT_EQ(proxy->getRigidBody()->getLinearFactor(), btVector3(1, 1, 1));
+    EXPECT_EQ(proxy->getRigidBody()->getAngularFactor(), btVector3(1, 1, 1));
+    EXPECT_TRUE(proxy->getRigidBody()->isActive());
 }
 
 }  // namespace

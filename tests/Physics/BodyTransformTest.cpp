@@ -11,7 +11,7 @@ protected:
     {
         g_physicsTickState = PhysicsTickState{};
         body = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 1.0f);
-        rb = body->m_pDynamicsWorldRigidBody;
+        rb = body->getRigidBody();
     }
 
     // The rigid body as the world leaves it after a tick: at x with velocity v along x.

@@ -119,7 +119,7 @@ struct IslandScene {
     {
         std::vector<float> out;
         for (const auto& proxy : bodies.proxies) {
-            const btRigidBody* rb = proxy->m_pDynamicsWorldRigidBody;
+            const btRigidBody* rb = proxy->getRigidBody();
             const btTransform& t = rb->getWorldTransform();
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c) out.push_back(t.getBasis()[r][c]);
@@ -139,20 +139,26 @@ struct IslandScene {
     std::unique_ptr<Ground> ground;
 };
 
-std::vector<float> runScene(std::int32_t mode, int frames, std::int32_t* islands = nullptr)
+std::vector<float> runScene(std::int32_t mode, int frames, std::int32_t* islands = nullptr, std::int32_t* threads = nullptr)
 {
     IslandScene scene(mode);
     stepFrames(scene.physics, frames);
     if (islands) *islands = scene.physics.getDynamicsWorld()->getLastIslandCount();
+    if (threads) *threads = scene.physics.getDynamicsWorld()->getMostIslandThreads();
     return scene.state();
 }
 
 TEST(ParallelStep, IndependentIslandsMatchASerialStepExactly)
 {
     std::int32_t islands = 0;
-    const std::vector<float> serial = runScene(0, 60);
-    const std::vector<float> parallel = runScene(kPhysicsTaskApiParallel, 60, &islands);
+    std::int32_t serialThreads = 0;
+    std::int32_t parallelThreads = 0;
+    const std::vector<float> serial = runScene(0, 60, nullptr, &serialThreads);
+    const std::vector<float> parallel = runScene(kPhysicsTaskApiParallel, 60, &islands, &parallelThreads);
     EXPECT_GE(islands, IslandScene::kIslands / 2);  // still many islands awake to solve at once
+    EXPECT_EQ(serialThreads, 1);
+    // The comparison means something only when the islands really were solved side by side.
+    if (std::thread::hardware_concurrency() >= 2) EXPECT_GE(parallelThreads, 2);
     ASSERT_EQ(serial.size(), parallel.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < serial.size(); ++i) differing += serial[i] != parallel[i] ? 1 : 0;

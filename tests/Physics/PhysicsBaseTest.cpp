@@ -53,7 +53,7 @@ TEST_F(PhysicsWorldTest, CompoundBodyFallsCollidesAndComesToRest)
     // The body frame is the grid origin, the bottom face of the row: on the ground.
     EXPECT_NEAR(rest.getOrigin().z(), 0.0f, 0.02f);
     EXPECT_NEAR(rest.getBasis().getColumn(2).z(), 1.0f, 1e-3f);  // lying flat
-    EXPECT_LT(body->m_pDynamicsWorldRigidBody->getLinearVelocity().length(), 0.05f);
+    EXPECT_LT(body->getRigidBody()->getLinearVelocity().length(), 0.05f);
     // The tick objects followed the simulation.
     EXPECT_NEAR(body->getTickWorldTransform().getOrigin().z(), rest.getOrigin().z(), 1e-5f);
     physics.removeBodyPhysics(body);
@@ -72,7 +72,7 @@ TEST_F(PhysicsWorldTest, QueuesDrainInAFrameWithoutTicks)
     physics.pushGravity(20);
     g_physicsTickState.ticksThisFrame = 0;
     EXPECT_EQ(physics.stepTicks(), 0u);
-    EXPECT_NEAR(body->m_pDynamicsWorldRigidBody->getLinearVelocity().x(), 4.0f, 1e-5f);
+    EXPECT_NEAR(body->getRigidBody()->getLinearVelocity().x(), 4.0f, 1e-5f);
     EXPECT_EQ(body->getWorldTransform().getOrigin(), btVector3(0, 0, 10));  // applied without a step
     EXPECT_FLOAT_EQ(physics.getGravity(), 20.0f);
     EXPECT_EQ(physics.getDynamicsWorld()->getGravity(), btVector3(0, 0, -20));
@@ -104,8 +104,8 @@ TEST_F(PhysicsWorldTest, LocalTorqueTurnsThroughFrameOffsetAndOrientation)
     physics.pushTorque(torque);
     physics.stepTicks();
     // x turned by 90 degrees about z gives y; y turned 90 degrees about x gives z.
-    const btVector3 expected = body->m_pDynamicsWorldRigidBody->getInvInertiaTensorWorld() * btVector3(0, 0, 1);
-    const btVector3 spin = body->m_pDynamicsWorldRigidBody->getAngularVelocity();
+    const btVector3 expected = body->getRigidBody()->getInvInertiaTensorWorld() * btVector3(0, 0, 1);
+    const btVector3 spin = body->getRigidBody()->getAngularVelocity();
     EXPECT_NEAR(spin.x(), expected.x(), 1e-4f);
     EXPECT_NEAR(spin.y(), expected.y(), 1e-4f);
     EXPECT_NEAR(spin.z(), expected.z(), 1e-4f);
@@ -124,8 +124,8 @@ TEST_F(PhysicsWorldTest, SecondRegistrationUnderOneIdTakesTheFirstProxysObjectsO
     EXPECT_TRUE(asserts.saw("it == m_bodyPhysicsMap.end()"));
     EXPECT_EQ(physics.getBodyPhysics(5), second);
     EXPECT_EQ(physics.getDynamicsWorld()->getNumCollisionObjects(), objectsWithOne);
-    EXPECT_EQ(first->m_pDynamicsWorldRigidBody->getBroadphaseHandle(), nullptr);
-    EXPECT_EQ(first->m_pTickRaycastCollisionObject->getBroadphaseHandle(), nullptr);
+    EXPECT_EQ(first->getRigidBody()->getBroadphaseHandle(), nullptr);
+    EXPECT_EQ(first->getTickQueryObject()->getBroadphaseHandle(), nullptr);
     // The first proxy can now be freed without leaving anything behind in the worlds.
     bodies.proxies.erase(bodies.proxies.begin());
     first.reset();
@@ -142,9 +142,9 @@ TEST_F(PhysicsWorldTest, RemovingABodyWakesThoseRestingOnIt)
     physics.addBodyPhysics(lower);
     physics.addBodyPhysics(upper);
     stepFrames(physics, 150);
-    upper->m_pDynamicsWorldRigidBody->setActivationState(ISLAND_SLEEPING);
+    upper->getRigidBody()->setActivationState(ISLAND_SLEEPING);
     physics.removeBodyPhysics(lower);
-    EXPECT_TRUE(upper->m_pDynamicsWorldRigidBody->isActive());
+    EXPECT_TRUE(upper->getRigidBody()->isActive());
     EXPECT_EQ(physics.getBodyPhysics(1), nullptr);
     physics.removeBodyPhysics(upper);
 }
@@ -154,7 +154,7 @@ TEST_F(PhysicsWorldTest, JointBetweenTwoStaticBodiesIsTabledButNotSimulated)
     auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 0.0f);
     auto b = bodies.build(2, BodyBuilder::row(1), at(1, 0, 0), 0.0f);
     auto joint = std::make_shared<JointPhysicsProxy>(9);
-    joint->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+    joint->m_constraint = new btPoint2PointConstraint(*a->getRigidBody(), *b->getRigidBody(),
                                                       btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
     countAllocation();
     physics.addJointPhysics(joint);
@@ -174,7 +174,7 @@ TEST_F(PhysicsWorldTest, JointBetweenBodiesIsSimulatedAndLeavesWithItsProxy)
     physics.addBodyPhysics(a);
     physics.addBodyPhysics(b);
     auto joint = std::make_shared<JointPhysicsProxy>(9);
-    joint->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+    joint->m_constraint = new btPoint2PointConstraint(*a->getRigidBody(), *b->getRigidBody(),
                                                       btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
     physics.addJointPhysics(joint);
     EXPECT_EQ(physics.getDynamicsWorld()->getNumConstraints(), 1);
@@ -184,7 +184,7 @@ TEST_F(PhysicsWorldTest, JointBetweenBodiesIsSimulatedAndLeavesWithItsProxy)
     // A replacement under the same id takes the old constraint out of the world.
     AssertRecorder asserts;
     auto replacement = std::make_shared<JointPhysicsProxy>(9);
-    replacement->m_constraint = new btPoint2PointConstraint(*a->m_pDynamicsWorldRigidBody, *b->m_pDynamicsWorldRigidBody,
+    replacement->m_constraint = new btPoint2PointConstraint(*a->getRigidBody(), *b->getRigidBody(),
                                                             btVector3(0.5f, 0, 0), btVector3(-0.5f, 0, 0));
     physics.addJointPhysics(replacement);
     EXPECT_TRUE(asserts.saw("it == m_jointPhysicsMap.end()"));
@@ -222,11 +222,11 @@ TEST_F(PhysicsWorldTest, TunnelledCreationIsLiftedOntoTheSurfaceAboveIt)
     g_physicsObjectDirectory = nullptr;
     // Both bodies moved by the same amount, the creation's box ending 1 above the ground.
     btVector3 lo, hi, lo2, hi2;
-    a->m_pDynamicsWorldRigidBody->getAabb(lo, hi);
-    b->m_pDynamicsWorldRigidBody->getAabb(lo2, hi2);
+    a->getRigidBody()->getAabb(lo, hi);
+    b->getRigidBody()->getAabb(lo2, hi2);
     EXPECT_NEAR(std::min(lo.z(), lo2.z()), 1.0f, 0.1f);
     EXPECT_NEAR(a->getWorldTransform().getOrigin().z() - b->getWorldTransform().getOrigin().z(), 0.5f, 1e-3f);
-    EXPECT_EQ(a->m_pDynamicsWorldRigidBody->getLinearVelocity(), btVector3(0, 0, 0));
+    EXPECT_EQ(a->getRigidBody()->getLinearVelocity(), btVector3(0, 0, 0));
     physics.removeBodyPhysics(a);
     physics.removeBodyPhysics(b);
 }

@@ -32,13 +32,14 @@ protected:
     {
         auto sensor = std::make_shared<VisionPhysicsProxy>(33);
         sensorShape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-        btCollisionObject* object = new btCollisionObject();
-        countAllocation();
-        object->setCollisionShape(sensorShape.get());
-        object->setWorldTransform(at(0.5f, 0.125f, z));
-        object->setUserPointer(sensor.get());
+        PhysicsObjectDescription description;
+        description.shape = sensorShape.get();
+        description.startTransform = at(0.5f, 0.125f, z);
+        description.withRigidBody = false;
+        description.withInterpolatedQuery = false;
+        buildPhysicsObjects(*sensor, description);
+        btCollisionObject* object = sensor->getTickQueryObject();
         object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        sensor->m_pTickRaycastCollisionObject = object;
         physics.getTickRaycastWorld()->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
         return sensor;
     }
@@ -77,7 +78,7 @@ TEST_F(PhysicsQueryTest, RaysSeeThroughSensorVolumes)
     ShapeIndexRayResultCallback all(btVector3(0.4f, 0.125f, 5), btVector3(0.4f, 0.125f, -5));
     ASSERT_TRUE(physics.raycast(EPhysicsCastWorld::TickRaycastWorld, btVector3(0.4f, 0.125f, 5), btVector3(0.4f, 0.125f, -5), result, all));
     EXPECT_EQ(result.type, PhysicsProxyType::Vision);
-    physics.getTickRaycastWorld()->removeCollisionObject(sensor->m_pTickRaycastCollisionObject);
+    physics.getTickRaycastWorld()->removeCollisionObject(sensor->getTickQueryObject());
 }
 
 TEST_F(PhysicsQueryTest, MissesTouchOnlyTheRayFieldsAndBadWorldsAreReported)
@@ -114,7 +115,7 @@ TEST_F(PhysicsQueryTest, PenetrationsCountOnlyBeyondTheMargin)
         EXPECT_EQ(count > 0 ? 1 : 0, c.expected) << "depth " << c.depth << " terrain " << c.includeTerrain;
     }
     probe.setWorldTransform(at(0, 0, 0.45f));
-    EXPECT_EQ(physics.countPenetrations(&probe, true, {ground.proxy->m_pDynamicsWorldRigidBody}), 0);
+    EXPECT_EQ(physics.countPenetrations(&probe, true, {ground.proxy->getRigidBody()}), 0);
 }
 
 TEST_F(PhysicsQueryTest, PenetrationListsNameEachTouchedChild)
@@ -153,7 +154,7 @@ TEST_F(PhysicsQueryTest, ContactPairTestAndShapeLookup)
     sphere.setWorldTransform(at(5, 5, 5));
     VirtualContact contact;
     contact.hit = true;
-    EXPECT_FALSE(physics.contactPairTest(&sphere, row->m_pTickRaycastCollisionObject, contact));
+    EXPECT_FALSE(physics.contactPairTest(&sphere, row->getTickQueryObject(), contact));
     EXPECT_EQ(contact.shape0, nullptr);
     EXPECT_EQ(contact.distance, 0.0f);
 
@@ -196,7 +197,7 @@ TEST_F(PhysicsQueryTest, ConvexSweepsReportTheClosestHitAndHonourTheIgnoreSet)
     ASSERT_TRUE(physics.convexSweepClosest(&ball, btVector3(0.4f, 0.125f, 5), btVector3(0, 0, -10), hit));
     EXPECT_EQ(hit.proxy, near.get());
     ASSERT_TRUE(physics.convexSweepClosestIgnoring(&ball, btVector3(0.4f, 0.125f, 5), btVector3(0, 0, -10), hit,
-                                                   {near->m_pTickRaycastCollisionObject}));
+                                                   {near->getTickQueryObject()}));
     EXPECT_EQ(hit.proxy, far.get());
     EXPECT_EQ(hit.proxyType, PhysicsProxyType::Body);
 }

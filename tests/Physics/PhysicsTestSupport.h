@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/HullShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 
 namespace physicstest {
@@ -55,18 +57,18 @@ public:
         : m_shape(std::move(shape)), m_position(position), m_rotation(rotation), m_material(std::move(material))
     {
     }
-    const Shape* getShapeDefinition() const override { return m_shape.get(); }
+    bool getCollision(ChildShapeCollision& collision) const override { return describeShapeCollision(m_shape.get(), collision); }
     Vec3i getGridPosition() const override { return m_position; }
     btMatrix3x3 getRotation() const override { return m_rotation; }
-    CellBox getRotatedCellBox() const override
+    Vec3i getRotatedCellSize() const override
     {
         const Vec3i s = m_shape->getCellBox().size;
         const btVector3 r = m_rotation * btVector3(float(s.x), float(s.y), float(s.z));
-        return CellBox{Vec3i(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(r.z()))), CellFace::All};
+        return Vec3i(int(std::lround(r.x())), int(std::lround(r.y())), int(std::lround(r.z())));
     }
     btTransform getLocalTransform() const override
     {
-        const Vec3i s = getRotatedCellBox().size;
+        const Vec3i s = getRotatedCellSize();
         const btVector3 centre = (btVector3(float(m_position.x), float(m_position.y), float(m_position.z)) +
                                   btVector3(float(s.x), float(s.y), float(s.z)) * 0.5f) * 0.25f;
         return btTransform(m_rotation, centre);
@@ -108,7 +110,7 @@ public:
         Vec3i lo(1 << 30, 1 << 30, 1 << 30), hi(-(1 << 30), -(1 << 30), -(1 << 30));
         for (const auto& child : children) {
             const Vec3i p = child->getGridPosition();
-            const Vec3i s = child->getRotatedCellBox().size;
+            const Vec3i s = child->getRotatedCellSize();
             for (int a = 0; a < 3; ++a) {
                 lo[a] = std::min({lo[a], p[a], p[a] + s[a]});
                 hi[a] = std::max({hi[a], p[a], p[a] + s[a]});
@@ -139,21 +141,15 @@ public:
         }
         btVector3 inertia(0, 0, 0);
         if (mass > 0) proxy->m_pSimulationCompound->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, proxy->m_pSimulationCompound, inertia);
-        info.m_startWorldTransform = transform * bodyToCompound.inverse();
-        info.m_friction = 3.1f;
-        countAllocation();
-        proxy->m_pDynamicsWorldRigidBody = new btRigidBody(info);
-        proxy->m_pDynamicsWorldRigidBody->setCollisionFlags(proxy->m_pDynamicsWorldRigidBody->getCollisionFlags() |
-                                                            btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        proxy->m_pDynamicsWorldRigidBody->setUserPointer(proxy.get());
-        for (btCollisionObject** slot : {&proxy->m_pTickRaycastCollisionObject, &proxy->m_pInterpolatedRaycastCollisionObject}) {
-            countAllocation();
-            *slot = new btCollisionObject();
-            (*slot)->setCollisionShape(proxy->m_pRaycastCompound);
-            (*slot)->setWorldTransform(info.m_startWorldTransform);
-            (*slot)->setUserPointer(proxy.get());
-        }
+        PhysicsObjectDescription description;
+        description.shape = proxy->m_pSimulationCompound;
+        description.queryShape = proxy->m_pRaycastCompound;
+        description.mass = mass;
+        description.inertia = inertia;
+        description.startTransform = transform * bodyToCompound.inverse();
+        description.friction = 3.1f;
+        description.bodyFlags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        buildPhysicsObjects(*proxy, description);
         proxy->m_isDynamic = mass > 0;
         proxies.push_back(proxy);
         return proxy;
@@ -180,19 +176,11 @@ struct Ground {
         : shape(halfExtents), m_physics(physics)
     {
         proxy = std::make_shared<TerrainSurfacePhysicsProxy>();
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &shape);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), centre);
-        info.m_friction = 1.0f;
-        countAllocation();
-        proxy->m_pDynamicsWorldRigidBody = new btRigidBody(info);
-        proxy->m_pDynamicsWorldRigidBody->setUserPointer(proxy.get());
-        for (btCollisionObject** slot : {&proxy->m_pTickRaycastCollisionObject, &proxy->m_pInterpolatedRaycastCollisionObject}) {
-            countAllocation();
-            *slot = new btCollisionObject();
-            (*slot)->setCollisionShape(&shape);
-            (*slot)->setWorldTransform(info.m_startWorldTransform);
-            (*slot)->setUserPointer(proxy.get());
-        }
+        PhysicsObjectDescription description;
+        description.shape = &shape;
+        description.startTransform = btTransform(btQuaternion::getIdentity(), centre);
+        description.friction = 1.0f;
+        buildPhysicsObjects(*proxy, description);
         physics.addProxy(proxy);
     }
     ~Ground() { m_physics.removeProxy(proxy); }

@@ -10,7 +10,7 @@ namespace {
 
 void bounds(const std::shared_ptr<RigidBody>& body, btVector3& lo, btVector3& hi)
 {
-    body->getBodyProxy()->m_pDynamicsWorldRigidBody->getAabb(lo, hi);
+    body->getBodyProxy()->getRigidBody()->getAabb(lo, hi);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ TEST(WorldPhysics, ACreationOfBlocksAndAPartFallsOntoTheGroundAndSettles)
 
     s.runFrames(240);
     EXPECT_NEAR(lowestZ(*creation), 0.0f, 0.06f);
-    const btRigidBody& rb = *creation->getBodyProxy()->m_pDynamicsWorldRigidBody;
+    const btRigidBody& rb = *creation->getBodyProxy()->getRigidBody();
     EXPECT_LT(rb.getLinearVelocity().length(), 0.05f);
     EXPECT_LT(rb.getAngularVelocity().length(), 0.05f);
     // The server's stored transform follows the simulation.
@@ -54,7 +54,7 @@ TEST(WorldPhysics, BordersStopBodiesAtTheWallsAndTheCeiling)
         ServerSession s;
         auto body = s.dynamicBody(at(c.start.x(), c.start.y(), c.start.z()), {{0, 0, 0}});
         s.runFrames(1);
-        body->getBodyProxy()->m_pDynamicsWorldRigidBody->setLinearVelocity(c.velocity);
+        body->getBodyProxy()->getRigidBody()->setLinearVelocity(c.velocity);
         const auto outermost = [&] {
             btVector3 lo, hi;
             bounds(body, lo, hi);

@@ -6,16 +6,20 @@
 #include "VorlixCommon/Physics/ChildShapePhysicsSource.h"
 
 class ChildShape;
+class Shape;
+
+// The collision values of a shape definition; false for null.
+bool describeShapeCollision(const Shape* shape, ChildShapeCollision& collision);
 
 class ChildShapePhysicsView : public ChildShapePhysicsSource {
 public:
     explicit ChildShapePhysicsView(std::shared_ptr<ChildShape> shape) : m_shape(std::move(shape)) {}
 
-    const Shape* getShapeDefinition() const override;
+    bool getCollision(ChildShapeCollision& collision) const override;
     Vec3i getGridPosition() const override;
     btMatrix3x3 getRotation() const override;
     btTransform getLocalTransform() const override;
-    CellBox getRotatedCellBox() const override;
+    Vec3i getRotatedCellSize() const override;
     std::string getPhysicsMaterialName() const override;
 
 private:

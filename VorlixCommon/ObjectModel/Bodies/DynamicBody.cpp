@@ -8,7 +8,9 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
+#include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 
@@ -115,8 +117,8 @@ void DynamicBody::writeCreationData(BitStream& stream, bool toDatabase) const
 {
     RigidBody::writeCreationData(stream, toDatabase);
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-    if (proxy && proxy->m_pDynamicsWorldRigidBody) {
-        const btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    if (proxy && proxy->getRigidBody()) {
+        const btRigidBody& rb = *proxy->getRigidBody();
         writeBodyMotion(stream, proxy->getWorldTransform(), rb.getLinearVelocity(), rb.getAngularVelocity());
     } else {
         writeBodyMotion(stream, m_transform, btVector3(0, 0, 0), btVector3(0, 0, 0));
@@ -159,8 +161,8 @@ void DynamicBody::writeTickState(BitStream& stream) const
     VORLIX_ASSERT(getRevision() > 0);
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
     bool awake = true;
-    if (proxy && proxy->m_pDynamicsWorldRigidBody) {
-        const btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    if (proxy && proxy->getRigidBody()) {
+        const btRigidBody& rb = *proxy->getRigidBody();
         writeBodyMotion(stream, rb.getWorldTransform(), rb.getLinearVelocity(), rb.getAngularVelocity());
         awake = isAwake(rb);
     } else {
@@ -192,7 +194,7 @@ std::int32_t DynamicBody::getTickStatePriorityBonus(std::uint64_t observerUserId
     const btVector3 centre = (m_worldAabbMin + m_worldAabbMax) * btScalar(0.5);
     if ((centre - observer).length2() >= btScalar(4096)) return 0;
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-    if (proxy && proxy->m_pDynamicsWorldRigidBody && isAwake(*proxy->m_pDynamicsWorldRigidBody) && proxy->m_isFrozen)
+    if (proxy && proxy->getRigidBody() && isAwake(*proxy->getRigidBody()) && proxy->m_isFrozen)
         return 30;
     return 3;
 }
@@ -209,9 +211,9 @@ void DynamicBody::applyTickState(std::int32_t tickOffset)
     // A state made for another layout of the body would put the wrong shapes at the pose.
     if ((record.flags & 0x7F) != (m_lastUpdateRevision & 0x7F)) return;
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-    if (!proxy || !proxy->m_pDynamicsWorldRigidBody) return;
+    if (!proxy || !proxy->getRigidBody()) return;
     proxy->beginCorrection(target + 1);
-    btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    btRigidBody& rb = *proxy->getRigidBody();
     rb.setLinearVelocity(record.linearVelocity);
     rb.setAngularVelocity(record.angularVelocity);
     rb.setCenterOfMassTransform(record.transform);
@@ -223,8 +225,8 @@ void DynamicBody::updateFromPhysics(bool clearMark)
     VORLIX_ASSERT(SharedCore::isServer());
     if (!m_shapeVector.empty()) {
         std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-        if (proxy && proxy->m_pDynamicsWorldRigidBody) {
-            const btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+        if (proxy && proxy->getRigidBody()) {
+            const btRigidBody& rb = *proxy->getRigidBody();
             proxy->m_isFrozen = !isAwake(rb);
             setTransform(rb.getWorldTransform() * proxy->m_localOffset);
         } else {
@@ -275,33 +277,23 @@ std::shared_ptr<BodyPhysicsProxy> DynamicBody::rebuildPhysics(bool merge)
     }
     finishSimulationCompound(*proxy, merge);
 
-    const btTransform start = m_transform * principal;
-    const auto makeQueryObject = [&]() {
-        countAllocation();
-        auto* object = new btCollisionObject();
-        object->setCollisionShape(proxy->m_pRaycastCompound);
-        object->setWorldTransform(start);
-        object->setUserPointer(proxy.get());
-        return object;
-    };
-    proxy->m_pTickRaycastCollisionObject = makeQueryObject();
-    proxy->m_pInterpolatedRaycastCollisionObject = makeQueryObject();
-
-    btRigidBody::btRigidBodyConstructionInfo info(totalMass, nullptr, proxy->m_pSimulationCompound, inertia);
-    info.m_startWorldTransform = start;
-    info.m_linearDamping = btScalar(0.2);
-    info.m_angularDamping = btScalar(0.3);
-    info.m_friction = btScalar(3.1);
-    info.m_restitution = 0;
-    info.m_angularSleepingThreshold = btScalar(0.5);
-    info.m_additionalDamping = true;
-    info.m_additionalDampingFactor = btScalar(0.96);
-    info.m_additionalLinearDampingThresholdSqr = btScalar(1.0);
-    info.m_additionalAngularDampingThresholdSqr = btScalar(1.0);
-    countAllocation();
-    auto* rb = new btRigidBody(info);
-    rb->setUserPointer(proxy.get());
-    proxy->m_pDynamicsWorldRigidBody = rb;
+    PhysicsObjectDescription description;
+    description.shape = proxy->m_pSimulationCompound;
+    description.queryShape = proxy->m_pRaycastCompound;
+    description.mass = totalMass;
+    description.inertia = inertia;
+    description.startTransform = m_transform * principal;
+    description.friction = btScalar(3.1);
+    description.damping.linear = btScalar(0.2);
+    description.damping.angular = btScalar(0.3);
+    description.damping.angularSleepingThreshold = btScalar(0.5);
+    description.damping.additional = true;
+    description.damping.additionalFactor = btScalar(0.96);
+    description.damping.additionalLinearThresholdSqr = btScalar(1.0);
+    description.damping.additionalAngularThresholdSqr = btScalar(1.0);
+    description.bodyFlags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    buildPhysicsObjects(*proxy, description);
+    btRigidBody* rb = proxy->getRigidBody();
     proxy->m_isDynamic = true;
     proxy->m_builtRevision = m_iRevision;
 
@@ -314,7 +306,6 @@ std::shared_ptr<BodyPhysicsProxy> DynamicBody::rebuildPhysics(bool merge)
     } else {
         rb->setContactProcessingThreshold(btScalar(0.02));
     }
-    rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     return proxy;
 }
 

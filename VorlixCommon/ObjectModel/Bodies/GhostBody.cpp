@@ -6,6 +6,6 @@ std::shared_ptr<BodyPhysicsProxy> GhostBody::rebuildPhysics(bool merge)
 {
     std::shared_ptr<BodyPhysicsProxy> proxy = buildFixedProxy(merge);
     proxy->m_isDynamic = false;
-    proxy->m_pDynamicsWorldRigidBody->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    proxy->getRigidBody()->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     return proxy;
 }

@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/Framework/QuaternionMath.h"
 #include "VorlixCommon/ObjectModel/Bodies/Aabb.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyLinks.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -91,6 +93,8 @@ public:
     // ---- Neighbourhood and bounds ---------------------------------------------------------------
     static bool shapesTouch(const ChildShape& a, const ChildShape& b);
     void linkNeighbours(std::int32_t index);
+    // Files a shape of this body again under the cells it covers now (after it moved).
+    void reindexShape(const ChildShape& shape);
     // Fills the neighbour set of a shape that is not in this body; the body's sets stay as they are.
     void collectNeighboursOf(ChildShape& shape) const;
     void updateLocalAabb();
@@ -170,8 +174,28 @@ protected:
     std::int32_t m_jointGroupId = 0;
 
 private:
+    // Shapes are filed by the cells they cover, so the neighbours of a shape are found by looking
+    // at the cells just outside its faces. Shapes too large to file cell by cell are kept apart
+    // and tested against every newcomer.
+    static constexpr std::int64_t kMaxIndexedCells = 4096;
+    struct IndexedExtent {
+        Vec3i low;
+        Vec3i high;
+        bool large = false;
+    };
+    void indexShape(const ChildShape& shape);
+    void unindexShape(const ChildShape& shape);
+    // Calls visit(candidate) for every shape of the body that may touch the box [low, high).
+    template <typename Visit>
+    void forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const;
+    void collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const;
+
     void eraseShapeAt(std::int32_t index);
     void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
+
+    std::unordered_map<Vec3i, const ChildShape*> m_cellShapes;
+    std::unordered_map<const ChildShape*, IndexedExtent> m_indexedExtents;
+    std::set<const ChildShape*> m_largeShapes;
 };
 
 // The registry's detach and attach (ChildShapeLinks) when it is installed, else the body's own
@@ -182,12 +206,3 @@ void attachShapeThroughRegistry(const std::shared_ptr<ChildShape>& shape, const 
                                 bool updateStore);
 // The shape's Bullet shape: made when missing, re-made when dirty.
 btCollisionShape* acquireCollisionShape(Shape& shape);
-// The placed extent of a cell box on all three axes: [low, high).
-void cellBoxExtent(const CellBox& box, const Vec3i& position, Vec3i& low, Vec3i& high);
-// A cell box and position moved by a grid transform.
-CellBox mapCellBox(const CellBox& box, const IntTransform& t);
-// Rotation as a quaternion from a transform's basis (trace method, largest-diagonal fallback).
-btQuaternion quatFromBasis(const btMatrix3x3& basis);
-// Basis from a quaternion with s = 2 / |q|^2, so the quaternion need not be unit length; a zero
-// quaternion gives the identity.
-btMatrix3x3 basisFromQuat(const btQuaternion& q);

@@ -95,7 +95,7 @@ void StaticBody::readUpdateState(BitStream& stream, bool fromDatabase)
 std::shared_ptr<BodyPhysicsProxy> StaticBody::rebuildPhysics(bool merge)
 {
     std::shared_ptr<BodyPhysicsProxy> proxy = buildFixedProxy(merge);
-    btRigidBody& rb = *proxy->m_pDynamicsWorldRigidBody;
+    btRigidBody& rb = *proxy->getRigidBody();
     if (isOnLift()) {
         rb.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         rb.setLinearVelocity(btVector3(0, 0, 0));
@@ -111,8 +111,8 @@ void StaticBody::updateFromPhysics(bool)
     VORLIX_ASSERT(SharedCore::isServer());
     if (m_shapeVector.empty() || !isOnLift()) return;
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-    if (proxy && proxy->m_pDynamicsWorldRigidBody)
-        setTransform(proxy->m_pDynamicsWorldRigidBody->getWorldTransform() * proxy->m_localOffset);
+    if (proxy && proxy->getRigidBody())
+        setTransform(proxy->getRigidBody()->getWorldTransform() * proxy->m_localOffset);
     else
         ::assertFailed("0 && \"Proxy not found!\"", ::logSourceName(__FILE__), __LINE__);
 }

@@ -12,14 +12,14 @@ BoxShape::BoxShape(const Uuid& uuid, std::uint32_t color, const Vec3i& size, flo
     setSize(size);
 }
 
-std::int32_t BoxShape::setSize(const Vec3i& size)
+std::int64_t BoxShape::setSize(const Vec3i& size)
 {
     m_cellBox = CellBox{size, CellFace::All};
-    m_mass = static_cast<float>(size.x * size.y * size.z) * kCellVolume * m_density;
+    m_mass = static_cast<float>(size.volume()) * kCellVolume * m_density;
     m_halfExtents = glm::vec3(size.x, size.y, size.z) * 0.125f;
     if (m_pCollisionShape)
         m_bCollisionShapeDirty = true;
-    return size.x * size.y * size.z;
+    return size.volume();
 }
 
 btCollisionShape* BoxShape::createCollisionShape()

@@ -12,7 +12,7 @@ public:
     bool isCollisionShapeDirty() const override { return m_bCollisionShapeDirty; }
 
     // Resizes in cells and returns the cell count; an existing collision shape becomes dirty.
-    std::int32_t setSize(const Vec3i& size);
+    std::int64_t setSize(const Vec3i& size);
     float getDensity() const { return m_density; }
 
     bool m_bCollisionShapeDirty = true;

@@ -9,7 +9,7 @@ HullShape::HullShape(const Uuid& uuid, std::uint32_t color, const Vec3i& bounds,
     m_shapeType = ShapeType_Shaped;
     m_collisionType = CollisionShapeType::Hull;
     m_cellBox.size = bounds;
-    m_mass = static_cast<float>(bounds.x * bounds.y * bounds.z) * kCellVolume * density * 0.75f;
+    m_mass = static_cast<float>(bounds.volume()) * kCellVolume * density * 0.75f;
     m_halfExtents = glm::vec3(bounds.x, bounds.y, bounds.z) * 0.125f;
 
     const glm::vec3 half = glm::vec3(bounds.x, bounds.y, bounds.z) * 0.5f;

@@ -8,10 +8,9 @@
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/ObjectModel/Shapes/CellBox.h"
+#include "VorlixCommon/Physics/CollisionShapes.h"
 
 class btCollisionShape;
-class btBoxShape;
-class btConvexInternalShape;
 
 // Only ShapeType_Block is ever tested; box parts carry 0, cylinder and hull parts 1.
 enum ShapeType : std::uint32_t {
@@ -20,11 +19,6 @@ enum ShapeType : std::uint32_t {
     ShapeType_Block = 2,
 };
 
-enum class CollisionShapeType : std::uint32_t {
-    Box = 1,
-    Cylinder = 2,
-    Hull = 3,
-};
 
 // Lengths are in cells unless they say world units.
 class Shape : public Aligned16Base {
@@ -68,19 +62,3 @@ protected:
 
 // One cell holds 0.25^3 cubic world units.
 constexpr float kCellVolume = 0.015625f;
-constexpr float kCellSize = 0.25f;
-// Bullet shapes are this many world units smaller than their cells on every side, so blocks that
-// share a face do not rest in contact.
-constexpr float kCollisionShrink = 0.004f;
-
-// Process-wide cache of Bullet boxes by cell size: a box of one size exists once, however many
-// blocks use it. Not thread-safe: used from the thread that rebuilds body physics only.
-btBoxShape* acquireSharedBoxShape(const Vec3i& size);
-// Gives one reference back; the box is deleted with its last reference.
-void releaseSharedBoxShape(btBoxShape* shape);
-// References held on the cached box of that size; 0 when there is none.
-int sharedBoxShapeRefCount(const Vec3i& size);
-
-// A new Bullet cylinder along axis 0 (x), 1 (y) or 2 (z), owned by the caller; null for any other
-// axis. Radius, half depth and margin are in cells.
-btConvexInternalShape* createCylinderCollisionShape(std::int32_t axis, float radius, float halfDepth, float margin);
