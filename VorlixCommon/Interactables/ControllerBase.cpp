@@ -247,7 +247,7 @@ bool ControllerBase::getAudioAttributes(Vec3f& position, Vec3f& velocity, Vec3f&
         return false;
     }
     position = toVec3f(frame.getOrigin());
-    if (const btRigidBody* rb = proxy->m_pDynamicsWorldRigidBody) {
+    if (const btRigidBody* rb = proxy->getRigidBody()) {
         const btVector3 offset = frame.getOrigin() - rb->getCenterOfMassPosition();
         velocity = toVec3f(rb->getLinearVelocity() + rb->getAngularVelocity().cross(offset));
     }

@@ -1,5 +1,7 @@
 #include "VorlixCommon/Interactables/SensorController.h"
 
+#include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -209,17 +211,17 @@ void SensorController::updateVisionVolume()
         m_visionShape = std::make_unique<btBoxShape>(btVector3(0.125f, 0.125f, 0.125f));
         m_visionShape->setMargin(0.0f);
         m_visionShape->setLocalScaling(btVector3(1.0f, 1.0f, range));
-        auto* object = new btCollisionObject();
-        countAllocation();
-        object->setCollisionShape(m_visionShape.get());
-        object->setUserPointer(static_cast<PhysicsProxy*>(proxy.get()));
         // The tick-raycast world takes a proxy's tick object; the proxy deletes it.
-        proxy->m_pTickRaycastCollisionObject = object;
+        PhysicsObjectDescription description;
+        description.shape = m_visionShape.get();
+        description.withRigidBody = false;
+        description.withInterpolatedQuery = false;
+        buildPhysicsObjects(*proxy, description);
         physics->addProxy(proxy);
         m_visionProxy = proxy;
         m_visionWorldId = m_worldId;
     }
-    btCollisionObject* object = m_visionProxy->m_pTickRaycastCollisionObject;
+    btCollisionObject* object = m_visionProxy->getTickQueryObject();
     m_visionShape->setLocalScaling(btVector3(1.0f, 1.0f, range));
     btTransform frame;
     if (!getHostSimulationTransform(frame)) return;
