@@ -1,11 +1,13 @@
 // Entry point of the game: locale, crash reports, start-up options, the store platform, the
 // window, then the application object until its main loop ends.
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <locale>
 #include <memory>
 #include <string>
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Version.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/SdlAppPlatform.h"
@@ -31,6 +33,25 @@ std::string crashFolder()
         base = "..";
     }
     return base + "/Osterik/Vandrel/Crashes";
+}
+
+// Whatever escapes the application is logged and shown, and the program then ends through its
+// normal shut-down instead of terminating without a word. False when something escaped.
+bool runCatching(const char* what, const std::function<void()>& step)
+{
+    std::string message;
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "unknown exception";
+    }
+    LOG_ERROR("Unhandled error during ", what, ": ", message);
+    std::cerr << "Unhandled error during " << what << ": " << message << "\n";
+    showMessageBox("Fatal Error", std::string("Unhandled error during ") + what + ":\n" + message);
+    return false;
 }
 
 void useSystemLocale()
@@ -88,13 +109,15 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::gpu::GpuContext> gpu = platform::gpu::createWindowContext(*window, {}, &error);
     if (!gpu) std::cerr << "OpenGL context creation failed: " << error << "\n";
 
+    bool clean = true;
     {
         SdlAppPlatform appPlatform(*window, gpu.get(), options.m_bUseSteam == 1 ? &store : nullptr);
         g_vorlix = new Vorlix(&appPlatform);
-        int code = g_vorlix->run(options);
+        int code = 0;
+        clean = runCatching("the run", [&] { code = g_vorlix->run(options); });
         if (code != 0) showFatalError(code);
 
-        g_vorlix->shutdown();
+        clean = runCatching("shut-down", [&] { g_vorlix->shutdown(); }) && clean;
         delete g_vorlix;
         g_vorlix = nullptr;
     }
@@ -104,5 +127,5 @@ int main(int argc, char** argv)
     if (options.m_bUseSteam == 1) store.shutdown();
     g_crashReporter = nullptr;
     crashReporter.reset();
-    return 0;
+    return clean ? 0 : 1;
 }

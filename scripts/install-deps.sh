@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need. Only what is missing is
-# installed, so a machine that has everything does not touch apt at all.
+# Installs the Debian packages the build, the game and the tests need, and any further packages
+# named as arguments (scripts/fuzz.sh names its own this way, so CI installs only the list below).
+# Only what is missing is installed, so a machine that has everything does not touch apt at all.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +17,8 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   xvfb xauth fonts-dejavu-core
 )
+
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

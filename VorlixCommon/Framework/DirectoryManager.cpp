@@ -2,6 +2,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/TextConversion.h"
 
 #include <sys/utsname.h>
@@ -183,10 +184,16 @@ std::string DirectoryManager::getPathVariable(const std::string& name) const
     return found == m_pathVariables.end() ? std::string() : found->second;
 }
 
-std::string DirectoryManager::expandLocked(const std::string& path, bool& refused) const
+std::string DirectoryManager::expandLocked(const std::string& path, Refusal& refused) const
 {
-    refused = false;
+    refused = Refusal::None;
     if (path.empty() || path[0] != '$') return path;
+    // A NUL would end the name the system opens early, after the check below saw the whole of
+    // it; no other control character belongs in a file name either.
+    if (hasControlCharacter(path)) {
+        refused = Refusal::ControlCharacter;
+        return {};
+    }
     std::string result = toForwardSlashes(path);
     const std::size_t slash = result.find('/');
     const std::string head = result.substr(0, slash);
@@ -194,25 +201,31 @@ std::string DirectoryManager::expandLocked(const std::string& path, bool& refuse
     if (found == m_pathVariables.end()) return result;
 
     const std::string& folder = found->second;
-    std::string expanded = folder + result.substr(head.size());
-    const std::string normalFolder = normalised(folder);
-    if (!isWithin(normalised(expanded), normalFolder)) {
-        refused = true;
+    // The normalised form is both what is checked and what is returned, so the name the system
+    // opens is exactly the one that was found to lie inside the folder.
+    std::string expanded = normalised(folder + result.substr(head.size()));
+    if (!isWithin(expanded, normalised(folder))) {
+        refused = Refusal::LeavesFolder;
         return {};
     }
+    // Callers append names to a folder path that ends in '/'.
+    if (result.back() == '/' && expanded.back() != '/') expanded.push_back('/');
     return expanded;
 }
 
 std::string DirectoryManager::expandPath(const std::string& path) const
 {
-    bool refused = false;
+    Refusal refused = Refusal::None;
     std::string expanded;
     {
         std::shared_lock lock(m_mutex);
         expanded = expandLocked(path, refused);
     }
     // Logged outside the table's lock: a log listener may expand paths itself.
-    if (refused) LOG_ERROR("Path leaves the folder of its variable, refused: ", path);
+    if (refused == Refusal::LeavesFolder)
+        LOG_ERROR("Path leaves the folder of its variable, refused: ", printablePath(path));
+    else if (refused == Refusal::ControlCharacter)
+        LOG_ERROR("Path holds a control character, refused: ", printablePath(path));
     return expanded;
 }
 

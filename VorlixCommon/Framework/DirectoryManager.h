@@ -42,9 +42,11 @@ public:
     std::string getPathVariable(const std::string& name) const;
 
     // A path that starts with a registered variable followed by '/' (or nothing) gets the
-    // variable's folder in its place, with forward slashes. Such a path must stay inside that
-    // folder: one that leaves it through ".." is refused with an error line and comes back empty.
-    // A path not starting with '$' comes back untouched; an unknown variable is left in place.
+    // variable's folder in its place, with forward slashes, lexically normalised (no "." or ".."
+    // components; a trailing slash stays). Such a path must stay inside that folder: one that leaves
+    // it through ".." is refused with an error line and comes back empty. A path starting with
+    // '$' that holds a NUL or another control character is refused the same way. A path not
+    // starting with '$' comes back untouched; an unknown variable is left in place.
     std::string expandPath(const std::string& path) const;
     std::string expandPathCStr(const char* path) const;
     std::u16string expandPathWide(const std::string& path) const;
@@ -63,7 +65,8 @@ public:
     static int openLogFile(const std::string& name, const std::string& folder = "../Logs");
 
 private:
-    std::string expandLocked(const std::string& path, bool& refused) const;
+    enum class Refusal { None, LeavesFolder, ControlCharacter };
+    std::string expandLocked(const std::string& path, Refusal& refused) const;
     int createChecked(const std::string& folder);
 
     Environment m_environment;

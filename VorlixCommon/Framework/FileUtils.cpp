@@ -5,6 +5,7 @@
 #include "VorlixCommon/Framework/AllocationCounters.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kFolderChecksumColour = 13;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::uint64_t kEpochDifferenceSeconds = 11644473600ull;
 
 const std::array<std::uint32_t, 256>& crcTable()
 {
@@ -40,7 +44,7 @@ const std::array<std::uint32_t, 256>& crcTable()
 // Reads the regular file at an expanded path into a fresh buffer; false leaves file untouched.
 bool readWholeFile(const std::string& path, FileRead& file)
 {
-    if (path.empty()) return false;
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
@@ -89,6 +93,64 @@ std::shared_ptr<FileRead> readFileToMemory(const std::string& path, std::uint32_
     }
     if ((flags & FileReadFlag::MarkForRelease) && cache) cache->markForRelease(path);
     return result;
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+std::string printablePath(std::string_view path)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (char c : path) {
+        if (!hasControlCharacter(std::string_view(&c, 1))) {
+            text.push_back(c);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        text += "\\x";
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0xF]);
+    }
+    return text;
+}
+
+std::string readTextFile(const std::string& path)
+{
+    FileRead file;
+    if (!readWholeFile(expandEnginePath(path), file)) return {};
+    std::string text(file.data, file.size);
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
+    return text;
+}
+
+bool pathExistsFind(const std::string& path, std::uint64_t& lastWriteTime)
+{
+    const std::string expanded = expandEnginePath(path);
+    glob_t matches{};
+    const int result = ::glob(expanded.c_str(), GLOB_NOSORT, nullptr, &matches);
+    bool found = false;
+    if (result == 0 && matches.gl_pathc > 0) {
+        struct stat info {};
+        if (::stat(matches.gl_pathv[0], &info) == 0) {
+            const std::uint64_t seconds =
+                static_cast<std::uint64_t>(info.st_mtim.tv_sec) + kEpochDifferenceSeconds;
+            lastWriteTime = seconds * 10000000ull + static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 100;
+            found = true;
+        }
+    }
+    ::globfree(&matches);
+    return found;
+}
+
+bool pathExists(const std::string& path)
+{
+    const std::string expanded = expandEnginePath(path);
+    struct stat info {};
+    return !expanded.empty() && ::stat(expanded.c_str(), &info) == 0;
 }
 
 std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t size)

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads, folder checksums and base64 text.
+// Whole-file reads, path checks, folder checksums and base64 text.
 #include "VorlixCommon/Framework/FileCache.h"
 
 #include <glm/mat4x4.hpp>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace FileReadFlag {
 enum : std::uint32_t {
@@ -19,9 +20,30 @@ enum : std::uint32_t {
 }
 
 // Reads the whole file (the path may start with a path variable). Never empty; data is null when
-// the file could not be read (missing, not a regular file, 4 GiB or larger). Every flag is ignored
+// the file could not be read (missing, not a regular file, 4 GiB or larger, or a name holding a
+// NUL, which the system would cut short). Every flag is ignored
 // while no cache exists.
 std::shared_ptr<FileRead> readFileToMemory(const std::string& path, std::uint32_t flags = 0);
+
+// True when the text holds a NUL or another control character (below 0x20, or 0x7F): no path
+// that comes from data may, since the system would stop reading a name at a NUL.
+bool hasControlCharacter(std::string_view text);
+// The path for a log line, each control character shown as \xNN, so that a NUL or a line end
+// in hostile data can neither cut the line short nor forge another.
+std::string printablePath(std::string_view path);
+
+// The file's bytes unchanged (line ends included), without a leading UTF-8 byte-order mark;
+// empty when the path does not name a readable regular file (a folder reads as empty too). The
+// path may start with a path variable.
+std::string readTextFile(const std::string& path);
+
+// Whether anything matches the engine path or wildcard pattern (variables are expanded first).
+// On a match, lastWriteTime receives the first match's modification time in 100-nanosecond units
+// since 1601-01-01 UTC (the unit save-file times are compared in); it is untouched otherwise.
+bool pathExistsFind(const std::string& path, std::uint64_t& lastWriteTime);
+
+// Whether the engine path names something that can be examined; every failure reads as missing.
+bool pathExists(const std::string& path);
 
 // One step of the standard CRC-32 (reflected polynomial 0xEDB88320). Start at 0xFFFFFFFF and
 // complement the end value to get the usual checksum.

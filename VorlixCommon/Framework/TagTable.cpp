@@ -1,7 +1,7 @@
 #include "VorlixCommon/Framework/TagTable.h"
 
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/TextConversion.h"
-#include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "VorlixCommon/Framework/TextConversion.h"
 
-#include "VorlixCommon/Framework/DirectoryManager.h"
-
-#include <glob.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -40,9 +36,6 @@ void appendUtf8(std::string& out, char32_t cp)
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t kEpochDifferenceSeconds = 11644473600ull;
 
 }  // namespace
 
@@ -126,29 +119,4 @@ std::string toForwardSlashes(std::string text)
 std::u16string utf8ToWide(const std::string& path)
 {
     return narrowToWide(toBackslashes(path));
-}
-
-bool pathExistsFind(const std::string& path, std::uint64_t& lastWriteTime)
-{
-    const std::string expanded = expandEnginePath(path);
-    glob_t matches{};
-    const int result = ::glob(expanded.c_str(), GLOB_NOSORT, nullptr, &matches);
-    bool found = false;
-    if (result == 0 && matches.gl_pathc > 0) {
-        struct stat info {};
-        if (::stat(matches.gl_pathv[0], &info) == 0) {
-            const std::uint64_t seconds =
-                static_cast<std::uint64_t>(info.st_mtim.tv_sec) + kEpochDifferenceSeconds;
-            lastWriteTime = seconds * 10000000ull + static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 100;
-            found = true;
-        }
-    }
-    ::globfree(&matches);
-    return found;
-}
-
-bool pathExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(expandEnginePath(path).c_str(), &info) == 0;
 }

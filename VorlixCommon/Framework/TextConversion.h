@@ -1,7 +1,6 @@
 #pragma once
 // Conversions between the engine's UTF-8 text (file paths included) and UTF-16 for libraries
 // that want it. wchar_t is 32-bit here, so the wide form is std::u16string.
-#include <cstdint>
 #include <string>
 
 // UTF-8 -> UTF-16. Malformed input never throws: each bad sequence becomes U+FFFD.
@@ -14,11 +13,3 @@ std::string toForwardSlashes(std::string text);
 
 // A path in Windows form: backslashes, then UTF-16.
 std::u16string utf8ToWide(const std::string& path);
-
-// Whether anything matches the engine path or wildcard pattern (variables are expanded first).
-// On a match, lastWriteTime receives the first match's modification time in 100-nanosecond units
-// since 1601-01-01 UTC (the unit save-file times are compared in); it is untouched otherwise.
-bool pathExistsFind(const std::string& path, std::uint64_t& lastWriteTime);
-
-// Whether the engine path names something that can be examined; every failure reads as missing.
-bool pathExists(const std::string& path);

@@ -1,6 +1,7 @@
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -11,14 +12,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
 namespace {
-
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool writeAll(int fd, const std::string& contents)
 {
@@ -48,17 +45,6 @@ void syncFolderOf(const std::string& path)
 
 }  // namespace
 
-std::string readTextFile(const std::string& path)
-{
-    const std::string expanded = expandEnginePath(path);
-    if (expanded.empty()) return {};
-    std::ifstream in(expanded, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
-    return text;
-}
-
 bool writeStringToFile(const std::string& path, const std::string& contents)
 {
     const std::string expanded = expandEnginePath(path);
@@ -87,7 +73,15 @@ bool parseJsonText(const std::string& text, Json::Value& root, std::string& erro
     builder["collectComments"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     errors.clear();
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    // The reader throws on some inputs instead of reporting them (text nested deeper than its
+    // stack limit); they are errors like any other.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& error) {
+        errors = std::string("* ") + error.what() + "\n";
+        root = Json::Value();
+        return false;
+    }
 }
 
 bool loadCharacterJson(std::string& text)

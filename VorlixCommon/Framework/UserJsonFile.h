@@ -1,13 +1,9 @@
 #pragma once
-// Whole-file text reads and writes for the small JSON documents in the per-user folder, and the
-// character file's load and save.
+// Whole-file text writes and JSON parsing for the small JSON documents in the per-user folder, and
+// the character file's load and save.
 #include <json/value.h>
 
 #include <string>
-
-// The file's bytes unchanged (line ends included), without a leading UTF-8 byte-order mark;
-// empty when the file cannot be read. The path may start with a path variable.
-std::string readTextFile(const std::string& path);
 
 // Replaces the file with exactly the contents. The text goes to a temporary file in the same
 // folder that is renamed over the old one only once it was written completely, so a failed write
@@ -16,7 +12,8 @@ std::string readTextFile(const std::string& path);
 bool writeStringToFile(const std::string& path, const std::string& contents);
 
 // Parses JSON with comments allowed. False, with the reader's formatted messages in errors, when
-// the text does not parse; root then holds what the reader built.
+// the text does not parse; root then holds what the reader built (null when the reader gave up
+// part-way, as it does for text nested deeper than it allows). Never throws.
 bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors);
 
 // When the character file holds a version-1 JSON object, text becomes that document in compact

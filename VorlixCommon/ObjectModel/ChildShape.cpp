@@ -7,6 +7,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/RecordLimits.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
@@ -22,6 +23,16 @@ std::uint8_t packChildShapeAxes(const Vec3i& zAxis, const Vec3i& xAxis)
 {
     return std::uint8_t(((Vec3i::toAxis(zAxis) + 4) << 4) | ((Vec3i::toAxis(xAxis) + 4) & 0x0F));
 }
+
+namespace {
+
+// A packed axis is its code (+-1..3) plus 4.
+bool isAxisCode(int packed)
+{
+    return packed >= 1 && packed <= 7 && packed != 4;
+}
+
+}  // namespace
 
 void unpackChildShapeAxes(std::uint8_t axes, Vec3i& zAxis, Vec3i& xAxis)
 {
@@ -184,17 +195,31 @@ void ChildShape::readUpdateState(BitStream& stream, bool)
         LOG_ERROR_CH(LogFlag::Network, "Incomplete update state for child shape ", m_iId, ", ignored");
         return;
     }
+    // Sizes and positions no world could hold, and axes that are no rotation, are refused here,
+    // before any of the grid arithmetic further on can meet them.
+    Vec3i zAxis{0, 0, 1};
+    Vec3i xAxis{1, 0, 0};
+    if (!isBlock()) unpackChildShapeAxes(axes, zAxis, xAxis);
+    const char* refusal = nullptr;
+    if (!recordlimits::isGridPositionInRange(position))
+        refusal = "position out of range";
+    else if (isBlock() && !recordlimits::isGridSizeInRange(blockSize))
+        refusal = "block size out of range";
+    else if (!isBlock() && (!isAxisCode(axes & 0x0F) || !isAxisCode(axes >> 4) ||
+                            !recordlimits::arePlacementAxesValid(zAxis, xAxis)))
+        refusal = "invalid axes";
+    if (refusal) {
+        LOG_ERROR_CH(LogFlag::Network, "Update state for child shape ", m_iId, " refused: ", refusal, " (position ",
+                     position, isBlock() ? ", size " : "", isBlock() ? blockSize : Vec3i(), ")");
+        return;
+    }
 
     m_position = position;
     m_shape->setColor(color);
     if (m_parentBody && links()) links()->detachShapeFromBody(self(), m_parentBody, true);
-    if (isBlock()) {
-        static_cast<BoxShape&>(*m_shape).setSize(blockSize);
-        m_zAxis = {0, 0, 1};
-        m_xAxis = {1, 0, 0};
-    } else {
-        unpackChildShapeAxes(axes, m_zAxis, m_xAxis);
-    }
+    if (isBlock()) static_cast<BoxShape&>(*m_shape).setSize(blockSize);
+    m_zAxis = zAxis;
+    m_xAxis = xAxis;
     refreshCellBox();
     if (links()) {
         if (std::shared_ptr<NetObj> body = links()->getBody(bodyId)) links()->attachShapeToBody(self(), body, true);

@@ -7,6 +7,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
 PhysicsMaterialManager* g_vorlixPhysicsMaterialManager = nullptr;

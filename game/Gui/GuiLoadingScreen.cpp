@@ -1,13 +1,13 @@
 #include "game/Gui/GuiLoadingScreen.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <json/json.h>
 #include <MyGUI.h>
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace {
 MyGUI::Widget* loadRoot(const std::string& layout)
@@ -59,19 +59,11 @@ std::vector<std::string> GuiLoadingScreen::readTips() const
     std::string path = MyGUI::LanguageManager::getInstance()
                            .replaceTags("$GAME_DATA/Gui/Language/#{LANGUAGE}/LoadingScreenTexts.json")
                            .asUTF8();
-    std::ifstream file(g_vorlixDirectoryManager->expandPath(path), std::ios::binary);
-    if (!file) return tips;
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string content = text.str();
-    // A byte-order mark may lead the file.
-    std::size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // The reader drops a leading byte-order mark and never throws, whatever the file holds.
+    const std::string content = readTextFile(path);
     Json::Value root;
     std::string errors;
-    if (!reader->parse(content.data() + start, content.data() + content.size(), &root, &errors) || !root.isObject() ||
+    if (content.empty() || !parseJsonText(content, root, errors) || !root.isObject() ||
         !root["LoadingTexts"].isArray()) {
         return tips;
     }

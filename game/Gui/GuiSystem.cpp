@@ -1,14 +1,14 @@
 #include "game/Gui/GuiSystem.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <json/json.h>
 #include <MyGUI.h>
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/TextConversion.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Application/SubsystemFactory.h"
 #include "game/Gui/Platform/GuiDataManager.h"
 #include "game/Gui/Platform/GuiPlatform.h"
@@ -58,16 +58,11 @@ std::string storePlatformLanguage()
 // parse, is not an object, or has no text member of that name.
 std::string lookUpLanguageFolder(const std::string& jsonPath, const std::string& storeLanguage)
 {
-    std::ifstream file(jsonPath, std::ios::binary);
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string content = text.str();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string content = readTextFile(jsonPath);
+    if (content.empty()) return {};
     Json::Value root;
     std::string errors;
-    if (!reader->parse(content.data(), content.data() + content.size(), &root, &errors)) {
+    if (!parseJsonText(content, root, errors)) {
         LOG_WARNING("Could not parse '", jsonPath, "': ", errors);
         return {};
     }

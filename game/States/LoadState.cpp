@@ -104,6 +104,12 @@ void LoadState::synchronizedUpdate(float dt)
     } catch (const VorlixException& e) {
         pushErrorPopUp(std::string(ErrorKind::ErrorMessage), std::string(e.what()));
         result = LoadStepResult::failed();
+    } catch (const std::exception& e) {
+        // Anything else a load step lets escape (a library's own exception on bad data) fails
+        // the load the same way instead of ending the program.
+        LOG_ERROR("Load step failed: ", e.what());
+        pushErrorPopUp(std::string(ErrorKind::ErrorMessage), std::string(e.what()));
+        result = LoadStepResult::failed();
     }
 
     m_loadingScreen.m_uProgressPosition =

@@ -142,14 +142,21 @@ TEST_F(PathVariableTest, ExpandReplacesOnlyALeadingVariableAndStaysInsideItsFold
         {"relative/$GAME_DATA/x", "relative/$GAME_DATA/x"},     // variable not at the start
         {"$UNKNOWN\\a/b", "$UNKNOWN/a/b"},                       // unregistered: slashes only
         {"$GAME_DATAExtra/x", "$GAME_DATAExtra/x"},             // not a whole component
-        {"$MOD_1/Scripts/../Objects/a.lua", "/u/Mods/one/Scripts/../Objects/a.lua"},
+        {"$MOD_1/Scripts/../Objects/a.lua", "/u/Mods/one/Objects/a.lua"},  // what is opened is what was checked
+        {"$GAME_DATA/Gui/./Language/", "/g/Data/Gui/Language/"},  // the slash that names are appended to stays
         {"$MOD_1/$GAME_DATA/x", "/u/Mods/one/$GAME_DATA/x"},    // one replacement only
         {"$MOD_1/../two/a.lua", ""},                              // leaves the mod's folder
         {"$MOD_1/Scripts/../../../g/Data/x", ""},
         {"$GAME_DATA/..", ""},
+        // The part before the NUL leaves the folder while the whole text seems to stay inside.
+        {std::string("$GAME_DATA/../../etc/passwd\0/../../g/Data/x", 43), ""},
+        {"$GAME_DATA/a\nb.json", ""},
+        {"$GAME_DATA/a\x7F.json", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(m_manager.expandPath(c.path), c.expanded) << c.path;
-    EXPECT_EQ(m_console.count("refused"), 3);
+    EXPECT_EQ(m_console.count("leaves the folder"), 3);
+    EXPECT_EQ(m_console.count("control character, refused: $GAME_DATA/../../etc/passwd\\x00/"), 1);
+    EXPECT_EQ(m_console.count("control character, refused"), 3);
     EXPECT_EQ(expandEnginePath("$GAME_DATA/a"), "/g/Data/a");
 }
 

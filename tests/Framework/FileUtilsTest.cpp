@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 using testsupport::writeFile;
@@ -132,6 +134,56 @@ TEST_F(FileUtilsTest, FolderChecksumIsTheCrcOfFilesInPathOrder)
 
     std::uint32_t missing = 0xFFFFFFFFu;
     EXPECT_FALSE(computeFolderChecksum("$GAME_DATA/NoSuchFolder", missing, 0));
+}
+
+TEST(ReadTextFile, KeepsBytesAndDropsALeadingByteOrderMark)
+{
+    TempFolder temp;
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF{\"a\":1}\r\n", "{\"a\":1}\r\n"},
+        {"line1\r\nline2\n\n", "line1\r\nline2\n\n"},
+        {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
+    };
+    for (const Case& c : cases) {
+        writeFile(temp / "f.json", c.bytes);
+        EXPECT_EQ(readTextFile(temp / "f.json"), c.text);
+    }
+    EXPECT_EQ(readTextFile(temp / "missing.json"), "");
+    // A folder is no text file: it reads as empty, as a shape-set list entry naming one must.
+    fs::create_directories(temp / "folder.json");
+    EXPECT_EQ(readTextFile(temp / "folder.json"), "");
+}
+
+TEST(PathExists, FindsFilesFoldersAndPatternsThroughVariables)
+{
+    testsupport::TempFolder temp;
+    testsupport::writeFile(temp / "Data/save1.db", "1");
+    testsupport::writeFile(temp / "Data/save2.db", "2");
+    DirectoryManager manager;
+    manager.addPathVariable("$GAME_DATA", temp / "Data");
+
+    EXPECT_TRUE(pathExists("$GAME_DATA/save1.db"));
+    EXPECT_TRUE(pathExists(temp / "Data/"));
+    EXPECT_TRUE(pathExists("$GAME_DATA"));
+    EXPECT_FALSE(pathExists("$GAME_DATA/missing.db"));
+    testsupport::writeFile(temp / "outside.txt", "x");
+    EXPECT_FALSE(pathExists("$GAME_DATA/../outside.txt"));  // refused: leaves the variable's folder
+
+    std::uint64_t time = 7;
+    EXPECT_FALSE(pathExistsFind("$GAME_DATA/*.txt", time));
+    EXPECT_EQ(time, 7u);
+    ASSERT_TRUE(pathExistsFind("$GAME_DATA/*.db", time));
+    struct stat info {};
+    ASSERT_EQ(::stat((temp / "Data/save1.db").c_str(), &info), 0);
+    // 100-nanosecond units since 1601: a file written now lies far past the Unix epoch's value.
+    const std::uint64_t unixEpoch = 11644473600ull * 10000000ull;
+    EXPECT_GE(time, unixEpoch + static_cast<std::uint64_t>(info.st_mtim.tv_sec - 5) * 10000000ull);
+    EXPECT_LE(time, unixEpoch + static_cast<std::uint64_t>(info.st_mtim.tv_sec + 5) * 10000000ull);
 }
 
 TEST(Base64, LengthsRoundTripAndPadding)

@@ -1,10 +1,6 @@
-#include "Framework/DirectoryManagerTestSupport.h"
-
 #include "VorlixCommon/Framework/TextConversion.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,33 +46,6 @@ TEST(TextConversion, SlashConversions)
     EXPECT_EQ(narrowToWide("a/b\\c"), std::u16string(u"a/b\\c"));
     EXPECT_EQ(toForwardSlashes("a\\b/c"), "a/b/c");
     EXPECT_EQ(toBackslashes("a\\b/c"), "a\\b\\c");
-}
-
-TEST(PathExists, FindsFilesFoldersAndPatternsThroughVariables)
-{
-    testsupport::TempFolder temp;
-    testsupport::writeFile(temp / "Data/save1.db", "1");
-    testsupport::writeFile(temp / "Data/save2.db", "2");
-    DirectoryManager manager;
-    manager.addPathVariable("$GAME_DATA", temp / "Data");
-
-    EXPECT_TRUE(pathExists("$GAME_DATA/save1.db"));
-    EXPECT_TRUE(pathExists(temp / "Data/"));
-    EXPECT_TRUE(pathExists("$GAME_DATA"));
-    EXPECT_FALSE(pathExists("$GAME_DATA/missing.db"));
-    testsupport::writeFile(temp / "outside.txt", "x");
-    EXPECT_FALSE(pathExists("$GAME_DATA/../outside.txt"));  // refused: leaves the variable's folder
-
-    std::uint64_t time = 7;
-    EXPECT_FALSE(pathExistsFind("$GAME_DATA/*.txt", time));
-    EXPECT_EQ(time, 7u);
-    ASSERT_TRUE(pathExistsFind("$GAME_DATA/*.db", time));
-    struct stat info {};
-    ASSERT_EQ(::stat((temp / "Data/save1.db").c_str(), &info), 0);
-    // 100-nanosecond units since 1601: a file written now lies far past the Unix epoch's value.
-    const std::uint64_t unixEpoch = 11644473600ull * 10000000ull;
-    EXPECT_GE(time, unixEpoch + static_cast<std::uint64_t>(info.st_mtim.tv_sec - 5) * 10000000ull);
-    EXPECT_LE(time, unixEpoch + static_cast<std::uint64_t>(info.st_mtim.tv_sec + 5) * 10000000ull);
 }
 
 }  // namespace

@@ -24,26 +24,6 @@ int entriesIn(const std::string& folder)
     return entries;
 }
 
-TEST(UserJsonFile, ReadKeepsBytesAndDropsALeadingByteOrderMark)
-{
-    TempFolder temp;
-    struct Case {
-        std::string bytes;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"\xEF\xBB\xBF", ""},
-        {"\xEF\xBB\xBF{\"a\":1}\r\n", "{\"a\":1}\r\n"},
-        {"line1\r\nline2\n\n", "line1\r\nline2\n\n"},
-        {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
-    };
-    for (const Case& c : cases) {
-        writeFile(temp / "f.json", c.bytes);
-        EXPECT_EQ(readTextFile(temp / "f.json"), c.text);
-    }
-    EXPECT_EQ(readTextFile(temp / "missing.json"), "");
-}
-
 TEST(UserJsonFile, WriteReplacesWholeFilesAndReportsFailures)
 {
     TempFolder temp;

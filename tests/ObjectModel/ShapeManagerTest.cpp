@@ -7,6 +7,7 @@
 #include "ShapeTestSupport.h"
 #include "support/TestSupport.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"

@@ -2,12 +2,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <vector>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
+#include "VorlixCommon/ObjectModel/RecordLimits.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
@@ -104,8 +106,17 @@ bool readBodyMotion(BitStream& stream, btTransform& transform, btVector3& linear
     float q[4] = {0, 0, 0, 0};
     for (float& value : q) (void)stream.read(value);
     const btVector3 origin = readVector(stream);
-    linearVelocity = readVector(stream);
-    angularVelocity = readVector(stream);
+    const btVector3 linear = readVector(stream);
+    const btVector3 angular = readVector(stream);
+    // The values are consumed either way, so a refused motion leaves the stream at the next field.
+    for (int i = 0; i < 3; ++i) {
+        if (!recordlimits::isWorldCoordinateInRange(origin[i]) || !std::isfinite(linear[i]) ||
+            !std::isfinite(angular[i]))
+            return false;
+    }
+    if (!recordlimits::isRotationUsable(q)) return false;
+    linearVelocity = linear;
+    angularVelocity = angular;
     transform.setBasis(basisFromQuat(btQuaternion(q[0], q[1], q[2], q[3])));
     transform.setOrigin(origin);
     return true;
@@ -132,10 +143,15 @@ void DynamicBody::readCreationData(BitStream& stream, bool)
         LOG_ERROR_CH(LogFlag::Network, "Incomplete creation data for body ", m_iId);
         return;
     }
-    (void)readWorldId(stream);
+    std::uint16_t worldId = kNoWorld;
+    (void)stream.read(worldId);
     btTransform transform;
     btVector3 linear, angular;  // not used: the velocities arrive with the tick states
-    (void)readBodyMotion(stream, transform, linear, angular);
+    if (!readBodyMotion(stream, transform, linear, angular)) {
+        LOG_ERROR_CH(LogFlag::Network, "Creation data for body ", m_iId, " refused: motion out of range");
+        return;
+    }
+    m_uWorldId = worldId;
     m_transform = transform;
     if (g_pRigidBodyLinks) g_pRigidBodyLinks->setRenderTransform(m_iId, transform);
 }
@@ -180,8 +196,12 @@ void DynamicBody::readTickState(std::int32_t tick, BitStream& stream)
     }
     TickStateRecord record;
     record.tick = static_cast<std::uint32_t>(tick);
-    (void)readBodyMotion(stream, record.transform, record.linearVelocity, record.angularVelocity);
+    const bool usable = readBodyMotion(stream, record.transform, record.linearVelocity, record.angularVelocity);
     (void)stream.read(record.flags);
+    if (!usable) {
+        LOG_ERROR_CH(LogFlag::Network, "Tick state for body ", m_iId, " refused: motion out of range");
+        return;
+    }
     m_tickStates.push(record);
 }
 

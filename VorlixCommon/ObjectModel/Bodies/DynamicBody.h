@@ -48,7 +48,9 @@ private:
 // x, y, z; angular velocity x, y, z (416 bits, big-endian floats).
 void writeBodyMotion(BitStream& stream, const btTransform& transform, const btVector3& linearVelocity,
                      const btVector3& angularVelocity);
-// False, outputs unchanged, when fewer than 416 bits remain.
+// False, outputs unchanged, when fewer than 416 bits remain, or when the values are no motion a
+// body in a world can have (an origin out of range, a value that is not finite); the 416 bits are
+// consumed then all the same.
 bool readBodyMotion(BitStream& stream, btTransform& transform, btVector3& linearVelocity, btVector3& angularVelocity);
 
 class DynamicBody : public RigidBody {

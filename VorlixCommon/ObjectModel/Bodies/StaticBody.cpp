@@ -8,6 +8,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/RecordLimits.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
 namespace {
@@ -44,16 +45,26 @@ void StaticBody::readCreationData(BitStream& stream, bool)
         LOG_ERROR_CH(LogFlag::Network, "Incomplete creation data for body ", m_iId);
         return;
     }
-    (void)readWorldId(stream);
+    std::uint16_t worldId = kNoWorld;
+    (void)stream.read(worldId);
     float rotation[4] = {0, 0, 0, 1};
     (void)stream.readCompound(rotation, 4);
     float origin[3] = {0, 0, 0};
     for (float& value : origin) (void)stream.read(value);
     if (std::isnan(origin[0])) {
+        m_uWorldId = worldId;
         m_transform.setIdentity();
         m_transform.setOrigin(btVector3(0, 0, 16));
         return;
     }
+    // A place outside every world, or a rotation that gives no basis, is refused as a whole.
+    if (!recordlimits::isRotationUsable(rotation) || !recordlimits::isWorldCoordinateInRange(origin[0]) ||
+        !recordlimits::isWorldCoordinateInRange(origin[1]) || !recordlimits::isWorldCoordinateInRange(origin[2])) {
+        LOG_ERROR_CH(LogFlag::Network, "Creation data for body ", m_iId, " refused: transform out of range (origin ",
+                     origin[0], ", ", origin[1], ", ", origin[2], ")");
+        return;
+    }
+    m_uWorldId = worldId;
     m_transform.setBasis(basisFromQuat(btQuaternion(rotation[0], rotation[1], rotation[2], rotation[3])));
     m_transform.setOrigin(btVector3(origin[0], origin[1], origin[2]));
 }

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Constants/ProjectileFiles.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/ObjectModel/RecordLimits.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeDataReader.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
@@ -382,7 +383,7 @@ int parseBoxDefinition(const Json::Value& element, ShapeEntry& entry)
     if (!box.isObject())
         return -1;
     const Vec3i size(readInt(box, "x", 0), readInt(box, "y", 0), readInt(box, "z", 0));
-    if (size.x < 1 || size.y < 1 || size.z < 1)
+    if (!recordlimits::isGridSizeInRange(size))
         return -1;
     entry.m_size = size;
     entry.m_flags |= ShapeFlag_Box;
@@ -401,7 +402,7 @@ int parseCylinderDefinition(const Json::Value& element, ShapeEntry& entry)
     const std::int32_t axis = axisIndexFromString(readText(cylinder, "axis", "Z"));
     const float margin = static_cast<float>(readNumber(cylinder, "margin", 0.16));
     const float minimum = margin * 0.25f * 2.0f;
-    if (diameter < 1 || depth < 1 || axis < 0 || static_cast<float>(diameter) < minimum ||
+    if (!recordlimits::isGridSizeInRange(Vec3i(diameter, depth, 1)) || axis < 0 || static_cast<float>(diameter) < minimum ||
         static_cast<float>(depth) < minimum || !std::isfinite(margin))
         return -1;
     entry.m_size = Vec3i(diameter, depth, axis);
@@ -420,7 +421,8 @@ int parseHullDefinition(const Json::Value& element, ShapeEntry& entry)
     const Vec3i size(readInt(hull, "x", 0), readInt(hull, "y", 0), readInt(hull, "z", 0));
     const float margin = static_cast<float>(readNumber(hull, "margin", 0.16));
     const std::int32_t smallest = std::min(size.x, std::min(size.y, size.z));
-    if (smallest < 1 || static_cast<float>(smallest) < margin * 0.25f * 2.0f || !std::isfinite(margin))
+    if (!recordlimits::isGridSizeInRange(size) || static_cast<float>(smallest) < margin * 0.25f * 2.0f ||
+        !std::isfinite(margin))
         return -1;
     const Json::Value& points = hull["pointList"];
     if (points.isNull() || (points.isArray() && points.empty()))
@@ -431,8 +433,12 @@ int parseHullDefinition(const Json::Value& element, ShapeEntry& entry)
     parsed.reserve(points.size());
     for (const Json::Value& point : points) {
         requireObject(point, "a hull point");
-        parsed.emplace_back(static_cast<float>(readNumber(point, "x", 0.0)), static_cast<float>(readNumber(point, "y", 0.0)),
-                            static_cast<float>(readNumber(point, "z", 0.0)));
+        const glm::vec3 value(static_cast<float>(readNumber(point, "x", 0.0)), static_cast<float>(readNumber(point, "y", 0.0)),
+                              static_cast<float>(readNumber(point, "z", 0.0)));
+        // A point beyond a float's range would reach the collision hull as infinity.
+        if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+            throw ShapeDataTypeError("'pointList' holds a number out of range");
+        parsed.push_back(value);
     }
     entry.m_size = size;
     entry.m_margin = margin;

@@ -1,10 +1,12 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeDataReader.h"
@@ -65,7 +67,7 @@ ShapeManager::~ShapeManager()
         g_vorlixShapeManager = nullptr;
 }
 
-void ShapeManager::recordError(const std::string& text, std::source_location where)
+void ShapeManager::recordError(const std::string& text, SourceLocation where)
 {
     m_lastError = text;
     logErrorAt(kLogSource, static_cast<int>(where.line()), 0u, text);
@@ -73,6 +75,10 @@ void ShapeManager::recordError(const std::string& text, std::source_location whe
 
 std::string ShapeManager::resolveDataPath(const std::string& path) const
 {
+    if (hasControlCharacter(path)) {
+        logErrorAt(kLogSource, __LINE__, 0u, "Path holds a control character: '" + printablePath(path) + "'");
+        return {};
+    }
     const std::string variable = kGameDataVariable;
     if (path.compare(0, variable.size(), variable) == 0 &&
         (path.size() == variable.size() || path[variable.size()] == '/')) {
@@ -139,10 +145,15 @@ void ShapeManager::loadShapeSets()
 bool ShapeManager::loadShapeSetFile(const std::string& path,
                                     bool (ShapeManager::*parseList)(const Json::Value&, std::int32_t))
 {
-    // An unreadable set file has already been reported by the reader; it is not a parse failure.
+    // A missing set file is skipped without a word; it is not a parse failure. A folder in its
+    // place is a mistake in the list and is reported.
     const std::string text = readTextFile(path);
-    if (text.empty())
+    if (text.empty()) {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error))
+            recordError("Failed to read set file '" + printablePath(path) + "': it is a folder");
         return true;
+    }
     Json::Value root;
     std::string errors;
     if (!parseJsonText(text, root, errors)) {

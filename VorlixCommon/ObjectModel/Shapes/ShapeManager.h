@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <source_location>
+#include "VorlixCommon/Framework/SourceLocation.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -108,7 +108,7 @@ public:
 
 private:
     // Stores the text as the last error and logs it with the caller's line.
-    void recordError(const std::string& text, std::source_location where = std::source_location::current());
+    void recordError(const std::string& text, SourceLocation where = SourceLocation::current());
     // A data path as the file reader sees it: "$GAME_DATA" and other path variables expanded,
     // plain relative paths taken below the game data folder. Empty when the path would leave
     // its content's folder.

@@ -1,0 +1,77 @@
+#include "support/FuzzSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+
+namespace fuzzsupport {
+
+namespace {
+
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
+}  // namespace
+
+const std::string& scratchFolder()
+{
+    static ScratchFolder folder;
+    return folder.path;
+}
+
+void writeFileOrDie(const std::string& path, const std::string& contents)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+        std::abort();
+    }
+}
+
+void setUpFolders()
+{
+    static std::unique_ptr<DirectoryManager> manager;
+    if (manager) return;
+    const std::string& scratch = scratchFolder();
+    // The game folder holds links to the source tree's data folders, as the build's game folder
+    // does, so "$GAME_DATA" reads the real data.
+    const std::string game = scratch + "/Game";
+    std::filesystem::create_directories(game);
+    std::error_code error;
+    std::filesystem::create_directory_symlink(std::string(VORLIX_DATA_DIR) + "/Data", game + "/Data", error);
+    std::filesystem::create_directory_symlink(std::string(VORLIX_DATA_DIR) + "/Survival", game + "/Survival", error);
+
+    DirectoryManager::Environment environment;
+    environment.roamingFolder = scratch + "/Roaming";
+    environment.localFolder = scratch + "/Local";
+    environment.gameFolder = game;
+    environment.screenshotsFolder = scratch + "/Screenshots";
+    manager = std::make_unique<DirectoryManager>(environment);
+    if (manager->initialize() != 0) {
+        std::fprintf(stderr, "Folder set-up failed below %s\n", scratch.c_str());
+        std::abort();
+    }
+}
+
+}  // namespace fuzzsupport

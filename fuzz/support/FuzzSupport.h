@@ -1,0 +1,63 @@
+#pragma once
+// What the fuzz targets share: a reader that takes typed values off the front of an input, a
+// scratch folder for readers that take files, and the folder set-up those readers expect.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace fuzzsupport {
+
+// Takes values off the front of the input; past its end every value reads as zero, so a target
+// never has to check lengths itself.
+class InputReader {
+public:
+    InputReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(data ? size : 0) {}
+
+    template <typename T>
+    T take()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value{};
+        const std::size_t count = sizeof(T) < remaining() ? sizeof(T) : remaining();
+        if (count > 0) std::memcpy(&value, m_data + m_offset, count);
+        m_offset += count;
+        return value;
+    }
+    // Up to count bytes.
+    std::string takeBytes(std::size_t count)
+    {
+        const std::size_t n = count < remaining() ? count : remaining();
+        std::string bytes(reinterpret_cast<const char*>(m_data + m_offset), n);
+        m_offset += n;
+        return bytes;
+    }
+    std::string takeRest() { return takeBytes(remaining()); }
+    std::size_t remaining() const { return m_size - m_offset; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+};
+
+inline std::string asText(const std::uint8_t* data, std::size_t size)
+{
+    return data ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+}
+
+// A folder of this process's own below the system's temporary folder, made on first use and
+// removed at exit.
+const std::string& scratchFolder();
+
+// Replaces the file's contents; aborts when it cannot, since every later input would then test
+// nothing.
+void writeFileOrDie(const std::string& path, const std::string& contents);
+
+// A directory manager whose game folder is a copy-free view of the source tree's data (the
+// "$GAME_DATA" and "$SURVIVAL_DATA" variables point into it) and whose per-user folders lie in
+// the scratch folder, initialised once for the process. Fills the directory globals.
+void setUpFolders();
+
+}  // namespace fuzzsupport

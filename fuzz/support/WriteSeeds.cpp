@@ -1,0 +1,195 @@
+// Writes the binary seed inputs of the fuzz corpora with the system's own writers, so that each
+// seed is a record the readers really meet: fuzz_write_seeds <fuzz/corpus folder>. The text
+// seeds (JSON files, tag files, command lines) are kept as files beside them.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
+#include "game/Input/KeyBindings.h"
+#include "game/Settings/GameSettings.h"
+#include "support/FuzzSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+void save(const std::string& corpus, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(g_root / corpus);
+    std::ofstream out(g_root / corpus / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s/%s: %zu bytes\n", corpus.c_str(), name.c_str(), bytes.size());
+}
+
+std::string bytesOf(const BitStream& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.getData()), stream.getNumberOfBytesUsed());
+}
+
+// The body-records input: per record the operation, the id with the save-form bit, the length
+// and the record's bytes (see body_records.cpp).
+class RecordScript {
+public:
+    void add(std::uint8_t op, std::uint8_t id, bool toDatabase, const BitStream& record)
+    {
+        const std::string bytes = bytesOf(record);
+        m_bytes.push_back(static_cast<char>(op));
+        m_bytes.push_back(static_cast<char>((id - 1) | (toDatabase ? 0x80 : 0)));
+        m_bytes.push_back(static_cast<char>(bytes.size()));
+        m_bytes += bytes;
+    }
+    void frame() { add(7, 1, false, BitStream()); }
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+void writeBodyRecords()
+{
+    fuzzsupport::setUpFolders();
+    UuidNetworkMap uuids;
+    ShapeManager shapes;
+    shapes.loadShapeSets();
+    const Uuid blockUuid = shapes.getShapeUuids().front();
+    const Uuid partUuid = shapes.getShapeUuids().back();
+
+    for (bool toDatabase : {false, true}) {
+        RecordScript script;
+        const btTransform raised(btQuaternion(btVector3(0, 0, 1), 0.5f), btVector3(1, 2, 5));
+        auto fixed = std::make_shared<StaticBody>(1, 0, raised);
+        fixed->setSelf(fixed);
+        auto moving = std::make_shared<DynamicBody>(2, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 9)));
+        moving->setSelf(moving);
+
+        BitStream record;
+        fixed->writeCreationData(record, toDatabase);
+        script.add(0, 1, toDatabase, record);
+        record.reset();
+        moving->writeCreationData(record, toDatabase);
+        script.add(1, 2, toDatabase, record);
+
+        auto block = std::make_shared<ChildShape>(Vec3i(0, 0, 0), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
+                                                  shapes.createBlockShape(blockUuid, 0, Vec3i(2, 1, 3)), 1);
+        auto part = std::make_shared<ChildShape>(Vec3i(2, 0, 0), Vec3i(0, 0, -1), Vec3i(0, 1, 0),
+                                                 shapes.createPartShape(partUuid), 2);
+        block->onAttached(fixed, 0, 0);
+        part->onAttached(moving, 0, 0);
+        for (const auto& [shape, id] : {std::pair{block, 1}, std::pair{part, 2}}) {
+            record.reset();
+            shape->writeCreationData(record, toDatabase);
+            script.add(2, static_cast<std::uint8_t>(id), toDatabase, record);
+            record.reset();
+            shape->writeUpdateState(record, toDatabase, true);
+            script.add(4, static_cast<std::uint8_t>(id), toDatabase, record);
+        }
+        record.reset();
+        fixed->writeUpdateState(record, toDatabase, true);
+        script.add(3, 1, toDatabase, record);
+        record.reset();
+        moving->writeUpdateState(record, toDatabase, true);
+        script.add(3, 2, toDatabase, record);
+        script.frame();
+        record.reset();
+        writeBodyMotion(record, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 8)), btVector3(0, 0, -1),
+                        btVector3(0, 0.5f, 0));
+        record.write(std::uint8_t(0x81));
+        script.add(5, 2, false, record);
+        script.frame();
+        record.reset();
+        script.add(6, 1, toDatabase, record);
+        script.frame();
+        save("body_records", toDatabase ? "saved_creation" : "network_creation", script.bytes());
+        block->onDetached();
+        part->onDetached();
+    }
+}
+
+void writeWorldData()
+{
+    BitStream out;
+    out.write(std::uint8_t(1));  // flat terrain
+    out.write(std::uint32_t(7));
+    out.writeString16("$GAME_DATA/Terrain");
+    out.writeString16("terrain.lua");
+    out.write(std::uint32_t(2));
+    out.write(std::uint32_t(10));
+    out.write(std::uint8_t(1));
+    out.write(std::uint32_t(20));
+    out.write(std::uint8_t(2));
+    out.write(std::uint32_t(0));
+    save("world_data", "flat_with_script", bytesOf(out));
+}
+
+void writeBitStream()
+{
+    // Read ops, then a packet holding one of each kind of field.
+    BitStream out;
+    out.write(true);
+    out.write(std::uint8_t(200));
+    out.write(std::int16_t(-2));
+    out.write(std::uint32_t(123456));
+    out.write(std::int64_t(-9));
+    out.write(1.5f);
+    out.write(2.25);
+    out.write(Uuid::generateRandom());
+    out.writeString16("text");
+    out.writeBytes32(std::vector<std::uint8_t>{1, 2, 3});
+    std::string ops;
+    ops.push_back(16);
+    for (char op = 0; op < 16; ++op) ops.push_back(op);
+    save("bit_stream", "each_field", ops + bytesOf(out));
+}
+
+// The per-user files as the game writes them.
+void writeUserFiles()
+{
+    fuzzsupport::setUpFolders();
+    {
+        GameSettings settings;
+        settings.setDefaults(GameSettings::All);
+        settings.setString("Language", "English");
+        settings.setChanged(true);
+        if (settings.save()) save("settings", "defaults", readTextFile(g_settingsFilePath));
+    }
+    {
+        KeyBindings bindings;
+        bindings.setDefaults();
+        if (bindings.save()) save("key_bindings", "defaults", readTextFile(g_keyBindingsFilePath));
+    }
+    if (saveCharacterJson("{\"version\":1,\"gender\":\"female\",\"items\":[{\"uuid\":\"3c5f3c7e-7a2b-4f0a-9d1e-2b7c4f6a8e10\"}]}\n"))
+        save("character_file", "version_one", readTextFile(g_characterFilePath));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <fuzz/corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+    writeBitStream();
+    writeWorldData();
+    writeBodyRecords();
+    writeUserFiles();
+    return 0;
+}
