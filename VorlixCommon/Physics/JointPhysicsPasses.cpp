@@ -35,14 +35,14 @@ std::shared_ptr<JointPhysicsProxy> makeJointPhysicsProxy(std::int32_t jointId, s
                                                          const std::shared_ptr<BodyPhysicsProxy>& bodyProxyB,
                                                          const JointConstraintFactory& makeConstraint)
 {
-    const bool ready = bodyProxyA && bodyProxyB && bodyProxyA->m_pDynamicsWorldRigidBody &&
-                       bodyProxyB->m_pDynamicsWorldRigidBody && makeConstraint;
+    const bool ready = bodyProxyA && bodyProxyB && bodyProxyA->getRigidBody() &&
+                       bodyProxyB->getRigidBody() && makeConstraint;
     if (!ready) {
         ::assertFailed("bodyProxyA && bodyProxyB", ::logSourceName(__FILE__), __LINE__);
         return nullptr;
     }
     btTypedConstraint* constraint =
-        makeConstraint(*bodyProxyA->m_pDynamicsWorldRigidBody, *bodyProxyB->m_pDynamicsWorldRigidBody);
+        makeConstraint(*bodyProxyA->getRigidBody(), *bodyProxyB->getRigidBody());
     if (!constraint) return nullptr;
     countAllocation();
     auto proxy = std::make_shared<JointPhysicsProxy>(jointId);

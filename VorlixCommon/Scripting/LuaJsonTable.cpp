@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaPlainTables.h"

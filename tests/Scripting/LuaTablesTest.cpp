@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Scripting/ScriptTestSupport.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Scripting/ColorConversion.h"
 #include "VorlixCommon/Scripting/LuaScriptUtil.h"
