@@ -538,13 +538,16 @@ void GOMBase::synchronizedUpdate(float) {}
 
 void GOMBase::applyTick(std::int32_t tickIndex)
 {
-    if (SharedCore::isServer()) return;
-    const std::int32_t tick = static_cast<std::int32_t>(g_physicsTickState.tickNumber) -
-                              static_cast<std::int32_t>(g_physicsTickState.ticksThisFrame) + tickIndex;
-    for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) {
-        const std::shared_ptr<RigidBody>& body = m_worldBodyMap.valueAt(i);
-        if (body->isDynamic()) static_cast<DynamicBody&>(*body).applyTickState(tick);
+    // The body work first, so controllers that act on physics see this tick's bodies.
+    if (!SharedCore::isServer()) {
+        const std::int32_t tick = static_cast<std::int32_t>(g_physicsTickState.tickNumber) -
+                                  static_cast<std::int32_t>(g_physicsTickState.ticksThisFrame) + tickIndex;
+        for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) {
+            const std::shared_ptr<RigidBody>& body = m_worldBodyMap.valueAt(i);
+            if (body->isDynamic()) static_cast<DynamicBody&>(*body).applyTickState(tick);
+        }
     }
+    ControllerCycle::physicsTick(ControllerCycle::controllersOf(m_worldControllerMap));
 }
 
 void GOMBase::updateJoints(std::uint32_t) {}

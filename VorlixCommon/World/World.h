@@ -67,6 +67,7 @@ public:
     void cleanUp();
 
     void setCallbacks(WorldCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    const WorldCallbacks& getCallbacks() const { return m_callbacks; }
     void clearCallbacks() { m_callbacks = WorldCallbacks{}; }
 
     std::shared_ptr<PhysicsBase> getPhysicsBase() const { return m_pPhysics; }

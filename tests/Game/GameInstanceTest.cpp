@@ -314,17 +314,22 @@ public:
     NetObjTypeId getTypeId() const override { return NetObjTypeId::LogicController; }
     void evaluate() override { ++evaluations; }
     void commit() override { ++commits; }
+    void onPhysicsTick() override { ++physicsTicks; }
 
     std::atomic<std::uint32_t> evaluations{0};
     std::atomic<std::uint32_t> commits{0};
+    std::atomic<std::uint32_t> physicsTicks{0};
 };
 
 // Counts the ticks a world's physics task stepped, through the world's tick callback.
 std::shared_ptr<std::atomic<std::uint32_t>> countWorldTicks(World& world)
 {
     auto ticks = std::make_shared<std::atomic<std::uint32_t>>(0);
-    WorldCallbacks callbacks;
-    callbacks.postTick = [ticks](std::uint32_t) { ++*ticks; };
+    WorldCallbacks callbacks = world.getCallbacks();
+    callbacks.postTick = [ticks, postTick = callbacks.postTick](std::uint32_t tick) {
+        if (postTick) postTick(tick);
+        ++*ticks;
+    };
     world.setCallbacks(callbacks);
     return ticks;
 }
@@ -356,6 +361,8 @@ TEST_F(SessionTest, TwoTickFramesPassBothBarriersWithTheWorldOnOneCore)
     // once: the first between the barriers, the second when the registry synchronizes.
     EXPECT_EQ(controller->evaluations.load(), 10u);
     EXPECT_EQ(controller->commits.load(), 10u);
+    // The world step runs the controllers' physics work once per tick.
+    EXPECT_EQ(controller->physicsTicks.load(), 10u);
     session.gameObjectManager()->removeController(controller);
     EXPECT_TRUE(session.effectManager()->areParticlesEnabled());
     EXPECT_NE(g_simulationThreadHash, 0u);
