@@ -3,6 +3,7 @@
 // source file in ".tco" files so that a second start neither decodes nor compresses again.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
