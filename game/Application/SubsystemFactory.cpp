@@ -4,7 +4,8 @@
 
 #include "game/Application/StandInServices.h"
 #include "game/Gui/Widgets/StandInPanels.h"
-#include "game/Network/StandInTransport.h"
+#include "VorlixCommon/Network/DirectTransport.h"
+#include "game/Network/LiveNetwork.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -189,8 +190,19 @@ std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)
 NetworkFactory makeNetworkFactory()
 {
     NetworkFactory factory;
-    factory.makeClient = [](bool storePlatform) { return std::make_shared<StandInTransport>(storePlatform); };
-    factory.makeListenServer = [] { return std::make_shared<StandInListenServer>(); };
+    factory.makeListenServer = [](std::uint64_t storeUserId) -> std::shared_ptr<ListenServer> {
+        std::shared_ptr<platform::store::PeerLink> link;
+        if (storeUserId != 0 && !(link = openStoreLink(storeUserId))) return nullptr;
+        return std::make_shared<LiveListenServer>(link, kDefaultConnectionPassword);
+    };
+    factory.makeClient = [](std::uint64_t storeUserId,
+                            const std::shared_ptr<ListenServer>& ownServer) -> std::shared_ptr<SessionConnection> {
+        auto server = std::dynamic_pointer_cast<LiveListenServer>(ownServer);
+        // A host's client shares its server's link: one link per user.
+        std::shared_ptr<platform::store::PeerLink> link = server ? server->storeLink() : nullptr;
+        if (storeUserId != 0 && !link && !(link = openStoreLink(storeUserId))) return nullptr;
+        return std::make_shared<LiveConnection>(link, kDefaultConnectionPassword, server, "Player");
+    };
     return factory;
 }
 

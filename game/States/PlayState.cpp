@@ -77,7 +77,7 @@ LoadStepResult PlayState::loadStep()
         LOG_ERROR("Timeout exception triggered");
         throw ConnectionTimeoutException("");
     }
-    if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Disconnected) {
+    if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
         logInfo("Disconnected");
         pushErrorPopUp(m_pNetworkClient->disconnectReason(), "");
         return LoadStepResult::failed();
@@ -94,6 +94,12 @@ LoadStepResult PlayState::loadStep()
     return result;
 }
 
+std::uint64_t PlayState::storeUserId() const
+{
+    if (m_services.platform == nullptr || !m_services.platform->hasStoreFriends()) return 0;
+    return m_services.platform->getLocalUserId();
+}
+
 LoadStepResult PlayState::runLoadActions()
 {
     GameStartupParams& params = *m_pGameStartupParams;
@@ -101,7 +107,8 @@ LoadStepResult PlayState::runLoadActions()
 
     if (host && !m_listenServer) {
         logInfo("Initializing ListenServer...");
-        m_listenServer = m_factory.makeListenServer();
+        m_listenServer = m_factory.makeListenServer(storeUserId());
+        if (!m_listenServer) return LoadStepResult::failed();
         m_listenServer->initialize();
         g_eGameMode = params.m_gameInfo.m_eGameMode;
         logHighlighted("ListenServer initialized");
@@ -110,8 +117,8 @@ LoadStepResult PlayState::runLoadActions()
     if (!m_pNetworkClient) {
         logInfo("Initializing NetworkClient...");
         VORLIX_ASSERT(m_pGameStartupParams->m_bListenServer || m_pGameStartupParams->m_gameInfo.m_eGameMode == EGameMode::Error);
-        bool storePlatform = m_services.platform != nullptr && m_services.platform->hasStoreFriends();
-        m_pNetworkClient = m_factory.makeClient(storePlatform);
+        m_pNetworkClient = m_factory.makeClient(storeUserId(), m_listenServer);
+        if (!m_pNetworkClient) return LoadStepResult::failed();
         m_pNetworkClient->initialize(host);
         logHighlighted("NetworkClient initialized");
         return progressOf(0.1f);
@@ -124,7 +131,7 @@ LoadStepResult PlayState::runLoadActions()
         m_gameInstance = std::make_shared<GameInstance>(host, params.m_bNewGame, params.m_gameInfo, sessionServices());
     }
     GameInstance& session = *m_gameInstance;
-    NetworkClient& client = *m_pNetworkClient;
+    SessionConnection& client = *m_pNetworkClient;
     LoadStepResult step;
     // Runs one session step; an unfinished step ends this call with its scaled progress.
     auto pending = [&](float, float) { return step.status != LoadStepResult::Done; };
@@ -153,7 +160,7 @@ LoadStepResult PlayState::runLoadActions()
         if (pending(0.05f, 0.25f)) return scaled(0.05f, 0.25f);
     }
 
-    if (client.getConnectionState() == NetworkClient::ConnectionState_Idle) {
+    if (client.getConnectionState() == SessionConnection::ConnectionState_Idle) {
         logInfo("Connecting to server...");
         g_localUserId = client.getLocalUserId();
         bool connected = false;
@@ -175,7 +182,7 @@ LoadStepResult PlayState::runLoadActions()
         m_connectionTimeoutIndex = 1;
         return progressOf(0.3f);
     }
-    if (client.getConnectionState() == NetworkClient::ConnectionState_Connecting) return progressOf(0.32f);
+    if (client.getConnectionState() == SessionConnection::ConnectionState_Connecting) return progressOf(0.32f);
 
     if (!host && params.m_gameInfo.m_eGameMode == EGameMode::Error) {
         const GameInfo& received = client.receivedGameInfo();
@@ -186,6 +193,8 @@ LoadStepResult PlayState::runLoadActions()
         if (received.m_bDevMode != g_bDevMode) throw ModDeveloperFlagMismatch("Server started with mismatching developer mode flags.");
         VORLIX_ASSERT(m_connectionTimeoutIndex == 1);
         m_connectionTimer.stop();
+        // A joining client learns its user id from the server while connecting.
+        g_localUserId = client.getLocalUserId();
         logHighlighted("Connected");
         return progressOf(0.39f);
     }
@@ -195,13 +204,13 @@ LoadStepResult PlayState::runLoadActions()
     session.checkRequiredContent(step);
     if (pending(0.05f, 0.4f)) return scaled(0.05f, 0.4f);
 
-    if (!host && client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
+    if (!host && client.getConnectionState() == SessionConnection::ConnectionState_GameInfoReceived) {
         if (!client.sendChecksums()) return LoadStepResult::failed();
         return progressOf(0.46f);
     }
-    if (client.getConnectionState() == NetworkClient::ConnectionState_VerifyingChecksums) return progressOf(0.46f);
-    if (host && client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
-        client.setConnectionState(NetworkClient::ConnectionState_ReadyToJoin);
+    if (client.getConnectionState() == SessionConnection::ConnectionState_VerifyingChecksums) return progressOf(0.46f);
+    if (host && client.getConnectionState() == SessionConnection::ConnectionState_GameInfoReceived) {
+        client.setConnectionState(SessionConnection::ConnectionState_ReadyToJoin);
     }
 
     session.loadShapeSets(step);
@@ -232,7 +241,7 @@ LoadStepResult PlayState::runLoadActions()
         if (pending(0.05f, 0.8f)) return scaled(0.05f, 0.8f);
     }
 
-    if (client.getConnectionState() == NetworkClient::ConnectionState_ReadyToJoin) {
+    if (client.getConnectionState() == SessionConnection::ConnectionState_ReadyToJoin) {
         logInfo("Joining game...");
         client.sendJoinRequest();
         VORLIX_ASSERT(m_connectionTimeoutIndex == 2);
@@ -240,9 +249,9 @@ LoadStepResult PlayState::runLoadActions()
         m_connectionTimeoutIndex = 3;
         return progressOf(0.87f);
     }
-    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() >= NetworkClient::ConnectionState_Joining);
-    if (client.getConnectionState() == NetworkClient::ConnectionState_Joining) return progressOf(0.9f);
-    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Playing);
+    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() >= SessionConnection::ConnectionState_Joining);
+    if (client.getConnectionState() == SessionConnection::ConnectionState_Joining) return progressOf(0.9f);
+    VORLIX_ASSERT(m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Playing);
     if (m_connectionTimeoutIndex == 3) {
         logHighlighted("Join request accepted");
         m_connectionTimer.stop();
@@ -307,7 +316,7 @@ void PlayState::synchronizedUpdate(float dt)
 {
     if (!m_gameInstance || !m_pNetworkClient) return;
     const bool host = static_cast<bool>(m_listenServer);
-    if (m_pNetworkClient->getConnectionState() == NetworkClient::ConnectionState_Disconnected) {
+    if (m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
         if (host) m_listenServer->notifyShutdown();
         m_requestedState = GameState_MenuState;
     }

@@ -6,7 +6,7 @@
 
 #include "game/Application/AppClock.h"
 #include "game/Application/AppPlatform.h"
-#include "game/Network/NetworkClient.h"
+#include "game/Network/SessionConnection.h"
 #include "game/Session/GameInstance.h"
 #include "game/States/GameState.h"
 
@@ -21,10 +21,13 @@ struct PlayStateServices {
     std::int32_t worldContactPoolSize = PhysicsBase::kContactPoolSize;
 };
 
-// Makes the network objects of a session; replaceable so that tests can script the other side.
+// Makes the network objects of a session. storeUserId is the store platform's local user, or 0
+// for direct UDP; ownServer is the host's own server (null when joining).
 struct NetworkFactory {
-    std::function<std::shared_ptr<NetworkClient>(bool storePlatform)> makeClient;
-    std::function<std::shared_ptr<ListenServer>()> makeListenServer;
+    std::function<std::shared_ptr<SessionConnection>(std::uint64_t storeUserId,
+                                                     const std::shared_ptr<ListenServer>& ownServer)>
+        makeClient;
+    std::function<std::shared_ptr<ListenServer>(std::uint64_t storeUserId)> makeListenServer;
 };
 
 class PlayState : public GameState {
@@ -66,17 +69,18 @@ public:
     bool isGuiWindowOpen() const;
 
     GameInstance* gameInstance() const { return m_gameInstance.get(); }
-    NetworkClient* networkClient() const { return m_pNetworkClient.get(); }
+    SessionConnection* networkClient() const { return m_pNetworkClient.get(); }
     ListenServer* listenServer() const { return m_listenServer.get(); }
     std::uint32_t connectionTimeoutIndex() const { return m_connectionTimeoutIndex; }
 
 private:
     LoadStepResult runLoadActions();
+    std::uint64_t storeUserId() const;
     SessionServices sessionServices() const;
 
     EGameState m_requestedState = GameState_None;
     std::shared_ptr<ListenServer> m_listenServer;
-    std::shared_ptr<NetworkClient> m_pNetworkClient;
+    std::shared_ptr<SessionConnection> m_pNetworkClient;
     // The whole-file read cache; process-wide (g_fileCache) while the play state exists.
     std::unique_ptr<FileCache> m_fileCache;
     std::shared_ptr<GameInstance> m_gameInstance;

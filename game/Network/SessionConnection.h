@@ -1,13 +1,13 @@
 #pragma once
 // The client side of a session's connection as the play state drives it, and the in-process
-// server a host runs. The transports behind them belong to the networking subsystem.
+// server a host runs. LiveNetwork.h puts the network client and server behind them.
 #include <cstdint>
 #include <string>
 
 #include "game/Application/GameInfo.h"
 #include "game/States/GameState.h"
 
-class NetworkClient {
+class SessionConnection {
 public:
     enum ConnectionState : std::uint32_t {
         ConnectionState_Idle = 0,
@@ -20,7 +20,7 @@ public:
         ConnectionState_Disconnected = 7,
     };
 
-    virtual ~NetworkClient() = default;
+    virtual ~SessionConnection() = default;
     virtual void initialize(bool isHost) = 0;
     virtual void shutdown() = 0;
     virtual void disconnect() = 0;

@@ -1,0 +1,227 @@
+#include "game/Network/LiveNetwork.h"
+
+#include <random>
+
+#include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/StoreTransport.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "platform/store/PeerLink.h"
+
+namespace {
+
+std::uint64_t randomNonZero()
+{
+    std::random_device device;
+    std::uint64_t value = 0;
+    while (value == 0) value = (std::uint64_t(device()) << 32) ^ device();
+    return value;
+}
+
+// What a joining client learns about the session; content and data keys travel once the
+// session's content list exists on the server side.
+void describe(const GameInfo& info, SessionDescription& description)
+{
+    description.saveVersion = static_cast<std::uint32_t>(info.m_iSaveVersion);
+    description.gameMode = static_cast<std::uint32_t>(info.m_eGameMode);
+    description.seed = static_cast<std::uint32_t>(info.m_iSeed);
+    description.devMode = info.m_bDevMode;
+}
+
+GameInfo gameInfoOf(const SessionDescription& description)
+{
+    GameInfo info;
+    info.m_iSaveVersion = static_cast<std::int32_t>(description.saveVersion);
+    info.m_eGameMode = static_cast<EGameMode>(description.gameMode);
+    info.m_iSeed = static_cast<std::int32_t>(description.seed);
+    info.m_bDevMode = description.devMode;
+    return info;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUserId)
+{
+    auto link = std::make_shared<platform::store::PeerLink>(localUserId);
+    if (!link->open()) return nullptr;
+    return link;
+}
+
+// --- Listen server -----------------------------------------------------------------------------
+
+LiveListenServer::LiveListenServer(std::shared_ptr<platform::store::PeerLink> storeLink, std::string password)
+    : m_storeLink(std::move(storeLink)), m_password(std::move(password))
+{
+}
+
+LiveListenServer::~LiveListenServer() { shutdown(); }
+
+void LiveListenServer::initialize()
+{
+    if (m_storeLink) {
+        auto server = std::make_unique<StoreNetworkServer>(*m_storeLink);
+        m_connectKey = std::to_string(randomNonZero());
+        server->setPassphrase(m_connectKey);
+        server->setHostUserId(m_storeLink->getLocalUserId());
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<DirectNetworkServer>(m_password);
+        m_server->setHostUserId(randomNonZero());
+    }
+    m_server->setRequestHandler(&m_joinedPlayers);
+    m_server->initialize();
+}
+
+void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const std::string&, const std::string&)
+{
+    if (g_vorlixPlayerManager != nullptr) g_vorlixPlayerManager->addPlayer(userId);
+}
+
+bool LiveListenServer::start(const std::string& savePath, const std::string& port, const GameInfo& gameInfo)
+{
+    if (!m_server) return false;
+    m_description = {};
+    describe(gameInfo, m_description);
+    if (!m_description.computeChecksums()) return false;
+    m_server->setSessionDescription(&m_description);
+    return m_server->start(-1, port);
+}
+
+void LiveListenServer::receivePackets()
+{
+    if (isStarted()) m_server->receive();
+}
+
+void LiveListenServer::notifyShutdown()
+{
+    if (isStarted()) m_server->notifyShutdown();
+    if (auto* direct = dynamic_cast<DirectNetworkServer*>(m_server.get())) direct->flush();
+}
+
+void LiveListenServer::shutdown()
+{
+    if (m_server) m_server->stop();
+}
+
+std::uint16_t LiveListenServer::port() const
+{
+    auto* direct = dynamic_cast<DirectNetworkServer*>(m_server.get());
+    return direct != nullptr && direct->isStarted() ? direct->getPort() : 0;
+}
+
+std::uint64_t LiveListenServer::hostToken() const
+{
+    auto* direct = dynamic_cast<DirectNetworkServer*>(m_server.get());
+    return direct != nullptr ? direct->getHostToken() : 0;
+}
+
+// --- Connection --------------------------------------------------------------------------------
+
+LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeLink, std::string password,
+                               std::shared_ptr<LiveListenServer> ownServer, std::string playerName)
+    : m_storeLink(std::move(storeLink)), m_ownServer(std::move(ownServer)), m_playerName(std::move(playerName))
+{
+    if (m_storeLink)
+        m_client = std::make_unique<StoreNetworkClient>(*m_storeLink);
+    else
+        m_client = std::make_unique<DirectNetworkClient>(std::move(password));
+}
+
+LiveConnection::~LiveConnection() = default;
+
+void LiveConnection::initialize(bool isHost)
+{
+    m_client->initialize(isHost);
+    mirror();
+}
+
+void LiveConnection::shutdown() { m_client->shutdown(); }
+
+void LiveConnection::disconnect()
+{
+    m_client->disconnect();
+    mirror();
+}
+
+void LiveConnection::receivePackets(bool loading)
+{
+    // The host's server answers its own client in this process: let it read first.
+    if (m_ownServer) m_ownServer->receivePackets();
+    try {
+        m_client->receive(loading);
+    } catch (...) {
+        mirror();
+        throw;
+    }
+    mirror();
+}
+
+std::uint64_t LiveConnection::getLocalUserId() const
+{
+    if (m_ownServer && !m_storeLink) return m_ownServer->hostUserId();
+    return m_client->getOwnUserId();
+}
+
+bool LiveConnection::connectToHost(std::uint64_t hostId, const std::string& passphrase)
+{
+    auto* store = dynamic_cast<StoreNetworkClient*>(m_client.get());
+    const bool started = store != nullptr && store->connect(hostId, passphrase);
+    mirror();
+    return started;
+}
+
+bool LiveConnection::connectToAddress(const std::string& address, const std::string& port)
+{
+    auto* direct = dynamic_cast<DirectNetworkClient*>(m_client.get());
+    if (direct == nullptr) return false;
+    bool started = false;
+    if (m_ownServer) {
+        // The host's own client: its server's actual port (the system may have picked it) and
+        // the token that gives it the host's user id.
+        started = direct->connect("127.0.0.1", std::to_string(m_ownServer->port()), m_ownServer->hostToken());
+    } else {
+        started = direct->connect(address, port);
+    }
+    mirror();
+    return started;
+}
+
+void LiveConnection::sendPending()
+{
+    if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
+}
+
+void LiveConnection::sendInputState(std::uint32_t tick)
+{
+    InputStateMessage input;
+    input.tick = tick;
+    m_client->sendInputState(input);
+}
+
+bool LiveConnection::sendChecksums()
+{
+    const bool sent = m_client->sendChecksums();
+    mirror();
+    return sent;
+}
+
+void LiveConnection::sendJoinRequest()
+{
+    m_client->sendCharacterData(CharacterData{m_playerName, "{}"});
+    mirror();
+}
+
+void LiveConnection::setConnectionState(ConnectionState state)
+{
+    m_client->setConnectionState(static_cast<NetworkClient::ConnectionState>(state));
+    mirror();
+}
+
+void LiveConnection::mirror()
+{
+    // Both sides number the connection states alike.
+    m_eConnectionState = static_cast<ConnectionState>(m_client->getConnectionState());
+    if (m_eConnectionState >= ConnectionState_GameInfoReceived && m_eConnectionState != ConnectionState_Disconnected &&
+        m_receivedGameInfo.m_eGameMode == EGameMode::Error)
+        m_receivedGameInfo = gameInfoOf(m_client->getSessionDescription());
+    m_disconnectReason = m_client->getDisconnectReason();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The session connection and the listen server over the network client and server: direct UDP,
+// or the store platform's peer link (one link per user, shared by a host's server and its own
+// client). Object replication and the save database do not run here yet: tick updates and
+// states send nothing, and the start area is ready at once. The host's client shares the
+// session with the server, so the server enters each joined player into the session's player
+// manager itself; a remote client has no player until replication brings it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "VorlixCommon/Network/NetworkClient.h"
+#include "VorlixCommon/Network/NetworkServer.h"
+#include "game/Network/SessionConnection.h"
+
+namespace platform::store {
+class PeerLink;
+}
+
+class LiveListenServer : public ListenServer {
+public:
+    // storeLink null: direct UDP with the given connection password.
+    LiveListenServer(std::shared_ptr<platform::store::PeerLink> storeLink, std::string password);
+    ~LiveListenServer() override;
+
+    void initialize() override;
+    bool start(const std::string& savePath, const std::string& port, const GameInfo& gameInfo) override;
+    bool isStarted() const override { return m_server && m_server->isStarted(); }
+    void receivePackets() override;
+    void update() override {}
+    void sendTickUpdates(std::uint32_t tick) override {}
+    void sendTickStates(std::uint32_t tick) override {}
+    void saveNow() override {}
+    LoadStepResult loadStartArea() override { return LoadStepResult::done(); }
+    std::string getConnectKey() const override { return m_connectKey; }
+    void notifyShutdown() override;
+    void shutdown() override;
+
+    NetworkServer* server() const { return m_server.get(); }
+    const std::shared_ptr<platform::store::PeerLink>& storeLink() const { return m_storeLink; }
+    // Direct UDP: the port the server listens on (the system's pick for "0"); 0 otherwise.
+    std::uint16_t port() const;
+    // Direct UDP: what the host's own client shows to get the host's user id.
+    std::uint64_t hostToken() const;
+    // The user id the host's own client plays under.
+    std::uint64_t hostUserId() const { return m_server ? m_server->getHostUserId() : 0; }
+
+private:
+    class JoinedPlayers : public ServerRequestHandler {
+    public:
+        void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
+    };
+
+    JoinedPlayers m_joinedPlayers;
+    std::shared_ptr<platform::store::PeerLink> m_storeLink;
+    std::string m_password;
+    std::string m_connectKey;
+    std::unique_ptr<NetworkServer> m_server;
+    SessionDescription m_description;
+};
+
+class LiveConnection : public SessionConnection {
+public:
+    // storeLink null: direct UDP. ownServer: the host's own server, whose port and token the
+    // host's client connects with; null when joining.
+    LiveConnection(std::shared_ptr<platform::store::PeerLink> storeLink, std::string password,
+                   std::shared_ptr<LiveListenServer> ownServer, std::string playerName);
+    ~LiveConnection() override;
+
+    void initialize(bool isHost) override;
+    void shutdown() override;
+    void disconnect() override;
+    void receivePackets(bool loading) override;
+    std::uint64_t getLocalUserId() const override;
+    std::uint64_t getServerId() const override { return m_client->getServerUserId(); }
+    bool connectToHost(std::uint64_t hostId, const std::string& passphrase) override;
+    bool connectToAddress(const std::string& address, const std::string& port) override;
+    bool usesStorePlatform() const override { return m_storeLink != nullptr; }
+    void sendPending() override;
+    void sendInputState(std::uint32_t tick) override;
+    bool sendChecksums() override;
+    void sendJoinRequest() override;
+    void setConnectionState(ConnectionState state) override;
+
+    NetworkClient& client() const { return *m_client; }
+
+private:
+    // Copies the client's state, description and reason into what the play state reads.
+    void mirror();
+
+    std::shared_ptr<platform::store::PeerLink> m_storeLink;
+    std::shared_ptr<LiveListenServer> m_ownServer;
+    std::string m_playerName;
+    std::unique_ptr<NetworkClient> m_client;
+};
+
+// Opens the peer link of the store platform's local user; null when it cannot be opened.
+std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUserId);
