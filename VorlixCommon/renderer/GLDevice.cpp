@@ -7,6 +7,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/renderer/FullscreenPass.h"
 #include "VorlixCommon/renderer/HardwareReport.h"
 #include "platform/gpu/GpuContext.h"
 
@@ -97,6 +98,7 @@ GLDevice::~GLDevice()
     }
     m_pendingCompiles.clear();
     if (m_bStarted) {
+        releaseFullscreenQuad();
         releaseSamplerStates();
         releaseBackBuffer();
         glBindProgramPipeline(0);

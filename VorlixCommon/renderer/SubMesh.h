@@ -12,17 +12,6 @@ namespace rend {
 
 class PipelineState;
 
-enum RenderableFlags : std::uint16_t {
-    // Drawn instanced, with per-instance vertex data in input slot 1.
-    RENDERABLE_INSTANCED = 0x2,
-    // Each instance carries its local-to-world matrix ("LTW" 0-3).
-    RENDERABLE_INSTANCE_MATRIX = 0x4,
-};
-
-struct Renderable {
-    std::uint16_t m_uFlags = 0;
-};
-
 struct SubMesh {
     ShaderDesc shaderDesc;
     std::vector<TextureResource*> textures;
@@ -35,9 +24,6 @@ struct SubMesh {
 };
 
 // A render-target record: the target first, and the texture it draws into.
-struct RenderTargetRecord {
-    GLRendertarget* target = nullptr;
-    TextureResource* texture = nullptr;
-};
+using RenderTargetRecord = ::RenderTargetTexture;
 
 }  // namespace rend

@@ -94,18 +94,6 @@ public:
     std::uint32_t m_uReleases = 0;
 };
 
-class StandInResourceManager : public ResourceManager {
-public:
-    explicit StandInResourceManager(std::int32_t textureQuality) : m_iTextureQuality(textureQuality) {}
-    void update() override {}
-    void cleanup() override {}
-    std::int32_t getTextureQuality() const override { return m_iTextureQuality; }
-    void setTextureQuality(std::int32_t quality) override { m_iTextureQuality = quality; }
-
-private:
-    std::int32_t m_iTextureQuality = 0;
-};
-
 // Keeps the settings record, counts the 3D frames it was asked for and clears and presents
 // through the platform's device.
 class StandInRenderStateManager : public RenderStateManager {

@@ -167,7 +167,7 @@ std::shared_ptr<WorkshopManager> makeSubsystem<WorkshopManager>()
 
 std::shared_ptr<ResourceManager> makeResourceManager(std::int32_t textureQuality)
 {
-    return std::make_shared<StandInResourceManager>(textureQuality);
+    return std::make_shared<ResourceManager>(textureQuality);
 }
 
 std::shared_ptr<RenderStateManager> makeRenderStateManager(AppPlatform* platform)

@@ -1,13 +1,5 @@
 #pragma once
-// Textures, meshes and other loaded resources, at the texture quality of the settings.
-#include <cstdint>
-
-class ResourceManager {
-public:
-    virtual ~ResourceManager() = default;
-    virtual void update() = 0;
-    virtual void cleanup() = 0;
-    virtual std::int32_t getTextureQuality() const = 0;
-    // Loaded textures are reloaded at the new quality.
-    virtual void setTextureQuality(std::int32_t quality) = 0;
-};
+// Textures, meshes and other loaded resources, at the texture quality of the settings. The game
+// holds the engine's one manager through this header: update() once a frame, cleanup() before the
+// device goes, setTextureQuality() when the setting changes (loaded textures are reloaded).
+#include "VorlixCommon/Resources/ResourceManager.h"
