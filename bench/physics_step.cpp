@@ -4,6 +4,9 @@
 // and 10,000 blocks, as many small bodies and as about 100 creations.
 //
 //   bench_physics_step [runs] [steps per run]
+//   bench_physics_step profile small|creation <blocks> <threads> <steps>
+//
+// The second form steps only our world on one scene (threads 0: serial), for a profiler.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world.
@@ -218,8 +221,26 @@ double ourWorld(Scene& scene, int runs, int steps, unsigned threads)
 
 }  // namespace
 
+// Steps our world alone, so that a profile shows nothing but its steps.
+int profileOne(int argc, char** argv)
+{
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads> <steps>\n", argv[0]);
+        return 2;
+    }
+    const std::string kind = argv[2];
+    const int blocks = std::max(8, std::atoi(argv[3]));
+    const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
+    const int steps = std::max(1, std::atoi(argv[5]));
+    Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
+    const double ms = ourWorld(scene, 1, steps, threads);
+    std::printf("%s %d blocks, %u threads: %.3f ms per step\n", kind.c_str(), scene.blocks, threads, ms);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "profile") return profileOne(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const unsigned all = platform::tasks::processorCount();

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Per-body passes hand out blocks of this many bodies: a body's share of such a pass is a fraction
+// of a microsecond, and smaller blocks cost more to hand out than they save.
+constexpr std::int32_t kBodyGrain = 64;
+
 int islandIdOf(const btCollisionObject* a, const btCollisionObject* b)
 {
     return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
@@ -107,11 +111,54 @@ void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& c
     }
 }
 
+void MyDiscreteDynamicsWorld::updateAabbs()
+{
+    BT_PROFILE("updateAabbs");
+    const int count = m_collisionObjects.size();
+    if (count == 0) return;
+    m_objectAabbs.resize(count);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool useContinuous = getDispatchInfo().m_useContinuous;
+    btCollisionObject** objects = &m_collisionObjects[0];
+    ObjectAabb* boxes = &m_objectAabbs[0];
+    parallelRange(count, kBodyGrain, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t i = first; i < last; ++i) {
+            const btCollisionObject* object = objects[i];
+            ObjectAabb& box = boxes[i];
+            box.update = m_forceUpdateAllAabbs || object->isActive();
+            if (!box.update) continue;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), box.min, box.max);
+            box.min -= threshold;
+            box.max += threshold;
+            // A body that moves this step covers where it will be as well.
+            if (useContinuous && object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                !object->isStaticOrKinematicObject()) {
+                btVector3 min2, max2;
+                object->getCollisionShape()->getAabb(object->getInterpolationWorldTransform(), min2, max2);
+                box.min.setMin(min2 - threshold);
+                box.max.setMax(max2 + threshold);
+            }
+        }
+    });
+    for (int i = 0; i < count; ++i) {
+        const ObjectAabb& box = boxes[i];
+        if (!box.update) continue;
+        btCollisionObject* object = objects[i];
+        // A moving box this large means the body's state has blown up: it leaves the simulation
+        // rather than dragging the broadphase down.
+        if (object->isStaticObject() || (box.max - box.min).length2() < btScalar(1e12)) {
+            m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), box.min, box.max, m_dispatcher1);
+        } else {
+            object->setActivationState(DISABLE_SIMULATION);
+        }
+    }
+}
+
 void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 {
     BT_PROFILE("predictUnconstraintMotion");
     btRigidBody** bodies = m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr;
-    parallelRange(m_nonStaticRigidBodies.size(), 16, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(m_nonStaticRigidBodies.size(), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             btRigidBody* body = bodies[i];
             if (!body->isStaticOrKinematicObject()) {
@@ -131,7 +178,7 @@ void MyDiscreteDynamicsWorld::createPredictiveContacts(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), 16, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(static_cast<std::int32_t>(plain.size()), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
         createPredictiveContactsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) createPredictiveContactsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
@@ -144,7 +191,7 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), 16, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(static_cast<std::int32_t>(plain.size()), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
         integrateTransformsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) integrateTransformsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
@@ -178,6 +225,66 @@ private:
 
 }  // namespace
 
+void MyDiscreteDynamicsWorld::buildIslands(btDispatcher* dispatcher)
+{
+    BT_PROFILE("buildIslands");
+    btUnionFind& unionFind = m_islandManager->getUnionFind();
+    btCollisionObjectArray& objects = getCollisionObjectArray();
+    const int elementCount = unionFind.getNumElements();
+
+    // Every element points at its island's root; roots are element indexes, so a counting sort
+    // by root puts the islands together.
+    m_islandStarts.assign(static_cast<std::size_t>(elementCount) + 1, 0);
+    for (int i = 0; i < elementCount; ++i) {
+        const int root = unionFind.find(i);
+        unionFind.getElement(i).m_id = root;
+        ++m_islandStarts[static_cast<std::size_t>(root) + 1];
+    }
+    for (int i = 0; i < elementCount; ++i) m_islandStarts[i + 1] += m_islandStarts[i];
+    m_sortedElements.resize(static_cast<std::size_t>(elementCount));
+    for (int i = 0; i < elementCount; ++i) {
+        const btElement& element = unionFind.getElement(i);
+        m_sortedElements[static_cast<std::size_t>(m_islandStarts[element.m_id]++)] = element;
+    }
+    for (int i = 0; i < elementCount; ++i) unionFind.getElement(i) = m_sortedElements[static_cast<std::size_t>(i)];
+
+    // An island all of whose bodies are ready to sleep goes to sleep; in any other island the
+    // sleeping bodies wake, with their sleep timers restarted.
+    for (int start = 0, end = 0; start < elementCount; start = end) {
+        const int islandId = unionFind.getElement(start).m_id;
+        for (end = start + 1; end < elementCount && unionFind.getElement(end).m_id == islandId; ++end) {
+        }
+        bool allSleeping = true;
+        for (int k = start; k < end && allSleeping; ++k) {
+            const btCollisionObject* object = objects[unionFind.getElement(k).m_sz];
+            if (object->getIslandTag() != islandId) continue;
+            const int state = object->getActivationState();
+            if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION) allSleeping = false;
+        }
+        for (int k = start; k < end; ++k) {
+            btCollisionObject* object = objects[unionFind.getElement(k).m_sz];
+            if (object->getIslandTag() != islandId) continue;
+            if (allSleeping) {
+                object->setActivationState(ISLAND_SLEEPING);
+            } else if (object->getActivationState() == ISLAND_SLEEPING) {
+                object->setActivationState(WANTS_DEACTIVATION);
+                object->setDeactivationTime(btScalar(0));
+            }
+        }
+    }
+
+    // Kinematic bodies do not join islands, but an awake one wakes whatever it touches.
+    const int manifoldCount = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifoldCount; ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        btCollisionObject* a = const_cast<btCollisionObject*>(manifold->getBody0());
+        btCollisionObject* b = const_cast<btCollisionObject*>(manifold->getBody1());
+        if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING && a->hasContactResponse()) b->activate();
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING && b->hasContactResponse()) a->activate();
+    }
+}
+
 void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 {
     BT_PROFILE("solveConstraints");
@@ -185,8 +292,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     btDispatcher* dispatcher = world->getDispatcher();
     m_constraintSolver->prepareSolve(world->getNumCollisionObjects(), dispatcher->getNumManifolds());
 
-    // Sorts the union-find by island and updates the islands' sleeping states.
-    m_islandManager->buildIslands(dispatcher, world);
+    buildIslands(dispatcher);
 
     btUnionFind& unionFind = m_islandManager->getUnionFind();
     btCollisionObjectArray& objects = world->getCollisionObjectArray();

@@ -1,5 +1,6 @@
 #pragma once
 // Dynamics world whose per-body passes and simulation islands run in parallel.
+#include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -48,6 +49,10 @@ public:
     // The most threads that solved this world's islands within one step, over its life.
     std::int32_t getMostIslandThreads() const { return m_mostIslandThreads; }
 
+    // Bounding boxes are computed in parallel; the broadphase, which is not thread-safe, takes
+    // them on this thread in world order.
+    void updateAabbs() override;
+
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
@@ -56,8 +61,21 @@ protected:
 private:
     // Bodies whose continuous collision sweeps read the broadphase's shared ray stack and append
     // to the shared predictive-manifold list: they are handled on the stepping thread.
+    // Orders the union-find by island in one counting pass (stable: bodies keep world order
+    // within an island) and updates the islands' sleeping states as the library's island builder
+    // does, waking what an awake kinematic body touches.
+    void buildIslands(btDispatcher* dispatcher);
+
     void splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain);
 
+    struct ObjectAabb {
+        btVector3 min;
+        btVector3 max;
+        bool update = false;
+    };
+    btAlignedObjectArray<ObjectAabb> m_objectAabbs;
+    std::vector<int> m_islandStarts;
+    std::vector<btElement> m_sortedElements;
     std::vector<btCollisionObject*> m_islandBodies;
     std::vector<btPersistentManifold*> m_islandManifolds;
     std::vector<btTypedConstraint*> m_islandConstraints;

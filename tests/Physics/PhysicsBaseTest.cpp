@@ -149,6 +149,28 @@ TEST_F(PhysicsWorldTest, RemovingABodyWakesThoseRestingOnIt)
     physics.removeBodyPhysics(upper);
 }
 
+TEST_F(PhysicsWorldTest, RestingStackSleepsAsOneIslandAndWakesAsOne)
+{
+    Ground ground(physics);
+    auto lower = bodies.build(1, BodyBuilder::row(4), at(0, 0, 0.125f), 1.0f);
+    auto upper = bodies.build(2, BodyBuilder::row(1), at(0.25f, 0, 0.375f), 1.0f);
+    auto apart = bodies.build(3, BodyBuilder::row(1), at(5, 5, 0.125f), 1.0f);
+    physics.addBodyPhysics(lower);
+    physics.addBodyPhysics(upper);
+    physics.addBodyPhysics(apart);
+    stepFrames(physics, 200);
+    EXPECT_EQ(lower->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    EXPECT_EQ(upper->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    EXPECT_EQ(apart->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+
+    // Waking the lower body wakes what rests on it at the next step, and nothing else.
+    lower->getRigidBody()->activate();
+    stepFrames(physics, 1);
+    EXPECT_TRUE(upper->getRigidBody()->isActive());
+    EXPECT_EQ(apart->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    for (auto& proxy : bodies.proxies) physics.removeBodyPhysics(proxy);
+}
+
 TEST_F(PhysicsWorldTest, JointBetweenTwoStaticBodiesIsTabledButNotSimulated)
 {
     auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 0.0f);

@@ -208,23 +208,23 @@ void RigidBody::indexShape(const ChildShape& shape)
 
 void RigidBody::unindexShape(const ChildShape& shape)
 {
-    const auto found = m_indexedExtents.find(&shape);
-    if (found == m_indexedExtents.end()) return;
-    const IndexedExtent extent = found->second;
-    m_indexedExtents.erase(found);
+    const IndexedExtent* found = m_indexedExtents.find(&shape);
+    if (!found) return;
+    const IndexedExtent extent = *found;
+    m_indexedExtents.erase(&shape);
     if (extent.large) {
         m_largeShapes.erase(&shape);
         return;
     }
     forEachCell(extent.low, extent.high, [&](const Vec3i& cell) {
-        const auto entry = m_cellShapes.find(cell);
-        if (entry != m_cellShapes.end() && entry->second == &shape) m_cellShapes.erase(entry);
+        const ChildShape* const* entry = m_cellShapes.find(cell);
+        if (entry && *entry == &shape) m_cellShapes.erase(cell);
     });
 }
 
 void RigidBody::reindexShape(const ChildShape& shape)
 {
-    if (!m_indexedExtents.count(&shape)) return;
+    if (!m_indexedExtents.contains(&shape)) return;
     unindexShape(shape);
     indexShape(shape);
 }
@@ -240,8 +240,7 @@ void RigidBody::forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&
         return;
     }
     const auto probe = [&](const Vec3i& cell) {
-        const auto found = m_cellShapes.find(cell);
-        if (found != m_cellShapes.end()) visit(found->second);
+        if (const ChildShape* const* found = m_cellShapes.find(cell)) visit(*found);
     };
     for (int axis = 0; axis < 3; ++axis) {
         for (const std::int32_t layer : {Vec3i::sub(low[axis], 1), high[axis]}) {
@@ -449,19 +448,22 @@ void RigidBody::collectJoints(JointSet& joints, bool skipBSide) const
 
 void RigidBody::floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels)
 {
-    std::set<std::int32_t>& members = m_shapeGroups[group];
+    std::vector<std::int32_t> members;
     std::vector<std::int32_t> pending{start};
     labels[start] = group;
     while (!pending.empty()) {
         const std::int32_t i = pending.back();
         pending.pop_back();
-        members.insert(i);
+        members.push_back(i);
         for (std::uint32_t n : m_shapeVector[i]->m_neighbourSet) {
             if (n >= labels.size() || labels[n] != 0) continue;
             labels[n] = group;
             pending.push_back(static_cast<std::int32_t>(n));
         }
     }
+    // A set built from a sorted range takes each member at its end in constant time.
+    std::sort(members.begin(), members.end());
+    m_shapeGroups.emplace_hint(m_shapeGroups.end(), group, std::set<std::int32_t>(members.begin(), members.end()));
 }
 
 std::int32_t RigidBody::computeShapeGroups()

@@ -17,6 +17,7 @@
 
 #include "VorlixCommon/Framework/QuaternionMath.h"
 #include "VorlixCommon/ObjectModel/Bodies/Aabb.h"
+#include "VorlixCommon/ObjectModel/Bodies/FlatHashMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyLinks.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
@@ -193,8 +194,8 @@ private:
     void eraseShapeAt(std::int32_t index);
     void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
 
-    std::unordered_map<Vec3i, const ChildShape*> m_cellShapes;
-    std::unordered_map<const ChildShape*, IndexedExtent> m_indexedExtents;
+    FlatHashMap<Vec3i, const ChildShape*> m_cellShapes;
+    FlatHashMap<const ChildShape*, IndexedExtent> m_indexedExtents;
     std::set<const ChildShape*> m_largeShapes;
 };
 
