@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lz4.h>
+
 #include <regex>
 
 namespace {
@@ -365,6 +367,70 @@ TEST(SaveUpgradeFiles, AFailedUpgradeLeavesTheOriginalWhereItWas)
     }
     EXPECT_EQ(savetest::rawQuery(other, "SELECT savegameversion FROM Game"), std::vector<std::string>{"21"});
     EXPECT_FALSE(std::filesystem::exists(other + ".upgrading"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveUpgradeRecords, EveryContainerOfAVersion13FileIsLeftOutAlike)
+{
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    DatabaseBlobUpgrader upgrader(13, VORLIX_TEST_FIXTURES "/none");
+    DatabaseBlobUpgrader::Streams in, out;
+    for (std::uint32_t id : {1u, 2u, 3u}) {
+        const BitStream record = oldsave::record(4, 0, id, [](BitStream& s) { s.write(1u); s.write(std::uint8_t(0)); });
+        in[4].writeBytes(record.getData(), record.getNumberOfBytesUsed());
+    }
+    upgrader.upgradeObjects(13, in, out);
+    EXPECT_EQ(out[4].getNumberOfBitsUsed(), 0u);
+    EXPECT_EQ(console.count("cannot be upgraded and is left out"), 3);
+}
+
+TEST(SaveUpgradeRecords, AVersion12PlayerBecomesAGenericDataRecord)
+{
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    DatabaseBlobUpgrader upgrader(12, VORLIX_TEST_FIXTURES "/none");
+    BitStream players;
+    BitStream payload;
+    payload.write(std::uint64_t(0x1122334455667788ull));
+    vec3(payload, 1, 2, 3);
+    vec3(payload, 4, 5, 6);
+    payload.write(7u);
+    payload.write(8u);
+    for (int i = 0; i < 10; ++i) payload.write(liftUuid);  // the hotbar, dropped at 14
+    players.write(static_cast<std::uint16_t>(payload.getNumberOfBytesUsed() + 2));
+    players.writeBytes(payload.getData(), payload.getNumberOfBytesUsed());
+
+    BitStream asGeneric, generic;
+    EXPECT_EQ(upgrader.upgradePlayers(12, players, asGeneric), 19);
+    DatabaseBlobUpgrader::upgradeGenericData(19, asGeneric, generic);
+    std::uint32_t length = 0;
+    ASSERT_TRUE(generic.read(length));
+    EXPECT_EQ(length, generic.getNumberOfBytesUsed());
+    BlobData blob;
+    ASSERT_TRUE(blob.read(generic));
+    EXPECT_EQ(blob.m_key.id, 1u);
+    EXPECT_EQ(blob.m_key.worldId, 0xFFFF);
+    EXPECT_EQ(blob.m_key.channel, 4);
+    EXPECT_EQ(blob.m_u8Flags, 3);
+    std::vector<std::uint8_t> plain(4096);
+    const int size = LZ4_decompress_safe(reinterpret_cast<const char*>(blob.getData()), reinterpret_cast<char*>(plain.data()),
+                                         int(blob.getSize()), int(plain.size()));
+    BitStream expected;
+    expected.write(0x7FFFFFFFu);
+    expected.write(std::uint16_t(0));
+    vec3(expected, 1, 2, 3);
+    vec3(expected, 4, 5, 6);
+    expected.write(7u);
+    expected.write(8u);
+    expected.write(std::uint64_t(0x1122334455667788ull));
+    expected.write(0u);
+    expected.write(0xFFFFFFFFu);
+    expected.write(0xFFFFFFFFu);
+    ASSERT_GT(size, 0);
+    plain.resize(std::size_t(size));
+    EXPECT_EQ(plain, bytesOf(expected));
 }
 
 }  // namespace
