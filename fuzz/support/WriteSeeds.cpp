@@ -17,6 +17,10 @@
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
+#include "VorlixCommon/SaveGame/ObjectRecords.h"
+#include "VorlixCommon/SaveGame/SaveGameInfo.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
@@ -180,6 +184,48 @@ void writeUserFiles()
 
 }  // namespace
 
+// Save rows: a store record of each kind and a remove record as the database task frames them
+// (creation data a u32-counted byte array, update state a u32), then serialised blobs and a mods
+// blob.
+void writeSaveRows()
+{
+    BitStream records;
+    const std::uint8_t headerBytes[] = {18, 4, 8, 5, 0, 18, 0, 0, 0};
+    for (std::uint8_t type : {0, 1, 2, 3, 4, 5, 8}) {
+        const std::size_t start = records.getWriteOffset();
+        records.write(std::uint16_t(0));
+        records.write(type);
+        records.write(std::uint8_t(type == 0 ? 2 : 31));
+        records.write(std::uint8_t(DbStore));
+        records.write(std::uint32_t(type + 1));
+        for (std::uint8_t i = 0; i < headerBytes[type]; ++i) records.write(std::uint8_t(0));
+        records.write(std::uint32_t(2));
+        records.write(std::uint16_t(0xBEEF));
+        records.write(std::uint32_t(7));
+        finishRecord(records, start);
+    }
+    const std::size_t start = records.getWriteOffset();
+    records.write(std::uint16_t(0));
+    records.write(std::uint8_t(8));
+    records.write(std::uint8_t(0));
+    records.write(std::uint8_t(DbRemove));
+    records.write(std::uint32_t(1));
+    finishRecord(records, start);
+    save("save_rows", "records", bytesOf(records));
+
+    BitStream blobs;
+    const std::uint8_t payload[] = {0x10, 'a', 'b'};
+    BlobData(BlobDataKey{5, 0xFFFF, 41}, 3, payload, sizeof(payload)).write(blobs);
+    BlobData(BlobDataKey{6, 0, 1}, 7, payload, 1).write(blobs);
+    save("save_rows", "blobs", bytesOf(blobs));
+    BitStream uuidBlobs;
+    BlobDataUuid(Uuid(), 2, payload, sizeof(payload)).write(uuidBlobs);
+    save("save_rows", "uuid_blobs", bytesOf(uuidBlobs));
+    BitStream mods;
+    writeModsBlob({{77, Uuid()}, {0, Uuid()}}, mods);
+    save("save_rows", "mods", bytesOf(mods));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -191,5 +237,6 @@ int main(int argc, char** argv)
     writeWorldData();
     writeBodyRecords();
     writeUserFiles();
+    writeSaveRows();
     return 0;
 }

@@ -6,6 +6,10 @@
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
+#include "game/Session/Managers/BlobDataUuidManager.h"
+#include "game/Session/Managers/GenericDataManager.h"
+#include "game/Session/Managers/ScriptDataManager.h"
+#include "game/Session/SessionJournal.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -31,7 +35,7 @@ std::shared_ptr<Client2ServerEvents> makeSubsystem<Client2ServerEvents>()
 template <>
 std::shared_ptr<BlobDataUuidManager> makeSubsystem<BlobDataUuidManager>()
 {
-    return std::make_shared<StandInBlobDataUuidManager>();
+    return makeJournaledShared<BlobDataUuidManager>("BlobDataUuidManager");
 }
 
 template <>
@@ -121,13 +125,13 @@ std::shared_ptr<LuaManager> makeSubsystem<LuaManager>()
 template <>
 std::shared_ptr<ScriptDataManager> makeSubsystem<ScriptDataManager>()
 {
-    return std::make_shared<StandInScriptDataManager>();
+    return makeJournaledShared<ScriptDataManager>("ScriptDataManager");
 }
 
 template <>
 std::shared_ptr<GenericDataManager> makeSubsystem<GenericDataManager>()
 {
-    return std::make_shared<StandInGenericDataManager>();
+    return makeJournaledShared<GenericDataManager>("GenericDataManager");
 }
 
 template <>

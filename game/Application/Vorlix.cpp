@@ -27,6 +27,7 @@
 #include "game/Settings/DisplayOptions.h"
 #include "game/States/MenuState.h"
 #include "game/Services/AudioManager.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Services/RenderStateManager.h"
@@ -45,12 +46,18 @@ constexpr std::uint32_t kFileMask = 0xFFFFEFE1;
 constexpr std::uint32_t kListenerMask = 0x80001800;
 constexpr std::uint32_t kVirtualKeyF4 = 0x73;
 
-// The save database reader belongs to the save-game subsystem; until it exists a save named on
-// the command line cannot be read, which leaves the mode at EGameMode::Error (the menu loads).
+// The description of a save named on the command line; an unreadable file gives the mode
+// EGameMode::Error, which sends the start to the menu.
 GameInfo fetchGameInfo(const std::string& path)
 {
-    logInfo("Fetching game info for: '", path, "'");
-    return GameInfo{};
+    const SaveGameInfo save = DatabaseManager::fetchGameInfo(path);
+    GameInfo info;
+    info.m_iSaveVersion = save.m_iVersion;
+    info.m_eGameMode = static_cast<EGameMode>(save.m_iGameMode);
+    info.m_iSeed = save.m_iSeed;
+    for (const SaveContentId& mod : save.m_mods) info.m_vecContent.push_back(ContentId{mod.fileId, mod.localId});
+    info.m_savePath = save.m_savePath;
+    return info;
 }
 }  // namespace
 

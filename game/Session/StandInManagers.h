@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "game/Session/Managers/AreaTriggerManager.h"
-#include "game/Session/Managers/BlobDataUuidManager.h"
 #include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/Client2ServerEvents.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/ClientWorld.h"
 #include "game/Session/Managers/ContainerManager2.h"
 #include "game/Session/Managers/EffectManager.h"
-#include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
@@ -28,7 +26,6 @@
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/Managers/RequestManager.h"
-#include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Session/Managers/TransformManager.h"
 #include "game/Session/SessionJournal.h"
@@ -63,11 +60,6 @@ public:
 class StandInClient2ServerEvents : public Client2ServerEvents, private StandInManager {
 public:
     VORLIX_STAND_IN(Client2ServerEvents)
-};
-
-class StandInBlobDataUuidManager : public BlobDataUuidManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(BlobDataUuidManager)
 };
 
 class StandInAreaTriggerManager : public AreaTriggerManager, private StandInManager {
@@ -219,26 +211,6 @@ public:
     void update() override {}
     void fixedUpdate() override {}
     void clientUpdate(float) override {}
-};
-
-class StandInScriptDataManager : public ScriptDataManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(ScriptDataManager)
-    bool hasBlob(std::uint64_t key) const override { return m_keys.count(key) != 0; }
-    void synchronize() override {}
-
-private:
-    std::set<std::uint64_t> m_keys;
-};
-
-class StandInGenericDataManager : public GenericDataManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(GenericDataManager)
-    bool hasKey(std::uint64_t key) const override { return m_keys.count(key) != 0; }
-    void synchronize() override {}
-
-private:
-    std::set<std::uint64_t> m_keys;
 };
 
 class StandInParticleSystemManager : public ParticleSystemManager, private StandInManager {

@@ -1,8 +1,3 @@
 #pragma once
-// Maps the uuids of blob data chunks to their owners.
-#include <cstdint>
-
-class BlobDataUuidManager {
-public:
-    virtual ~BlobDataUuidManager() = default;
-};
+// The session's uuid-keyed blob store is the engine's.
+#include "VorlixCommon/SaveGame/BlobDataUuidManager.h"

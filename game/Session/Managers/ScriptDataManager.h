@@ -1,10 +1,17 @@
 #pragma once
-// Script data chunks received from the server.
+// The session's script data store: script storage, script terrain data and script network
+// messages, messages 143 to clients and 142 to the server. The script manager drains channels
+// 120 to 129 of what clients send; nothing else from clients is kept.
 #include <cstdint>
 
-class ScriptDataManager {
+#include "VorlixCommon/SaveGame/BlobDataManager.h"
+
+class ScriptDataManager : public BlobDataManager {
 public:
-    virtual ~ScriptDataManager() = default;
-    virtual bool hasBlob(std::uint64_t key) const = 0;
-    virtual void synchronize() = 0;
+    ScriptDataManager() : BlobDataManager(143, 142)
+    {
+        for (std::uint8_t channel = 120; channel <= 129; ++channel) acceptClientChannel(channel);
+    }
+    // A key as the join message lists it.
+    bool hasBlob(std::uint64_t key) const { return hasData(unpackBlobDataKey(key)); }
 };

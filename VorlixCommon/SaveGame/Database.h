@@ -1,0 +1,123 @@
+#pragma once
+// The one gateway to a save file: a single SQLite connection and one operation per statement of
+// the file format. Every statement is fixed text with bound parameters. Every SQLite call is
+// checked against the result it must give; a mismatch is logged and thrown as DatabaseException.
+//
+// Load operations build no objects: they append the stored rows to bit streams as records with a
+// length in front (16 bits for object rows, 32 bits for blob rows, counting the length field), so
+// the database task and the upgrader can walk them.
+//
+// Only one Database exists in the process at a time: making one puts the SQLite library into its
+// multi-threaded mode, which the library accepts only while no connection is open, and
+// destroying one shuts the library down.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/SaveGame/SaveGameTypes.h"
+
+struct sqlite3;
+class BitStream;
+struct BlobDataKey;
+
+class Database {
+public:
+    enum OpenResult : int {
+        OpenFailed = 0,
+        OpenedExisting = 1,
+        CreatedNew = 2,
+    };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens read-write; a missing file is created with the schema and a version-22 Game row when
+    // allowCreate is set. An existing file of version 20 gains its uuid blob table; files up to
+    // the current version are compacted. A file of a newer version is opened and left untouched,
+    // so that the caller can refuse it without anything written.
+    OpenResult open(const std::string& path, std::int32_t& version, bool allowCreate = true);
+    bool openReadOnly(const std::string& path, std::int32_t& version);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // ---- Generic statements ----------------------------------------------------------------------
+    bool execute(const char* sql);
+    bool executeInt(const char* sql, std::int32_t value);
+    // Column 0 of the last row; -1 when there is no row (and for a NULL value read as 0).
+    std::int32_t queryInt(const char* sql);
+    int createTables();
+
+    // ---- Game row -------------------------------------------------------------------------------
+    void setMods(const void* data, std::size_t size);
+    void loadMods(BitStream& out);
+
+    // ---- Object rows ----------------------------------------------------------------------------
+    void saveRigidBody(std::int32_t id, std::uint16_t worldId, const Area& bounds, const void* data, std::size_t size);
+    void saveChildShape(std::int32_t id, std::int32_t bodyId, const void* data, std::size_t size);
+    void saveJoint(std::int32_t id, std::int32_t childShapeA, std::int32_t childShapeB, const void* data,
+                   std::size_t size);
+    void saveController(std::int32_t id, std::int32_t hostId, std::uint8_t hostType, const void* data,
+                        std::size_t size);
+    void saveHarvestable(std::int32_t id, std::uint16_t worldId, const Area& bounds, const void* data,
+                         std::size_t size);
+    void saveContainer(std::int32_t id, const void* data, std::size_t size);
+    void saveTool(std::int32_t id, const void* data, std::size_t size);
+
+    void deleteRigidBody(std::int32_t id);
+    void deleteChildShape(std::int32_t id);
+    void deleteJoint(std::int32_t id);
+    void deleteController(std::int32_t id);
+    void deleteHarvestable(std::int32_t id);
+    void deleteContainer(std::int32_t id);
+    void deleteTool(std::int32_t id);
+
+    void findRigidBodiesInArea(std::vector<std::int32_t>& ids, std::uint16_t worldId, const Area& area);
+    void loadRigidBodies(const std::vector<std::int32_t>& ids, BitStream& out);
+    void loadAllRigidBodies(std::vector<std::int32_t>& ids, BitStream& out);
+    void loadChildShapes(const std::vector<std::int32_t>& bodyIds, std::vector<std::int32_t>& ids, BitStream& out);
+    void loadJoints(const std::vector<std::int32_t>& childShapeIds, std::vector<std::int32_t>& ids, BitStream& out);
+    void loadControllers(const std::vector<std::int32_t>& ids, BitStream& out);
+    void loadControllersByHost(const std::vector<HostKey>& hosts, BitStream& out);
+    void findHarvestablesInArea(std::vector<std::int32_t>& ids, std::uint16_t worldId, const Area& area);
+    void loadHarvestables(const std::vector<std::int32_t>& ids, BitStream& out);
+    void loadAllHarvestables(BitStream& out);
+    void loadAllContainers(BitStream& out);
+    void loadAllTools(BitStream& out);
+    void loadAllPlayers(BitStream& out);
+
+    // ---- Blob rows ------------------------------------------------------------------------------
+    void saveScriptData(const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);
+    void saveGenericData(const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);
+    void saveGenericDataUuid(const Uuid& id, std::uint32_t channel, const void* data, std::size_t size);
+    void deleteScriptData(std::uint32_t id, std::uint32_t channel);
+    void deleteGenericData(std::uint32_t id, std::uint32_t channel);
+    void deleteGenericDataUuid(const Uuid& id, std::uint32_t channel);
+    void loadAllScriptData(BitStream& out);
+    // Rows whose flags satisfy (flags & mask) == value; mask 0 and value 0 select every row.
+    void loadScriptData(BitStream& out, std::uint32_t mask, std::uint32_t value);
+    void loadGenericData(BitStream& out, std::uint32_t mask, std::uint32_t value);
+    void loadAllGenericDataUuid(BitStream& out);
+
+    // Logs "Database result was: ..." and throws DatabaseException when result != expected.
+    void checkResult(int result, int expected, int line) const;
+    static void checkGlobalResult(int result, int expected, int line);
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    class Statement;
+
+    void initialiseNewFile();
+    void saveBlobRow(const char* sql, const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);
+    void deleteById(const char* sql, std::int32_t id, int line);
+    void findInArea(const char* sql, std::vector<std::int32_t>& ids, std::uint16_t worldId, const Area& area);
+    void loadPerKey(const char* sql, const std::vector<std::int32_t>& keys, std::vector<std::int32_t>* ids,
+                    BitStream& out);
+    void loadAll(const char* sql, BitStream& out, int lengthBytes);
+
+    sqlite3* m_db = nullptr;
+};

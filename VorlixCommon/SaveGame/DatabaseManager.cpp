@@ -1,0 +1,322 @@
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
+#include "VorlixCommon/SaveGame/Database.h"
+
+namespace {
+
+// A backlog at which the run asks for a thread of raised priority.
+constexpr std::size_t kUrgentUpdateRecords = 8;
+constexpr std::size_t kUrgentLoadRequests = 4;
+
+}  // namespace
+
+DatabaseManager::DatabaseManager() = default;
+
+DatabaseManager::~DatabaseManager()
+{
+    if (m_task.isStarted()) {
+        try {
+            m_task.wait();
+        } catch (...) {
+        }
+    }
+    m_updateQueue.clear();
+    m_pendingUpdateQueue.clear();
+    m_loadAreaResults.clear();
+    m_database.reset();
+}
+
+void DatabaseManager::setBlobStores(KeyedBlobStore* script, KeyedBlobStore* generic, UuidBlobStore* uuid)
+{
+    m_pScriptStore = script;
+    m_pGenericStore = generic;
+    m_pUuidStore = uuid;
+}
+
+void DatabaseManager::createDatabase() { m_database = std::make_shared<Database>(); }
+
+bool DatabaseManager::openSaveFile(const std::string& path)
+{
+    logInfo("Opening save file: '", path, "'");
+    std::int32_t version = 0;
+    const Database::OpenResult opened = m_database->open(path, version);
+    if (opened == Database::OpenFailed) throw OpenSaveFailedException("Failed to open save file: '" + path + "'");
+    if (version > SaveGameVersion) {
+        // Written by a newer program: its layouts are unknown here, so nothing may be written.
+        m_database->close();
+        throw VersionMismatchException("Save file '" + path + "' has version " + std::to_string(version) +
+                                       ", newer than " + std::to_string(SaveGameVersion));
+    }
+    if (version < SaveGameVersion) {
+        logInfo("Upgrading save file: '", path, "' from version ", version, " to ", SaveGameVersion);
+        m_database->close();
+        if (!m_database->openReadOnly(path, version))
+            throw OpenSaveFailedException("Failed to open save file: '" + path + "'");
+        upgradeSaveFile(path, version);
+    }
+    seedIdCounters();
+    return opened == Database::CreatedNew;
+}
+
+void DatabaseManager::seedIdCounters()
+{
+    static const std::pair<UniqueIdKind, const char*> kQueries[] = {
+        {UniqueIdKind::Body, "SELECT MAX(id) FROM RigidBody"},
+        {UniqueIdKind::Joint, "SELECT MAX(id) FROM Joint"},
+        {UniqueIdKind::ChildShape, "SELECT MAX(id) FROM ChildShape"},
+        {UniqueIdKind::Controller, "SELECT MAX(id) FROM Controller"},
+        {UniqueIdKind::Container, "SELECT MAX(id) FROM Container"},
+        {UniqueIdKind::Harvestable, "SELECT MAX(id) FROM Harvestable"},
+        {UniqueIdKind::World, "SELECT MAX(id) FROM World"},
+        {UniqueIdKind::Tool, "SELECT MAX(id) FROM Tool"},
+        {UniqueIdKind::Player, "SELECT MAX(id) FROM GenericData WHERE channel = 4"},
+        {UniqueIdKind::UnitData, "SELECT MAX(id) FROM GenericData WHERE channel = 6"},
+    };
+    std::int32_t maxima[std::size(kQueries)] = {};
+    // MAX of an empty table is NULL, read as 0.
+    for (std::size_t i = 0; i < std::size(kQueries); ++i) maxima[i] = m_database->queryInt(kQueries[i].second);
+    if (g_vorlixUniqueIdProvider == nullptr) return;
+    for (std::size_t i = 0; i < std::size(kQueries); ++i)
+        g_vorlixUniqueIdProvider->setNextId(kQueries[i].first,
+                                            static_cast<std::int32_t>(static_cast<std::uint32_t>(maxima[i]) + 1u));
+}
+
+void DatabaseManager::loadSessionData()
+{
+    updateModList();
+    loadScriptBlobs(true);
+    loadGenericBlobs(true);
+    loadUuidBlobs();
+    {
+        SaveStreams streams;
+        m_database->loadAllContainers(streams[static_cast<int>(NetObjType::Container)]);
+        createObjects(streams);
+    }
+    {
+        SaveStreams streams;
+        m_database->loadAllTools(streams[static_cast<int>(NetObjType::Tool)]);
+        createObjects(streams);
+    }
+}
+
+// ---- Collecting changes -----------------------------------------------------------------------------
+
+void DatabaseManager::saveAll(std::uint32_t tick, bool force)
+{
+    BitStream stream;
+    bool wrote = false;
+    if (m_pChangeFeed != nullptr) {
+        std::array<std::vector<SaveChange>, kSaveStreamCount> changes;
+        for (int type = 0; type < kSaveStreamCount; ++type) {
+            std::vector<std::shared_ptr<NetObj>> ticking;
+            m_pChangeFeed->getTickStateObjects(static_cast<NetObjType>(type), ticking);
+            for (auto& object : ticking)
+                if (object && object->isPersistent()) m_periodicSaveSet.insert(object);
+            m_pChangeFeed->takeChanges(static_cast<NetObjType>(type), changes[type]);
+        }
+        for (std::uint8_t type : m_removeOrder) {
+            for (const SaveChange& change : changes[type]) {
+                if (!change.object || !change.object->isPersistent() || change.kind != NetObjUpdateKind::Destroy)
+                    continue;
+                writeRemoveRecord(*change.object, stream);
+                m_periodicSaveSet.erase(change.object);
+                wrote = true;
+            }
+        }
+        for (std::uint8_t type : m_storeOrder) {
+            for (const SaveChange& change : changes[type]) {
+                if (!change.object || !change.object->isPersistent()) continue;
+                if (writeStoreRecord(change.kind, *change.object, stream)) {
+                    m_periodicSaveSet.erase(change.object);
+                    wrote = true;
+                }
+            }
+        }
+    }
+    if (tick >= m_lastPeriodicSaveTick + kPeriodicSaveTicks || force) {
+        for (const auto& object : m_periodicSaveSet) wrote = writeStoreRecord(NetObjUpdateKind::Update, *object, stream) || wrote;
+        m_periodicSaveSet.clear();
+        m_lastPeriodicSaveTick = tick;
+    }
+
+    UpdateRecord record;
+    if (m_pScriptStore != nullptr) m_pScriptStore->takeDatabaseUpdates(record.m_scriptBlobs);
+    if (m_pGenericStore != nullptr) m_pGenericStore->takeDatabaseUpdates(record.m_genericBlobs);
+    if (m_pUuidStore != nullptr) m_pUuidStore->takeDatabaseUpdates(record.m_uuidBlobs);
+    if (wrote || !record.m_scriptBlobs.empty() || !record.m_genericBlobs.empty() || !record.m_uuidBlobs.empty()) {
+        if (stream.getNumberOfBitsUsed() > 0) {
+            record.m_size = static_cast<std::uint32_t>(stream.getNumberOfBytesUsed());
+            VORLIX_ASSERT(stream.getNumberOfBitsUsed() == record.m_size * 8);
+            record.m_data.assign(stream.getData(), stream.getData() + record.m_size);
+        }
+        m_updateQueue.push_back(std::move(record));
+    }
+    startTask(force);
+}
+
+// ---- Background runs -------------------------------------------------------------------------------
+
+bool DatabaseManager::startTask(bool force)
+{
+    if (m_bTaskStarted && !m_task.isDone()) return !m_updateQueue.empty() || !m_loadAreaRequestQueue.empty();
+    takeFailureReport();
+    if (m_updateQueue.empty() && m_loadAreaRequestQueue.empty() && m_pendingUpdateQueue.empty() &&
+        m_pendingLoadAreaRequestQueue.empty())
+        return false;
+
+    // Work a failed run left behind goes first, so records are written in the order they were
+    // made.
+    m_pendingUpdateQueue.splice(m_pendingUpdateQueue.end(), m_updateQueue);
+    VORLIX_ASSERT(m_updateQueue.empty());
+    m_loadedBodyIds.clear();
+    m_loadedHarvestableIds.clear();
+    if (m_pObjectAccess != nullptr) m_pObjectAccess->getLoadedIds(m_loadedBodyIds, m_loadedHarvestableIds);
+    m_pendingLoadAreaRequestQueue.splice(m_pendingLoadAreaRequestQueue.end(), m_loadAreaRequestQueue);
+    VORLIX_ASSERT(m_loadAreaRequestQueue.empty());
+
+    const bool urgent = force || m_pendingUpdateQueue.size() >= kUrgentUpdateRecords ||
+                        m_pendingLoadAreaRequestQueue.size() >= kUrgentLoadRequests;
+    m_bRunFailed = false;
+    m_bTaskStarted = true;
+    runTaskAsync(m_task, this, urgent);
+    return false;
+}
+
+// Main thread, no run active.
+void DatabaseManager::takeFailureReport()
+{
+    if (!m_bRunFailed || m_bFailureReported) return;
+    m_bFailureReported = true;
+    if (m_failureHandler) m_failureHandler(m_runFailure);
+}
+
+void DatabaseManager::execute(float)
+{
+    try {
+        writeUpdates();
+        loadAreas();
+        m_bFailureReported = false;
+    } catch (const std::exception& error) {
+        rollBackOpenTransaction();
+        m_runFailure = error.what();
+        if (auto* database = dynamic_cast<const DatabaseException*>(&error))
+            m_runFailure = "Saving failed. " + database->getDetails();
+        LOG_ERROR("Background save failed, work kept for the next try: ", m_runFailure);
+        m_bRunFailed = true;
+    }
+}
+
+void DatabaseManager::rollBackOpenTransaction()
+{
+    if (!m_database || m_database->handle() == nullptr) return;
+    // Outside a transaction the connection is in autocommit mode and there is nothing to undo.
+    if (sqlite3_get_autocommit(m_database->handle()) == 0)
+        sqlite3_exec(m_database->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// One transaction per record, its blob rows included, so a record is written whole or not at
+// all; a record leaves the queue only once its transaction has committed.
+void DatabaseManager::writeUpdates()
+{
+    while (!m_pendingUpdateQueue.empty()) {
+        UpdateRecord& record = m_pendingUpdateQueue.front();
+        m_database->execute("BEGIN TRANSACTION");
+        if (!record.m_data.empty()) writeObjectRows(record.m_data.data(), record.m_data.size());
+        writeBlobRows(record);
+        m_database->execute("COMMIT");
+        m_pendingUpdateQueue.pop_front();
+    }
+}
+
+void DatabaseManager::writeBlobRows(const UpdateRecord& record)
+{
+    const auto writeKeyed = [this](const std::vector<std::shared_ptr<BlobData>>& blobs, bool script) {
+        for (const auto& blob : blobs) {
+            if (blob->getSize() == 0) {
+                if (script)
+                    m_database->deleteScriptData(blob->m_key.id, blob->m_key.channel);
+                else
+                    m_database->deleteGenericData(blob->m_key.id, blob->m_key.channel);
+                continue;
+            }
+            BitStream bytes;
+            blob->write(bytes);
+            if (script)
+                m_database->saveScriptData(blob->m_key, blob->m_u8Flags, bytes.getData(), bytes.getNumberOfBytesUsed());
+            else
+                m_database->saveGenericData(blob->m_key, blob->m_u8Flags, bytes.getData(), bytes.getNumberOfBytesUsed());
+        }
+    };
+    writeKeyed(record.m_scriptBlobs, true);
+    writeKeyed(record.m_genericBlobs, false);
+    for (const auto& blob : record.m_uuidBlobs) {
+        if (blob->getSize() == 0) {
+            m_database->deleteGenericDataUuid(blob->m_id, blob->m_uChannel);
+            continue;
+        }
+        BitStream bytes;
+        blob->write(bytes);
+        m_database->saveGenericDataUuid(blob->m_id, blob->m_uChannel, bytes.getData(), bytes.getNumberOfBytesUsed());
+    }
+}
+
+void DatabaseManager::loadAreas()
+{
+    std::vector<std::int32_t> takenBodies;
+    std::vector<std::int32_t> takenHarvestables;
+    while (!m_pendingLoadAreaRequestQueue.empty()) {
+        const LoadAreaRequest& request = m_pendingLoadAreaRequestQueue.front();
+        LoadAreaResult result;
+        result.m_id = request.m_id;
+        result.m_callback = request.m_callback;
+        m_database->execute("BEGIN TRANSACTION");
+        loadAreaBodies(request, result, takenBodies);
+        loadAreaHarvestables(request, result, takenHarvestables);
+        m_database->execute("COMMIT");
+        m_loadAreaResults.push_back(std::move(result));
+        m_pendingLoadAreaRequestQueue.pop_front();
+    }
+    m_loadedBodyIds.clear();
+    m_loadedHarvestableIds.clear();
+}
+
+void DatabaseManager::waitForTask()
+{
+    while (startTask(true)) {
+        if (m_bTaskStarted) m_task.wait();
+    }
+    if (m_bTaskStarted) m_task.wait();
+    takeFailureReport();
+}
+
+std::uint32_t DatabaseManager::requestLoadArea(std::uint16_t worldId, const float area[4], LoadAreaCallback callback)
+{
+    LoadAreaRequest request;
+    request.m_id = m_nextLoadAreaRequestId++;
+    request.m_callback = std::move(callback);
+    request.m_worldId = worldId;
+    request.m_area = Area{area[0], area[1], area[2], area[3]};
+    m_loadAreaRequestQueue.push_back(std::move(request));
+    return m_loadAreaRequestQueue.back().m_id;
+}
+
+void DatabaseManager::deliverLoadedAreas()
+{
+    if (m_bTaskStarted && !m_task.isDone()) return;
+    takeFailureReport();
+    while (!m_loadAreaResults.empty()) {
+        LoadAreaResult result = std::move(m_loadAreaResults.front());
+        m_loadAreaResults.pop_front();
+        createObjects(result.m_streams);
+        if (result.m_callback) result.m_callback(result.m_id, result.m_counts);
+    }
+}

@@ -1,0 +1,254 @@
+// Saves a world of shapes through the database task and loads it back by area, against raw
+// SQLite inserting and selecting the same rows (same tables, same bytes) in one transaction.
+// Prints the median of five runs after a warm-up run.
+//
+//   bench_save [shapes]      (default: 10,000 shapes on 100 bodies)
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/SaveGame/Database.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kShapesPerBody = 100;
+constexpr std::size_t kCreationBytes = 40;
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A saved object of fixed size: 40 creation bytes and a u32 of state.
+class BenchObject : public NetObj {
+public:
+    BenchObject(NetObjType type, std::int32_t id, std::int32_t parent) : NetObj(id), m_type(type), m_parent(parent) {}
+    NetObjType getNetObjType() const override { return m_type; }
+    NetObjTypeId getTypeId() const override
+    {
+        return m_type == NetObjType::Body ? NetObjTypeId::StaticBody : NetObjTypeId::BlockChildShape;
+    }
+    bool isPersistent() const override { return true; }
+    void writeCreationData(BitStream& stream, bool) const override
+    {
+        std::uint8_t bytes[kCreationBytes];
+        std::fill(std::begin(bytes), std::end(bytes), std::uint8_t(m_iId));
+        stream.writeBytes(bytes, sizeof(bytes));
+    }
+    void writeUpdateState(BitStream& stream, bool, bool) const override { stream.write(std::uint32_t(m_iId)); }
+
+    NetObjType m_type;
+    std::int32_t m_parent;
+};
+
+class BenchFeed : public SaveChangeFeed {
+public:
+    void takeChanges(NetObjType type, std::vector<SaveChange>& out) override
+    {
+        for (auto& object : objects)
+            if (object->getNetObjType() == type) out.push_back({NetObjUpdateKind::Create, object});
+    }
+    void getTickStateObjects(NetObjType, std::vector<std::shared_ptr<NetObj>>&) override {}
+    std::vector<std::shared_ptr<BenchObject>> objects;
+};
+
+class BenchAccess : public SaveObjectAccess {
+public:
+    void writeTypeHeader(const NetObj& object, BitStream& stream) override
+    {
+        const auto& bench = static_cast<const BenchObject&>(object);
+        if (object.getNetObjType() == NetObjType::Body) {
+            const float bounds[4] = {0, 10, 0, 10};
+            stream.write(std::uint16_t(0));
+            stream.writeCompound(bounds, 4);
+        } else {
+            stream.write(static_cast<std::uint32_t>(bench.m_parent));
+        }
+    }
+    std::shared_ptr<NetObj> createObject(NetObjType type, NetObjTypeId, std::int32_t id, BitStream& stream) override
+    {
+        std::uint8_t bytes[kCreationBytes];
+        if (!stream.readBytes(bytes, sizeof(bytes))) return nullptr;
+        ++made;
+        return std::make_shared<BenchObject>(type, id, 0);
+    }
+    void readUpdateState(NetObj&, BitStream& stream) override
+    {
+        std::uint32_t state = 0;
+        (void)stream.read(state);
+    }
+    void postLoad(NetObj&) override {}
+    void getLoadedIds(std::vector<std::int32_t>&, std::vector<std::int32_t>&) override {}
+    int made = 0;
+};
+
+struct Times {
+    double save = 0, load = 0;
+    int loaded = 0;
+};
+
+Times runTask(const std::string& path, int shapes)
+{
+    std::filesystem::remove(path);
+    BenchFeed feed;
+    BenchAccess access;
+    const int bodies = std::max(1, shapes / kShapesPerBody);
+    for (int b = 1; b <= bodies; ++b) feed.objects.push_back(std::make_shared<BenchObject>(NetObjType::Body, b, 0));
+    for (int s = 1; s <= shapes; ++s)
+        feed.objects.push_back(std::make_shared<BenchObject>(NetObjType::Shape, s, 1 + (s - 1) % bodies));
+    Times times;
+    {
+        DatabaseManager manager;
+        manager.setChangeFeed(&feed);
+        manager.setObjectAccess(&access);
+        manager.createDatabase();
+        manager.openSaveFile(path);
+        auto start = Clock::now();
+        manager.saveAll(1, true);
+        manager.waitForTask();
+        times.save = millisecondsSince(start);
+
+        start = Clock::now();
+        const float area[4] = {-1, 11, -1, 11};
+        manager.requestLoadArea(0, area, {});
+        manager.waitForTask();
+        manager.deliverLoadedAreas();
+        times.load = millisecondsSince(start);
+        times.loaded = access.made;
+    }
+    return times;
+}
+
+void check(int result, int expected)
+{
+    if (result != expected) {
+        std::fprintf(stderr, "sqlite result %d, expected %d\n", result, expected);
+        std::exit(1);
+    }
+}
+
+// The same rows written and read with one prepared statement per table.
+Times runRaw(const std::string& path, int shapes)
+{
+    std::filesystem::remove(path);
+    {
+        // The schema comes from the gateway, so both sides write into identical tables.
+        Database database;
+        std::int32_t version = 0;
+        database.open(path, version);
+    }
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int bodies = std::max(1, shapes / kShapesPerBody);
+    // Row sizes as the task stores them: head, index fields, creation data, state.
+    std::vector<std::uint8_t> row(7 + 4 + kCreationBytes + 4, 1);
+    std::vector<std::uint8_t> bodyRow(7 + 18 + kCreationBytes + 4, 1);
+    Times times;
+    auto start = Clock::now();
+    check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* body = nullptr;
+    sqlite3_stmt* bounds = nullptr;
+    sqlite3_stmt* shape = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO RigidBody (id, worldId, data) VALUES (?, ?, ?)", -1, &body, nullptr), SQLITE_OK);
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO RigidBodyBounds (id, minX, maxX, minY, maxY) VALUES(?, ?, ?, ?, ?)", -1, &bounds, nullptr), SQLITE_OK);
+    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO ChildShape (id, bodyId, data) VALUES(?, ?, ?)", -1, &shape, nullptr), SQLITE_OK);
+    for (int b = 1; b <= bodies; ++b) {
+        sqlite3_bind_int64(body, 1, b);
+        sqlite3_bind_int64(body, 2, 0);
+        sqlite3_bind_blob(body, 3, bodyRow.data(), int(bodyRow.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(body), SQLITE_DONE);
+        sqlite3_reset(body);
+        sqlite3_bind_int64(bounds, 1, b);
+        sqlite3_bind_double(bounds, 2, 0);
+        sqlite3_bind_double(bounds, 3, 10);
+        sqlite3_bind_double(bounds, 4, 0);
+        sqlite3_bind_double(bounds, 5, 10);
+        check(sqlite3_step(bounds), SQLITE_DONE);
+        sqlite3_reset(bounds);
+    }
+    for (int s = 1; s <= shapes; ++s) {
+        sqlite3_bind_int64(shape, 1, s);
+        sqlite3_bind_int64(shape, 2, 1 + (s - 1) % bodies);
+        sqlite3_bind_blob(shape, 3, row.data(), int(row.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(shape), SQLITE_DONE);
+        sqlite3_reset(shape);
+    }
+    sqlite3_finalize(body);
+    sqlite3_finalize(bounds);
+    sqlite3_finalize(shape);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    times.save = millisecondsSince(start);
+
+    start = Clock::now();
+    check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT id, data FROM ChildShape WHERE bodyId=?", -1, &select, nullptr), SQLITE_OK);
+    std::size_t bytes = 0;
+    for (int b = 1; b <= bodies; ++b) {
+        sqlite3_bind_int64(select, 1, b);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            bytes += std::size_t(sqlite3_column_bytes(select, 1));
+            ++times.loaded;
+        }
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    times.load = millisecondsSince(start);
+    sqlite3_close_v2(db);
+    sqlite3_shutdown();
+    return times;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int shapes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    char folder[] = "/tmp/vorlix-bench-save-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return 1;
+    const std::string taskPath = std::string(folder) + "/task.db";
+    const std::string rawPath = std::string(folder) + "/raw.db";
+
+    runTask(taskPath, shapes);
+    runRaw(rawPath, shapes);
+    std::vector<double> taskSave, taskLoad, rawSave, rawLoad;
+    int loaded = 0, rawLoaded = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const Times task = runTask(taskPath, shapes);
+        const Times raw = runRaw(rawPath, shapes);
+        taskSave.push_back(task.save);
+        taskLoad.push_back(task.load);
+        rawSave.push_back(raw.save);
+        rawLoad.push_back(raw.load);
+        loaded = task.loaded;
+        rawLoaded = raw.loaded;
+    }
+    std::printf("%-8s %-12s %14s %14s %10s %10s\n", "shapes", "step", "task_ms", "raw_sqlite_ms", "ratio",
+                "rows");
+    std::printf("%-8d %-12s %14.2f %14.2f %10.2f %10d\n", shapes, "save", median(taskSave), median(rawSave),
+                median(taskSave) / median(rawSave), shapes);
+    std::printf("%-8d %-12s %14.2f %14.2f %10.2f %10d/%d\n", shapes, "load_area", median(taskLoad), median(rawLoad),
+                median(taskLoad) / median(rawLoad), loaded, rawLoaded);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,353 @@
+// The database task: records into rows, rows back into objects, failures, id counters and the
+// game description.
+#include "SaveGame/FakeSaveObjects.h"
+#include "SaveGame/SaveTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "ObjectModel/NetObjTestSupport.h"
+#include "VorlixCommon/SaveGame/BlobDataManager.h"
+#include "VorlixCommon/SaveGame/BlobDataUuidManager.h"
+#include "VorlixCommon/SaveGame/Database.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
+#include "VorlixCommon/SaveGame/ObjectRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace savetest;
+
+struct Session {
+    explicit Session(const std::string& savePath) : path(savePath)
+    {
+        manager.setChangeFeed(&feed);
+        manager.setObjectAccess(&access);
+        manager.setFailureHandler([this](const std::string& text) { failures.push_back(text); });
+        manager.createDatabase();
+        created = manager.openSaveFile(path);
+    }
+    std::int32_t count(const char* sql) { return manager.getDatabase()->queryInt(sql); }
+
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    UniqueIdProvider ids;
+    std::string path;
+    FakeFeed feed;
+    FakeAccess access;
+    DatabaseManager manager;
+    std::vector<std::string> failures;
+    bool created = false;
+};
+
+TEST(SaveTask, ACreationSavedComesBackByArea)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    ASSERT_TRUE(session.created);
+    auto near = body(1, 0, 5, 41);
+    auto far = body(2, 100, 105, 42);
+    auto shape = shapeOf(11, 1);
+    auto farShape = shapeOf(12, 2);
+    auto part = std::make_shared<FakeObject>(NetObjType::Interactable, NetObjTypeId::LeverController, 21,
+                                             std::vector<std::uint8_t>{5, 5}, 77);
+    part->m_parentId = 11;
+    for (const auto& object : std::vector<std::shared_ptr<FakeObject>>{part, farShape, shape, far, near})
+        session.feed.add(NetObjUpdateKind::Create, object);
+    session.manager.saveAll(1, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 2);
+    EXPECT_EQ(session.count("SELECT hostId FROM Controller"), 11);
+
+    std::vector<std::uint32_t> counts;
+    const float area[4] = {4, 6, 0, 0};
+    session.manager.requestLoadArea(0, area, [&](std::uint32_t, const std::vector<std::uint32_t>& c) { counts = c; });
+    session.manager.waitForTask();
+    session.manager.deliverLoadedAreas();
+    ASSERT_EQ(counts.size(), 11u);
+    EXPECT_EQ(counts[0], 1u);
+
+    std::map<std::int32_t, std::shared_ptr<FakeObject>> byId;
+    for (const auto& object : session.access.m_created) byId[object->getId()] = object;
+    ASSERT_EQ(byId.size(), 3u) << session.console.dump();
+    EXPECT_EQ(byId[1]->m_state, 41u);
+    EXPECT_EQ(byId[1]->m_creation, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(byId[11]->m_state, 111u);
+    EXPECT_EQ(byId[21]->m_state, 77u);
+    for (const auto& [id, object] : byId) EXPECT_TRUE(object->m_postLoaded) << id;
+
+    // The same area again: those bodies are in the game now and are not selected twice.
+    session.access.m_loadedBodies = {1};
+    counts.clear();
+    session.manager.requestLoadArea(0, area, [&](std::uint32_t, const std::vector<std::uint32_t>& c) { counts = c; });
+    session.manager.waitForTask();
+    session.manager.deliverLoadedAreas();
+    ASSERT_EQ(counts.size(), 11u);
+    EXPECT_EQ(counts[0], 0u);
+}
+
+TEST(SaveTask, ARemoveRecordIsNineBytesAndRemovesToolsToo)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    auto tool = std::make_shared<FakeObject>(NetObjType::Tool, NetObjTypeId::None, 6);
+    BitStream record;
+    session.manager.writeRemoveRecord(*tool, record);
+    ASSERT_EQ(record.getNumberOfBytesUsed(), 9u);
+    EXPECT_EQ(record.getData()[0], 0);
+    EXPECT_EQ(record.getData()[1], 9);
+
+    session.feed.add(NetObjUpdateKind::Create, tool);
+    session.manager.saveAll(1, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Tool"), 1);
+    session.feed.add(NetObjUpdateKind::Destroy, tool);
+    session.manager.saveAll(2, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Tool"), 0);
+}
+
+TEST(SaveTask, ARecordTooLongForItsLengthIsLeftOutAndTheRestIsSaved)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    auto huge = std::make_shared<FakeObject>(NetObjType::Container, NetObjTypeId::None, 1,
+                                             std::vector<std::uint8_t>(70000, 0xAB));
+    auto small = std::make_shared<FakeObject>(NetObjType::Container, NetObjTypeId::None, 2,
+                                              std::vector<std::uint8_t>{1});
+    session.feed.add(NetObjUpdateKind::Create, huge);
+    session.feed.add(NetObjUpdateKind::Create, small);
+    session.manager.saveAll(1, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(session.count("SELECT id FROM Container"), 2);
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), 1);
+    EXPECT_TRUE(session.console.contains("more than a record holds")) << session.console.dump();
+}
+
+TEST(SaveTask, AFailedSaveRollsBackKeepsItsWorkAndWritesItWithTheNextSave)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    // Another connection holds the file: every write of the run is refused.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(session.path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    session.feed.add(NetObjUpdateKind::Create, body(1, 0, 1));
+    session.feed.add(NetObjUpdateKind::Create, shapeOf(5, 1));
+    session.manager.saveAll(1, false);
+    session.manager.waitForTask();
+    EXPECT_TRUE(session.manager.hasFailedWork());
+    ASSERT_EQ(session.failures.size(), 1u);
+    EXPECT_NE(session.failures[0].find("Error code: 5"), std::string::npos) << session.failures[0];
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+
+    session.feed.add(NetObjUpdateKind::Create, body(2, 0, 1));
+    session.manager.saveAll(2, false);
+    session.manager.waitForTask();
+    EXPECT_FALSE(session.manager.hasFailedWork());
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 2);
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM ChildShape"), 1);
+    EXPECT_EQ(session.failures.size(), 1u);
+    // The connection is usable: no transaction was left open.
+    EXPECT_NE(sqlite3_get_autocommit(session.manager.getDatabase()->handle()), 0);
+}
+
+TEST(SaveTask, TickStateObjectsAreWrittenPeriodicallyOrWhenForced)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    auto moving = body(3, 0, 1, 1);
+    session.feed.m_ticking.push_back(moving);
+    const auto savedState = [&] {
+        BitStream out;
+        session.manager.getDatabase()->loadRigidBodies({3}, out);
+        return out.getNumberOfBytesUsed() == 0 ? -1 : static_cast<int>(out.getData()[out.getNumberOfBytesUsed() - 1]);
+    };
+    session.manager.saveAll(100, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), -1);
+    session.manager.saveAll(2400, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), 1);
+    moving->m_state = 2;
+    session.manager.saveAll(2500, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), 1);
+    session.manager.saveAll(2600, true);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), 2);
+    // A destroyed object leaves the set with its remove record.
+    moving->m_state = 3;
+    session.feed.m_ticking.clear();
+    session.feed.add(NetObjUpdateKind::Destroy, moving);
+    session.manager.saveAll(2700, true);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), -1);
+}
+
+TEST(SaveTask, CountersAreSeededAboveTheLargestIds)
+{
+    TempFolder temp;
+    const std::string path = temp / "World.db";
+    {
+        Session session(path);
+        EXPECT_EQ(session.ids.peekNextId(UniqueIdKind::Body), 1);
+        EXPECT_EQ(session.ids.peekNextId(UniqueIdKind::Player), 1);
+        session.feed.add(NetObjUpdateKind::Create, body(57, 0, 1));
+        session.feed.add(NetObjUpdateKind::Create, shapeOf(9, 57));
+        session.manager.saveAll(1, true);
+        session.manager.waitForTask();
+    }
+    Session again(path);
+    EXPECT_FALSE(again.created);
+    EXPECT_EQ(again.ids.peekNextId(UniqueIdKind::Body), 58);
+    EXPECT_EQ(again.ids.peekNextId(UniqueIdKind::ChildShape), 10);
+    EXPECT_EQ(again.ids.peekNextId(UniqueIdKind::Joint), 1);
+}
+
+TEST(SaveTask, ANewerSaveIsRefusedAndLeftUntouched)
+{
+    TempFolder temp;
+    const std::string path = temp / "Future.db";
+    {
+        Database database;
+        std::int32_t version = 0;
+        ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+        database.executeInt("UPDATE Game SET savegameversion = ?", 23);
+    }
+    const auto before = readBytes(path);
+    testsupport::RecordingConsole console;
+    DatabaseManager manager;
+    manager.createDatabase();
+    EXPECT_THROW(manager.openSaveFile(path), VersionMismatchException);
+    SaveGameInfo info;
+    info.m_iGameMode = 1;
+    DatabaseManager menu;
+    EXPECT_FALSE(menu.saveGameInfo(path, info));
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST(SaveTask, TheGameDescriptionRoundTrips)
+{
+    TempFolder temp;
+    const std::string path = temp / "World.db";
+    {
+        Session session(path);
+        SaveGameInfo fresh;
+        EXPECT_TRUE(session.manager.readGameInfo(fresh));
+        EXPECT_EQ(fresh.m_iVersion, 22);
+        EXPECT_EQ(fresh.m_iGameMode, 0);
+        EXPECT_TRUE(fresh.m_mods.empty());
+
+        SaveGameInfo info;
+        info.m_iSeed = 1234;
+        info.m_iGameMode = 3;
+        info.m_mods = {{77, Uuid::generateRandom()}, {0, Uuid::generateRandom()}};
+        session.manager.writeGameInfo(info);
+        BitStream blob;
+        session.manager.getDatabase()->loadMods(blob);
+        EXPECT_EQ(blob.getNumberOfBytesUsed(), 52u);
+        SaveGameInfo back;
+        EXPECT_TRUE(session.manager.readGameInfo(back));
+        EXPECT_EQ(back.m_iSeed, 1234);
+        EXPECT_EQ(back.m_iGameMode, 3);
+        EXPECT_EQ(back.m_mods, info.m_mods);
+    }
+    const SaveGameInfo fetched = DatabaseManager::fetchGameInfo(path);
+    EXPECT_EQ(fetched.m_iSeed, 1234);
+    EXPECT_EQ(fetched.m_savePath, path);
+
+    testsupport::RecordingConsole console;
+    EXPECT_EQ(DatabaseManager::fetchGameInfo(temp / "None.db").m_iGameMode, SaveGameInfo::kGameModeError);
+    DatabaseManager menu;
+    EXPECT_FALSE(menu.saveGameInfo(temp / "None.db", fetched));
+    EXPECT_FALSE(std::filesystem::exists(temp / "None.db"));
+    DatabaseManager rewrite;
+    SaveGameInfo changed = fetched;
+    changed.m_iSeed = 99;
+    EXPECT_TRUE(rewrite.saveGameInfo(path, changed));
+    EXPECT_EQ(DatabaseManager::fetchGameInfo(path).m_iSeed, 99);
+}
+
+TEST(SaveTask, ModsBlobsClaimingMoreThanTheyHoldAreRefused)
+{
+    BitStream blob;
+    blob.write(std::uint32_t(1000000));
+    blob.write(std::uint64_t(1));
+    std::vector<SaveContentId> mods;
+    EXPECT_FALSE(readModsBlob(blob, mods));
+    EXPECT_TRUE(mods.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace savetest;
+
+TEST(SaveTask, BlobRowsGoToTheFileAndComeBackInTwoPhases)
+{
+    TempFolder temp;
+    const std::string path = temp / "World.db";
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    testsupport::ServerScope server;
+    const Uuid content = Uuid::generateRandom();
+    {
+        UniqueIdProvider ids;
+        BlobDataManager script{143, 142};
+        BlobDataManager generic{145, 144};
+        BlobDataUuidManager uuids;
+        DatabaseManager manager;
+        manager.setBlobStores(&script, &generic, &uuids);
+        manager.createDatabase();
+        manager.openSaveFile(path);
+        ASSERT_EQ(script.setData(BlobDataKey{1, 0, 1}, 7, "initial", 7), BlobResult::Success);
+        ASSERT_EQ(script.setData(BlobDataKey{2, 0xFFFF, 41}, 2, "later", 5), BlobResult::Success);
+        ASSERT_EQ(script.setData(BlobDataKey{3, 0, 1}, 7, "removed", 7), BlobResult::Success);
+        ASSERT_EQ(generic.setData(BlobDataKey{0x80000001u, 0xFFFF, 4}, 3, "player", 6), BlobResult::Success);
+        ASSERT_EQ(generic.setData(BlobDataKey{9, 0, 5}, 13, "not saved", 9), BlobResult::Success);
+        ASSERT_EQ(uuids.setData({content, 1}, "storage", 7), BlobResult::Success);
+        manager.saveAll(1, false);
+        ASSERT_EQ(script.removeData(BlobDataKey{3, 0, 1}), BlobResult::Success);
+        manager.saveAll(2, false);
+        manager.waitForTask();
+        EXPECT_EQ(manager.getDatabase()->queryInt("SELECT COUNT(*) FROM ScriptData"), 2);
+        EXPECT_EQ(manager.getDatabase()->queryInt("SELECT COUNT(*) FROM GenericData"), 1);
+    }
+    UniqueIdProvider ids;
+    BlobDataManager script{143, 142};
+    BlobDataManager generic{145, 144};
+    BlobDataUuidManager uuids;
+    DatabaseManager manager;
+    manager.setBlobStores(&script, &generic, &uuids);
+    manager.createDatabase();
+    manager.openSaveFile(path);
+    // The player counter stands above the unsigned id of the stored player.
+    EXPECT_EQ(static_cast<std::uint32_t>(ids.peekNextId(UniqueIdKind::Player)), 0x80000002u);
+    manager.loadSessionData();
+    EXPECT_TRUE(script.hasData(BlobDataKey{1, 0, 1}));
+    EXPECT_FALSE(script.hasData(BlobDataKey{2, 0xFFFF, 41}));
+    EXPECT_TRUE(generic.hasData(BlobDataKey{0x80000001u, 0xFFFF, 4}));
+    manager.loadScriptBlobs(false);
+    manager.loadGenericBlobs(false);
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(script.getData(BlobDataKey{2, 0xFFFF, 41}, data, size), BlobResult::Success);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "later");
+    EXPECT_FALSE(script.hasData(BlobDataKey{3, 0, 1}));
+    EXPECT_FALSE(generic.hasData(BlobDataKey{9, 0, 5}));
+    ASSERT_EQ(uuids.getData({content, 1}, data, size), BlobResult::Success);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "storage");
+    // Rows loaded from the file are not queued to be written again; the uuid store queues its
+    // loaded rows once.
+    std::vector<std::shared_ptr<BlobData>> queued;
+    EXPECT_EQ(script.takeDatabaseUpdates(queued), 0u);
+    std::vector<std::shared_ptr<BlobDataUuid>> uuidQueued;
+    uuids.takeDatabaseUpdates(uuidQueued);
+    EXPECT_EQ(uuidQueued.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The save file's schema, its statements and the record streams its loads return.
+#include "SaveGame/SaveTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
+#include "VorlixCommon/SaveGame/Database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using savetest::rawQuery;
+
+std::string hex(const BitStream& stream)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < stream.getNumberOfBytesUsed(); ++i) {
+        text += digits[stream.getData()[i] >> 4];
+        text += digits[stream.getData()[i] & 15];
+    }
+    return text;
+}
+
+TEST(SaveDatabase, ANewFileHoldsTheSchemaAndOneGameRow)
+{
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    {
+        Database database;
+        std::int32_t version = 0;
+        EXPECT_EQ(database.open(path, version), Database::CreatedNew);
+        EXPECT_EQ(version, 22);
+    }
+    EXPECT_EQ(rawQuery(path, "SELECT * FROM Game"), std::vector<std::string>{"22|0|0|X'00000000'"});
+    const auto names = rawQuery(path, "SELECT name FROM sqlite_master WHERE type IN ('table','index') AND name NOT "
+                                      "LIKE 'sqlite_%' AND name NOT LIKE '%Bounds_%' ORDER BY name");
+    const std::vector<std::string> expected = {"ChildShape", "ChildShape_bodyId_idx", "Container", "Controller",
+        "Controller_hostId_hostType_idx", "Game", "GenericData", "GenericDataUuid", "Harvestable", "HarvestableBounds",
+        "Joint", "Joint_childShapeIdA_idx", "Joint_childShapeIdB_idx", "RigidBody", "RigidBodyBounds",
+        "RigidBody_worldId_idx", "ScriptData", "Tool", "World"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(rawQuery(path, "SELECT sql FROM sqlite_master WHERE name='RigidBodyBounds'").at(0),
+              "CREATE VIRTUAL TABLE RigidBodyBounds USING rtree( id, minX, maxX, minY, maxY )");
+    EXPECT_EQ(rawQuery(path, "SELECT name FROM sqlite_master WHERE name='Character'").size(), 0u);
+
+    // Opened again: an existing file.
+    Database database;
+    std::int32_t version = 0;
+    EXPECT_EQ(database.open(path, version), Database::OpenedExisting);
+    EXPECT_EQ(version, 22);
+}
+
+TEST(SaveDatabase, LoadsFrameRowsWithTheirLengths)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    const std::uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    database.saveContainer(3, ten, sizeof(ten));
+    database.saveScriptData(BlobDataKey{5, 2, 3}, 7, ten, sizeof(ten));
+
+    BitStream objects;
+    database.loadAllContainers(objects);
+    EXPECT_EQ(hex(objects), "000C0102030405060708090A");
+    BitStream blobs;
+    database.loadAllScriptData(blobs);
+    EXPECT_EQ(hex(blobs), "0000000E0102030405060708090A");
+}
+
+TEST(SaveDatabase, BlobKeysLandInTheirColumnsAndKeepUnsignedIds)
+{
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    {
+        Database database;
+        std::int32_t version = 0;
+        ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+        const std::uint8_t byte = 9;
+        database.saveScriptData(BlobDataKey{5, 2, 3}, 7, &byte, 1);
+        database.saveGenericData(BlobDataKey{0x80000005u, 0xFFFF, 4}, 3, &byte, 1);
+        EXPECT_EQ(database.queryInt("SELECT MAX(id) FROM GenericData WHERE channel = 4"),
+                  static_cast<std::int32_t>(0x80000005u));
+    }
+    EXPECT_EQ(rawQuery(path, "SELECT id, channel, worldId, flags FROM ScriptData"),
+              std::vector<std::string>{"5|3|2|7"});
+    // Stored positive, so MAX(id) sees it above every smaller id.
+    EXPECT_EQ(rawQuery(path, "SELECT id, worldId FROM GenericData"), std::vector<std::string>{"2147483653|65535"});
+}
+
+TEST(SaveDatabase, FlagSelectionsPickTheirRows)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    const std::uint8_t byte = 1;
+    for (std::uint8_t flags : {std::uint8_t(7), std::uint8_t(6), std::uint8_t(3)})
+        database.saveScriptData(BlobDataKey{flags, 0, 1}, flags, &byte, 1);
+    struct Case {
+        std::uint32_t mask, value;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{0, 0, 3}, Case{1, 1, 2}, Case{1, 0, 1}, Case{4, 4, 2}}) {
+        BitStream out;
+        database.loadScriptData(out, c.mask, c.value);
+        EXPECT_EQ(out.getNumberOfBytesUsed(), c.rows * 5) << c.mask << "/" << c.value;
+    }
+}
+
+TEST(SaveDatabase, AreaQueriesIncludeTheirEdgesAndFilterByWorld)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    const std::uint8_t byte = 0;
+    database.saveRigidBody(1, 0, Area{0, 10, 0, 10}, &byte, 1);
+    database.saveRigidBody(2, 0, Area{20, 30, 0, 10}, &byte, 1);
+    database.saveRigidBody(3, 1, Area{0, 10, 0, 10}, &byte, 1);
+    database.saveHarvestable(4, 0, Area{-5, -3, -5, -3}, &byte, 1);
+    struct Case {
+        const char* name;
+        std::uint16_t world;
+        Area area;
+        std::vector<std::int32_t> bodies;
+    };
+    const Case cases[] = {
+        {"touching the right edge", 0, Area{10, 15, 5, 6}, {1}},
+        {"between the two", 0, Area{10.5f, 19.5f, 0, 10}, {}},
+        {"spanning both", 0, Area{5, 25, 5, 6}, {1, 2}},
+        {"other world", 1, Area{0, 1, 0, 1}, {3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> ids;
+        database.findRigidBodiesInArea(ids, c.world, c.area);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.bodies) << c.name;
+    }
+    std::vector<std::int32_t> harvestables;
+    database.findHarvestablesInArea(harvestables, 0, Area{-3, 0, -3, 0});
+    EXPECT_EQ(harvestables, std::vector<std::int32_t>{4});
+    database.deleteHarvestable(4);
+    harvestables.clear();
+    database.findHarvestablesInArea(harvestables, 0, Area{-3, 0, -3, 0});
+    EXPECT_TRUE(harvestables.empty());
+}
+
+TEST(SaveDatabase, PerKeyLoadsFollowTheListAndSkipMissingIds)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    for (std::uint8_t id : {std::uint8_t(1), std::uint8_t(2), std::uint8_t(3)})
+        database.saveRigidBody(id, 0, Area{}, &id, 1);
+    BitStream out;
+    database.loadRigidBodies({3, 9, 1}, out);
+    EXPECT_EQ(hex(out), "000303000301");
+    BitStream none;
+    database.loadRigidBodies({}, none);
+    EXPECT_EQ(none.getNumberOfBitsUsed(), 0u);
+
+    // Deleting a body leaves its child shapes: the keys are not enforced.
+    database.saveChildShape(7, 1, &version, 1);
+    database.deleteRigidBody(1);
+    std::vector<std::int32_t> shapeIds;
+    BitStream shapes;
+    database.loadChildShapes({1}, shapeIds, shapes);
+    EXPECT_EQ(shapeIds, std::vector<std::int32_t>{7});
+}
+
+TEST(SaveDatabase, QueryIntGivesTheLastRowOrMinusOne)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    EXPECT_EQ(database.queryInt("SELECT id FROM Tool"), -1);
+    const std::uint8_t byte = 0;
+    database.saveTool(4, &byte, 1);
+    database.saveTool(9, &byte, 1);
+    EXPECT_EQ(database.queryInt("SELECT id FROM Tool ORDER BY id"), 9);
+    database.deleteTool(9);
+    EXPECT_EQ(database.queryInt("SELECT MAX(id) FROM Tool"), 4);
+}
+
+TEST(SaveDatabase, AWriteToAReadOnlyFileThrowsWithItsResult)
+{
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    {
+        Database database;
+        std::int32_t version = 0;
+        ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+    }
+    testsupport::RecordingConsole console;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_TRUE(database.openReadOnly(path, version));
+    EXPECT_EQ(version, 22);
+    const std::uint8_t byte = 0;
+    try {
+        database.saveTool(1, &byte, 1);
+        FAIL() << "no exception";
+    } catch (const DatabaseException& error) {
+        EXPECT_EQ(error.getDetails().rfind("Error code: 8", 0), 0u) << error.getDetails();
+    }
+    EXPECT_TRUE(console.contains("Database result was: 8")) << console.dump();
+}
+
+TEST(SaveDatabase, OpenFailuresAreReportedByResult)
+{
+    savetest::TempFolder temp;
+    testsupport::RecordingConsole console;
+    Database database;
+    std::int32_t version = 0;
+    EXPECT_EQ(database.open(temp / "missing/World.db", version), Database::OpenFailed);
+    EXPECT_TRUE(console.contains("Failed to create save file: '")) << console.dump();
+    EXPECT_EQ(database.open(temp / "None.db", version, false), Database::OpenFailed);
+    EXPECT_FALSE(std::filesystem::exists(temp / "None.db"));
+    EXPECT_FALSE(database.openReadOnly(temp / "None.db", version));
+    // A file that is not a save.
+    {
+        FILE* file = std::fopen((temp / "Text.db").c_str(), "w");
+        std::fputs("not a database at all, just some words that fill a page", file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(database.open(temp / "Text.db", version), Database::OpenFailed);
+    EXPECT_FALSE(database.isOpen());
+}
+
+// Older and newer files, made by setting the version of a new file.
+std::string fileOfVersion(const savetest::TempFolder& temp, std::int32_t version, bool withUuidTable)
+{
+    const std::string path = temp / ("v" + std::to_string(version) + ".db");
+    Database database;
+    std::int32_t current = 0;
+    EXPECT_EQ(database.open(path, current), Database::CreatedNew);
+    database.executeInt("UPDATE Game SET savegameversion = ?", version);
+    if (!withUuidTable) database.execute("DROP TABLE GenericDataUuid");
+    return path;
+}
+
+TEST(SaveDatabase, AVersion20FileGainsTheUuidBlobTable)
+{
+    savetest::TempFolder temp;
+    const std::string path = fileOfVersion(temp, 20, false);
+    Database database;
+    std::int32_t version = 0;
+    EXPECT_EQ(database.open(path, version), Database::OpenedExisting);
+    EXPECT_EQ(version, 20);
+    EXPECT_EQ(database.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='GenericDataUuid'"), 1);
+}
+
+TEST(SaveDatabase, ANewerFileIsOpenedWithoutAnyChange)
+{
+    savetest::TempFolder temp;
+    const std::string path = fileOfVersion(temp, 23, false);
+    const auto before = savetest::readBytes(path);
+    {
+        Database database;
+        std::int32_t version = 0;
+        EXPECT_EQ(database.open(path, version), Database::OpenedExisting);
+        EXPECT_EQ(version, 23);
+    }
+    EXPECT_EQ(savetest::readBytes(path), before);
+}
+
+}  // namespace
