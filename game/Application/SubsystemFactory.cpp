@@ -6,6 +6,8 @@
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
+#include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/SessionJournal.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -67,7 +69,7 @@ std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 template <>
 std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 {
-    return std::make_shared<StandInProjectileManager>();
+    return makeJournaledShared<ProjectileManager>("ProjectileManager");
 }
 
 template <>
