@@ -9,6 +9,7 @@
 #include "game/Session/Managers/BlobDataUuidManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
+#include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
@@ -71,7 +72,7 @@ std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 template <>
 std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 {
-    return std::make_shared<StandInProjectileManager>();
+    return makeJournaledShared<ProjectileManager>("ProjectileManager");
 }
 
 template <>

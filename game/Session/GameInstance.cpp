@@ -563,7 +563,11 @@ void GameInstance::synchronizedUpdate(float dt)
             m_gameObjectManager->onGameTick(ticks);
         }
         if (m_worldManager) m_worldManager->onGameTick(ticks);
-        if (m_projectileManager) m_projectileManager->onGameTick(ticks);
+        if (m_projectileManager) {
+            syncProjectileWorlds();
+            SessionJournal::note("ProjectileManager::onGameTick");
+            m_projectileManager->onGameTick(ticks);
+        }
         if (m_containerManager) m_containerManager->onGameTick(ticks);
         if (m_playerManager) m_playerManager->onGameTick(ticks);
         if (m_clientWorld) m_clientWorld->onGameTick(ticks);
@@ -587,6 +591,17 @@ void GameInstance::synchronizedUpdate(float dt)
     if (m_myPlayer) m_myPlayer->synchronizedUpdate(dt);
     if (m_toolManager) m_toolManager->synchronizedUpdate(dt);
     if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
+}
+
+// Every loaded world has its projectile state; the current one follows the world the client shows.
+void GameInstance::syncProjectileWorlds()
+{
+    if (!m_worldManager) return;
+    for (const auto& [id, world] : m_worldManager->getWorlds()) {
+        m_projectileManager->addWorld(id, world->getPhysicsBase().get());
+    }
+    const World* current = m_worldManager->getCurrentWorld();
+    m_projectileManager->setCurrentWorld(current ? std::optional<std::uint16_t>(current->getWorldId()) : std::nullopt);
 }
 
 void GameInstance::collectWorldTasks(std::list<Task*>& tasks)

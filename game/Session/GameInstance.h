@@ -119,6 +119,7 @@ public:
     EffectManager* effectManager() const { return m_effectManager.get(); }
 
 private:
+    void syncProjectileWorlds();
     bool m_bIsServer;
     bool m_bNewWorld;
     GameInfo m_gameInfo;

@@ -24,7 +24,6 @@
 #include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/Managers/RequestManager.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Session/Managers/TransformManager.h"
@@ -95,17 +94,6 @@ public:
 
 private:
     bool m_bOwnContainer = false;
-};
-
-class StandInProjectileManager : public ProjectileManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(ProjectileManager)
-    void loadDefinitionFile(const std::string& path) override { m_loadedFiles.push_back(path); }
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void advanceTick(std::uint32_t) override {}
-    void preRender(float) override {}
-    void clear() override { note("clear"); }
-    std::vector<std::string> m_loadedFiles;
 };
 
 class StandInToolManager : public ToolManager, private StandInManager {
