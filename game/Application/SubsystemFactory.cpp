@@ -6,6 +6,7 @@
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
+#include "game/Session/Managers/LuaManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -115,7 +116,7 @@ std::shared_ptr<GuiManager> makeSubsystem<GuiManager>()
 template <>
 std::shared_ptr<LuaManager> makeSubsystem<LuaManager>()
 {
-    return std::make_shared<StandInLuaManager>();
+    return std::make_shared<LuaManager>();
 }
 
 template <>
