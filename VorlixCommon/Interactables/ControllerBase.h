@@ -123,6 +123,8 @@ public:
     // ---- Definition and host --------------------------------------------------------------------
     // Takes the object under the part's type key; false refuses the definition.
     virtual bool loadDefinition(const Json::Value& typeData);
+    // Called once the registry holds the controller.
+    virtual void onRegistered() {}
     // Called by the hosts only (child shape, joint). An empty pointer detaches.
     void _setHostChildShape(const std::shared_ptr<ChildShape>& childShape);
     void _setHostJoint(const JointPtr& joint);

@@ -217,6 +217,7 @@ bool GOMBase::addController(const std::shared_ptr<ControllerBase>& controller)
     GOM_ASSERT_TEXT(!it.found(), "it == m_worldControllerMap.end()");
     if (it.found()) return false;
     m_worldControllerMap.set(controller->getId(), controller);
+    controller->onRegistered();
     return true;
 }
 

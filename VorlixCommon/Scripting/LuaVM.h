@@ -53,11 +53,38 @@ struct ScriptFileRecord {
     std::int64_t fileTime = 0;
 };
 
-// What the argument guards read; the script manager keeps it current around every callback.
+struct ScriptCallback;
+struct ScriptInstance;
+
+// The call in progress. The argument guards read the first three flags; the script manager keeps
+// the rest, which is its only guard against re-entrant calls: a call may begin only while no
+// callback and no file load runs.
 struct LuaCallContext {
     bool sandboxPresent = false;
     bool serverCallback = false;
     bool isServer = false;
+
+    std::string name;
+    std::uint64_t fileHash = 0;
+    std::uint64_t classHash = 0;
+    std::uint64_t callbackHash = 0;
+    const ScriptInstance* instance = nullptr;
+    const ScriptCallback* callback = nullptr;
+    std::int32_t doFileCount = 0;
+    std::uint32_t objectId = 0xFFFFFFFFu;
+    std::int32_t scriptRef = -1;
+    std::uint32_t instanceId = 0;
+    std::uint8_t scriptTypeID = 0;
+    bool inCallback = false;
+    // The sender of the script data being delivered; 0 when the call did not come from a peer.
+    std::uint32_t sender = 0;
+
+    // Keeps isServer, which belongs to the VM's owner, not to the call.
+    void reset();
+    bool beginSystemCall(const std::string& callName);
+    bool beginCall(const ScriptInstance& target, const std::string& callName, std::uint64_t hash, bool server);
+    bool beginCall(const ScriptInstance& target, const ScriptCallback& cb);
+    bool isIdle() const { return !inCallback && doFileCount == 0; }
 };
 
 struct LuaVMOptions {

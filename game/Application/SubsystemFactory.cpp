@@ -11,6 +11,7 @@
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/SessionJournal.h"
+#include "game/Session/Managers/LuaManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -120,7 +121,7 @@ std::shared_ptr<GuiManager> makeSubsystem<GuiManager>()
 template <>
 std::shared_ptr<LuaManager> makeSubsystem<LuaManager>()
 {
-    return std::make_shared<StandInLuaManager>();
+    return std::make_shared<LuaManager>();
 }
 
 template <>

@@ -93,6 +93,8 @@ void GameInstance::initLuaManager(LoadStepResult& result)
     logInfo(m_bIsServer ? "Initializing LuaManager as server..." : "Initializing LuaManager as client...");
     m_luaManager = makeSubsystem<LuaManager>();
     m_luaManager->initialize(m_bIsServer);
+    // Script data of the session's world reaches this side's instances.
+    m_luaManager->setCurrentWorld(0);
     logDone("LuaManager initialized");
     result = LoadStepResult::inProgress(1.0f);
 }
@@ -632,7 +634,7 @@ void GameInstance::execute(float dt)
     if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("Particles", particles);
     if (m_effectManager) m_effectManager->setParticlesEnabled(particles == 1);
 
-    if (m_luaManager) m_luaManager->update();
+    if (m_luaManager) m_luaManager->update(dt);
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) world->update(dt);
     }

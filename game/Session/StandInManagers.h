@@ -19,7 +19,6 @@
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
-#include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/MessageManager.h"
 #include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
@@ -190,15 +189,6 @@ public:
 
     bool m_bWelcomeVisible = false;
     std::vector<std::string> m_chat;
-};
-
-class StandInLuaManager : public LuaManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(LuaManager)
-    void initialize(bool) override {}
-    void update() override {}
-    void fixedUpdate() override {}
-    void clientUpdate(float) override {}
 };
 
 class StandInParticleSystemManager : public ParticleSystemManager, private StandInManager {

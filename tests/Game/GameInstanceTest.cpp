@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
@@ -96,7 +97,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
     EXPECT_EQ(session.messageManager()->getServerId(), 77u);
 
     EXPECT_EQ(journalEntries("create "),
-              (std::vector<std::string>{"LuaManager", "UniqueIdProvider", "UuidNetworkMap", "TransformManager",
+              (std::vector<std::string>{"UniqueIdProvider", "UuidNetworkMap", "TransformManager",
                                         "MessageManager", "ShapeManager", "ContainerManager2", "ToolManager",
                                         "GameObjectManager", "HarvestableManager", "WorldManager", "ScriptDataManager",
                                         "RequestManager", "BlobDataUuidManager", "GenericDataManager",
@@ -104,6 +105,8 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "PhysicsMaterialManager", "PlayerManager", "ProjectileManager", "GuiManager",
                                         "ChatCommands", "ClientWorld", "Client2ServerEvents",
                                         "InventoryItemDescriptions", "ClientUnitManager", "MyPlayer"}));
+    // The real script manager is made first; it is no journalled stand-in.
+    EXPECT_NE(g_vorlixLuaManager, nullptr);
 
     EXPECT_EQ(m_console.texts(),
               (std::vector<std::string>{"Initializing LuaManager as server...", "LuaManager initialized",
@@ -154,10 +157,12 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
                                             "PhysicsMaterialManager", "ParticleSystemManager", "MyPlayer",
                                             "ClientWorld", "PlayerManager", "WorldManager", "Client2ServerEvents",
                                             "ShapeManager", "TransformManager", "UuidNetworkMap", "UniqueIdProvider",
-                                            "ClientUnitManager", "LuaManager", "InventoryItemDescriptions",
+                                            "ClientUnitManager", "InventoryItemDescriptions",
                                             "ScriptDataManager", "RequestManager", "BlobDataUuidManager",
                                             "GenericDataManager", "GuiManager", "MessageManager", "EffectManager",
                                             "AreaTriggerManager"}));
+        // The script manager is the real one, not a journalled stand-in: it is gone with the rest.
+        EXPECT_EQ(g_vorlixLuaManager, nullptr);
         SessionJournal::clear();
     }
     // Nothing is left for the destructor to release.
@@ -189,7 +194,7 @@ TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)
     SessionJournal::clear();
     session.cleanup();
     EXPECT_EQ(journalEntries("release "), (std::vector<std::string>{"ShapeManager", "TransformManager", "UuidNetworkMap",
-                                                                    "UniqueIdProvider", "LuaManager", "MessageManager"}));
+                                                                    "UniqueIdProvider", "MessageManager"}));
     EXPECT_EQ(m_workshop.m_uReleases, 1u);
     EXPECT_EQ(m_console.texts(), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
                                                            "Cleaning up MessageManager"}));

@@ -1,0 +1,23 @@
+#pragma once
+// An explosion a host script sets off; the session's explosion handling carries it out.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "VorlixCommon/Framework/Uuid.h"
+
+struct LuaExplosionRequest {
+    float position[3] = {};
+    std::int32_t level = 0;
+    float destructionRadius = 0.0f;
+    float impulseRadius = 0.0f;
+    float impulseStrength = 0.0f;
+    // Looked up as given, then prefixed with the calling content's key.
+    std::string effectName;
+    Uuid contentKey;
+    std::int32_t sparedShapeId = -1;
+};
+
+// Installed by the host session. Returns false when a named effect exists neither as given nor
+// under the content's key. Without a handler explode does nothing.
+extern std::function<bool(const LuaExplosionRequest&)> g_luaExplosionHandler;

@@ -1,0 +1,441 @@
+#include "VorlixCommon/Scripting/LuaManager.h"
+
+#include <algorithm>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
+
+LuaManager* g_vorlixLuaManager = nullptr;
+
+namespace {
+
+constexpr const char* kManagerPtr = "ManagerPtr";
+constexpr const char* kPhysicsBasePtr = "PhysicsBasePtr";
+
+const ScriptCallback& systemCallback(std::size_t index)
+{
+    return systemCallbacks[index];
+}
+enum SystemCallbackIndex : std::size_t {
+    ServerOnCreate = 0,
+    ClientOnCreate,
+    ServerOnDestroy,
+    ClientOnDestroy,
+    ServerOnRefresh,
+    ClientOnRefresh,
+    ServerOnFixedUpdate,
+    ClientOnFixedUpdate,
+    ClientOnUpdate,
+};
+
+}  // namespace
+
+// --- Call context -------------------------------------------------------------------------------------
+
+void LuaCallContext::reset()
+{
+    name.clear();
+    fileHash = 0;
+    classHash = 0;
+    callbackHash = 0;
+    instance = nullptr;
+    callback = nullptr;
+    doFileCount = 0;
+    objectId = 0xFFFFFFFFu;
+    scriptRef = -1;
+    instanceId = 0;
+    scriptTypeID = 0;
+    inCallback = false;
+    serverCallback = false;
+    sandboxPresent = false;
+    sender = 0;
+}
+
+bool LuaCallContext::beginSystemCall(const std::string& callName)
+{
+    if (!isIdle())
+        return false;
+    reset();
+    name = callName;
+    inCallback = true;
+    sandboxPresent = true;
+    return true;
+}
+
+bool LuaCallContext::beginCall(const ScriptInstance& target, const std::string& callName, std::uint64_t hash, bool server)
+{
+    if (!isIdle())
+        return false;
+    reset();
+    instance = &target;
+    serverCallback = server;
+    fileHash = target.fileHash;
+    classHash = target.classHash;
+    objectId = target.objectId;
+    scriptRef = target.scriptRef;
+    instanceId = target.instanceId;
+    scriptTypeID = target.scriptTypeID;
+    name = callName;
+    callbackHash = hash;
+    inCallback = true;
+    sandboxPresent = true;
+    return true;
+}
+
+bool LuaCallContext::beginCall(const ScriptInstance& target, const ScriptCallback& cb)
+{
+    if (!beginCall(target, cb.name, cb.hash, cb.server))
+        return false;
+    callback = &cb;
+    return true;
+}
+
+// --- Construction ---------------------------------------------------------------------------------------
+
+const Uuid& LuaManager::gameScriptsEnvironment()
+{
+    static const Uuid env = uuidFromString("855f5364-46be-4bbc-a533-4b7ae0a07f1f");
+    return env;
+}
+
+LuaManager::LuaManager()
+{
+    g_vorlixLuaManager = this;
+}
+
+LuaManager::~LuaManager()
+{
+    if (g_vorlixLuaManager == this)
+        g_vorlixLuaManager = nullptr;
+    m_luaVM.reset();
+}
+
+LuaManager* LuaManager::fromState(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kManagerPtr);
+    auto* manager = static_cast<LuaManager*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return manager;
+}
+
+void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, const LuaRegistration* const* apiLists,
+                            LuaVMOptions options)
+{
+    m_bServer = isServer;
+    options.isHost = isServer;
+    m_luaVM = std::make_shared<LuaVM>(apiLists, options);
+    lua_State* L = m_luaVM->state();
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_REGISTRYINDEX, kManagerPtr);
+    m_luaVM->context().reset();
+    m_luaVM->context().isServer = isServer;
+    m_luaVM->setOnFileReloaded([this](const ScriptFileRecord& record) { onRefreshVMCallback(record.path); });
+    m_luaVM->setFileRunFilter([this](const ScriptFileRecord& record) { return loadFile(record.path); });
+    m_luaVM->setOnFileRunFinished([this](bool ok) { loadFileDone(ok); });
+    for (const ScriptTypeRegistration* type = types; type && type->name; ++type)
+        type->registerFunction(*this);
+    for (const ScriptCallback& callback : systemCallbacks)
+        m_blacklist.insert(callback.hash);
+}
+
+void LuaManager::initialize(bool isServer)
+{
+    static const ScriptTypeRegistration types[] = {{"Shape", registerShapeScriptType}, {nullptr, nullptr}};
+    static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_storageLuaRegistrations, nullptr};
+    static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, nullptr};
+    initialize(isServer, types, isServer ? serverLists : clientLists);
+    if (!m_pBlobStore) {
+        m_ownedBlobStore = std::make_unique<MemoryScriptBlobStore>(isServer);
+        m_pBlobStore = m_ownedBlobStore.get();
+    }
+}
+
+void LuaManager::setPhysicsBase(PhysicsBase* physics)
+{
+    VORLIX_ASSERT(m_luaVM);
+    if (!m_luaVM)
+        return;
+    lua_State* L = m_luaVM->state();
+    lua_pushlightuserdata(L, physics);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPhysicsBasePtr);
+}
+
+// --- Registries ---------------------------------------------------------------------------------------------
+
+void LuaManager::addContentFolder(const std::string& folder, const Uuid& localId)
+{
+    // A content without a valid key would run its code as the game's own: it gets no folder.
+    if (localId.isNil()) {
+        LOG_ERROR("addContentFolder - content without a local id refused: '", folder, "'");
+        return;
+    }
+    m_contentFolders.emplace_back(folder, localId);
+}
+
+Uuid LuaManager::getContentEnvironment(const std::string& path) const
+{
+    // "$MOD_<localId>/..." names its content directly.
+    if (path.rfind("$MOD_", 0) == 0) {
+        const std::size_t slash = path.find('/');
+        const Uuid key = uuidFromString(path.substr(5, slash == std::string::npos ? std::string::npos : slash - 5));
+        if (!key.isNil())
+            return key;
+    }
+    if (g_vorlixDirectoryManager && !m_contentFolders.empty()) {
+        const std::string absolute = g_vorlixDirectoryManager->getAbsolutePath(path);
+        for (const auto& [folder, key] : m_contentFolders) {
+            if (absolute.size() > folder.size() && absolute.compare(0, folder.size(), folder) == 0 &&
+                absolute[folder.size()] == '/')
+                return key;
+        }
+    }
+    return gameScriptsEnvironment();
+}
+
+std::uint64_t LuaManager::registerScriptFile(const std::string& path)
+{
+    const std::uint64_t hash = hashName64(path);
+    m_scriptFiles[hash] = path;
+    return hash;
+}
+
+std::uint64_t LuaManager::registerClassName(const std::string& name)
+{
+    const std::uint64_t hash = hashName64(name);
+    m_classNames[hash] = name;
+    return hash;
+}
+
+void LuaManager::registerScriptType(const ScriptType& type)
+{
+    m_scriptTypes[std::uint8_t(type.scriptTypeID & 0xFF)] = type;
+    for (const ScriptCallback* callback = type.callbacks; callback && callback->name; ++callback)
+        m_blacklist.insert(callback->hash);
+}
+
+const ScriptType* LuaManager::findScriptType(std::uint8_t scriptTypeID) const
+{
+    const auto found = m_scriptTypes.find(scriptTypeID);
+    return found == m_scriptTypes.end() ? nullptr : &found->second;
+}
+
+ScriptInstance* LuaManager::findInstance(std::int32_t scriptRef)
+{
+    const auto found = m_instances.find(scriptRef);
+    return found == m_instances.end() ? nullptr : &found->second;
+}
+
+// --- Files ------------------------------------------------------------------------------------------------
+
+bool LuaManager::loadFile(const std::string& path)
+{
+    LuaCallContext& ctx = context();
+    if (ctx.inCallback && ctx.doFileCount <= 0) {
+        LOG_ERROR("loadFile - callback during ongoing callback '", ctx.name, "'");
+        // A refused load is kept out of the count: loadFileDone follows and balances this.
+        --ctx.doFileCount;
+        return false;
+    }
+    ctx.serverCallback = false;
+    ctx.name = path;
+    ++ctx.doFileCount;
+    ctx.inCallback = true;
+    ctx.sandboxPresent = true;
+    return true;
+}
+
+void LuaManager::loadFileDone(bool)
+{
+    LuaCallContext& ctx = context();
+    if (ctx.doFileCount < 0) {
+        // The refused load of a running callback: the callback's context stays as it was.
+        ++ctx.doFileCount;
+        return;
+    }
+    --ctx.doFileCount;
+    if (ctx.doFileCount == 0)
+        ctx.reset();
+    VORLIX_ASSERT(ctx.doFileCount >= 0);
+}
+
+// --- Instances ------------------------------------------------------------------------------------------------
+
+void LuaManager::readCallbackFlags(ScriptInstance& instance)
+{
+    instance.hasServerFixedUpdate = m_luaVM->hasFunctionField("server_onFixedUpdate");
+    instance.hasClientFixedUpdate = m_luaVM->hasFunctionField("client_onFixedUpdate");
+    instance.hasClientUpdate = m_luaVM->hasFunctionField("client_onUpdate");
+    instance.hasServerRefresh = m_luaVM->hasFunctionField("server_onRefresh");
+    instance.hasClientRefresh = m_luaVM->hasFunctionField("client_onRefresh");
+}
+
+ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std::uint32_t objectId, const Uuid& env,
+                                                 std::uint64_t fileHash, std::uint64_t classHash)
+{
+    lua_State* L = m_luaVM->state();
+    LUA_STACK_GUARD(L);
+    const ScriptType* type = findScriptType(scriptTypeID);
+    if (!type) {
+        LOG_ERROR("createScriptInstance - unknown scriptTypeID: ", unsigned(scriptTypeID), " id: ", objectId);
+        return nullptr;
+    }
+    if (!type->setup) {
+        LOG_ERROR("createScriptInstance - script type has no setup function '", type->name);
+        return nullptr;
+    }
+    const auto file = m_scriptFiles.find(fileHash);
+    if (file == m_scriptFiles.end()) {
+        LOG_ERROR("createScriptInstance - unknown script file with hash: ", fileHash, " scriptType '", type->name,
+                  "' id: ", objectId);
+        return nullptr;
+    }
+    const auto className = m_classNames.find(classHash);
+    if (className == m_classNames.end()) {
+        LOG_ERROR("createScriptInstance - unknown class name with hash: ", classHash, " scriptType '", type->name,
+                  "' id: ", objectId, " file '", file->second, "'");
+        return nullptr;
+    }
+    // Content code never runs under the nil key.
+    if (env.isNil()) {
+        LOG_ERROR("createScriptInstance - failed to load file '", file->second, " scriptType '", type->name,
+                  "' id: ", objectId);
+        return nullptr;
+    }
+    const int top = lua_gettop(L);
+    const bool loaded = m_luaVM->doFile(file->second, env);
+    lua_settop(L, top);
+    if (!loaded) {
+        LOG_ERROR("createScriptInstance - failed to load file '", file->second, " scriptType '", type->name,
+                  "' id: ", objectId);
+        return nullptr;
+    }
+    if (!m_luaVM->pushEnvFunction(className->second.c_str(), env)) {
+        LOG_ERROR("createScriptInstance - failed find class function '", className->second, "' in file '",
+                  file->second, " scriptType '", type->name, "' id: ", objectId);
+        return nullptr;
+    }
+    if (!context().beginSystemCall("system onCreate - create class")) {
+        LOG_ERROR("createScriptInstance - create class during ongoing callback  '", context().name, "'");
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    const bool called = m_luaVM->call(1);
+    context().reset();
+    if (!called || !lua_istable(L, -1)) {
+        LOG_ERROR("createScriptInstance - failed to call class '", className->second, "' in file '", file->second,
+                  " scriptType '", type->name, "' id: ", objectId);
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    ScriptInstance instance;
+    readCallbackFlags(instance);
+    const std::int32_t scriptRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    const std::uint32_t instanceId = ++m_instanceCounter;
+    if (!type->setup(*this, objectId, scriptRef, instanceId)) {
+        LOG_ERROR("createScriptInstance - failed to call setup function on scriptType:", type->name, " id: ", objectId);
+        luaL_unref(L, LUA_REGISTRYINDEX, scriptRef);
+        return nullptr;
+    }
+    instance.env = env;
+    instance.fileHash = fileHash;
+    instance.classHash = classHash;
+    instance.objectId = objectId;
+    instance.scriptRef = scriptRef;
+    instance.instanceId = instanceId;
+    instance.scriptTypeID = scriptTypeID;
+    ScriptInstance* stored = &(m_instances[scriptRef] = instance);
+    if (stored->hasServerFixedUpdate && m_bServer)
+        m_serverFixedUpdates.push_back(stored);
+    if (stored->hasClientFixedUpdate)
+        m_clientFixedUpdates.push_back(stored);
+    if (stored->hasClientUpdate)
+        m_clientUpdates.push_back(stored);
+    m_fileIndex[fileHash].push_back(stored);
+    return stored;
+}
+
+namespace {
+void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
+{
+    const auto found = std::find(list.begin(), list.end(), instance);
+    if (found != list.end())
+        list.erase(found);
+}
+}  // namespace
+
+void LuaManager::destroyScriptInstance(std::int32_t scriptRef)
+{
+    const auto found = m_instances.find(scriptRef);
+    if (found == m_instances.end()) {
+        LOG_ERROR("destroyScriptInstance - unkowned script ref '", scriptRef, "'");
+        return;
+    }
+    ScriptInstance* instance = &found->second;
+    eraseFirst(m_serverFixedUpdates, instance);
+    eraseFirst(m_clientFixedUpdates, instance);
+    eraseFirst(m_clientUpdates, instance);
+    auto file = m_fileIndex.find(instance->fileHash);
+    if (file != m_fileIndex.end())
+        eraseFirst(file->second, instance);
+    m_instances.erase(found);
+    if (scriptRef != -2)
+        luaL_unref(m_luaVM->state(), LUA_REGISTRYINDEX, scriptRef);
+}
+
+// --- Per-frame entry points ---------------------------------------------------------------------------------
+
+void LuaManager::update(float dt)
+{
+    m_luaVM->update(dt);
+    deliverNetworkData();
+    flush();
+}
+
+void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const ScriptCallback& callback, float value,
+                               const char* refusal)
+{
+    lua_State* L = m_luaVM->state();
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count && i < list.size(); ++i) {
+        ScriptInstance* instance = list[i];
+        if (instance->disabled)
+            continue;
+        if (!context().beginCall(*instance, callback)) {
+            LOG_ERROR(refusal, context().name, "'");
+            continue;
+        }
+        bool ok = false;
+        {
+            LUA_STACK_GUARD(L);
+            if (m_luaVM->pushMethod(callback.name, instance->scriptRef, instance->env)) {
+                m_luaVM->pushNumber(value);
+                ok = m_luaVM->call(0);
+            }
+        }
+        // An instance whose update fails stops getting updates until its file is reloaded; the
+        // rest of the session goes on.
+        if (!ok)
+            instance->disabled = true;
+        context().reset();
+    }
+}
+
+void LuaManager::fixedUpdate()
+{
+    if (!m_serverFixedUpdates.empty())
+        runUpdateList(m_serverFixedUpdates, systemCallback(ServerOnFixedUpdate), kFixedStep_s,
+                      " server_onFixedUpdate callback - callback during ongoing callback '");
+    runUpdateList(m_clientFixedUpdates, systemCallback(ClientOnFixedUpdate), kFixedStep_s,
+                  " client_onFixedUpdate callback - callback during ongoing callback '");
+}
+
+void LuaManager::clientUpdate(float dt)
+{
+    runUpdateList(m_clientUpdates, systemCallback(ClientOnUpdate), dt,
+                  " client_onUpdate callback - callback during ongoing callback '");
+    context().reset();
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The scripting runtime of a play session: one VM, the kinds of scripted objects (script types),
+// the live script instances and the queue through which the game calls them. A manager made as
+// server runs the server and the client callbacks of every instance; one made as client runs only
+// client callbacks. Game code never calls Lua directly: it queues creations, destructions and
+// callbacks, and the manager delivers them once per frame on the simulation chore.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Scripting/LuaCallBuffer.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
+
+class LuaManager;
+class PhysicsBase;
+class ScriptBlobStore;
+struct ReceivedScriptBlob;
+
+// Constant descriptor of one kind of scripted object.
+struct ScriptType {
+    const char* name = nullptr;
+    std::uint32_t scriptTypeID = 0;
+    // Fills the new instance table (registry[scriptRef]) and records scriptRef in the object.
+    bool (*setup)(LuaManager& manager, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t instanceId) = nullptr;
+    // The scriptRef of the object's instance; -1 when it has none.
+    std::int32_t (*scriptRefOf)(std::uint32_t objectId) = nullptr;
+    // Ends with an entry whose name is null.
+    const ScriptCallback* callbacks = nullptr;
+};
+
+struct ScriptInstance {
+    Uuid env;
+    std::uint64_t fileHash = 0;
+    std::uint64_t classHash = 0;
+    std::uint32_t objectId = 0;
+    std::int32_t scriptRef = -1;
+    std::uint32_t instanceId = 0;
+    std::uint8_t scriptTypeID = 0;
+    bool hasServerFixedUpdate = false;
+    bool hasClientFixedUpdate = false;
+    bool hasClientUpdate = false;
+    bool hasServerRefresh = false;
+    bool hasClientRefresh = false;
+    // Set by a failing update call; cleared by a reload.
+    bool disabled = false;
+};
+
+// {type name, register function}; ends with {nullptr, nullptr}.
+struct ScriptTypeRegistration {
+    const char* name;
+    bool (*registerFunction)(LuaManager& manager);
+};
+
+// Limits on the script data clients send to the host, per client and frame.
+struct ScriptDataLimits {
+    std::uint32_t maxMessagesPerFrame = 64;
+    std::uint32_t maxBytesPerFrame = 256u << 10;
+};
+
+class LuaManager {
+public:
+    // The fixed step handed to the fixed updates, in seconds.
+    static constexpr float kFixedStep_s = 0.025f;
+    // Environment of the game's own scripts, which lie under no content folder.
+    static const Uuid& gameScriptsEnvironment();
+
+    LuaManager();
+    ~LuaManager();
+    LuaManager(const LuaManager&) = delete;
+    LuaManager& operator=(const LuaManager&) = delete;
+
+    // With the session's type list (Tool and Shape) and the API lists of its side.
+    void initialize(bool isServer, const ScriptTypeRegistration* types, const LuaRegistration* const* apiLists,
+                    LuaVMOptions options = {});
+    // The session's form: the types and API lists of the game for the side.
+    void initialize(bool isServer);
+
+    // --- Per frame, on the simulation chore ------------------------------------------------------
+    // File watch (and reloads), network script data, then every queued record in queue order.
+    void update(float dt = 0.0f);
+    void fixedUpdate();
+    void clientUpdate(float dt);
+
+    // --- Queueing ---------------------------------------------------------------------------------
+    void queueCreateScript(std::uint8_t scriptTypeID, std::uint32_t objectId, const std::string& path,
+                           const std::string& className);
+    void queueCallback(const ScriptCallback& callback, std::int32_t scriptRef);
+    // A typed callback with its payload bytes.
+    void queueCallback(const ScriptCallback& callback, std::int32_t scriptRef, const void* payload, std::uint32_t size);
+    // Client form: runs as a client callback.
+    void pushGenericCallback(const std::string& name, std::int32_t scriptRef);
+    // Server form: runs as a server callback with the serialized values as arguments.
+    void pushGenericCallback(const std::string& name, std::int32_t scriptRef, std::uint32_t payloadSize, const void* payload);
+    LuaCallBuffer& callBuffer() { return m_callBuffer; }
+
+    // --- Registries and instances ------------------------------------------------------------------
+    Uuid getContentEnvironment(const std::string& path) const;
+    std::uint64_t registerScriptFile(const std::string& path);
+    std::uint64_t registerClassName(const std::string& name);
+    void registerScriptType(const ScriptType& type);
+    const ScriptType* findScriptType(std::uint8_t scriptTypeID) const;
+    ScriptInstance* createScriptInstance(std::uint8_t scriptTypeID, std::uint32_t objectId, const Uuid& env,
+                                         std::uint64_t fileHash, std::uint64_t classHash);
+    void destroyScriptInstance(std::int32_t scriptRef);
+    ScriptInstance* findInstance(std::int32_t scriptRef);
+    bool isBlacklisted(std::uint64_t hash) const { return m_blacklist.count(hash) != 0; }
+
+    // Delivers one script data message: label is "lua server request" or "lua client request".
+    void deliverScriptData(std::uint32_t objectId, const std::uint8_t* bytes, std::size_t size, bool isServer,
+                           const char* label, std::uint32_t sender = 0);
+
+    // --- Hooks the VM calls around files ---------------------------------------------------------
+    bool loadFile(const std::string& path);
+    void loadFileDone(bool ok);
+    void onRefreshVMCallback(const std::string& path);
+
+    // --- Services ------------------------------------------------------------------------------------
+    void setPhysicsBase(PhysicsBase* physics);
+    // The store of script data, storage entries and script messages (not owned).
+    void setBlobStore(ScriptBlobStore* store) { m_pBlobStore = store; }
+    ScriptBlobStore* blobStore() const { return m_pBlobStore; }
+    void setScriptDataLimits(const ScriptDataLimits& limits) { m_limits = limits; }
+    // The world whose received script data this manager delivers.
+    void setCurrentWorld(std::uint16_t worldId) { m_currentWorld = worldId; m_bHasWorld = true; }
+    // Content folders: a script under the folder runs in that content's environment.
+    void addContentFolder(const std::string& folder, const Uuid& localId);
+
+    std::shared_ptr<LuaVM> getCurrentVM() const { return m_luaVM; }
+    LuaCallContext& context() { return m_luaVM->context(); }
+    bool isServer() const { return m_bServer; }
+
+    // The manager of the state's VM (the registry's "ManagerPtr"); null when the VM has none.
+    static LuaManager* fromState(lua_State* L);
+
+    // Update lists, for inspection.
+    const std::vector<ScriptInstance*>& serverFixedUpdateList() const { return m_serverFixedUpdates; }
+    const std::vector<ScriptInstance*>& clientFixedUpdateList() const { return m_clientFixedUpdates; }
+    const std::vector<ScriptInstance*>& clientUpdateList() const { return m_clientUpdates; }
+    std::size_t instanceCount() const { return m_instances.size(); }
+
+    // Calls a method of the instance that takes no arguments; false when missing or failed.
+    bool callLuaCallback(const LuaCallRecord& record, const ScriptCallback& callback);
+
+private:
+    void flush();
+    void deliverNetworkData();
+    void dispatchRecord(const LuaCallRecord& record);
+    void dispatchCreation(const LuaCallRecord& record);
+    void dispatchDestruction(const LuaCallRecord& record);
+    void dispatchGeneric(const LuaCallRecord& record);
+    void dispatchTyped(const LuaCallRecord& record);
+    void runSystemCallback(ScriptInstance& instance, const ScriptCallback& callback, const char* refusal);
+    void runUpdateList(const std::vector<ScriptInstance*>& list, const ScriptCallback& callback, float value,
+                       const char* refusal);
+    static void updateListMembership(std::vector<ScriptInstance*>& list, ScriptInstance* instance, bool had, bool has);
+    void readCallbackFlags(ScriptInstance& instance);
+
+    LuaCallBuffer m_callBuffer;
+    std::unordered_set<std::uint64_t> m_blacklist;
+    std::unordered_map<std::uint64_t, std::string> m_scriptFiles;
+    std::unordered_map<std::uint64_t, std::string> m_classNames;
+    std::unordered_map<std::uint64_t, std::string> m_genericNames;
+    std::unordered_map<std::uint8_t, ScriptType> m_scriptTypes;
+    std::unordered_map<std::int32_t, ScriptInstance> m_instances;
+    std::vector<ScriptInstance*> m_serverFixedUpdates;
+    std::vector<ScriptInstance*> m_clientFixedUpdates;
+    std::vector<ScriptInstance*> m_clientUpdates;
+    std::unordered_map<std::uint64_t, std::vector<ScriptInstance*>> m_fileIndex;
+    std::uint32_t m_instanceCounter = 0;
+    bool m_bServer = false;
+    std::shared_ptr<LuaVM> m_luaVM;
+
+    ScriptBlobStore* m_pBlobStore = nullptr;
+    // The session's store until a save file backs the script data.
+    std::unique_ptr<ScriptBlobStore> m_ownedBlobStore;
+    ScriptDataLimits m_limits;
+    std::uint16_t m_currentWorld = 0;
+    bool m_bHasWorld = false;
+    std::vector<std::pair<std::string, Uuid>> m_contentFolders;
+    // The payload of the record being dispatched: a call may grow (move) the buffer.
+    std::vector<std::uint8_t> m_payloadCopy;
+};
+
+extern LuaManager* g_vorlixLuaManager;

@@ -1,0 +1,104 @@
+#pragma once
+// The script tables of the object world: handles of child shapes ("Shape"), bodies, interactable
+// parts, joints and players, raycast results, vd.physics, the storage tables and the Network
+// value, and the registration lists that bring them into a VM.
+//
+// A handle is a 4-byte userdata holding the object's id and nothing else: every operation looks
+// the object up again, so a handle outliving its object is harmless.
+#include <lua.hpp>
+
+#include <cstdint>
+#include <memory>
+
+#include "VorlixCommon/Scripting/LuaVM.h"
+
+class ChildShape;
+class ControllerBase;
+class LuaManager;
+class NetObj;
+class RigidBody;
+
+namespace LuaTypeId {
+inline constexpr std::uint32_t RaycastResult = 10006;
+inline constexpr std::uint32_t Shape = 10021;
+inline constexpr std::uint32_t Body = 10022;
+inline constexpr std::uint32_t Interactable = 10023;
+inline constexpr std::uint32_t Network = 10026;
+inline constexpr std::uint32_t Storage = 10029;
+inline constexpr std::uint32_t Player = 10030;
+inline constexpr std::uint32_t Joint = 10032;
+}  // namespace LuaTypeId
+
+// API lists: the object tables (both sides) and the storage tables (host only).
+extern const LuaRegistration g_objectLuaRegistrations[];
+extern const LuaRegistration g_storageLuaRegistrations[];
+
+// --- Handles ------------------------------------------------------------------------------------------
+void luaPushHandle(lua_State* L, const char* typeName, std::int32_t id);
+// The id of the handle at the index; the state's type error when it is not one of that type.
+std::int32_t luaHandleId(lua_State* L, int index, const char* typeName);
+
+void luaPushShape(lua_State* L, std::int32_t id);
+void luaPushBody(lua_State* L, std::int32_t id);
+void luaPushInteractable(lua_State* L, std::int32_t id);
+void luaPushJoint(lua_State* L, std::int32_t id);
+void luaPushPlayer(lua_State* L, std::uint32_t id);
+// The live object of the handle, or the error "<type> does not exist".
+std::shared_ptr<ChildShape> luaToShape(lua_State* L, int index);
+std::shared_ptr<RigidBody> luaToBody(lua_State* L, int index);
+std::shared_ptr<ControllerBase> luaToInteractable(lua_State* L, int index);
+std::shared_ptr<NetObj> luaToJoint(lua_State* L, int index);
+// Empty when the argument is nil or absent.
+std::shared_ptr<RigidBody> luaToOptionalBody(lua_State* L, int index);
+
+// --- Joints ---------------------------------------------------------------------------------------------
+// What the joint table needs of joints. Joints are objects of their own module; it installs an
+// implementation in g_pLuaJointLinks. Without one no joint can be found.
+enum LuaJointType : std::int32_t { LuaJointType_Unknown = 0, LuaJointType_Bearing = 1, LuaJointType_Spring = 2, LuaJointType_Piston = 3 };
+
+struct BearingMotor {
+    double velocity = 0.0;
+    float maxImpulse = 0.0f;
+    bool targetAngleMode = false;
+    double targetAngle = 0.0;
+};
+
+class LuaJointLinks {
+public:
+    virtual ~LuaJointLinks() = default;
+    // Empty when absent or marked for destruction.
+    virtual std::shared_ptr<NetObj> getJoint(std::int32_t id) = 0;
+    virtual std::int32_t getJointType(const NetObj& joint) = 0;
+    // -1 when unset.
+    virtual std::int32_t getShapeAId(const NetObj& joint) = 0;
+    virtual std::int32_t getShapeBId(const NetObj& joint) = 0;
+    virtual std::uint32_t getColor(const NetObj& joint) = 0;
+    virtual double getAngle(const NetObj& bearing) = 0;
+    virtual float getAngularVelocity(const NetObj& bearing) = 0;
+    virtual float getAppliedImpulse(const NetObj& bearing) = 0;
+    virtual float getLength(const NetObj& piston) = 0;
+    virtual std::shared_ptr<ControllerBase> getDrivingController(const NetObj& joint) = 0;
+    virtual std::shared_ptr<ControllerBase> getHostedController(const NetObj& joint) = 0;
+    virtual void setBearingMotor(NetObj& bearing, const BearingMotor& motor) = 0;
+    // The piston controller's target: length, |velocity|, |impulse| (-1: the default).
+    virtual void setPistonTarget(ControllerBase& piston, float target, float velocity, float maxImpulse) = 0;
+};
+extern LuaJointLinks* g_pLuaJointLinks;
+
+// --- Registration -------------------------------------------------------------------------------------
+bool registerShapeTable(LuaVM& vm);
+bool registerBodyTable(LuaVM& vm);
+bool registerInteractableTable(LuaVM& vm);
+bool registerJointTable(LuaVM& vm);
+bool registerPlayerTable(LuaVM& vm);
+bool registerRaycastResultTable(LuaVM& vm);
+bool registerPhysicsTable(LuaVM& vm);
+bool registerNetworkTable(LuaVM& vm);
+bool registerStorageType(LuaVM& vm);
+bool registerStorageTable(LuaVM& vm);
+
+// The Shape script type.
+bool registerShapeScriptType(LuaManager& manager);
+
+// The colour word (red in the lowest byte) as a new Color.
+void luaPushPackedColor(lua_State* L, std::uint32_t color);

@@ -1,0 +1,122 @@
+#pragma once
+// Script managers over a temporary $GAME_DATA folder, with a script type of their own that
+// needs no game objects: object id n gets the instance, and its table gets the field id = n.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
+#include "support/TestSupport.h"
+
+namespace managertest {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::uint8_t kTestType = 7;
+
+// Object id -> scriptRef of the instances of the test type, per process (the type's functions
+// are plain function pointers).
+inline std::map<std::uint32_t, std::int32_t>& testRefs()
+{
+    static std::map<std::uint32_t, std::int32_t> refs;
+    return refs;
+}
+
+inline bool setupTestScript(LuaManager& manager, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t)
+{
+    if (objectId == 0)
+        return false;
+    lua_State* L = manager.getCurrentVM()->state();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
+    lua_pushnumber(L, objectId);
+    lua_setfield(L, -2, "id");
+    lua_pop(L, 1);
+    testRefs()[objectId] = scriptRef;
+    return true;
+}
+
+inline std::int32_t testScriptRefOf(std::uint32_t objectId)
+{
+    const auto found = testRefs().find(objectId);
+    return found == testRefs().end() ? -1 : found->second;
+}
+
+inline bool invokeWithoutArguments(LuaManager& manager, const LuaCallRecord& record, const ScriptCallback& callback)
+{
+    return manager.callLuaCallback(record, callback);
+}
+
+inline const ScriptCallback kTestCallbacks[] = {
+    ScriptCallback{kTestType, "client_onPoke", hashName64("client_onPoke"), invokeWithoutArguments, false},
+    ScriptCallback{kTestType, "server_onPoke", hashName64("server_onPoke"), invokeWithoutArguments, true},
+    ScriptCallback{}};
+
+inline bool registerTestType(LuaManager& manager)
+{
+    static ScriptType type;
+    type.name = "Test";
+    type.scriptTypeID = kTestType;
+    type.setup = setupTestScript;
+    type.scriptRefOf = testScriptRefOf;
+    type.callbacks = kTestCallbacks;
+    manager.registerScriptType(type);
+    return true;
+}
+
+class ManagerWorld {
+public:
+    ManagerWorld()
+    {
+        testRefs().clear();
+        fs::create_directories(root() / "Data" / "Scripts");
+        m_directories.addPathVariable("$GAME_DATA", (root() / "Data").string());
+    }
+
+    fs::path root() const { return fs::path(m_folder.path()); }
+
+    void write(const std::string& relative, const std::string& text)
+    {
+        const fs::path path = root() / "Data" / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // A manager of the side with the test and Shape types and the game's API lists.
+    std::unique_ptr<LuaManager> make(bool server, bool developer = false, ScriptBlobStore* store = nullptr)
+    {
+        static const ScriptTypeRegistration types[] = {
+            {"Test", registerTestType}, {"Shape", registerShapeScriptType}, {nullptr, nullptr}};
+        static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_storageLuaRegistrations, nullptr};
+        static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, nullptr};
+        auto manager = std::make_unique<LuaManager>();
+        LuaVMOptions options;
+        options.developerMode = developer;
+        manager->initialize(server, types, server ? serverLists : clientLists, options);
+        manager->setBlobStore(store);
+        return manager;
+    }
+
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+
+private:
+    testsupport::TempFolder m_folder;
+    DirectoryManager m_directories;
+};
+
+// Lines printed by scripts (print writes to the log), in order.
+inline std::vector<std::string> printed(const testsupport::RecordingConsole& console, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& text : console.texts()) {
+        if (text.rfind(prefix, 0) == 0)
+            out.push_back(text.substr(prefix.size()));
+    }
+    return out;
+}
+
+}  // namespace managertest
