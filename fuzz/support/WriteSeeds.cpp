@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -21,6 +22,7 @@
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/SaveGame/ObjectRecords.h"
 #include "VorlixCommon/SaveGame/SaveGameInfo.h"
+#include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
@@ -226,6 +228,31 @@ void writeSaveRows()
     save("save_rows", "mods", bytesOf(mods));
 }
 
+// Fire records as channel 3 delivers them (see projectile_records.cpp): per blob the world id,
+// the origin user, the length and the bytes; one record for each of two worlds, then a cut one.
+void writeProjectileRecords()
+{
+    ProjectileNetRecord record;
+    record.definitionIndex = 1;
+    record.ownerKind = 1;
+    record.ownerId = 40;
+    record.position = btVector3(0.0f, 0.0f, 10.0f);
+    record.velocity = btVector3(10.0f, 0.0f, 0.0f);
+    record.visualStart = btVector3(0.0f, 1.0f, 10.0f);
+    record.tick = 1;
+    const auto bytes = record.toBytes();
+    const std::string image(bytes.begin(), bytes.end());
+    std::string input;
+    for (const auto& [worldId, origin, size] : {std::tuple{0, 6, image.size()}, std::tuple{1, 5, image.size()},
+                                               std::tuple{0, 6, std::size_t{10}}}) {
+        input += static_cast<char>(worldId);
+        input += static_cast<char>(origin);
+        input += static_cast<char>(size);
+        input += image.substr(0, size);
+    }
+    save("projectile_records", "two_worlds", input);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -238,5 +265,6 @@ int main(int argc, char** argv)
     writeBodyRecords();
     writeUserFiles();
     writeSaveRows();
+    writeProjectileRecords();
     return 0;
 }

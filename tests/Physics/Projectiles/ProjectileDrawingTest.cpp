@@ -86,7 +86,7 @@ TEST_F(ProjectileDrawing, TheDrawnPointEasesFromTheVisualStartOntoThePath)
     }
 }
 
-TEST_F(ProjectileDrawing, ALongFrameAdvancesTheRenderClockByAtMostAFiftiethOfASecondTimesTwoAndAHalf)
+TEST_F(ProjectileDrawing, ALongFrameAdvancesTheRenderClockByAtMostFiftyMilliseconds)
 {
     add(btVector3(0, 0, 10), btVector3(10, 0, 0), kNoPoint);
     setTicks(102, 1);
