@@ -4,10 +4,12 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaShapeScript.h"
 #include "VorlixCommon/Scripting/LuaStorage.h"
+#include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
 #include "VorlixCommon/Scripting/ScriptBlobStore.h"
 
 std::uint32_t packDeclaredColor(const float rgba[4])
@@ -289,4 +291,31 @@ void ScriptController::readUpdateState(BitStream& stream, bool fromDatabase)
         if (stream.read(power))
             m_power = power;
     }
+}
+
+void ScriptController::saveJson(Json::Value& object) const
+{
+    ScriptBlobStore* store = g_vorlixLuaManager ? g_vorlixLuaManager->blobStore() : nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (!store || store->getData(storageBlobKey(LuaStorage{std::uint32_t(getId()), 1}), bytes) != BlobResult::Success)
+        return;
+    const std::vector<std::uint8_t> compressed = compressScriptBlob(bytes, MemoryScriptBlobStore::kMaxCompressedBytes);
+    object["data"] = base64Encode(std::string(compressed.begin(), compressed.end()));
+}
+
+void ScriptController::loadJson(const Json::Value& object, std::int32_t, bool)
+{
+    const Json::Value& data = object["data"];
+    if (!data.isString())
+        return;
+    ScriptBlobStore* store = g_vorlixLuaManager ? g_vorlixLuaManager->blobStore() : nullptr;
+    const std::optional<std::string> decoded = base64Decode(data.asString());
+    std::vector<std::uint8_t> bytes;
+    // Damaged data is reported and dropped; the part keeps working without it.
+    if (!decoded || !decompressScriptBlob(std::vector<std::uint8_t>(decoded->begin(), decoded->end()), bytes)) {
+        LOG_ERROR("ScriptController::loadJson: damaged script data of part ", getId(), " dropped");
+        return;
+    }
+    if (store)
+        store->setData(storageBlobKey(LuaStorage{std::uint32_t(getId()), 1}), bytes, BlobFlags::Save);
 }

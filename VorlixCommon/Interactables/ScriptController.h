@@ -74,6 +74,9 @@ public:
     void readJointLinkData(const JointPtr& joint, BitStream& stream) override;
     void writeUpdateState(BitStream& stream, bool toDatabase, bool initial) const override;
     void readUpdateState(BitStream& stream, bool fromDatabase) override;
+    // "data": the part's stored script data, compressed, as unpadded base64.
+    void saveJson(Json::Value& object) const override;
+    void loadJson(const Json::Value& object, std::int32_t version, bool fromImport) override;
 
 private:
     void queueHitCallback(std::size_t index, const ControllerHit& hit);

@@ -303,3 +303,45 @@ TEST(NetworkValue, PacketsAndRefusals)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptControllerJson, StoredDataTravelsThroughThePartsJson)
+{
+    ManagerWorld world;
+    MemoryScriptBlobStore store(true);
+    auto manager = world.make(true, false, &store);
+    g_vorlixLuaManager = manager.get();
+    const std::vector<std::uint8_t> value = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(store.setData(storageBlobKey(LuaStorage{12, 1}), value, BlobFlags::Save), BlobResult::Success);
+    ScriptController saved(12);
+    Json::Value object;
+    saved.saveJson(object);
+    ASSERT_TRUE(object["data"].isString());
+    EXPECT_EQ(object["data"].asString().find('='), std::string::npos);
+
+    ScriptController loaded(13);
+    Json::Value copy;
+    copy["data"] = object["data"];
+    loaded.loadJson(copy, 1, false);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(store.getData(storageBlobKey(LuaStorage{13, 1}), bytes), BlobResult::Success);
+    EXPECT_EQ(bytes, value);
+
+    // Damaged text or data is reported and stores nothing.
+    for (const char* text : {"not base64 !", "AAAA"}) {
+        ScriptController damaged(14);
+        Json::Value bad;
+        bad["data"] = text;
+        damaged.loadJson(bad, 1, false);
+        EXPECT_EQ(store.getData(storageBlobKey(LuaStorage{14, 1}), bytes), BlobResult::NotFound) << text;
+    }
+    EXPECT_EQ(world.console.count("damaged script data of part 14 dropped"), 2);
+    // A part without stored data writes no member.
+    Json::Value none;
+    ScriptController(15).saveJson(none);
+    EXPECT_FALSE(none.isMember("data"));
+    g_vorlixLuaManager = nullptr;
+}
+
+}  // namespace
