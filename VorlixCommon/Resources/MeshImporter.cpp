@@ -2,6 +2,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Resources/WcharIOSystem.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -136,6 +137,8 @@ std::unique_ptr<MCO> import(std::uint32_t vertexFlags, const std::string& path, 
     const bool negateBitangent = isMesh || extension == ".dae";
 
     Assimp::Importer importer;
+    // The importer owns and deletes the handler.
+    importer.SetIOHandler(new WcharIOSystem());
     const aiScene* scene = importer.ReadFile(expandEnginePath(path), aiProcess_CalcTangentSpace | aiProcess_Triangulate |
                                                                          aiProcess_GenSmoothNormals |
                                                                          aiProcess_RemoveRedundantMaterials);

@@ -62,6 +62,7 @@ void ShaderResource::addPermutation(const std::string& vertexEntry, const std::s
     auto shader = std::make_unique<rend::GLShader>();
     countAllocation();
     shader->create(m_name, vertexEntry, pixelEntry, defines);
+    m_registrationOrder.push_back(shader.get());
     shaders.push_back(std::move(shader));
     ++m_uPermutationCount;
 }

@@ -53,6 +53,8 @@ public:
     const std::string& getName() const { return m_name; }
     const std::vector<std::string>& getKnownDefines() const { return m_knownDefines; }
     std::size_t getPermutationCount() const { return m_uPermutationCount; }
+    // Every permutation in the order it was registered.
+    const std::vector<const rend::GLShader*>& getPermutationsInOrder() const { return m_registrationOrder; }
 
 private:
     std::string m_name;
@@ -61,4 +63,5 @@ private:
     // every permutation with that sum, told apart by their entries and defines.
     std::unordered_map<std::uint64_t, std::vector<std::unique_ptr<rend::GLShader>>> m_permutations;
     std::size_t m_uPermutationCount = 0;
+    std::vector<const rend::GLShader*> m_registrationOrder;
 };

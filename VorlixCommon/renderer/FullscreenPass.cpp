@@ -65,7 +65,9 @@ void drawFullscreenPass(const ShaderDesc& description, std::uint32_t blendMode, 
     device->setBlendState(blendMode);
     if (depthStencilMode <= 14)
         device->setDepthStencilState(stencilReference, depthStencilMode);
-    device->setRasterizerState(rasterizerSolidCullBack);
+    // Shaders place the quad in either winding (front faces here are counter-clockwise as the
+    // viewer sees them); a pass over the whole target has no back faces to save.
+    device->setRasterizerState(rasterizerSolidCullNone);
     GLShader* shader = description.shaderResource->getPermutation(description);
     if (shader == nullptr)
         return;

@@ -17,7 +17,7 @@ class PipelineState;
 // vertex stage) on first use.
 ShaderDesc createFullscreenPass(const ShaderDesc& description);
 // Blend mode, then the depth-stencil mode with the stencil reference (modes above 14 keep the
-// bound state), solid back-face culling, the permutation's stages, and six vertices of the quad.
+// bound state), solid fill without culling, the permutation's stages, and six vertices of the quad.
 // Draws nothing when the permutation is missing.
 void drawFullscreenPass(const ShaderDesc& description, std::uint32_t blendMode, std::uint32_t depthStencilMode,
                         std::uint8_t stencilReference);

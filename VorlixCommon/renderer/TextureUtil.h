@@ -97,6 +97,14 @@ bool payloadMatchesKey(const TextureCacheKey& key, std::size_t payloadSize);
 bool loadTextureData(const std::string& path, const TextureLoadParams& params, LoadedTextureData& out,
                      const std::string& cacheFolder);
 
+// The text from the last "." of the path to its end, dot included; "" without a dot.
+std::string getFileExtension(const std::string& path);
+// Writes level 0 of a colour texture as an upright image: ".png" a 32-bit PNG, ".jpg" and ".jpeg"
+// a 24-bit JPEG, anything else a TGA (8-bit for single-channel textures). False when the format
+// has no image form, the texture cannot be read, the path holds a ".." component, or the file
+// cannot be written.
+bool saveTextureToFile(const rend::GLTexture& texture, const std::string& path);
+
 // A 4 x 4 texture with one level in the engine cache (default textures). Null on failure.
 std::unique_ptr<rend::GLTexture> loadSmallTexture(const std::string& path, std::uint32_t format);
 

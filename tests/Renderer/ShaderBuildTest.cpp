@@ -143,11 +143,12 @@ TEST_F(ShaderBuildTest, BrokenOrMissingShadersAreReportedAndNotDrawn)
                        "#ifdef VERTEX_STAGE\nvoid mainVS() { gl_Position = vec4(0.0); }\n#endif\n"
                        "#ifdef PIXEL_STAGE\nvoid mainPS() { this is not glsl; }\n#endif\n");
     start();
+    // Cleared before the compiles start: a background task may report a missing file at once.
+    m_log.clear();
     ShaderResource broken("$GAME_DATA/Shaders/glsl/broken.glsl");
     broken.addPermutation("mainVS", "mainPS", {});
     ShaderResource missing("$GAME_DATA/Shaders/glsl/missing.glsl");
     missing.addPermutation("mainVS", "mainPS", {});
-    m_log.clear();
     m_renderer->getDevice()->finishShaderCompiles();
 
     GLShader* shader = broken.getPermutation({"mainVS", "mainPS", {}, &broken});

@@ -1,0 +1,30 @@
+#pragma once
+// Registers, once at renderer start-up, every shader permutation the program draws with: the
+// "hlsl" definitions of the material files, then the engine's fixed table, then a few single
+// permutations; then waits for every compile, so drawing code only looks permutations up.
+//
+// Material files name their shaders as "$GAME_DATA/Shaders/hlsl/<name>.hlsl"; the shader
+// resource of such a name is made under our GLSL file "$GAME_DATA/Shaders/glsl/<name>.glsl"
+// (materialShaderPath), which is the name drawing code looks it up by.
+#include <string>
+#include <vector>
+
+class ResourceManager;
+
+namespace MaterialManager {
+
+// The game registers the basic materials file; the terrain editor runs an older table instead.
+enum class Program { Game, Editor };
+
+// The GLSL file of a shader name as material files write it; other names are kept as they are.
+std::string materialShaderPath(const std::string& name);
+// The GLSL file of a fixed-table shader ("post_copy" -> "$GAME_DATA/Shaders/glsl/post_copy.glsl").
+std::string engineShaderPath(const std::string& baseName);
+
+// Every material of the file gets the extra pixel entries besides its own. A missing, empty or
+// malformed file registers nothing and logs nothing.
+void loadMaterialFile(ResourceManager& resources, const std::string& path,
+                      const std::vector<std::string>& extraPixelEntries);
+void loadShaders(ResourceManager& resources, Program program = Program::Game);
+
+}  // namespace MaterialManager

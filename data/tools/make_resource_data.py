@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Writes the renderer's default textures and the material files of the game data folder.
+
+Run from anywhere: python3 data/tools/make_resource_data.py
+Every run writes the same bytes.
+"""
+import json
+import os
+import struct
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+GAME = os.path.join(ROOT, "Data")
+
+
+def write_tga(path, width, height, pixel):
+    """Uncompressed 32-bit TGA, rows bottom first; pixel(x, y) gives (r, g, b, a), y = 0 on top."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    rows = []
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            row += bytes((b, g, r, a))
+        rows.append(bytes(row))
+    with open(path, "wb") as f:
+        f.write(header + b"".join(rows))
+
+
+def write_json(path, value):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as f:
+        json.dump(value, f, indent=2)
+        f.write("\n")
+
+
+def default_textures():
+    folder = os.path.join(GAME, "Textures", "Default")
+    # Diffuse: mid grey with a faint check, so a missing texture is visible but not loud.
+    write_tga(os.path.join(folder, "default_dif.tga"), 16, 16,
+              lambda x, y: (150, 150, 150, 255) if ((x // 4) + (y // 4)) % 2 else (120, 120, 120, 255))
+    # Normal: flat, pointing out of the surface.
+    write_tga(os.path.join(folder, "default_nor.tga"), 16, 16, lambda x, y: (128, 128, 255, 255))
+    # Alpha, specular, gloss: opaque, dull.
+    write_tga(os.path.join(folder, "default_asg.tga"), 16, 16, lambda x, y: (255, 32, 32, 255))
+    # Ambient occlusion: none.
+    write_tga(os.path.join(folder, "default_ao.tga"), 16, 16, lambda x, y: (255, 255, 255, 255))
+
+
+def hlsl(shader, vs, ps, defines=None, permutations=None):
+    value = {"shader": "$GAME_DATA/Shaders/hlsl/%s.hlsl" % shader, "vs": vs, "ps": ps}
+    if defines:
+        value["defines"] = defines
+    if permutations:
+        value["permutations"] = permutations
+    return {"hlsl": value}
+
+
+def material_files():
+    write_json(os.path.join(GAME, "Objects", "Materials", "basicmaterials.json"), {
+        "BasicDifAsgNor": [
+            hlsl("basic_material", "mainVS", "mainDifAsgNor", [], ["GBUFFER", "PREVIEW", "SHADOW_PASS"]),
+            hlsl("basic_material", "mainVS", "mainDifAsgNor", ["CUSTOM_TILING"], ["ALPHA"]),
+        ],
+        "BasicGlass": hlsl("basic_material", "mainVS", "glass", ["ENV_MAP", "CUSTOM_TILING"]),
+        "BasicVisualization": [
+            hlsl("basic_material", "mainVS", "visualizationValid"),
+            hlsl("basic_material", "mainVS", "visualizationInvalid"),
+        ],
+    })
+    write_json(os.path.join(GAME, "Terrain", "Materials", "terrainmaterials.json"), [
+        hlsl("instanced_object_terrain", "mainVS", "mainPS", [], ["GBUFFER", "ALPHA"]),
+    ])
+
+
+if __name__ == "__main__":
+    default_textures()
+    material_files()
