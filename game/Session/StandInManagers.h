@@ -15,7 +15,6 @@
 #include "game/Session/Managers/Client2ServerEvents.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/ClientWorld.h"
-#include "game/Session/Managers/ContainerManager2.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/GuiManager.h"
@@ -92,17 +91,6 @@ public:
     VORLIX_STAND_IN(RequestManager)
     void bindEffects() override {}
     void onGameTick(std::uint32_t) override { note("onGameTick"); }
-};
-
-class StandInContainerManager2 : public ContainerManager2, private StandInManager {
-public:
-    VORLIX_STAND_IN(ContainerManager2)
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void ensureOwnContainer() override { m_bOwnContainer = true; }
-    bool hasOwnContainer() const override { return m_bOwnContainer; }
-
-private:
-    bool m_bOwnContainer = false;
 };
 
 class StandInProjectileManager : public ProjectileManager, private StandInManager {
