@@ -4,13 +4,20 @@
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 
 ControllerLinks* g_pControllerLinks = nullptr;
 
 namespace {
 
-// The registry's answers. No joint and no render registry exist in the session yet.
+Joint* asJoint(const NetObj& object)
+{
+    return const_cast<Joint*>(dynamic_cast<const Joint*>(&object));
+}
+
+// The registry's answers. No render registry exists in the session yet.
 class RegistryControllerLinks final : public ControllerLinks {
 public:
     std::shared_ptr<ControllerBase> getController(std::int32_t id) override
@@ -21,15 +28,52 @@ public:
     {
         return g_vorlixGOMBase ? g_vorlixGOMBase->getChildShape(id) : nullptr;
     }
-    std::shared_ptr<NetObj> getJoint(std::int32_t) override { return nullptr; }
-    std::uint32_t getJointConnectionType(const NetObj&) override { return 0; }
-    void setJointController(NetObj&, const std::shared_ptr<ControllerBase>&) override {}
-    void setJointHostedController(NetObj&, const std::shared_ptr<ControllerBase>&) override {}
-    std::shared_ptr<RigidBody> getJointBodyA(const NetObj&) override { return nullptr; }
-    std::shared_ptr<RigidBody> getJointBodyB(const NetObj&) override { return nullptr; }
-    Uuid getJointShapeUuid(const NetObj&) override { return {}; }
-    Vec3i getJointPosition(const NetObj&) override { return {}; }
-    btTransform getJointWorldTransform(const NetObj&) override { return btTransform::getIdentity(); }
+    std::shared_ptr<NetObj> getJoint(std::int32_t id) override
+    {
+        return g_vorlixGOMBase ? g_vorlixGOMBase->getJoint(id) : nullptr;
+    }
+    std::uint32_t getJointConnectionType(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? static_cast<std::uint32_t>(j->getConnectionInput()) : 0;
+    }
+    void setJointController(NetObj& joint, const std::shared_ptr<ControllerBase>& controller) override
+    {
+        if (Joint* j = asJoint(joint)) j->setController(controller);
+    }
+    void setJointHostedController(NetObj& joint, const std::shared_ptr<ControllerBase>& controller) override
+    {
+        if (Joint* j = asJoint(joint)) j->setHostedController(controller);
+    }
+    std::shared_ptr<RigidBody> getJointBodyA(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getBodyA() : nullptr;
+    }
+    std::shared_ptr<RigidBody> getJointBodyB(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getBodyB() : nullptr;
+    }
+    Uuid getJointShapeUuid(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getShapeUuid() : Uuid();
+    }
+    Vec3i getJointPosition(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getPositionA() : Vec3i();
+    }
+    // Body A's live world transform composed with the joint's visible frame.
+    btTransform getJointWorldTransform(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        if (!j) return btTransform::getIdentity();
+        std::shared_ptr<RigidBody> body = j->getBodyA();
+        std::shared_ptr<BodyPhysicsProxy> proxy = body && g_vorlixGOMBase ? g_vorlixGOMBase->getBodyProxy(body->getId()) : nullptr;
+        return proxy ? proxy->getWorldTransform() * j->getLocalTransform() : j->getLocalTransform();
+    }
     void removeControllerRender(std::uint16_t, std::int32_t) override {}
     void addChildShapeRender(std::uint16_t, const std::shared_ptr<ChildShape>&) override {}
     void addJointRender(std::uint16_t, const std::shared_ptr<NetObj>&) override {}

@@ -10,7 +10,9 @@
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
@@ -28,6 +30,11 @@ namespace {
 std::shared_ptr<RigidBody> asBody(const std::shared_ptr<NetObj>& object)
 {
     return std::dynamic_pointer_cast<RigidBody>(object);
+}
+
+Joint* asJoint(const NetObj& object)
+{
+    return const_cast<Joint*>(dynamic_cast<const Joint*>(&object));
 }
 
 std::int32_t nextId(UniqueIdKind kind)
@@ -69,9 +76,9 @@ void mergeAabb(Aabb& target, const Aabb& operand)
 }
 
 // ---- Links ---------------------------------------------------------------------------------------
-// What bodies, child shapes and the physics ask of the registry. Joints, lifts, characters and
-// the renderer's creation registry are not part of the session yet: the registry holds no joint
-// or lift, so those questions have no object to answer for and get the "none" answer.
+// What bodies, child shapes and the physics ask of the registry. Joints answer for themselves;
+// lifts, characters' observers and the renderer's creation registry are not part of the session
+// yet, so those questions get the "none" answer.
 class GOMBase::Links final : public ChildShapeLinks, public RigidBodyLinks, public PhysicsObjectDirectory {
 public:
     explicit Links(GOMBase& registry) : m_registry(registry) {}
@@ -94,14 +101,45 @@ public:
         return m_registry.createChildShape(position, zAxis, xAxis, shape);
     }
     bool isClearing() const override { return m_registry.m_bCleaningUp; }
-    std::shared_ptr<ChildShape> getJointChildShapeA(const NetObj&) override { return nullptr; }
-    std::shared_ptr<ChildShape> getJointChildShapeB(const NetObj&) override { return nullptr; }
-    void setJointWorldId(NetObj&, std::uint16_t) override {}
-    void resetJointAttachment(NetObj&, bool) override {}
-    std::pair<Vec3i, Vec3i> transformJointAttachment(NetObj&, bool, const IntTransform&) override { return {}; }
-    void replaceJointChildShape(NetObj&, const std::shared_ptr<ChildShape>&, const std::shared_ptr<ChildShape>&) override {}
-    void disconnectJointFromDriver(NetObj&) override {}
-    void destroyJointHostedController(NetObj&) override {}
+    std::shared_ptr<ChildShape> getJointChildShapeA(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getChildShapeA() : nullptr;
+    }
+    std::shared_ptr<ChildShape> getJointChildShapeB(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getChildShapeB() : nullptr;
+    }
+    void setJointWorldId(NetObj& joint, std::uint16_t worldId) override
+    {
+        if (Joint* j = asJoint(joint)) j->setWorldId(worldId);
+    }
+    void resetJointAttachment(NetObj& joint, bool sideA) override
+    {
+        if (Joint* j = asJoint(joint)) j->resetAttachment(sideA);
+    }
+    std::pair<Vec3i, Vec3i> transformJointAttachment(NetObj& joint, bool sideA, const IntTransform& t) override
+    {
+        Joint* j = asJoint(joint);
+        return j ? j->transformAttachment(sideA, t) : std::pair<Vec3i, Vec3i>{};
+    }
+    void replaceJointChildShape(NetObj& joint, const std::shared_ptr<ChildShape>& from,
+                                const std::shared_ptr<ChildShape>& to) override
+    {
+        if (Joint* j = asJoint(joint)) j->replaceChildShape(from, to);
+    }
+    void disconnectJointFromDriver(NetObj& joint) override
+    {
+        Joint* j = asJoint(joint);
+        if (!j || !j->getController()) return;
+        const std::shared_ptr<ControllerBase> driver = j->getController();
+        if (!driver->disconnectJoint(joint.getSelf())) j->setController(nullptr);
+    }
+    void destroyJointHostedController(NetObj& joint) override
+    {
+        if (Joint* j = asJoint(joint)) j->clearHostedController();
+    }
     void setControllerHost(ControllerBase& controller, const std::shared_ptr<ChildShape>& host) override
     {
         controller._setHostChildShape(host);
@@ -123,8 +161,23 @@ public:
     bool hasLift(std::int32_t) override { return false; }
     bool addBodyToLift(std::int32_t, const std::shared_ptr<RigidBody>&) override { return false; }
     void removeBodyFromLift(std::int32_t, const std::shared_ptr<RigidBody>&) override {}
-    bool getJointPlacement(const NetObj&, JointPlacement&) override { return false; }
-    void attachJointChildShapeB(NetObj&, const std::shared_ptr<ChildShape>&, const Vec3i&) override {}
+    bool getJointPlacement(const NetObj& joint, JointPlacement& placement) override
+    {
+        const Joint* j = asJoint(joint);
+        if (!j) return false;
+        j->getCellBox(placement.cellBox, placement.position);
+        placement.axis = j->getZAxisA();
+        placement.length = static_cast<std::int32_t>(j->getLength());
+        placement.attachment = j->getPositionA();
+        return true;
+    }
+    void attachJointChildShapeB(NetObj& joint, const std::shared_ptr<ChildShape>& shape, const Vec3i& cell) override
+    {
+        Joint* j = asJoint(joint);
+        if (!j || !shape) return;
+        // Side B keeps its axes relative to side A: the carried shape is turned with its body.
+        j->setAttachmentB(cell, j->getZAxisB(), j->getXAxisB(), shape);
+    }
     bool getObserverPosition(std::uint64_t, btVector3&) override { return false; }
     std::int32_t getTickDelay() override { return 0; }
     void setRenderTransform(std::int32_t, const btTransform&) override {}
@@ -139,7 +192,13 @@ public:
         for (const auto& member : bodies) bodyIds.push_back(member->getId());
         return true;
     }
-    bool getJointBodyA(std::int32_t, std::int32_t&) const override { return false; }
+    bool getJointBodyA(std::int32_t jointId, std::int32_t& bodyId) const override
+    {
+        std::shared_ptr<Joint> joint = m_registry.getJoint(jointId);
+        if (!joint || joint->getBodyAId() < 0) return false;
+        bodyId = joint->getBodyAId();
+        return true;
+    }
 
 private:
     GOMBase& m_registry;
@@ -443,6 +502,7 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
 {
     GOM_ASSERT_TEXT(uTickCount > 0, "uTickCount > 0");
     const bool server = SharedCore::isServer();
+    updateJointGroups(server);
     const auto report = [&](const std::shared_ptr<NetObj>& object) {
         if (server) reportObject(object);
     };
@@ -457,6 +517,7 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
     }
     for (const auto& controller : deadControllers) removeController(controller);
 
+    jointRemovalPass();
     m_jointGroupMap.clear();
 
     std::vector<std::shared_ptr<RigidBody>> deadBodies;
@@ -494,6 +555,9 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
         }
     }
     for (const auto& shape : deadShapes) removeChildShape(shape);
+
+    jointCreationPass();
+    characterTickPass();
 }
 
 void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
@@ -535,7 +599,10 @@ void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
     physics->addBodyPhysics(rebuilt);
 }
 
-void GOMBase::synchronizedUpdate(float) {}
+void GOMBase::synchronizedUpdate(float dt)
+{
+    for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) m_worldCharacterMap.valueAt(i)->synchronizedUpdate(dt);
+}
 
 void GOMBase::applyTick(std::int32_t tickIndex)
 {
@@ -549,18 +616,30 @@ void GOMBase::applyTick(std::int32_t tickIndex)
         }
     }
     ControllerCycle::physicsTick(ControllerCycle::controllersOf(m_worldControllerMap));
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) {
+        Joint& joint = *m_worldJointMap.valueAt(i);
+        if (joint.getWorldId() != Joint::kNoWorld) joint.beforePhysicsStep();
+    }
 }
 
-void GOMBase::updateJoints(std::uint32_t) {}
+void GOMBase::updateJoints(std::uint32_t)
+{
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->afterPhysicsStep();
+}
 
-void GOMBase::synchronize(float, std::uint32_t tickCount)
+void GOMBase::synchronize(float dt, std::uint32_t tickCount)
 {
     const ControllerCycle::Controllers controllers = ControllerCycle::controllersOf(m_worldControllerMap);
     ControllerCycle::commitAll(controllers);
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->synchronize();
     if (SharedCore::isServer() && tickCount > 0) {
         for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) m_worldBodyMap.valueAt(i)->updateFromPhysics(true);
     }
     ControllerCycle::postSynchronizeAll(controllers, tickCount);
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->updateEffects(dt);
+    if (tickCount > 0) {
+        for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) m_worldCharacterMap.valueAt(i)->clearJumped();
+    }
 }
 
 void GOMBase::unloadWorld(std::uint16_t worldId)
@@ -585,6 +664,8 @@ void GOMBase::cleanUp()
         if (!shape->wantsDestruction()) shape->destroy();
     }
     m_worldChildShapeMap.clear();
+    cleanUpJoints();
+    cleanUpCharacters();
 
     for (std::uint32_t i = 0; i < m_worldControllerMap.count(); ++i) {
         GOM_ASSERT_TEXT(m_worldControllerMap.valueAt(i)->wantsDestruction(), "cont->wantsDestruction()");

@@ -10,15 +10,14 @@
 // The maps are not split by world: each holds the objects of every world keyed by id alone, and
 // ids are unique per kind only (a body and a child shape may share a number).
 //
-// Joints, characters, lifts and harvestables join the registry with their own classes. Until
-// then the registry holds none: their maps, their steps of the tick and their clean-up are not
-// here, and the links the bodies and child shapes use answer "no such joint / lift / observer".
-// Joint groups are not recomputed yet either: every body keeps the group id it has, and the
-// per-tick group records are still built from it.
+// Joints are registered with their constraints kept in step by the tick (GOMBaseJoints.cpp), and
+// joint groups are recomputed at the start of every tick. Lifts and harvestables join the
+// registry with their own classes; until then the links answer "no such lift / observer".
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <LinearMath/btTransform.h>
@@ -29,11 +28,17 @@
 #include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
 
 class BodyPhysicsProxy;
+class Character;
 class ChildShape;
 class ControllerBase;
 class DynamicBody;
 class GhostBody;
+class Joint;
+class JointPhysicsProxy;
 class NetObj;
+class PistonJoint;
+class RotationalJoint;
+class SpringJoint;
 class RigidBody;
 class Shape;
 class StaticBody;
@@ -48,6 +53,9 @@ struct JointGroupRecord {
 // A null operand changes nothing; a null target becomes the operand; unbounded wins; otherwise
 // the componentwise hull, finite.
 void mergeAabb(Aabb& target, const Aabb& operand);
+
+// Joint group ids of the process: never reused, never 0.
+extern std::int32_t g_nextJointGroupId;
 
 class GOMBase {
 public:
@@ -74,6 +82,8 @@ public:
     // Physics task thread, once per fixed tick; walks the maps without changing them.
     virtual void applyTick(std::int32_t tickIndex);
     virtual void updateJoints(std::uint32_t tickIndex);
+    // Physics task, once per frame of the world: every character's walk velocity from its input.
+    virtual void updateMovement(float dt);
     // Main thread, after the frame's tasks were joined: controllers commit, bodies take their
     // simulated state, controllers post-synchronise.
     virtual void synchronize(float dt, std::uint32_t tickCount);
@@ -93,6 +103,27 @@ public:
     virtual bool removeChildShape(const std::shared_ptr<ChildShape>& childShape);
     virtual bool addController(const std::shared_ptr<ControllerBase>& controller);
     virtual bool removeController(const std::shared_ptr<ControllerBase>& controller);
+    virtual bool addJoint(const std::shared_ptr<Joint>& joint);
+    virtual bool removeJoint(const std::shared_ptr<Joint>& joint);
+    // Adding puts the character's controller into its world's physics; removing releases the
+    // seat first, then takes the controller out.
+    virtual bool addCharacter(const std::shared_ptr<Character>& character);
+    virtual bool removeCharacter(const std::shared_ptr<Character>& character);
+
+    // ---- Joint physics (the tick's two joint passes) --------------------------------------------
+    // Drops the joint's constraint when the joint moved past it, is being destroyed or asks for
+    // a rebuild.
+    virtual void removeJointPhysics(const std::shared_ptr<Joint>& joint);
+    // Builds the constraint of a complete joint that has none.
+    virtual void addJointPhysics(const std::shared_ptr<Joint>& joint);
+
+    // ---- Joint groups ---------------------------------------------------------------------------
+    // Every body whose proxy is missing or stale, and on the server every body of its previous
+    // group, is regrouped with what is joined to it now under a fresh id. On the server a static
+    // body whose lift id is 0 becomes dynamic here.
+    void updateJointGroups(bool isServer);
+    // The bodies of the group as the last tick met them; empty for an unknown group.
+    const std::vector<std::int32_t>& getJointGroupBodyIds(std::int32_t groupId) const;
 
     // ---- Lookups (empty when nothing is found) --------------------------------------------------
     // Empty for id <= 0 and for a body that wants destruction.
@@ -101,6 +132,11 @@ public:
     std::shared_ptr<ChildShape> getChildShape(std::int32_t id) const;
     std::shared_ptr<ControllerBase> getController(std::int32_t id) const;
     std::shared_ptr<BodyPhysicsProxy> getBodyProxy(std::int32_t bodyId) const;
+    // Empty for a joint that wants destruction.
+    std::shared_ptr<Joint> getJoint(std::int32_t id) const;
+    std::shared_ptr<JointPhysicsProxy> getJointProxy(std::uint16_t worldId, std::int32_t jointId) const;
+    // Also a character that wants destruction.
+    std::shared_ptr<Character> getCharacter(std::int32_t id) const;
 
     // ---- Creation (server only; a client asserts and gets an empty pointer) ---------------------
     std::shared_ptr<StaticBody> createStaticBody(const btTransform& transform, std::uint16_t worldId);
@@ -108,6 +144,16 @@ public:
     std::shared_ptr<GhostBody> createGhostBody(const btTransform& transform, std::uint16_t worldId);
     std::shared_ptr<ChildShape> createChildShape(const Vec3i& position, const Vec3i& zAxis, const Vec3i& xAxis,
                                                  const std::shared_ptr<Shape>& shape);
+    std::shared_ptr<RotationalJoint> createRotationalJoint(const Uuid& uuid, std::uint32_t color);
+    std::shared_ptr<SpringJoint> createSpringJoint(const Uuid& uuid, std::uint32_t color);
+    std::shared_ptr<PistonJoint> createPistonJoint(const Uuid& uuid, std::uint32_t color);
+    std::shared_ptr<Character> createCharacter(std::uint16_t worldId, std::uint64_t owner, const std::string& data,
+                                               const btVector3& position);
+    // Character creation without the server test and without taking an id.
+    std::shared_ptr<Character> makeCharacter(std::int32_t id, std::uint16_t worldId, std::uint64_t owner,
+                                             const std::string& data, const btVector3& position);
+    // The part's controller hosted by the joint, filed; empty when the part has none.
+    std::shared_ptr<ControllerBase> createControllerForJoint(const Uuid& uuid, const std::shared_ptr<Joint>& joint);
 
     // ---- Child shapes in bodies -----------------------------------------------------------------
     // updateStore: on the server the body's grid store takes (or gives up) the cells as well.
@@ -139,6 +185,8 @@ public:
     const Map<std::int32_t, std::shared_ptr<RigidBody>>& getBodyMap() const { return m_worldBodyMap; }
     const Map<std::int32_t, std::shared_ptr<ChildShape>>& getChildShapeMap() const { return m_worldChildShapeMap; }
     const Map<std::int32_t, std::shared_ptr<ControllerBase>>& getControllerMap() const { return m_worldControllerMap; }
+    const Map<std::int32_t, std::shared_ptr<Joint>>& getJointMap() const { return m_worldJointMap; }
+    const Map<std::int32_t, std::shared_ptr<Character>>& getCharacterMap() const { return m_worldCharacterMap; }
     const Map<std::int32_t, JointGroupRecord>& getJointGroupMap() const { return m_jointGroupMap; }
 
 protected:
@@ -151,9 +199,20 @@ protected:
     Map<std::int32_t, std::shared_ptr<ChildShape>> m_worldChildShapeMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<ControllerBase>> m_worldControllerMap{kInitialMapCapacity};
     Map<std::int32_t, JointGroupRecord> m_jointGroupMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<Joint>> m_worldJointMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<Character>> m_worldCharacterMap{kInitialMapCapacity};
     bool m_bCleaningUp = false;
 
 private:
+    template <typename Kind>
+    std::shared_ptr<Kind> createJoint(const Uuid& uuid, std::uint32_t color, const char* clientAssert);
+    // Tick steps over every joint.
+    void jointRemovalPass();
+    void jointCreationPass();
+    void cleanUpJoints();
+    void characterTickPass();
+    void cleanUpCharacters();
+
     class Links;
     std::unique_ptr<Links> m_pLinks;
 };

@@ -12,6 +12,7 @@
 #include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
+#include "game/Session/Managers/ContainerManager2.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -67,7 +68,7 @@ std::shared_ptr<RequestManager> makeSubsystem<RequestManager>()
 template <>
 std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 {
-    return std::make_shared<StandInContainerManager2>();
+    return makeJournaledShared<ContainerManager2>("ContainerManager2");
 }
 
 template <>

@@ -321,7 +321,7 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         result = LoadStepResult::inProgress(0.5f);
         return;
     }
-    if (m_containerManager) m_containerManager->ensureOwnContainer();
+    if (m_containerManager) m_containerManager->initCreativeInventory();
     // The block texture arrays belong here (progress p * 0.2 + 0.5 while they load, a failure
     // fails the step); the renderer cannot build them yet, so there is nothing to wait for.
 
@@ -570,7 +570,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("ProjectileManager::onGameTick");
             m_projectileManager->onGameTick(ticks);
         }
-        if (m_containerManager) m_containerManager->onGameTick(ticks);
+        if (m_containerManager) {
+            SessionJournal::note("ContainerManager2::onGameTick");
+            m_containerManager->onGameTick(ticks);
+        }
         if (m_playerManager) m_playerManager->onGameTick(ticks);
         if (m_clientWorld) m_clientWorld->onGameTick(ticks);
         if (m_toolManager) m_toolManager->onGameTick(ticks);

@@ -14,7 +14,6 @@
 #include "game/Session/Managers/Client2ServerEvents.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/ClientWorld.h"
-#include "game/Session/Managers/ContainerManager2.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
@@ -82,17 +81,6 @@ public:
     VORLIX_STAND_IN(RequestManager)
     void bindEffects() override {}
     void onGameTick(std::uint32_t) override { note("onGameTick"); }
-};
-
-class StandInContainerManager2 : public ContainerManager2, private StandInManager {
-public:
-    VORLIX_STAND_IN(ContainerManager2)
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void ensureOwnContainer() override { m_bOwnContainer = true; }
-    bool hasOwnContainer() const override { return m_bOwnContainer; }
-
-private:
-    bool m_bOwnContainer = false;
 };
 
 class StandInToolManager : public ToolManager, private StandInManager {

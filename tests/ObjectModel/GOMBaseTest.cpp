@@ -181,11 +181,14 @@ TEST(GOMBaseTick, DestroyedObjectsLeaveAndEmptyBodiesJoinNoGroup)
     empty->setJointGroupId(6);
 
     s.registry->onGameTick(1);
+    // Both changed bodies were regrouped under fresh ids; only the one with shapes has a record.
     const auto& groups = s.registry->getJointGroupMap();
-    ASSERT_TRUE(groups.find(4).found());
-    EXPECT_EQ(groups.find(4).value().m_bodyIds, std::vector<std::int32_t>{full->getId()});
-    EXPECT_EQ(groups.find(4).value().m_bounds.state, Aabb::Finite);
-    EXPECT_FALSE(groups.find(6).found());
+    EXPECT_NE(full->getJointGroupId(), 4);
+    ASSERT_TRUE(groups.find(full->getJointGroupId()).found());
+    EXPECT_EQ(groups.find(full->getJointGroupId()).value().m_bodyIds, std::vector<std::int32_t>{full->getId()});
+    EXPECT_EQ(groups.find(full->getJointGroupId()).value().m_bounds.state, Aabb::Finite);
+    EXPECT_FALSE(groups.find(empty->getJointGroupId()).found());
+    EXPECT_EQ(groups.count(), 1u);
 
     // A tick count of 0 is reported and the tick still runs.
     empty->destroy();

@@ -9,6 +9,7 @@
 // no character), which every caller here treats as the normal absent case.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <LinearMath/btTransform.h>
 
@@ -27,9 +28,12 @@ struct JointPlacement {
     Vec3i axis{0, 0, 1};
     std::int32_t length = 0;
     CellBox cellBox;
+    // The joint's own cell on side A when it differs from the box position (a joint pointing
+    // along a negative axis has its box start one cell further along).
+    std::optional<Vec3i> attachment;
 
     // The cell at the joint's free end.
-    Vec3i farEnd() const { return position + axis * length; }
+    Vec3i farEnd() const { return attachment.value_or(position) + axis * length; }
 };
 
 class RigidBodyLinks {

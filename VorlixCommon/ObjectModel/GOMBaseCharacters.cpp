@@ -1,0 +1,101 @@
+// The registry's characters: creation, filing with their controllers in the world's physics, the
+// tick, the walk velocity of each frame and the session's end.
+#include <cstdio>
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/Physics/CharacterController.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+
+#define GOM_ASSERT_TEXT(condition, text) \
+    do { if (!(condition)) ::assertFailed(text, ::logSourceName(__FILE__), __LINE__); } while (0)
+
+std::shared_ptr<Character> GOMBase::getCharacter(std::int32_t id) const
+{
+    auto it = m_worldCharacterMap.find(id);
+    return it.found() ? it.value() : nullptr;
+}
+
+std::shared_ptr<Character> GOMBase::createCharacter(std::uint16_t worldId, std::uint64_t owner, const std::string& data,
+                                                    const btVector3& position)
+{
+    if (!SharedCore::isServer()) {
+        GOM_ASSERT_TEXT(false, "0 && \"Create object on client :o\"");
+        return nullptr;
+    }
+    const std::int32_t id = g_vorlixUniqueIdProvider ? g_vorlixUniqueIdProvider->getNextId(UniqueIdKind::Character) : 0;
+    return makeCharacter(id, worldId, owner, data, position);
+}
+
+std::shared_ptr<Character> GOMBase::makeCharacter(std::int32_t id, std::uint16_t worldId, std::uint64_t owner,
+                                                  const std::string& data, const btVector3& position)
+{
+    auto character = std::make_shared<Character>(id, worldId, owner, position);
+    character->setSelf(character);
+    character->initialize();
+    if (!character->setCustomization(data))
+        LOG_WARNING("Character ", id, ": customisation text of ", data.size(), " bytes refused.");
+    char line[160];
+    std::snprintf(line, sizeof(line), "Created character: id=%d, world=%u, pos=(%.5f,%.5f,%.5f), ownerId=%llu", id,
+                  unsigned(worldId), double(position.x()), double(position.y()), double(position.z()),
+                  static_cast<unsigned long long>(owner));
+    logInfo(line);
+    addCharacter(character);
+    return character;
+}
+
+bool GOMBase::addCharacter(const std::shared_ptr<Character>& character)
+{
+    if (!character) return false;
+    auto it = m_worldCharacterMap.find(character->getId());
+    GOM_ASSERT_TEXT(!it.found(), "it == m_worldCharacterMap.end()");
+    if (it.found()) return false;
+    m_worldCharacterMap.set(character->getId(), character);
+    if (std::shared_ptr<PhysicsBase> physics = getWorldPhysics(character->getWorldId()))
+        physics->addCharacterController(character->getController());
+    return true;
+}
+
+bool GOMBase::removeCharacter(const std::shared_ptr<Character>& character)
+{
+    if (!character) return false;
+    if (std::shared_ptr<ControllerBase> seat = character->getSeatController()) seat->onCharacterRemoved(character);
+    if (std::shared_ptr<PhysicsBase> physics = getWorldPhysics(character->getWorldId()))
+        physics->removeCharacterController(character->getController());
+    const bool bRemoved = m_worldCharacterMap.remove(character->getId());
+    GOM_ASSERT_TEXT(bRemoved, "bRemoved");
+    return bRemoved;
+}
+
+void GOMBase::characterTickPass()
+{
+    std::vector<std::shared_ptr<Character>> dead;
+    for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) {
+        const std::shared_ptr<Character> character = m_worldCharacterMap.valueAt(i);
+        character->onGameTick();
+        if (SharedCore::isServer()) reportObject(character);
+        if (character->wantsDestruction()) dead.push_back(character);
+    }
+    for (const auto& character : dead) removeCharacter(character);
+}
+
+void GOMBase::updateMovement(float)
+{
+    for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) {
+        Character& character = *m_worldCharacterMap.valueAt(i);
+        if (!character.getController()) continue;
+        // The move direction is a unit vector or zero.
+        character.getController()->setTargetVelocity(character.getMoveDirection() * character.getWalkSpeed());
+    }
+}
+
+void GOMBase::cleanUpCharacters()
+{
+    std::vector<std::shared_ptr<Character>> all;
+    for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) all.push_back(m_worldCharacterMap.valueAt(i));
+    for (const auto& character : all) removeCharacter(character);
+}

@@ -1,0 +1,155 @@
+// Characters in a server session with the real physics world and its flat ground (top face at
+// z = 0): walking at the input's speed, jumping, crouching and riding a moving body.
+#include <gtest/gtest.h>
+
+#include "ObjectModel/RegistryTestSupport.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/Physics/CharacterController.h"
+
+using namespace registrytest;
+
+namespace {
+
+// The standing capsule's centre stands 0.7 above what it stands on.
+constexpr float kStandingCentre = 0.7f;
+
+struct CharacterSession : ServerSession {
+    std::shared_ptr<Character> spawn(const btVector3& position)
+    {
+        return registry->createCharacter(worlds->getSessionWorld()->getWorldId(), 76561, "", position);
+    }
+    // One frame of one tick as the session runs it, with the walk velocities set first.
+    void frames(int count, const std::function<void()>& beforeStep = {})
+    {
+        for (int i = 0; i < count; ++i) {
+            g_physicsTickState.ticksThisFrame = 1;
+            g_physicsTickState.tickNumber += 1;
+            g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
+            registry->onGameTick(1);
+            registry->synchronizedUpdate(kPhysicsTickSeconds);
+            registry->updateMovement(kPhysicsTickSeconds);
+            if (beforeStep) beforeStep();
+            physics().execute(kPhysicsTickSeconds);
+            physics().updateInterpolation();
+            registry->synchronize(kPhysicsTickSeconds, 1);
+        }
+    }
+    static MovementState input(std::uint8_t flags, float heading = 0.0f)
+    {
+        MovementState state;
+        state.flags = flags;
+        state.heading = heading;
+        return state;
+    }
+};
+
+}  // namespace
+
+TEST(CharacterSimulation, WalksAtTheSpeedOfItsInput)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t flags;
+        float speed;
+    };
+    const std::vector<Case> cases = {
+        {"walk", MovementFlag::Moving, 4.0f},
+        {"sprint", MovementFlag::Moving | MovementFlag::Sprint, 8.0f},
+        {"aim", MovementFlag::Moving | MovementFlag::Aim | MovementFlag::Sprint, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterSession s;
+        auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+        ASSERT_NE(character, nullptr);
+        s.frames(10);
+        EXPECT_TRUE(character->isOnGround());
+        character->setMovementState(CharacterSession::input(c.flags, 1.5707964f));
+        s.frames(60);
+        EXPECT_NEAR(character->getVelocity().y(), c.speed, 0.05f * c.speed);
+        EXPECT_NEAR(character->getVelocity().x(), 0.0f, 0.05f);
+        EXPECT_NEAR(character->getPosition().z(), kStandingCentre, 0.02f);
+        EXPECT_TRUE(character->isOnGround());
+    }
+}
+
+TEST(CharacterSimulation, JumpsAndLandsAgain)
+{
+    CharacterSession s;
+    auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+    s.frames(10);
+    const float standing = character->getPosition().z();
+    EXPECT_NEAR(standing, kStandingCentre, 0.06f);
+    character->setMovementState(CharacterSession::input(MovementFlag::Jump));
+    s.frames(1);
+    character->setMovementState(CharacterSession::input(0));
+    float highest = standing;
+    bool leftGround = false;
+    for (int i = 0; i < 40; ++i) {
+        s.frames(1);
+        highest = std::max(highest, character->getPosition().z());
+        leftGround |= !character->isOnGround();
+    }
+    EXPECT_TRUE(leftGround);
+    // Jump speed 7 against gravity 20: about 7^2 / 40 = 1.2 up.
+    EXPECT_NEAR(highest - standing, 49.0f / 40.0f, 0.2f);
+    s.frames(20);
+    EXPECT_TRUE(character->isOnGround());
+    EXPECT_NEAR(character->getPosition().z(), standing, 0.06f);
+}
+
+TEST(CharacterSimulation, CrouchingLowersTheCapsuleAndTheSpeed)
+{
+    CharacterSession s;
+    auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+    s.frames(10);
+    const float standing = character->getPosition().z();
+    character->setMovementState(CharacterSession::input(MovementFlag::Crouch));
+    s.frames(5);
+    EXPECT_TRUE(character->isCrouching());
+    EXPECT_NEAR(character->getPosition().z(), standing - 0.3f, 0.03f);
+
+    EXPECT_FLOAT_EQ(character->getWalkSpeed(), 3.0f);
+}
+
+TEST(CharacterSimulation, StandsOnAMovingBody)
+{
+    CharacterSession s;
+    // A 2 x 2 slab, 0.25 thick, floating at z = 1 and driven along +x at 1 unit per second.
+    auto platform = s.registry->createDynamicBody(at(-1.0f, -1.0f, 1.0f), 0);
+    s.registry->attachShapeToBody(s.block({0, 0, 0}, {8, 8, 1}), platform, true);
+    const auto drive = [&] {
+        btRigidBody* rb = s.registry->getBodyProxy(platform->getId())->getRigidBody();
+        rb->setGravity(btVector3(0, 0, 0));
+        rb->setLinearVelocity(btVector3(1.0f, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->activate(true);
+    };
+    s.frames(1, drive);
+    auto character = s.spawn(btVector3(0, 0, 1.25f + kStandingCentre + 0.02f));
+    s.frames(20, drive);
+    ASSERT_TRUE(character->isOnGround());
+    const float startCharacter = character->getPosition().x();
+    const float startPlatform = s.registry->getBodyProxy(platform->getId())->getWorldTransform().getOrigin().x();
+    s.frames(40, drive);
+    const float platformMoved =
+        s.registry->getBodyProxy(platform->getId())->getWorldTransform().getOrigin().x() - startPlatform;
+    EXPECT_NEAR(platformMoved, 1.0f, 0.05f);
+    EXPECT_NEAR(character->getPosition().x() - startCharacter, platformMoved, 0.1f);
+    EXPECT_TRUE(character->isOnGround());
+    EXPECT_NEAR(character->getPosition().z(), 1.25f + kStandingCentre, 0.06f);
+}
+
+TEST(CharacterSimulation, RegistryFilesCharactersWithTheirControllers)
+{
+    CharacterSession s;
+    auto character = s.spawn(btVector3(0, 0, 3));
+    EXPECT_EQ(s.registry->getCharacter(character->getId()), character);
+    EXPECT_TRUE(s.log.contains("Created character: id="));
+    EXPECT_NE(character->getController()->getGhostObject()->getBroadphaseHandle(), nullptr);
+    character->destroy();
+    EXPECT_EQ(s.registry->getCharacter(character->getId()), character);
+    s.frames(1);
+    EXPECT_EQ(s.registry->getCharacter(character->getId()), nullptr);
+    EXPECT_EQ(character->getController()->getGhostObject()->getBroadphaseHandle(), nullptr);
+}
