@@ -1,9 +1,10 @@
 // Bytes replication puts in the tick-state message (166) per moving body per game tick: N falling
 // dynamic bodies of one block each on the server, offered to a client's replication every tick,
-// one 166 message written per tick. Prints, per body count, the median over the measured ticks
-// (after the bodies have started to move) of the message bytes, the bodies it carried, and the
-// bytes per body per tick against the records' own size (8-byte header, state, padding) and the
-// bare state the bodies write.
+// one 166 message written per tick. Prints, per body count, over the measured ticks (after the
+// bodies have started to move): the median message size, the states carried per body per tick
+// (below 1 once the 2048-byte budget is spent: bodies of one joint group go out together and the
+// overdraft delays the next message), the mean bytes per body per tick, and that against the
+// records' own size (8-byte header, state, padding) and the bare state the bodies write.
 //
 //   bench_replication
 #include <algorithm>
@@ -31,6 +32,7 @@ constexpr std::uint64_t kClient = 7;
 
 double median(std::vector<double> values)
 {
+    if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -100,12 +102,17 @@ Row measure(int bodyCount)
             }
             messageBytes.push_back(double(message.getNumberOfBytesUsed()));
             carried.push_back(records);
-            recordBytes.push_back(records ? double(ownBytes) / records : 0.0);
-            stateBytes.push_back(records ? double(bareBytes) / records : 0.0);
+            if (records > 0) {
+                recordBytes.push_back(double(ownBytes) / records);
+                stateBytes.push_back(double(bareBytes) / records);
+            }
         }
         row.messageBytes = median(messageBytes);
-        row.bodiesPerMessage = median(carried);
-        row.wirePerBody = row.bodiesPerMessage > 0 ? row.messageBytes / row.bodiesPerMessage : 0.0;
+        double totalBytes = 0, totalCarried = 0;
+        for (double bytes : messageBytes) totalBytes += bytes;
+        for (double count : carried) totalCarried += count;
+        row.bodiesPerMessage = totalCarried / (double(bodyCount) * kMeasuredTicks);
+        row.wirePerBody = totalBytes / (double(bodyCount) * kMeasuredTicks);
         row.recordPerBody = median(recordBytes);
         row.statePerBody = median(stateBytes);
         for (std::uint32_t i = 0; i < registry.getChildShapeMap().count(); ++i) {
@@ -123,11 +130,11 @@ Row measure(int bodyCount)
 
 int main()
 {
-    std::printf("%8s %16s %16s %20s %20s %18s %14s\n", "bodies", "message_bytes", "bodies_carried", "bytes_per_body_tick",
+    std::printf("%8s %16s %16s %20s %20s %18s %14s\n", "bodies", "message_bytes", "states_body_tick", "bytes_per_body_tick",
                 "record_bytes_body", "state_bytes_body", "ratio_to_state");
     for (int bodies : {1, 8, 64, 256}) {
         const Row row = measure(bodies);
-        std::printf("%8d %16.0f %16.0f %20.1f %20.1f %18.1f %14.2f\n", bodies, row.messageBytes, row.bodiesPerMessage,
+        std::printf("%8d %16.0f %16.2f %20.1f %20.1f %18.1f %14.2f\n", bodies, row.messageBytes, row.bodiesPerMessage,
                     row.wirePerBody, row.recordPerBody, row.statePerBody,
                     row.statePerBody > 0 ? row.wirePerBody / row.statePerBody : 0.0);
     }
