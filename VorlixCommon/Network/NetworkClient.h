@@ -79,6 +79,7 @@ public:
     const SessionDescription& getSessionDescription() const { return m_sessionDescription; }
     const std::string& getDisconnectReason() const { return m_disconnectReason; }
     TickLag* getTickLag() const { return m_tickLag.get(); }
+    const std::shared_ptr<TickLag>& getTickLagShared() const { return m_tickLag; }
     NetworkSendInterface* getSendInterface() const { return m_sendInterface.get(); }
     Hooks& hooks() { return m_hooks; }
     bool isListenServerClient() const { return m_bListenServer; }

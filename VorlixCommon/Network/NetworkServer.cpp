@@ -1,5 +1,7 @@
 #include "VorlixCommon/Network/NetworkServer.h"
 
+#include "VorlixCommon/Network/NetObjManager.h"
+
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -68,6 +70,37 @@ void NetworkServer::sendToJoined(const BitStream& message, std::uint64_t except)
     for (const auto& [userId, client] : m_clients) {
         if (client.state == HandshakeState::Joined && userId != except)
             sendTo(userId, message, GameServer2ClientCh);
+    }
+}
+
+void NetworkServer::sendUpdatesTo(NetObjManager& replication, std::uint64_t userId)
+{
+    BitStream message = messageOf(ID_C_NETOBJ_UPDATES);
+    if (replication.writeUpdates(userId, message)) sendTo(userId, message, GameServer2ClientCh);
+}
+
+void NetworkServer::sendUpdates(NetObjManager& replication)
+{
+    BitStream scratch;
+    replication.writeUpdates(0, scratch);
+    for (const auto& [userId, client] : m_clients) {
+        if (client.state == HandshakeState::Joined && userId != m_uHostUserId) sendUpdatesTo(replication, userId);
+    }
+}
+
+void NetworkServer::sendTickStates(NetObjManager& replication, std::uint32_t serverTick)
+{
+    if (!m_sendInterface) return;
+    for (const auto& [userId, client] : m_clients) {
+        if (client.state != HandshakeState::Joined || userId == m_uHostUserId || client.lastInputTick == 0) continue;
+        BitStream message = messageOf(ID_C_NETOBJ_TICK_STATES);
+        message.write(serverTick);
+        message.write(client.lastInputTick);
+        replication.writeTickStates(userId, message);
+        std::uint64_t receiver = userId;
+        const bool sent = m_sendInterface->send(&receiver, message.getData(), std::uint32_t(message.getNumberOfBytesUsed()),
+                                                GameServer2ClientCh, true);
+        VORLIX_ASSERT(sent);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "VorlixCommon/Network/NetworkSendInterface.h"
+
+class NetObjManager;
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/Network/RequestRecords.h"
 #include "VorlixCommon/Network/SessionDescription.h"
@@ -84,6 +86,15 @@ public:
     void notifyShutdown();
     // 182 to a joined client.
     void kick(std::uint64_t userId);
+
+    // Once per frame with a game tick: empties the save tracker's queues, then sends each joined
+    // client but the host its queued update records (165, reliable), when there are any.
+    void sendUpdates(NetObjManager& replication);
+    // 165 to one client now: what was queued for it since its join.
+    void sendUpdatesTo(NetObjManager& replication, std::uint64_t userId);
+    // After the simulation: 166 (server tick, the client's last reported tick, tick states) to
+    // each joined client but the host that has reported a tick; unreliable, may be split.
+    void sendTickStates(NetObjManager& replication, std::uint32_t serverTick);
 
     bool isStarted() const { return m_bStarted; }
     const ClientInstance* findClient(std::uint64_t userId) const;

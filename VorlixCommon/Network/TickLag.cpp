@@ -47,11 +47,14 @@ void TickLag::update(std::uint32_t clientTick)
     const Sample newest = getNewestSample();
     // Unsigned arithmetic as on the wire, read back as a signed tick offset.
     const auto target = std::int32_t(((newest.lag + 1) >> 1) + newest.serverTick - clientTick - estimateLag());
-    m_iLowCount = m_iDisplayOffset >= target ? 0 : m_iLowCount + 1;
-    m_iHighCount = m_iDisplayOffset <= target + 4 ? 0 : m_iHighCount + 1;
+    // The band is compared in 64 bits: a server tick far from ours puts the target at the edge of
+    // the 32-bit range, where target + 4 would overflow.
+    const std::int64_t wideTarget = target;
+    m_iLowCount = m_iDisplayOffset >= wideTarget ? 0 : m_iLowCount + 1;
+    m_iHighCount = m_iDisplayOffset <= wideTarget + 4 ? 0 : m_iHighCount + 1;
     if (m_iLowCount > 4) {
         m_iLowCount = 0;
-        m_iDisplayOffset = target + 2;
+        m_iDisplayOffset = static_cast<std::int32_t>(static_cast<std::uint32_t>(target) + 2u);
     }
     if (m_iHighCount > 4) {
         m_iDisplayOffset = target;

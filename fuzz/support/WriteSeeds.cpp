@@ -13,6 +13,8 @@
 
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Network/ReplicationRecords.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
@@ -126,6 +128,60 @@ void writeBodyRecords()
         block->onDetached();
         part->onDetached();
     }
+}
+
+// The replication-records input: per message the selector (0: 165, 1: 166), the length
+// (u16, big-endian) and the message after its id byte (see replication_records.cpp).
+void addMessage(std::string& input, bool tickStates, const BitStream& message)
+{
+    const std::string bytes = bytesOf(message);
+    input.push_back(static_cast<char>(tickStates ? 1 : 0));
+    input.push_back(static_cast<char>(bytes.size() >> 8));
+    input.push_back(static_cast<char>(bytes.size() & 0xFF));
+    input += bytes;
+}
+
+void writeReplicationRecords()
+{
+    fuzzsupport::setUpFolders();
+    UuidNetworkMap uuids;
+    ShapeManager shapes;
+    shapes.loadShapeSets();
+    std::string input;
+    {
+        NetObjManager server;
+        auto fixed = std::make_shared<StaticBody>(1, 0, btTransform(btQuaternion::getIdentity(), btVector3(1, 2, 5)));
+        fixed->setSelf(fixed);
+        auto moving = std::make_shared<DynamicBody>(2, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 9)));
+        moving->setSelf(moving);
+        auto block = std::make_shared<ChildShape>(Vec3i(0, 0, 0), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
+                                                  shapes.createBlockShape(shapes.getShapeUuids().front(), 0, Vec3i(2, 1, 3)), 3);
+        block->setSelf(block);
+        auto part = std::make_shared<ChildShape>(Vec3i(2, 0, 0), Vec3i(0, 0, -1), Vec3i(0, 1, 0),
+                                                 shapes.createPartShape(shapes.getShapeUuids().back()), 4);
+        part->setSelf(part);
+        block->onAttached(fixed, 0, 0);
+        part->onAttached(moving, 0, 0);
+        NetObjUser user(5);
+        for (const std::shared_ptr<NetObj>& object : std::initializer_list<std::shared_ptr<NetObj>>{fixed, moving, block, part}) {
+            object->markChanged();
+            user.onNetObjChanged(object);
+        }
+        BitStream updates;
+        user.writeUpdates(updates);
+        addMessage(input, false, updates);
+        BitStream tickStates;
+        tickStates.write(std::uint32_t(100));
+        tickStates.write(std::uint32_t(90));
+        ReplicationRecords::writeTickStateRecord(tickStates, *moving);
+        addMessage(input, true, tickStates);
+        BitStream removal;
+        ReplicationRecords::writeUpdateRecord(removal, *part, NetObjUpdateKind::Destroy, false);
+        addMessage(input, false, removal);
+        block->onDetached();
+        part->onDetached();
+    }
+    save("replication_records", "build_move_remove", input);
 }
 
 void writeWorldData()
@@ -263,6 +319,7 @@ int main(int argc, char** argv)
     writeBitStream();
     writeWorldData();
     writeBodyRecords();
+    writeReplicationRecords();
     writeUserFiles();
     writeSaveRows();
     writeProjectileRecords();

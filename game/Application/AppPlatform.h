@@ -42,6 +42,8 @@ public:
     virtual bool hasStoreFriends() const { return false; }
     virtual std::string getFriendRichPresence(std::uint64_t friendId, const std::string& key) const { return {}; }
     virtual std::uint64_t getLocalUserId() const { return 0; }
+    // The store user's display name; empty without the store platform.
+    virtual std::string getLocalUserName() const { return {}; }
 
     // The frame's device.
     virtual bool initDevice(std::int32_t width, std::int32_t height) { return true; }

@@ -108,6 +108,8 @@ std::string SdlAppPlatform::getFriendRichPresence(std::uint64_t friendId, const 
 
 std::uint64_t SdlAppPlatform::getLocalUserId() const { return hasStoreFriends() ? m_pStore->getLocalUserId() : 0; }
 
+std::string SdlAppPlatform::getLocalUserName() const { return hasStoreFriends() ? m_pStore->getLocalUserName() : std::string(); }
+
 bool SdlAppPlatform::initDevice(std::int32_t width, std::int32_t height)
 {
     if (m_pGpu == nullptr) return false;

@@ -33,6 +33,7 @@ public:
     bool hasStoreFriends() const override;
     std::string getFriendRichPresence(std::uint64_t friendId, const std::string& key) const override;
     std::uint64_t getLocalUserId() const override;
+    std::string getLocalUserName() const override;
 
     bool initDevice(std::int32_t width, std::int32_t height) override;
     void resizeDevice(std::int32_t width, std::int32_t height) override;

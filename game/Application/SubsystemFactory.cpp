@@ -4,6 +4,7 @@
 
 #include "game/Application/StandInServices.h"
 #include "game/Gui/Widgets/StandInPanels.h"
+#include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
 #include "game/Session/Managers/BlobDataUuidManager.h"
@@ -13,6 +14,8 @@
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
+#include "game/Settings/GameSettings.h"
+#include "game/Session/StandInGenericDataManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -32,7 +35,7 @@ std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>()
 template <>
 std::shared_ptr<Client2ServerEvents> makeSubsystem<Client2ServerEvents>()
 {
-    return std::make_shared<StandInClient2ServerEvents>();
+    return makeJournaledShared<Client2ServerEvents>("Client2ServerEvents");
 }
 
 template <>
@@ -92,7 +95,7 @@ std::shared_ptr<ClientUnitManager> makeSubsystem<ClientUnitManager>()
 template <>
 std::shared_ptr<PlayerManager> makeSubsystem<PlayerManager>()
 {
-    return std::make_shared<StandInPlayerManager>();
+    return makeJournaledShared<PlayerManager>("PlayerManager");
 }
 
 template <>
@@ -134,7 +137,7 @@ std::shared_ptr<ScriptDataManager> makeSubsystem<ScriptDataManager>()
 template <>
 std::shared_ptr<GenericDataManager> makeSubsystem<GenericDataManager>()
 {
-    return makeJournaledShared<GenericDataManager>("GenericDataManager");
+    return std::make_shared<StandInGenericDataManager>();
 }
 
 template <>
@@ -194,21 +197,31 @@ std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)
     return std::make_shared<StandInMapEditorState>(params);
 }
 
+namespace {
+std::string connectionPassword()
+{
+    std::string password = kDefaultConnectionPassword;
+    if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getString("ConnectionPassword", password);
+    return password;
+}
+}  // namespace
+
 NetworkFactory makeNetworkFactory()
 {
     NetworkFactory factory;
     factory.makeListenServer = [](std::uint64_t storeUserId) -> std::shared_ptr<ListenServer> {
         std::shared_ptr<platform::store::PeerLink> link;
         if (storeUserId != 0 && !(link = openStoreLink(storeUserId))) return nullptr;
-        return std::make_shared<LiveListenServer>(link, kDefaultConnectionPassword);
+        return std::make_shared<LiveListenServer>(link, connectionPassword());
     };
     factory.makeClient = [](std::uint64_t storeUserId,
-                            const std::shared_ptr<ListenServer>& ownServer) -> std::shared_ptr<SessionConnection> {
+                            const std::shared_ptr<ListenServer>& ownServer,
+                            const std::string& playerName) -> std::shared_ptr<SessionConnection> {
         auto server = std::dynamic_pointer_cast<LiveListenServer>(ownServer);
         // A host's client shares its server's link: one link per user.
         std::shared_ptr<platform::store::PeerLink> link = server ? server->storeLink() : nullptr;
         if (storeUserId != 0 && !link && !(link = openStoreLink(storeUserId))) return nullptr;
-        return std::make_shared<LiveConnection>(link, kDefaultConnectionPassword, server, "Player");
+        return std::make_shared<LiveConnection>(link, connectionPassword(), server, playerName);
     };
     return factory;
 }

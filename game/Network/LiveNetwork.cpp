@@ -4,6 +4,8 @@
 
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/StoreTransport.h"
+#include "game/Network/SessionInfo.h"
+#include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "platform/store/PeerLink.h"
 
@@ -15,26 +17,6 @@ std::uint64_t randomNonZero()
     std::uint64_t value = 0;
     while (value == 0) value = (std::uint64_t(device()) << 32) ^ device();
     return value;
-}
-
-// What a joining client learns about the session; content and data keys travel once the
-// session's content list exists on the server side.
-void describe(const GameInfo& info, SessionDescription& description)
-{
-    description.saveVersion = static_cast<std::uint32_t>(info.m_iSaveVersion);
-    description.gameMode = static_cast<std::uint32_t>(info.m_eGameMode);
-    description.seed = static_cast<std::uint32_t>(info.m_iSeed);
-    description.devMode = info.m_bDevMode;
-}
-
-GameInfo gameInfoOf(const SessionDescription& description)
-{
-    GameInfo info;
-    info.m_iSaveVersion = static_cast<std::int32_t>(description.saveVersion);
-    info.m_eGameMode = static_cast<EGameMode>(description.gameMode);
-    info.m_iSeed = static_cast<std::int32_t>(description.seed);
-    info.m_bDevMode = description.devMode;
-    return info;
 }
 
 }  // namespace
@@ -57,6 +39,8 @@ LiveListenServer::~LiveListenServer() { shutdown(); }
 
 void LiveListenServer::initialize()
 {
+    // Replication's existence makes this process the server.
+    if (!m_netObjManager) m_netObjManager = std::make_unique<NetObjManager>();
     if (m_storeLink) {
         auto server = std::make_unique<StoreNetworkServer>(*m_storeLink);
         m_connectKey = std::to_string(randomNonZero());
@@ -71,16 +55,42 @@ void LiveListenServer::initialize()
     m_server->initialize();
 }
 
-void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const std::string&, const std::string&)
+void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string&)
 {
-    if (g_vorlixPlayerManager != nullptr) g_vorlixPlayerManager->addPlayer(userId);
+    if (userId != m_owner.hostUserId()) {
+        if (m_owner.m_netObjManager) m_owner.m_netObjManager->addClient(userId);
+        if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->addClient(userId);
+    }
+    if (g_vorlixPlayerManager != nullptr) {
+        g_vorlixPlayerManager->addPlayer(userId);
+        g_vorlixPlayerManager->setPlayerName(userId, name);
+    }
+}
+
+void LiveListenServer::JoinedPlayers::onPlayerLeft(std::uint64_t userId)
+{
+    if (m_owner.m_netObjManager) m_owner.m_netObjManager->removeClient(userId);
+    if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->removeClient(userId);
+    if (g_vorlixPlayerManager != nullptr) g_vorlixPlayerManager->onPlayerLeft(userId);
+}
+
+void LiveListenServer::update()
+{
+    if (!isStarted() || m_server->getSendInterface() == nullptr) return;
+    if (m_netObjManager) m_server->sendUpdates(*m_netObjManager);
+    if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
+}
+
+void LiveListenServer::sendTickStates(std::uint32_t tick)
+{
+    if (isStarted() && m_netObjManager) m_server->sendTickStates(*m_netObjManager, tick);
 }
 
 bool LiveListenServer::start(const std::string& savePath, const std::string& port, const GameInfo& gameInfo)
 {
     if (!m_server) return false;
     m_description = {};
-    describe(gameInfo, m_description);
+    describeSession(gameInfo, m_description);
     if (!m_description.computeChecksums()) return false;
     m_server->setSessionDescription(&m_description);
     return m_server->start(-1, port);
@@ -100,6 +110,7 @@ void LiveListenServer::notifyShutdown()
 void LiveListenServer::shutdown()
 {
     if (m_server) m_server->stop();
+    m_netObjManager.reset();
 }
 
 std::uint16_t LiveListenServer::port() const
@@ -124,6 +135,9 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
         m_client = std::make_unique<StoreNetworkClient>(*m_storeLink);
     else
         m_client = std::make_unique<DirectNetworkClient>(std::move(password));
+    m_client->hooks().genericData = [](BitStream& stream) {
+        if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->receiveFromServer(stream);
+    };
 }
 
 LiveConnection::~LiveConnection() = default;
@@ -131,6 +145,11 @@ LiveConnection::~LiveConnection() = default;
 void LiveConnection::initialize(bool isHost)
 {
     m_client->initialize(isHost);
+    if (!isHost) {
+        m_receiver = std::make_unique<NetObjReceiver>(m_client->getTickLagShared());
+        m_client->hooks().replicationUpdates = [this](BitStream& stream) { m_receiver->receiveUpdates(stream); };
+        m_client->hooks().tickStates = [this](BitStream& stream) { m_receiver->queueTickStates(stream); };
+    }
     mirror();
 }
 
@@ -183,6 +202,11 @@ bool LiveConnection::connectToAddress(const std::string& address, const std::str
     }
     mirror();
     return started;
+}
+
+void LiveConnection::processTickStates(std::uint32_t clientTick)
+{
+    if (m_receiver) m_receiver->processTickStates(clientTick);
 }
 
 void LiveConnection::sendPending()

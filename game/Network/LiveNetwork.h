@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Network/NetObjReceiver.h"
 #include "VorlixCommon/Network/NetworkClient.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "game/Network/SessionConnection.h"
@@ -27,9 +29,9 @@ public:
     bool start(const std::string& savePath, const std::string& port, const GameInfo& gameInfo) override;
     bool isStarted() const override { return m_server && m_server->isStarted(); }
     void receivePackets() override;
-    void update() override {}
+    void update() override;
     void sendTickUpdates(std::uint32_t tick) override {}
-    void sendTickStates(std::uint32_t tick) override {}
+    void sendTickStates(std::uint32_t tick) override;
     void saveNow() override {}
     LoadStepResult loadStartArea() override { return LoadStepResult::done(); }
     std::string getConnectKey() const override { return m_connectKey; }
@@ -46,12 +48,20 @@ public:
     std::uint64_t hostUserId() const { return m_server ? m_server->getHostUserId() : 0; }
 
 private:
+    // Enters joining users into replication, the generic data and the players, and takes them out
+    // again when they leave. The host's own client shares the server's objects and data.
     class JoinedPlayers : public ServerRequestHandler {
     public:
+        explicit JoinedPlayers(LiveListenServer& owner) : m_owner(owner) {}
         void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
+        void onPlayerLeft(std::uint64_t userId) override;
+
+    private:
+        LiveListenServer& m_owner;
     };
 
-    JoinedPlayers m_joinedPlayers;
+    JoinedPlayers m_joinedPlayers{*this};
+    std::unique_ptr<NetObjManager> m_netObjManager;
     std::shared_ptr<platform::store::PeerLink> m_storeLink;
     std::string m_password;
     std::string m_connectKey;
@@ -81,6 +91,9 @@ public:
     bool sendChecksums() override;
     void sendJoinRequest() override;
     void setConnectionState(ConnectionState state) override;
+    void setRequestQueues(Client2ServerEvents* queues) override { m_client->hooks().requestQueues = queues; }
+    void processTickStates(std::uint32_t clientTick) override;
+    NetObjReceiver* receiver() const { return m_receiver.get(); }
 
     NetworkClient& client() const { return *m_client; }
 
@@ -92,6 +105,8 @@ private:
     std::shared_ptr<LiveListenServer> m_ownServer;
     std::string m_playerName;
     std::unique_ptr<NetworkClient> m_client;
+    // Null on the host, whose client shares the server's objects.
+    std::unique_ptr<NetObjReceiver> m_receiver;
 };
 
 // Opens the peer link of the store platform's local user; null when it cannot be opened.

@@ -7,6 +7,8 @@
 #include "game/Application/GameInfo.h"
 #include "game/States/GameState.h"
 
+class Client2ServerEvents;
+
 class SessionConnection {
 public:
     enum ConnectionState : std::uint32_t {
@@ -41,6 +43,11 @@ public:
     // Sends the join request with the player's character and enters state 5.
     virtual void sendJoinRequest() = 0;
     virtual void setConnectionState(ConnectionState state) = 0;
+    // A joined client's replication: applies the tick states received since the last call;
+    // clientTick is the game tick at the start of this frame's ticks.
+    virtual void processTickStates(std::uint32_t clientTick) = 0;
+    // The session's request queues, drained by sendPending; null detaches them.
+    virtual void setRequestQueues(Client2ServerEvents* queues) = 0;
 
     ConnectionState getConnectionState() const { return m_eConnectionState; }
     // The server's game info; mode EGameMode::Error until it arrived.

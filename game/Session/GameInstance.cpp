@@ -14,7 +14,7 @@
 #include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/BlobDataUuidManager.h"
 #include "game/Session/Managers/ChatCommands.h"
-#include "game/Session/Managers/Client2ServerEvents.h"
+#include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/ClientWorld.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -574,7 +574,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("ContainerManager2::onGameTick");
             m_containerManager->onGameTick(ticks);
         }
-        if (m_playerManager) m_playerManager->onGameTick(ticks);
+        if (m_playerManager) {
+            SessionJournal::note("PlayerManager::onGameTick");
+            m_playerManager->onGameTick(ticks);
+        }
         if (m_clientWorld) m_clientWorld->onGameTick(ticks);
         if (m_toolManager) m_toolManager->onGameTick(ticks);
         if (m_clientUnitManager) m_clientUnitManager->onGameTick(ticks);

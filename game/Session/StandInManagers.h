@@ -11,7 +11,6 @@
 
 #include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/ChatCommands.h"
-#include "game/Session/Managers/Client2ServerEvents.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/ClientWorld.h"
 #include "game/Session/Managers/EffectManager.h"
@@ -52,11 +51,6 @@ public:
 class StandInHarvestableManager : public HarvestableManager, private StandInManager {
 public:
     VORLIX_STAND_IN(HarvestableManager)
-};
-
-class StandInClient2ServerEvents : public Client2ServerEvents, private StandInManager {
-public:
-    VORLIX_STAND_IN(Client2ServerEvents)
 };
 
 class StandInAreaTriggerManager : public AreaTriggerManager, private StandInManager {
@@ -102,19 +96,6 @@ public:
     void onGameTick(std::uint32_t) override { note("onGameTick"); }
     void update(float) override {}
     void synchronize() override {}
-};
-
-class StandInPlayerManager : public PlayerManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(PlayerManager)
-    void loadPlayer() override {}
-    bool hasPlayer(std::uint64_t userId) const override { return m_players.count(userId) != 0; }
-    void addPlayer(std::uint64_t userId) override { m_players.insert(userId); }
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void clear() override { note("clear"); }
-
-private:
-    std::set<std::uint64_t> m_players;
 };
 
 class StandInMyPlayer : public MyPlayer, private StandInManager {

@@ -5,6 +5,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "VorlixCommon/Network/DirectTransport.h"
 
 #include <json/json.h>
 
@@ -35,7 +36,7 @@ constexpr LoadedKey kFloatKeys[] = {
 };
 
 constexpr LoadedKey kStringKeys[] = {
-    {"Language", false},
+    {"Language", false}, {"ConnectionPassword", false},
 };
 
 // jsoncpp's own conversions (null 0, booleans 1 and 0, reals truncated toward zero) for the
@@ -186,7 +187,11 @@ void GameSettings::setDefaults(int group)
         m_mapInts["VehicleCameraMode"] = 1;
         m_mapFloats["FrameRateCap"] = 0.0f;
     }
-    if (group == All) m_mapInts["DevConsole"] = 0;
+    if (group == All) {
+        m_mapInts["DevConsole"] = 0;
+        // The direct transport's join password; loaded quietly, never logged.
+        m_mapStrings["ConnectionPassword"] = kDefaultConnectionPassword;
+    }
     m_bChanged = true;
 }
 

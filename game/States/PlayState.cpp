@@ -100,6 +100,12 @@ std::uint64_t PlayState::storeUserId() const
     return m_services.platform->getLocalUserId();
 }
 
+std::string PlayState::playerName() const
+{
+    std::string name = m_services.platform != nullptr ? m_services.platform->getLocalUserName() : std::string();
+    return name.empty() ? "Player" : name;
+}
+
 LoadStepResult PlayState::runLoadActions()
 {
     GameStartupParams& params = *m_pGameStartupParams;
@@ -117,7 +123,7 @@ LoadStepResult PlayState::runLoadActions()
     if (!m_pNetworkClient) {
         logInfo("Initializing NetworkClient...");
         VORLIX_ASSERT(m_pGameStartupParams->m_bListenServer || m_pGameStartupParams->m_gameInfo.m_eGameMode == EGameMode::Error);
-        m_pNetworkClient = m_factory.makeClient(storeUserId(), m_listenServer);
+        m_pNetworkClient = m_factory.makeClient(storeUserId(), m_listenServer, playerName());
         if (!m_pNetworkClient) return LoadStepResult::failed();
         m_pNetworkClient->initialize(host);
         logHighlighted("NetworkClient initialized");
@@ -234,6 +240,7 @@ LoadStepResult PlayState::runLoadActions()
 
     session.initClientWorld(step);
     if (pending(0.1f, 0.7f)) return scaled(0.1f, 0.7f);
+    client.setRequestQueues(session.client2ServerEvents());
 
     if (host) m_listenServer->saveNow();
     if (!host) {
@@ -284,6 +291,7 @@ void PlayState::leave()
     if (m_gameInstance) m_gameInstance->cleanupGameObjects();
     if (m_pNetworkClient) {
         logInfo("Cleaning up NetworkClient");
+        m_pNetworkClient->setRequestQueues(nullptr);
         m_pNetworkClient->disconnect();
         m_pNetworkClient->shutdown();
         m_pNetworkClient.reset();
@@ -324,11 +332,10 @@ void PlayState::synchronizedUpdate(float dt)
     const std::uint32_t ticks = m_gameInstance->advanceTicks(dt);
     const std::uint32_t tick = m_gameInstance->tickCount();
     if (host) {
-        if (ticks > 0) {
-            m_listenServer->receivePackets();
-            m_listenServer->update();
-        }
+        if (ticks > 0) m_listenServer->receivePackets();
         m_gameInstance->synchronizedUpdate(dt);
+        // After the session's tick: the objects offered in it go out this frame.
+        if (ticks > 0) m_listenServer->update();
         if (ticks > 0) {
             m_pNetworkClient->sendInputState(tick);
             m_listenServer->sendTickUpdates(tick);
@@ -339,6 +346,7 @@ void PlayState::synchronizedUpdate(float dt)
         }
     } else {
         if (ticks > 0 && !receivePackets(false)) m_requestedState = GameState_MenuState;
+        if (ticks > 0) m_pNetworkClient->processTickStates(tick - ticks);
         m_gameInstance->synchronizedUpdate(dt);
         if (ticks > 0) m_pNetworkClient->sendInputState(tick);
     }

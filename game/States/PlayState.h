@@ -22,10 +22,12 @@ struct PlayStateServices {
 };
 
 // Makes the network objects of a session. storeUserId is the store platform's local user, or 0
-// for direct UDP; ownServer is the host's own server (null when joining).
+// for direct UDP; ownServer is the host's own server (null when joining); playerName is the name
+// the client asks to play under.
 struct NetworkFactory {
     std::function<std::shared_ptr<SessionConnection>(std::uint64_t storeUserId,
-                                                     const std::shared_ptr<ListenServer>& ownServer)>
+                                                     const std::shared_ptr<ListenServer>& ownServer,
+                                                     const std::string& playerName)>
         makeClient;
     std::function<std::shared_ptr<ListenServer>(std::uint64_t storeUserId)> makeListenServer;
 };
@@ -76,6 +78,7 @@ public:
 private:
     LoadStepResult runLoadActions();
     std::uint64_t storeUserId() const;
+    std::string playerName() const;
     SessionServices sessionServices() const;
 
     EGameState m_requestedState = GameState_None;

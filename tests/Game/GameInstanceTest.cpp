@@ -83,7 +83,11 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
             session.initLocalPlayer(waiting);
             session.initLocalPlayer(waiting);
             EXPECT_FLOAT_EQ(waiting.progress, 0.5f);
-            session.playerManager()->addPlayer(g_localUserId);
+            {
+                // The host's server enters the local user's player at its join.
+                testsupport::ServerScope server;
+                session.playerManager()->addPlayer(g_localUserId);
+            }
             EXPECT_EQ(runUntilDone(session, step), std::vector<float>{1.0f});
             continue;
         }
@@ -123,7 +127,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
                                         "ProjectileSystem initialized", "Initializing GuiManager...",
                                         "GuiManager initialized", "Creating new flat terrain...",
-                                        "Initializing world 0", "Terrain created"}));
+                                        "Initializing world 0", "Terrain created", "Created player 1 (for user 42)"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
     EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
     EXPECT_TRUE(m_audio.hasCollisionAudio());

@@ -8,12 +8,18 @@
 #include <future>
 #include <thread>
 
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/StoreTransport.h"
 #include "game/Application/GameInfo.h"
 #include "game/Application/SessionExceptions.h"
 #include "game/Application/Vorlix.h"
 #include "game/Network/LiveNetwork.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -57,11 +63,18 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_p2pFolder = std::filesystem::temp_directory_path() /
-                      ("vorlix-play-p2p-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The joining process of a two-process test meets its host in the host's folder.
+        const std::string shared = envOr("VORLIX_PLAY_SHARED_P2P");
+        m_ownsP2pFolder = shared.empty();
+        m_p2pFolder = !shared.empty() ? std::filesystem::path(shared)
+                                      : std::filesystem::temp_directory_path() /
+                                            ("vorlix-play-p2p-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_p2pFolder);
         ::setenv("VORLIX_P2P_FOLDER", m_p2pFolder.c_str(), 1);
+        // Both sides of a session read the repository's game data (shapes travel by network id).
+        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         m_app = std::make_unique<Vorlix>(platform());
         StartupOptions options;
         ASSERT_EQ(m_app->initialize(options), 0);
@@ -81,7 +94,7 @@ protected:
         m_server.reset();
         ::unsetenv("VORLIX_P2P_FOLDER");
         std::error_code ignored;
-        std::filesystem::remove_all(m_p2pFolder, ignored);
+        if (m_ownsP2pFolder) std::filesystem::remove_all(m_p2pFolder, ignored);
     }
     virtual AppPlatform* platform() { return &m_platform; }
 
@@ -168,8 +181,10 @@ protected:
 
     apptest::FakeClock m_clock;
     testsupport::RecordingConsole m_console;
+    DirectoryManager m_directories;
     apptest::ScriptedPlatform m_platform;
     std::filesystem::path m_p2pFolder;
+    bool m_ownsP2pFolder = true;
     std::unique_ptr<Vorlix> m_app;
     PlayState* m_play = nullptr;
     SessionDescription m_description = [] {
@@ -359,7 +374,7 @@ TEST_F(PlayTest, ReceiveErrorsBecomePopUpsUnderTheirErrorKinds)
     const std::string port = startDirectServer();
     for (const Case& c : cases) {
         join(port);
-        m_play->setNetworkFactory({[&c](std::uint64_t, const std::shared_ptr<ListenServer>&) {
+        m_play->setNetworkFactory({[&c](std::uint64_t, const std::shared_ptr<ListenServer>&, const std::string&) {
                                        auto connection = std::make_shared<FaultingConnection>(
                                            nullptr, kDefaultConnectionPassword, nullptr, "Player");
                                        connection->fault = c.raise;
@@ -401,6 +416,59 @@ protected:
     AppPlatform* platform() override { return &m_storePlatform; }
     StorePlatform m_storePlatform;
 };
+
+void joinTheHostInTheOtherProcess(Vorlix& app, PlayState& play, apptest::FakeClock& clock,
+                                  const std::function<void()>& requestPlay);
+void expectChildReachesPlay(const testsupport::FreshProcessOptions& options, Vorlix& app, apptest::FakeClock& clock,
+                            LiveListenServer& server);
+
+constexpr std::uint64_t kStoreChildUser = 0x1100001000000c3ull;
+
+// The store user of the joining process in the two-process test over the peer link.
+class ChildStorePlatform : public apptest::ScriptedPlatform {
+public:
+    bool hasStoreFriends() const override { return true; }
+    std::uint64_t getLocalUserId() const override { return kStoreChildUser; }
+    std::string getLocalUserName() const override { return "Store Child"; }
+};
+
+class StoreChildPlayTest : public PlayTest {
+protected:
+    AppPlatform* platform() override { return &m_childPlatform; }
+    ChildStorePlatform m_childPlatform;
+};
+
+TEST_F(StoreChildPlayTest, JoinsTheHostInTheOtherProcess)
+{
+    const std::string hostUser = envOr("VORLIX_PLAY_HOST_USER");
+    if (hostUser.empty()) GTEST_SKIP() << "runs only as the joining process of the two-process test";
+    PlayStateServices services = m_play->services();
+    services.platform = &m_childPlatform;
+    m_play->setServices(services);
+    join("", std::stoull(hostUser));
+    m_app->m_startupParams.m_passphrase = envOr("VORLIX_PLAY_PASSPHRASE");
+    joinTheHostInTheOtherProcess(*m_app, *m_play, m_clock, [this] { requestPlay(); });
+    if (m_app->getCurrentStateIndex() != GameState_PlayState) std::printf("%s\n", m_console.dump().c_str());
+}
+
+TEST_F(StorePlayTest, AClientInASecondProcessReachesThePlayStateOverThePeerLink)
+{
+    PlayStateServices services = m_play->services();
+    services.platform = &m_storePlatform;
+    m_play->setServices(services);
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    testsupport::FreshProcessOptions options;
+    options.filter = "StoreChildPlayTest.JoinsTheHostInTheOtherProcess";
+    options.environment = {{"VORLIX_PLAY_HOST_USER", std::to_string(kStoreLocalUser)},
+                           {"VORLIX_PLAY_PASSPHRASE", m_play->listenServer()->getConnectKey()},
+                           {"VORLIX_PLAY_SHARED_P2P", m_p2pFolder.string()}};
+    expectChildReachesPlay(options, *m_app, m_clock, *hostServer());
+    // The server named the player after the joining store user.
+    ASSERT_NE(getPlayerPtrByUserId(kStoreChildUser), nullptr);
+    EXPECT_EQ(getPlayerPtrByUserId(kStoreChildUser)->getName(), "Store Child");
+}
 
 TEST_F(StorePlayTest, JoinUsesHostAndPassphraseAndAHostConnectsToItself)
 {
@@ -447,58 +515,100 @@ TEST_F(StorePlayTest, JoinUsesHostAndPassphraseAndAHostConnectsToItself)
     EXPECT_EQ(m_console.count(connectKey), 0) << m_console.dump();
 }
 
-// The joining half of the two-process test: runs only with the host's port in its environment.
+// The joining half of the two-process tests: runs only with the host's address in its
+// environment (a port for direct UDP, a user id and passphrase for the peer link). Loads until
+// the play state or the menu is reached and reports where it ended.
+void joinTheHostInTheOtherProcess(Vorlix& app, PlayState& play, apptest::FakeClock& clock,
+                                  const std::function<void()>& requestPlay)
+{
+    requestPlay();
+    int stateSeen = 0;
+    for (int i = 0; i < 20000 && (i == 0 || app.getCurrentStateIndex() == GameState_LoadState); ++i) {
+        clock.advanceSeconds(0.016);
+        app.synchronizedUpdate(0.016f);
+        if (play.networkClient() != nullptr)
+            stateSeen = std::max<int>(stateSeen, play.networkClient()->getConnectionState());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool hasPlayer = play.gameInstance() != nullptr && play.gameInstance()->playerManager() != nullptr &&
+                           play.gameInstance()->playerManager()->hasPlayer(g_localUserId);
+    std::string popUps;
+    for (const auto& popUp : apptest::popUps(app).shown()) popUps += " [" + popUp.title + "]";
+    std::printf("CHILD-REACHED state %d connection %d player %d\n", int(app.getCurrentStateIndex()), stateSeen,
+                int(hasPlayer));
+    std::printf("CHILD-POPUPS%s\n", popUps.c_str());
+    // The host built a body before this client joined: replication brings it.
+    std::string bodies = "none";
+    for (int i = 0; i < 3000 && app.getCurrentStateIndex() == GameState_PlayState; ++i) {
+        clock.advanceSeconds(0.016);
+        app.synchronizedUpdate(0.016f);
+        const auto& map = g_vorlixGOMBase->getBodyMap();
+        if (map.count() > 0 && map.valueAt(0)->getShapeCount() > 0) {
+            const auto& body = *map.valueAt(0);
+            const Vec3i cell = body.getShape(0)->getPosition();
+            bodies = std::to_string(map.count()) + " shapes " + std::to_string(body.getShapeCount()) + " cell " +
+                     std::to_string(cell.x) + "," + std::to_string(cell.y) + "," + std::to_string(cell.z);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("CHILD-BODIES %s\n", bodies.c_str());
+    std::fflush(stdout);
+}
+
 TEST_F(PlayTest, ChildJoinsTheHostInTheOtherProcess)
 {
     const std::string port = envOr("VORLIX_PLAY_HOST_PORT");
     if (port.empty()) GTEST_SKIP() << "runs only as the joining process of the two-process test";
     join(port);
-    requestPlay();
-    int stateSeen = 0;
-    std::uint32_t bar = 0;
-    // Until the handshake ended, then a while longer to see where the load waits.
-    int framesAfterJoin = 0;
-    for (int i = 0; i < 20000 && framesAfterJoin < 100 && (i == 0 || m_app->getCurrentStateIndex() == GameState_LoadState); ++i) {
-        m_clock.advanceSeconds(0.016);
-        m_app->synchronizedUpdate(0.016f);
-        if (m_play->networkClient() != nullptr)
-            stateSeen = std::max<int>(stateSeen, m_play->networkClient()->getConnectionState());
-        if (m_app->getCurrentStateIndex() == GameState_LoadState) bar = m_app->loadState()->loadingScreen().m_uProgressPosition;
-        if (stateSeen == SessionConnection::ConnectionState_Playing) ++framesAfterJoin;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(stateSeen, SessionConnection::ConnectionState_Playing);
-    EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_LoadState);
-    std::printf("CHILD-REACHED connection %d bar %u\n", stateSeen, bar);
-    std::fflush(stdout);
+    joinTheHostInTheOtherProcess(*m_app, *m_play, m_clock, [this] { requestPlay(); });
+    if (m_app->getCurrentStateIndex() != GameState_PlayState) std::printf("%s\n", m_console.dump().c_str());
 }
 
-TEST_F(PlayTest, AClientInASecondProcessJoinsTheHostOverDirectUdp)
+// The host side: the child must reach the play state with its player, which only the host's
+// server can give it.
+void expectChildReachesPlay(const testsupport::FreshProcessOptions& options, Vorlix& app, apptest::FakeClock& clock,
+                            LiveListenServer& server)
 {
-    host();
-    runLoad();
-    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
-    LiveListenServer* server = hostServer();
-    const std::uint64_t hostUser = server->hostUserId();
-
-    testsupport::FreshProcessOptions options;
-    options.filter = "PlayTest.ChildJoinsTheHostInTheOtherProcess";
-    options.environment = {{"VORLIX_PLAY_HOST_PORT", std::to_string(server->port())}};
+    const std::uint64_t hostUser = server.hostUserId();
+    // A static body of two blocks, built on the host before the client joins.
+    const Uuid block = [] {
+        for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+            if (g_vorlixShapeManager->isBlock(uuid)) return uuid;
+        return Uuid();
+    }();
+    auto body = g_vorlixGOMBase->createStaticBody(btTransform::getIdentity(), 0);
+    for (const Vec3i& cell : {Vec3i(3, 4, 5), Vec3i(9, 4, 5)}) {
+        auto shape = g_vorlixGOMBase->createChildShape(cell, {0, 0, 1}, {1, 0, 0},
+                                                       g_vorlixShapeManager->createBlockShape(block, 0, {1, 1, 1}));
+        g_vorlixGOMBase->attachShapeToBody(shape, body, true);
+    }
     auto child = std::async(std::launch::async, [options] { return testsupport::runInFreshProcess(options); });
     bool remoteJoined = false;
     while (child.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
-        m_clock.advanceSeconds(0.016);
-        m_app->synchronizedUpdate(0.016f);
-        for (const auto& [userId, client] : server->server()->clients())
+        clock.advanceSeconds(0.016);
+        app.synchronizedUpdate(0.016f);
+        for (const auto& [userId, client] : server.server()->clients())
             remoteJoined = remoteJoined || (userId != hostUser && client.state == NetworkServer::HandshakeState::Joined);
     }
     const testsupport::FreshProcessRun run = child.get();
     EXPECT_TRUE(run.passedExactly(1)) << run.output;
-    // The child got through the handshake and waits at the local-player step.
-    EXPECT_NE(run.output.find("CHILD-REACHED connection 6 bar 98"),
+    EXPECT_NE(run.output.find("CHILD-REACHED state " + std::to_string(int(GameState_PlayState)) + " connection 6 player 1"),
               std::string::npos)
         << run.output;
     EXPECT_TRUE(remoteJoined);
+    EXPECT_NE(run.output.find("CHILD-BODIES 1 shapes 2 cell "), std::string::npos) << run.output;
+}
+
+TEST_F(PlayTest, AClientInASecondProcessReachesThePlayStateOverDirectUdp)
+{
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
+    testsupport::FreshProcessOptions options;
+    options.filter = "PlayTest.ChildJoinsTheHostInTheOtherProcess";
+    options.environment = {{"VORLIX_PLAY_HOST_PORT", std::to_string(hostServer()->port())}};
+    expectChildReachesPlay(options, *m_app, m_clock, *hostServer());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "game/Session/GameInstance.h"
+#include "ObjectModel/NetObjTestSupport.h"
 #include "game/Session/Managers/PlayerManager.h"
 
 namespace sessiontest {
@@ -57,7 +58,11 @@ inline void startHostedSession(GameInstance& session)
     runUntilDone(session, &GameInstance::initProjectiles);
     runUntilDone(session, &GameInstance::initGui);
     runUntilDone(session, &GameInstance::initClientWorld);
-    session.playerManager()->addPlayer(g_localUserId);
+    {
+        // The host's server enters the local user's player at its join.
+        testsupport::ServerScope server;
+        session.playerManager()->addPlayer(g_localUserId);
+    }
     runUntilDone(session, &GameInstance::initLocalPlayer);
 }
 

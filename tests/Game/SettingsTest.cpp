@@ -1,5 +1,6 @@
 #include "Framework/DirectoryManagerTestSupport.h"
 
+#include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Settings/GameSettings.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,34 @@ TEST_F(GameSettingsTest, FailedSaveKeepsTheOldFileAndRetries)
     EXPECT_EQ(readFile(g_settingsFilePath), saved);
     EXPECT_TRUE(settings.save());  // still changed, so the next save writes
     EXPECT_NE(readFile(g_settingsFilePath).find("\"FOV\" : 3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The direct transport's join password is a setting with the built-in default; its value is
+// never written to the log, whether it comes from the defaults, the file or a wrong type.
+TEST_F(GameSettingsTest, TheConnectionPasswordIsAQuietSettingWithTheBuiltInDefault)
+{
+    {
+        GameSettings settings;
+        settings.load();
+        std::string password;
+        ASSERT_TRUE(settings.getString("ConnectionPassword", password));
+        EXPECT_EQ(password, kDefaultConnectionPassword);
+    }
+    for (const std::string& value : {std::string("\"own-secret-77\""), std::string("12")}) {
+        writeFile(g_settingsFilePath, "{\"ConnectionPassword\": " + value + "}");
+        GameSettings settings;
+        settings.load();
+        std::string password;
+        ASSERT_TRUE(settings.getString("ConnectionPassword", password));
+        EXPECT_EQ(password, value == "12" ? std::string(kDefaultConnectionPassword) : "own-secret-77");
+    }
+    EXPECT_EQ(m_console.count("ConnectionPassword"), 0) << m_console.dump();
+    EXPECT_EQ(m_console.count(kDefaultConnectionPassword), 0);
+    EXPECT_EQ(m_console.count("own-secret-77"), 0);
 }
 
 }  // namespace

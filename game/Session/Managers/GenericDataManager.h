@@ -1,14 +1,60 @@
 #pragma once
-// The session's generic data store: player and unit records, world bookkeeping and projectile
-// shots, messages 145 to clients and 144 to the server. Of what clients send only the shots
-// (channel 3) are read.
+// Generic data: small blobs under a key {id, world, channel}, kept by id and channel, copied from
+// the server to every client (message 145). Players and units travel through it.
 #include <cstdint>
+#include <vector>
 
-#include "VorlixCommon/SaveGame/BlobDataManager.h"
+#include "VorlixCommon/Network/SessionDescription.h"
 
-class GenericDataManager : public BlobDataManager {
+class BitStream;
+class NetworkSendInterface;
+
+namespace BlobFlags {
+constexpr std::uint8_t Initial = 1;  // part of a joining client's start-up state (channels 3 / 2)
+constexpr std::uint8_t Save = 2;     // the server queues it for the save file
+constexpr std::uint8_t Sync = 4;     // the server sends it to every client
+constexpr std::uint8_t NoLocal = 8;  // the server does not deliver it to itself
+constexpr std::uint8_t Event = 16;   // sent once, never kept
+}  // namespace BlobFlags
+
+// Channels of the generic data the players and units use; world 0xffff is "no world".
+namespace GenericDataChannel {
+constexpr std::uint8_t PlayerSave = 4;
+constexpr std::uint8_t PlayerNetwork = 5;
+constexpr std::uint8_t UnitSave = 6;
+constexpr std::uint8_t UnitNetwork = 7;
+constexpr std::uint16_t kNoWorld = 0xffff;
+}  // namespace GenericDataChannel
+
+class GenericDataManager {
 public:
-    GenericDataManager() : BlobDataManager(145, 144) { acceptClientChannel(3); }
-    // A key as the join message lists it.
-    bool hasKey(std::uint64_t key) const { return hasData(unpackBlobDataKey(key)); }
+    enum class Result { Success = 0, NotFound = 1, Failed = 2 };
+
+    // Sets g_vorlixGenericDataManager; the destructor clears it while it names this manager.
+    GenericDataManager();
+    virtual ~GenericDataManager();
+    GenericDataManager(const GenericDataManager&) = delete;
+    GenericDataManager& operator=(const GenericDataManager&) = delete;
+
+    virtual bool hasKey(std::uint64_t key) const = 0;
+    virtual void synchronize() = 0;
+
+    // Server: stores (compressed) under the key; a client's store is refused with Failed.
+    virtual Result setData(const DataKey& key, std::uint8_t flags, const void* bytes, std::uint32_t byteCount) = 0;
+    virtual void removeData(const DataKey& key) = 0;
+    virtual bool hasData(const DataKey& key) const = 0;
+    // The oldest delivered blob of the channel in that world (0xffff: any), uncompressed.
+    virtual Result popReceivedData(std::uint8_t channel, std::uint16_t world, DataKey& key,
+                                   std::vector<std::uint8_t>& bytes) = 0;
+
+    // Server: the clients that receive synchronised blobs (never the host's own client).
+    virtual void addClient(std::uint64_t userId) = 0;
+    virtual void removeClient(std::uint64_t userId) = 0;
+    // Server, once per frame: every newer synchronised blob to every client.
+    virtual void sendToClients(NetworkSendInterface& send) = 0;
+    // Client: one 145 message, read past its id byte. Bad records end the message, logged.
+    virtual void receiveFromServer(BitStream& stream) = 0;
 };
+
+// Null while no session holds a generic data manager.
+extern GenericDataManager* g_vorlixGenericDataManager;

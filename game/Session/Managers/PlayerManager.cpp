@@ -1,10 +1,194 @@
 #include "game/Session/Managers/PlayerManager.h"
 
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/NetObj.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "game/Session/Managers/GenericDataManager.h"
+
 PlayerManager* g_vorlixPlayerManager = nullptr;
+
+namespace {
+
+// Save records: kept and saved. Network records: sent to every client at start-up and kept off
+// the host's own receive queue, where the players already are.
+constexpr std::uint8_t kSaveFlags = BlobFlags::Initial | BlobFlags::Save;
+constexpr std::uint8_t kNetworkFlags = BlobFlags::Initial | BlobFlags::Sync | BlobFlags::NoLocal;
+// The shared creative inventory every player of the creative modes uses.
+constexpr std::int32_t kCreativeInventoryId = 0;
+
+DataKey keyOf(std::uint32_t playerId, std::uint8_t channel) { return {playerId, GenericDataChannel::kNoWorld, channel}; }
+
+}  // namespace
+
+PlayerBase* getPlayerPtrByUserId(std::uint64_t userId)
+{
+    return g_vorlixPlayerManager != nullptr ? g_vorlixPlayerManager->getPlayerByUserId(userId) : nullptr;
+}
 
 PlayerManager::PlayerManager() { g_vorlixPlayerManager = this; }
 
 PlayerManager::~PlayerManager()
 {
     if (g_vorlixPlayerManager == this) g_vorlixPlayerManager = nullptr;
+}
+
+PlayerBase* PlayerManager::createPlayer(std::uint64_t userId)
+{
+    VORLIX_ASSERT(SharedCore::isServer());
+    VORLIX_ASSERT(!m_userIndex.find(userId).found());
+    const std::int32_t id = g_vorlixUniqueIdProvider != nullptr ? g_vorlixUniqueIdProvider->getNextId(UniqueIdKind::Player)
+                                                               : std::int32_t(m_players.count()) + 1;
+    VORLIX_ASSERT(!m_players.find(id).found());
+    auto player = std::make_shared<PlayerBase>(static_cast<std::uint32_t>(id), userId);
+    // Outside the inventory mode everyone shares the creative inventory. Hotbars and the carry
+    // slot come with the container manager.
+    player->setContainers(kCreativeInventoryId, PlayerBase::kNoContainer, PlayerBase::kNoContainer);
+    m_players.set(id, player);
+    m_userIndex.set(userId, id);
+    logWithColour(11, "Created player ", id, " (for user ", userId, ")");
+    return player.get();
+}
+
+PlayerBase* PlayerManager::getPlayerByUserId(std::uint64_t userId) const
+{
+    auto index = m_userIndex.find(userId);
+    if (!index.found() || index.value() < 1) return nullptr;
+    auto player = m_players.find(index.value());
+    return player.found() ? player.value().get() : nullptr;
+}
+
+PlayerBase* PlayerManager::getPlayerByCharacterId(std::int32_t characterId) const
+{
+    for (std::uint32_t i = 0; i < m_players.count(); ++i)
+        if (m_players.valueAt(i)->getCharacterId() == characterId) return m_players.valueAt(i).get();
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<PlayerBase>> PlayerManager::getAllPlayers() const
+{
+    std::vector<std::shared_ptr<PlayerBase>> players;
+    for (std::uint32_t i = 0; i < m_players.count(); ++i)
+        if (hasPublishedPlayer(*m_players.valueAt(i))) players.push_back(m_players.valueAt(i));
+    return players;
+}
+
+std::vector<std::uint8_t> PlayerManager::recordOf(const PlayerBase& player, bool save)
+{
+    BitStream stream;
+    player.write(stream, save);
+    return {stream.getData(), stream.getData() + stream.getNumberOfBytesUsed()};
+}
+
+void PlayerManager::savePlayer(const PlayerBase& player)
+{
+    if (g_vorlixGenericDataManager == nullptr) return;
+    const auto record = recordOf(player, true);
+    const auto result = g_vorlixGenericDataManager->setData(keyOf(player.getId(), GenericDataChannel::PlayerSave), kSaveFlags,
+                                                            record.data(), std::uint32_t(record.size()));
+    VORLIX_ASSERT(result == GenericDataManager::Result::Success);
+}
+
+void PlayerManager::publishPlayer(const PlayerBase& player)
+{
+    if (g_vorlixGenericDataManager == nullptr) return;
+    const auto record = recordOf(player, false);
+    const auto result = g_vorlixGenericDataManager->setData(keyOf(player.getId(), GenericDataChannel::PlayerNetwork),
+                                                            kNetworkFlags, record.data(), std::uint32_t(record.size()));
+    VORLIX_ASSERT(result == GenericDataManager::Result::Success);
+}
+
+bool PlayerManager::hasPublishedPlayer(const PlayerBase& player) const
+{
+    return g_vorlixGenericDataManager != nullptr &&
+           g_vorlixGenericDataManager->hasData(keyOf(player.getId(), GenericDataChannel::PlayerNetwork));
+}
+
+void PlayerManager::loadPlayer()
+{
+    if (g_vorlixGenericDataManager == nullptr) return;
+    const bool server = SharedCore::isServer();
+    const std::uint8_t channel = server ? GenericDataChannel::PlayerSave : GenericDataChannel::PlayerNetwork;
+    DataKey key;
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        const auto result = g_vorlixGenericDataManager->popReceivedData(channel, GenericDataChannel::kNoWorld, key, bytes);
+        if (result == GenericDataManager::Result::NotFound) break;
+        if (result != GenericDataManager::Result::Success) {
+            LOG_ERROR("PlayerManager received invalid data for player: ", key.id);
+            continue;
+        }
+        const std::int32_t id = static_cast<std::int32_t>(key.id);
+        auto found = m_players.find(id);
+        const bool isNew = !found.found();
+        // A record is read into a copy first: a short record changes nothing.
+        PlayerBase read(key.id, 0);
+        if (!isNew) read = *found.value();
+        BitStream stream(bytes.data(), bytes.size());
+        if (!read.read(stream, server)) {
+            LOG_ERROR("PlayerManager received invalid data for player: ", key.id);
+            continue;
+        }
+        if (isNew) {
+            m_players.set(id, std::make_shared<PlayerBase>(read));
+            m_userIndex.set(read.getUserId(), id);
+            logInfo("Loaded player ", id, " (for user ", read.getUserId(), ")");
+        } else {
+            VORLIX_ASSERT(!server);
+            // The user of a known player does not change.
+            if (read.getUserId() != found.value()->getUserId()) {
+                LOG_ERROR("PlayerManager received invalid data for player: ", key.id);
+                continue;
+            }
+            *found.value() = read;
+            logInfo("Updated player ", id, " (for user ", read.getUserId(), ")");
+        }
+    }
+}
+
+void PlayerManager::addPlayer(std::uint64_t userId)
+{
+    PlayerBase* player = getPlayerByUserId(userId);
+    if (player == nullptr) player = createPlayer(userId);
+    publishPlayer(*player);
+}
+
+void PlayerManager::setPlayerName(std::uint64_t userId, const std::string& name)
+{
+    PlayerBase* player = getPlayerByUserId(userId);
+    if (player == nullptr) return;
+    player->setName(name);
+    savePlayer(*player);
+    publishPlayer(*player);
+}
+
+void PlayerManager::onPlayerLeft(std::uint64_t userId)
+{
+    PlayerBase* player = getPlayerByUserId(userId);
+    VORLIX_ASSERT(player != nullptr);
+    if (player == nullptr) return;
+    savePlayer(*player);
+    if (g_vorlixGenericDataManager != nullptr)
+        g_vorlixGenericDataManager->removeData(keyOf(player->getId(), GenericDataChannel::PlayerNetwork));
+}
+
+void PlayerManager::onGameTick(std::uint32_t ticks)
+{
+    VORLIX_ASSERT(ticks > 0);
+    if (!SharedCore::isServer()) {
+        loadPlayer();
+    } else if (m_uTickCounter > kSaveIntervalTicks) {
+        // Only players whose character is live have a newer place to save; characters join the
+        // object model with their own manager.
+        m_uTickCounter = 0;
+    }
+    m_uTickCounter += ticks;
+}
+
+void PlayerManager::clear()
+{
+    m_players.clear();
+    m_userIndex.clear();
+    m_uTickCounter = 0;
 }

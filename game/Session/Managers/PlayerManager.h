@@ -1,22 +1,58 @@
 #pragma once
-// The players of the session, keyed by user id. The newest one is g_vorlixPlayerManager.
+// The players of the session: one PlayerBase per platform user, kept for the whole save. The host
+// creates a player at its user's first join and writes each player as a save record and a network
+// record of the generic data; clients build their players from the network records only.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VorlixCommon/Framework/Map.h"
+#include "VorlixCommon/Network/PlayerBase.h"
 
 class PlayerManager {
 public:
+    // Periodic save of the players on the host: 30 s of game ticks.
+    static constexpr std::uint32_t kSaveIntervalTicks = 1200;
+
     PlayerManager();
     // Clears g_vorlixPlayerManager while it names this manager.
     virtual ~PlayerManager();
     PlayerManager(const PlayerManager&) = delete;
     PlayerManager& operator=(const PlayerManager&) = delete;
 
-    virtual void loadPlayer() = 0;
-    virtual bool hasPlayer(std::uint64_t userId) const = 0;
-    // The server accepted the user's join request.
-    virtual void addPlayer(std::uint64_t userId) = 0;
-    virtual void onGameTick(std::uint32_t ticks) = 0;
-    virtual void clear() = 0;
+    // Host only: a new player for a user that has none.
+    PlayerBase* createPlayer(std::uint64_t userId);
+    // Null when the user has no player.
+    PlayerBase* getPlayerByUserId(std::uint64_t userId) const;
+    PlayerBase* getPlayerByCharacterId(std::int32_t characterId) const;
+    // The players whose network record exists (users who left are not among them).
+    std::vector<std::shared_ptr<PlayerBase>> getAllPlayers() const;
+    void savePlayer(const PlayerBase& player);
+    void publishPlayer(const PlayerBase& player);
+    bool hasPublishedPlayer(const PlayerBase& player) const;
+
+    // Applies the player records the generic data delivered: save records on the host, network
+    // records on a client.
+    virtual void loadPlayer();
+    bool hasPlayer(std::uint64_t userId) const { return getPlayerByUserId(userId) != nullptr; }
+    // Host: the user's join (finds or creates the player and publishes it).
+    virtual void addPlayer(std::uint64_t userId);
+    // Host: the joined user's name; publishes the player again.
+    void setPlayerName(std::uint64_t userId, const std::string& name);
+    // Host: the user left; its network record is withdrawn, the player kept.
+    void onPlayerLeft(std::uint64_t userId);
+    virtual void onGameTick(std::uint32_t ticks);
+    virtual void clear();
+
+private:
+    static std::vector<std::uint8_t> recordOf(const PlayerBase& player, bool save);
+
+    std::uint32_t m_uTickCounter = 0;
+    Map<std::int32_t, std::shared_ptr<PlayerBase>> m_players{1};
+    Map<std::uint64_t, std::int32_t> m_userIndex{1};
 };
 
 // Null while no session holds a player manager.
 extern PlayerManager* g_vorlixPlayerManager;
+PlayerBase* getPlayerPtrByUserId(std::uint64_t userId);

@@ -1,0 +1,203 @@
+#include "VorlixCommon/Network/NetObjUtil.h"
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Interactables/ButtonController.h"
+#include "VorlixCommon/Interactables/ChestController.h"
+#include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/HornController.h"
+#include "VorlixCommon/Interactables/LeverController.h"
+#include "VorlixCommon/Interactables/LightController.h"
+#include "VorlixCommon/Interactables/LogicController.h"
+#include "VorlixCommon/Interactables/ParticlePreviewController.h"
+#include "VorlixCommon/Interactables/PetrolMotor.h"
+#include "VorlixCommon/Interactables/PistonController.h"
+#include "VorlixCommon/Interactables/RadioController.h"
+#include "VorlixCommon/Interactables/ScriptController.h"
+#include "VorlixCommon/Interactables/SeatController.h"
+#include "VorlixCommon/Interactables/SensorController.h"
+#include "VorlixCommon/Interactables/SequenceController.h"
+#include "VorlixCommon/Interactables/SimpleController.h"
+#include "VorlixCommon/Interactables/SpotLightController.h"
+#include "VorlixCommon/Interactables/SpringController.h"
+#include "VorlixCommon/Interactables/SteeringController.h"
+#include "VorlixCommon/Interactables/ThrusterController.h"
+#include "VorlixCommon/Interactables/TimerController.h"
+#include "VorlixCommon/Interactables/ToneController.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+
+namespace NetObjUtil {
+namespace {
+
+void raise(const char* text, int line) { assertFailed(text, "NetObjUtil", line); }
+
+// The "not found" text of each kind; joints, containers, harvestables, characters, lifts and
+// tools join the registry with their own managers and are not found until then.
+const char* notFoundText(NetObjType type)
+{
+    switch (type) {
+    case NetObjType::Body: return "0 && \"RigidBody not found!\"";
+    case NetObjType::Shape: return "0 && \"ChildShape not found!\"";
+    case NetObjType::Joint: return "0 && \"Joint not found!\"";
+    case NetObjType::Interactable: return "0 && \"Controller not found!\"";
+    case NetObjType::Container: return "0 && \"Container not found!\"";
+    case NetObjType::Harvestable: return "0 && \"Harvestable not found!\"";
+    case NetObjType::Character: return "0 && \"Character not found!\"";
+    case NetObjType::Lift: return "0 && \"Lift not found!\"";
+    case NetObjType::Tool: return "0 && \"Tool not found!\"";
+    }
+    return "0 && \"Unimplemented!\"";
+}
+
+bool knownType(NetObjType type) { return static_cast<std::uint8_t>(type) < kNetObjTypeCount; }
+
+std::shared_ptr<NetObj> find(NetObjType type, std::uint32_t id)
+{
+    if (g_vorlixGOMBase == nullptr) return nullptr;
+    const auto signedId = static_cast<std::int32_t>(id);
+    switch (type) {
+    case NetObjType::Body: return g_vorlixGOMBase->getBody(signedId);
+    case NetObjType::Shape: return g_vorlixGOMBase->getChildShape(signedId);
+    case NetObjType::Interactable: return g_vorlixGOMBase->getController(signedId);
+    default: return nullptr;
+    }
+}
+
+template <typename T>
+std::shared_ptr<ControllerBase> makeController(std::int32_t id)
+{
+    return std::make_shared<T>(static_cast<std::uint32_t>(id));
+}
+
+std::shared_ptr<ControllerBase> controllerOf(NetObjTypeId typeId, std::int32_t id)
+{
+    using I = NetObjTypeId;
+    switch (typeId) {
+    case I::ElectricMotor: return makeController<ElectricMotor>(id);
+    case I::PetrolMotor: return makeController<PetrolMotor>(id);
+    case I::SeatController: return makeController<SeatController>(id);
+    case I::SteeringController: return makeController<SteeringController>(id);
+    case I::SequenceController: return makeController<SequenceController>(id);
+    case I::ButtonController: return makeController<ButtonController>(id);
+    case I::LeverController: return makeController<LeverController>(id);
+    case I::SensorController: return makeController<SensorController>(id);
+    case I::ThrusterController: return makeController<ThrusterController>(id);
+    case I::RadioController: return makeController<RadioController>(id);
+    case I::HornController: return makeController<HornController>(id);
+    case I::ToneController: return makeController<ToneController>(id);
+    case I::LogicController: return makeController<LogicController>(id);
+    case I::TimerController: return makeController<TimerController>(id);
+    case I::ParticlePreviewController: return makeController<ParticlePreviewController>(id);
+    case I::SpringController: return makeController<SpringController>(id);
+    case I::LightController: return makeController<LightController>(id);
+    case I::SpotLightController: return makeController<SpotLightController>(id);
+    case I::ChestController: return makeController<ChestController>(id);
+    case I::ScriptController: return makeController<ScriptController>(id);
+    case I::PistonController: return makeController<PistonController>(id);
+    case I::SimpleController: return makeController<SimpleController>(id);
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<RigidBody> bodyOf(NetObjTypeId typeId, std::int32_t id)
+{
+    switch (typeId) {
+    case NetObjTypeId::StaticBody: return std::make_shared<StaticBody>(id);
+    case NetObjTypeId::DynamicBody: return std::make_shared<DynamicBody>(id);
+    case NetObjTypeId::GhostBody: return std::make_shared<GhostBody>(id);
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<NetObj> create(NetObjType type, NetObjTypeId typeId, std::uint32_t id, BitStream& stream, bool fromDatabase)
+{
+    if (g_vorlixGOMBase == nullptr) return nullptr;
+    const auto signedId = static_cast<std::int32_t>(id);
+    // Ids the registry never hands out, and ids it already holds, name no new object.
+    if (signedId <= 0 || find(type, id) != nullptr) {
+        LOG_ERROR_CH(LogFlag::Network, "Create record for ", type, " ", signedId, " refused: the id is taken or invalid");
+        return nullptr;
+    }
+    switch (type) {
+    case NetObjType::Body: {
+        auto body = bodyOf(typeId, signedId);
+        if (!body) break;
+        body->setSelf(body);
+        body->readCreationData(stream, fromDatabase);
+        return g_vorlixGOMBase->addBody(body) ? body : nullptr;
+    }
+    case NetObjType::Shape: {
+        auto shape = std::make_shared<ChildShape>(signedId);
+        shape->setSelf(shape);
+        shape->readCreationData(stream, fromDatabase);
+        return g_vorlixGOMBase->addChildShape(shape) ? shape : nullptr;
+    }
+    case NetObjType::Interactable: {
+        auto controller = controllerOf(typeId, signedId);
+        if (!controller) break;
+        controller->setSelf(controller);
+        controller->readCreationData(stream, fromDatabase);
+        return g_vorlixGOMBase->addController(controller) ? controller : nullptr;
+    }
+    default:
+        if (knownType(type)) {
+            raise(notFoundText(type), __LINE__);
+            return nullptr;
+        }
+        break;
+    }
+    raise("0 && \"Unimplemented!\"", __LINE__);
+    return nullptr;
+}
+
+std::shared_ptr<NetObj> preUpdate(NetObjType type, std::uint32_t id)
+{
+    // Only joints have a pre-update; they join the registry with their own manager.
+    raise(type == NetObjType::Joint ? notFoundText(type) : "0 && \"Unimplemented!\"", __LINE__);
+    return nullptr;
+}
+
+std::shared_ptr<NetObj> update(NetObjType type, std::uint32_t id, BitStream& stream, bool fromDatabase)
+{
+    auto object = find(type, id);
+    if (!object) {
+        raise(knownType(type) ? notFoundText(type) : "0 && \"Unimplemented!\"", __LINE__);
+        return nullptr;
+    }
+    object->readUpdateState(stream, fromDatabase);
+    return object;
+}
+
+std::shared_ptr<NetObj> remove(NetObjType type, std::uint32_t id, BitStream& stream)
+{
+    auto object = find(type, id);
+    if (!object) {
+        raise(knownType(type) ? notFoundText(type) : "0 && \"Unimplemented!\"", __LINE__);
+        return nullptr;
+    }
+    object->readDestroyData(stream, false);
+    // The owning manager drops the object in a later tick.
+    object->destroy();
+    return object;
+}
+
+bool readTickState(NetObjType type, std::uint32_t id, std::uint32_t serverTick, BitStream& stream)
+{
+    if (type != NetObjType::Body && type != NetObjType::Interactable && type != NetObjType::Character) {
+        LOG_ERROR_CH(LogFlag::Network, "Unimplemented state update received: ", type, " (", int(type), ")");
+        raise("0 && \"Unimplemented!\"", __LINE__);
+        return false;
+    }
+    auto object = find(type, id);
+    if (!object) return false;
+    object->readTickState(static_cast<std::int32_t>(serverTick), stream);
+    return true;
+}
+
+}  // namespace NetObjUtil

@@ -1,0 +1,68 @@
+// Random replication messages into a client's receiver over the real registry: update records
+// (165) applied at once, tick-state records (166) queued and applied together, with the shape
+// database loaded so that child shapes can be created. The input is a run of [u8 message: even
+// 165, odd 166] [u16 length, big-endian] [message body after the id byte].
+#include <cstdint>
+#include <memory>
+
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Network/NetObjReceiver.h"
+#include "VorlixCommon/Network/TickLag.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/World/WorldManager.h"
+#include "support/FuzzSupport.h"
+
+namespace {
+
+struct Session {
+    UuidNetworkMap uuids;
+    ShapeManager shapes;
+    WorldManager worlds{4096};
+    Session()
+    {
+        shapes.loadShapeSets();
+        worlds.createWorld(true, 1, 7, "");
+    }
+};
+
+Session& session()
+{
+    fuzzsupport::setUpFolders();
+    static Session s;
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    session();
+    fuzzsupport::InputReader input(data, size);
+    GOMBase registry;
+    {
+        NetObjReceiver receiver(std::make_shared<TickLag>());
+        std::uint32_t tick = 1;
+        while (input.remaining() > 0) {
+            const bool tickStates = (input.take<std::uint8_t>() & 1) != 0;
+            const std::uint16_t high = input.take<std::uint8_t>();
+            const std::uint16_t length = std::uint16_t(high << 8 | input.take<std::uint8_t>());
+            const std::string bytes = input.takeBytes(length);
+            BitStream message(bytes.data(), bytes.size());
+            try {
+                if (tickStates) {
+                    receiver.queueTickStates(message);
+                    receiver.processTickStates(tick += 2);
+                } else {
+                    receiver.receiveUpdates(message);
+                }
+            } catch (const InvalidShapeException&) {
+                // A record naming a shape this side does not have ends the session by design.
+            }
+        }
+    }
+    registry.cleanUp();
+    return 0;
+}
