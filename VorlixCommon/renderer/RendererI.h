@@ -7,7 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "VorlixCommon/renderer/SubMesh.h"
+#include "VorlixCommon/renderer/Renderable.h"
 
 namespace platform::gpu {
 class GpuContext;
