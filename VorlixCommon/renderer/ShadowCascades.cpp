@@ -61,8 +61,9 @@ void ShadowCascades::update(const glm::mat4& view, const glm::mat4& projection, 
     for (int i = 0; i < 4; ++i) {
         const float x = (i & 1) ? 1.0f : -1.0f;
         const float y = (i & 2) ? 1.0f : -1.0f;
-        const glm::vec4 nearPoint = inverseViewProjection * glm::vec4(x, y, 0.0f, 1.0f);
-        const glm::vec4 farPoint = inverseViewProjection * glm::vec4(x, y, 1.0f, 1.0f);
+        // Depth is reversed: the near plane is at 1, the far plane at 0.
+        const glm::vec4 nearPoint = inverseViewProjection * glm::vec4(x, y, 1.0f, 1.0f);
+        const glm::vec4 farPoint = inverseViewProjection * glm::vec4(x, y, 0.0f, 1.0f);
         nearCorners[i] = glm::vec3(nearPoint) / nearPoint.w;
         edges[i] = glm::normalize(glm::vec3(farPoint) / farPoint.w - nearCorners[i]);
     }

@@ -125,3 +125,30 @@ TEST(ShadowCascades, UnsizedMapsAreNotSnapped)
 }
 
 }  // namespace
+
+namespace {
+
+// Each cascade's map must cover the slice of the view it serves: a point straight ahead in the
+// middle of the slice lands inside the map, and the map is no wider than the slice needs.
+TEST(ShadowCascades, EachMapCoversItsSliceOfTheView)
+{
+    rend::ShadowCascades cascades;
+    cascades.m_uShadowMapSize = 1024;
+    const glm::vec3 eye(0, 0, 10);
+    cascades.update(cameraAt(eye), cameraProjection(), 1, kNear, kFar);
+    const glm::vec3 forward = glm::normalize(glm::vec3(0.0f, 1.0f, -0.2f));
+    float sliceStart = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+        const float sliceEnd = cascades.m_distances[c];
+        EXPECT_LT(cascades.m_radii[c], 2.0f * sliceEnd) << "cascade " << c;
+        const glm::vec3 middle = eye + forward * (0.5f * (sliceStart + sliceEnd));
+        const glm::vec4 light = cascades.m_projections[c] * cascades.m_views[c] * glm::vec4(middle, 1.0f);
+        EXPECT_LT(std::abs(light.x), 1.0f) << "cascade " << c;
+        EXPECT_LT(std::abs(light.y), 1.0f) << "cascade " << c;
+        EXPECT_GT(light.z, 0.0f) << "cascade " << c;
+        EXPECT_LT(light.z, 1.0f) << "cascade " << c;
+        sliceStart = sliceEnd;
+    }
+}
+
+}  // namespace
