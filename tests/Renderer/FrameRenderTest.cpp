@@ -23,7 +23,14 @@ constexpr int kHeight = 200;
 constexpr std::uint32_t kGroundColour = 0x5AA064;  // (100, 160, 90)
 constexpr std::uint32_t kBlockColour = 0x283CDC;   // (220, 60, 40)
 
-class FrameRenderTest : public rendertest::RendererFixture {
+// The frame with its effects off, and with every effect on at the default levels: the
+// post-processing must keep the scene recognisable and every pass shader must build.
+struct EffectCase {
+    const char* name;
+    bool effects;
+};
+
+class FrameRenderTest : public rendertest::RendererFixture, public ::testing::WithParamInterface<EffectCase> {
 protected:
     void SetUp() override
     {
@@ -36,8 +43,10 @@ protected:
         rend::FrameSettings& settings = m_manager->settings();
         settings.shadowResolution = 2;
         settings.shadowQuality = 1;
-        settings.ssao = 0;
-        settings.fxaa = settings.dof = settings.bloom = settings.godrays = false;
+        if (!GetParam().effects) {
+            settings.ssao = 0;
+            settings.fxaa = settings.dof = settings.bloom = settings.godrays = false;
+        }
         m_manager->init(kWidth, kHeight);
 
         m_blockShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/basic_material.glsl");
@@ -121,7 +130,8 @@ protected:
         image.width = kWidth;
         image.height = kHeight;
         image.rgba = m_pixels;
-        const std::string path = (std::filesystem::current_path() / "frame_render_test.png").string();
+        const std::string path =
+            (std::filesystem::current_path() / (std::string("frame_render_") + GetParam().name + ".png")).string();
         std::string error;
         EXPECT_TRUE(platform::gpu::savePng(image, path, &error)) << error;
         return path;
@@ -138,11 +148,12 @@ protected:
     std::vector<std::uint8_t> m_pixels;
 };
 
-TEST_F(FrameRenderTest, GroundSkyAndBlocksAreLitAndShadowedByTheSun)
+TEST_P(FrameRenderTest, GroundSkyAndBlocksAreLitAndShadowedByTheSun)
 {
     buildScene();
     renderFrame();
     std::cout << "frame written to " << savePicture() << std::endl;
+    EXPECT_EQ(m_log.count("does not build"), 0) << m_log.dump();
 
     // Sky above the horizon: the sky pass's blue, not the clear colour left behind.
     const auto sky = pixelAt({kWidth / 2, 3});
@@ -164,5 +175,9 @@ TEST_F(FrameRenderTest, GroundSkyAndBlocksAreLitAndShadowedByTheSun)
     EXPECT_GT(top[0], top[1] * 2) << show(top);
     EXPECT_GT(top[0], top[2] * 2) << show(top);
 }
+
+INSTANTIATE_TEST_SUITE_P(Effects, FrameRenderTest,
+                         ::testing::Values(EffectCase{"Plain", false}, EffectCase{"AllEffects", true}),
+                         [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
