@@ -21,12 +21,6 @@
 #include "game/States/StandInStates.h"
 
 template <>
-std::shared_ptr<TransformManager> makeSubsystem<TransformManager>()
-{
-    return std::make_shared<StandInTransformManager>();
-}
-
-template <>
 std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>()
 {
     return std::make_shared<StandInHarvestableManager>();

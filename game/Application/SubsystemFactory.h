@@ -41,13 +41,10 @@ class ProjectileManager;
 class RequestManager;
 class ScriptDataManager;
 class ToolManager;
-class TransformManager;
 
 template <typename Interface>
 std::shared_ptr<Interface> makeSubsystem();
 
-template <>
-std::shared_ptr<TransformManager> makeSubsystem<TransformManager>();
 template <>
 std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>();
 template <>

@@ -107,7 +107,7 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
             m_uniqueIdProvider = makeJournaledShared<UniqueIdProvider>("UniqueIdProvider");
         }
         if (!m_uuidNetworkMap) m_uuidNetworkMap = makeJournaled<UuidNetworkMap>("UuidNetworkMap");
-        if (!m_transformManager) m_transformManager = makeSubsystem<TransformManager>();
+        if (!m_transformManager) m_transformManager = makeJournaledShared<TransformManager>("TransformManager");
         if (!m_messageManager) {
             logInfo("Initializing MessageManager...");
             m_messageManager = makeSubsystem<MessageManager>();

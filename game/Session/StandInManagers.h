@@ -23,7 +23,6 @@
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/RequestManager.h"
 #include "game/Session/Managers/ToolManager.h"
-#include "game/Session/Managers/TransformManager.h"
 #include "game/Session/SessionJournal.h"
 
 // Journals the manager's life under the name of the manager it implements.
@@ -42,11 +41,6 @@ private:
 };
 
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
-
-class StandInTransformManager : public TransformManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(TransformManager)
-};
 
 class StandInHarvestableManager : public HarvestableManager, private StandInManager {
 public:

@@ -62,7 +62,7 @@ protected:
         stream->m_uStride = sizeof(ColouredVertex);
         stream->m_uBinding = rend::BIND_VERTEX_BUFFER;
         stream->addVertexElement("POSITION", 12, 0);
-        stream->addVertexElement("COLOR", 16, 0);
+        stream->addVertexElement("TEXCOORD", 16, 0);
 
         rend::SubMesh subMesh;
         subMesh.shaderDesc = {"mainVS", "mainPS", {}, &lineShader()};

@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "VorlixCommon/Network/SessionDescription.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
 
 class BitStream;
 class NetworkSendInterface;
 
-namespace BlobFlags {
-constexpr std::uint8_t Initial = 1;  // part of a joining client's start-up state (channels 3 / 2)
-constexpr std::uint8_t Save = 2;     // the server queues it for the save file
-constexpr std::uint8_t Sync = 4;     // the server sends it to every client
-constexpr std::uint8_t NoLocal = 8;  // the server does not deliver it to itself
-constexpr std::uint8_t Event = 16;   // sent once, never kept
-}  // namespace BlobFlags
 
 // Channels of the generic data the players and units use; world 0xffff is "no world".
 namespace GenericDataChannel {

@@ -1,8 +1,3 @@
 #pragma once
-// The renderer's registry of object transforms, keyed by object id.
-#include <cstdint>
-
-class TransformManager {
-public:
-    virtual ~TransformManager() = default;
-};
+// The session's table of object transforms is the renderer's.
+#include "VorlixCommon/renderer/TransformManager.h"

@@ -3,7 +3,7 @@
 
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec3 inPosition;
-layout(location = 4) in vec4 inColor;
+layout(location = 5) in vec4 inColor;  // TEXCOORD0: the drawer's vertex colour
 layout(location = 0) out vec4 vColor;
 
 void mainVS()

@@ -1,0 +1,28 @@
+#pragma once
+// Geometry that needs no definition file: the billboard quad and the cube with face normals.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace rend {
+
+class PipelineState;
+
+// Six (x, y, u, v) vertices over the unit square, u = x, v = 1 - y; two triangles.
+const std::array<float, 24>& billboardVertices();
+
+constexpr std::uint32_t kCubeVertexCount = 36;
+constexpr std::uint32_t kCubeVertexStride = 28;
+// 36 vertices of (x, y, z, 1, nx, ny, nz): faces -Z, +X, -X, +Z, -Y, +Y, each the triangles
+// (a, b, c) and (c, d, a), counter-clockwise seen from outside. Positions scale by the half
+// extents; normals do not.
+std::vector<float> cubeVertices(float halfX, float halfY, float halfZ);
+
+// An immutable vertex buffer of the billboard quad ("BillboardBuffer" or
+// "BillboardBufferNonInstanced"), or of the cube ("CubeVertexBufferNormal"), with its elements;
+// the GPU buffer exists only when a started device is current. Callers own the result
+// (PipelineState::destroy).
+PipelineState* createBillboardBuffer(const char* name);
+PipelineState* createCubeVertexBuffer(float halfX, float halfY, float halfZ);
+
+}  // namespace rend

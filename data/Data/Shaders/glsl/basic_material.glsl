@@ -1,0 +1,54 @@
+#include "camera.glsl"
+#include "frame.glsl"
+// Blocks of the basic materials. Vertex words after the position are kept as raw bits: instance
+// value, face code (the face's axis and sign in the top five bits), render attribute and colour
+// (red in the low byte). GBUFFER writes colour and view-space normal; SHADOW_PASS draws depth only.
+
+layout(std140, binding = 7) uniform CB_WORLD
+{
+    mat4 world;
+};
+
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec4 inPosition;
+layout(location = 1) in vec3 inWords;
+layout(location = 0) out vec3 vNormal;
+layout(location = 1) out vec3 vColour;
+
+vec3 faceNormal(uint code)
+{
+    switch (code >> 27) {
+    case 2u: return vec3(0.0, 0.0, 1.0);
+    case 3u: return vec3(0.0, 0.0, -1.0);
+    case 4u: return vec3(0.0, -1.0, 0.0);
+    case 5u: return vec3(0.0, 1.0, 0.0);
+    case 8u: return vec3(-1.0, 0.0, 0.0);
+    case 9u: return vec3(1.0, 0.0, 0.0);
+    default: return vec3(0.0, 0.0, 1.0);
+    }
+}
+
+void mainVS()
+{
+    uint code = floatBitsToUint(inWords.x);
+    uint colour = floatBitsToUint(inWords.z);
+    vColour = vec3(colour & 0xffu, (colour >> 8) & 0xffu, (colour >> 16) & 0xffu) / 255.0;
+    vNormal = mat3(view) * (mat3(world) * faceNormal(code));
+    gl_Position = projection * (view * (world * vec4(inPosition.xyz, 1.0)));
+}
+#endif
+
+#ifdef PIXEL_STAGE
+layout(location = 0) in vec3 vNormal;
+layout(location = 1) in vec3 vColour;
+layout(location = 0) out vec4 outColour;
+layout(location = 1) out vec4 outNormal;
+layout(location = 2) out vec4 outMaterial;
+
+void mainDifAsgNor()
+{
+    outColour = vec4(vColour, 1.0);
+    outNormal = vec4(packNormal(normalize(vNormal)), 0.0, 0.0);
+    outMaterial = vec4(0.0);
+}
+#endif

@@ -1,0 +1,74 @@
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+#include <gtest/gtest.h>
+
+#include "VorlixCommon/renderer/BuiltInGeometry.h"
+
+namespace {
+
+glm::vec3 position(const std::vector<float>& vertices, int v) { return {vertices[7 * v], vertices[7 * v + 1], vertices[7 * v + 2]}; }
+glm::vec3 normal(const std::vector<float>& vertices, int v)
+{
+    return {vertices[7 * v + 4], vertices[7 * v + 5], vertices[7 * v + 6]};
+}
+
+struct ExtentCase {
+    float hx, hy, hz;
+};
+
+class CubeGeometry : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(CubeGeometry, ScaledCornersUnitNormalsAndOutwardWinding)
+{
+    const ExtentCase& e = GetParam();
+    const std::vector<float> vertices = rend::cubeVertices(e.hx, e.hy, e.hz);
+    ASSERT_EQ(vertices.size() * sizeof(float), 1008u);
+    for (int v = 0; v < 36; ++v) {
+        const glm::vec3 p = position(vertices, v);
+        EXPECT_FLOAT_EQ(std::abs(p.x), e.hx);
+        EXPECT_FLOAT_EQ(std::abs(p.y), e.hy);
+        EXPECT_FLOAT_EQ(std::abs(p.z), e.hz);
+        EXPECT_FLOAT_EQ(vertices[7 * v + 3], 1.0f);
+        EXPECT_FLOAT_EQ(glm::length(normal(vertices, v)), 1.0f);
+    }
+    // Every triangle is counter-clockwise seen from outside: its winding normal points the same
+    // way as the face normal and away from the centre, so back-face culling keeps all six faces
+    // from outside and none from inside.
+    for (int t = 0; t < 12; ++t) {
+        const glm::vec3 a = position(vertices, 3 * t), b = position(vertices, 3 * t + 1), c = position(vertices, 3 * t + 2);
+        const glm::vec3 winding = glm::cross(b - a, c - a);
+        EXPECT_GT(glm::dot(winding, normal(vertices, 3 * t)), 0.0f) << "triangle " << t;
+        EXPECT_GT(glm::dot(winding, (a + b + c) / 3.0f), 0.0f) << "triangle " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CubeGeometry,
+                         ::testing::Values(ExtentCase{1, 1, 1}, ExtentCase{0.125f, 0.125f, 0.125f}, ExtentCase{2, 0.5f, 3}));
+
+TEST(CubeGeometry, FacesInTheirOrder)
+{
+    const std::vector<float> vertices = rend::cubeVertices(1, 1, 1);
+    const glm::vec3 normals[6] = {{0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}};
+    for (int face = 0; face < 6; ++face) {
+        for (int v = 0; v < 6; ++v)
+            EXPECT_EQ(normal(vertices, 6 * face + v), normals[face]) << "face " << face;
+    }
+    // Face -Z starts (a, b, c) = (-1, 1, -1), (1, 1, -1), (1, -1, -1), then (c, d, a).
+    EXPECT_EQ(position(vertices, 0), glm::vec3(-1, 1, -1));
+    EXPECT_EQ(position(vertices, 1), glm::vec3(1, 1, -1));
+    EXPECT_EQ(position(vertices, 3), glm::vec3(1, -1, -1));
+    EXPECT_EQ(position(vertices, 4), glm::vec3(-1, -1, -1));
+    EXPECT_EQ(position(vertices, 5), glm::vec3(-1, 1, -1));
+}
+
+TEST(BillboardGeometry, UnitSquareWithFlippedV)
+{
+    const auto& vertices = rend::billboardVertices();
+    EXPECT_EQ((std::array<float, 4>{vertices[0], vertices[1], vertices[2], vertices[3]}), (std::array<float, 4>{1, 1, 1, 0}));
+    for (int v = 0; v < 6; ++v) {
+        EXPECT_EQ(vertices[4 * v + 2], vertices[4 * v]);
+        EXPECT_EQ(vertices[4 * v + 3], 1.0f - vertices[4 * v + 1]);
+    }
+}
+
+}  // namespace
