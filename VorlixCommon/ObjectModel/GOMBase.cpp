@@ -13,6 +13,7 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
@@ -158,9 +159,20 @@ public:
     {
         return m_registry.createDynamicBody(transform, worldId);
     }
-    bool hasLift(std::int32_t) override { return false; }
-    bool addBodyToLift(std::int32_t, const std::shared_ptr<RigidBody>&) override { return false; }
-    void removeBodyFromLift(std::int32_t, const std::shared_ptr<RigidBody>&) override {}
+    bool hasLift(std::int32_t liftId) override { return m_registry.getLift(liftId) != nullptr; }
+    bool addBodyToLift(std::int32_t liftId, const std::shared_ptr<RigidBody>& body) override
+    {
+        std::shared_ptr<Lift> lift = m_registry.getLift(liftId);
+        auto carried = std::dynamic_pointer_cast<StaticBody>(body);
+        if (!lift || !carried) return false;
+        lift->addBody(carried);
+        return true;
+    }
+    void removeBodyFromLift(std::int32_t liftId, const std::shared_ptr<RigidBody>& body) override
+    {
+        std::shared_ptr<Lift> lift = m_registry.getLift(liftId);
+        if (auto carried = std::dynamic_pointer_cast<StaticBody>(body); lift && carried) lift->removeBody(carried);
+    }
     bool getJointPlacement(const NetObj& joint, JointPlacement& placement) override
     {
         const Joint* j = asJoint(joint);
@@ -431,7 +443,6 @@ std::shared_ptr<RigidBody> GOMBase::splitOffBody(const std::shared_ptr<RigidBody
 
     std::shared_ptr<RigidBody> piece;
     if (!body->isDynamic()) {
-        // A piece of a body on a lift would join the same lift; no lift exists in the session yet.
         piece = createStaticBody(body->getStoredTransform(), body->getWorldId());
     } else {
         std::shared_ptr<BodyPhysicsProxy> p = getBodyProxy(body->getId());
@@ -440,14 +451,23 @@ std::shared_ptr<RigidBody> GOMBase::splitOffBody(const std::shared_ptr<RigidBody
     }
     if (!piece) return nullptr;
     for (const auto& shape : group) attachShapeToBody(shape, piece, true);
+    if (body->isOnLift()) {
+        // The piece rides on the same lift as the body it came from.
+        if (std::shared_ptr<Lift> lift = getLift(static_cast<const StaticBody&>(*body).getLiftId()))
+            lift->addBody(std::static_pointer_cast<StaticBody>(piece));
+    }
     return piece;
 }
 
 std::shared_ptr<RigidBody> GOMBase::releaseUnsupportedBody(const std::shared_ptr<RigidBody>& body)
 {
     if (!body || !body->isStatic()) return nullptr;
-    // Bodies on a lift are the lift's to let go of; no lift exists in the session yet.
-    if (body->isOnLift()) return nullptr;
+    if (body->isOnLift()) {
+        // A body on a lift is supported by the platform while its creation still rests there.
+        std::shared_ptr<Lift> lift = getLift(static_cast<const StaticBody&>(*body).getLiftId());
+        if (!lift || lift->isCreationOnLift(body)) return nullptr;
+        return lift->releaseBody(btVector3(0, 0, 0), std::static_pointer_cast<StaticBody>(body));
+    }
 
     std::shared_ptr<BodyPhysicsProxy> p = body->getShapeCount() > 0 ? body->rebuildPhysics(false) : nullptr;
     GOM_ASSERT_TEXT(p, "p");
@@ -558,6 +578,13 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
 
     jointCreationPass();
     characterTickPass();
+    std::vector<std::shared_ptr<Lift>> deadLifts;
+    for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) {
+        const std::shared_ptr<Lift> lift = m_worldLiftMap.valueAt(i);
+        report(lift);
+        if (lift->wantsDestruction()) deadLifts.push_back(lift);
+    }
+    for (const auto& lift : deadLifts) removeLift(lift);
 }
 
 void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
@@ -602,6 +629,8 @@ void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
 void GOMBase::synchronizedUpdate(float dt)
 {
     for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) m_worldCharacterMap.valueAt(i)->synchronizedUpdate(dt);
+    if (!SharedCore::isServer()) return;
+    for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->applyDirection();
 }
 
 void GOMBase::applyTick(std::int32_t tickIndex)
@@ -620,6 +649,7 @@ void GOMBase::applyTick(std::int32_t tickIndex)
         Joint& joint = *m_worldJointMap.valueAt(i);
         if (joint.getWorldId() != Joint::kNoWorld) joint.beforePhysicsStep();
     }
+    for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->applyTick();
 }
 
 void GOMBase::updateJoints(std::uint32_t)
@@ -651,6 +681,9 @@ void GOMBase::unloadWorld(std::uint16_t worldId)
 
 void GOMBase::cleanUp()
 {
+    if (SharedCore::isServer()) releaseLifts();
+    for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->removeFromWorld();
+    m_worldLiftMap.clear();
     m_bCleaningUp = true;
 
     for (std::uint32_t i = 0; i < m_worldChildShapeMap.count(); ++i) {

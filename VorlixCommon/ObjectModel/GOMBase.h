@@ -35,6 +35,7 @@ class DynamicBody;
 class GhostBody;
 class Joint;
 class JointPhysicsProxy;
+class Lift;
 class NetObj;
 class PistonJoint;
 class RotationalJoint;
@@ -181,6 +182,20 @@ public:
     bool removeBlockRegion(const Vec3i& regionMin, const Vec3i& regionMax, std::map<Uuid, std::int32_t>& counts,
                            const std::shared_ptr<RigidBody>& body);
 
+    // ---- Lifts ----------------------------------------------------------------------------------
+    // Server: a lift on the cell position (in cells, components truncated toward zero) at the
+    // level clamped to 0..20. Empty on a client and for a position outside the world borders or
+    // not finite.
+    std::shared_ptr<Lift> createLift(std::uint64_t ownerId, const btVector3& position, std::int32_t level);
+    bool addLift(const std::shared_ptr<Lift>& lift);
+    // Takes the lift's physics out of its world and drops it.
+    bool removeLift(const std::shared_ptr<Lift>& lift);
+    std::shared_ptr<Lift> getLift(std::int32_t id) const;
+    std::shared_ptr<Lift> getLiftByOwner(std::uint64_t ownerId) const;
+    // Server, end of a session: every lift lets its bodies go and is destroyed.
+    void releaseLifts();
+    const Map<std::int32_t, std::shared_ptr<Lift>>& getLiftMap() const { return m_worldLiftMap; }
+
     bool isCleaningUp() const { return m_bCleaningUp; }
     const Map<std::int32_t, std::shared_ptr<RigidBody>>& getBodyMap() const { return m_worldBodyMap; }
     const Map<std::int32_t, std::shared_ptr<ChildShape>>& getChildShapeMap() const { return m_worldChildShapeMap; }
@@ -201,6 +216,7 @@ protected:
     Map<std::int32_t, JointGroupRecord> m_jointGroupMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Joint>> m_worldJointMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Character>> m_worldCharacterMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<Lift>> m_worldLiftMap{kInitialMapCapacity};
     bool m_bCleaningUp = false;
 
 private:
