@@ -13,6 +13,7 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/ObjectModel/Joints/JointScriptLinks.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
@@ -213,6 +214,8 @@ GOMBase::GOMBase() : m_pLinks(std::make_unique<Links>(*this))
     g_pChildShapeLinks = m_pLinks.get();
     g_pRigidBodyLinks = m_pLinks.get();
     g_physicsObjectDirectory = m_pLinks.get();
+    // Scripts reach joints through this registry; a seam already installed (tests) stays.
+    if (!g_pLuaJointLinks) g_pLuaJointLinks = &jointScriptLinks();
 }
 
 GOMBase::~GOMBase()
@@ -222,6 +225,7 @@ GOMBase::~GOMBase()
     if (g_pChildShapeLinks == m_pLinks.get()) g_pChildShapeLinks = nullptr;
     if (g_pRigidBodyLinks == m_pLinks.get()) g_pRigidBodyLinks = nullptr;
     if (g_physicsObjectDirectory == m_pLinks.get()) g_physicsObjectDirectory = nullptr;
+    if (g_pLuaJointLinks == &jointScriptLinks()) g_pLuaJointLinks = nullptr;
 }
 
 void GOMBase::queueBodyUpdate(std::int32_t) {}
