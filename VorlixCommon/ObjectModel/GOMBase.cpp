@@ -14,6 +14,7 @@
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "VorlixCommon/ObjectModel/Joints/JointScriptLinks.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
@@ -225,6 +226,8 @@ GOMBase::GOMBase() : m_pLinks(std::make_unique<Links>(*this))
     g_pChildShapeLinks = m_pLinks.get();
     g_pRigidBodyLinks = m_pLinks.get();
     g_physicsObjectDirectory = m_pLinks.get();
+    // Scripts reach joints through this registry; a seam already installed (tests) stays.
+    if (!g_pLuaJointLinks) g_pLuaJointLinks = &jointScriptLinks();
 }
 
 GOMBase::~GOMBase()
@@ -234,6 +237,7 @@ GOMBase::~GOMBase()
     if (g_pChildShapeLinks == m_pLinks.get()) g_pChildShapeLinks = nullptr;
     if (g_pRigidBodyLinks == m_pLinks.get()) g_pRigidBodyLinks = nullptr;
     if (g_physicsObjectDirectory == m_pLinks.get()) g_physicsObjectDirectory = nullptr;
+    if (g_pLuaJointLinks == &jointScriptLinks()) g_pLuaJointLinks = nullptr;
 }
 
 void GOMBase::queueBodyUpdate(std::int32_t) {}

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Interactables/PistonController.h"
 #include "VorlixCommon/Interactables/ScriptController.h"
 #include "VorlixCommon/Interactables/SteeringController.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaShapeDestruction.h"
 
@@ -373,6 +374,53 @@ TEST_F(ObjectWorld, JointCalls)
     EXPECT_EQ(eval("J70"), "{<Joint, bearing>, id = 70}");
     joints.joints.erase(74);
     EXPECT_EQ(eval("J74"), "{<Joint, unknown>, id = 74}");
+}
+
+// The registry's own joints as a script sees them: a real bearing between a floating base and a
+// wheel, driven by the scripted part through the joint table.
+TEST_F(ObjectWorld, ScriptDrivesARealBearing)
+{
+    WorldCallbacks callbacks;
+    callbacks.preTick = [this](std::uint32_t tick) { session.registry->applyTick(static_cast<std::int32_t>(tick)); };
+    callbacks.postTick = [this](std::uint32_t tick) { session.registry->updateJoints(tick); };
+    session.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
+    auto base = session.staticBody(at(-10, 0, 3), {{0, 0, 0}});
+    auto wheel = session.dynamicBody(at(-10, 0, 3.5f), {{0, 0, 0}});
+    auto bearing = session.registry->createRotationalJoint(registrytest::uuidOf(20), 0xFF00FF00u);
+    const auto shapeA = base->getShapes().front();
+    const auto shapeB = wheel->getShapes().front();
+    bearing->setAttachmentA({0, 0, 1}, {0, 0, 1}, {1, 0, 0}, shapeA);
+    shapeA->addJoint({0, 0, 1}, bearing);
+    bearing->setAttachmentB({0, 0, -1}, {0, 0, 1}, {1, 0, 0}, shapeB);
+    shapeB->addJoint({0, 0, -1}, bearing);
+    ASSERT_TRUE(scripted->connectJoint(bearing));
+    session.runFrames(2);
+    luaPushJoint(L, bearing->getId());
+    lua_setglobal(L, "J");
+    luaPushShape(L, shapeA->getId());
+    lua_setglobal(L, "A");
+    expectCalls(
+        {
+            {"J:getType()", "bearing"},
+            {"J:getShapeA() == A", "true"},
+            {"#I:getBearings() == 1 and I:getBearings()[1] == J", "true"},
+            {"J:isReversed()", "false"},
+            {"J:setMotorVelocity(4, 1000)", "nil"},
+        },
+        [this](const std::string& e) { return eval(e); });
+    // Not reversed: the script's velocity turns the other way round the joint's axis.
+    EXPECT_DOUBLE_EQ(bearing->motorState().velocity, -4.0);
+    session.runFrames(60);
+    const btRigidBody& rb = *session.registry->getBodyProxy(wheel->getId())->getRigidBody();
+    EXPECT_NEAR(rb.getAngularVelocity().z(), -4.0f, 0.1f);
+    EXPECT_EQ(eval("math.abs(J.angularVelocity + 4) < 0.2"), "true");
+    EXPECT_EQ(eval("J:setTargetAngle(-1, 4, 1000)"), "nil");
+    session.runFrames(80);
+    EXPECT_NEAR(bearing->getAngle(), 1.0f, 0.05f);
+    EXPECT_EQ(eval("math.abs(J.angle - 1) < 0.05"), "true");
+    bearing->destroy();
+    session.runFrames(1);
+    EXPECT_NE(eval("J.angle").find("does not exist"), std::string::npos);
 }
 
 TEST_F(ObjectWorld, RaycastHitsWhatBulletHits)
