@@ -8,6 +8,7 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/SettingsBridge.h"
 #include "game/Application/SubsystemFactory.h"
+#include "game/SaveGame/SessionSave.h"
 #include "game/Services/AudioManager.h"
 #include "game/Services/ContentManager.h"
 #include "game/Services/WorkshopManager.h"
@@ -163,6 +164,12 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
         logInfo("Initializing AreaTriggerManager...");
         m_areaTriggerManager = makeSubsystem<AreaTriggerManager>();
         result = LoadStepResult::inProgress(1.0f);
+        return;
+    }
+    if (m_bIsServer && !m_sessionSave && !m_gameInfo.m_savePath.empty()) {
+        m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(),
+                                                      m_genericDataManager.get(), m_blobDataUuidManager.get());
+        result = m_sessionSave->open(m_gameInfo) ? LoadStepResult::inProgress(1.0f) : LoadStepResult::failed();
         return;
     }
     result = LoadStepResult::done();
@@ -333,6 +340,11 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         result = LoadStepResult::inProgress(0.95f);
         return;
     }
+    if (m_sessionSave && !m_sessionSave->isStartAreaLoaded()) {
+        m_sessionSave->loadStartArea();
+        result = LoadStepResult::inProgress(0.98f);
+        return;
+    }
     if (!m_clientUnitManager) {
         m_clientUnitManager = makeSubsystem<ClientUnitManager>();
         m_clientUnitManager->initialize();
@@ -405,6 +417,7 @@ void GameInstance::showWelcomeMessage()
 void GameInstance::cleanupGameObjects()
 {
     logInfo("Cleaning up game objects");
+    if (m_sessionSave) m_sessionSave->saveAndWait(m_uTickCount);
     if (m_clientWorld) m_clientWorld->init(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
     if (m_worldManager) {
@@ -417,6 +430,7 @@ void GameInstance::cleanupGameObjects()
 
 void GameInstance::cleanup()
 {
+    m_sessionSave.reset();
     m_frameWorldTasks.clear();
     m_chatCommands.reset();
     m_harvestableManager.reset();
@@ -681,5 +695,6 @@ void GameInstance::synchronize(float dt)
     if (m_uTicksThisFrame > 0) {
         if (m_scriptDataManager) m_scriptDataManager->synchronize();
         if (m_genericDataManager) m_genericDataManager->synchronize();
+        if (m_sessionSave) m_sessionSave->update(m_uTickCount);
     }
 }

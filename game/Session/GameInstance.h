@@ -43,6 +43,7 @@ class PlayerManager;
 class ProjectileManager;
 class RequestManager;
 class ScriptDataManager;
+class SessionSave;
 class ToolManager;
 class TransformManager;
 
@@ -118,6 +119,8 @@ public:
     GameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }
     MessageManager* messageManager() const { return m_messageManager.get(); }
     EffectManager* effectManager() const { return m_effectManager.get(); }
+    // The host's save file; none for a client or a host without a save path.
+    SessionSave* sessionSave() const { return m_sessionSave.get(); }
 
 private:
     void syncProjectileWorlds();
@@ -154,6 +157,7 @@ private:
     std::shared_ptr<PhysicsMaterialManager> m_physicsMaterialManager;
     std::shared_ptr<RequestManager> m_requestManager;
     std::shared_ptr<AreaTriggerManager> m_areaTriggerManager;
+    std::unique_ptr<SessionSave> m_sessionSave;
 
     std::uint32_t m_uTickCount = 0;
     float m_fTickAccumulator = 0.0f;

@@ -1,0 +1,89 @@
+#include "game/SaveGame/RegistryChangeFeed.h"
+
+#include <set>
+
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+
+namespace {
+
+template <typename T>
+void appendAll(const Map<std::int32_t, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<NetObj>>& out)
+{
+    for (std::uint32_t i = 0; i < map.count(); ++i)
+        if (map.valueAt(i)) out.push_back(map.valueAt(i));
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<NetObj>> RegistryChangeFeed::registryObjects(NetObjType type) const
+{
+    std::vector<std::shared_ptr<NetObj>> objects;
+    switch (type) {
+    case NetObjType::Body: appendAll(m_registry.getBodyMap(), objects); break;
+    case NetObjType::Shape: appendAll(m_registry.getChildShapeMap(), objects); break;
+    case NetObjType::Interactable: appendAll(m_registry.getControllerMap(), objects); break;
+    default: break;
+    }
+    return objects;
+}
+
+void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& out)
+{
+    Tracked& tracked = m_tracked[type];
+    std::set<std::int32_t> seen;
+    for (const auto& object : registryObjects(type)) {
+        const std::int32_t id = object->getId();
+        seen.insert(id);
+        auto it = tracked.find(id);
+        // Another object under a known id is a new one: the old one left without a remove record.
+        if (it != tracked.end() && it->second.object != object) {
+            tracked.erase(it);
+            it = tracked.end();
+        }
+        const std::int32_t saved = it == tracked.end() ? 0 : it->second.revision;
+        const NetObjUpdateKind kind = object->compareRevision(saved);
+        if (kind == NetObjUpdateKind::Create || kind == NetObjUpdateKind::Update) {
+            out.push_back({kind, object});
+            tracked[id] = Entry{object, object->getRevision()};
+        } else if (kind == NetObjUpdateKind::Destroy) {
+            out.push_back({kind, object});
+            tracked.erase(id);
+        }
+    }
+    // Gone from the registry: destroyed objects leave the file, objects merely unloaded (their
+    // world closed, the session ending) stay in it.
+    for (auto it = tracked.begin(); it != tracked.end();) {
+        if (seen.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (it->second.object->wantsDestruction()) out.push_back({NetObjUpdateKind::Destroy, it->second.object});
+        it = tracked.erase(it);
+    }
+}
+
+void RegistryChangeFeed::getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out)
+{
+    if (type != NetObjType::Body) return;
+    for (const auto& object : registryObjects(type)) {
+        const auto& body = static_cast<const RigidBody&>(*object);
+        if (!body.wantsDestruction() && body.isDynamic() && m_tracked[type].count(body.getId()) != 0)
+            out.push_back(object);
+    }
+}
+
+void RegistryChangeFeed::absorbUntracked()
+{
+    for (NetObjType type : {NetObjType::Body, NetObjType::Shape, NetObjType::Interactable}) {
+        Tracked& tracked = m_tracked[type];
+        for (const auto& object : registryObjects(type)) {
+            if (object->wantsDestruction()) continue;
+            auto it = tracked.find(object->getId());
+            if (it == tracked.end() || it->second.object != object)
+                tracked[object->getId()] = Entry{object, object->getRevision()};
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The save file's entry in change tracking (user id 0): it remembers, per object, the revision
+// last handed to the save task and turns the registry's current revisions into create, update and
+// remove records, as a client's entry does for what it was last sent. It never sends anything.
+//
+// Objects made from save rows are already in the file: absorbUntracked takes them in at their
+// current revision so they are not written straight back.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "VorlixCommon/SaveGame/SaveObjectAccess.h"
+
+class GOMBase;
+
+class RegistryChangeFeed : public SaveChangeFeed {
+public:
+    explicit RegistryChangeFeed(GOMBase& registry) : m_registry(registry) {}
+
+    void takeChanges(NetObjType type, std::vector<SaveChange>& out) override;
+    // Objects whose state moves every tick without a revision change: awake dynamic bodies.
+    void getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out) override;
+
+    // Every registry object this entry does not know yet counts as saved at its current revision.
+    void absorbUntracked();
+
+private:
+    struct Entry {
+        std::shared_ptr<NetObj> object;
+        std::int32_t revision = 0;
+    };
+    using Tracked = std::map<std::int32_t, Entry>;
+
+    // The registry's objects of the type; empty for kinds the registry does not hold.
+    std::vector<std::shared_ptr<NetObj>> registryObjects(NetObjType type) const;
+
+    GOMBase& m_registry;
+    std::map<NetObjType, Tracked> m_tracked;
+};

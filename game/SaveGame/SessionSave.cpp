@@ -1,0 +1,70 @@
+#include "game/SaveGame/SessionSave.h"
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Exceptions.h"
+
+SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData,
+                         UuidBlobStore* uuidData)
+    : m_access(registry), m_feed(registry)
+{
+    m_database.setObjectAccess(&m_access);
+    m_database.setChangeFeed(&m_feed);
+    m_database.setBlobStores(scriptData, genericData, uuidData);
+    m_database.setFailureHandler([](const std::string& error) { LOG_ERROR(error); });
+}
+
+SessionSave::~SessionSave()
+{
+    // The background run uses the feed and the access object: it ends before they go.
+    if (m_bOpen) m_database.waitForTask();
+}
+
+bool SessionSave::open(const GameInfo& info)
+{
+    m_database.createDatabase();
+    try {
+        const bool created = m_database.openSaveFile(info.m_savePath);
+        m_bOpen = true;
+        if (created) {
+            SaveGameInfo description;
+            description.m_iGameMode = static_cast<std::int32_t>(info.m_eGameMode);
+            description.m_iSeed = info.m_iSeed;
+            for (const ContentId& content : info.m_vecContent)
+                description.m_mods.push_back(SaveContentId{content.fileId, content.localId});
+            m_database.writeGameInfo(description);
+        }
+        m_database.loadSessionData();
+    } catch (const std::exception& error) {
+        LOG_ERROR("The save file '", info.m_savePath, "' cannot be used: ", error.what());
+        return false;
+    }
+    return true;
+}
+
+void SessionSave::loadStartArea()
+{
+    const float area[4] = {-kStartAreaHalfSize, kStartAreaHalfSize, -kStartAreaHalfSize, kStartAreaHalfSize};
+    const std::uint32_t id = m_database.requestLoadArea(0, area, [](std::uint32_t request, const auto& counts) {
+        logInfo("Loaded start area (request ", request, "): ", counts[static_cast<int>(NetObjType::Body)], " bodies");
+    });
+    logInfo("Started loading area ( ", area[0], ", ", area[1], ", ", area[2], ", ", area[3], " ). Request id: ", id);
+    m_database.loadScriptBlobs(false);
+    m_database.loadGenericBlobs(false);
+    m_database.waitForTask();
+    m_database.deliverLoadedAreas();
+    m_feed.absorbUntracked();
+    m_bStartAreaLoaded = true;
+}
+
+void SessionSave::update(std::uint32_t tickCount)
+{
+    m_database.saveAll(tickCount, false);
+    m_database.deliverLoadedAreas();
+    m_feed.absorbUntracked();
+}
+
+void SessionSave::saveAndWait(std::uint32_t tickCount)
+{
+    m_database.saveAll(tickCount, true);
+    m_database.waitForTask();
+}
