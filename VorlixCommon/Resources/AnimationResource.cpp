@@ -99,7 +99,8 @@ bool sameValue(const aiQuaternion& a, const aiQuaternion& b)
 glm::vec3 toGlm(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(const aiQuaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
-// A run of equal values keeps its first key, moved to the run's last time.
+// A run of equal values keeps its first key and one key at the run's last time, so the change
+// into the run still happens where it did in the file.
 template <typename Key, typename Value>
 void foldKeys(const Key* keys, unsigned count, std::vector<float>& times, std::vector<Value>& values)
 {
@@ -107,7 +108,7 @@ void foldKeys(const Key* keys, unsigned count, std::vector<float>& times, std::v
     for (unsigned i = 0; keys && i < count; ++i) {
         const std::size_t n = kept.size();
         if (i >= 2 && n >= 2 && sameValue(keys[i].mValue, kept[n - 1]->mValue) &&
-            sameValue(keys[i].mValue, keys[i - 1].mValue)) {
+            sameValue(keys[i].mValue, kept[n - 2]->mValue)) {
             times.back() = float(keys[i].mTime);
             continue;
         }
