@@ -2,6 +2,8 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Resources/AnimationResource.h"
+#include "VorlixCommon/Resources/SkeletonResource.h"
 #include "VorlixCommon/Resources/WcharIOSystem.h"
 
 #include <assimp/Importer.hpp>
@@ -170,6 +172,10 @@ std::unique_ptr<MCO> import(std::uint32_t vertexFlags, const std::string& path, 
         LOG_ERROR("Mesh has ", boneIndices.size(), " bones, more than ", MCO::kMaxBones, ": '", path, "'");
         return nullptr;
     }
+    if (!boneIndices.empty())
+        SkeletonResource::importSkeleton(*data, *scene, boneIndices);
+    if (scene->mAnimations && scene->mNumAnimations > 0)
+        importAnimations(*data, *scene, extension == ".dae");
     if (!MCO::save(*data, path, cacheFolder))
         LOG_WARNING("Failed to write mesh cache to disk: '", path, "'");
     return data;
