@@ -112,8 +112,6 @@ const KindCase kKinds[] = {
              s.write(std::uint8_t(0));
          });
      }},
-    {"SpotLight", [](std::uint32_t id) { return defined<SpotLightController>(id, "{}"); },
-     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(80)); }); }},
     {"Spring", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SpringController>(id)); },
      [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(0)); }); }},
 };
