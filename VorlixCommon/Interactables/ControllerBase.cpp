@@ -195,6 +195,12 @@ void ControllerBase::releaseConnections()
 
 // ---- Placement -----------------------------------------------------------------------------------
 
+std::shared_ptr<BodyPhysicsProxy> ControllerBase::getHostBodyProxy() const
+{
+    std::shared_ptr<RigidBody> body = getHostBody();
+    return body ? bodyProxyOf(*body) : nullptr;
+}
+
 bool ControllerBase::getHostSimulationTransform(btTransform& out) const
 {
     if (!m_hostChildShape) return false;
@@ -334,5 +340,6 @@ bool ControllerBase::isClientStateDirty() const { return false; }
 void ControllerBase::clearClientStateDirty() {}
 void ControllerBase::writeClientState(BitStream&) const {}
 void ControllerBase::readClientState(BitStream&) {}
+void ControllerBase::readClientStateFrom(std::uint64_t, BitStream& stream) { readClientState(stream); }
 void ControllerBase::saveJson(Json::Value&) const {}
 void ControllerBase::loadJson(const Json::Value&, std::int32_t, bool) {}

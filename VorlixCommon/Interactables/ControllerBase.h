@@ -20,6 +20,7 @@
 #include "VorlixCommon/Interactables/ControllerTickStateHistory.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 
+class BodyPhysicsProxy;
 class ChildShape;
 class Container2;
 class RigidBody;
@@ -220,6 +221,8 @@ public:
     // The part's frame from its body's physics proxy; false (out unchanged) without a child shape
     // host or without a proxy.
     bool getHostSimulationTransform(btTransform& out) const;
+    // The physics proxy of the host body; empty without a host body or a proxy.
+    std::shared_ptr<BodyPhysicsProxy> getHostBodyProxy() const;
 
     // ---- Presentation ---------------------------------------------------------------------------
     virtual std::uint32_t getColorNormal() const;
@@ -249,6 +252,9 @@ public:
     virtual void clearClientStateDirty();
     virtual void writeClientState(BitStream& stream) const;
     virtual void readClientState(BitStream& stream);
+    // Server: a client state sent by the user senderUserId. Kinds whose requests act on a user's
+    // own objects (seats) check the sender; the others read it as any client state.
+    virtual void readClientStateFrom(std::uint64_t senderUserId, BitStream& stream);
     virtual void saveJson(Json::Value& object) const;
     virtual void loadJson(const Json::Value& object, std::int32_t version, bool fromImport);
 

@@ -1,5 +1,6 @@
 #pragma once
-// Engine part driven by electricity.
+// Engine part driven by electricity: aims at the gear's speed scaled by throttle and ramp, always
+// with the gear's full power.
 #include "VorlixCommon/Interactables/MotorController.h"
 
 class ElectricMotor : public MotorController {
@@ -7,4 +8,5 @@ public:
     explicit ElectricMotor(std::uint32_t id);
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::ElectricMotor; }
+    void setDrive(float throttle, float ramp, bool inputActive) override;
 };

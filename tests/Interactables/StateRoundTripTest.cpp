@@ -5,7 +5,16 @@
 #include <functional>
 
 #include "ControllerTestSupport.h"
+#include <json/reader.h>
+
 #include "VorlixCommon/Interactables/ButtonController.h"
+#include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/PetrolMotor.h"
+#include "VorlixCommon/Interactables/PistonController.h"
+#include "VorlixCommon/Interactables/SpotLightController.h"
+#include "VorlixCommon/Interactables/SpringController.h"
+#include "VorlixCommon/Interactables/SteeringController.h"
+#include "VorlixCommon/Interactables/ThrusterController.h"
 #include "VorlixCommon/Interactables/LeverController.h"
 #include "VorlixCommon/Interactables/LogicController.h"
 #include "VorlixCommon/Interactables/SensorController.h"
@@ -25,6 +34,22 @@ void apply(ControllerBase& controller, const std::function<void(BitStream&)>& wr
     BitStream in = readerOf(request);
     controller.readClientState(in);
 }
+
+// A kind made with its part definition, as the shape manager makes it on every peer.
+template <typename T>
+std::shared_ptr<ControllerBase> defined(std::uint32_t id, const std::string& definition)
+{
+    auto controller = make<T>(id);
+    Json::Value json;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    EXPECT_TRUE(reader->parse(definition.data(), definition.data() + definition.size(), &json, nullptr));
+    EXPECT_TRUE(controller->loadDefinition(json));
+    return controller;
+}
+
+const std::string kGears = R"({"gears": [{"velocity": 90, "power": 1}, {"velocity": 180, "power": 2},
+                                          {"velocity": 360, "power": 3}]})";
+const std::string kLevels = R"({"levels": [{}, {}, {}, {"averageForce": 9000}]})";
 
 struct KindCase {
     const char* name;
@@ -70,6 +95,25 @@ const KindCase kKinds[] = {
      [](ControllerBase& c) { apply(c, [](BitStream&) {}); }},
     {"Button", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<ButtonController>(id)); },
      [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(false); }); }},
+    {"PetrolMotor", [](std::uint32_t id) { return defined<PetrolMotor>(id, kGears); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(2)); }); }},
+    {"ElectricMotor", [](std::uint32_t id) { return defined<ElectricMotor>(id, kGears); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(1)); }); }},
+    {"Seat", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SeatController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::int32_t(-1)); }); }},
+    {"Steering", [](std::uint32_t id) { return defined<SteeringController>(id, "{}"); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(SteeringInput_Left)); }); }},
+    {"Thruster", [](std::uint32_t id) { return defined<ThrusterController>(id, kLevels); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(3)); }); }},
+    {"Piston", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<PistonController>(id)); },
+     [](ControllerBase& c) {
+         apply(c, [](BitStream& s) {
+             s.write(std::uint8_t(6));
+             s.write(std::uint8_t(0));
+         });
+     }},
+    {"Spring", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SpringController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(0)); }); }},
 };
 
 class StateRoundTripTest : public ::testing::TestWithParam<KindCase> {};
