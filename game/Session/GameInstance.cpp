@@ -167,8 +167,9 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
         return;
     }
     if (m_bIsServer && !m_sessionSave && !m_gameInfo.m_savePath.empty()) {
-        m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(),
-                                                      m_genericDataManager.get(), m_blobDataUuidManager.get());
+        // Generic data (players, units) lives in memory only for now: the save keeps no generic rows.
+        m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(), nullptr,
+                                                      m_blobDataUuidManager.get());
         result = m_sessionSave->open(m_gameInfo) ? LoadStepResult::inProgress(1.0f) : LoadStepResult::failed();
         return;
     }
