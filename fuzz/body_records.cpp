@@ -6,12 +6,10 @@
 
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/BitStream.h"
-#include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/World.h"
@@ -19,25 +17,6 @@
 #include "support/FuzzSupport.h"
 
 namespace {
-
-// Made once: loading the shape database and a world for every input would dwarf the records.
-struct Session {
-    UuidNetworkMap uuids;
-    ShapeManager shapes;
-    WorldManager worlds{4096};
-    Session()
-    {
-        shapes.loadShapeSets();
-        worlds.createWorld(true, 1, 7, "");
-    }
-};
-
-Session& session()
-{
-    fuzzsupport::setUpFolders();
-    static Session s;
-    return s;
-}
 
 enum Op : std::uint8_t {
     CreateStaticBody,
@@ -77,8 +56,7 @@ void createBody(GOMBase& registry, std::int32_t id, BitStream& record, bool from
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Session& s = session();
-    PhysicsBase& physics = *s.worlds.getSessionWorld()->getPhysicsBase();
+    PhysicsBase& physics = *fuzzsupport::setUpWorld().getSessionWorld()->getPhysicsBase();
     g_physicsTickState = PhysicsTickState{};
     fuzzsupport::InputReader input(data, size);
     {

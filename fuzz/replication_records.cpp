@@ -9,37 +9,13 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjReceiver.h"
 #include "VorlixCommon/Network/TickLag.h"
-#include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "support/FuzzSupport.h"
 
-namespace {
-
-struct Session {
-    UuidNetworkMap uuids;
-    ShapeManager shapes;
-    WorldManager worlds{4096};
-    Session()
-    {
-        shapes.loadShapeSets();
-        worlds.createWorld(true, 1, 7, "");
-    }
-};
-
-Session& session()
-{
-    fuzzsupport::setUpFolders();
-    static Session s;
-    return s;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    session();
+    fuzzsupport::setUpWorld();
     fuzzsupport::InputReader input(data, size);
     GOMBase registry;
     {

@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/World/WorldManager.h"
 
 namespace fuzzsupport {
 
@@ -72,6 +75,23 @@ void setUpFolders()
         std::fprintf(stderr, "Folder set-up failed below %s\n", scratch.c_str());
         std::abort();
     }
+}
+
+WorldManager& setUpWorld()
+{
+    struct Session {
+        UuidNetworkMap uuids;
+        ShapeManager shapes;
+        WorldManager worlds{4096};
+        Session()
+        {
+            shapes.loadShapeSets();
+            worlds.createWorld(true, 1, 7, "");
+        }
+    };
+    setUpFolders();
+    static Session s;
+    return s.worlds;
 }
 
 }  // namespace fuzzsupport

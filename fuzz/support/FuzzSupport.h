@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+class WorldManager;
+
 namespace fuzzsupport {
 
 // Takes values off the front of the input; past its end every value reads as zero, so a target
@@ -59,5 +61,9 @@ void writeFileOrDie(const std::string& path, const std::string& contents);
 // "$GAME_DATA" and "$SURVIVAL_DATA" variables point into it) and whose per-user folders lie in
 // the scratch folder, initialised once for the process. Fills the directory globals.
 void setUpFolders();
+
+// The folders, the shape database and one world with flat ground (id 1, seed 7), made once for
+// the process: loading them for every input would dwarf what a target reads. Returns the worlds.
+WorldManager& setUpWorld();
 
 }  // namespace fuzzsupport
