@@ -15,7 +15,7 @@
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
 #include "game/Settings/GameSettings.h"
-#include "game/Session/StandInGenericDataManager.h"
+#include "game/Session/GenericDataStore.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -131,7 +131,7 @@ std::shared_ptr<ScriptDataManager> makeSubsystem<ScriptDataManager>()
 template <>
 std::shared_ptr<GenericDataManager> makeSubsystem<GenericDataManager>()
 {
-    return std::make_shared<StandInGenericDataManager>();
+    return makeJournaledShared<GenericDataStore>("GenericDataManager");
 }
 
 template <>

@@ -13,7 +13,7 @@
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "game/Network/SessionInfo.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "game/Session/StandInGenericDataManager.h"
+#include "game/Session/GenericDataStore.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(PlayersOverGenericData, AJoinedUsersPlayerReachesTheClientOnceAndLeavesWith
     {
         ServerScope server;
         UniqueIdProvider ids;
-        StandInGenericDataManager data;
+        GenericDataStore data;
         PlayerManager players;
         data.addClient(kUser);
         players.addPlayer(kUser);
@@ -132,7 +132,7 @@ TEST(PlayersOverGenericData, AJoinedUsersPlayerReachesTheClientOnceAndLeavesWith
         ASSERT_EQ(send.packets.size(), 2u);
     }
 
-    StandInGenericDataManager data;
+    GenericDataStore data;
     PlayerManager players;
     BitStream joined(send.packets[0].bytes.data() + 1, send.packets[0].bytes.size() - 1);
     data.receiveFromServer(joined);
@@ -154,7 +154,7 @@ TEST(PlayersOverGenericData, AJoinedUsersPlayerReachesTheClientOnceAndLeavesWith
 TEST(PlayersOverGenericData, ABrokenMessageIsReportedAndKeepsWhatCameBefore)
 {
     RecordingConsole log(AssertMode::Record);
-    StandInGenericDataManager data;
+    GenericDataStore data;
     BitStream message;
     message.write(std::uint32_t(4));
     message.write(std::uint16_t(0xffff));
@@ -172,7 +172,7 @@ TEST(PlayersOverGenericData, ABrokenMessageIsReportedAndKeepsWhatCameBefore)
 TEST(PlayersOverGenericData, AClientCannotStoreData)
 {
     RecordingConsole log(AssertMode::Record);
-    StandInGenericDataManager data;
+    GenericDataStore data;
     const std::uint8_t byte = 1;
     EXPECT_EQ(data.setData({1, 0xffff, 5}, 13, &byte, 1), GenericDataManager::Result::Failed);
     EXPECT_EQ(log.errorCount(), 1);
