@@ -20,6 +20,9 @@
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/SaveGame/BlobCompression.h"
+#include "VorlixCommon/Scripting/LuaObjectSerializer.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/SaveGame/ObjectRecords.h"
@@ -284,6 +287,37 @@ void writeSaveRows()
     save("save_rows", "mods", bytesOf(mods));
 }
 
+// Client script data messages (142 past its id): a call of a server method with a number, a
+// call of a client method (refused), and a blob cut short.
+void writeScriptDataMessages()
+{
+    const auto packet = [](const std::string& name, bool withValue) {
+        BitStream bytes;
+        bytes.write(static_cast<std::uint32_t>(name.size()));
+        bytes.writeBytes(name.data(), static_cast<std::uint32_t>(name.size()));
+        bytes.write(std::uint8_t(1));
+        if (withValue) {
+            LuaVM vm;
+            lua_pushnumber(vm.state(), 2.5);
+            LuaObjectSerializer::Serialize(vm.state(), bytes, 1);
+        }
+        std::vector<std::uint8_t> compressed(256);
+        const std::int32_t length = blobcompression::compress(bytes.getData(), std::uint32_t(bytes.getNumberOfBytesUsed()),
+                                                              compressed.data(), std::uint32_t(compressed.size()));
+        compressed.resize(length > 0 ? std::size_t(length) : 0);
+        return compressed;
+    };
+    BitStream message;
+    const auto press = packet("server_press", true);
+    BlobData(BlobDataKey{9, 0, 121}, 0, press.data(), std::uint32_t(press.size())).write(message);
+    const auto show = packet("client_show", false);
+    BlobData(BlobDataKey{9, 0, 121}, 0, show.data(), std::uint32_t(show.size())).write(message);
+    save("script_data_messages", "calls", bytesOf(message));
+    std::string cut = bytesOf(message);
+    cut.resize(cut.size() - 3);
+    save("script_data_messages", "cut", cut);
+}
+
 // Fire records as channel 3 delivers them (see projectile_records.cpp): per blob the world id,
 // the origin user, the length and the bytes; one record for each of two worlds, then a cut one.
 void writeProjectileRecords()
@@ -323,5 +357,6 @@ int main(int argc, char** argv)
     writeUserFiles();
     writeSaveRows();
     writeProjectileRecords();
+    writeScriptDataMessages();
     return 0;
 }
