@@ -86,6 +86,38 @@ TEST(ConstraintSolverPool, OneSolverSerialisesConcurrentIslandsAndReportsMlcp)
     pool.reset();
 }
 
+// Steps a parallel world of boxes falling far apart from each other (no pairs, no contacts, no
+// islands to solve together) once and returns how many loops went to the pool.
+std::uint64_t dispatchesOfOneStep(int boxes)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    g_physicsTickState = PhysicsTickState{};
+    PhysicsBase physics(1024);
+    physics.initWorld();
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < boxes; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+        info.m_startWorldTransform = at(float(i % 40) * 3.0f, float(i / 40) * 3.0f, 50.0f);
+        bodies.emplace_back(new btRigidBody(info));
+        physics.getDynamicsWorld()->addRigidBody(bodies.back().get());
+    }
+    const std::uint64_t before = parallelRangeDispatchCount();
+    stepFrames(physics, 1);
+    const std::uint64_t dispatched = parallelRangeDispatchCount() - before;
+    for (auto& body : bodies) physics.getDynamicsWorld()->removeRigidBody(body.get());
+    physics.destroyWorld();
+    return dispatched;
+}
+
+TEST(ParallelStep, FewBodiesStepOnTheCallingThreadManyAreHandedOut)
+{
+    EXPECT_EQ(dispatchesOfOneStep(120), 0u);
+    EXPECT_GT(dispatchesOfOneStep(800), 0u);
+}
+
 // Many creations, each an L of blocks dropped onto a unit block standing on the ground, far
 // enough apart to form separate islands.
 struct IslandScene {
