@@ -26,7 +26,9 @@ Lanes load(const btScalar* p)
 }
 
 // out[q] += w0 * c[0][q] + w1 * c[1][q] + ... + w5 * c[5][q] for q in [from, to), the terms
-// summed left to right.
+// summed left to right. Fresh: out holds nothing yet, and gets 0 + the sum (what adding to a
+// zeroed entry gives, down to the sign of a zero) without being read.
+template <bool Fresh>
 void addWeightedColumns(const btScalar* const c[kComponents], const btScalar w[kComponents], int from, int to, btScalar* out)
 {
     int q = from;
@@ -37,7 +39,7 @@ void addWeightedColumns(const btScalar* const c[kComponents], const btScalar w[k
         sum += w[3] * load(c[3] + q);
         sum += w[4] * load(c[4] + q);
         sum += w[5] * load(c[5] + q);
-        const Lanes result = load(out + q) + sum;
+        const Lanes result = (Fresh ? Lanes{} : load(out + q)) + sum;
         std::memcpy(out + q, &result, sizeof result);
     }
     for (; q < to; ++q) {
@@ -47,7 +49,26 @@ void addWeightedColumns(const btScalar* const c[kComponents], const btScalar w[k
         sum += w[3] * c[3][q];
         sum += w[4] * c[4][q];
         sum += w[5] * c[5][q];
-        out[q] += sum;
+        out[q] = (Fresh ? btScalar(0) : out[q]) + sum;
+    }
+}
+
+// Fills rows [0, count) of one body into A, Fresh as above.
+template <bool Fresh>
+void fillBodyRows(const btScalar* const J[kComponents], const btScalar* const M[kComponents], const int* rows, int count,
+                  const std::vector<int>& runStarts, btScalar* A, int n)
+{
+    for (int p = 0; p < count; ++p) {
+        const btScalar mp[kComponents] = {M[0][p], M[1][p], M[2][p], M[3][p], M[4][p], M[5][p]};
+        const btScalar jp[kComponents] = {J[0][p], J[1][p], J[2][p], J[3][p], J[4][p], J[5][p]};
+        btScalar* row = A + static_cast<std::size_t>(rows[p]) * static_cast<std::size_t>(n);
+        for (std::size_t r = 0; r + 1 < runStarts.size(); ++r) {
+            const int from = runStarts[r], to = runStarts[r + 1];
+            // Entry q of this run lies at out[q].
+            btScalar* out = row + rows[from] - from;
+            if (from < p) addWeightedColumns<Fresh>(J, mp, from, std::min(to, p), out);
+            if (to > p) addWeightedColumns<Fresh>(M, jp, std::max(from, p), to, out);
+        }
     }
 }
 
@@ -108,12 +129,21 @@ void MyMlcpSolver::createMLCPFast(const btContactSolverInfo& infoGlobal)
 
     m_A.resize(n, n);
     btScalar* A = m_A.getBufferPointerWritable();
-    if (n > 0) std::memset(A, 0, sizeof(btScalar) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    // A body that holds every row (the creation of a creation-on-the-ground island, or the lower
+    // of two stacked ones) gives every entry a term. Filled first, it writes its terms into A
+    // without reading it, and A need not be cleared. An entry has at most two terms (two rows
+    // share at most two bodies), so the order they are added in does not change the sum.
+    int coveringBody = -1;
+    for (int b = 0; b < bodyCount && n > 0; ++b)
+        if (m_bodyStart[static_cast<std::size_t>(b) + 1] - m_bodyStart[static_cast<std::size_t>(b)] == n) coveringBody = b;
+    if (n > 0 && coveringBody < 0) std::memset(A, 0, sizeof(btScalar) * static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
 
     // Entry (i, j) gets, per shared body, (J M^-1)_r . J_s with r the later of the two rows and s
     // the earlier: the product the library forms for its lower triangle and mirrors. Summed
     // linear first, then angular, one term at a time.
-    for (int b = 0; b < bodyCount; ++b) {
+    for (int step = coveringBody < 0 ? 0 : -1; step < bodyCount; ++step) {
+        if (step == coveringBody) continue;
+        const int b = step < 0 ? coveringBody : step;
         const std::size_t first = static_cast<std::size_t>(m_bodyStart[static_cast<std::size_t>(b)]);
         const int count = m_bodyStart[static_cast<std::size_t>(b) + 1] - static_cast<int>(first);
         if (count == 0) continue;
@@ -130,17 +160,10 @@ void MyMlcpSolver::createMLCPFast(const btContactSolverInfo& infoGlobal)
         for (int q = 0; q < count; ++q)
             if (q == 0 || rows[q] != rows[q - 1] + 1) m_runStarts.push_back(q);
         m_runStarts.push_back(count);
-        for (int p = 0; p < count; ++p) {
-            const btScalar mp[kComponents] = {M[0][p], M[1][p], M[2][p], M[3][p], M[4][p], M[5][p]};
-            const btScalar jp[kComponents] = {J[0][p], J[1][p], J[2][p], J[3][p], J[4][p], J[5][p]};
-            btScalar* row = A + static_cast<std::size_t>(rows[p]) * static_cast<std::size_t>(n);
-            for (std::size_t r = 0; r + 1 < m_runStarts.size(); ++r) {
-                const int from = m_runStarts[r], to = m_runStarts[r + 1];
-                // Entry q of this run lies at out[q].
-                btScalar* out = row + rows[from] - from;
-                if (from < p) addWeightedColumns(J, mp, from, std::min(to, p), out);
-                if (to > p) addWeightedColumns(M, jp, std::max(from, p), to, out);
-            }
+        if (b == coveringBody) {
+            fillBodyRows<true>(J, M, rows, count, m_runStarts, A, n);
+        } else {
+            fillBodyRows<false>(J, M, rows, count, m_runStarts, A, n);
         }
     }
 

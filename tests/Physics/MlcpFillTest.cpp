@@ -157,16 +157,30 @@ btRigidBody* ground(World& w)
     return w.add(w.own(new btBoxShape(btVector3(50, 50, 1))), 0, btVector3(0, 0, -1));
 }
 
-// A creation: one compound of many boxes resting on the ground, every row on the one body.
-void creation(World& w)
+btCompoundShape* creationShape(World& w)
 {
-    ground(w);
     auto* compound = static_cast<btCompoundShape*>(w.own(new btCompoundShape()));
     btCollisionShape* box = w.own(new btBoxShape(btVector3(0.25f, 0.25f, 0.25f)));
     for (int x = 0; x < 5; ++x)
         for (int y = 0; y < 4; ++y)
             if ((x + y) % 3 != 0) compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(x * 0.5f, y * 0.5f, 0)), box);
-    w.add(compound, 20, btVector3(0, 0, 0.3f), 0.05f);
+    return compound;
+}
+
+// A creation: one compound of many boxes resting on the ground, every row on the one body.
+void creation(World& w)
+{
+    ground(w);
+    w.add(creationShape(w), 20, btVector3(0, 0, 0.3f), 0.05f);
+}
+
+// A creation lying on another: the lower one is on every row, the upper one on some.
+void stackedCreations(World& w)
+{
+    ground(w);
+    btCompoundShape* shape = creationShape(w);
+    w.add(shape, 20, btVector3(0, 0, 0.3f), 0.05f);
+    w.add(shape, 10, btVector3(0.3f, 0.2f, 0.85f), 0.3f);
 }
 
 // Boxes stacked and leaning on each other: rows between two moving bodies.
@@ -222,6 +236,7 @@ std::vector<FillScene> scenes()
     };
     return {
         {"Creation", creation},
+        {"StackedCreations", stackedCreations, true},
         {"Pile", pile, true},
         {"JointsAndKinematic", joints, true, true},
         {"PileWarmStartedWithCfm", pile, true, false, warmAndSoft},
