@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "VorlixCommon/Physics/ParallelRange.h"
+#include "platform/tasks/TaskLayer.h"
 
 namespace {
 
@@ -87,10 +88,23 @@ void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCa
     // Handing out a few small islands costs more than solving them here.
     std::int64_t work = 0;
     for (const PhysicsIsland& island : islands) work += island.numManifolds + island.numConstraints;
-    const std::int32_t grain = work < kMinParallelIslandWork ? static_cast<std::int32_t>(islands.size()) : 1;
-    parallelRange(static_cast<std::int32_t>(islands.size()), grain, [&](std::int32_t first, std::int32_t last) {
-        countIslandThread(round);
-        for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
+    const std::int32_t count = static_cast<std::int32_t>(islands.size());
+    std::int32_t workers = 1;
+    if (work >= kMinParallelIslandWork) {
+        workers = static_cast<std::int32_t>(std::min<unsigned>(static_cast<unsigned>(count), platform::tasks::currentConcurrency()));
+    }
+    // Each worker takes the next island whenever it is free. The islands come largest first, so
+    // the big ones start at once and the small ones fill in at the end; fixed blocks of islands
+    // would give one thread the largest few together.
+    std::atomic<std::int32_t> next{0};
+    parallelRange(workers, 1, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t worker = first; worker < last; ++worker) {
+            for (std::int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+                 i = next.fetch_add(1, std::memory_order_relaxed)) {
+                countIslandThread(round);
+                callback.processIsland(islands[static_cast<std::size_t>(i)]);
+            }
+        }
     });
 }
 

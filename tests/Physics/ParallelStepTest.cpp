@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "PhysicsTestSupport.h"
@@ -14,6 +15,7 @@
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
+#include "platform/tasks/TaskLayer.h"
 
 using namespace physicstest;
 
@@ -84,6 +86,48 @@ TEST(ConstraintSolverPool, OneSolverSerialisesConcurrentIslandsAndReportsMlcp)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(done.load(), 800);
     pool.reset();
+}
+
+// Records which islands were solved, by id, from whichever thread solves them.
+class RecordingIslands : public PhysicsIslandCallback {
+public:
+    void processIsland(const PhysicsIsland& island) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(island.numManifolds));
+        std::lock_guard<std::mutex> guard(m_lock);
+        solved.push_back(island.islandId);
+    }
+    std::vector<int> solved;
+
+private:
+    std::mutex m_lock;
+};
+
+TEST(IslandDispatch, EveryIslandIsSolvedOnceInParallelOrInline)
+{
+    struct Case {
+        std::int32_t mode;
+        int islands;
+        int manifoldsEach;
+    };
+    // Parallel with plenty of work, parallel below the minimum work, and serial mode.
+    for (const Case c : {Case{kPhysicsTaskApiParallel, 300, 100}, Case{kPhysicsTaskApiParallel, 5, 1}, Case{0, 300, 100}}) {
+        TaskApiScope mode(c.mode);
+        std::vector<PhysicsIsland> islands(static_cast<std::size_t>(c.islands));
+        for (int i = 0; i < c.islands; ++i) {
+            islands[static_cast<std::size_t>(i)].islandId = i;
+            islands[static_cast<std::size_t>(i)].numManifolds = c.manifoldsEach;
+        }
+        RecordingIslands callback;
+        parallelIslandDispatch(islands, callback);
+        std::sort(callback.solved.begin(), callback.solved.end());
+        std::vector<int> expected(static_cast<std::size_t>(c.islands));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(callback.solved, expected) << c.islands << " islands, mode " << c.mode;
+        const bool shared = c.mode == kPhysicsTaskApiParallel && c.islands * c.manifoldsEach >= kMinParallelIslandWork;
+        if (!shared) EXPECT_EQ(lastIslandDispatchThreadCount(), 1);
+        if (shared && platform::tasks::currentConcurrency() >= 2) EXPECT_GE(lastIslandDispatchThreadCount(), 2);
+    }
 }
 
 // Steps a parallel world of boxes falling far apart from each other (no pairs, no contacts, no
