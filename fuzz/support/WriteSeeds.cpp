@@ -25,6 +25,7 @@
 #include "VorlixCommon/SaveGame/ObjectRecords.h"
 #include "VorlixCommon/SaveGame/SaveGameInfo.h"
 #include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Resources/FontCacheFile.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
@@ -309,6 +310,40 @@ void writeProjectileRecords()
     save("projectile_records", "two_worlds", input);
 }
 
+// Font caches as the loader writes them: one small font on one texture, twins sharing a texture,
+// and a cache without fonts.
+void writeFontCaches()
+{
+    fontcache::FontCache cache;
+    fontcache::Texture texture;
+    texture.format = 2;
+    texture.width = 4;
+    texture.height = 2;
+    texture.pixels.assign(16, 0x7F);
+    cache.textures.push_back(texture);
+    fontcache::Font font;
+    font.name = "DejaVuSans.18";
+    font.defaultHeight = 18;
+    font.glyphs.push_back({65, 0, 0, 2, 2, 0.0f, 14.0f, 11.0f});
+    font.glyphs.push_back({66, 2, 0, 2, 2, 1.0f, 14.0f, 0.0f});
+    cache.fonts.push_back(font);
+    const auto write = [](const std::string& name, const fontcache::FontCache& value) {
+        std::string file;
+        std::string error;
+        if (fontcache::encode(value, file, error)) save("font_cache", name, file);
+    };
+    write("one_font", cache);
+    font.name = "Twin";
+    cache.fonts.push_back(font);
+    texture.format = 4;
+    texture.pixels.assign(32, 0x20);
+    cache.textures.push_back(texture);
+    cache.fonts.back().textureIndex = 1;
+    write("twins", cache);
+    cache.fonts.clear();
+    write("no_fonts", cache);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -323,5 +358,6 @@ int main(int argc, char** argv)
     writeUserFiles();
     writeSaveRows();
     writeProjectileRecords();
+    writeFontCaches();
     return 0;
 }
