@@ -18,7 +18,11 @@
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/Container2.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
@@ -183,6 +187,49 @@ void writeReplicationRecords()
         part->onDetached();
     }
     save("replication_records", "build_move_remove", input);
+}
+
+// A joint, a character, a lift and a container arriving, the character's tick state, and all
+// four leaving again.
+void writeReplicatedKinds()
+{
+    fuzzsupport::setUpFolders();
+    UuidNetworkMap uuids;
+    ShapeManager shapes;
+    shapes.loadShapeSets();
+    std::string input;
+    {
+        NetObjManager server;
+        auto joint = std::make_shared<RotationalJoint>(11, uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb"), 0xFF3366FFu);
+        joint->setSelf(joint);
+        auto character = std::make_shared<Character>(12, 0, 0x1100001000000007ull, btVector3(1.5f, -2.0f, 4.0f));
+        character->setSelf(character);
+        auto lift = std::make_shared<Lift>(13, 0, 0x1100001000000007ull);
+        lift->setSelf(lift);
+        lift->setPosition(Vec3i(4, -8, 2));
+        auto container = std::make_shared<Container2>(14);
+        container->setSelf(container);
+        container->setSize(4, 20);
+        const std::initializer_list<std::shared_ptr<NetObj>> objects = {joint, character, lift, container};
+        NetObjUser user(5);
+        for (const std::shared_ptr<NetObj>& object : objects) {
+            object->markChanged();
+            user.onNetObjChanged(object);
+        }
+        BitStream updates;
+        user.writeUpdates(updates);
+        addMessage(input, false, updates);
+        BitStream tickStates;
+        tickStates.write(std::uint32_t(100));
+        tickStates.write(std::uint32_t(90));
+        ReplicationRecords::writeTickStateRecord(tickStates, *character);
+        addMessage(input, true, tickStates);
+        BitStream removal;
+        for (const std::shared_ptr<NetObj>& object : objects)
+            ReplicationRecords::writeUpdateRecord(removal, *object, NetObjUpdateKind::Destroy, false);
+        addMessage(input, false, removal);
+    }
+    save("replication_records", "kinds_arrive_and_leave", input);
 }
 
 void writeWorldData()
@@ -355,6 +402,7 @@ int main(int argc, char** argv)
     writeWorldData();
     writeBodyRecords();
     writeReplicationRecords();
+    writeReplicatedKinds();
     writeUserFiles();
     writeSaveRows();
     writeProjectileRecords();
