@@ -15,6 +15,7 @@
 #include "VorlixCommon/Network/NetworkClient.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "game/Network/SessionConnection.h"
+#include "game/Network/SessionRequests.h"
 
 namespace platform::store {
 class PeerLink;
@@ -62,6 +63,8 @@ private:
     };
 
     JoinedPlayers m_joinedPlayers{*this};
+    // Answers every request of a joined client; joins and leaves go on to m_joinedPlayers.
+    std::unique_ptr<ClientCommunication> m_requests;
     std::unique_ptr<NetObjManager> m_netObjManager;
     std::shared_ptr<platform::store::PeerLink> m_storeLink;
     std::string m_password;
