@@ -382,5 +382,8 @@ void BlobDataManager::synchronize()
         VORLIX_ASSERT(m_scriptDataRequestQueue.empty());
     else
         VORLIX_ASSERT(m_databaseUpdateQueue.empty());
+    // Events are for the clients of this moment: with none they are over, and one joining later
+    // must not get them.
+    if (m_clientVector.empty()) m_eventLists.clear();
     m_clientLogLines = 0;
 }

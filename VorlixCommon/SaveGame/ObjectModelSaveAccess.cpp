@@ -28,7 +28,11 @@
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
 
 namespace {
 
@@ -71,6 +75,16 @@ ControllerMaker controllerMaker(NetObjTypeId typeId)
     }
 }
 
+std::shared_ptr<Joint> makeJoint(NetObjTypeId typeId, std::int32_t id)
+{
+    switch (typeId) {
+    case NetObjTypeId::RotationalJoint: return std::make_shared<RotationalJoint>(id);
+    case NetObjTypeId::SpringJoint: return std::make_shared<SpringJoint>(id);
+    case NetObjTypeId::PistonJoint: return std::make_shared<PistonJoint>(id);
+    default: return nullptr;
+    }
+}
+
 std::uint32_t idOrNone(const std::shared_ptr<NetObj>& object)
 {
     return object ? static_cast<std::uint32_t>(object->getId()) : kNoId;
@@ -108,14 +122,9 @@ void ObjectModelSaveAccess::writeTypeHeader(const NetObj& object, BitStream& str
         stream.write(idOrNone(static_cast<const ChildShape&>(object).getParentBody()));
         break;
     case NetObjType::Joint: {
-        std::uint32_t a = kNoId;
-        std::uint32_t b = kNoId;
-        if (g_pChildShapeLinks != nullptr) {
-            a = idOrNone(g_pChildShapeLinks->getJointChildShapeA(object));
-            b = idOrNone(g_pChildShapeLinks->getJointChildShapeB(object));
-        }
-        stream.write(a);
-        stream.write(b);
+        const auto& joint = static_cast<const Joint&>(object);
+        stream.write(idOrNone(joint.getChildShapeA()));
+        stream.write(idOrNone(joint.getChildShapeB()));
         break;
     }
     case NetObjType::Interactable: {
@@ -163,6 +172,23 @@ std::shared_ptr<NetObj> ObjectModelSaveAccess::createObject(NetObjType type, Net
         controller->readCreationData(stream, true);
         if (!m_registry.addController(controller)) return nullptr;
         return controller;
+    }
+    if (type == NetObjType::Joint) {
+        // The child shapes come with the update state, once every shape of the batch exists.
+        std::shared_ptr<Joint> joint = makeJoint(typeId, id);
+        if (!joint) return nullptr;
+        joint->setSelf(joint);
+        joint->readCreationData(stream, true);
+        if (!m_registry.addJoint(joint)) return nullptr;
+        return joint;
+    }
+    if (type == NetObjType::Container) {
+        if (g_vorlixContainerManager == nullptr) return nullptr;
+        auto container = std::make_shared<Container2>(id);
+        container->setSelf(container);
+        container->readCreationData(stream, true);
+        if (!g_vorlixContainerManager->addContainer(container)) return nullptr;
+        return container;
     }
     LOG_ERROR("Objects of type ", static_cast<int>(type), " are not loaded from save rows yet (id ", id, ")");
     return nullptr;

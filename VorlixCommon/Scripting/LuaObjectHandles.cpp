@@ -130,6 +130,7 @@ bool registerPlayerTable(LuaVM& vm)
 
 const LuaRegistration g_objectLuaRegistrations[] = {
     {"vd.physics", registerPhysicsTable},
+    {"vd.dataManager", registerDataManagerTable},
     {"vd.shape", registerShapeTable},
     {"vd.body", registerBodyTable},
     {"vd.interactable", registerInteractableTable},

@@ -93,6 +93,7 @@ bool registerJointTable(LuaVM& vm);
 bool registerPlayerTable(LuaVM& vm);
 bool registerRaycastResultTable(LuaVM& vm);
 bool registerPhysicsTable(LuaVM& vm);
+bool registerDataManagerTable(LuaVM& vm);
 bool registerNetworkTable(LuaVM& vm);
 bool registerStorageType(LuaVM& vm);
 bool registerStorageTable(LuaVM& vm);

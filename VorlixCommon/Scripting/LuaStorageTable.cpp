@@ -122,7 +122,7 @@ ScriptBlobKey storageBlobKey(const LuaStorage& storage)
 
 std::uint8_t storageBlobFlags(const LuaStorage& storage)
 {
-    return storage.kind == 1 ? BlobFlags::Save : std::uint8_t(BlobFlags::Initial | BlobFlags::Save);
+    return storage.kind == 1 ? std::uint8_t(BlobFlags::Save) : std::uint8_t(BlobFlags::Initial | BlobFlags::Save);
 }
 
 void luaPushStorage(lua_State* L, const LuaStorage& storage)

@@ -1,12 +1,15 @@
 #pragma once
 // What scripts need of the keyed blob stores: the per-object script data the host keeps (and
 // saves), the per-content store behind vd.storage, and the script data messages between the
-// halves of a script. The session's blob data managers implement it; MemoryScriptBlobStore keeps
-// everything in memory for sessions without a save file and for tests.
+// halves of a script. SessionScriptBlobStore puts it on the session's blob data managers (which
+// the save file and the transport use); MemoryScriptBlobStore keeps everything in memory for
+// tests.
 #include <cstdint>
 #include <vector>
 
 #include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
+#include "VorlixCommon/SaveGame/BlobResult.h"
 
 struct ScriptBlobKey {
     std::uint32_t id = 0;
@@ -22,14 +25,6 @@ struct ScriptBlobKey {
     bool operator==(const ScriptBlobKey& other) const = default;
 };
 
-namespace BlobFlags {
-inline constexpr std::uint8_t Initial = 1;
-inline constexpr std::uint8_t Save = 2;
-inline constexpr std::uint8_t Sync = 4;
-inline constexpr std::uint8_t Event = 16;
-}  // namespace BlobFlags
-
-enum class BlobResult : std::uint8_t { Success = 0, NotFound = 1, Failed = 2 };
 
 // World ids of 0xffff address an entry whatever its world.
 inline constexpr std::uint16_t kAnyBlobWorld = 0xFFFF;

@@ -4,10 +4,15 @@
 
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 
 namespace {
+
+constexpr NetObjType kSavedTypes[] = {NetObjType::Body, NetObjType::Shape, NetObjType::Joint, NetObjType::Interactable,
+                                      NetObjType::Container};
 
 template <typename T>
 void appendAll(const Map<std::int32_t, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<NetObj>>& out)
@@ -24,7 +29,14 @@ std::vector<std::shared_ptr<NetObj>> RegistryChangeFeed::registryObjects(NetObjT
     switch (type) {
     case NetObjType::Body: appendAll(m_registry.getBodyMap(), objects); break;
     case NetObjType::Shape: appendAll(m_registry.getChildShapeMap(), objects); break;
+    case NetObjType::Joint: appendAll(m_registry.getJointMap(), objects); break;
     case NetObjType::Interactable: appendAll(m_registry.getControllerMap(), objects); break;
+    case NetObjType::Container:
+        // The creative inventory is made afresh by every session and is not in this map.
+        if (g_vorlixContainerManager != nullptr)
+            for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
+                if (container) objects.push_back(container);
+        break;
     default: break;
     }
     return objects;
@@ -77,7 +89,7 @@ void RegistryChangeFeed::getTickStateObjects(NetObjType type, std::vector<std::s
 
 void RegistryChangeFeed::absorbUntracked()
 {
-    for (NetObjType type : {NetObjType::Body, NetObjType::Shape, NetObjType::Interactable}) {
+    for (NetObjType type : kSavedTypes) {
         Tracked& tracked = m_tracked[type];
         for (const auto& object : registryObjects(type)) {
             if (object->wantsDestruction()) continue;

@@ -1,7 +1,9 @@
 #include "game/SaveGame/SessionSave.h"
 
+#include "VorlixCommon/Constants/ErrorKinds.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "game/Services/PopUpManager.h"
 
 SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData,
                          UuidBlobStore* uuidData)
@@ -10,7 +12,11 @@ SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlo
     m_database.setObjectAccess(&m_access);
     m_database.setChangeFeed(&m_feed);
     m_database.setBlobStores(scriptData, genericData, uuidData);
-    m_database.setFailureHandler([](const std::string& error) { LOG_ERROR(error); });
+    // The failed run's records stay queued for the next one; the player learns the file is behind.
+    m_database.setFailureHandler([](const std::string& error) {
+        LOG_ERROR(error);
+        pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), error);
+    });
 }
 
 SessionSave::~SessionSave()

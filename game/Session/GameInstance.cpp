@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/Scripting/SessionScriptBlobStore.h"
 #include "game/Application/SettingsBridge.h"
 #include "game/Application/SubsystemFactory.h"
 #include "game/SaveGame/SessionSave.h"
@@ -156,6 +157,10 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
         logInfo("Initializing BlobDataUuidManger...");
         m_blobDataUuidManager = makeSubsystem<BlobDataUuidManager>();
     }
+    if (!m_scriptBlobStore && m_luaManager) {
+        m_scriptBlobStore = std::make_unique<SessionScriptBlobStore>(m_scriptDataManager.get(), m_blobDataUuidManager.get());
+        m_luaManager->setBlobStore(m_scriptBlobStore.get());
+    }
     if (!m_genericDataManager) {
         logInfo("Initializing GenericDataManager...");
         m_genericDataManager = makeSubsystem<GenericDataManager>();
@@ -167,9 +172,8 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
         return;
     }
     if (m_bIsServer && !m_sessionSave && !m_gameInfo.m_savePath.empty()) {
-        // Generic data (players, units) lives in memory only for now: the save keeps no generic rows.
-        m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(), nullptr,
-                                                      m_blobDataUuidManager.get());
+        m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(),
+                                                      m_genericDataManager->saveStore(), m_blobDataUuidManager.get());
         result = m_sessionSave->open(m_gameInfo) ? LoadStepResult::inProgress(1.0f) : LoadStepResult::failed();
         return;
     }
@@ -496,6 +500,7 @@ void GameInstance::cleanup()
         logInfo("Cleaning up LuaManager and Interfaces");
         m_luaManager.reset();
     }
+    m_scriptBlobStore.reset();
     m_inventoryItemDescriptions.reset();
     if (m_scriptDataManager) {
         logInfo("Cleaning up ScriptDataManager");

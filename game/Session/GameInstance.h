@@ -43,6 +43,7 @@ class PlayerManager;
 class ProjectileManager;
 class RequestManager;
 class ScriptDataManager;
+class SessionScriptBlobStore;
 class SessionSave;
 class ToolManager;
 class TransformManager;
@@ -149,6 +150,8 @@ private:
     std::shared_ptr<ChatCommands> m_chatCommands;
     std::shared_ptr<LuaManager> m_luaManager;
     std::shared_ptr<ScriptDataManager> m_scriptDataManager;
+    // Scripts' storage and messages on the script data and uuid stores; outlived by neither.
+    std::unique_ptr<SessionScriptBlobStore> m_scriptBlobStore;
     std::shared_ptr<GenericDataManager> m_genericDataManager;
     std::shared_ptr<BlobDataUuidManager> m_blobDataUuidManager;
     std::shared_ptr<InventoryItemDescriptions> m_inventoryItemDescriptions;

@@ -19,6 +19,7 @@ public:
     void removeClient(std::uint64_t userId) override;
     void sendToClients(NetworkSendInterface& send) override;
     void receiveFromServer(BitStream& stream) override;
+    KeyedBlobStore* saveStore() override { return &m_blobs; }
 
     BlobDataManager& blobs() { return m_blobs; }
 

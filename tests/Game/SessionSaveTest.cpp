@@ -2,6 +2,7 @@
 // process started on that file, as the program is started on a save, brings back the same
 // objects with the same ids, transforms and contents.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,16 +14,21 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Interactables/LogicController.h"
+#include "VorlixCommon/Interactables/ScriptController.h"
+#include "VorlixCommon/SaveGame/BlobData.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "game/Application/StandInServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/SaveGame/SessionSave.h"
+#include "game/Session/Managers/GenericDataManager.h"
 #include "SessionTestSupport.h"
 #include "support/FreshProcess.h"
 #include "support/TestSupport.h"
@@ -102,6 +108,22 @@ std::string describe(const GOMBase& registry)
         lines[controller->getId()] = line.str();
     }
     for (const auto& [id, line] : lines) out << line << "\n";
+    lines.clear();
+    const auto& joints = registry.getJointMap();
+    for (std::uint32_t i = 0; i < joints.count(); ++i) {
+        const auto& joint = joints.valueAt(i);
+        if (joint->wantsDestruction()) continue;
+        std::ostringstream line;
+        line << "joint " << joint->getId() << " type " << int(joint->getTypeId()) << " bodies "
+             << (joint->getBodyA() ? joint->getBodyA()->getId() : -1) << " "
+             << (joint->getBodyB() ? joint->getBodyB()->getId() : -1) << " world " << joint->getWorldId() << " "
+             << saveForm(*joint);
+        lines[joint->getId()] = line.str();
+    }
+    for (const auto& [id, line] : lines) out << line << "\n";
+    if (g_vorlixContainerManager != nullptr)
+        for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
+            if (!container->wantsDestruction()) out << "container " << id << " " << saveForm(*container) << "\n";
     return out.str();
 }
 
@@ -122,6 +144,20 @@ void setMode(LogicController& gate, std::uint8_t mode)
 }
 
 btTransform at(float x, float y, float z) { return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)); }
+
+// The shipped scripted part that counts its presses in its storage.
+const Uuid kCounterPart = uuidFromString("4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1");
+// A player's record as the players' generic data channel keeps it.
+const DataKey kPlayerRecord{77, GenericDataChannel::kNoWorld, GenericDataChannel::PlayerSave};
+const std::string kPlayerBytes = "a player's saved record";
+
+std::shared_ptr<ScriptController> findCounter(const GOMBase& registry)
+{
+    const auto& controllers = registry.getControllerMap();
+    for (std::uint32_t i = 0; i < controllers.count(); ++i)
+        if (auto script = std::dynamic_pointer_cast<ScriptController>(controllers.valueAt(i))) return script;
+    return nullptr;
+}
 
 // One hosted session on the save file the environment names, as a start with -new (no file yet)
 // or -open (the file exists) makes it. Runs only as the child of the test below.
@@ -221,21 +257,69 @@ TEST_F(DISABLED_SessionSaveChild, BuildsAndEnds)
         m_registry->attachShapeToBody(m_registry->createChildShape({x, 0, 0}, {0, 0, 1}, {1, 0, 0},
                                                                    shapes.createBlockShape(block, 0xFFABCDEFu, {1, 1, 1})),
                                       falling, true);
+    // The counter on the pillar, pressed twice by the host's player: its storage holds 2.
+    auto counterShape = m_registry->createChildShape({2, 0, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kCounterPart, 0xFF224466u));
+    m_registry->attachShapeToBody(counterShape, pillar, true);
+    auto counter = std::dynamic_pointer_cast<ScriptController>(shapes.createController(kCounterPart));
+    ASSERT_NE(counter, nullptr);
+    counterShape->setController(counter);
+    ASSERT_TRUE(m_registry->addController(counter));
+    runFrames(5);
+    counter->onInteract(nullptr);
+    runFrames(5);
+    counter->onInteract(nullptr);
+    runFrames(5);
+    ASSERT_FLOAT_EQ(counter->getPower(), 2.0f) << "the counter did not count its presses";
+    counter.reset();
+    ASSERT_EQ(m_session->genericDataManager()->setData(kPlayerRecord, BlobFlags::Save, kPlayerBytes.data(),
+                                                       std::uint32_t(kPlayerBytes.size())),
+              GenericDataManager::Result::Success);
+    // A one-block wheel hanging on a bearing at the pillar's side.
+    auto wheel = m_registry->createDynamicBody(at(2.5f, -2, 0.25f), 0);
+    m_registry->attachShapeToBody(m_registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                               shapes.createBlockShape(block, 0xFF445566u, {1, 1, 1})),
+                                  wheel, true);
+    auto bearing = m_registry->createRotationalJoint(part, 0xFF0000FFu);
+    const auto pillarShape = pillar->getShapes().front();
+    const auto wheelShape = wheel->getShapes().front();
+    bearing->setAttachmentA({-1, 0, 1}, {-1, 0, 0}, {0, 1, 0}, pillarShape);
+    pillarShape->addJoint({-1, 0, 1}, bearing);
+    bearing->setAttachmentB({1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, wheelShape);
+    wheelShape->addJoint({1, 0, 0}, bearing);
+    // A chest's worth of items; one slot is filled after the last frame.
+    ASSERT_NE(g_vorlixContainerManager, nullptr);
+    auto chest = g_vorlixContainerManager->createContainer(6, 40);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_TRUE(chest->setItem(0, ItemData{block, -1, 0}, 12));
+    ASSERT_TRUE(chest->setItem(3, ItemData{part, 7, 0}, 1));
+    chest->markChanged();
+    auto emptied = g_vorlixContainerManager->createContainer(2, 10);
     runFrames(120);
     ASSERT_LT(falling->getStoredTransform().getOrigin().z(), 1.0f) << "the body never fell";
+    ASSERT_EQ(bearing->getBodyB(), wheel) << "the bearing lost its wheel";
+    // A container that leaves the game leaves the file too.
+    emptied->destroy();
+    ASSERT_TRUE(chest->setItem(5, ItemData{block, -1, 0}, 40));
+    chest->markChanged();
 
     // Changed after the last frame: only the save at the session's end can hold this.
     setMode(*gates[0], LogicMode_Nor);
 
     const std::string description = describe(*m_registry);
-    EXPECT_EQ(countLines(description, "body"), 2u) << description;
+    EXPECT_EQ(countLines(description, "body"), 3u) << description;
     // Equal neighbouring blocks merged: one block per body, and the two parts.
-    EXPECT_EQ(countLines(description, "shape"), 4u) << description;
-    EXPECT_EQ(countLines(description, "controller"), 2u) << description;
+    EXPECT_EQ(countLines(description, "shape"), 6u) << description;
+    EXPECT_EQ(countLines(description, "controller"), 3u) << description;
+    EXPECT_EQ(countLines(description, "joint"), 1u) << description;
+    EXPECT_EQ(countLines(description, "container"), 1u) << description;
     std::ofstream(m_description) << description;
     gates.clear();
     pillar.reset();
     falling.reset();
+    wheel.reset();
+    bearing.reset();
+    chest.reset();
+    emptied.reset();
     endSession();
     EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
 }
@@ -255,6 +339,17 @@ TEST_F(DISABLED_SessionSaveChild, OpensAndCompares)
     std::vector<int> inOrder;
     for (const auto& [id, mode] : modes) inOrder.push_back(mode);
     EXPECT_EQ(inOrder, (std::vector<int>{LogicMode_Nor, LogicMode_Xnor}));
+    // The counter's script starts again from what its storage kept, and counts on from there.
+    auto counter = findCounter(*m_registry);
+    ASSERT_NE(counter, nullptr);
+    runFrames(5);
+    EXPECT_FLOAT_EQ(counter->getPower(), 2.0f);
+    counter->onInteract(nullptr);
+    runFrames(5);
+    EXPECT_FLOAT_EQ(counter->getPower(), 3.0f);
+    counter.reset();
+    // The players' generic data came back from the file.
+    EXPECT_TRUE(m_session->genericDataManager()->hasData(kPlayerRecord));
     // New objects continue after the saved ids.
     const auto& bodies = m_registry->getBodyMap();
     std::int32_t highest = 0;
@@ -262,6 +357,38 @@ TEST_F(DISABLED_SessionSaveChild, OpensAndCompares)
     EXPECT_GT(g_vorlixUniqueIdProvider->peekNextId(UniqueIdKind::Body), highest);
     endSession();
     EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+}
+
+// While another program holds the file, saves fail: the player is told once, and what the
+// failed runs held is written once the file is free again.
+TEST_F(DISABLED_SessionSaveChild, ShowsAFailedSaveAndCatchesUpLater)
+{
+    StandInPopUpManager popUps;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto block = m_registry->createStaticBody(at(1, 1, 0), 0);
+    m_registry->attachShapeToBody(m_registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                               m_session->shapeManager()->createBlockShape(
+                                                                   firstShape(true), 0xFF00FF00u, {1, 1, 1})),
+                                  block, true);
+    runFrames(10);
+    std::vector<PopUpMessage> shown = popUps.pending();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "DATABASE_ERROR_MESSAGE");
+    EXPECT_NE(shown[0].text.find("Error code: 5"), std::string::npos) << shown[0].text;
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    runFrames(2);
+    block.reset();
+    endSession();
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM RigidBody", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+    sqlite3_finalize(query);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(popUps.pending().size(), 1u);
 }
 
 TEST(SessionSave, ACreationSavedByOneProcessComesBackInTheNextWithItsIdsTransformsAndContents)
@@ -283,6 +410,21 @@ TEST(SessionSave, ACreationSavedByOneProcessComesBackInTheNextWithItsIdsTransfor
     EXPECT_EQ(info.m_iSeed, 77);
     const auto opened = child("OpensAndCompares");
     EXPECT_TRUE(opened.passedExactly(1)) << opened.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionSave, AFailedSaveIsShownToThePlayerAndWrittenLater)
+{
+    testsupport::TempFolder temp;
+    const auto run = testsupport::runInFreshProcess(
+        {"DISABLED_SessionSaveChild.ShowsAFailedSaveAndCatchesUpLater",
+         {{"VORLIX_SESSION_SAVE_PATH", temp / "world.db"},
+          {"VORLIX_SESSION_SAVE_DESCRIPTION", temp / "unused.txt"},
+          {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}}});
+    EXPECT_TRUE(run.passedExactly(1)) << run.output;
 }
 
 }  // namespace

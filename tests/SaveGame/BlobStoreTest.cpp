@@ -109,6 +109,30 @@ TEST(KeyedBlobStore, StoresReadsAndSaysWhereEachBlobGoes)
     }
 }
 
+// Script messages are events: a host without clients runs every frame without sending, and what
+// it raised meanwhile is not kept for a client that joins later.
+TEST(KeyedBlobStore, EventsRaisedWithoutClientsAreOverByTheNextFrame)
+{
+    Server server;
+    ASSERT_EQ(server.store.setData(key(3, 120), BlobFlags::Sync | BlobFlags::Event, "old", 3), BlobResult::Success);
+    server.store.synchronize();
+    server.store.addClient(9);
+    ASSERT_EQ(server.store.setData(key(3, 121), BlobFlags::Sync | BlobFlags::Event, "new", 3), BlobResult::Success);
+    // With a client, the frame's end keeps the event for the send.
+    server.store.synchronize();
+    RecordingSend send;
+    server.store.sendToClients(send);
+    ASSERT_EQ(send.packets.size(), 1u);
+    BlobDataManager client{143, 142};
+    deliver(send.packets[0], client);
+    BlobDataKey out;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(client.popReceivedData(120, 0xFFFF, out, data, size), BlobResult::NotFound);
+    ASSERT_EQ(client.popReceivedData(121, 0xFFFF, out, data, size), BlobResult::Success);
+    EXPECT_EQ(text(data, size), "new");
+}
+
 TEST(KeyedBlobStore, TheWorldIdTravelsButDoesNotSplitAKey)
 {
     Server server;

@@ -8,6 +8,7 @@
 #include "VorlixCommon/SaveGame/BlobData.h"
 
 class BitStream;
+class KeyedBlobStore;
 class NetworkSendInterface;
 
 
@@ -48,6 +49,8 @@ public:
     virtual void sendToClients(NetworkSendInterface& send) = 0;
     // Client: one 145 message, read past its id byte. Bad records end the message, logged.
     virtual void receiveFromServer(BitStream& stream) = 0;
+    // The store whose Save-flagged blobs the save file keeps; none when nothing is saved.
+    virtual KeyedBlobStore* saveStore() { return nullptr; }
 };
 
 // Null while no session holds a generic data manager.
