@@ -3,8 +3,9 @@
 // one 166 message written per tick. Prints, per body count, over the measured ticks (after the
 // bodies have started to move): the median message size, the states carried per body per tick
 // (below 1 once the 2048-byte budget is spent: bodies of one joint group go out together and the
-// overdraft delays the next message), the mean bytes per body per tick, and that against the
-// records' own size (8-byte header, state, padding) and the bare state the bodies write.
+// overdraft delays the next message), the mean bytes per body per tick, the records' own size
+// (8-byte header, state, padding) and the bare state the bodies write, and the bytes per body per
+// tick as a ratio to each of the two.
 //
 //   bench_replication
 #include <algorithm>
@@ -130,12 +131,13 @@ Row measure(int bodyCount)
 
 int main()
 {
-    std::printf("%8s %16s %16s %20s %20s %18s %14s\n", "bodies", "message_bytes", "states_body_tick", "bytes_per_body_tick",
-                "record_bytes_body", "state_bytes_body", "ratio_to_state");
+    std::printf("%8s %16s %16s %20s %20s %18s %15s %14s\n", "bodies", "message_bytes", "states_body_tick",
+                "bytes_per_body_tick", "record_bytes_body", "state_bytes_body", "ratio_to_record", "ratio_to_state");
     for (int bodies : {1, 8, 64, 256}) {
         const Row row = measure(bodies);
-        std::printf("%8d %16.0f %16.2f %20.1f %20.1f %18.1f %14.2f\n", bodies, row.messageBytes, row.bodiesPerMessage,
-                    row.wirePerBody, row.recordPerBody, row.statePerBody,
+        std::printf("%8d %16.0f %16.2f %20.1f %20.1f %18.1f %15.2f %14.2f\n", bodies, row.messageBytes,
+                    row.bodiesPerMessage, row.wirePerBody, row.recordPerBody, row.statePerBody,
+                    row.recordPerBody > 0 ? row.wirePerBody / row.recordPerBody : 0.0,
                     row.statePerBody > 0 ? row.wirePerBody / row.statePerBody : 0.0);
     }
     return 0;

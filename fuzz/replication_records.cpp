@@ -1,7 +1,8 @@
-// Random replication messages into a client's receiver over the real registry: update records
-// (165) applied at once, tick-state records (166) queued and applied together, with the shape
-// database loaded so that child shapes can be created. The input is a run of [u8 message: even
-// 165, odd 166] [u16 length, big-endian] [message body after the id byte].
+// Random replication messages into a client's receiver over the real registry and container
+// manager: update records (165) applied at once, tick-state records (166) queued and applied
+// together, with the shape database loaded so that child shapes and joints can be created. The
+// input is a run of [u8 message: even 165, odd 166] [u16 length, big-endian] [message body after
+// the id byte].
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjReceiver.h"
 #include "VorlixCommon/Network/TickLag.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "support/FuzzSupport.h"
@@ -18,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::setUpWorld();
     fuzzsupport::InputReader input(data, size);
     GOMBase registry;
+    ContainerManager2 containers;
     {
         NetObjReceiver receiver(std::make_shared<TickLag>());
         std::uint32_t tick = 1;

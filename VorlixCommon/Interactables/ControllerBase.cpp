@@ -195,6 +195,11 @@ void ControllerBase::releaseConnections()
 
 // ---- Placement -----------------------------------------------------------------------------------
 
+std::shared_ptr<BodyPhysicsProxy> ControllerBase::getBodyProxy(const RigidBody& body)
+{
+    return bodyProxyOf(body);
+}
+
 std::shared_ptr<BodyPhysicsProxy> ControllerBase::getHostBodyProxy() const
 {
     std::shared_ptr<RigidBody> body = getHostBody();

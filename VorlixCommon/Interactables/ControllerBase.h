@@ -266,6 +266,8 @@ protected:
     // The connection part of readUpdateState; false when the stream ended early.
     bool readConnections(BitStream& stream);
     ControllerPtr self() const { return getSelfAs<ControllerBase>(); }
+    // The physics proxy of any body in its world; empty when it has none.
+    static std::shared_ptr<BodyPhysicsProxy> getBodyProxy(const RigidBody& body);
     // Shows the alert through the HUD hook for the usual time.
     static void showAlert(const std::string& text);
     // The common answer of kinds with a plain child capacity: 0 for a type they do not output,

@@ -9,4 +9,5 @@ public:
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::ElectricMotor; }
     void setDrive(float throttle, float ramp, bool inputActive) override;
+    void updateSound(float dt) override;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <numbers>
 
+#include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 
 namespace {
@@ -17,7 +19,11 @@ MotorController::MotorController(std::uint32_t id) : ControllerBase(id)
     m_maxParentCount = 1;
 }
 
-MotorController::~MotorController() = default;
+MotorController::~MotorController()
+{
+    if (m_engineSound) m_engineSound->release(false);
+    if (m_brakeSound) m_brakeSound->release(false);
+}
 
 bool MotorController::loadDefinition(const Json::Value& typeData)
 {
@@ -71,11 +77,47 @@ void MotorController::evaluate()
         m_ramp = std::clamp(m_ramp, 0.0f, 1.0f);
         setDrive(throttle, m_ramp, active);
     }
-    updateSound(kRampStep);
+    if (m_engineSound && m_brakeSound) updateSound(kRampStep);
     updateJointTargets();
 }
 
-void MotorController::updateSound(float) {}
+std::size_t MotorController::averageBearingMotion(float& speed, float& impulse) const
+{
+    float sumSpeed = 0.0f, sumImpulse = 0.0f;
+    for (const JointPtr& joint : m_jointList) {
+        const auto* bearing = dynamic_cast<const RotationalJoint*>(joint.get());
+        if (!bearing) continue;
+        const float sign = isJointReversed(joint) ? 1.0f : -1.0f;
+        sumSpeed += sign * bearing->getPublishedHingeState().angularVelocity;
+        sumImpulse += sign * bearing->getPublishedHingeState().appliedImpulse;
+    }
+    const std::size_t n = m_jointList.size();
+    speed = n > 0 ? sumSpeed / static_cast<float>(n) : 0.0f;
+    impulse = n > 0 ? sumImpulse / static_cast<float>(n) : 0.0f;
+    return n;
+}
+
+bool MotorController::isHostOnLift() const
+{
+    const std::shared_ptr<RigidBody> body = getHostBody();
+    return body && body->isOnLift();
+}
+
+float MotorController::loadParameter(float impulse) const
+{
+    const Gear* gear = selectedGear();
+    const float load = (m_throttle != 0.0f && gear && gear->power > 0.0f) ? impulse / gear->power * m_throttle : 0.0f;
+    return (std::clamp(load, -1.0f, 1.0f) + 1.0f) * 0.5f;
+}
+
+void MotorController::placeSounds() const
+{
+    Vec3f position, velocity, axisA, axisB;
+    getAudioAttributes(position, velocity, axisA, axisB);
+    const Vec3f forward{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
+    if (m_engineSound) m_engineSound->set3DAttributes(position, velocity, forward, up);
+    if (m_brakeSound) m_brakeSound->set3DAttributes(position, velocity, forward, up);
+}
 
 void MotorController::postSynchronize(std::uint32_t)
 {

@@ -8,6 +8,8 @@
 
 #include "VorlixCommon/Interactables/ControllerBase.h"
 
+class AudioEventInterface;
+
 class MotorController : public ControllerBase {
 public:
     struct Gear {
@@ -57,7 +59,8 @@ public:
 
     // Computes the pending target velocity and impulse of the selected gear.
     virtual void setDrive(float throttle, float ramp, bool inputActive) = 0;
-    virtual void updateSound(float dt);
+    // Runs each tick after setDrive, only while both the engine and the brake sound exist.
+    virtual void updateSound(float dt) = 0;
 
     // The engine window's gear pick, carried to the server by the client state.
     void requestGear(std::uint8_t gear);
@@ -69,8 +72,22 @@ public:
     float getAppliedVelocity() const { return m_appliedVelocity; }
     float getAppliedImpulse() const { return m_appliedImpulse; }
     float getThrottle() const { return m_throttle; }
+    float getEngineSpeed() const { return m_engineSpeed; }
+    const std::shared_ptr<AudioEventInterface>& getEngineSound() const { return m_engineSound; }
+    const std::shared_ptr<AudioEventInterface>& getBrakeSound() const { return m_brakeSound; }
 
 protected:
+    // The average signed speed and applied impulse over the driven bearings, each counted with
+    // the engine's sense of rotation (a reversed bearing turns the other way). Returns how many
+    // joints the engine drives.
+    std::size_t averageBearingMotion(float& speed, float& impulse) const;
+    bool isHostOnLift() const;
+    // Both sounds at the engine, facing the fixed forward (0, 1, 0) and up (0, 0, 1).
+    void placeSounds() const;
+    // The engine sound's load parameter: the impulse share of the gear's power under throttle,
+    // mapped from -1..1 to 0..1.
+    float loadParameter(float impulse) const;
+
     // The selected gear; null when the definition gave none.
     const Gear* selectedGear() const;
     // A gear number from a client, the network or a save, clamped to the last gear.
@@ -89,4 +106,7 @@ protected:
     std::uint8_t m_clientGearDirty = 0;
     float m_throttle = 0.0f;
     bool m_inputActive = false;
+    float m_engineSpeed = 0.0f;
+    std::shared_ptr<AudioEventInterface> m_engineSound;
+    std::shared_ptr<AudioEventInterface> m_brakeSound;
 };

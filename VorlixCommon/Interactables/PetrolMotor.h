@@ -12,4 +12,5 @@ public:
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::PetrolMotor; }
     void setDrive(float throttle, float ramp, bool inputActive) override;
+    void updateSound(float dt) override;
 };

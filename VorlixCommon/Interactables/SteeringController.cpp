@@ -179,11 +179,12 @@ void SteeringController::onPhysicsTick()
         entry.angle = moveTowards(entry.angle, entry.reversed ? target : -target, kBearingStep);
         auto* bearing = dynamic_cast<RotationalJoint*>(joint.get());
         if (!bearing) continue;
-        RotationalJoint::MotorState& motor = bearing->motorState();
+        // The command must act in this very step: measured against the angle of this step, a
+        // command applied one step late overshoots by as much as it corrects and never settles.
+        RotationalJoint::MotorState motor;
         motor.velocity = (entry.angle - bearing->getAngle()) * 40.0;
         motor.maxImpulse = kBearingImpulse;
-        motor.hasTargetAngle = false;
-        motor.targetAngle = 0.0;
+        bearing->setMotorStateNow(motor);
     }
 }
 

@@ -27,16 +27,22 @@
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 
 namespace NetObjUtil {
 namespace {
 
 void raise(const char* text, int line) { assertFailed(text, "NetObjUtil", line); }
 
-// The "not found" text of each kind; joints, containers, harvestables, characters, lifts and
-// tools join the registry with their own managers and are not found until then.
+// The "not found" text of each kind; harvestables and tools join the registry with their own
+// managers and are not found until then.
 const char* notFoundText(NetObjType type)
 {
     switch (type) {
@@ -63,6 +69,24 @@ std::shared_ptr<NetObj> find(NetObjType type, std::uint32_t id)
     case NetObjType::Body: return g_vorlixGOMBase->getBody(signedId);
     case NetObjType::Shape: return g_vorlixGOMBase->getChildShape(signedId);
     case NetObjType::Interactable: return g_vorlixGOMBase->getController(signedId);
+    case NetObjType::Joint: return g_vorlixGOMBase->getJoint(signedId);
+    case NetObjType::Character: return g_vorlixGOMBase->getCharacter(signedId);
+    case NetObjType::Lift: return g_vorlixGOMBase->getLift(signedId);
+    case NetObjType::Container:
+        // The creative inventory (id 0) is built on every machine and never replicated: a
+        // record naming it changes nothing here.
+        if (g_vorlixContainerManager == nullptr || signedId == ContainerManager2::CreativeInventoryId) return nullptr;
+        return g_vorlixContainerManager->getContainer(signedId);
+    default: return nullptr;
+    }
+}
+
+std::shared_ptr<Joint> jointOf(NetObjTypeId typeId, std::int32_t id)
+{
+    switch (typeId) {
+    case NetObjTypeId::RotationalJoint: return std::make_shared<RotationalJoint>(id);
+    case NetObjTypeId::SpringJoint: return std::make_shared<SpringJoint>(id);
+    case NetObjTypeId::PistonJoint: return std::make_shared<PistonJoint>(id);
     default: return nullptr;
     }
 }
@@ -145,6 +169,39 @@ std::shared_ptr<NetObj> create(NetObjType type, NetObjTypeId typeId, std::uint32
         controller->readCreationData(stream, fromDatabase);
         return g_vorlixGOMBase->addController(controller) ? controller : nullptr;
     }
+    case NetObjType::Joint: {
+        auto joint = jointOf(typeId, signedId);
+        if (!joint) break;
+        joint->setSelf(joint);
+        joint->readCreationData(stream, fromDatabase);
+        return g_vorlixGOMBase->addJoint(joint) ? joint : nullptr;
+    }
+    case NetObjType::Character: {
+        auto character = std::make_shared<Character>(signedId);
+        character->setSelf(character);
+        character->readCreationData(stream, fromDatabase);
+        character->initialize();
+        return g_vorlixGOMBase->addCharacter(character) ? character : nullptr;
+    }
+    case NetObjType::Lift: {
+        auto lift = std::make_shared<Lift>(signedId);
+        lift->setSelf(lift);
+        lift->readCreationData(stream, fromDatabase);
+        lift->initialize();
+        if (g_vorlixGOMBase->addLift(lift)) return lift;
+        lift->removeFromWorld();
+        return nullptr;
+    }
+    case NetObjType::Container: {
+        if (g_vorlixContainerManager == nullptr) {
+            raise(notFoundText(type), __LINE__);
+            return nullptr;
+        }
+        auto container = std::make_shared<Container2>(signedId);
+        container->setSelf(container);
+        container->readCreationData(stream, fromDatabase);
+        return g_vorlixContainerManager->addContainer(container) ? container : nullptr;
+    }
     default:
         if (knownType(type)) {
             raise(notFoundText(type), __LINE__);
@@ -158,9 +215,18 @@ std::shared_ptr<NetObj> create(NetObjType type, NetObjTypeId typeId, std::uint32
 
 std::shared_ptr<NetObj> preUpdate(NetObjType type, std::uint32_t id)
 {
-    // Only joints have a pre-update; they join the registry with their own manager.
-    raise(type == NetObjType::Joint ? notFoundText(type) : "0 && \"Unimplemented!\"", __LINE__);
-    return nullptr;
+    // Only joints have a pre-update: it lets go of both child shapes until the update that follows.
+    if (type != NetObjType::Joint) {
+        raise("0 && \"Unimplemented!\"", __LINE__);
+        return nullptr;
+    }
+    auto joint = find(type, id);
+    if (!joint) {
+        raise(notFoundText(type), __LINE__);
+        return nullptr;
+    }
+    joint->onPreUpdate();
+    return joint;
 }
 
 std::shared_ptr<NetObj> update(NetObjType type, std::uint32_t id, BitStream& stream, bool fromDatabase)
@@ -182,8 +248,22 @@ std::shared_ptr<NetObj> remove(NetObjType type, std::uint32_t id, BitStream& str
         return nullptr;
     }
     object->readDestroyData(stream, false);
-    // The owning manager drops the object in a later tick.
-    object->destroy();
+    switch (type) {
+    case NetObjType::Character:
+        g_vorlixGOMBase->removeCharacter(std::static_pointer_cast<Character>(object));
+        break;
+    case NetObjType::Lift:
+        // Takes the lift's physics out of its world as well.
+        g_vorlixGOMBase->removeLift(std::static_pointer_cast<Lift>(object));
+        break;
+    case NetObjType::Container:
+        g_vorlixContainerManager->removeContainer(std::static_pointer_cast<Container2>(object));
+        break;
+    default:
+        // The owning manager drops the object in a later tick.
+        object->destroy();
+        break;
+    }
     return object;
 }
 

@@ -4,6 +4,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
 namespace {
@@ -288,8 +289,15 @@ void NetworkServer::handleRequest(std::uint64_t userId, std::uint8_t id, ClientI
     }
     case ID_C_BUILD_SHAPE: {
         BuildRecord r;
-        if (readRecord(in, r))
+        if (!readRecord(in, r))
+            break;
+        try {
             h->onBuild(userId, r);
+        } catch (const InvalidShapeException&) {
+            BitStream reply = messageOf(ID_C_BUILD_REPLY);
+            reply.writeString16("Your host does not support that shape");
+            sendTo(userId, reply, GameServer2ClientCh);
+        }
         break;
     }
     case ID_C_REMOVE_SHAPE: {

@@ -14,6 +14,7 @@
 // joint groups are recomputed at the start of every tick. Lifts and harvestables join the
 // registry with their own classes; until then the links answer "no such lift / observer".
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -153,6 +154,17 @@ public:
     // Character creation without the server test and without taking an id.
     std::shared_ptr<Character> makeCharacter(std::int32_t id, std::uint16_t worldId, std::uint64_t owner,
                                              const std::string& data, const btVector3& position);
+    // A character to create at the start of the next tick's character walk, with an id already
+    // taken.
+    struct PendingCharacter {
+        std::int32_t id = 0;
+        std::uint16_t worldId = 0;
+        std::uint64_t owner = 0;
+        std::string characterData;
+        btVector3 position{0, 0, 0};
+    };
+    void queuePendingCharacter(PendingCharacter record) { m_pendingCharacters.push_back(std::move(record)); }
+    std::size_t getPendingCharacterCount() const { return m_pendingCharacters.size(); }
     // The part's controller hosted by the joint, filed; empty when the part has none.
     std::shared_ptr<ControllerBase> createControllerForJoint(const Uuid& uuid, const std::shared_ptr<Joint>& joint);
 
@@ -217,6 +229,7 @@ protected:
     Map<std::int32_t, std::shared_ptr<Joint>> m_worldJointMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Character>> m_worldCharacterMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Lift>> m_worldLiftMap{kInitialMapCapacity};
+    std::deque<PendingCharacter> m_pendingCharacters;
     bool m_bCleaningUp = false;
 
 private:

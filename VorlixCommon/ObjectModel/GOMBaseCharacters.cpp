@@ -37,8 +37,11 @@ std::shared_ptr<Character> GOMBase::makeCharacter(std::int32_t id, std::uint16_t
     auto character = std::make_shared<Character>(id, worldId, owner, position);
     character->setSelf(character);
     character->initialize();
-    if (!character->setCustomization(data))
-        LOG_WARNING("Character ", id, ": customisation text of ", data.size(), " bytes refused.");
+    // The description goes to every peer as it is: one of another form or size keeps the default.
+    if (CharacterCustomization::isAcceptable(data))
+        character->setCustomization(data);
+    else if (!data.empty())
+        LOG_WARNING("Character ", id, ": character description of ", data.size(), " bytes refused; the default is used.");
     char line[160];
     std::snprintf(line, sizeof(line), "Created character: id=%d, world=%u, pos=(%.5f,%.5f,%.5f), ownerId=%llu", id,
                   unsigned(worldId), double(position.x()), double(position.y()), double(position.z()),
@@ -73,6 +76,13 @@ bool GOMBase::removeCharacter(const std::shared_ptr<Character>& character)
 
 void GOMBase::characterTickPass()
 {
+    // A record is taken off the queue before its character is made, so a creation that queues
+    // another waits for the next tick.
+    for (std::size_t n = m_pendingCharacters.size(); n > 0 && !m_pendingCharacters.empty(); --n) {
+        const PendingCharacter record = m_pendingCharacters.front();
+        m_pendingCharacters.pop_front();
+        makeCharacter(record.id, record.worldId, record.owner, record.characterData, record.position);
+    }
     std::vector<std::shared_ptr<Character>> dead;
     for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) {
         const std::shared_ptr<Character> character = m_worldCharacterMap.valueAt(i);

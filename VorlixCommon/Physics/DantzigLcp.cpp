@@ -271,7 +271,6 @@ bool DantzigMlcpMethod::solveMLCP(const btMatrixXu& A, const btVectorXu& b, btVe
     const int n = b.rows();
     if (n == 0) return true;
     const std::size_t size = static_cast<std::size_t>(n);
-    m_A.assign(A.getBufferPointer(), A.getBufferPointer() + size * size);
     m_b.resize(size);
     m_x.resize(size);
     m_w.resize(size);
@@ -284,7 +283,9 @@ bool DantzigMlcpMethod::solveMLCP(const btMatrixXu& A, const btVectorXu& b, btVe
         m_hi[static_cast<std::size_t>(i)] = hi[i];
         m_findex[static_cast<std::size_t>(i)] = limitDependency[i];
     }
-    if (!solveDantzigLcp(n, m_A.data(), m_x.data(), m_b.data(), m_w.data(), m_lo.data(), m_hi.data(), m_findex.data(),
+    // The solve only reads A: it works on the matrix's own storage (row-major, stride n).
+    if (A.rows() != n || A.cols() != n) return false;
+    if (!solveDantzigLcp(n, A.getBufferPointer(), m_x.data(), m_b.data(), m_w.data(), m_lo.data(), m_hi.data(), m_findex.data(),
                          m_workspace))
         return false;
     for (int i = 0; i < n; ++i) {

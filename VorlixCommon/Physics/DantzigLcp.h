@@ -40,6 +40,6 @@ public:
 
 private:
     DantzigLcpWorkspace m_workspace;
-    std::vector<btScalar> m_A, m_b, m_x, m_w, m_lo, m_hi;
+    std::vector<btScalar> m_b, m_x, m_w, m_lo, m_hi;
     std::vector<int> m_findex;
 };

@@ -1,8 +1,7 @@
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 
-#include <BulletDynamics/MLCPSolvers/btMLCPSolver.h>
-
 #include "VorlixCommon/Physics/DantzigLcp.h"
+#include "VorlixCommon/Physics/MyMlcpSolver.h"
 
 static_assert(sizeof(MyConstraintSolverPool::SolverSlot) == 128, "solver records lie 128 bytes apart");
 
@@ -13,7 +12,7 @@ MyConstraintSolverPool::MyConstraintSolverPool(std::int32_t solverCount)
         // Each solver has its own method and with it all the state of its LCP solves.
         auto* method = new DantzigMlcpMethod();
         m_mlcpMethods.push_back(method);
-        slot.solver = new btMLCPSolver(method);
+        slot.solver = new MyMlcpSolver(method);
     }
     if (!m_solvers.empty()) m_solverType = m_solvers.front().solver->getSolverType();
 }

@@ -9,12 +9,22 @@
 #include <tuple>
 
 #include "VorlixCommon/Physics/ParallelRange.h"
+#include "platform/tasks/TaskLayer.h"
 
 namespace {
 
 // Per-body passes hand out blocks of this many bodies: a body's share of such a pass is a fraction
 // of a microsecond, and smaller blocks cost more to hand out than they save.
 constexpr std::int32_t kBodyGrain = 64;
+// Below this many bodies a per-body pass is a few tens of microseconds of work in all: waking the
+// pool's threads for it costs about as much as it saves, so it runs on the stepping thread.
+constexpr std::int32_t kMinParallelBodies = 256;
+
+// The grain a per-body pass over `count` bodies is handed out with (the whole count: inline).
+std::int32_t bodyGrain(std::int32_t count)
+{
+    return count < kMinParallelBodies ? count : kBodyGrain;
+}
 
 int islandIdOf(const btCollisionObject* a, const btCollisionObject* b)
 {
@@ -78,10 +88,23 @@ void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCa
     // Handing out a few small islands costs more than solving them here.
     std::int64_t work = 0;
     for (const PhysicsIsland& island : islands) work += island.numManifolds + island.numConstraints;
-    const std::int32_t grain = work < kMinParallelIslandWork ? static_cast<std::int32_t>(islands.size()) : 1;
-    parallelRange(static_cast<std::int32_t>(islands.size()), grain, [&](std::int32_t first, std::int32_t last) {
-        countIslandThread(round);
-        for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
+    const std::int32_t count = static_cast<std::int32_t>(islands.size());
+    std::int32_t workers = 1;
+    if (work >= kMinParallelIslandWork) {
+        workers = static_cast<std::int32_t>(std::min<unsigned>(static_cast<unsigned>(count), platform::tasks::currentConcurrency()));
+    }
+    // Each worker takes the next island whenever it is free. The islands come largest first, so
+    // the big ones start at once and the small ones fill in at the end; fixed blocks of islands
+    // would give one thread the largest few together.
+    std::atomic<std::int32_t> next{0};
+    parallelRange(workers, 1, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t worker = first; worker < last; ++worker) {
+            for (std::int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+                 i = next.fetch_add(1, std::memory_order_relaxed)) {
+                countIslandThread(round);
+                callback.processIsland(islands[static_cast<std::size_t>(i)]);
+            }
+        }
     });
 }
 
@@ -121,7 +144,7 @@ void MyDiscreteDynamicsWorld::updateAabbs()
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btCollisionObject** objects = &m_collisionObjects[0];
     ObjectAabb* boxes = &m_objectAabbs[0];
-    parallelRange(count, kBodyGrain, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(count, bodyGrain(count), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             const btCollisionObject* object = objects[i];
             ObjectAabb& box = boxes[i];
@@ -158,7 +181,7 @@ void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 {
     BT_PROFILE("predictUnconstraintMotion");
     btRigidBody** bodies = m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr;
-    parallelRange(m_nonStaticRigidBodies.size(), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(m_nonStaticRigidBodies.size(), bodyGrain(m_nonStaticRigidBodies.size()), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             btRigidBody* body = bodies[i];
             if (!body->isStaticOrKinematicObject()) {
@@ -178,7 +201,7 @@ void MyDiscreteDynamicsWorld::createPredictiveContacts(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(static_cast<std::int32_t>(plain.size()), bodyGrain(static_cast<std::int32_t>(plain.size())), [&](std::int32_t first, std::int32_t last) {
         createPredictiveContactsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) createPredictiveContactsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
@@ -191,7 +214,7 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), kBodyGrain, [&](std::int32_t first, std::int32_t last) {
+    parallelRange(static_cast<std::int32_t>(plain.size()), bodyGrain(static_cast<std::int32_t>(plain.size())), [&](std::int32_t first, std::int32_t last) {
         integrateTransformsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) integrateTransformsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);

@@ -27,7 +27,8 @@ public:
 // Below this many manifolds and constraints in all, the islands are solved on the calling thread.
 constexpr std::int64_t kMinParallelIslandWork = 64;
 
-// Solves every island of the array through the callback, in blocks of one island.
+// Solves every island of the array through the callback; each thread takes the next island in
+// array order whenever it is free.
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback);
 // The threads that solved islands in the last dispatch of the process (any world).
 std::int32_t lastIslandDispatchThreadCount();

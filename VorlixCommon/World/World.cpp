@@ -60,6 +60,7 @@ World::~World()
     m_borderShapes.clear();
     m_pGround.reset();
     m_pGroundShape.reset();
+    m_pGroundTile.reset();
     m_generators.clear();
 }
 
@@ -118,7 +119,14 @@ void World::createGround()
     const float minY = float(m_cellBounds.minY) * kTerrainCellSize, maxY = float(m_cellBounds.maxY + 1) * kTerrainCellSize;
     const float centreX = (minX + maxX) * 0.5f, centreY = (minY + maxY) * 0.5f;
     const float top = m_generators.front()->getHeightAt(centreX, centreY);
-    m_pGroundShape = std::make_unique<btBoxShape>(btVector3((maxX - minX) * 0.5f, (maxY - minY) * 0.5f, kGroundDepth * 0.5f));
+    m_pGroundTile = std::make_unique<btBoxShape>(btVector3(kTerrainCellSize * 0.5f, kTerrainCellSize * 0.5f, kGroundDepth * 0.5f));
+    m_pGroundShape = std::make_unique<btCompoundShape>();
+    for (float y = minY; y < maxY; y += kTerrainCellSize) {
+        for (float x = minX; x < maxX; x += kTerrainCellSize) {
+            const btVector3 tileCentre(x + kTerrainCellSize * 0.5f - centreX, y + kTerrainCellSize * 0.5f - centreY, 0.0f);
+            m_pGroundShape->addChildShape(btTransform(btQuaternion::getIdentity(), tileCentre), m_pGroundTile.get());
+        }
+    }
     m_pGround = std::make_shared<TerrainSurfacePhysicsProxy>();
     fillStaticProxy(*m_pGround, m_pGroundShape.get(),
                     btTransform(btQuaternion::getIdentity(), btVector3(centreX, centreY, top - kGroundDepth * 0.5f)), 0);
@@ -131,6 +139,7 @@ void World::removeGround()
     m_pPhysics->removeStaticProxy(m_pGround);
     m_pGround.reset();
     m_pGroundShape.reset();
+    m_pGroundTile.reset();
 }
 
 void World::createWorldBorders(float innerDistance)

@@ -96,6 +96,9 @@ private:
     std::vector<std::unique_ptr<btBoxShape>> m_borderShapes;
     std::vector<std::shared_ptr<terrain::ITerrainGenerator>> m_generators;
     std::shared_ptr<TerrainSurfacePhysicsProxy> m_pGround;
-    std::unique_ptr<btBoxShape> m_pGroundShape;
+    // One box per terrain cell: a single box the size of the world is too coarse for the narrow
+    // phase, which then loses small shapes (a crouched character) resting on it.
+    std::unique_ptr<btCompoundShape> m_pGroundShape;
+    std::unique_ptr<btBoxShape> m_pGroundTile;
     terrain::CellBounds m_cellBounds;
 };

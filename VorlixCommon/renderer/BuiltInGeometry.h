@@ -1,5 +1,6 @@
 #pragma once
-// Geometry that needs no definition file: the billboard quad and the cube with face normals.
+// Geometry that needs no definition file: the billboard quad, the cube with face normals, and the
+// light volumes (a sphere and a cone).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -24,5 +25,14 @@ std::vector<float> cubeVertices(float halfX, float halfY, float halfZ);
 // (PipelineState::destroy).
 PipelineState* createBillboardBuffer(const char* name);
 PipelineState* createCubeVertexBuffer(float halfX, float halfY, float halfZ);
+
+// Light volumes as (x, y, z, 1) triangle lists, counter-clockwise seen from outside, each
+// enclosing its exact shape (the faces lie outside, never inside): a sphere of radius 1 about the
+// origin, and a cone with its apex at the origin opening along +z to a base of radius 1 at z = 1.
+std::vector<float> sphereVolumeVertices();
+std::vector<float> coneVolumeVertices();
+// Immutable vertex buffers ("LightSphere", "LightCone") of those vertices; callers own them.
+PipelineState* createSphereVolumeBuffer();
+PipelineState* createConeVolumeBuffer();
 
 }  // namespace rend

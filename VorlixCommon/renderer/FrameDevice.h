@@ -38,7 +38,8 @@ public:
     virtual void resizeBackBuffer(std::uint32_t width, std::uint32_t height) = 0;
     virtual void setVSync(bool on) = 0;
     // The target TargetId::CallerTarget names for this frame (null when the frame has none).
-    virtual void setCallerTarget(FrameTarget* target) = 0;
+    // False when the device cannot draw into it; the frame then goes to the back buffer.
+    virtual bool setCallerTarget(FrameTarget* target) = 0;
 
     // Constant blocks: sun (slot 11) and frame (slot 12); shadow cascades (slot 9).
     virtual void writeFrameConstants(const FrameConstants& constants) = 0;

@@ -1,6 +1,9 @@
 #include "VorlixCommon/renderer/GLFrameDevice.h"
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/renderer/BufferState.h"
+#include "VorlixCommon/renderer/DebugDrawer.h"
+#include "VorlixCommon/renderer/LightRenderer.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
@@ -30,6 +33,8 @@ GLFrameDevice::~GLFrameDevice()
 
 GLFrameDevice::Target* GLFrameDevice::find(TargetId id)
 {
+    if (id == TargetId::CallerTarget)
+        return m_pCallerTarget;
     const auto index = static_cast<std::size_t>(id);
     if (index >= kTargetCount || !m_targets[index].texture)
         return nullptr;
@@ -38,16 +43,16 @@ GLFrameDevice::Target* GLFrameDevice::find(TargetId id)
 
 GLTexture* GLFrameDevice::texture(TargetId id) const
 {
+    if (id == TargetId::CallerTarget)
+        return m_pCallerTarget != nullptr ? m_pCallerTarget->texture.get() : nullptr;
     const auto index = static_cast<std::size_t>(id);
     return index < kTargetCount ? m_targets[index].texture.get() : nullptr;
 }
 
-void GLFrameDevice::createTarget(const TargetSpec& spec)
+namespace {
+
+bool makeTarget(FrameTarget& target, const TargetSpec& spec)
 {
-    const auto index = static_cast<std::size_t>(spec.id);
-    if (index >= kTargetCount)
-        return;
-    Target& target = m_targets[index];
     target.view.reset();
     target.texture = std::make_unique<GLTexture>();
     TextureDescription description;
@@ -62,12 +67,30 @@ void GLFrameDevice::createTarget(const TargetSpec& spec)
     }
     if (!target.texture->create(description)) {
         target.texture.reset();
-        return;
+        return false;
     }
     if (!isDepthFormat(spec.format)) {
         target.view = std::make_unique<GLRendertarget>();
         target.view->create(target.texture.get());
     }
+    return true;
+}
+
+}  // namespace
+
+void GLFrameDevice::createTarget(const TargetSpec& spec)
+{
+    const auto index = static_cast<std::size_t>(spec.id);
+    if (index < kTargetCount)
+        makeTarget(m_targets[index], spec);
+}
+
+std::unique_ptr<FrameTarget> GLFrameDevice::createFrameTarget(std::uint32_t width, std::uint32_t height)
+{
+    auto target = std::make_unique<FrameTarget>();
+    if (!makeTarget(*target, {TargetId::CallerTarget, width, height, TargetFormat::Rgba8}))
+        return nullptr;
+    return target;
 }
 
 void GLFrameDevice::releaseScreenTargets()
@@ -101,9 +124,21 @@ void GLFrameDevice::resizeBackBuffer(std::uint32_t width, std::uint32_t height) 
 
 void GLFrameDevice::setVSync(bool on) { m_renderer.setVSync(on ? 1 : 0); }
 
-// Frames into a caller's own target are not drawn on this device yet; the frame then has no
-// caller target and its writes to it go nowhere.
-void GLFrameDevice::setCallerTarget(FrameTarget*) {}
+bool GLFrameDevice::setCallerTarget(FrameTarget* target)
+{
+    m_pCallerTarget = nullptr;
+    if (target == nullptr)
+        return true;
+    const GLTexture* scene = texture(TargetId::SceneColourA);
+    if (!target->texture || !target->view || scene == nullptr ||
+        target->texture->getDescription().width != scene->getDescription().width ||
+        target->texture->getDescription().height != scene->getDescription().height) {
+        LOG_ERROR_CH(LogFlag::Render, "A frame target must be a colour target of the screen's size; the frame goes to the back buffer");
+        return false;
+    }
+    m_pCallerTarget = target;
+    return true;
+}
 
 void GLFrameDevice::writeBlock(PipelineState*& block, const char* name, const void* data, std::uint32_t bytes,
                                std::uint32_t slot)
@@ -234,12 +269,29 @@ void GLFrameDevice::drawScene(RenderableProcessor& processor, const glm::mat4& v
     processor.render(view, projection, passMask, defines);
 }
 
-// Point and spot lights are not queued on this device yet.
-std::uint32_t GLFrameDevice::queuedLightCount() { return 0; }
+std::uint32_t GLFrameDevice::queuedLightCount()
+{
+    return m_pLights != nullptr && m_pLights->isEnabled() ? m_pLights->lightCount() : 0;
+}
 
-void GLFrameDevice::drawLightVolumes() {}
+void GLFrameDevice::drawLightVolumes()
+{
+    if (m_pLights != nullptr)
+        m_pLights->draw();
+}
 
-void GLFrameDevice::drawDebug() {}
+// The lines go opaque over the finished image, seen through everything, with the scene's camera
+// of the last scene draw.
+void GLFrameDevice::drawDebug()
+{
+    if (m_pDebugDrawer == nullptr)
+        return;
+    m_device.setBlendState(0);
+    m_device.setDepthStencilState(0, 0);
+    m_device.setRasterizerState(rasterizerSolidCullNone);
+    m_device.setInputLayout(nullptr);
+    m_pDebugDrawer->render();
+}
 
 void GLFrameDevice::bindBackBuffer() { m_device.bindBackBuffer(); }
 

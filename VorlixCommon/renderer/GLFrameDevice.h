@@ -9,11 +9,21 @@
 #include "VorlixCommon/renderer/GLShader.h"
 #include "VorlixCommon/renderer/GLTexture.h"
 
+class DebugDrawer;
+
 namespace rend {
 
 class GLRenderer;
 class GLDevice;
+class LightRenderer;
 class PipelineState;
+
+// A colour texture with its render-target view: a screen target, or a caller's own frame target
+// that the final image of a frame lands in.
+struct FrameTarget {
+    std::unique_ptr<GLTexture> texture;
+    std::unique_ptr<GLRendertarget> view;
+};
 
 class GLFrameDevice final : public FrameDevice {
 public:
@@ -33,7 +43,9 @@ public:
     void createShadowMap(std::uint32_t size) override;
     void resizeBackBuffer(std::uint32_t width, std::uint32_t height) override;
     void setVSync(bool on) override;
-    void setCallerTarget(FrameTarget* target) override;
+    // A caller's target must have the screen targets' size (it shares their depth buffer);
+    // another size is refused with an error.
+    bool setCallerTarget(FrameTarget* target) override;
     void writeFrameConstants(const FrameConstants& constants) override;
     void writeShadowConstants(const std::array<glm::mat4, 4>& viewProjections, const glm::vec4& splits) override;
     void setTexelConstants(TargetId target) override;
@@ -55,11 +67,16 @@ public:
     // The texture behind a target (null when it was not made); for reading results back.
     GLTexture* texture(TargetId id) const;
 
+    // An RGBA8 target a caller can hand to the frame; null when the device could not make it.
+    static std::unique_ptr<FrameTarget> createFrameTarget(std::uint32_t width, std::uint32_t height);
+
+    // The frame's point and spot lights and its debug lines; either may be null (nothing drawn).
+    // Neither is owned.
+    void setLightRenderer(LightRenderer* lights) { m_pLights = lights; }
+    void setDebugDrawer(DebugDrawer* drawer) { m_pDebugDrawer = drawer; }
+
 private:
-    struct Target {
-        std::unique_ptr<GLTexture> texture;
-        std::unique_ptr<GLRendertarget> view;
-    };
+    using Target = FrameTarget;
     static constexpr std::size_t kTargetCount = static_cast<std::size_t>(TargetId::CallerTarget);
 
     Target* find(TargetId id);
@@ -75,6 +92,9 @@ private:
     PipelineState* m_pFrameBlock = nullptr;
     PipelineState* m_pShadowBlock = nullptr;
     PipelineState* m_pTexelBlock = nullptr;
+    FrameTarget* m_pCallerTarget = nullptr;
+    LightRenderer* m_pLights = nullptr;
+    DebugDrawer* m_pDebugDrawer = nullptr;
 };
 
 }  // namespace rend

@@ -28,7 +28,10 @@ void LightVolume::draw(std::uint32_t instanceCount) const
     GLShader* shader = shaderDesc.shaderResource->getPermutation(shaderDesc);
     if (shader == nullptr || !shader->isUsable())
         return;
+    if (mesh->m_bLayoutPending && !mesh->createInputLayout(shaderDesc))
+        return;
     device->setVertexShader(shader);
+    device->setPrimitiveTopology(PrimitiveTopology::TriangleList);
     mesh->bind(0);
 
     device->setBlendState(0);

@@ -76,8 +76,8 @@ void RenderStateManager::renderFrame(const glm::mat4& view, const glm::mat4& pro
     m_projection = projection;
     m_clearColour = params.clearColour;
     m_fClearColourW = params.clearColourW;
-    m_pDevice->setCallerTarget(params.renderTarget);
-    render(params.renderTarget != nullptr ? TargetId::CallerTarget : TargetId::SceneColourA, deltaTime);
+    const bool toCaller = m_pDevice->setCallerTarget(params.renderTarget) && params.renderTarget != nullptr;
+    render(toCaller ? TargetId::CallerTarget : TargetId::SceneColourA, deltaTime);
 }
 
 }  // namespace rend

@@ -230,17 +230,17 @@ PARTS = [
     ("interactive", "int_thruster", "c5fa6b47-43fe-4977-8a72-dd7386890b2a", cylinder(3, 4, "Z"), {"thruster": {"levels": [{"averageForce": 2500.0, "forceVariation": 100.0}, {"averageForce": 7500.0, "forceVariation": 200.0}, {"averageForce": 15000.0, "forceVariation": 400.0}]}}, "metal"),
     ("interactive", "int_radio", "8cc85980-641d-42d6-9a04-f39e43d813d3", box(2, 1, 1), {"radio": {}}, "plastic"),
     ("interactive", "int_horn", "f3888534-1213-459a-9d14-75157db2ded7", cylinder(2, 2, "Y"), {"horn": {}}, "metal"),
-    ("interactive", "int_tone", "c8e0b466-d5a7-4473-967f-be7653a56f12", box(1, 1, 1), {"tone": {"audio": []}}, "plastic"),
+    ("interactive", "int_tone", "c8e0b466-d5a7-4473-967f-be7653a56f12", box(1, 1, 1), {"tone": {"audio": [{"event": "Tone - Bass"}, {"event": "Tone - Bell"}, {"event": "Tone - Synth"}], "guiLayout": "ToneGui"}}, "plastic"),
     ("interactive", "int_logic", "691c6504-20b6-4a96-bbe1-9d6565c92417", box(1, 1, 1), {"logic": {}}, "plastic"),
     ("interactive", "int_timer", "b37daf43-7ac4-468b-8287-cae57dc3666c", box(1, 2, 1), {"timer": {}}, "plastic"),
-    ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {}}, "plastic"),
+    ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {"effect": "preview"}}, "plastic"),
     ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50}}, "plastic"),
     ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}, "plastic"),
     ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}, "plastic"),
     ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}, "plastic"),
     ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}, "plastic"),
     ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
-    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0}}, "plastic"),
+    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
 ]
 
 SURVIVAL_PARTS = [

@@ -18,7 +18,11 @@
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Containers/Container2.h"
+#include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/SaveGame/BlobCompression.h"
 #include "VorlixCommon/Scripting/LuaObjectSerializer.h"
@@ -28,6 +32,7 @@
 #include "VorlixCommon/SaveGame/ObjectRecords.h"
 #include "VorlixCommon/SaveGame/SaveGameInfo.h"
 #include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Resources/FontCacheFile.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
@@ -187,6 +192,49 @@ void writeReplicationRecords()
     save("replication_records", "build_move_remove", input);
 }
 
+// A joint, a character, a lift and a container arriving, the character's tick state, and all
+// four leaving again.
+void writeReplicatedKinds()
+{
+    fuzzsupport::setUpFolders();
+    UuidNetworkMap uuids;
+    ShapeManager shapes;
+    shapes.loadShapeSets();
+    std::string input;
+    {
+        NetObjManager server;
+        auto joint = std::make_shared<RotationalJoint>(11, uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb"), 0xFF3366FFu);
+        joint->setSelf(joint);
+        auto character = std::make_shared<Character>(12, 0, 0x1100001000000007ull, btVector3(1.5f, -2.0f, 4.0f));
+        character->setSelf(character);
+        auto lift = std::make_shared<Lift>(13, 0, 0x1100001000000007ull);
+        lift->setSelf(lift);
+        lift->setPosition(Vec3i(4, -8, 2));
+        auto container = std::make_shared<Container2>(14);
+        container->setSelf(container);
+        container->setSize(4, 20);
+        const std::initializer_list<std::shared_ptr<NetObj>> objects = {joint, character, lift, container};
+        NetObjUser user(5);
+        for (const std::shared_ptr<NetObj>& object : objects) {
+            object->markChanged();
+            user.onNetObjChanged(object);
+        }
+        BitStream updates;
+        user.writeUpdates(updates);
+        addMessage(input, false, updates);
+        BitStream tickStates;
+        tickStates.write(std::uint32_t(100));
+        tickStates.write(std::uint32_t(90));
+        ReplicationRecords::writeTickStateRecord(tickStates, *character);
+        addMessage(input, true, tickStates);
+        BitStream removal;
+        for (const std::shared_ptr<NetObj>& object : objects)
+            ReplicationRecords::writeUpdateRecord(removal, *object, NetObjUpdateKind::Destroy, false);
+        addMessage(input, false, removal);
+    }
+    save("replication_records", "kinds_arrive_and_leave", input);
+}
+
 void writeWorldData()
 {
     BitStream out;
@@ -343,6 +391,40 @@ void writeProjectileRecords()
     save("projectile_records", "two_worlds", input);
 }
 
+// Font caches as the loader writes them: one small font on one texture, twins sharing a texture,
+// and a cache without fonts.
+void writeFontCaches()
+{
+    fontcache::FontCache cache;
+    fontcache::Texture texture;
+    texture.format = 2;
+    texture.width = 4;
+    texture.height = 2;
+    texture.pixels.assign(16, 0x7F);
+    cache.textures.push_back(texture);
+    fontcache::Font font;
+    font.name = "DejaVuSans.18";
+    font.defaultHeight = 18;
+    font.glyphs.push_back({65, 0, 0, 2, 2, 0.0f, 14.0f, 11.0f});
+    font.glyphs.push_back({66, 2, 0, 2, 2, 1.0f, 14.0f, 0.0f});
+    cache.fonts.push_back(font);
+    const auto write = [](const std::string& name, const fontcache::FontCache& value) {
+        std::string file;
+        std::string error;
+        if (fontcache::encode(value, file, error)) save("font_cache", name, file);
+    };
+    write("one_font", cache);
+    font.name = "Twin";
+    cache.fonts.push_back(font);
+    texture.format = 4;
+    texture.pixels.assign(32, 0x20);
+    cache.textures.push_back(texture);
+    cache.fonts.back().textureIndex = 1;
+    write("twins", cache);
+    cache.fonts.clear();
+    write("no_fonts", cache);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -354,9 +436,11 @@ int main(int argc, char** argv)
     writeWorldData();
     writeBodyRecords();
     writeReplicationRecords();
+    writeReplicatedKinds();
     writeUserFiles();
     writeSaveRows();
     writeProjectileRecords();
     writeScriptDataMessages();
+    writeFontCaches();
     return 0;
 }

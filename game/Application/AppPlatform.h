@@ -9,6 +9,9 @@
 #include "game/States/GameState.h"
 
 class Vorlix;
+namespace rend {
+class GLRenderer;
+}
 namespace platform {
 class Window;
 }
@@ -50,4 +53,7 @@ public:
     virtual void resizeDevice(std::int32_t width, std::int32_t height) {}
     virtual void clear(const Vec3f& colour) {}
     virtual void present(bool verticalSync) {}
+    // The renderer the frame draws through; null before initDevice, when it failed, or for a
+    // platform without a GPU (the frame then draws nothing).
+    virtual rend::GLRenderer* renderer() const { return nullptr; }
 };

@@ -4,10 +4,6 @@
 
 #include "game/Application/AppPlatform.h"
 
-namespace rend {
-class GLRenderer;
-}
-
 namespace platform {
 class Window;
 namespace gpu {
@@ -40,8 +36,7 @@ public:
     void clear(const Vec3f& colour) override;
     void present(bool verticalSync) override;
 
-    // The renderer every frame draws through; null before initDevice or when it failed.
-    rend::GLRenderer* renderer() const { return m_renderer.get(); }
+    rend::GLRenderer* renderer() const override { return m_renderer.get(); }
 
 private:
     platform::Window& m_window;

@@ -49,28 +49,3 @@ int StandInWorkshopManager::checkRequiredItems(const std::vector<ContentId>& con
     percent = m_fPercent;
     return content.empty() ? 0 : m_iCheckResult;
 }
-
-bool StandInRenderStateManager::init(std::int32_t width, std::int32_t height)
-{
-    m_iWidth = width;
-    m_iHeight = height;
-    return m_pPlatform == nullptr || m_pPlatform->initDevice(width, height);
-}
-
-void StandInRenderStateManager::resize(std::int32_t width, std::int32_t height)
-{
-    if (m_pPlatform != nullptr) m_pPlatform->resizeDevice(width, height);
-    m_iWidth = width;
-    m_iHeight = height;
-}
-
-void StandInRenderStateManager::clear(const Vec3f& colour)
-{
-    if (m_pPlatform != nullptr) m_pPlatform->clear(colour);
-}
-
-void StandInRenderStateManager::present()
-{
-    ++m_uFramesPresented;
-    if (m_pPlatform != nullptr) m_pPlatform->present(m_settings.VerticalSync);
-}

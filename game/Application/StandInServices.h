@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/Application/AppPlatform.h"
 #include "game/Services/AudioManager.h"
 #include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
-#include "game/Services/RenderStateManager.h"
 #include "game/Services/ResourceManager.h"
 #include "game/Services/WorkshopManager.h"
 
@@ -92,28 +90,4 @@ public:
     int m_iCheckResult = 0;
     float m_fPercent = 0.0f;
     std::uint32_t m_uReleases = 0;
-};
-
-// Keeps the settings record, counts the 3D frames it was asked for and clears and presents
-// through the platform's device.
-class StandInRenderStateManager : public RenderStateManager {
-public:
-    explicit StandInRenderStateManager(AppPlatform* platform) : m_pPlatform(platform) {}
-    bool init(std::int32_t width, std::int32_t height) override;
-    void resize(std::int32_t width, std::int32_t height) override;
-    std::int32_t getWidth() const override { return m_iWidth; }
-    std::int32_t getHeight() const override { return m_iHeight; }
-    void setSettings(const RenderSettings& settings) override { m_settings = settings; }
-    void clear(const Vec3f& colour) override;
-    void renderFrame(float, const Mat4f&, const Mat4f&, const ViewParams&) override { ++m_uFramesRendered; }
-    void present() override;
-
-    RenderSettings m_settings;
-    std::uint32_t m_uFramesRendered = 0;
-    std::uint32_t m_uFramesPresented = 0;
-
-private:
-    AppPlatform* m_pPlatform;
-    std::int32_t m_iWidth = 0;
-    std::int32_t m_iHeight = 0;
 };

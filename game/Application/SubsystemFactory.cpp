@@ -2,6 +2,7 @@
 
 #include <MyGUI_FactoryManager.h>
 
+#include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
@@ -176,7 +177,7 @@ std::shared_ptr<ResourceManager> makeResourceManager(std::int32_t textureQuality
 
 std::shared_ptr<RenderStateManager> makeRenderStateManager(AppPlatform* platform)
 {
-    return std::make_shared<StandInRenderStateManager>(platform);
+    return std::make_shared<GameRenderStateManager>(platform);
 }
 
 std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std::make_shared<StandInMenuState>(params); }

@@ -13,6 +13,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Resources/FontLoader.h"
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
@@ -270,6 +271,13 @@ bool Vorlix::startGui()
     GuiSystem::Services services;
     services.settings = m_gameSettings.get();
     services.directories = m_directoryManager.get();
+    DirectoryManager* directories = m_directoryManager.get();
+    services.generateFontCache = [directories] {
+        FontLoader fonts(directories);
+        fonts.updateManualFontResources();
+        fonts.generateFontCaches();
+    };
+    services.loadLanguageFonts = [directories](const std::string& language) { FontLoader(directories).loadFontCache(language); };
     startApplicationGui(std::move(services), m_iPendingWidth, m_iPendingHeight);
     return true;
 }

@@ -93,12 +93,17 @@ bool LiveListenServer::start(const std::string& savePath, const std::string& por
     describeSession(gameInfo, m_description);
     if (!m_description.computeChecksums()) return false;
     m_server->setSessionDescription(&m_description);
+    m_requests = makeSessionRequests(m_description.gameMode);
+    m_requests->setJoinHandler(&m_joinedPlayers);
+    m_server->setRequestHandler(m_requests.get());
     return m_server->start(-1, port);
 }
 
 void LiveListenServer::receivePackets()
 {
-    if (isStarted()) m_server->receive();
+    if (!isStarted()) return;
+    if (m_requests) refreshSessionRequests(*m_requests);
+    m_server->receive();
 }
 
 void LiveListenServer::notifyShutdown()

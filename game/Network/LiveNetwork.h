@@ -1,8 +1,9 @@
 #pragma once
 // The session connection and the listen server over the network client and server: direct UDP,
 // or the store platform's peer link (one link per user, shared by a host's server and its own
-// client). Object replication and the save database do not run here yet: tick updates and
-// states send nothing, and the start area is ready at once. The host's client shares the
+// client). The server's frame update sends each remote client its queued replication records
+// (165) and the tick step its tick states (166); a remote client applies both to its own
+// registry. The save database does not run here yet, and the start area is ready at once. The host's client shares the
 // session with the server, so the server enters each joined player into the session's player
 // manager itself; a remote client has no player until replication brings it.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "VorlixCommon/Network/NetworkClient.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "game/Network/SessionConnection.h"
+#include "game/Network/SessionRequests.h"
 
 namespace platform::store {
 class PeerLink;
@@ -61,6 +63,8 @@ private:
     };
 
     JoinedPlayers m_joinedPlayers{*this};
+    // Answers every request of a joined client; joins and leaves go on to m_joinedPlayers.
+    std::unique_ptr<ClientCommunication> m_requests;
     std::unique_ptr<NetObjManager> m_netObjManager;
     std::shared_ptr<platform::store::PeerLink> m_storeLink;
     std::string m_password;

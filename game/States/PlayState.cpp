@@ -1,5 +1,10 @@
 #include "game/States/PlayState.h"
 
+#include <algorithm>
+
+#include "VorlixCommon/renderer/FrameTargets.h"
+#include "game/Settings/GameSettings.h"
+
 #include "VorlixCommon/Constants/ErrorKinds.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -312,6 +317,8 @@ void PlayState::leave()
 
 void PlayState::resize(std::int32_t width, std::int32_t height)
 {
+    m_iWidth = width;
+    m_iHeight = height;
     if (m_gameInstance && m_gameInstance->guiManager() != nullptr) m_gameInstance->guiManager()->resize(width, height);
 }
 
@@ -371,6 +378,18 @@ Mat4f PlayState::getViewMatrix()
 {
     if (m_gameInstance && m_gameInstance->myPlayer() != nullptr) return m_gameInstance->myPlayer()->viewMatrix();
     return {};
+}
+
+Mat4f PlayState::getProjectionMatrix()
+{
+    std::int32_t fov = 0;
+    if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("FOV", fov);
+    const float aspect = m_iWidth > 0 && m_iHeight > 0 ? static_cast<float>(m_iWidth) / static_cast<float>(m_iHeight) : 1.0f;
+    const glm::mat4 projection = rend::reversedPerspective(rend::gameFieldOfView(fov, m_viewParams.fieldOfView), aspect,
+                                                           m_viewParams.nearPlane, m_viewParams.farPlane);
+    Mat4f out;
+    std::copy(&projection[0][0], &projection[0][0] + 16, out.m.begin());
+    return out;
 }
 
 void PlayState::exitToMenu()

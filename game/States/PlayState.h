@@ -55,6 +55,8 @@ public:
     void synchronizedUpdate(float dt) override;
     void synchronize(float dt) override;
     Mat4f getViewMatrix() override;
+    // The game camera's reversed-depth perspective: the "FOV" setting over the window's aspect.
+    Mat4f getProjectionMatrix() override;
     LoadStepResult loadStep() override;
     void enter() override;
     void leave() override;
@@ -95,4 +97,6 @@ private:
     float m_fLastProgress = -1.0f;
     PlayStateServices m_services;
     NetworkFactory m_factory;
+    std::int32_t m_iWidth = 1280;
+    std::int32_t m_iHeight = 720;
 };

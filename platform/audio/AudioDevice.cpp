@@ -44,7 +44,41 @@ VoiceId SilentAudioDevice::play(const PlayRequest& request)
     if (m_nextVoice == 0)
         m_nextVoice = 1;
     m_played.push_back({voice, request});
+    m_playing.insert(voice);
     return voice;
+}
+
+void SilentAudioDevice::update(VoiceId voice, const VoiceSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_playing.count(voice)) m_settings[voice] = settings;
+}
+
+void SilentAudioDevice::setOffset(VoiceId, float) {}
+
+void SilentAudioDevice::stop(VoiceId voice)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_playing.erase(voice)) m_stopped.push_back(voice);
+}
+
+bool SilentAudioDevice::isPlaying(VoiceId voice) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_playing.count(voice) != 0;
+}
+
+VoiceSettings SilentAudioDevice::getSettings(VoiceId voice) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_settings.find(voice);
+    return it == m_settings.end() ? VoiceSettings{} : it->second;
+}
+
+std::vector<VoiceId> SilentAudioDevice::getStopped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopped;
 }
 
 std::vector<SilentAudioDevice::Played> SilentAudioDevice::getPlayed() const

@@ -1,9 +1,12 @@
 #pragma once
-// The audio output device under the audio system: open and close, the 3-D listener, and requests
-// to play a sound. SilentAudioDevice is the device used where there is no sound output (tests,
-// machines without an audio device): it plays nothing and records what it was asked.
+// The audio output device under the audio system: open and close, the 3-D listener, and voices
+// that play a named sound and can be moved, changed and stopped. SilentAudioDevice is the device
+// used where there is no sound output (tests, machines without an audio device): it plays nothing
+// and records what it was asked.
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,17 @@ struct PlayRequest {
     float volume = 1.0f;
     float pitch = 1.0f;
     bool positional = true;
+    bool looping = false;
     bool operator==(const PlayRequest&) const = default;
+};
+
+// What a playing voice may change after it started.
+struct VoiceSettings {
+    Vec3 position;
+    Vec3 velocity;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool operator==(const VoiceSettings&) const = default;
 };
 
 using VoiceId = std::uint32_t;  // 0 means "not played"
@@ -47,6 +60,12 @@ public:
     virtual ListenerAttributes getListener() const = 0;
     // Returns the voice that plays the request, or 0 when the device is closed.
     virtual VoiceId play(const PlayRequest& request) = 0;
+    // Unknown or finished voices are ignored.
+    virtual void update(VoiceId voice, const VoiceSettings& settings) = 0;
+    virtual void setOffset(VoiceId voice, float seconds) = 0;
+    virtual void stop(VoiceId voice) = 0;
+    // False for voice 0, a stopped voice and a one-shot that ran out.
+    virtual bool isPlaying(VoiceId voice) const = 0;
 };
 
 class SilentAudioDevice final : public AudioDevice {
@@ -57,6 +76,11 @@ public:
     void setListener(const ListenerAttributes& attributes) override;
     ListenerAttributes getListener() const override;
     VoiceId play(const PlayRequest& request) override;
+    void update(VoiceId voice, const VoiceSettings& settings) override;
+    void setOffset(VoiceId voice, float seconds) override;
+    void stop(VoiceId voice) override;
+    // A silent voice plays until it is stopped.
+    bool isPlaying(VoiceId voice) const override;
 
     // Requests played since the device was created, in order, with their voices.
     struct Played {
@@ -65,6 +89,9 @@ public:
     };
     std::vector<Played> getPlayed() const;
     std::string getDeviceName() const;
+    // The last settings given to a voice; the defaults when it got none.
+    VoiceSettings getSettings(VoiceId voice) const;
+    std::vector<VoiceId> getStopped() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -73,6 +100,9 @@ private:
     ListenerAttributes m_listener;
     VoiceId m_nextVoice = 1;
     std::vector<Played> m_played;
+    std::vector<VoiceId> m_stopped;
+    std::map<VoiceId, VoiceSettings> m_settings;
+    std::set<VoiceId> m_playing;
 };
 
 }  // namespace platform::audio

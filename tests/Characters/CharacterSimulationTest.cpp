@@ -112,6 +112,54 @@ TEST(CharacterSimulation, CrouchingLowersTheCapsuleAndTheSpeed)
     EXPECT_FLOAT_EQ(character->getWalkSpeed(), 3.0f);
 }
 
+// After crouching on flat ground the character gets a new input: it stands up again only where
+// the standing capsule has room, and while crouched it rests on the ground without bouncing.
+TEST(CharacterSimulation, CrouchedPostureFollowsInputAndRoom)
+{
+    constexpr float kCrouchedCentre = kStandingCentre - 0.3f;
+    constexpr float kNorth = 1.5707964f;
+    struct Case {
+        const char* name;
+        bool lowCeiling;  // a slab whose underside is at z = 1: room to crouch, not to stand
+        std::uint8_t flags;
+        bool crouching;
+        float centre;
+        float speed;
+    };
+    const std::vector<Case> cases = {
+        {"released with room stands up", false, 0, false, kStandingCentre, 0.0f},
+        {"released under a ceiling stays down", true, 0, true, kCrouchedCentre, 0.0f},
+        {"held stays down", false, MovementFlag::Crouch, true, kCrouchedCentre, 0.0f},
+        {"walks crouched", false, MovementFlag::Crouch | MovementFlag::Moving, true, kCrouchedCentre, 3.0f},
+        {"walks on under a ceiling", true, MovementFlag::Moving, true, kCrouchedCentre, 3.0f},
+        {"released walking stands up", false, MovementFlag::Moving, false, kStandingCentre, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterSession s;
+        auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+        s.frames(10);
+        character->setMovementState(CharacterSession::input(MovementFlag::Crouch));
+        s.frames(20);
+        ASSERT_TRUE(character->isCrouching());
+        // The ceiling comes once the character is down: standing, it would have been inside it.
+        if (c.lowCeiling) {
+            auto ceiling = s.registry->createStaticBody(at(-5.0f, -5.0f, 1.0f), 0);
+            s.registry->attachShapeToBody(s.block({0, 0, 0}, {40, 40, 1}), ceiling, true);
+        }
+        character->setMovementState(CharacterSession::input(c.flags, kNorth));
+        s.frames(20);
+        for (int i = 0; i < 20; ++i) {
+            s.frames(1);
+            SCOPED_TRACE(i);
+            ASSERT_NEAR(character->getPosition().z(), c.centre, 0.02f);
+            ASSERT_TRUE(character->isOnGround());
+        }
+        EXPECT_EQ(character->isCrouching(), c.crouching);
+        EXPECT_NEAR(character->getVelocity().y(), c.speed, 0.05f * c.speed + 0.02f);
+    }
+}
+
 TEST(CharacterSimulation, StandsOnAMovingBody)
 {
     CharacterSession s;

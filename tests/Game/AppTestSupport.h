@@ -8,6 +8,7 @@
 
 #include "game/Application/AppClock.h"
 #include "game/Application/AppPlatform.h"
+#include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
 #include "game/Application/Vorlix.h"
 #include "support/TestSupport.h"
@@ -16,9 +17,9 @@ namespace apptest {
 
 // The application's pop-ups and frame renderer as the factory made them, with what they recorded.
 inline StandInPopUpManager& popUps(const Vorlix& app) { return dynamic_cast<StandInPopUpManager&>(*app.m_popUpManager); }
-inline StandInRenderStateManager& frameRenderer(const Vorlix& app)
+inline GameRenderStateManager& frameRenderer(const Vorlix& app)
 {
-    return dynamic_cast<StandInRenderStateManager&>(*app.m_renderStateManager);
+    return dynamic_cast<GameRenderStateManager&>(*app.m_renderStateManager);
 }
 
 // Replaces the application clock for the lifetime of the object.

@@ -376,16 +376,16 @@ TEST_F(AppTest, RenderClearsInTheStateColourAndSkipsTheWorldWhileLoading)
     m_app->loadState()->setTarget(true, m_app->m_states[GameState_MenuState], nullptr);
     startIn(GameState_LoadState);
     m_app->render(0.01f);
-    EXPECT_EQ(apptest::frameRenderer(*m_app).m_uFramesRendered, 0u);
+    EXPECT_EQ(apptest::frameRenderer(*m_app).framesRequested(), 0u);
     ASSERT_EQ(m_platform.m_clears.size(), 1u);
     EXPECT_EQ(m_platform.m_clears[0], (Vec3f{1.0f, 1.0f, 1.0f}));
 
     startIn(GameState_MenuState);
     m_app->m_gameSettings->setInt("VerticalSync", 1);
     m_app->render(0.01f);
-    EXPECT_EQ(apptest::frameRenderer(*m_app).m_uFramesRendered, 1u);
+    EXPECT_EQ(apptest::frameRenderer(*m_app).framesRequested(), 1u);
     EXPECT_EQ(m_platform.m_clears.back(), (Vec3f{0.5f, 0.25f, 0.125f}));
-    EXPECT_TRUE(apptest::frameRenderer(*m_app).m_settings.VerticalSync);
+    EXPECT_TRUE(apptest::frameRenderer(*m_app).settings().VerticalSync);
     EXPECT_EQ(m_platform.m_uPresents, 2u);
 
     m_app->m_renderStateManager.reset();

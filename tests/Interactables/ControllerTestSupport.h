@@ -25,6 +25,17 @@ std::shared_ptr<T> make(std::uint32_t id)
     return controller;
 }
 
+// A logic input whose output the test sets.
+class SwitchStub : public ControllerBase {
+public:
+    explicit SwitchStub(std::uint32_t id) : ControllerBase(id) {}
+    NetObjTypeId getTypeId() const override { return NetObjTypeId::LogicController; }
+    bool isActive() const override { return on; }
+    float getPower() const override { return on ? 1.0f : 0.0f; }
+    std::uint32_t getConnectionOutput() const override { return ConnectionType_Logic; }
+    bool on = false;
+};
+
 // A joint as the controllers see it: a connection type, the controller driving it, a body A.
 class TestJoint : public NetObj {
 public:

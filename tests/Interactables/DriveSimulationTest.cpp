@@ -7,73 +7,36 @@
 
 #include <json/reader.h>
 
-#include "ControllerTestSupport.h"
-#include "ObjectModel/RegistryTestSupport.h"
-#include "VorlixCommon/Interactables/ControllerCycle.h"
+#include "DriveSessionSupport.h"
+#include "VorlixCommon/Audio/AudioEventRecorder.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/HornController.h"
 #include "VorlixCommon/Interactables/LeverController.h"
+#include "VorlixCommon/Interactables/LightController.h"
+#include "VorlixCommon/Interactables/PetrolMotor.h"
+#include "VorlixCommon/Interactables/PistonController.h"
+#include "VorlixCommon/Interactables/SequenceController.h"
 #include "VorlixCommon/Interactables/SpotLightController.h"
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/Interactables/ThrusterController.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 
-using namespace registrytest;
+using namespace drivetest;
 
 namespace {
 
-const Uuid kBearingPart = uuidOf(20);
-constexpr std::uint64_t kDriverUser = 76561;
-
-struct DriveSession : ServerSession {
-    DriveSession()
-    {
-        WorldCallbacks callbacks;
-        callbacks.preTick = [this](std::uint32_t tick) {
-            ControllerCycle::evaluateTick(ControllerCycle::controllersOf(registry->getControllerMap()));
-            registry->applyTick(static_cast<std::int32_t>(tick));
-        };
-        callbacks.postTick = [this](std::uint32_t tick) { registry->updateJoints(tick); };
-        worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
-    }
-
-    template <typename T>
-    std::shared_ptr<T> controller(std::uint32_t id, const char* definition)
-    {
-        auto made = controllertest::make<T>(id);
-        Json::Value json;
-        std::string errors;
-        std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        const std::string text = definition;
-        EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &json, &errors)) << errors;
-        EXPECT_TRUE(made->loadDefinition(json));
-        registry->addController(made);
-        return made;
-    }
-
-    // A bearing standing on the base's block along `axis`, carrying a one-block body two cells
-    // further along it.
-    std::shared_ptr<RotationalJoint> bearingWithBlock(const std::shared_ptr<RigidBody>& base,
-                                                      std::shared_ptr<DynamicBody>& carried, const btVector3& carriedAt)
-    {
-        carried = dynamicBody(btTransform(btQuaternion::getIdentity(), carriedAt), {{0, 0, 0}});
-        auto bearing = registry->createRotationalJoint(kBearingPart, 0xFF00FF00u);
-        const auto shapeA = base->getShapes().front();
-        const auto shapeB = carried->getShapes().front();
-        bearing->setAttachmentA({0, 0, 1}, {0, 0, 1}, {1, 0, 0}, shapeA);
-        shapeA->addJoint({0, 0, 1}, bearing);
-        bearing->setAttachmentB({0, 0, -1}, {0, 0, 1}, {1, 0, 0}, shapeB);
-        shapeB->addJoint({0, 0, -1}, bearing);
-        return bearing;
-    }
-
-    float spin(const std::shared_ptr<RigidBody>& body) const
-    {
-        return registry->getBodyProxy(body->getId())->getRigidBody()->getAngularVelocity().z();
-    }
-};
+// A use of a lever: each toggles it on the server.
+void toggle(LeverController& lever)
+{
+    BitStream none;
+    BitStream in = controllertest::readerOf(none);
+    lever.readClientState(in);
+}
 
 }  // namespace
+
 
 TEST(DriveSimulation, EngineTurnsItsBearingBothWays)
 {
@@ -95,8 +58,7 @@ TEST(DriveSimulation, EngineTurnsItsBearingBothWays)
     EXPECT_EQ(bearing->getController(), nullptr);
 }
 
-// Open: the bearing does not reach the commanded angle in this session yet.
-TEST(DriveSimulation, DISABLED_DriversSeatSteersTheBearingOnlyForItsDriver)
+TEST(DriveSimulation, DriversSeatSteersTheBearingOnlyForItsDriver)
 {
     DriveSession s;
     auto base = s.staticBody(at(0, 0, 3), {{0, 0, 0}});
@@ -141,8 +103,7 @@ TEST(DriveSimulation, DISABLED_DriversSeatSteersTheBearingOnlyForItsDriver)
     EXPECT_NEAR(bearing->getAngle(), 0.0, 0.05);
 }
 
-// Open: the body rises less than expected in this session yet.
-TEST(DriveSimulation, DISABLED_ThrusterLiftsItsBodyOnlyWhileOn)
+TEST(DriveSimulation, ThrusterLiftsItsBodyOnlyWhileOn)
 {
     DriveSession s;
     auto body = s.dynamicBody(at(0, 0, 2), {{0, 0, 0}});
@@ -150,20 +111,31 @@ TEST(DriveSimulation, DISABLED_ThrusterLiftsItsBodyOnlyWhileOn)
     auto shape = std::make_shared<BoxShape>(uuidOf(9), 0xFF0000FFu, Vec3i{1, 1, 1}, 500.0f, false);
     auto part = s.registry->createChildShape({0, 0, -1}, {0, 0, -1}, {1, 0, 0}, shape);
     s.registry->attachShapeToBody(part, body, true);
-    auto thruster = s.controller<ThrusterController>(902, R"({"levels": [{"averageForce": 40000, "forceVariation": 0}]})");
+    // About 35 kg: 2000 N lifts it against its weight of about 340 N.
+    auto thruster = s.controller<ThrusterController>(902, R"({"levels": [{"averageForce": 2000, "forceVariation": 0}]})");
     part->setController(thruster);
     auto button = s.controller<LeverController>(903, "{}");
+    // The lever belongs to the same creation: a controller drops connections to other creations.
+    s.hostOn(body, {1, 0, 0}, button);
     ASSERT_TRUE(button->connectController(thruster));
 
     s.runFrames(40);
     const float restingZ = s.registry->getBodyProxy(body->getId())->getWorldTransform().getOrigin().z();
-    BitStream toggle;
-    BitStream in = controllertest::readerOf(toggle);
-    button->readClientState(in);
+    toggle(*button);
     s.runFrames(40);
     const float liftedZ = s.registry->getBodyProxy(body->getId())->getWorldTransform().getOrigin().z();
     EXPECT_TRUE(thruster->isActive());
-    EXPECT_GT(std::fabs(liftedZ - restingZ), 1.0f) << restingZ << " -> " << liftedZ;
+    EXPECT_GT(liftedZ - restingZ, 1.0f) << restingZ << " -> " << liftedZ;
+
+    // Off: nothing pushes it any more and its climb slows.
+    const auto climb = [&] { return s.registry->getBodyProxy(body->getId())->getRigidBody()->getLinearVelocity().z(); };
+    toggle(*button);
+    s.runFrames(1);
+    const float climbAtOff = climb();
+    EXPECT_GT(climbAtOff, 0.0f);
+    s.runFrames(80);
+    EXPECT_FALSE(thruster->isActive());
+    EXPECT_LT(climb(), climbAtOff);
 }
 
 TEST(DriveSimulation, LightTakesItsPartsPaint)
@@ -180,4 +152,150 @@ TEST(DriveSimulation, LightTakesItsPartsPaint)
     Json::Value saved;
     light->saveJson(saved);
     EXPECT_EQ(saved["color"].asString(), "ff8000");
+}
+
+TEST(DriveSimulation, SequencePlaysItsFramesOnAPistonAndABearing)
+{
+    DriveSession s;
+    // One creation: the bearing, the piston, the sequence and its lever all sit on one base, as
+    // controllers only keep connections within their creation.
+    auto base = s.staticBody(at(0, 0, 3), {{0, 0, 0}, {16, 0, 0}});
+    std::shared_ptr<DynamicBody> hub;
+    auto bearing = s.bearingWithBlock(base, hub, {0, 0, 3.5f});
+    auto head = s.dynamicBody(at(4, 0, 3.5f), {{0, 0, 0}});
+    auto pistonJoint = s.registry->createPistonJoint(uuidOf(21), 0xFFFFFFFFu);
+    const auto pistonFoot = base->getShapes().back();
+    pistonJoint->setAttachmentA({16, 0, 1}, {0, 0, 1}, {1, 0, 0}, pistonFoot);
+    pistonFoot->addJoint({16, 0, 1}, pistonJoint);
+    pistonJoint->setAttachmentB({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, head->getShapes().front());
+    head->getShapes().front()->addJoint({0, 0, 0}, pistonJoint);
+    auto piston = controllertest::make<PistonController>(905);
+    controllerLinks().setJointHostedController(*pistonJoint, piston);
+    Json::Value definition;
+    definition["length"] = 8;
+    ASSERT_TRUE(piston->loadDefinition(definition));
+    s.registry->addController(piston);
+
+    auto sequence = s.controller<SequenceController>(906, "{}");
+    s.hostOn(base, {8, 0, 1}, sequence);
+    ASSERT_TRUE(sequence->connectJoint(bearing));
+    ASSERT_TRUE(sequence->connectController(piston));
+    auto lever = s.controller<LeverController>(907, "{}");
+    s.hostOn(base, {9, 0, 1}, lever);
+    ASSERT_TRUE(lever->connectController(sequence));
+    SequenceEditBuffer frames;
+    frames.timePerFrame = 0.5f;
+    frames.jointFrames[bearing->getId()] = {0, 45, 45};
+    frames.controllerFrames[piston->getId()] = {0, 2, 4};
+    sequence->requestEdit(frames);
+    BitStream edit;
+    sequence->writeClientState(edit);
+    BitStream in = controllertest::readerOf(edit);
+    sequence->readClientState(in);
+    ASSERT_EQ(sequence->getFrameCount(), 3);
+
+    // Head height for a piston length in cells: the head rests one cell past the length.
+    const auto headAt = [&](float length) { return 3.0f + 0.25f * (length + 1.0f); };
+    s.runFrames(20);
+    EXPECT_NEAR(bearing->getAngle(), 0.0, 0.05);
+    EXPECT_NEAR(s.transformOf(head).getOrigin().z(), headAt(1), 0.05);
+
+    // On: the play head runs to the last frame, 90 degrees on the bearing and length 5.
+    toggle(*lever);
+    s.runFrames(100);
+    EXPECT_EQ(sequence->getTargetFrame(), 2);
+    EXPECT_NEAR(bearing->getAngle(), -M_PI / 2, 0.05);
+    EXPECT_NEAR(s.transformOf(head).getOrigin().z(), headAt(5), 0.05);
+
+    // Off: it plays back to the first frame.
+    toggle(*lever);
+    s.runFrames(100);
+    EXPECT_EQ(sequence->getTargetFrame(), 0);
+    EXPECT_NEAR(bearing->getAngle(), 0.0, 0.05);
+    EXPECT_NEAR(s.transformOf(head).getOrigin().z(), headAt(1), 0.05);
+    controllerLinks().setJointHostedController(*pistonJoint, nullptr);
+}
+
+TEST(DriveSimulation, EngineSoundFollowsItsBearingsAndGear)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t gear;
+        float share;  // the gear's share of the sound's range above 0.1
+    };
+    // A petrol engine with nothing to turn spins its bearing as fast as the physics lets a body
+    // turn: the sound climbs toward the gear's share and never above it.
+    const Case cases[] = {{"lowest of four gears", 0, 0.225f}, {"highest of four gears", 3, 0.9f}};
+    for (const Case& c : cases) {
+        AudioEventRecorder audio;
+        DriveSession s;
+        auto base = s.staticBody(at(0, 0, 3), {{0, 0, 0}});
+        std::shared_ptr<DynamicBody> wheel;
+        auto bearing = s.bearingWithBlock(base, wheel, {0, 0, 3.5f});
+        auto engine = s.controller<PetrolMotor>(
+            900, R"({"gears": [{"velocity": 90, "power": 400}, {"velocity": 180, "power": 400},
+                               {"velocity": 270, "power": 400}, {"velocity": 360, "power": 400}]})");
+        BitStream gear;
+        gear.write(c.gear);
+        BitStream in = controllertest::readerOf(gear);
+        engine->readClientState(in);
+        ASSERT_TRUE(engine->connectJoint(bearing));
+        s.runFrames(120);
+        ASSERT_EQ(audio.count("GasEngine", "start"), 1u) << c.name;
+        const auto sound = audio.instances("GasEngine").at(0);
+        EXPECT_TRUE(sound->isPlaying()) << c.name;
+        EXPECT_GT(sound->getParameter("rpm"), 0.1f + 0.5f * c.share) << c.name;
+        EXPECT_LE(sound->getParameter("rpm"), 0.1f + c.share + 1e-5f) << c.name;
+        EXPECT_GE(sound->getParameter("load"), 0.0f) << c.name;
+        EXPECT_LE(sound->getParameter("load"), 1.0f) << c.name;
+        // Without bearings it has nothing to drive and falls silent; "rpm" is heard as the
+        // average of its last five values.
+        ASSERT_TRUE(engine->disconnectJoint(bearing));
+        s.runFrames(5);
+        EXPECT_FALSE(sound->isPlaying()) << c.name;
+        EXPECT_EQ(sound->getParameter("rpm"), 0.0f) << c.name;
+    }
+}
+
+TEST(DriveSimulation, ElectricEngineSoundsWhileItDrives)
+{
+    AudioEventRecorder audio;
+    DriveSession s;
+    auto base = s.staticBody(at(0, 0, 3), {{0, 0, 0}});
+    std::shared_ptr<DynamicBody> wheel;
+    auto bearing = s.bearingWithBlock(base, wheel, {0, 0, 3.5f});
+    auto engine = s.controller<ElectricMotor>(900, R"({"gears": [{"velocity": 180, "power": 2000}]})");
+    ASSERT_TRUE(engine->connectJoint(bearing));
+    s.runFrames(60);
+    const auto sound = audio.instances("ElectricEngine").at(0);
+    EXPECT_TRUE(sound->isPlaying());
+    // The bearing turns at the gear's speed: the whole share of the only gear.
+    EXPECT_NEAR(sound->getParameter("rpm"), 1.0f, 0.05f);
+    ASSERT_TRUE(engine->disconnectJoint(bearing));
+    s.runFrames(1);
+    EXPECT_FALSE(sound->isPlaying());
+    ASSERT_EQ(audio.count("ElectricEngine", "stop"), 1u);
+    EXPECT_EQ(audio.calls("ElectricEngine", "stop")[0].value, 0.0f);
+    EXPECT_EQ(sound->getParameter("load"), 0.5f);
+}
+
+TEST(DriveSimulation, LightsAndHornsSwitchWithTheirInputs)
+{
+    AudioEventRecorder audio;
+    DriveSession s;
+    auto body = s.staticBody(at(0, 0, 3), {{0, 0, 0}});
+    auto lever = s.controller<LeverController>(910, "{}");
+    auto light = s.controller<LightController>(911, "{}");
+    auto horn = s.controller<HornController>(912, "{}");
+    ASSERT_TRUE(lever->connectController(light));
+    ASSERT_TRUE(lever->connectController(horn));
+    const auto sound = audio.instances("Horn").at(0);
+    for (bool on : {true, false, true}) {
+        toggle(*lever);
+        s.runFrames(2);
+        EXPECT_EQ(light->isShining(), on);
+        EXPECT_EQ(sound->isPlaying(), on);
+    }
+    EXPECT_EQ(audio.count("Horn", "start"), 2u);
+    EXPECT_EQ(audio.count("Horn", "stop"), 1u);
 }

@@ -9,6 +9,10 @@
 
 #include "VorlixCommon/Interactables/ButtonController.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/HornController.h"
+#include "VorlixCommon/Interactables/ParticlePreviewController.h"
+#include "VorlixCommon/Interactables/RadioController.h"
+#include "VorlixCommon/Interactables/ToneController.h"
 #include "VorlixCommon/Interactables/PetrolMotor.h"
 #include "VorlixCommon/Interactables/PistonController.h"
 #include "VorlixCommon/Interactables/SpotLightController.h"
@@ -49,6 +53,7 @@ std::shared_ptr<ControllerBase> defined(std::uint32_t id, const std::string& def
 
 const std::string kGears = R"({"gears": [{"velocity": 90, "power": 1}, {"velocity": 180, "power": 2},
                                           {"velocity": 360, "power": 3}]})";
+const std::string kTones = R"({"audio": [{"event": "Tone A"}, {"event": "Tone B"}]})";
 const std::string kLevels = R"({"levels": [{}, {}, {}, {"averageForce": 9000}]})";
 
 struct KindCase {
@@ -114,6 +119,21 @@ const KindCase kKinds[] = {
      }},
     {"Spring", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SpringController>(id)); },
      [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(std::uint8_t(0)); }); }},
+    {"Horn", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<HornController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.write(0.8f); }); }},
+    {"Tone", [](std::uint32_t id) { return defined<ToneController>(id, kTones); },
+     [](ControllerBase& c) {
+         apply(c, [](BitStream& s) {
+             s.write(std::uint8_t(1));
+             s.write(0.3f);
+             s.write(std::uint8_t(70));
+         });
+     }},
+    {"Radio", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<RadioController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream&) {}); }},
+    {"ParticlePreview",
+     [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<ParticlePreviewController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream& s) { s.writeString16("Thruster"); }); }},
 };
 
 class StateRoundTripTest : public ::testing::TestWithParam<KindCase> {};

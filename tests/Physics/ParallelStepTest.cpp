@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "PhysicsTestSupport.h"
@@ -14,6 +15,7 @@
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
+#include "platform/tasks/TaskLayer.h"
 
 using namespace physicstest;
 
@@ -84,6 +86,80 @@ TEST(ConstraintSolverPool, OneSolverSerialisesConcurrentIslandsAndReportsMlcp)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(done.load(), 800);
     pool.reset();
+}
+
+// Records which islands were solved, by id, from whichever thread solves them.
+class RecordingIslands : public PhysicsIslandCallback {
+public:
+    void processIsland(const PhysicsIsland& island) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(island.numManifolds));
+        std::lock_guard<std::mutex> guard(m_lock);
+        solved.push_back(island.islandId);
+    }
+    std::vector<int> solved;
+
+private:
+    std::mutex m_lock;
+};
+
+TEST(IslandDispatch, EveryIslandIsSolvedOnceInParallelOrInline)
+{
+    struct Case {
+        std::int32_t mode;
+        int islands;
+        int manifoldsEach;
+    };
+    // Parallel with plenty of work, parallel below the minimum work, and serial mode.
+    for (const Case c : {Case{kPhysicsTaskApiParallel, 300, 100}, Case{kPhysicsTaskApiParallel, 5, 1}, Case{0, 300, 100}}) {
+        TaskApiScope mode(c.mode);
+        std::vector<PhysicsIsland> islands(static_cast<std::size_t>(c.islands));
+        for (int i = 0; i < c.islands; ++i) {
+            islands[static_cast<std::size_t>(i)].islandId = i;
+            islands[static_cast<std::size_t>(i)].numManifolds = c.manifoldsEach;
+        }
+        RecordingIslands callback;
+        parallelIslandDispatch(islands, callback);
+        std::sort(callback.solved.begin(), callback.solved.end());
+        std::vector<int> expected(static_cast<std::size_t>(c.islands));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(callback.solved, expected) << c.islands << " islands, mode " << c.mode;
+        const bool shared = c.mode == kPhysicsTaskApiParallel && c.islands * c.manifoldsEach >= kMinParallelIslandWork;
+        if (!shared) EXPECT_EQ(lastIslandDispatchThreadCount(), 1);
+        if (shared && platform::tasks::currentConcurrency() >= 2) EXPECT_GE(lastIslandDispatchThreadCount(), 2);
+    }
+}
+
+// Steps a parallel world of boxes falling far apart from each other (no pairs, no contacts, no
+// islands to solve together) once and returns how many loops went to the pool.
+std::uint64_t dispatchesOfOneStep(int boxes)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    g_physicsTickState = PhysicsTickState{};
+    PhysicsBase physics(1024);
+    physics.initWorld();
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < boxes; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
+        info.m_startWorldTransform = at(float(i % 40) * 3.0f, float(i / 40) * 3.0f, 50.0f);
+        bodies.emplace_back(new btRigidBody(info));
+        physics.getDynamicsWorld()->addRigidBody(bodies.back().get());
+    }
+    const std::uint64_t before = parallelRangeDispatchCount();
+    stepFrames(physics, 1);
+    const std::uint64_t dispatched = parallelRangeDispatchCount() - before;
+    for (auto& body : bodies) physics.getDynamicsWorld()->removeRigidBody(body.get());
+    physics.destroyWorld();
+    return dispatched;
+}
+
+TEST(ParallelStep, FewBodiesStepOnTheCallingThreadManyAreHandedOut)
+{
+    EXPECT_EQ(dispatchesOfOneStep(120), 0u);
+    EXPECT_GT(dispatchesOfOneStep(800), 0u);
 }
 
 // Many creations, each an L of blocks dropped onto a unit block standing on the ground, far

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -70,5 +72,66 @@ TEST(BillboardGeometry, UnitSquareWithFlippedV)
         EXPECT_EQ(vertices[4 * v + 3], 1.0f - vertices[4 * v + 1]);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A light volume must hold its whole shape, or the edge of the lit region is cut by the mesh's
+// flat faces; and it must wind counter-clockwise from outside, or the culled lighting pass draws
+// nothing.
+struct VolumeCase {
+    const char* name;
+    std::vector<float> (*vertices)();
+    glm::vec3 inside;                       // a point well inside the shape
+    std::vector<glm::vec3> (*shapePoints)();  // points on the exact shape's surface
+};
+
+std::vector<glm::vec3> spherePoints()
+{
+    std::vector<glm::vec3> points;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j <= 20; ++j) {
+            const float azimuth = 6.2831853f * i / 40.0f, polar = 3.1415927f * j / 20.0f;
+            points.push_back({std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar)});
+        }
+    return points;
+}
+
+std::vector<glm::vec3> conePoints()
+{
+    std::vector<glm::vec3> points = {{0, 0, 0}};
+    for (int i = 0; i < 80; ++i) {
+        const float azimuth = 6.2831853f * i / 80.0f;
+        points.push_back({std::cos(azimuth), std::sin(azimuth), 1.0f});
+    }
+    return points;
+}
+
+class LightVolumeGeometry : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(LightVolumeGeometry, EnclosesItsShapeAndWindsOutward)
+{
+    const VolumeCase& c = GetParam();
+    const std::vector<float> v = c.vertices();
+    ASSERT_EQ(v.size() % 12, 0u);
+    ASSERT_GT(v.size(), 0u);
+    const std::vector<glm::vec3> surface = c.shapePoints();
+    for (std::size_t t = 0; t < v.size() / 12; ++t) {
+        auto at = [&](std::size_t k) { return glm::vec3(v[12 * t + 4 * k], v[12 * t + 4 * k + 1], v[12 * t + 4 * k + 2]); };
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(v[12 * t + 4 * k + 3], 1.0f);
+        const glm::vec3 a = at(0);
+        const glm::vec3 outward = glm::normalize(glm::cross(at(1) - a, at(2) - a));
+        EXPECT_LT(glm::dot(c.inside - a, outward), 0.0f) << c.name << " triangle " << t << " winds inward";
+        for (const glm::vec3& p : surface)
+            ASSERT_LE(glm::dot(p - a, outward), 1e-4f) << c.name << " triangle " << t << " cuts the shape";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, LightVolumeGeometry,
+                         ::testing::Values(VolumeCase{"Sphere", &rend::sphereVolumeVertices, {0, 0, 0}, &spherePoints},
+                                           VolumeCase{"Cone", &rend::coneVolumeVertices, {0, 0, 0.7f}, &conePoints}),
+                         [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,7 +42,7 @@ public:
         log("backbuffer " + std::to_string(width) + "x" + std::to_string(height));
     }
     void setVSync(bool on) override { log(on ? "vsync on" : "vsync off"); }
-    void setCallerTarget(FrameTarget*) override {}
+    bool setCallerTarget(FrameTarget* target) override { return target == nullptr || acceptsCallerTarget; }
     void writeFrameConstants(const FrameConstants& constants) override { frameConstants = constants; }
     void writeShadowConstants(const std::array<glm::mat4, 4>&, const glm::vec4&) override { log("shadow constants"); }
     void setTexelConstants(TargetId target) override { log("texel " + std::string(targetName(target))); }
@@ -107,6 +107,7 @@ public:
     std::vector<std::string> calls;
     FrameConstants frameConstants{};
     std::uint32_t lights = 0;
+    bool acceptsCallerTarget = true;
 };
 
 struct Frame {
@@ -269,6 +270,20 @@ TEST(FramePipeline, CallerTargetGetsTheFinalImageAndTheBackBufferNothing)
                                               "pass copy b1 d0 r0x0", "unbind 1@0", "backbuffer"}));
     EXPECT_EQ(frame.device.linesStarting("clear CallerTarget").size(), 1u);
     EXPECT_TRUE(frame.device.linesStarting("clear SceneColourA").empty());
+}
+
+// A target the device cannot draw into (another size, say) must not swallow the frame.
+TEST(FramePipeline, RefusedCallerTargetSendsTheFrameToTheBackBuffer)
+{
+    Frame frame;
+    frame.manager.init(320, 200);
+    frame.device.acceptsCallerTarget = false;
+    frame.draw(allOn(), reinterpret_cast<FrameTarget*>(&frame));
+    EXPECT_TRUE(frame.device.linesStarting("clear CallerTarget").empty());
+    EXPECT_TRUE(frame.device.linesStarting("targets CallerTarget").empty());
+    EXPECT_EQ(frame.device.linesStarting("clear SceneColourA").size(), 1u);
+    EXPECT_EQ(frame.device.calls.back(), "unbind 1@0");
+    EXPECT_EQ(frame.device.linesStarting("backbuffer").size(), 1u);
 }
 
 TEST(FramePipeline, NoLightsQueuedDrawsNoVolumes)

@@ -16,6 +16,8 @@ const std::vector<Registration> kShaders = {
     {"debugdrawer.glsl", {}},
     {"post_copy.glsl", {"DEPTH"}},
     {"gui.glsl", {}},
+    {"light_point.glsl", {}},
+    {"light_spot.glsl", {}},
 };
 
 class ShaderBuildTest : public ::testing::Test {
@@ -111,10 +113,13 @@ TEST_F(ShaderBuildTest, AnEditedIncludeRebuildsOnlyItsIncluders)
     m_data.appendToShader("camera.glsl", "\n// a comment changes the file's checksum\n");
     m_log.clear();
     start();
-    // Only the debug drawer includes the camera blocks: its two stages compile again.
-    EXPECT_EQ(m_log.count("Started compiling shader: '$GAME_DATA/Shaders/glsl/debugdrawer.glsl'"), 2) << m_log.dump();
-    EXPECT_EQ(m_log.count("Started compiling shader"), 2) << m_log.dump();
-    EXPECT_EQ(m_log.count("Loaded shader from cache: "), stages - 2);
+    // The debug drawer and the two light volumes include the camera blocks: their two stages
+    // each compile again, the GUI and copy shaders come from the cache.
+    for (const char* includer : {"debugdrawer", "light_point", "light_spot"})
+        EXPECT_EQ(m_log.count(std::string("Started compiling shader: '$GAME_DATA/Shaders/glsl/") + includer + ".glsl'"), 2)
+            << includer << "\n" << m_log.dump();
+    EXPECT_EQ(m_log.count("Started compiling shader"), 6) << m_log.dump();
+    EXPECT_EQ(m_log.count("Loaded shader from cache: "), stages - 6);
     EXPECT_TRUE(permutation(0)->isUsable());
 
     // An edited source rebuilds its own stages only.

@@ -82,14 +82,23 @@ inline int countInSummary(const std::string& output, const char* pattern, int mi
     return std::regex_search(output, match, std::regex(pattern)) ? std::stoi(match[1]) : missing;
 }
 
-inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
+// A child started and not yet waited for; several may run at once.
+struct FreshProcess {
+    pid_t pid = -1;
+    std::string outputPath;
+    std::chrono::seconds timeLimit{120};
+    std::chrono::steady_clock::time_point started;
+};
+
+inline FreshProcess startFreshProcess(const FreshProcessOptions& options)
 {
-    FreshProcessRun run;
+    FreshProcess process;
+    process.timeLimit = options.timeLimit;
 
     // All of it before the fork.
     char self[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) return run;
+    if (length <= 0) return process;
     std::vector<std::string> arguments = {self, "--gtest_filter=" + options.filter};
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -109,7 +118,7 @@ inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
     CPU_ZERO(&processors);
     if (options.cores > 0) {
         cpu_set_t current;
-        if (::sched_getaffinity(0, sizeof(current), &current) != 0) return run;
+        if (::sched_getaffinity(0, sizeof(current), &current) != 0) return process;
         for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < options.cores; ++cpu) {
             if (!CPU_ISSET(cpu, &current)) continue;
             CPU_SET(cpu, &processors);
@@ -119,7 +128,7 @@ inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
 
     std::string outputPath = ::testing::TempDir() + "vorlix-child-XXXXXX";
     const int output = ::mkstemp(outputPath.data());
-    if (output < 0) return run;
+    if (output < 0) return process;
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -131,14 +140,27 @@ inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
     ::close(output);
     if (child < 0) {
         ::unlink(outputPath.c_str());
-        return run;
+        return process;
     }
+    process.pid = child;
+    process.outputPath = outputPath;
+    process.started = std::chrono::steady_clock::now();
+    return process;
+}
+
+// Waits for the child (killing it past its time limit) and reads what it reported.
+inline FreshProcessRun finishFreshProcess(const FreshProcess& process)
+{
+    FreshProcessRun run;
+    if (process.pid <= 0) return run;
     run.started = true;
+    const pid_t child = process.pid;
+    const std::string& outputPath = process.outputPath;
 
     // A child that does not end is killed after the limit, so a deadlock fails instead of hanging.
     int status = 0;
     pid_t ended = 0;
-    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+    const auto deadline = process.started + process.timeLimit;
     while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (ended == 0) {
@@ -161,6 +183,11 @@ inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
     run.skipped = countInSummary(run.output, R"(\[  SKIPPED \] (\d+) tests?, listed below)", 0);
     run.failed = countInSummary(run.output, R"(\[  FAILED  \] (\d+) tests?, listed below)", 0);
     return run;
+}
+
+inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
+{
+    return finishFreshProcess(startFreshProcess(options));
 }
 
 }  // namespace testsupport

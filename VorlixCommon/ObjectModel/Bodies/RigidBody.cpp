@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -481,7 +482,8 @@ bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
 {
     if (computeShapeGroups() < 2) return false;
     auto last = std::prev(m_shapeGroups.end());
-    const std::set<std::int32_t> indexes = last->second;
+    // Taken out of the map rather than copied: a group can hold most of a large body.
+    const std::set<std::int32_t> indexes = std::move(last->second);
     m_shapeGroups.erase(last);
 
     // Highest index first: a removal moves only the last shape into the freed slot, so every index

@@ -10,6 +10,7 @@
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -39,14 +40,7 @@ bool isSeatKind(const ControllerBase& controller)
 
 }  // namespace
 
-const std::string& Character::defaultCustomization()
-{
-    static const std::string kDefault =
-        "{\"version\":1,\"chest\":\"char_male_chest01\",\"feet\":\"char_male_feet01\",\"hair\":\"char_male_hair01\","
-        "\"hands\":\"char_male_hands01\",\"head\":\"char_male_head01\",\"legs\":\"char_male_legs01\","
-        "\"name\":\"char_male\"}";
-    return kDefault;
-}
+const std::string& Character::defaultCustomization() { return CharacterCustomization::defaultText(); }
 
 Character::Character(std::int32_t id, std::uint16_t worldId, std::uint64_t ownerId, const btVector3& position)
     : NetObj(id), m_uWorldId(worldId), m_ownerId(ownerId), m_position(position), m_customization(defaultCustomization())
@@ -62,6 +56,29 @@ bool Character::setCustomization(const std::string& text)
     if (text.size() > kMaxCustomizationBytes) return false;
     m_customization = text;
     return true;
+}
+
+void Character::broadcastEvent(std::uint8_t event) const
+{
+    if (!g_vorlixMessageManager) return;
+    BitStream payload;
+    payload.write(static_cast<std::int32_t>(getId()));
+    payload.write(event);
+    g_vorlixMessageManager->queueMessage(MessageManager::Receiver_GameObjectManager, payload);
+}
+
+btVector3 Character::sweepCapsule(const btVector3& from, const btVector3& delta)
+{
+    std::shared_ptr<PhysicsBase> physics = getWorldPhysics(0);
+    if (!physics) {
+        LOG_WARNING("No world 0 to place a character in; it stays at its start.");
+        return from;
+    }
+    CharacterCapsuleShape capsule(kRadius, kStandingHeight, kAabbExpansion);
+    PhysicsHit hit;
+    hit.fraction = 1.0f;
+    if (!physics->convexSweepClosest(&capsule, from, delta, hit)) hit.fraction = 1.0f;
+    return from + delta * hit.fraction;
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 
 #include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/ObjectModel/Characters/CharacterCustomization.h"
 #include "VorlixCommon/ObjectModel/Characters/CharacterMovement.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 
@@ -38,6 +39,16 @@ private:
     btVector3 m_aabbExpansion;
 };
 
+// What a player's character did that the other players' views show (tool animations, the jump).
+enum class ECharacterEvent : std::uint8_t {
+    BuildRequested = 1,
+    BuildOnBearingRequested = 2,
+    RemovalStarted = 3,
+    RemovalAbandoned = 4,
+    RemovalDone = 5,
+    Jump = 6,
+};
+
 struct EquippedTool {
     Uuid uuid;
     std::uint32_t toolId = 0xFFFFFFFFu;
@@ -46,7 +57,7 @@ struct EquippedTool {
 class Character : public NetObj {
 public:
     static constexpr float kMass = 75.0f;
-    static constexpr std::size_t kMaxCustomizationBytes = 2047;
+    static constexpr std::size_t kMaxCustomizationBytes = CharacterCustomization::kMaxBytes;
 
     // Server: a new character of the owner at the position.
     Character(std::int32_t id, std::uint16_t worldId, std::uint64_t ownerId, const btVector3& position);
@@ -83,6 +94,11 @@ public:
     bool setSeatController(const std::shared_ptr<ControllerBase>& controller);
     void setEquippedTool(const EquippedTool& tool);
     void addImpulse(const btVector3& impulse) { m_pendingImpulse += impulse; }
+    // Queues {id, event} for the object managers of every participant.
+    void broadcastEvent(std::uint8_t event) const;
+    // Where a standing capsule swept from `from` along `delta` through world 0 first touches
+    // something (from + delta when nothing; from when there is no world 0).
+    static btVector3 sweepCapsule(const btVector3& from, const btVector3& delta);
 
     const std::shared_ptr<CharacterController>& getController() const { return m_controller; }
     const btVector3& getPosition() const { return m_position; }

@@ -108,6 +108,7 @@ public:
 
     const Uuid& getShapeUuid() const { return m_shapeUuid; }
     std::uint32_t getColor() const { return m_color; }
+    void setColor(std::uint32_t color) { m_color = color; }
     std::uint16_t getWorldId() const { return m_uWorldId; }
     void setWorldId(std::uint16_t worldId) { m_uWorldId = worldId; }
     const Vec3i& getPositionA() const { return m_positionA; }

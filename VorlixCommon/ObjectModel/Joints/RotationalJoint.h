@@ -41,6 +41,9 @@ public:
     MotorState& motorState() { return m_motorState; }
     const HingeState& getPublishedHingeState() const { return m_publishedHingeState; }
     const MotorState& getAppliedMotorState() const { return m_appliedMotorState; }
+    // From within the physics phase: the command acts in this very step, not after the next
+    // synchronize.
+    void setMotorStateNow(const MotorState& motor) { m_motorState = m_appliedMotorState = motor; }
     bool isMotorEnabled() const { return m_motorEnabled; }
 
     // The motor speed of target-angle mode: the shortest way round to the target, at most

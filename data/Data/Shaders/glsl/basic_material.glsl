@@ -3,6 +3,8 @@
 // Blocks of the basic materials. Vertex words after the position are kept as raw bits: instance
 // value, face code (the face's axis and sign in the top five bits), render attribute and colour
 // (red in the low byte). GBUFFER writes colour and view-space normal; SHADOW_PASS draws depth only.
+// INSTANCE_MATRIX places each instance by the world matrix rows of its instance record instead of
+// the world constants.
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -14,6 +16,16 @@ layout(location = 0) in vec4 inPosition;
 layout(location = 1) in vec3 inWords;
 layout(location = 0) out vec3 vNormal;
 layout(location = 1) out vec3 vColour;
+#ifdef INSTANCE_MATRIX
+layout(location = 11) in vec4 inWorldRow0;
+layout(location = 12) in vec4 inWorldRow1;
+layout(location = 13) in vec4 inWorldRow2;
+layout(location = 14) in vec4 inWorldRow3;
+
+mat4 worldMatrix() { return transpose(mat4(inWorldRow0, inWorldRow1, inWorldRow2, inWorldRow3)); }
+#else
+mat4 worldMatrix() { return world; }
+#endif
 
 vec3 faceNormal(uint code)
 {
@@ -33,8 +45,9 @@ void mainVS()
     uint code = floatBitsToUint(inWords.x);
     uint colour = floatBitsToUint(inWords.z);
     vColour = vec3(colour & 0xffu, (colour >> 8) & 0xffu, (colour >> 16) & 0xffu) / 255.0;
-    vNormal = mat3(view) * (mat3(world) * faceNormal(code));
-    gl_Position = projection * (view * (world * vec4(inPosition.xyz, 1.0)));
+    mat4 placement = worldMatrix();
+    vNormal = mat3(view) * (mat3(placement) * faceNormal(code));
+    gl_Position = projection * (view * (placement * vec4(inPosition.xyz, 1.0)));
 }
 #endif
 

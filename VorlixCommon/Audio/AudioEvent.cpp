@@ -1,0 +1,129 @@
+#include "VorlixCommon/Audio/AudioEvent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/audio/AudioDevice.h"
+
+namespace {
+// Longest smoothing window kept; larger requests are held to it.
+constexpr std::size_t kMaxSmoothing = 64;
+
+platform::audio::Vec3 toDevice(const Vec3f& v)
+{
+    return {v.x, v.y, v.z};
+}
+}  // namespace
+
+AudioEvent::AudioEvent(AudioEventDescription description, platform::audio::AudioDevice* device,
+                       std::function<std::uint64_t()> clockMilliseconds)
+    : m_description(std::move(description)), m_device(device), m_clock(std::move(clockMilliseconds))
+{
+}
+
+AudioEvent::~AudioEvent()
+{
+    if (m_device && m_voice) m_device->stop(m_voice);
+}
+
+void AudioEvent::start()
+{
+    if (m_bReleased) return;
+    if (m_device) {
+        if (m_voice) m_device->stop(m_voice);
+        platform::audio::PlayRequest request;
+        request.sound = m_description.name;
+        request.position = toDevice(m_position);
+        request.volume = m_volume;
+        request.looping = m_description.looping;
+        m_voice = m_device->play(request);
+        if (m_voice && m_timeline > 0.0f) m_device->setOffset(m_voice, m_timeline);
+    }
+    m_bPlaying = true;
+}
+
+void AudioEvent::stop(bool)
+{
+    halt();
+}
+
+void AudioEvent::requestStop(bool)
+{
+    halt();
+}
+
+void AudioEvent::halt()
+{
+    if (m_device && m_voice) m_device->stop(m_voice);
+    m_voice = 0;
+    m_bPlaying = false;
+}
+
+bool AudioEvent::isPlaying() const
+{
+    if (!m_bPlaying) return false;
+    // A one-shot that ran out on a real device is over; a voice the device could not start (0)
+    // keeps the state its owner set.
+    return !m_device || m_voice == 0 || m_device->isPlaying(m_voice);
+}
+
+void AudioEvent::release(bool)
+{
+    halt();
+    m_bReleased = true;
+}
+
+void AudioEvent::syncTimeline()
+{
+    if (m_description.length <= 0.0f || !m_clock) return;
+    const auto lengthMs = static_cast<std::uint64_t>(std::llround(m_description.length * 1000.0f));
+    if (lengthMs == 0) return;
+    m_timeline = static_cast<float>(m_clock() % lengthMs) / 1000.0f;
+    if (m_device && m_voice) m_device->setOffset(m_voice, m_timeline);
+}
+
+void AudioEvent::setVolume(float volume)
+{
+    m_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    applyToVoice();
+}
+
+void AudioEvent::setParameterSmoothing(const std::string& name, std::int32_t count)
+{
+    Parameter& parameter = m_parameters[name];
+    parameter.window = std::clamp<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 1, 1, kMaxSmoothing);
+    while (parameter.values.size() > parameter.window) parameter.values.pop_front();
+}
+
+void AudioEvent::setParameter(const std::string& name, float value)
+{
+    Parameter& parameter = m_parameters[name];
+    parameter.values.push_back(value);
+    while (parameter.values.size() > parameter.window) parameter.values.pop_front();
+}
+
+float AudioEvent::getParameter(const std::string& name) const
+{
+    auto it = m_parameters.find(name);
+    if (it == m_parameters.end() || it->second.values.empty()) return 0.0f;
+    const auto& values = it->second.values;
+    return std::accumulate(values.begin(), values.end(), 0.0f) / static_cast<float>(values.size());
+}
+
+void AudioEvent::set3DAttributes(const Vec3f& position, const Vec3f& velocity, const Vec3f&, const Vec3f&)
+{
+    m_position = position;
+    m_velocity = velocity;
+    applyToVoice();
+}
+
+void AudioEvent::applyToVoice() const
+{
+    if (!m_device || !m_voice) return;
+    platform::audio::VoiceSettings settings;
+    settings.position = toDevice(m_position);
+    settings.velocity = toDevice(m_velocity);
+    settings.volume = m_volume;
+    m_device->update(m_voice, settings);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The audio event instance of the game: it keeps its whole state (playing, parameters with their
+// smoothing, volume, 3-D placement, timeline) whether or not a device plays it, and drives one
+// voice of the device while it plays. Without a device, or on a device that cannot play the
+// sound, it is silent and behaves the same to its owner.
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "VorlixCommon/Audio/AudioEventInterface.h"
+
+namespace platform::audio {
+class AudioDevice;
+}
+
+struct AudioEventDescription {
+    std::string name;
+    bool looping = true;
+    // Seconds; 0 keeps the timeline at its start.
+    float length = 0.0f;
+};
+
+class AudioEvent : public AudioEventInterface {
+public:
+    // `device` may be null and must outlive the event. `clockMilliseconds` is the shared audio
+    // clock that syncTimeline reads.
+    AudioEvent(AudioEventDescription description, platform::audio::AudioDevice* device,
+               std::function<std::uint64_t()> clockMilliseconds);
+    ~AudioEvent() override;
+    AudioEvent(const AudioEvent&) = delete;
+    AudioEvent& operator=(const AudioEvent&) = delete;
+
+    void start() override;
+    // Fading needs the event's release cue, which plain sounds do not have: both forms stop now.
+    void stop(bool allowFadeOut) override;
+    void requestStop(bool immediate) override;
+    bool isPlaying() const override;
+    void release(bool allowFadeOut) override;
+    void syncTimeline() override;
+    void setVolume(float volume) override;
+    void setParameterSmoothing(const std::string& name, std::int32_t count) override;
+    void setParameter(const std::string& name, float value) override;
+    void set3DAttributes(const Vec3f& position, const Vec3f& velocity, const Vec3f& forward, const Vec3f& up) override;
+    const std::string& getName() const override { return m_description.name; }
+
+    // The parameter's value as the event hears it (the average when smoothed); 0 when never set.
+    float getParameter(const std::string& name) const;
+    float getVolume() const { return m_volume; }
+    Vec3f getPosition() const { return m_position; }
+    Vec3f getVelocity() const { return m_velocity; }
+    // Seconds into the event where the last syncTimeline put it.
+    float getTimelinePosition() const { return m_timeline; }
+    bool isReleased() const { return m_bReleased; }
+
+private:
+    struct Parameter {
+        std::size_t window = 1;
+        std::deque<float> values;
+    };
+    void applyToVoice() const;
+    // Every way of stopping ends here, so an override of one form never sees the others.
+    void halt();
+
+    AudioEventDescription m_description;
+    platform::audio::AudioDevice* m_device;
+    std::function<std::uint64_t()> m_clock;
+    std::uint32_t m_voice = 0;
+    bool m_bPlaying = false;
+    bool m_bReleased = false;
+    float m_volume = 1.0f;
+    float m_timeline = 0.0f;
+    Vec3f m_position;
+    Vec3f m_velocity;
+    std::map<std::string, Parameter> m_parameters;
+};

@@ -1,0 +1,67 @@
+#include "VorlixCommon/Audio/AudioEventFactory.h"
+
+#include "VorlixCommon/Constants/Hooks.h"
+#include "platform/audio/AudioDevice.h"
+
+AudioEventFactory::AudioEventFactory(platform::audio::AudioDevice* device)
+    : m_device(device), m_epoch(std::chrono::steady_clock::now())
+{
+}
+
+AudioEventFactory::~AudioEventFactory()
+{
+    if (m_bHooksInstalled) resetAudioHooks();
+}
+
+void AudioEventFactory::describe(const AudioEventDescription& description)
+{
+    std::lock_guard lock(m_mutex);
+    m_descriptions[description.name] = description;
+}
+
+AudioEventDescription AudioEventFactory::descriptionOf(const std::string& eventName) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_descriptions.find(eventName);
+    return it != m_descriptions.end() ? it->second : AudioEventDescription{eventName};
+}
+
+std::shared_ptr<AudioEventInterface> AudioEventFactory::create(const std::string& eventName)
+{
+    if (eventName.empty()) return nullptr;
+    return makeEvent(descriptionOf(eventName));
+}
+
+std::shared_ptr<AudioEvent> AudioEventFactory::makeEvent(const AudioEventDescription& description)
+{
+    return std::make_shared<AudioEvent>(description, m_device, [this] { return clockMilliseconds(); });
+}
+
+void AudioEventFactory::playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity)
+{
+    if (!m_device || eventName.empty()) return;
+    platform::audio::PlayRequest request;
+    request.sound = eventName;
+    request.position = {position.x, position.y, position.z};
+    const platform::audio::VoiceId voice = m_device->play(request);
+    if (voice) m_device->update(voice, {request.position, {velocity.x, velocity.y, velocity.z}, 1.0f, 1.0f});
+}
+
+void AudioEventFactory::installHooks()
+{
+    const auto create = [this](const std::string& name) { return this->create(name); };
+    controllerCreateAudioEventHook = create;
+    liftCreateAudioEventHook = create;
+    springJointCreateAudioEventHook = create;
+    pistonJointCreateAudioEventHook = create;
+    controllerPlayAudioHook = [this](const std::string& name, const Vec3f& position, const Vec3f& velocity, bool) {
+        playOneShot(name, position, velocity);
+    };
+    m_bHooksInstalled = true;
+}
+
+std::uint64_t AudioEventFactory::clockMilliseconds() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - m_epoch;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}

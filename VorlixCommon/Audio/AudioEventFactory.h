@@ -1,0 +1,42 @@
+#pragma once
+// Makes the game's audio event instances on one device and serves the engine's audio hooks with
+// them. Event names the factory was not told about still make instances: looping, of unknown
+// length, and silent unless the device has a sound of that name.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "VorlixCommon/Audio/AudioEvent.h"
+
+class AudioEventFactory {
+public:
+    // `device` may be null (no output at all) and must outlive the factory and its events.
+    explicit AudioEventFactory(platform::audio::AudioDevice* device);
+    // Resets the hooks when this factory installed them.
+    virtual ~AudioEventFactory();
+    AudioEventFactory(const AudioEventFactory&) = delete;
+    AudioEventFactory& operator=(const AudioEventFactory&) = delete;
+
+    void describe(const AudioEventDescription& description);
+    std::shared_ptr<AudioEventInterface> create(const std::string& eventName);
+    // A fire-and-forget 3-D sound.
+    void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
+    // Points the controller, lift and joint audio hooks at this factory.
+    void installHooks();
+    // Milliseconds since the factory was made: the clock every event's timeline follows.
+    std::uint64_t clockMilliseconds() const;
+
+protected:
+    virtual std::shared_ptr<AudioEvent> makeEvent(const AudioEventDescription& description);
+    platform::audio::AudioDevice* device() const { return m_device; }
+
+private:
+    AudioEventDescription descriptionOf(const std::string& eventName) const;
+
+    platform::audio::AudioDevice* m_device;
+    std::chrono::steady_clock::time_point m_epoch;
+    mutable std::mutex m_mutex;
+    std::map<std::string, AudioEventDescription> m_descriptions;
+    bool m_bHooksInstalled = false;
+};

@@ -1,0 +1,329 @@
+#include "VorlixCommon/Requests/ClientCommunication.h"
+
+#include <cmath>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Queue.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/Characters/CharacterMovement.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "VorlixCommon/ObjectModel/Lift/LiftRequests.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+
+ClientCommunication::ClientCommunication(RequestServices services) : m_services(std::move(services)) {}
+
+void ClientCommunication::onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson)
+{
+    if (m_joins != nullptr) m_joins->onPlayerJoined(userId, name, characterJson);
+}
+
+void ClientCommunication::onPlayerLeft(std::uint64_t userId)
+{
+    if (m_joins != nullptr) m_joins->onPlayerLeft(userId);
+}
+
+// Requests reach the handlers only while the session has its object registry.
+#define VORLIX_REQUEST(name, Args, call)                       \
+    void ClientCommunication::name Args                        \
+    {                                                          \
+        if (m_services.registry != nullptr) (void)(call);      \
+    }
+VORLIX_REQUEST(onBuild, (std::uint64_t userId, const BuildRecord& record), handleBuildShape(record, userId))
+VORLIX_REQUEST(onRemove, (std::uint64_t userId, const RemoveRecord& record), handleRemoveShape(record, userId))
+VORLIX_REQUEST(onPaint, (std::uint64_t userId, const PaintRecord& record), handlePaintShape(record, userId))
+VORLIX_REQUEST(onPaintJoint, (std::uint64_t userId, const JointPaintRecord& record), handlePaintJoint(record, userId))
+VORLIX_REQUEST(onRemoveJoint, (std::uint64_t userId, std::uint32_t jointId), handleRemoveJoint(jointId, userId))
+VORLIX_REQUEST(onPlaceLift, (std::uint64_t userId, const PlaceLiftRecord& record), handlePlaceLift(record, userId))
+VORLIX_REQUEST(onClearLift, (std::uint64_t userId, std::uint32_t liftId), handleClearLift(liftId, userId))
+VORLIX_REQUEST(onHit, (std::uint64_t userId, const HitRecord& record), handleHit(record, userId))
+VORLIX_REQUEST(onConnect, (std::uint64_t userId, const ConnectRecord& record), handleConnect(record, userId))
+VORLIX_REQUEST(onTransactions, (std::uint64_t userId, const std::vector<TransactionRecord>& batch),
+               handleTransactions(batch, userId))
+VORLIX_REQUEST(onInputState, (std::uint64_t userId, const InputStateMessage& input), setInputState(input, userId))
+#undef VORLIX_REQUEST
+
+void ClientCommunication::onWeld(std::uint64_t userId, std::uint8_t id, const WeldRequest& request)
+{
+    if (m_services.registry == nullptr) return;
+    if (id == ID_C_MERGE_BODIES) {
+        (void)handleMergeBodies(request.idA, request.idB, userId);
+        return;
+    }
+    // Welding shapes and joints is not offered to clients yet.
+    logInfo("Weld request from user ", userId, " refused: welding is not served");
+}
+
+void ClientCommunication::onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state)
+{
+    if (m_services.registry == nullptr) return;
+    if (id == ID_C_CONTROLLER_ACTION)
+        (void)handleControllerAction(objectId, state, userId);
+    else if (id == ID_C_LIFT_ACTION)
+        (void)handleLiftAction(objectId, state, userId);
+}
+
+// ---- Shared checks --------------------------------------------------------------------------------
+
+bool ClientCommunication::acceptSender(std::uint64_t userId, const char* request, RequestSender& sender) const
+{
+    sender = m_services.senderOf ? m_services.senderOf(userId) : RequestSender{};
+    if (!sender.known) {
+        logInfo(request, " from user ", userId, " refused: no client record");
+        return false;
+    }
+    if (!sender.character) {
+        logInfo(request, " from user ", userId, " refused: the player has no character");
+        return false;
+    }
+    return true;
+}
+
+bool ClientCommunication::withinReach(const RequestSender& sender, std::uint16_t worldId, const btVector3& point,
+                                      const char* request) const
+{
+    const Character& character = *sender.character;
+    if (character.getWorldId() != worldId) {
+        logInfo(request, " from user ", character.getOwnerId(), " refused: the target is in another world");
+        return false;
+    }
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z()) ||
+        character.getPosition().distance(point) > requestlimits::kReach) {
+        logInfo(request, " from user ", character.getOwnerId(), " refused: the target is out of reach");
+        return false;
+    }
+    return true;
+}
+
+bool ClientCommunication::mayChangeBody(const RigidBody& body, std::uint64_t userId, const char* request) const
+{
+    if (!body.isStatic() || !body.isOnLift()) return true;
+    const auto lift = m_services.registry->getLift(static_cast<const StaticBody&>(body).getLiftId());
+    if (!lift || lift->getOwnerId() == userId) return true;
+    logInfo(request, " from user ", userId, " refused: body ", body.getId(), " stands on another player's lift");
+    return false;
+}
+
+bool ClientCommunication::moveItems(const RequestSender& sender, const std::map<Uuid, std::int32_t>& items,
+                                    bool add) const
+{
+    if (!m_services.inventoryMode || items.empty()) return true;
+    ContainerManager2* containers = m_services.containers;
+    if (containers == nullptr) return false;
+    const auto inventory = containers->getContainer(sender.inventoryId);
+    if (!inventory || !containers->beginTransaction()) return false;
+    for (const auto& [uuid, count] : items) {
+        ItemData item;
+        item.uuid = uuid;
+        if (add)
+            containers->addItem(inventory, item, count, true);
+        else
+            containers->removeItem(inventory, item, count, true);
+    }
+    if (!containers->endTransaction()) return false;
+    if (const auto hotbar = containers->getContainer(sender.hotbarId)) hotbar->markChanged();
+    return true;
+}
+
+void ClientCommunication::playAudio(const std::string& name, const AudioParameters& parameters,
+                                    const btVector3& position, bool broadcast) const
+{
+    if (m_services.playAudio) m_services.playAudio(name, parameters, position, broadcast);
+}
+
+PhysicsBase* ClientCommunication::physicsOf(std::uint16_t worldId) const
+{
+    return m_services.physicsOf ? m_services.physicsOf(worldId) : nullptr;
+}
+
+std::uint32_t ClientCommunication::defaultColorOf(const Uuid& uuid) const
+{
+    const ShapeEntry* entry = m_services.shapes != nullptr ? m_services.shapes->findShapeEntry(uuid) : nullptr;
+    return entry != nullptr ? entry->m_color : 0;
+}
+
+void ClientCommunication::tidyBody(const std::shared_ptr<RigidBody>& body, bool split)
+{
+    GOMBase& registry = *m_services.registry;
+    std::shared_ptr<Lift> lift;
+    if (body->isStatic() && body->isOnLift())
+        lift = registry.getLift(std::static_pointer_cast<StaticBody>(body)->getLiftId());
+    if (body->getShapeCount() == 0) {
+        if (lift) lift->removeBody(std::static_pointer_cast<StaticBody>(body));
+        body->destroy();
+    } else if (split) {
+        registry.separateBody(body);
+    }
+    if (lift) lift->validateBodies();
+}
+
+// ---- Small requests -------------------------------------------------------------------------------
+
+bool ClientCommunication::handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t bodyIdB, std::uint64_t senderUserId)
+{
+    RequestSender sender;
+    if (!acceptSender(senderUserId, "Merge request", sender)) return false;
+    GOMBase& registry = *m_services.registry;
+    const auto target = registry.getBody(static_cast<std::int32_t>(bodyIdA));
+    const auto source = registry.getBody(static_cast<std::int32_t>(bodyIdB));
+    if (!StaticBody::acceptClientMerge(target, source, sender.character->getPosition(), requestlimits::kReach))
+        return false;
+    if (!mayChangeBody(*target, senderUserId, "Merge request") || !mayChangeBody(*source, senderUserId, "Merge request"))
+        return false;
+    return std::static_pointer_cast<StaticBody>(target)->mergeBody(source);
+}
+
+bool ClientCommunication::setInputState(const InputStateMessage& input, std::uint64_t senderUserId)
+{
+    const RequestSender sender = m_services.senderOf ? m_services.senderOf(senderUserId) : RequestSender{};
+    if (!sender.character) {
+        LOG_ERROR("Failed to set input state for user: ", senderUserId);
+        return false;
+    }
+    PackedMovementState packed;
+    packed.bytes = {input.movementFlags, input.angle1, input.angle2, input.angle3};
+    sender.character->setMovementState(unpackMovementState(packed));
+    return true;
+}
+
+// ---- Interactables --------------------------------------------------------------------------------
+
+bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId)
+{
+    const auto controller = m_services.registry->getController(static_cast<std::int32_t>(controllerId));
+    if (!controller || controller->wantsDestruction()) {
+        logInfo("Controller action from user ", senderUserId, ": controller ", controllerId, " not found");
+        return false;
+    }
+    // Each kind checks who may act on it (a seat its own occupant, for instance).
+    controller->readClientStateFrom(senderUserId, in);
+    return true;
+}
+
+bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64_t senderUserId)
+{
+    RequestSender sender;
+    if (!acceptSender(senderUserId, "Connect request", sender)) return false;
+    GOMBase& registry = *m_services.registry;
+    const auto source = registry.getController(static_cast<std::int32_t>(record.controllerId));
+    if (!source || source->wantsDestruction()) return false;
+    const auto host = source->getHostChildShape();
+    const auto hostBody = host ? std::dynamic_pointer_cast<RigidBody>(host->getParentBody()) : nullptr;
+    const btVector3 where = hostBody ? hostBody->getWorldTransform() * host->getLocalTransform().getOrigin()
+                                     : source->getWorldMatrix().getOrigin();
+    if (!withinReach(sender, hostBody ? hostBody->getWorldId() : sender.character->getWorldId(), where,
+                     "Connect request"))
+        return false;
+
+    const bool connect = (record.flags & 0x10) != 0;
+    const bool disconnect = (record.flags & 0x20) != 0;
+    if (record.flags & 0x01) {
+        const auto target = registry.getController(static_cast<std::int32_t>(record.targetId));
+        if (!target || target == source || (record.flags & 0xC0) != 0) return false;
+        if (disconnect && source->findController(target)) return source->disconnectController(target);
+        if (connect && !source->findController(target)) {
+            // Types, the child's free slots and the link count are the server's to check.
+            if (!source->canConnectController(target, false)) {
+                logInfo("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
+                        " cannot drive ", record.targetId);
+                return false;
+            }
+            return source->connectController(target);
+        }
+        return false;
+    }
+    if (record.flags & 0x02) {
+        const auto joint = registry.getJoint(static_cast<std::int32_t>(record.targetId));
+        if (!joint) return false;
+        if (record.flags & 0xC0) return false;  // no kind reverses joints on request
+        if (disconnect && source->findJoint(joint)) return source->disconnectJoint(joint);
+        if (connect && !source->findJoint(joint)) {
+            if (!source->canConnectJoint(joint, false)) {
+                logInfo("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
+                        " cannot drive joint ", record.targetId);
+                return false;
+            }
+            return source->connectJoint(joint);
+        }
+    }
+    return false;
+}
+
+bool ClientCommunication::handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId)
+{
+    ContainerManager2* containers = m_services.containers;
+    const RequestSender sender = m_services.senderOf ? m_services.senderOf(senderUserId) : RequestSender{};
+    if (containers == nullptr || !sender.known) return false;
+    Queue<TransactionParameter, int> parameters;
+    for (const TransactionRecord& record : batch) parameters.push(TransactionParameter::fromRecord(record));
+    ContainerAccess access;
+    access.grantsItems = !m_services.inventoryMode;
+    access.mayUse = [&sender](std::int32_t id) { return id == sender.inventoryId || id == sender.hotbarId; };
+    return containers->processClientTransaction(parameters, access);
+}
+
+// ---- Lifts ----------------------------------------------------------------------------------------
+
+std::shared_ptr<Lift> ClientCommunication::handlePlaceLift(const PlaceLiftRecord& record, std::uint64_t ownerUserId)
+{
+    RequestSender sender;
+    if (!acceptSender(ownerUserId, "Place lift request", sender)) return nullptr;
+    GOMBase& registry = *m_services.registry;
+    const btVector3 position(float(record.position.x), float(record.position.y), float(record.position.z));
+    if (!withinReach(sender, sender.character->getWorldId(), position * 0.25f, "Place lift request")) return nullptr;
+    if (const auto old = registry.getLiftByOwner(ownerUserId)) {
+        old->releaseAllBodies();
+        if (!old->wantsDestruction()) old->destroy();
+    }
+    auto lift = registry.createLift(ownerUserId, position, static_cast<std::int32_t>(record.level));
+    if (!lift) return nullptr;
+    if (record.bodyId > 0) {
+        if (const auto body = registry.getBody(record.bodyId)) {
+            RigidBody::BodySet creation;
+            body->getCreationBodies(creation);
+            for (const auto& member : creation) {
+                if (!member->isDynamic() && !member->isGhost()) return lift;
+            }
+            const Vec3i anchor(static_cast<std::int32_t>(std::lround(record.offset.x)),
+                               static_cast<std::int32_t>(std::lround(record.offset.y)),
+                               static_cast<std::int32_t>(std::lround(record.offset.z)));
+            lift->placeBodies(creation, static_cast<std::int32_t>(record.rotation), anchor);
+        }
+    }
+    lift->validateBodies();
+    return lift;
+}
+
+bool ClientCommunication::handleClearLift(std::uint32_t liftId, std::uint64_t senderUserId)
+{
+    const auto lift = m_services.registry->getLift(static_cast<std::int32_t>(liftId));
+    if (!lift) return false;
+    if (lift->getOwnerId() != senderUserId) {
+        logInfo("Clear lift request from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
+                lift->getOwnerId());
+        return false;
+    }
+    lift->destroyAllBodies();
+    return true;
+}
+
+bool ClientCommunication::handleLiftAction(std::uint32_t liftId, BitStream& in, std::uint64_t senderUserId)
+{
+    return ::handleLiftAction(*m_services.registry, senderUserId, liftId, in);
+}
+
+Vec3i ClientCommunication::splitGridPosition(Vec3i& position)
+{
+    Vec3i origin;
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t remainder = position[i] % 16;
+        origin[i] = position[i] - remainder;
+        position[i] = remainder;
+    }
+    return origin;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The server's answers to what clients ask of the world: building, removing and painting shapes
+// and joints, placing, clearing and moving lifts, using and wiring interactable parts, container
+// transactions, merging and welding, and sledgehammer hits. Every request is checked against its
+// sender before anything changes: the sender must be a joined client with a character, objects
+// it names must lie within reach of that character, lifts must be its own, and records must hold
+// values a world can take. A refusal changes nothing and is logged; nothing is answered unless
+// stated (an unknown shape gets message 136 through the exception the dispatch catches).
+//
+// Main thread, inside the server's packet dispatch, while the simulation is not running.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <LinearMath/btTransform.h>
+
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Framework/Vec3i.h"
+#include "VorlixCommon/Network/NetworkServer.h"
+#include "VorlixCommon/Network/RequestRecords.h"
+
+class Character;
+class ChildShape;
+class ContainerManager2;
+class GOMBase;
+class Joint;
+class Lift;
+class PhysicsBase;
+class RigidBody;
+class ShapeManager;
+struct BlockDestructionRequest;
+struct ShapeDestructionRequest;
+
+// What the handlers need to know of one sender beyond the object registry.
+struct RequestSender {
+    bool known = false;  // has a client record
+    std::shared_ptr<Character> character;
+    std::int32_t playerId = 0;
+    std::int32_t inventoryId = -1;
+    std::int32_t hotbarId = -1;
+};
+
+using AudioParameters = std::map<std::string, float>;
+
+// The session around the handlers. Every hook may be empty.
+struct RequestServices {
+    GOMBase* registry = nullptr;
+    ShapeManager* shapes = nullptr;
+    ContainerManager2* containers = nullptr;
+    std::function<PhysicsBase*(std::uint16_t worldId)> physicsOf;
+    std::function<RequestSender(std::uint64_t userId)> senderOf;
+    // Game mode 14: building takes items and removing gives them back.
+    bool inventoryMode = false;
+    // Audio event (name, parameters, position, broadcast to every client).
+    std::function<void(const std::string&, const AudioParameters&, const btVector3&, bool)> playAudio;
+    // Visual effect for every client (name, position).
+    std::function<void(const std::string&, const btVector3&)> sendEffect;
+    std::function<void(const BlockDestructionRequest&)> queueBlockDestruction;
+    std::function<void(const ShapeDestructionRequest&)> queueShapeDestruction;
+};
+
+namespace requestlimits {
+// How far from its character a player may build, remove, paint, wire, hit or merge, in world
+// units (a little more than the build tool's aim distance, so lag does not refuse honest work).
+inline constexpr float kReach = 10.0f;
+// The push of a sledgehammer hit; the client's own strength is ignored.
+inline constexpr float kHammerImpulse = 1000.0f;
+// A hit point may lie this far outside the hit shape's cells (world units).
+inline constexpr float kHitTolerance = 0.125f;
+}  // namespace requestlimits
+
+class ClientCommunication : public ServerRequestHandler {
+public:
+    explicit ClientCommunication(RequestServices services);
+
+    // Joins and leaves go to the session's own handler; every other request is answered here.
+    void setJoinHandler(ServerRequestHandler* joins) { m_joins = joins; }
+    RequestServices& services() { return m_services; }
+
+    // ---- ServerRequestHandler -------------------------------------------------------------------
+    void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
+    void onPlayerLeft(std::uint64_t userId) override;
+    void onBuild(std::uint64_t userId, const BuildRecord& record) override;
+    void onRemove(std::uint64_t userId, const RemoveRecord& record) override;
+    void onPaint(std::uint64_t userId, const PaintRecord& record) override;
+    void onPaintJoint(std::uint64_t userId, const JointPaintRecord& record) override;
+    void onRemoveJoint(std::uint64_t userId, std::uint32_t jointId) override;
+    void onPlaceLift(std::uint64_t userId, const PlaceLiftRecord& record) override;
+    void onClearLift(std::uint64_t userId, std::uint32_t liftId) override;
+    void onHit(std::uint64_t userId, const HitRecord& record) override;
+    void onConnect(std::uint64_t userId, const ConnectRecord& record) override;
+    void onWeld(std::uint64_t userId, std::uint8_t id, const WeldRequest& request) override;
+    void onTransactions(std::uint64_t userId, const std::vector<TransactionRecord>& batch) override;
+    void onInputState(std::uint64_t userId, const InputStateMessage& input) override;
+    void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) override;
+
+    // ---- Build (146) ----------------------------------------------------------------------------
+    // True when a block or part was placed. Throws InvalidShapeException for an unknown uuid.
+    bool handleBuildShape(const BuildRecord& record, std::uint64_t senderUserId);
+    bool placeJointPart(const BuildRecord& record);
+    std::shared_ptr<Joint> createJointForShape(const Uuid& uuid);
+    bool placeOnTarget(const BuildRecord& record, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
+    bool isPlacementFree(std::int32_t bodyId, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
+    void mergeTouchingStaticBodies(const std::shared_ptr<RigidBody>& body, const std::shared_ptr<ChildShape>& childShape);
+
+    // ---- Removal (147, 150) ---------------------------------------------------------------------
+    bool handleRemoveShape(const RemoveRecord& record, std::uint64_t senderUserId);
+    bool handleRemoveJoint(std::uint32_t jointId, std::uint64_t senderUserId);
+    bool removeLift(std::uint32_t liftId, std::uint64_t senderUserId);
+
+    // ---- Paint (148, 149) -----------------------------------------------------------------------
+    bool handlePaintShape(const PaintRecord& record, std::uint64_t senderUserId);
+    bool handlePaintJoint(const JointPaintRecord& record, std::uint64_t senderUserId);
+    void paintBlockRegion(const Vec3i& regionMin, const Vec3i& regionMax, std::uint32_t color,
+                          const std::shared_ptr<RigidBody>& body);
+
+    // ---- Lifts (151, 152, 171) ------------------------------------------------------------------
+    std::shared_ptr<Lift> handlePlaceLift(const PlaceLiftRecord& record, std::uint64_t ownerUserId);
+    bool handleClearLift(std::uint32_t liftId, std::uint64_t senderUserId);
+    bool handleLiftAction(std::uint32_t liftId, BitStream& in, std::uint64_t senderUserId);
+
+    // ---- Interactables (169, 154, 163) ----------------------------------------------------------
+    bool handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId);
+    bool handleConnect(const ConnectRecord& record, std::uint64_t senderUserId);
+    bool handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId);
+
+    // ---- Small requests (157, 167) --------------------------------------------------------------
+    bool handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t bodyIdB, std::uint64_t senderUserId);
+    bool setInputState(const InputStateMessage& input, std::uint64_t senderUserId);
+
+    // ---- Hits (153) -----------------------------------------------------------------------------
+    bool handleHit(const HitRecord& record, std::uint64_t senderUserId);
+
+    // ---- Shared -------------------------------------------------------------------------------
+    // The 16-cell aligned origin of a grid position; the remainder (sign of the value) stays in it.
+    static Vec3i splitGridPosition(Vec3i& position);
+
+private:
+    // The sender's record with a character, or a logged refusal (what names the request).
+    bool acceptSender(std::uint64_t userId, const char* request, RequestSender& sender) const;
+    // Whether the world point lies within reach of the sender's character; a refusal is logged.
+    bool withinReach(const RequestSender& sender, std::uint16_t worldId, const btVector3& point, const char* request) const;
+    // A body the sender may change: not on another player's lift. Logged when refused.
+    bool mayChangeBody(const RigidBody& body, std::uint64_t userId, const char* request) const;
+    // Items in or out of the sender's inventory as one transaction, all or nothing; true outside
+    // inventory mode. Removals give their items back before anything is removed, so a full
+    // inventory refuses the removal instead of losing the items.
+    bool moveItems(const RequestSender& sender, const std::map<Uuid, std::int32_t>& items, bool add) const;
+    void playAudio(const std::string& name, const AudioParameters& parameters, const btVector3& position,
+                   bool broadcast) const;
+    void tidyBody(const std::shared_ptr<RigidBody>& body, bool split);
+    PhysicsBase* physicsOf(std::uint16_t worldId) const;
+    std::uint32_t defaultColorOf(const Uuid& uuid) const;
+
+    RequestServices m_services;
+    ServerRequestHandler* m_joins = nullptr;
+};

@@ -1,0 +1,168 @@
+// A four-wheeled vehicle of blocks and bearings in a headless server session: an engine drives
+// the rear wheels, a driver's seat steers the front wheels on vertical bearings and gives the
+// engine its throttle. The seated driver's keys, sent as the seat's client state, make it drive
+// forward, turn and stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DriveSessionSupport.h"
+#include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/SteeringController.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+
+using namespace drivetest;
+
+namespace {
+
+const Uuid kJointPart = uuidOf(20);
+
+struct Vehicle {
+    std::shared_ptr<DynamicBody> chassis;
+    std::shared_ptr<SteeringController> seat;
+    std::shared_ptr<ElectricMotor> engine;
+    std::shared_ptr<Character> driver;
+};
+
+class VehicleSession : public DriveSession {
+public:
+    // A body of the given pieces (cell, size); the first piece carries the body's joints.
+    std::shared_ptr<DynamicBody> bodyOf(const btVector3& origin, std::initializer_list<std::pair<Vec3i, Vec3i>> pieces)
+    {
+        auto body = registry->createDynamicBody(btTransform(btQuaternion::getIdentity(), origin), 0);
+        std::uint8_t kind = 2;
+        for (const auto& [cell, size] : pieces) registry->attachShapeToBody(block(cell, size, kind++), body, true);
+        return body;
+    }
+
+    // A joint from `a`'s first piece at cellA to `b`'s first piece at cellB, both sharing the axes.
+    template <typename JointKind>
+    void join(const std::shared_ptr<JointKind>& joint, const std::shared_ptr<RigidBody>& a, const Vec3i& cellA,
+              const std::shared_ptr<RigidBody>& b, const Vec3i& cellB, const Vec3i& axis)
+    {
+        const auto shapeA = a->getShapes().front();
+        const auto shapeB = b->getShapes().front();
+        joint->setAttachmentA(cellA, axis, {1, 0, 0}, shapeA);
+        shapeA->addJoint(cellA, joint);
+        joint->setAttachmentB(cellB, axis, {1, 0, 0}, shapeB);
+        shapeB->addJoint(cellB, joint);
+    }
+
+    // A wheel in the x-z plane, 5 cells across, its hub at cell (0, 0, 0).
+    std::shared_ptr<DynamicBody> wheel(const btVector3& hub)
+    {
+        return bodyOf(hub, {{{-1, 0, -2}, {3, 1, 5}}, {{-2, 0, -1}, {1, 1, 3}}, {{2, 0, -1}, {1, 1, 3}}});
+    }
+
+    btVector3 cellAt(const btVector3& origin, const Vec3i& cell) const
+    {
+        return origin + btVector3(cell.x, cell.y, cell.z) * 0.25f;
+    }
+
+    Vehicle build()
+    {
+        Vehicle v;
+        const btVector3 origin(0, 0, 2);
+        // A 12 x 6 plate with a rear axle beam hanging two cells below it.
+        v.chassis = bodyOf(origin, {{{0, 0, 0}, {12, 6, 1}}, {{1, 0, -2}, {1, 6, 2}}});
+        v.engine = controller<ElectricMotor>(920, R"({"gears": [{"velocity": 360, "power": 3000}]})");
+        v.seat = controller<SteeringController>(921, "{}");
+        EXPECT_TRUE(v.seat->connectController(v.engine));
+
+        // Rear wheels on the beam's ends, driven by the engine; the right one turns the other way
+        // round its outward axis, so it is reversed.
+        for (int side : {-1, 1}) {
+            const int y = side < 0 ? -1 : 6;
+            const Vec3i outward{0, side, 0};
+            auto hub = wheel(cellAt(origin, {1, y + side, -2}));
+            auto bearing = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+            join(bearing, v.chassis, {1, y, -2}, hub, {0, -side, 0}, outward);
+            EXPECT_TRUE(v.engine->connectJoint(bearing));
+            if (side > 0) EXPECT_TRUE(v.engine->toggleJointReversed(bearing));
+        }
+        // Front wheels on knuckles that turn on vertical bearings under the plate.
+        for (int side : {-1, 1}) {
+            const int y = side < 0 ? 0 : 5;
+            auto knuckle = bodyOf(cellAt(origin, {10, y, -2}), {{{0, side < 0 ? -1 : 0, 0}, {1, 2, 1}}});
+            auto steer = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+            join(steer, v.chassis, {10, y, -1}, knuckle, {0, 0, 1}, {0, 0, -1});
+            EXPECT_TRUE(v.seat->connectJoint(steer));
+            auto hub = wheel(cellAt(origin, {10, y + 3 * side, -2}));
+            auto axle = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+            join(axle, knuckle, {0, 2 * side, 0}, hub, {0, -side, 0}, {0, side, 0});
+        }
+        v.driver = registry->createCharacter(worlds->getSessionWorld()->getWorldId(), kDriverUser, "",
+                                             btVector3(0, -6, 1));
+        return v;
+    }
+
+    void drive(Vehicle& v, std::uint8_t keys, std::int32_t request = 0)
+    {
+        BitStream out;
+        out.write(static_cast<std::uint8_t>(keys | (request ? 0x80 : 0)));
+        if (request) out.write(request);
+        BitStream in = controllertest::readerOf(out);
+        v.seat->readClientStateFrom(kDriverUser, in);
+    }
+
+    btVector3 position(const Vehicle& v) const { return transformOf(v.chassis).getOrigin(); }
+    // Heading of the chassis's x axis in the ground plane, radians.
+    float heading(const Vehicle& v) const
+    {
+        const btVector3 x = transformOf(v.chassis).getBasis().getColumn(0);
+        return std::atan2(x.y(), x.x());
+    }
+    float speed(const Vehicle& v) const
+    {
+        return registry->getBodyProxy(v.chassis->getId())->getRigidBody()->getLinearVelocity().length();
+    }
+};
+
+float angleBetween(float a, float b)
+{
+    return std::remainder(a - b, 2.0f * static_cast<float>(M_PI));
+}
+
+}  // namespace
+
+TEST(Vehicle, DrivesForwardTurnsAndStopsUnderItsDriver)
+{
+    VehicleSession s;
+    Vehicle v = s.build();
+    ASSERT_TRUE(v.driver);
+    s.drive(v, 0, v.driver->getId());
+    ASSERT_EQ(v.seat->getSeatedCharacter(), v.driver);
+    s.runFrames(80);
+    const btVector3 parked = s.position(v);
+    const float parkedHeading = s.heading(v);
+    EXPECT_LT(s.speed(v), 0.1f);
+
+    // Forward: it rolls along its own length and keeps its heading.
+    s.drive(v, SteeringInput_Forward);
+    s.runFrames(120);
+    const btVector3 forward = s.position(v) - parked;
+    EXPECT_GT(std::fabs(forward.x()), 2.0f) << forward.x() << " " << forward.y();
+    EXPECT_LT(std::fabs(forward.y()), 0.5f * std::fabs(forward.x()));
+    EXPECT_LT(std::fabs(angleBetween(s.heading(v), parkedHeading)), 0.1f);
+
+    // Forward and left, then forward and right: the heading turns one way, then the other.
+    const float straight = s.heading(v);
+    s.drive(v, SteeringInput_Forward | SteeringInput_Left);
+    s.runFrames(120);
+    const float afterLeft = angleBetween(s.heading(v), straight);
+    EXPECT_GT(std::fabs(afterLeft), 0.3f) << afterLeft;
+    // The wheels first swing back through straight to the other lock.
+    s.drive(v, SteeringInput_Forward | SteeringInput_Right);
+    s.runFrames(180);
+    const float afterRight = angleBetween(s.heading(v), straight) - afterLeft;
+    EXPECT_GT(std::fabs(afterRight), 0.3f) << afterRight;
+    EXPECT_LT(afterLeft * afterRight, 0.0f);
+
+    // Keys released: the engine brakes its wheels and the vehicle comes to rest.
+    s.drive(v, 0);
+    s.runFrames(120);
+    EXPECT_LT(s.speed(v), 0.2f);
+    const btVector3 stopped = s.position(v);
+    s.runFrames(40);
+    EXPECT_LT((s.position(v) - stopped).length(), 0.1f);
+}

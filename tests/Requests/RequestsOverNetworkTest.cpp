@@ -1,0 +1,200 @@
+// Requests through a real server: a client connected over UDP on 127.0.0.1 sends its request
+// records through its queues, and the server's request handling answers them in its world.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "Requests/RequestTestSupport.h"
+#include "VorlixCommon/Network/Client2ServerEvents.h"
+#include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+
+using namespace requesttest;
+
+namespace {
+
+constexpr int kRounds = 2000;  // 2 ms apart: a bound, never an expectation
+
+class RequestsOverNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.initialize();
+        ASSERT_TRUE(server.start(4, "0"));
+        server.setSessionDescription(&description);
+        server.setRequestHandler(world.requests.get());
+        client.initialize(false);
+        client.hooks().alert = [this](const std::string& text) { alerts.push_back(text); };
+        ASSERT_TRUE(client.connect("127.0.0.1", std::to_string(server.getPort())));
+        ASSERT_TRUE(pump([&] { return client.getConnectionState() == NetworkClient::ConnectionState_Playing; }));
+        user = client.getOwnUserId();
+        ASSERT_NE(server.findClient(user), nullptr);
+        world.join(user, btVector3(2, -2, 2));
+    }
+    void TearDown() override
+    {
+        client.shutdown();
+        server.stop();
+    }
+
+    bool pump(const std::function<bool()>& done)
+    {
+        for (int round = 0; round < kRounds; ++round) {
+            server.receive();
+            client.receive(false);
+            if (client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) client.sendChecksums();
+            if (client.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
+                client.sendCharacterData({"Builder", "{}"});
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Sends what the queues hold and runs the world's frame once the server changed.
+    bool send(const std::function<bool()>& done)
+    {
+        client.sendPending(queues);
+        const bool reached = pump(done);
+        world.frame();
+        return reached;
+    }
+    bool sendRaw(const BitStream& message)
+    {
+        const std::uint64_t to = client.getServerUserId();
+        return client.getSendInterface()->send(&to, message.getData(),
+                                               std::uint32_t(message.getNumberOfBytesUsed()), Client2GameServerCh);
+    }
+    std::shared_ptr<RigidBody> onlyBody() const
+    {
+        const auto bodies = world.bodies();
+        return bodies.size() == 1 ? bodies[0] : nullptr;
+    }
+
+    RequestWorld world;
+    SessionDescription description;
+    DirectNetworkServer server;
+    DirectNetworkClient client;
+    Client2ServerEvents queues;
+    std::vector<std::string> alerts;
+    std::uint64_t user = 0;
+};
+
+TEST_F(RequestsOverNetwork, AScriptedClientBuildsWiresPaintsAndRemovesACreation)
+{
+    // Block by block: the first on the terrain, the rest on its body.
+    queues.m_build.push_back(RequestWorld::block(2, 0, {0, 0, 4}));
+    ASSERT_TRUE(send([&] { return onlyBody() != nullptr; }));
+    const auto body = onlyBody();
+    for (int x = 1; x <= 3; ++x) {
+        queues.m_build.push_back(RequestWorld::block(4, body->getId(), {x, 0, 4}));
+        ASSERT_TRUE(send([&] { return world.cellsOf(*body) == x + 1; })) << x;
+    }
+    queues.m_build.push_back(RequestWorld::part(kButton, body->getId(), {0, 0, 5}));
+    queues.m_build.push_back(RequestWorld::part(kLight, body->getId(), {3, 0, 5}));
+    ASSERT_TRUE(send([&] { return body->getShapeCount() >= 3 && world.findShape(kLight); }));
+    const auto button = world.findShape(kButton)->getController();
+    const auto light = world.findShape(kLight)->getController();
+    ASSERT_TRUE(button && light);
+
+    // Wire the button to the light and press it.
+    queues.m_connect.push_back({0x11, static_cast<std::uint32_t>(button->getId()), static_cast<std::uint32_t>(light->getId())});
+    ASSERT_TRUE(send([&] { return button->findController(light); }));
+    BitStream press;
+    press.write(std::uint8_t(ID_C_CONTROLLER_ACTION));
+    press.write(static_cast<std::uint32_t>(button->getId()));
+    press.write(false);
+    ASSERT_TRUE(sendRaw(press));
+    ASSERT_TRUE(pump([&] { world.frame(); return button->isActive(); }));
+
+    // Paint the light and the middle two cells of the beam.
+    PaintRecord paintLight;
+    paintLight.targetType = 4;
+    paintLight.bodyId = body->getId();
+    paintLight.childShapeId = world.findShape(kLight)->getId();
+    paintLight.color = 0xFF0000FFu;
+    queues.m_paint.push_back(paintLight);
+    ASSERT_TRUE(send([&] { return world.findShape(kLight)->getShape()->getColor() == 0xFF0000FFu; }));
+    PaintRecord paintBeam = paintLight;
+    paintBeam.childShapeId = 0;
+    paintBeam.regionMin = {1, 0, 4};
+    paintBeam.regionMax = {3, 1, 5};
+    paintBeam.color = 0xFF00FF00u;
+    queues.m_paint.push_back(paintBeam);
+    auto greenCells = [&] {
+        int cells = 0;
+        for (const auto& shape : body->getShapes()) {
+            const Vec3i size = shape->getCellBox().size;
+            if (shape->getShape()->getColor() == 0xFF00FF00u) cells += size.x * size.y * size.z;
+        }
+        return cells;
+    };
+    ASSERT_TRUE(send([&] { return greenCells() == 2; }));
+    EXPECT_EQ(world.cellsOf(*body), 6);
+    // And take it all away again.
+    for (const Uuid& part : {kLight, kButton}) {
+        RemoveRecord r;
+        r.targetType = 4;
+        // What is left floats and falls as a new body after the first removal: the client
+        // names the body the part is in now.
+        r.targetId = world.findShape(part)->getParentBody()->getId();
+        r.childShapeId = world.findShape(part)->getId();
+        queues.m_remove.push_back(r);
+        ASSERT_TRUE(send([&] { return !world.findShape(part); })) << world.s.log.dump();
+    }
+    EXPECT_TRUE(light->wantsDestruction());
+    const auto rest = onlyBody();
+    ASSERT_TRUE(rest);
+    RemoveRecord beam;
+    beam.targetType = 4;
+    beam.targetId = rest->getId();
+    beam.regionMin = {0, 0, 4};
+    beam.regionMax = {4, 1, 5};
+    queues.m_remove.push_back(beam);
+    ASSERT_TRUE(send([&] { return rest->wantsDestruction(); }));
+    world.frame();
+    EXPECT_TRUE(world.bodies().empty());
+    EXPECT_GE(world.soundCount("Destruction - Block destroyed"), 3);
+}
+
+TEST_F(RequestsOverNetwork, RefusalsChangeNothingAndAnUnknownShapeIsAnswered)
+{
+    queues.m_build.push_back(RequestWorld::block(2, 0, {0, 0, 4}, {1, 1, 1}, kUnknown));
+    ASSERT_TRUE(send([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Your host does not support that shape"});
+
+    BuildRecord flat = RequestWorld::block(2, 0, {0, 0, 4}, {0, 1, 1});
+    queues.m_build.push_back(flat);
+    ASSERT_TRUE(send([&] { return world.s.log.contains("block size out of range"); }));
+    EXPECT_TRUE(world.bodies().empty());
+
+    // Another player's lift, over the wire: message 171 and 152 from this client change nothing.
+    auto lift = world.s.registry->createLift(kBob, btVector3(0, 0, 0), 0);
+    BitStream up;
+    up.write(std::uint8_t(ID_C_LIFT_ACTION));
+    up.write(static_cast<std::uint32_t>(lift->getId()));
+    up.write(std::int32_t(20));
+    ASSERT_TRUE(sendRaw(up));
+    ASSERT_TRUE(pump([&] { return world.s.log.contains("belongs to user"); }));
+    EXPECT_EQ(lift->getRequestedDirection(), 0);
+
+    // A hit from this client on a body it can reach pushes it by the server's measure.
+    auto box = world.s.dynamicBody(registrytest::at(1, 0, 3), {{0, 0, 0}});
+    world.frame();
+    btRigidBody& rigid = *box->getBodyProxy()->getRigidBody();
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    HitRecord hit;
+    hit.targetType = 4;
+    hit.targetId = box->getShape(0)->getId();
+    const btVector3 centre = rigid.getCenterOfMassPosition();
+    hit.hitPosition = {centre.x(), centre.y(), centre.z()};
+    hit.pushDirection = {1, 0, 0};
+    hit.impulseStrength = 1e9f;
+    queues.m_hit.push_back(hit);
+    client.sendPending(queues);
+    ASSERT_TRUE(pump([&] { return rigid.getLinearVelocity().x() > 0.0f; }));
+    EXPECT_LT(rigid.getLinearVelocity().length(), 1000.0f);
+}
+
+}  // namespace
