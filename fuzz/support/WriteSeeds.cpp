@@ -14,6 +14,8 @@
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+#include "VorlixCommon/Network/RequestRecords.h"
 #include "VorlixCommon/Network/ReplicationRecords.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
@@ -425,6 +427,86 @@ void writeFontCaches()
     write("no_fonts", cache);
 }
 
+// Request packets of a player building, wiring, painting, hitting and removing, framed as
+// server_requests.cpp reads them: user, big-endian length, packet. Ids are those a fresh session
+// hands out: the first body is 1, its first child shapes 1, 2, ...
+void writeServerRequests()
+{
+    fuzzsupport::setUpWorld();
+    Uuid block, part;
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids()) {
+        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
+        if (part.isNil() && !g_vorlixShapeManager->isBlock(uuid) && g_vorlixShapeManager->getTypeFromFlags(uuid) == 0)
+            part = uuid;
+    }
+    std::string input;
+    auto packet = [&](std::uint8_t user, const BitStream& message) {
+        const std::string bytes = bytesOf(message);
+        input += static_cast<char>(user);
+        input += static_cast<char>(bytes.size() >> 8);
+        input += static_cast<char>(bytes.size() & 0xFF);
+        input += bytes;
+    };
+    auto message = [](std::uint8_t id) {
+        BitStream out;
+        out.write(id);
+        return out;
+    };
+    BuildRecord build;
+    build.targetType = 2;
+    build.shapeUuid = block;
+    build.position = {0, 0, 4};
+    build.xAxis = {1, 0, 0};
+    build.zAxis = {0, 0, 1};
+    build.blockSize = {2, 1, 1};
+    BitStream m = message(ID_C_BUILD_SHAPE);
+    writeRecord(m, build);
+    packet(2, m);
+    build.targetType = 4;
+    build.targetId = 1;
+    build.shapeUuid = part;
+    build.position = {0, 0, 5};
+    m = message(ID_C_BUILD_SHAPE);
+    writeRecord(m, build);
+    packet(2, m);
+    PaintRecord paint;
+    paint.targetType = 4;
+    paint.bodyId = 1;
+    paint.regionMin = {1, 0, 4};
+    paint.regionMax = {2, 1, 5};
+    paint.color = 0xFF0000FFu;
+    m = message(ID_C_PAINT_SHAPE);
+    writeRecord(m, paint);
+    packet(3, m);
+    ConnectRecord connect{0x11, 1, 2};
+    m = message(ID_C_CONNECTION);
+    writeRecord(m, connect);
+    packet(2, m);
+    HitRecord hit;
+    hit.targetType = 4;
+    hit.targetId = 1;
+    hit.hitPosition = {0.0f, 0.125f, 1.125f};
+    hit.hitNormal = {-1, 0, 0};
+    hit.pushDirection = {1, 0, 0};
+    m = message(ID_C_HIT);
+    writeRecord(m, hit);
+    packet(2, m);
+    PlaceLiftRecord lift;
+    lift.position = {8, 8, 0};
+    m = message(ID_C_PLACE_LIFT);
+    writeRecord(m, lift);
+    packet(3, m);
+    RemoveRecord remove;
+    remove.targetType = 4;
+    remove.targetId = 1;
+    remove.regionMin = {0, 0, 4};
+    remove.regionMax = {2, 1, 5};
+    m = message(ID_C_REMOVE_SHAPE);
+    writeRecord(m, remove);
+    packet(2, m);
+    save("server_requests", "build_paint_remove", input);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -442,5 +524,6 @@ int main(int argc, char** argv)
     writeProjectileRecords();
     writeScriptDataMessages();
     writeFontCaches();
+    writeServerRequests();
     return 0;
 }

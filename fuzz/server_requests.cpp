@@ -1,0 +1,151 @@
+// Request packets from joined players into the server's dispatch and its request handling, in a
+// real world with the game's shapes: every record is applied within its checks or refused, and
+// the world stays whole. The input is a run of [u8 user (0..3)][u16 length, big-endian][packet
+// bytes]; users 2 and 3 have joined and have characters standing at the origin, user 1 is the
+// host, user 0 never joined. A physics frame runs after every packet.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+#include "VorlixCommon/Network/NetworkServer.h"
+#include "VorlixCommon/ObjectModel/Containers/Container2.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/Requests/ClientCommunication.h"
+#include "VorlixCommon/World/World.h"
+#include "VorlixCommon/World/WorldManager.h"
+#include "support/FuzzSupport.h"
+
+namespace {
+
+class NullSend : public NetworkSendInterface {
+public:
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t) override { return true; }
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t, bool) override { return true; }
+};
+
+class FuzzServer : public NetworkServer {
+public:
+    FuzzServer() { m_sendInterface = std::make_shared<NullSend>(); }
+    bool start(int, const std::string&) override { return true; }
+    void receive() override {}
+};
+
+void feed(FuzzServer& server, std::uint64_t user, const BitStream& packet)
+{
+    server.handlePacket(user, packet.getData(), std::uint32_t(packet.getNumberOfBytesUsed()));
+}
+
+void join(FuzzServer& server, std::uint64_t user)
+{
+    BitStream request;
+    request.write(std::uint8_t(ID_C_JOIN_REQUEST));
+    feed(server, user, request);
+    BitStream checksums;
+    checksums.write(std::uint8_t(ID_C_CHECKSUMS));
+    writeChecksums(checksums, {});
+    feed(server, user, checksums);
+    BitStream character;
+    character.write(std::uint8_t(ID_C_CHARACTER_DATA));
+    writeCharacterData(character, {"Fuzz", "{}"});
+    feed(server, user, character);
+}
+
+void runFrame(GOMBase& registry, PhysicsBase& physics)
+{
+    g_physicsTickState.ticksThisFrame = 1;
+    g_physicsTickState.tickNumber += 1;
+    g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
+    registry.synchronizedUpdate(kPhysicsTickSeconds);
+    registry.onGameTick(1);
+    physics.execute(kPhysicsTickSeconds);
+    physics.updateInterpolation();
+    registry.synchronize(kPhysicsTickSeconds, 1);
+}
+
+SessionDescription makeDescription()
+{
+    SessionDescription description;
+    description.saveVersion = 22;
+    description.gameMode = 14;
+    return description;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    WorldManager& worlds = fuzzsupport::setUpWorld();
+    static const SessionDescription description = makeDescription();
+    World& world = *worlds.getSessionWorld();
+    PhysicsBase& physics = *world.getPhysicsBase();
+    g_physicsTickState = PhysicsTickState{};
+    {
+        // Fresh ids per input, so the ids a seed names are the ones its requests create; the
+        // replication makes this process the server.
+        UniqueIdProvider ids;
+        NetObjManager replication;
+        GOMBase registry;
+        ContainerManager2 containers;
+        std::map<std::uint64_t, RequestSender> senders;
+        for (std::uint64_t user : {2u, 3u}) {
+            RequestSender& sender = senders[user];
+            sender.known = true;
+            sender.playerId = static_cast<std::int32_t>(user);
+            sender.character = registry.createCharacter(world.getWorldId(), user, "", btVector3(-2.0f, -2.0f, 2.0f));
+            sender.inventoryId = containers.createContainer(10, 256)->getId();
+            sender.hotbarId = containers.createContainer(10, 256)->getId();
+        }
+        // Inventory mode: user 2 holds some of the first few shapes, user 3 nothing.
+        const auto& uuids = g_vorlixShapeManager->getShapeUuids();
+        if (containers.beginTransaction()) {
+            for (std::size_t i = 0; i < uuids.size() && i < 8; ++i) {
+                ItemData item;
+                item.uuid = uuids[i];
+                containers.addItem(containers.getContainer(senders[2].inventoryId), item, 20, false);
+            }
+            containers.endTransaction();
+        }
+
+        RequestServices services;
+        services.registry = &registry;
+        services.shapes = g_vorlixShapeManager;
+        services.containers = &containers;
+        services.inventoryMode = true;
+        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
+        services.senderOf = [&](std::uint64_t user) {
+            auto it = senders.find(user);
+            return it == senders.end() ? RequestSender{} : it->second;
+        };
+        ClientCommunication requests(std::move(services));
+
+        FuzzServer server;
+        server.setSessionDescription(&description);
+        server.setHostUserId(1);
+        server.setRequestHandler(&requests);
+        join(server, 2);
+        join(server, 3);
+
+        std::size_t at = 0;
+        int frames = 0;
+        while (at + 3 <= size) {
+            const std::uint64_t user = data[at] & 3u;
+            const std::size_t length = std::size_t(data[at + 1]) << 8 | data[at + 2];
+            at += 3;
+            const std::size_t take = length < size - at ? length : size - at;
+            server.handlePacket(user, data + at, std::uint32_t(take));
+            at += take;
+            if (++frames <= 16) runFrame(registry, physics);
+        }
+        runFrame(registry, physics);
+        registry.cleanUp();
+    }
+    return 0;
+}
