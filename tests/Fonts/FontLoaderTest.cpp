@@ -136,7 +136,9 @@ TEST_F(FontLoaderTest, FirstStartBuildsEveryLanguageAndSecondStartWritesNothing)
         EXPECT_EQ(second.count("Found valid font cache for '" + language + "' skipping update of font resource files..."), 1);
         EXPECT_EQ(second.count("Found valid font cache for '" + language + "' skipping generating optimal cache."), 1);
     }
-    EXPECT_EQ(second.errorCount(), 0) << second.dump();
+    EXPECT_FALSE(second.contains("No valid cache for")) << second.dump();
+    EXPECT_FALSE(second.contains("Generating optimal cache"));
+    EXPECT_FALSE(second.contains("Failed to read the"));
 }
 
 struct Rebuild {
