@@ -34,7 +34,8 @@ AnimatedMesh::AnimatedMesh(Services services) : m_services(std::move(services)) 
 AnimatedMesh::~AnimatedMesh()
 {
     setVisible(false);
-    for (auto& [id, entry] : m_subMeshes) {
+    for (auto& item : m_subMeshes) {
+        auto& entry = item.second;
         unregister(entry);
         if (m_services.resources != nullptr) {
             m_services.resources->deleteBuffer(entry.boneBuffer);

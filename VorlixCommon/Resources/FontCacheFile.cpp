@@ -134,6 +134,8 @@ bool decodePayload(PayloadReader& in, FontCache& cache, std::string& error)
         char name[kNameFieldSize];
         for (std::size_t k = 0; k < kNameFieldSize; ++k) name[kNameFieldSize - 1 - k] = static_cast<char>(in.byte());
         font.name.assign(name, strnlen(name, kNameFieldSize));
+        // The writer always leaves a terminating zero: a name filling its whole field is damage.
+        if (font.name.size() == kNameFieldSize) return fail(error, "font " + std::to_string(i) + ": name has no end");
         if (font.textureIndex >= cache.textures.size())
             return fail(error, "font '" + font.name + "' names texture " + std::to_string(font.textureIndex) +
                                    " of " + std::to_string(cache.textures.size()));

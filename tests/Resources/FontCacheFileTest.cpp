@@ -243,7 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TextureWiderThanItsBytes", [](const std::string& g) { return withPayloadByte(g, 9, 4); }},
         Damage{"UnknownPixelFormat", [](const std::string& g) { return withPayloadByte(g, 10, 9); }},
         Damage{"GlyphCountBeyondThePayload", [](const std::string& g) { return withPayloadByte(g, kFirstFont, 0x40); }},
-        Damage{"FontNamingAMissingTexture", [](const std::string& g) { return withPayloadByte(g, kFirstFont + 5, 2); }}),
+        Damage{"FontNamingAMissingTexture", [](const std::string& g) { return withPayloadByte(g, kFirstFont + 5, 2); }},
+        Damage{"FontNameWithoutItsEnd",
+               [](const std::string& g) {
+                   std::vector<std::uint8_t> payload = payloadOf(g);
+                   for (std::size_t k = 0; k < fontcache::kNameFieldSize; ++k) payload[kFirstFont + 6 + k] = 'n';
+                   return repack(payload);
+               }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace
