@@ -4,12 +4,17 @@
 
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/StoreTransport.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Network/SessionInfo.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "platform/store/PeerLink.h"
 
 namespace {
+
+// The game mode whose world is loaded from the save around the characters as they move.
+constexpr std::int32_t kAreaLoadingGameMode = 14;
 
 std::uint64_t randomNonZero()
 {
@@ -76,6 +81,11 @@ void LiveListenServer::JoinedPlayers::onPlayerLeft(std::uint64_t userId)
 
 void LiveListenServer::update()
 {
+    if (m_gameMode == kAreaLoadingGameMode && m_saveDatabase != nullptr && g_vorlixGOMBase != nullptr) {
+        m_areaRequests.update(*g_vorlixGOMBase, [this](std::uint16_t worldId, const float area[4]) {
+            return m_saveDatabase->requestLoadArea(worldId, area, logLoadedArea);
+        });
+    }
     if (!isStarted() || m_server->getSendInterface() == nullptr) return;
     if (m_netObjManager) m_server->sendUpdates(*m_netObjManager);
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
@@ -91,6 +101,8 @@ bool LiveListenServer::start(const std::string& savePath, const std::string& por
     if (!m_server) return false;
     m_description = {};
     describeSession(gameInfo, m_description);
+    m_gameMode = static_cast<std::int32_t>(gameInfo.m_eGameMode);
+    m_areaRequests.clear();
     if (!m_description.computeChecksums()) return false;
     m_server->setSessionDescription(&m_description);
     return m_server->start(-1, port);
@@ -110,6 +122,7 @@ void LiveListenServer::notifyShutdown()
 void LiveListenServer::shutdown()
 {
     if (m_server) m_server->stop();
+    m_saveDatabase = nullptr;
     m_netObjManager.reset();
 }
 
