@@ -3,10 +3,12 @@
 #include <random>
 
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/StoreTransport.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Network/SessionInfo.h"
+#include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "platform/store/PeerLink.h"
@@ -225,6 +227,18 @@ void LiveConnection::processTickStates(std::uint32_t clientTick)
 void LiveConnection::sendPending()
 {
     if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
+    GameObjectManager* registry = g_vorlixGameObjectManager;
+    if (registry == nullptr) return;
+    for (; registry->hasControllerAction(); registry->popControllerAction()) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_CONTROLLER_ACTION));
+        if (registry->writeControllerAction(message)) m_client->sendGameMessage(message);
+    }
+    for (; registry->hasLiftAction(); registry->popLiftAction()) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_LIFT_ACTION));
+        if (registry->writeLiftAction(message)) m_client->sendGameMessage(message);
+    }
 }
 
 void LiveConnection::sendInputState(std::uint32_t tick)
