@@ -1,6 +1,7 @@
 #include "VorlixCommon/Interactables/ControllerLinks.h"
 
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/TickLag.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -77,7 +78,11 @@ public:
     void removeControllerRender(std::uint16_t, std::int32_t) override {}
     void addChildShapeRender(std::uint16_t, const std::shared_ptr<ChildShape>&) override {}
     void addJointRender(std::uint16_t, const std::shared_ptr<NetObj>&) override {}
-    std::uint32_t getPlaybackTick() override { return g_physicsTickState.tickNumber; }
+    std::uint32_t getPlaybackTick() override
+    {
+        const std::int32_t offset = g_vorlixTickLag ? g_vorlixTickLag->getDisplayOffset() : 0;
+        return g_physicsTickState.tickNumber + static_cast<std::uint32_t>(offset);
+    }
 };
 
 }  // namespace

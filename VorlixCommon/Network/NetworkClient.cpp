@@ -164,6 +164,8 @@ void NetworkClient::sendPending(Client2ServerEvents& queues)
     });
 }
 
+bool NetworkClient::sendGameMessage(const BitStream& message) { return sendToServer(message, Client2GameServerCh); }
+
 void NetworkClient::sendInputState(const InputStateMessage& input)
 {
     if (!m_sendInterface)

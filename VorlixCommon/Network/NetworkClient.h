@@ -67,6 +67,8 @@ public:
     // Drains the request queues in their send order, one reliable message per record on channel 0.
     void sendPending(Client2ServerEvents& queues);
     void sendInputState(const InputStateMessage& input);
+    // One reliable message of the game's own to the server (channel 0); false when unconnected.
+    bool sendGameMessage(const BitStream& message);
     // Computes the checksums over the received description and sends them (state 3); false, with
     // nothing sent, when a folder could not be read.
     bool sendChecksums(const SessionDescription::ContentFolders& contentFolders = nullptr);

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Interactables/ControllerCycle.h"
+#include "VorlixCommon/Network/TickLag.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
@@ -192,7 +193,9 @@ public:
         j->setAttachmentB(cell, j->getZAxisB(), j->getXAxisB(), shape);
     }
     bool getObserverPosition(std::uint64_t, btVector3&) override { return false; }
-    std::int32_t getTickDelay() override { return 0; }
+    // A client plays received tick states this many ticks after its own tick; the host has no
+    // samples and plays its own states at offset 0.
+    std::int32_t getTickDelay() override { return g_vorlixTickLag ? g_vorlixTickLag->getDisplayOffset() : 0; }
     void setRenderTransform(std::int32_t, const btTransform&) override {}
 
     // PhysicsObjectDirectory

@@ -3,13 +3,21 @@
 #include <random>
 
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/StoreTransport.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Network/SessionInfo.h"
+#include "game/Network/SessionRequests.h"
+#include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "platform/store/PeerLink.h"
 
 namespace {
+
+// The game mode whose world is loaded from the save around the characters as they move.
+constexpr std::int32_t kAreaLoadingGameMode = static_cast<std::int32_t>(kInventoryGameMode);
 
 std::uint64_t randomNonZero()
 {
@@ -76,6 +84,11 @@ void LiveListenServer::JoinedPlayers::onPlayerLeft(std::uint64_t userId)
 
 void LiveListenServer::update()
 {
+    if (m_gameMode == kAreaLoadingGameMode && m_saveDatabase != nullptr && g_vorlixGOMBase != nullptr) {
+        m_areaRequests.update(*g_vorlixGOMBase, [this](std::uint16_t worldId, const float area[4]) {
+            return m_saveDatabase->requestLoadArea(worldId, area, logLoadedArea);
+        });
+    }
     if (!isStarted() || m_server->getSendInterface() == nullptr) return;
     if (m_netObjManager) m_server->sendUpdates(*m_netObjManager);
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
@@ -91,6 +104,8 @@ bool LiveListenServer::start(const std::string& savePath, const std::string& por
     if (!m_server) return false;
     m_description = {};
     describeSession(gameInfo, m_description);
+    m_gameMode = static_cast<std::int32_t>(gameInfo.m_eGameMode);
+    m_areaRequests.clear();
     if (!m_description.computeChecksums()) return false;
     m_server->setSessionDescription(&m_description);
     m_requests = makeSessionRequests(m_description.gameMode);
@@ -115,6 +130,7 @@ void LiveListenServer::notifyShutdown()
 void LiveListenServer::shutdown()
 {
     if (m_server) m_server->stop();
+    m_saveDatabase = nullptr;
     m_netObjManager.reset();
 }
 
@@ -217,6 +233,18 @@ void LiveConnection::processTickStates(std::uint32_t clientTick)
 void LiveConnection::sendPending()
 {
     if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
+    GameObjectManager* registry = g_vorlixGameObjectManager;
+    if (registry == nullptr) return;
+    for (; registry->hasControllerAction(); registry->popControllerAction()) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_CONTROLLER_ACTION));
+        if (registry->writeControllerAction(message)) m_client->sendGameMessage(message);
+    }
+    for (; registry->hasLiftAction(); registry->popLiftAction()) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_LIFT_ACTION));
+        if (registry->writeLiftAction(message)) m_client->sendGameMessage(message);
+    }
 }
 
 void LiveConnection::sendInputState(std::uint32_t tick)

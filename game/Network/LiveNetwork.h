@@ -14,6 +14,7 @@
 #include "VorlixCommon/Network/NetObjReceiver.h"
 #include "VorlixCommon/Network/NetworkClient.h"
 #include "VorlixCommon/Network/NetworkServer.h"
+#include "game/Network/AreaRequests.h"
 #include "game/Network/SessionConnection.h"
 #include "game/Network/SessionRequests.h"
 
@@ -36,6 +37,7 @@ public:
     void sendTickStates(std::uint32_t tick) override;
     void saveNow() override {}
     LoadStepResult loadStartArea() override { return LoadStepResult::done(); }
+    void setSaveDatabase(DatabaseManager* database) override { m_saveDatabase = database; }
     std::string getConnectKey() const override { return m_connectKey; }
     void notifyShutdown() override;
     void shutdown() override;
@@ -71,6 +73,9 @@ private:
     std::string m_connectKey;
     std::unique_ptr<NetworkServer> m_server;
     SessionDescription m_description;
+    std::int32_t m_gameMode = 0;
+    DatabaseManager* m_saveDatabase = nullptr;
+    AreaRequests m_areaRequests;
 };
 
 class LiveConnection : public SessionConnection {

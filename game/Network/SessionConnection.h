@@ -61,6 +61,8 @@ protected:
     std::string m_disconnectReason;
 };
 
+class DatabaseManager;
+
 class ListenServer {
 public:
     virtual ~ListenServer() = default;
@@ -75,6 +77,9 @@ public:
     virtual void sendTickStates(std::uint32_t tick) = 0;
     virtual void saveNow() = 0;
     virtual LoadStepResult loadStartArea() = 0;
+    // The hosted session's open save, which the server loads areas of the world from; null when
+    // the session has no save file.
+    virtual void setSaveDatabase(DatabaseManager* database) {}
     // The passphrase a store-platform client uses to join this host.
     virtual std::string getConnectKey() const = 0;
     // Tells every client but the host that the server shuts down.

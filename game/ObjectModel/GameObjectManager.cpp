@@ -5,7 +5,10 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "game/Session/GameInstance.h"
 
 GameObjectManager* g_vorlixGameObjectManager = nullptr;
 
@@ -34,7 +37,37 @@ void GameObjectManager::queueBodyUpdate(std::int32_t bodyId)
     if (index < kBodyUpdateCapacity) m_bodyUpdateIds[index] = bodyId;
 }
 
-void GameObjectManager::onGameTick(std::uint32_t uTickCount) { GOMBase::onGameTick(uTickCount); }
+void GameObjectManager::onGameTick(std::uint32_t uTickCount)
+{
+    GOMBase::onGameTick(uTickCount);
+    for (std::uint32_t i = 0; i < m_worldControllerMap.count(); ++i) {
+        const auto& controller = m_worldControllerMap.valueAt(i);
+        if (controller->isClientStateDirty()) m_dirtyControllerIds.push_back(controller->getId());
+    }
+    if (auto lift = getLiftByOwner(g_localUserId); lift && lift->isActionPending()) m_dirtyLiftIds.push_back(lift->getId());
+}
+
+bool GameObjectManager::writeControllerAction(BitStream& stream)
+{
+    if (m_dirtyControllerIds.empty()) return false;
+    const std::shared_ptr<ControllerBase> controller = getController(m_dirtyControllerIds.front());
+    if (!controller) return false;
+    stream.write(controller->getId());
+    controller->writeClientState(stream);
+    controller->clearClientStateDirty();
+    return true;
+}
+
+bool GameObjectManager::writeLiftAction(BitStream& stream)
+{
+    if (m_dirtyLiftIds.empty()) return false;
+    const std::shared_ptr<Lift> lift = getLift(m_dirtyLiftIds.front());
+    if (!lift) return false;
+    stream.write(lift->getId());
+    lift->writeAction(stream);
+    lift->clearActionPending();
+    return true;
+}
 
 void GameObjectManager::synchronizedUpdate(float dt) { GOMBase::synchronizedUpdate(dt); }
 

@@ -11,8 +11,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+
+class BitStream;
 
 class GameObjectManager : public GOMBase {
 public:
@@ -42,6 +45,17 @@ public:
     void preRender(float dt);
     void rebuildNameTags();
 
+    // Client states of interactable parts (message 169) and the local user's lift action (171),
+    // queued each tick while they wait to be sent. The writers write the front entry's id and
+    // state and clear the object's pending mark; they return false, writing nothing, when the
+    // object has gone since. The send step pops the entry either way.
+    bool hasControllerAction() const { return !m_dirtyControllerIds.empty(); }
+    bool writeControllerAction(BitStream& stream);
+    void popControllerAction() { m_dirtyControllerIds.pop_front(); }
+    bool hasLiftAction() const { return !m_dirtyLiftIds.empty(); }
+    bool writeLiftAction(BitStream& stream);
+    void popLiftAction() { m_dirtyLiftIds.pop_front(); }
+
     // Calls since the last synchronize; may exceed kBodyUpdateCapacity.
     std::uint32_t getQueuedBodyUpdateCount() const { return m_bodyUpdateCount.load(); }
 
@@ -53,6 +67,8 @@ private:
     std::int32_t m_visibleWorldId = -1;
     std::array<std::int32_t, kBodyUpdateCapacity> m_bodyUpdateIds{};
     std::atomic<std::uint32_t> m_bodyUpdateCount{0};
+    std::deque<std::int32_t> m_dirtyControllerIds;
+    std::deque<std::int32_t> m_dirtyLiftIds;
 };
 
 extern GameObjectManager* g_vorlixGameObjectManager;

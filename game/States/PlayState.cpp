@@ -12,6 +12,7 @@
 #include "VorlixCommon/Framework/FileCache.h"
 #include "game/Application/SessionExceptions.h"
 #include "game/Application/SubsystemFactory.h"
+#include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/MyPlayer.h"
@@ -247,7 +248,10 @@ LoadStepResult PlayState::runLoadActions()
     if (pending(0.1f, 0.7f)) return scaled(0.1f, 0.7f);
     client.setRequestQueues(session.client2ServerEvents());
 
-    if (host) m_listenServer->saveNow();
+    if (host) {
+        m_listenServer->setSaveDatabase(session.sessionSave() ? &session.sessionSave()->database() : nullptr);
+        m_listenServer->saveNow();
+    }
     if (!host) {
         session.initPlayerManager(step);
         if (pending(0.05f, 0.8f)) return scaled(0.05f, 0.8f);

@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Session/GameInstance.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -93,3 +96,64 @@ TEST(GameObjectManagerTest, ThreadsQueueingTogetherEachGetTheirOwnSlot)
 
 }  // namespace
 
+
+namespace {
+
+struct LiftActionCase {
+    const char* name;
+    std::uint64_t owner;      // the lift's owner; the local user is 5
+    std::int32_t direction;   // what the owner asks for
+    bool removedBeforeSend;   // the lift goes between the tick and the send step
+    bool sent;                // a lift action leaves
+};
+
+void PrintTo(const LiftActionCase& c, std::ostream* os) { *os << c.name; }
+
+class LiftActionQueue : public ::testing::TestWithParam<LiftActionCase> {};
+
+TEST_P(LiftActionQueue, OnlyTheLocalUsersPendingLiftIsSentOnce)
+{
+    const LiftActionCase& c = GetParam();
+    RecordingConsole console;
+    const std::uint64_t previousUser = g_localUserId;
+    g_localUserId = 5;
+    {
+        GameObjectManager manager;
+        auto lift = std::make_shared<Lift>(3, 0, c.owner);
+        lift->setSelf(lift);
+        lift->initialize();
+        ASSERT_TRUE(manager.addLift(lift));
+        lift->setRequestedDirection(c.direction);
+        manager.onGameTick(1);
+        if (c.removedBeforeSend) manager.removeLift(lift);
+
+        std::vector<std::vector<std::uint8_t>> sent;
+        for (; manager.hasLiftAction(); manager.popLiftAction()) {
+            BitStream message;
+            if (manager.writeLiftAction(message))
+                sent.emplace_back(message.getData(), message.getData() + message.getNumberOfBytesUsed());
+        }
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            BitStream expected;
+            expected.write(std::int32_t(3));
+            lift->writeAction(expected);
+            EXPECT_EQ(sent[0], std::vector<std::uint8_t>(expected.getData(), expected.getData() + expected.getNumberOfBytesUsed()));
+        }
+        // Once sent, the next tick queues nothing until the owner asks for something else.
+        manager.onGameTick(2);
+        EXPECT_FALSE(manager.hasLiftAction());
+        if (!c.removedBeforeSend) manager.removeLift(lift);
+    }
+    g_localUserId = previousUser;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiftActionQueue,
+    ::testing::Values(LiftActionCase{"Up", 5, 1, false, true}, LiftActionCase{"Down", 5, -1, false, true},
+                      LiftActionCase{"NothingAsked", 5, 0, false, false},
+                      LiftActionCase{"SomeoneElsesLift", 6, 1, false, false},
+                      LiftActionCase{"GoneBeforeTheSend", 5, 1, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

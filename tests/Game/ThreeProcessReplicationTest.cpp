@@ -206,24 +206,15 @@ TEST(ReplicationClientChild, Run)
 
     LiveConnection connection(nullptr, kSecret, nullptr, name);
     connection.initialize(false);
-    // The registry steps at the newest server tick heard, so that each body's state for that
-    // tick is the one its correction finds.
-    std::uint32_t serverTick = 0;
-    connection.client().hooks().tickStates = [&](BitStream& stream) {
-        const std::size_t start = stream.getReadOffset();
-        std::uint32_t tick = 0;
-        if (stream.read(tick)) serverTick = std::max(serverTick, tick);
-        stream.setReadOffset(start);
-        connection.receiver()->queueTickStates(stream);
-    };
     ASSERT_TRUE(connection.connectToAddress("127.0.0.1", env("VORLIX_REPLICA_PORT")));
 
     const std::string out = env("VORLIX_REPLICA_FOLDER") + "/" + name;
     bool played = false;
     std::string ending = "gave up";
     std::string written;
-    std::uint32_t clientTick = 0;
-    std::uint32_t steppedTick = 0;
+    // The client counts its own ticks from far off the host's, as a client that joins a running
+    // session does: only the measured tick lag tells it which of the host's ticks to play.
+    std::uint32_t clientTick = 100000;
     try {
         for (int round = 0; round < kClientRounds; ++round) {
             connection.receivePackets(false);
@@ -237,12 +228,10 @@ TEST(ReplicationClientChild, Run)
                 break;
             } else if (state == SessionConnection::ConnectionState_Playing) {
                 played = true;
-                connection.sendInputState(++clientTick);
+                // One tick per frame, in the play state's order.
                 connection.processTickStates(clientTick);
-                if (serverTick > steppedTick) {
-                    steppedTick = serverTick;
-                    world.runTick(steppedTick);
-                }
+                world.runTick(++clientTick);
+                connection.sendInputState(clientTick);
                 const std::string now = describe(*world.registry);
                 if (now != written) writeFileAtomically(out, written = now);
             }
