@@ -6,6 +6,7 @@
 
 #include <MyGUI.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "GuiTestSupport.h"
 #include "Resources/ResourceTestSupport.h"
@@ -120,7 +121,9 @@ protected:
         m_blockShader->addPermutation("mainVS", "mainPS", {"PREVIEW"});
         device().finishShaderCompiles();
 
-        // One block straight ahead of the identity camera, its front face towards it.
+        // One block straight ahead of the identity camera, its front face towards it, and a larger
+        // one behind it, tilted so that the face seen through the centre is a dark one: without
+        // the depth test the far block, drawn second, would cover the near one.
         m_processor = std::make_unique<rend::RenderableProcessor>(m_gpu->m_renderer.get(), 1);
         m_cube = rend::createCubeVertexBuffer(0.5f, 0.5f, 0.5f);
         m_block = std::make_unique<rend::Renderable>(true, 1, 1);
@@ -128,9 +131,12 @@ protected:
         rend::SubMesh& subMesh = m_block->m_lods[0].subMeshes[0];
         subMesh.shaderDesc = {"mainVS", "mainPS", {}, m_blockShader.get()};
         subMesh.vertexStream = m_cube;
-        m_block->m_uInstanceCount = 1;
-        m_block->m_transforms.resize(1);
+        m_block->m_uInstanceCount = 2;
+        m_block->m_transforms.resize(2);
         m_block->m_transforms[0].setPosition({0.0f, 0.0f, -3.0f});
+        m_block->m_transforms[1].setPosition({0.0f, -0.5f, -7.0f});
+        m_block->m_transforms[1].setScale({3.0f, 3.0f, 3.0f});
+        m_block->m_transforms[1].setRotation(glm::angleAxis(glm::radians(-45.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
         m_processor->addRenderable(m_block.get(), 0x80);
         m_processor->updateVisibility();
     }
