@@ -51,7 +51,17 @@ CanvasHandler::CanvasHandler(Services services) : m_services(services)
     }
 }
 
-CanvasHandler::~CanvasHandler() { detachCanvas(); }
+CanvasHandler::~CanvasHandler()
+{
+    detachCanvas();
+    // Saves never served take their off-screen textures with them.
+    MyGUI::RenderManager* render = MyGUI::RenderManager::getInstancePtr();
+    while (!m_saveRequests.empty()) {
+        const SaveRequest request = m_saveRequests.pop();
+        if (render != nullptr)
+            render->destroyTexture(render->getTexture(request.path));
+    }
+}
 
 void CanvasHandler::attachCanvas(MyGUI::Canvas* canvas, MyGUI::TextureUsage usage, MyGUI::PixelFormat format,
                                  bool drawBackground)

@@ -296,6 +296,14 @@ TEST_F(CanvasHandlerTest, AnEventThatNeitherChangedNorRequestedDrawsNothingAndKe
     EXPECT_NE(handler->getDepthTexture(), nullptr);
     EXPECT_EQ(handler->popFinishedRequest(), id);
     EXPECT_TRUE(std::filesystem::exists(m_data.root() + "/waiting.png"));
+
+    // A handler that goes before its saves were served takes their textures with it.
+    const std::string unserved = m_data.root() + "/unserved.png";
+    ASSERT_NE(handler->requestSave(32, 32, unserved, true), 0u);
+    ASSERT_NE(MyGUI::RenderManager::getInstance().getTexture(unserved), nullptr);
+    handler.reset();
+    EXPECT_EQ(MyGUI::RenderManager::getInstance().getTexture(unserved), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(unserved));
 }
 
 TEST_F(CanvasHandlerTest, ResizingRemakesTheCanvasAndItsDepthTexturesAtTheNewSize)
