@@ -104,11 +104,7 @@ protected:
         m_previousCache = g_cacheFolder;
         g_cacheFolder = m_data.root() + "/Cache";
 
-        GuiSystem::Services services;
-        services.settings = &m_settings;
-        services.directories = &m_data.directories();
-        services.storeLanguage = [] { return std::string(); };
-        m_gui = std::make_unique<GuiSystem>(services);
+        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
         ASSERT_TRUE(m_gui->startGui(kWidth, kHeight));
 
         std::filesystem::create_directories(std::filesystem::path(backgroundPath()).parent_path());
