@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the renderer's default textures and the material files of the game data folder.
+"""Writes the renderer's default textures, the preview background and the material files of the
+game data folder.
 
 Run from anywhere: python3 data/tools/make_resource_data.py
 Every run writes the same bytes.
@@ -7,6 +8,7 @@ Every run writes the same bytes.
 import json
 import os
 import struct
+import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 GAME = os.path.join(ROOT, "Data")
@@ -25,6 +27,32 @@ def write_tga(path, width, height, pixel):
         rows.append(bytes(row))
     with open(path, "wb") as f:
         f.write(header + b"".join(rows))
+
+
+def write_png(path, width, height, pixel):
+    """8-bit RGB PNG, rows top first; pixel(x, y) gives (r, g, b), y = 0 on top."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw += bytes(pixel(x, y))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                chunk(b"IEND", b""))
+
+
+def preview_background():
+    # Behind model previews: a quiet vertical gradient, lighter at the top.
+    def pixel(x, y):
+        t = y / 127.0
+        return (int(96 - 56 * t), int(104 - 58 * t), int(120 - 60 * t))
+    write_png(os.path.join(GAME, "Textures", "Gui", "steam_preview_background.png"), 128, 128, pixel)
 
 
 def write_json(path, value):
@@ -75,4 +103,5 @@ def material_files():
 
 if __name__ == "__main__":
     default_textures()
+    preview_background()
     material_files()

@@ -31,11 +31,7 @@ protected:
     {
         m_gpu = guitest::makeContext(kWidth, kHeight);
         ASSERT_TRUE(m_gpu);
-        GuiSystem::Services services;
-        services.settings = &m_settings;
-        services.directories = &m_data.directories();
-        services.storeLanguage = [] { return std::string(); };
-        m_gui = std::make_unique<GuiSystem>(services);
+        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
         ASSERT_TRUE(m_gui->startGui(kWidth, kHeight));
     }
 

@@ -47,6 +47,16 @@ private:
     DirectoryManager m_directories;
 };
 
+// The GUI's services over the folder's data, without a store platform.
+inline GuiSystem::Services guiServices(GuiDataFolder& data, GameSettings& settings)
+{
+    GuiSystem::Services services;
+    services.settings = &settings;
+    services.directories = &data.directories();
+    services.storeLanguage = [] { return std::string(); };
+    return services;
+}
+
 // A headless context with the renderer started on it: the GUI draws through its device.
 class TestGpu {
 public:

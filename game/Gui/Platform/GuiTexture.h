@@ -9,6 +9,8 @@
 
 #include <MyGUI_ITexture.h>
 
+#include "VorlixCommon/renderer/GuiDeviceTexture.h"
+
 class GuiRenderManager;
 class GuiRenderTexture;
 namespace rend {
@@ -16,7 +18,7 @@ class GLShader;
 class GLTexture;
 }  // namespace rend
 
-class GuiTexture : public MyGUI::ITexture {
+class GuiTexture : public MyGUI::ITexture, public rend::GuiDeviceTexture {
 public:
     GuiTexture(const std::string& name, GuiRenderManager& renderManager);
     ~GuiTexture() override;
@@ -42,6 +44,7 @@ public:
     MyGUI::IRenderTarget* getRenderTarget() override;
 
     rend::GLTexture* getTexture() const { return m_texture.get(); }
+    rend::GLTexture* getDeviceTexture() const override { return m_texture.get(); }
     // The shader this texture is drawn with; null for the default one.
     rend::GLShader* getShader() const { return m_pShader; }
 
