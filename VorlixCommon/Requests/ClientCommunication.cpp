@@ -28,6 +28,11 @@ void ClientCommunication::onPlayerLeft(std::uint64_t userId)
     if (m_joins != nullptr) m_joins->onPlayerLeft(userId);
 }
 
+void ClientCommunication::onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data)
+{
+    if (m_joins != nullptr) m_joins->onClientData(userId, id, data);
+}
+
 // Requests reach the handlers only while the session has its object registry.
 #define VORLIX_REQUEST(name, Args, call)                       \
     void ClientCommunication::name Args                        \

@@ -76,13 +76,15 @@ class ClientCommunication : public ServerRequestHandler {
 public:
     explicit ClientCommunication(RequestServices services);
 
-    // Joins and leaves go to the session's own handler; every other request is answered here.
+    // Joins, leaves and client data go to the session's own handler; every other request is
+    // answered here.
     void setJoinHandler(ServerRequestHandler* joins) { m_joins = joins; }
     RequestServices& services() { return m_services; }
 
     // ---- ServerRequestHandler -------------------------------------------------------------------
     void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
     void onPlayerLeft(std::uint64_t userId) override;
+    void onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data) override;
     void onBuild(std::uint64_t userId, const BuildRecord& record) override;
     void onRemove(std::uint64_t userId, const RemoveRecord& record) override;
     void onPaint(std::uint64_t userId, const PaintRecord& record) override;

@@ -62,14 +62,16 @@ bool SessionScriptBlobStore::popClientBlob(std::uint8_t channel, ReceivedScriptB
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     std::uint64_t sender = 0;
-    // A blob that does not unpack is dropped and the next one tried.
+    // A blob that does not unpack, or whose sender is no player, is dropped and the next one tried.
     for (;;) {
         const BlobResult result = m_pScriptData->popClientData(channel, key, data, size, &sender);
         if (result == BlobResult::NotFound) return false;
         if (result != BlobResult::Success) continue;
+        std::uint32_t player = static_cast<std::uint32_t>(sender);
+        if (m_senderPlayer && !m_senderPlayer(sender, player)) continue;
         out.key = scriptKey(key);
         out.bytes.assign(data, data + size);
-        out.sender = static_cast<std::uint32_t>(sender);
+        out.sender = player;
         return true;
     }
 }

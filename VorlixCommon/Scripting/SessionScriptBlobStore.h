@@ -3,6 +3,8 @@
 // data manager, whose Save-flagged entries the save file keeps and whose messages 142 and 143
 // carry the script messages between host and clients, and the per-content storage in the
 // uuid-keyed store, which the save file keeps as well.
+#include <functional>
+
 #include "VorlixCommon/Scripting/ScriptBlobStore.h"
 
 class BlobDataManager;
@@ -20,6 +22,11 @@ public:
     {
     }
 
+    // The player a client's message is from, by the user id the transport reported (0: the
+    // host's own process); false drops the message. Without it the user id is passed on as is.
+    using SenderPlayer = std::function<bool(std::uint64_t userId, std::uint32_t& playerId)>;
+    void setSenderPlayer(SenderPlayer senderPlayer) { m_senderPlayer = std::move(senderPlayer); }
+
     BlobResult setData(const ScriptBlobKey& key, const std::vector<std::uint8_t>& bytes, std::uint8_t flags) override;
     BlobResult getData(const ScriptBlobKey& key, std::vector<std::uint8_t>& out) const override;
     BlobResult removeData(const ScriptBlobKey& key) override;
@@ -35,4 +42,5 @@ public:
 private:
     BlobDataManager* m_pScriptData;
     BlobDataUuidManager* m_pContentData;
+    SenderPlayer m_senderPlayer;
 };

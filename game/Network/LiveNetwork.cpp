@@ -12,6 +12,7 @@
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/Managers/ScriptDataManager.h"
 #include "platform/store/PeerLink.h"
 
 namespace {
@@ -68,6 +69,7 @@ void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const
     if (userId != m_owner.hostUserId()) {
         if (m_owner.m_netObjManager) m_owner.m_netObjManager->addClient(userId);
         if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->addClient(userId);
+        if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->addClient(userId);
     }
     if (g_vorlixPlayerManager != nullptr) {
         g_vorlixPlayerManager->addPlayer(userId);
@@ -79,7 +81,15 @@ void LiveListenServer::JoinedPlayers::onPlayerLeft(std::uint64_t userId)
 {
     if (m_owner.m_netObjManager) m_owner.m_netObjManager->removeClient(userId);
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->removeClient(userId);
+    if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->removeClient(userId);
     if (g_vorlixPlayerManager != nullptr) g_vorlixPlayerManager->onPlayerLeft(userId);
+}
+
+void LiveListenServer::JoinedPlayers::onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data)
+{
+    // The host's own client shares the store and never sends.
+    if (id == ID_C_SCRIPT_DATA_TO_SERVER && userId != m_owner.hostUserId() && g_vorlixScriptDataManager != nullptr)
+        g_vorlixScriptDataManager->receiveFromClient(userId, data);
 }
 
 void LiveListenServer::update()
@@ -92,6 +102,7 @@ void LiveListenServer::update()
     if (!isStarted() || m_server->getSendInterface() == nullptr) return;
     if (m_netObjManager) m_server->sendUpdates(*m_netObjManager);
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
+    if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->sendToClients(*m_server->getSendInterface());
 }
 
 void LiveListenServer::sendTickStates(std::uint32_t tick)
@@ -170,6 +181,10 @@ void LiveConnection::initialize(bool isHost)
         m_receiver = std::make_unique<NetObjReceiver>(m_client->getTickLagShared());
         m_client->hooks().replicationUpdates = [this](BitStream& stream) { m_receiver->receiveUpdates(stream); };
         m_client->hooks().tickStates = [this](BitStream& stream) { m_receiver->queueTickStates(stream); };
+        // The host's client reads the server's own store; a joined client keeps what arrives.
+        m_client->hooks().scriptData = [](BitStream& stream) {
+            if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->receiveFromServer(stream);
+        };
     }
     mirror();
 }
@@ -233,6 +248,10 @@ void LiveConnection::processTickStates(std::uint32_t clientTick)
 void LiveConnection::sendPending()
 {
     if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
+    // A joined client's script messages to the host; the host's own go straight into its store.
+    if (!m_ownServer && g_vorlixScriptDataManager != nullptr && m_client->getSendInterface() != nullptr &&
+        m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)
+        g_vorlixScriptDataManager->sendPending(*m_client->getSendInterface(), m_client->getServerUserId());
     GameObjectManager* registry = g_vorlixGameObjectManager;
     if (registry == nullptr) return;
     for (; registry->hasControllerAction(); registry->popControllerAction()) {

@@ -52,13 +52,15 @@ public:
     std::uint64_t hostUserId() const { return m_server ? m_server->getHostUserId() : 0; }
 
 private:
-    // Enters joining users into replication, the generic data and the players, and takes them out
+    // Enters joining users into replication, the generic and script data and the players, and takes them out
     // again when they leave. The host's own client shares the server's objects and data.
     class JoinedPlayers : public ServerRequestHandler {
     public:
         explicit JoinedPlayers(LiveListenServer& owner) : m_owner(owner) {}
         void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
         void onPlayerLeft(std::uint64_t userId) override;
+        // Script data (142) goes to the session's script data store, with its sender.
+        void onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data) override;
 
     private:
         LiveListenServer& m_owner;

@@ -30,6 +30,7 @@
 #include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/ScriptSenders.h"
 #include "game/Session/Managers/ProjectileManager.h"
 #include "game/Session/Managers/RequestManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
@@ -159,6 +160,8 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     }
     if (!m_scriptBlobStore && m_luaManager) {
         m_scriptBlobStore = std::make_unique<SessionScriptBlobStore>(m_scriptDataManager.get(), m_blobDataUuidManager.get());
+        // Scripts see the sender of a client message as its player.
+        m_scriptBlobStore->setSenderPlayer(scriptSenderPlayer);
         m_luaManager->setBlobStore(m_scriptBlobStore.get());
     }
     if (!m_genericDataManager) {

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/SaveGame/BlobDataManager.h"
 #include "VorlixCommon/SaveGame/BlobDataUuidManager.h"
+#include "VorlixCommon/Scripting/SessionScriptBlobStore.h"
 
 #include <gtest/gtest.h>
 
@@ -304,3 +305,32 @@ TEST(UuidBlobStore, AClientStoresNothingAndSaysSo)
 }
 
 }  // namespace
+
+// Scripts see the sender of a client's message as a player; a message from a user with no player
+// never reaches them, and the next one is still delivered.
+TEST(SessionScriptBlobStore, ClientMessagesCarryTheirSendersPlayer)
+{
+    Server server;
+    server.store.acceptClientChannel(121);
+    SessionScriptBlobStore scripts(&server.store, nullptr);
+    scripts.setSenderPlayer([](std::uint64_t user, std::uint32_t& player) {
+        if (user == 0x1234567800000009ull) player = 2;
+        if (user == 0) player = 1;
+        return user == 0x1234567800000009ull || user == 0;
+    });
+    const auto sendFrom = [&](std::uint64_t user, const char* byte) {
+        BitStream stream;
+        BlobData(key(5, 121), 0, byte, 2).write(stream);
+        server.store.receiveFromClient(user, stream);
+    };
+    sendFrom(0x1234567800000009ull, "\x10x");
+    sendFrom(0x77, "\x10y");  // no player
+    sendFrom(0x1234567800000009ull, "\x10z");
+    ASSERT_EQ(scripts.sendToServer(ScriptBlobKey{5, 0, 121}, {'h'}), true);
+
+    std::vector<std::pair<std::string, std::uint32_t>> received;
+    ReceivedScriptBlob blob;
+    while (scripts.popClientBlob(121, blob))
+        received.emplace_back(std::string(blob.bytes.begin(), blob.bytes.end()), blob.sender);
+    EXPECT_EQ(received, (std::vector<std::pair<std::string, std::uint32_t>>{{"x", 2}, {"z", 2}, {"h", 1}}));
+}
