@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "VorlixCommon/Audio/AudioEvent.h"
 
@@ -22,6 +23,8 @@ public:
     std::shared_ptr<AudioEventInterface> create(const std::string& eventName);
     // A fire-and-forget 3-D sound.
     void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
+    // Stops every live event this factory made (a load begins); their owners may start them again.
+    void stopAll();
     // Points the controller, lift and joint audio hooks at this factory.
     void installHooks();
     // Milliseconds since the factory was made: the clock every event's timeline follows.
@@ -38,5 +41,6 @@ private:
     std::chrono::steady_clock::time_point m_epoch;
     mutable std::mutex m_mutex;
     std::map<std::string, AudioEventDescription> m_descriptions;
+    std::vector<std::weak_ptr<AudioEventInterface>> m_made;
     bool m_bHooksInstalled = false;
 };

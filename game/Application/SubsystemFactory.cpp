@@ -3,6 +3,7 @@
 #include <MyGUI_FactoryManager.h>
 
 #include "game/Application/StandInServices.h"
+#include "game/Services/GameAudioManager.h"
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
@@ -148,7 +149,7 @@ std::shared_ptr<EffectManager> makeSubsystem<EffectManager>()
 template <>
 std::shared_ptr<AudioManager> makeSubsystem<AudioManager>()
 {
-    return std::make_shared<StandInAudioManager>();
+    return std::make_shared<GameAudioManager>();
 }
 
 template <>
