@@ -38,18 +38,26 @@ std::shared_ptr<AudioEventInterface> AudioEventFactory::create(const std::string
     return event;
 }
 
-void AudioEventFactory::stopAll()
+std::vector<std::shared_ptr<AudioEventInterface>> AudioEventFactory::liveEvents() const
 {
     std::vector<std::shared_ptr<AudioEventInterface>> live;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& made : m_made) {
-            if (auto event = made.lock()) live.push_back(std::move(event));
-        }
+    std::lock_guard lock(m_mutex);
+    for (const auto& made : m_made) {
+        if (auto event = made.lock()) live.push_back(std::move(event));
     }
-    for (const auto& event : live) {
+    return live;
+}
+
+void AudioEventFactory::stopAll()
+{
+    for (const auto& event : liveEvents()) {
         if (event->isPlaying()) event->stop(false);
     }
+}
+
+void AudioEventFactory::releaseAll()
+{
+    for (const auto& event : liveEvents()) event->release(false);
 }
 
 std::shared_ptr<AudioEvent> AudioEventFactory::makeEvent(const AudioEventDescription& description)

@@ -25,6 +25,9 @@ public:
     void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
     // Stops every live event this factory made (a load begins); their owners may start them again.
     void stopAll();
+    // Releases every live event for good: afterwards none of them touches the device or the
+    // factory, so both may go while parts still hold their events.
+    void releaseAll();
     // Points the controller, lift and joint audio hooks at this factory.
     void installHooks();
     // Milliseconds since the factory was made: the clock every event's timeline follows.
@@ -36,6 +39,7 @@ protected:
 
 private:
     AudioEventDescription descriptionOf(const std::string& eventName) const;
+    std::vector<std::shared_ptr<AudioEventInterface>> liveEvents() const;
 
     platform::audio::AudioDevice* m_device;
     std::chrono::steady_clock::time_point m_epoch;

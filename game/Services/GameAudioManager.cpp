@@ -11,7 +11,9 @@ GameAudioManager::GameAudioManager(std::unique_ptr<platform::audio::AudioDevice>
 
 GameAudioManager::~GameAudioManager()
 {
-    // The factory resets the hooks before the events' device goes.
+    // Parts may hold their events longer than the session's sound lives: released, they leave
+    // the device alone. The factory resets the hooks before the device goes.
+    if (m_factory) m_factory->releaseAll();
     m_factory.reset();
     m_device->close();
 }

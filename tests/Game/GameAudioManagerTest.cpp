@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Audio/AudioEvent.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
@@ -64,10 +64,23 @@ TEST(GameAudioManager, PartAndJointSoundsReachItsDeviceUntilItGoes)
     for (const Case& c : cases) EXPECT_FALSE(c.made->isPlaying()) << c.event;
     for (const auto& played : device.getPlayed()) EXPECT_FALSE(device.isPlaying(played.voice));
 
+    // Parts outliving the manager keep harmless events: released, they never reach the device.
+    const std::size_t playedBefore = device.getPlayed().size();
+    cases.front().made->start();
+    EXPECT_EQ(device.getPlayed().size(), playedBefore + 1);
+    manager.reset();
+    for (const Case& c : cases) {
+        const auto event = std::dynamic_pointer_cast<AudioEvent>(c.made);
+        ASSERT_NE(event, nullptr);
+        ASSERT_TRUE(event->isReleased()) << c.event;
+        c.made->start();
+        c.made->syncTimeline();
+        c.made->setVolume(0.2f);
+        EXPECT_FALSE(c.made->isPlaying()) << c.event;
+    }
     cases.clear();
     piston.reset();
     spring.reset();
-    manager.reset();
     EXPECT_EQ(pistonJointCreateAudioEventHook("Piston"), nullptr);
     EXPECT_EQ(controllerCreateAudioEventHook("Horn"), nullptr);
 }
