@@ -76,7 +76,7 @@ void AudioEvent::release(bool)
 
 void AudioEvent::syncTimeline()
 {
-    if (m_description.length <= 0.0f || !m_clock) return;
+    if (m_bReleased || m_description.length <= 0.0f || !m_clock) return;
     const auto lengthMs = static_cast<std::uint64_t>(std::llround(m_description.length * 1000.0f));
     if (lengthMs == 0) return;
     m_timeline = static_cast<float>(m_clock() % lengthMs) / 1000.0f;

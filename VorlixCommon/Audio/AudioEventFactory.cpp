@@ -29,7 +29,35 @@ AudioEventDescription AudioEventFactory::descriptionOf(const std::string& eventN
 std::shared_ptr<AudioEventInterface> AudioEventFactory::create(const std::string& eventName)
 {
     if (eventName.empty()) return nullptr;
-    return makeEvent(descriptionOf(eventName));
+    std::shared_ptr<AudioEventInterface> event = makeEvent(descriptionOf(eventName));
+    if (event) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_made, [](const std::weak_ptr<AudioEventInterface>& made) { return made.expired(); });
+        m_made.push_back(event);
+    }
+    return event;
+}
+
+std::vector<std::shared_ptr<AudioEventInterface>> AudioEventFactory::liveEvents() const
+{
+    std::vector<std::shared_ptr<AudioEventInterface>> live;
+    std::lock_guard lock(m_mutex);
+    for (const auto& made : m_made) {
+        if (auto event = made.lock()) live.push_back(std::move(event));
+    }
+    return live;
+}
+
+void AudioEventFactory::stopAll()
+{
+    for (const auto& event : liveEvents()) {
+        if (event->isPlaying()) event->stop(false);
+    }
+}
+
+void AudioEventFactory::releaseAll()
+{
+    for (const auto& event : liveEvents()) event->release(false);
 }
 
 std::shared_ptr<AudioEvent> AudioEventFactory::makeEvent(const AudioEventDescription& description)

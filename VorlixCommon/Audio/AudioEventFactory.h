@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "VorlixCommon/Audio/AudioEvent.h"
 
@@ -22,6 +23,11 @@ public:
     std::shared_ptr<AudioEventInterface> create(const std::string& eventName);
     // A fire-and-forget 3-D sound.
     void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
+    // Stops every live event this factory made (a load begins); their owners may start them again.
+    void stopAll();
+    // Releases every live event for good: afterwards none of them touches the device or the
+    // factory, so both may go while parts still hold their events.
+    void releaseAll();
     // Points the controller, lift and joint audio hooks at this factory.
     void installHooks();
     // Milliseconds since the factory was made: the clock every event's timeline follows.
@@ -33,10 +39,12 @@ protected:
 
 private:
     AudioEventDescription descriptionOf(const std::string& eventName) const;
+    std::vector<std::shared_ptr<AudioEventInterface>> liveEvents() const;
 
     platform::audio::AudioDevice* m_device;
     std::chrono::steady_clock::time_point m_epoch;
     mutable std::mutex m_mutex;
     std::map<std::string, AudioEventDescription> m_descriptions;
+    std::vector<std::weak_ptr<AudioEventInterface>> m_made;
     bool m_bHooksInstalled = false;
 };

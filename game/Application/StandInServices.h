@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/Services/AudioManager.h"
 #include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Services/ResourceManager.h"
@@ -36,31 +35,6 @@ private:
     std::deque<PopUpMessage> m_queue;
     std::vector<PopUpMessage> m_shown;
     bool m_bInitialized = false;
-};
-
-class StandInAudioManager : public AudioManager {
-public:
-    void initialize() override {}
-    void execute(float) override { ++m_uTaskRuns; }
-    void update() override
-    {
-        ++m_uUpdates;
-        m_bStopSoundsOnNextUpdate = false;
-    }
-
-    bool hasCollisionAudio() const override { return m_bCollisionAudio; }
-    void createCollisionAudio() override { m_bCollisionAudio = true; }
-    void destroyCollisionAudio() override { m_bCollisionAudio = false; }
-    void setCurrentStateId(std::int32_t state) override { m_iCurrentStateId = state; }
-    void stopSoundsOnNextUpdate() override { m_bStopSoundsOnNextUpdate = true; }
-
-    std::int32_t m_iCurrentStateId = 0;
-    bool m_bStopSoundsOnNextUpdate = false;
-    std::uint32_t m_uTaskRuns = 0;
-    std::uint32_t m_uUpdates = 0;
-
-private:
-    bool m_bCollisionAudio = false;
 };
 
 class StandInContentManager : public ContentManager {

@@ -4,6 +4,7 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "game/Services/GameAudioManager.h"
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
@@ -149,7 +150,7 @@ std::shared_ptr<EffectManager> makeSubsystem<EffectManager>()
 template <>
 std::shared_ptr<AudioManager> makeSubsystem<AudioManager>()
 {
-    return std::make_shared<StandInAudioManager>();
+    return std::make_shared<GameAudioManager>();
 }
 
 template <>

@@ -7,6 +7,8 @@
 #include <list>
 #include <thread>
 
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
@@ -53,7 +55,7 @@ protected:
 
     DirectoryManager m_directories;
     testsupport::RecordingConsole m_console;
-    StandInAudioManager m_audio;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
     StandInContentManager m_content;
     StandInWorkshopManager m_workshop;
 };

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Network/NetObjManager.h"
@@ -87,7 +89,7 @@ protected:
     DirectoryManager m_directories;
     // The host's listen server replicates objects: its manager makes this process the server.
     NetObjManager m_server;
-    StandInAudioManager m_audio;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
     StandInContentManager m_content;
     StandInWorkshopManager m_workshop;
     TaskManager m_tasks;

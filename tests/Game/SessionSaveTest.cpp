@@ -11,6 +11,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Interactables/LogicController.h"
@@ -210,7 +212,7 @@ protected:
     testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
     DirectoryManager m_directories;
     NetObjManager m_server;
-    StandInAudioManager m_audio;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
     StandInContentManager m_content;
     StandInWorkshopManager m_workshop;
     TaskManager m_tasks;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -320,6 +321,33 @@ float Joint::getCurrentLength(bool interpolated) const
 
 std::shared_ptr<BodyPhysicsProxy> Joint::getBodyProxyA() const { return bodyProxyOf(m_childShapeA); }
 std::shared_ptr<BodyPhysicsProxy> Joint::getBodyProxyB() const { return bodyProxyOf(m_childShapeB); }
+
+namespace {
+
+Vec3f toVec3f(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+
+// Live velocity of the body's grid point `cell`.
+btVector3 velocityAtCell(const BodyPhysicsProxy& proxy, const Vec3i& cell)
+{
+    const btRigidBody* body = proxy.getRigidBody();
+    if (!body) return btVector3(0, 0, 0);
+    const btVector3 point = proxy.getWorldTransform()(Joint::cellCentre(cell));
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+}  // namespace
+
+void Joint::placeSound(AudioEventInterface& sound) const
+{
+    const std::shared_ptr<BodyPhysicsProxy> proxyA = getBodyProxyA();
+    const std::shared_ptr<BodyPhysicsProxy> proxyB = getBodyProxyB();
+    if (!proxyA || !proxyB) return;
+    const btVector3 shownA = proxyA->getInterpolatedWorldTransform()(cellCentre(m_positionA));
+    const btVector3 shownB = proxyB->getInterpolatedWorldTransform()(cellCentre(m_positionB));
+    const btVector3 velocity = (velocityAtCell(*proxyA, m_positionA) - velocityAtCell(*proxyB, m_positionB)) * 0.5f;
+    sound.set3DAttributes(toVec3f((shownA + shownB) * 0.5f), toVec3f(velocity), Vec3f{0.0f, 1.0f, 0.0f},
+                          Vec3f{0.0f, 0.0f, 1.0f});
+}
 
 std::shared_ptr<JointPhysicsProxy> Joint::getPhysicsProxy() const
 {

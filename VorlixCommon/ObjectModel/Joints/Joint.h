@@ -18,6 +18,7 @@
 #include "VorlixCommon/Physics/JointPhysicsPasses.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 
+class AudioEventInterface;
 class BodyPhysicsProxy;
 class ChildShape;
 class ControllerBase;
@@ -143,6 +144,10 @@ protected:
                                                        const ConstraintMaker& make) const;
     std::shared_ptr<BodyPhysicsProxy> getBodyProxyA() const;
     std::shared_ptr<BodyPhysicsProxy> getBodyProxyB() const;
+    // Places a joint's sound between the two attachment cells as the frame shows them, moving
+    // with half the difference of the cells' live velocities (A's minus B's). Needs both body
+    // proxies; without them the sound keeps its place.
+    void placeSound(AudioEventInterface& sound) const;
     std::shared_ptr<Joint> self() const { return getSelfAs<Joint>(); }
 
     std::uint16_t m_uWorldId = kNoWorld;

@@ -5,6 +5,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
 
 namespace {
@@ -23,6 +25,17 @@ btTransform sliderFrame(const btVector3& origin, const Vec3i& zAxis, const Vec3i
 }
 
 }  // namespace
+
+PistonJoint::PistonJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color)
+    : Joint(id, shapeUuid, color)
+{
+    if (pistonJointCreateAudioEventHook) m_audioEvent = pistonJointCreateAudioEventHook("Piston");
+}
+
+PistonJoint::~PistonJoint()
+{
+    if (m_audioEvent) m_audioEvent->release(false);
+}
 
 float PistonJoint::driveVelocity(float errorCells, float speedCells)
 {
@@ -90,13 +103,38 @@ void PistonJoint::beforePhysicsStep()
     m_driveState.measuredLength = current;
 }
 
-void PistonJoint::updateEffects(float)
+void PistonJoint::updateEffects(float dt)
 {
     if (!isComplete()) {
         m_extension = 0.0f;
+        if (m_audioEvent && m_audioEvent->isPlaying()) m_audioEvent->requestStop(false);
         return;
     }
     VORLIX_ASSERT(m_uWorldId != kNoWorld);
     if (!getPhysicsProxy() || !getBodyProxyA() || !getBodyProxyB()) return;
-    m_extension = extensionAt(getCurrentLength(true), m_length);
+    const float distance = getCurrentLength(true);
+    const float previous = m_extension;
+    m_extension = extensionAt(distance, m_length);
+    // A frame without time has no rate: it counts as standing still.
+    const float rate = dt > 0.0f ? (m_extension - previous) / dt : 0.0f;
+    if (m_audioEvent) updateSound(distance, previous, rate);
+}
+
+void PistonJoint::updateSound(float distance, float previous, float rate)
+{
+    const bool playing = m_audioEvent->isPlaying();
+    // The lower threshold while playing keeps a slowing piston audible until it really stops.
+    const float threshold = playing ? 0.0003f : 0.0006f;
+    const bool moving = std::fabs(distance * 4.0f - m_syncedDriveState.targetLength) > 0.05f &&
+                        std::fabs(previous - m_extension) > threshold;
+    if (!playing && moving)
+        m_audioEvent->start();
+    else if (playing && !moving)
+        m_audioEvent->stop(true);
+    if (moving) {
+        m_audioEvent->setParameter("direction", rate > 0.0f ? 1.0f : 0.0f);
+        m_audioEvent->setParameter("velocity", std::clamp(std::fabs(rate) * 0.2f, 0.0f, 1.0f));
+        m_audioEvent->setParameter("height", m_extension);
+    }
+    placeSound(*m_audioEvent);
 }

@@ -18,7 +18,9 @@ public:
     static constexpr std::uint32_t kMinimumLength = 2;
 
     explicit PistonJoint(std::int32_t id) : PistonJoint(id, Uuid(), 0xFFFFFFFFu) {}
-    PistonJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color) : Joint(id, shapeUuid, color) {}
+    // Makes the "Piston" sound through the piston sound hook (silent while it gives none).
+    PistonJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color);
+    ~PistonJoint() override;
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::PistonJoint; }
     JointType getJointType() const override { return JointType_Piston; }
@@ -38,6 +40,8 @@ public:
     // 0 retracted .. 1 fully extended; 0 while incomplete.
     float getExtension() const { return isComplete() ? m_extension : 0.0f; }
 
+    const std::shared_ptr<AudioEventInterface>& getAudioEvent() const { return m_audioEvent; }
+
     // Motor velocity in world units per second for an error in cells at a speed in cells per
     // second: full speed, slowing within two thirds of a cell of the target; 0 within 0.01 cells.
     static float driveVelocity(float errorCells, float speedCells);
@@ -45,7 +49,11 @@ public:
     static float extensionAt(float distance, std::uint32_t length);
 
 private:
+    // Sound while the piston travels towards its target; a piston at rest is silent.
+    void updateSound(float distance, float previous, float rate);
+
     float m_extension = 0.0f;
+    std::shared_ptr<AudioEventInterface> m_audioEvent;
     bool m_rebuildConstraint = false;
     std::uint32_t m_length = 0;
     DriveState m_driveState;

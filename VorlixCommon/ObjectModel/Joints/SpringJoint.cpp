@@ -5,6 +5,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
+#include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
@@ -14,6 +16,17 @@ constexpr float kCell = 0.25f;
 constexpr float kDamping = 2500.0f;
 
 }  // namespace
+
+SpringJoint::SpringJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color)
+    : Joint(id, shapeUuid, color)
+{
+    if (springJointCreateAudioEventHook) m_audioEvent = springJointCreateAudioEventHook("Suspension");
+}
+
+SpringJoint::~SpringJoint()
+{
+    if (m_audioEvent) m_audioEvent->release(false);
+}
 
 float SpringJoint::compressionAt(float distance, std::uint32_t length)
 {
@@ -72,13 +85,20 @@ std::shared_ptr<JointPhysicsProxy> SpringJoint::createConstraint()
     return proxy;
 }
 
-void SpringJoint::updateEffects(float)
+void SpringJoint::updateEffects(float dt)
 {
     if (!isComplete()) {
         m_compression = 0.0f;
+        if (m_audioEvent && m_audioEvent->isPlaying()) m_audioEvent->requestStop(false);
         return;
     }
     VORLIX_ASSERT(m_uWorldId != kNoWorld);
     if (!getPhysicsProxy() || !getBodyProxyA() || !getBodyProxyB()) return;
+    const float previous = m_compression;
     m_compression = compressionAt(getCurrentLength(true), m_uSpringLength);
+    if (!m_audioEvent) return;
+    if (!m_audioEvent->isPlaying()) m_audioEvent->start();
+    // A frame without time (a paused or repeated frame) has no rate of change to hear.
+    m_audioEvent->setParameter("velocity", dt > 0.0f ? (m_compression - previous) / dt * 10.0f : 0.0f);
+    placeSound(*m_audioEvent);
 }

@@ -8,7 +8,9 @@
 class SpringJoint : public Joint {
 public:
     explicit SpringJoint(std::int32_t id) : SpringJoint(id, Uuid(), 0xFFFFFFFFu) {}
-    SpringJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color) : Joint(id, shapeUuid, color) {}
+    // Makes the "Suspension" sound through the spring sound hook (silent while it gives none).
+    SpringJoint(std::int32_t id, const Uuid& shapeUuid, std::uint32_t color);
+    ~SpringJoint() override;
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::SpringJoint; }
     JointType getJointType() const override { return JointType_Spring; }
@@ -29,6 +31,8 @@ public:
     void setStiffness(float stiffness);
     float getStiffness() const { return m_stiffness; }
 
+    const std::shared_ptr<AudioEventInterface>& getAudioEvent() const { return m_audioEvent; }
+
     // Compression from the distance of the attachment points along the axis. A spring of one
     // cell has no travel: it reads 0 (nothing to divide by).
     static float compressionAt(float distance, std::uint32_t length);
@@ -37,5 +41,6 @@ private:
     std::uint32_t m_uSpringLength = 1;
     float m_stiffness = 0.0f;
     float m_compression = 0.0f;
+    std::shared_ptr<AudioEventInterface> m_audioEvent;
     bool m_rebuildConstraint = false;
 };
