@@ -187,9 +187,11 @@ bool ClientCommunication::setInputState(const InputStateMessage& input, std::uin
 {
     const RequestSender sender = m_services.senderOf ? m_services.senderOf(senderUserId) : RequestSender{};
     if (!sender.character) {
-        LOG_ERROR("Failed to set input state for user: ", senderUserId);
+        if (m_inputWithoutCharacter.insert(senderUserId).second)
+            LOG_ERROR("Failed to set input state for user: ", senderUserId);
         return false;
     }
+    m_inputWithoutCharacter.erase(senderUserId);
     PackedMovementState packed;
     packed.bytes = {input.movementFlags, input.angle1, input.angle2, input.angle3};
     sender.character->setMovementState(unpackMovementState(packed));

@@ -158,5 +158,8 @@ private:
     std::uint32_t defaultColorOf(const Uuid& uuid) const;
 
     RequestServices m_services;
+    // Users whose input states found no character: logged once until one is set again, since a
+    // client sends its input state every tick.
+    std::set<std::uint64_t> m_inputWithoutCharacter;
     ServerRequestHandler* m_joins = nullptr;
 };

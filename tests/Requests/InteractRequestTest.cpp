@@ -83,6 +83,30 @@ TEST(ControllerActions, TheControllerReadsItsStateAndUnknownIdsReadNothing)
     EXPECT_EQ(payload.getNumberOfUnreadBits(), 1u) << "the payload stays unread";
 }
 
+// Input states come every tick: a user without a character is logged once, not once per tick,
+// and again only after a character took an input in between.
+TEST(InputRequests, AUserWithoutACharacterIsLoggedOnceUntilOneTakesItsInput)
+{
+    RequestWorld w;
+    testsupport::RecordingConsole console;
+    const auto failures = [&] {
+        int count = 0;
+        for (const std::string& line : console.texts())
+            count += line.find("Failed to set input state for user: ") != std::string::npos;
+        return count;
+    };
+    InputStateMessage input;
+    for (int tick = 0; tick < 5; ++tick) EXPECT_FALSE(w.requests->setInputState(input, kStranger));
+    EXPECT_EQ(failures(), 1);
+    EXPECT_TRUE(w.requests->setInputState(input, kAlice));
+    EXPECT_EQ(failures(), 1) << "a user with a character is not logged";
+    w.senders[kStranger].character = w.senders[kAlice].character;
+    EXPECT_TRUE(w.requests->setInputState(input, kStranger));
+    w.senders[kStranger].character.reset();
+    EXPECT_FALSE(w.requests->setInputState(input, kStranger));
+    EXPECT_EQ(failures(), 2);
+}
+
 TEST(LiftRequests, EachPlayerHasOneLiftAndOnlyTheOwnerActsOnIt)
 {
     RequestWorld w;
