@@ -3,11 +3,14 @@
 // interface with the least that keeps the session's order and hand-offs: it notes its creation,
 // the operations that matter for ordering and its release in the SessionJournal. Only the
 // subsystem factory names these classes.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <glm/ext/matrix_transform.hpp>
 
 #include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/ChatCommands.h"
@@ -103,7 +106,14 @@ public:
     void update(float) override {}
     void synchronize(std::uint32_t) override {}
     Vec3f characterPosition() const override { return {}; }
-    Mat4f viewMatrix() const override { return {}; }
+    // Without a character to look through, the host sees the start area from above one corner.
+    Mat4f viewMatrix() const override
+    {
+        const glm::mat4 view = glm::lookAt(glm::vec3(12.0f, -12.0f, 8.0f), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        Mat4f out;
+        std::copy(&view[0][0], &view[0][0] + 16, out.m.begin());
+        return out;
+    }
 };
 
 // Shows a world and gives its physics the registry's per-tick callbacks.
