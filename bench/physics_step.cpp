@@ -136,7 +136,11 @@ btRigidBody* makeBody(btCollisionShape* shape, float mass, const btTransform& tr
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_startWorldTransform = transform;
     info.m_friction = 3.1f;
-    return new btRigidBody(info);
+    auto* body = new btRigidBody(info);
+    // Bodies at rest would fall asleep part-way through the timed runs, and later runs would then
+    // time less work than earlier ones; every timed step does the same work instead.
+    if (mass > 0) body->setActivationState(DISABLE_DEACTIVATION);
+    return body;
 }
 
 void configure(btContactSolverInfo& info)

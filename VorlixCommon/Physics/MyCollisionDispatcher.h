@@ -11,7 +11,7 @@ public:
     explicit MyCollisionDispatcher(btCollisionConfiguration* configuration);
     ~MyCollisionDispatcher() override;
 
-    // Near callbacks of different pairs run concurrently, in blocks of 8 pairs.
+    // Near callbacks of different pairs run concurrently when the pairs are worth handing out.
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                    btDispatcher* dispatcher) override;
 

@@ -13,17 +13,16 @@
 
 namespace {
 
-// Per-body passes hand out blocks of this many bodies: a body's share of such a pass is a fraction
-// of a microsecond, and smaller blocks cost more to hand out than they save.
-constexpr std::int32_t kBodyGrain = 64;
-// Below this many bodies a per-body pass is a few tens of microseconds of work in all: waking the
-// pool's threads for it costs about as much as it saves, so it runs on the stepping thread.
-constexpr std::int32_t kMinParallelBodies = 256;
+// What each body costs a per-body pass, in nanoseconds of one thread (measured on the scenes of
+// the physics benchmark): the passes of a few hundred bodies are not worth handing out.
+constexpr std::int64_t kAabbNs = 60;
+constexpr std::int64_t kPredictNs = 60;
+constexpr std::int64_t kPredictiveContactNs = 40;
+constexpr std::int64_t kIntegrateNs = 100;
 
-// The grain a per-body pass over `count` bodies is handed out with (the whole count: inline).
-std::int32_t bodyGrain(std::int32_t count)
+std::int32_t threadsForBodies(std::int64_t count, std::int64_t perBodyNs)
 {
-    return count < kMinParallelBodies ? count : kBodyGrain;
+    return threadsForWork(count * perBodyNs);
 }
 
 int islandIdOf(const btCollisionObject* a, const btCollisionObject* b)
@@ -81,31 +80,25 @@ void countIslandThread(std::uint64_t round)
 
 }  // namespace
 
+std::int64_t islandWorkNs(const PhysicsIsland& island)
+{
+    constexpr std::int64_t kIslandNs = 700;
+    constexpr std::int64_t kRowNs = 300;
+    return kIslandNs + kRowNs * (3 * std::int64_t(island.numContacts) + 6 * std::int64_t(island.numConstraints));
+}
+
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback)
 {
     const std::uint64_t round = s_dispatchRound.fetch_add(1, std::memory_order_relaxed) + 1;
     s_threadsInRound.store(0, std::memory_order_relaxed);
-    // Handing out a few small islands costs more than solving them here.
     std::int64_t work = 0;
-    for (const PhysicsIsland& island : islands) work += island.numManifolds + island.numConstraints;
-    const std::int32_t count = static_cast<std::int32_t>(islands.size());
-    std::int32_t workers = 1;
-    if (work >= kMinParallelIslandWork) {
-        workers = static_cast<std::int32_t>(std::min<unsigned>(static_cast<unsigned>(count), platform::tasks::currentConcurrency()));
-    }
-    // Each worker takes the next island whenever it is free. The islands come largest first, so
-    // the big ones start at once and the small ones fill in at the end; fixed blocks of islands
-    // would give one thread the largest few together.
-    std::atomic<std::int32_t> next{0};
-    parallelRange(workers, 1, [&](std::int32_t first, std::int32_t last) {
-        for (std::int32_t worker = first; worker < last; ++worker) {
-            for (std::int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-                 i = next.fetch_add(1, std::memory_order_relaxed)) {
-                countIslandThread(round);
-                callback.processIsland(islands[static_cast<std::size_t>(i)]);
-            }
-        }
-    });
+    for (const PhysicsIsland& island : islands) work += islandWorkNs(island);
+    // One island at a time: they come largest first, so the big ones start at once and the small
+    // ones fill in at the end; blocks of islands would give one thread the largest few together.
+    parallelClaim(static_cast<std::int32_t>(islands.size()), threadsForWork(work), [&](std::int32_t first, std::int32_t last) {
+        countIslandThread(round);
+        for (std::int32_t i = first; i < last; ++i) callback.processIsland(islands[static_cast<std::size_t>(i)]);
+    }, 1);
 }
 
 std::int32_t lastIslandDispatchThreadCount()
@@ -144,7 +137,7 @@ void MyDiscreteDynamicsWorld::updateAabbs()
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btCollisionObject** objects = &m_collisionObjects[0];
     ObjectAabb* boxes = &m_objectAabbs[0];
-    parallelRange(count, bodyGrain(count), [&](std::int32_t first, std::int32_t last) {
+    parallelClaim(count, threadsForBodies(count, kAabbNs), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             const btCollisionObject* object = objects[i];
             ObjectAabb& box = boxes[i];
@@ -181,7 +174,8 @@ void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 {
     BT_PROFILE("predictUnconstraintMotion");
     btRigidBody** bodies = m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr;
-    parallelRange(m_nonStaticRigidBodies.size(), bodyGrain(m_nonStaticRigidBodies.size()), [&](std::int32_t first, std::int32_t last) {
+    const std::int32_t count = m_nonStaticRigidBodies.size();
+    parallelClaim(count, threadsForBodies(count, kPredictNs), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             btRigidBody* body = bodies[i];
             if (!body->isStaticOrKinematicObject()) {
@@ -201,7 +195,8 @@ void MyDiscreteDynamicsWorld::createPredictiveContacts(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), bodyGrain(static_cast<std::int32_t>(plain.size())), [&](std::int32_t first, std::int32_t last) {
+    const std::int32_t count = static_cast<std::int32_t>(plain.size());
+    parallelClaim(count, threadsForBodies(count, kPredictiveContactNs), [&](std::int32_t first, std::int32_t last) {
         createPredictiveContactsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) createPredictiveContactsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
@@ -214,7 +209,8 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    parallelRange(static_cast<std::int32_t>(plain.size()), bodyGrain(static_cast<std::int32_t>(plain.size())), [&](std::int32_t first, std::int32_t last) {
+    const std::int32_t count = static_cast<std::int32_t>(plain.size());
+    parallelClaim(count, threadsForBodies(count, kIntegrateNs), [&](std::int32_t first, std::int32_t last) {
         integrateTransformsInternal(plain.data() + first, last - first, timeStep);
     });
     if (!continuous.empty()) integrateTransformsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
@@ -352,6 +348,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     std::vector<int> manifoldSlot(static_cast<std::size_t>(manifoldCount), -1);
     std::vector<std::size_t> manifoldStart(spans.size() + 1, 0), constraintStart(spans.size() + 1, 0);
     std::vector<bool> hasKinematic(spans.size(), false);
+    std::vector<int> contactCount(spans.size(), 0);
     const bool deterministicPairs = world->getDispatchInfo().m_deterministicOverlappingPairs;
     for (int i = 0; i < manifoldCount; ++i) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -366,6 +363,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         if (slot < 0) continue;
         manifoldSlot[static_cast<std::size_t>(i)] = slot;
         ++manifoldStart[static_cast<std::size_t>(slot) + 1];
+        contactCount[static_cast<std::size_t>(slot)] += manifold->getNumContacts();
         if (touchesKinematic(a, b)) hasKinematic[static_cast<std::size_t>(slot)] = true;
     }
     std::vector<int> constraintSlot(static_cast<std::size_t>(m_constraints.size()), -1);
@@ -414,12 +412,13 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         island.manifolds = island.numManifolds ? m_islandManifolds.data() + manifoldStart[s] : nullptr;
         island.numConstraints = static_cast<int>(constraintStart[s + 1] - constraintStart[s]);
         island.constraints = island.numConstraints ? m_islandConstraints.data() + constraintStart[s] : nullptr;
+        island.numContacts = contactCount[s];
         (hasKinematic[s] ? m_serialIslands : m_islands).push_back(island);
     }
     // Largest first, so that the last island handed out is a small one. Islands are independent:
     // the order they are solved in does not change their results.
     std::stable_sort(m_islands.begin(), m_islands.end(), [](const PhysicsIsland& a, const PhysicsIsland& b) {
-        return a.numManifolds + a.numConstraints > b.numManifolds + b.numConstraints;
+        return islandWorkNs(a) > islandWorkNs(b);
     });
     m_lastIslandCount = static_cast<std::int32_t>(spans.size());
 

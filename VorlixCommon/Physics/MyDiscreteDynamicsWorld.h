@@ -14,8 +14,15 @@ struct PhysicsIsland {
     int numManifolds = 0;
     btTypedConstraint** constraints = nullptr;
     int numConstraints = 0;
+    // Contact points over all the island's manifolds.
+    int numContacts = 0;
     int islandId = -1;
 };
+
+// Estimated time to solve the island on one thread, in nanoseconds: its MLCP grows by three rows
+// per contact point (normal and two friction directions) and up to six per constraint, and in
+// islands of the sizes our scenes make the solve costs about the same per row.
+std::int64_t islandWorkNs(const PhysicsIsland& island);
 
 class PhysicsIslandCallback {
 public:
@@ -24,10 +31,8 @@ public:
     virtual void processIsland(const PhysicsIsland& island) = 0;
 };
 
-// Below this many manifolds and constraints in all, the islands are solved on the calling thread.
-constexpr std::int64_t kMinParallelIslandWork = 64;
-
-// Solves every island of the array through the callback; each thread takes the next island in
+// Solves every island of the array through the callback, on as many threads as their estimated
+// work is worth (on the calling thread when that is one); each thread takes the next island in
 // array order whenever it is free.
 void parallelIslandDispatch(std::vector<PhysicsIsland>& islands, PhysicsIslandCallback& callback);
 // The threads that solved islands in the last dispatch of the process (any world).

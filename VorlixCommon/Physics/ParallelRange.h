@@ -1,5 +1,5 @@
 #pragma once
-// The one loop every parallel pass of a physics step goes through.
+// The loops every parallel pass of a physics step goes through.
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +15,23 @@ constexpr std::int32_t kPhysicsTaskApiParallel = 3;
 // count not above the grain runs inline; otherwise blocks start at 0, grain, 2*grain ... and the
 // call returns when every block is done. In any other mode the body runs once over [0, n).
 void parallelRange(std::int32_t n, std::int32_t grain, const std::function<void(std::int32_t first, std::int32_t last)>& body);
+
+// Work is estimated in nanoseconds of one thread's time. Waking a pool thread, handing it work and
+// waiting for it to finish costs a few microseconds on a quiet machine and far more on a busy one,
+// so a thread is taken on only for this much work of its own.
+constexpr std::int64_t kWorkPerThreadNs = 25'000;
+
+// The threads a loop of `workNs` is worth spreading over: 1 (inline) below two threads' worth,
+// otherwise one per kWorkPerThreadNs, at most the pool's concurrency. Always 1 outside parallel mode.
+std::int32_t threadsForWork(std::int64_t workNs);
+
+// Runs body(first, last) over [0, n) on up to `threads` threads (as threadsForWork gives), every
+// thread claiming the next few items whenever it is free, so that one costly item or one thread
+// held up elsewhere does not keep the others waiting behind a fixed share. With one thread, or
+// outside parallel mode, the body runs once over [0, n) on the calling thread. A chunk of 0 lets
+// the loop choose how many items a thread claims at once.
+void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<void(std::int32_t first, std::int32_t last)>& body,
+                   std::int32_t chunk = 0);
 
 // Counts the loops that were handed to the pool (tests check the inline rule with it).
 std::uint64_t parallelRangeDispatchCount();

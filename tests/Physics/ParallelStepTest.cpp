@@ -108,15 +108,19 @@ TEST(IslandDispatch, EveryIslandIsSolvedOnceInParallelOrInline)
     struct Case {
         std::int32_t mode;
         int islands;
-        int manifoldsEach;
+        int contactsEach;
+        bool shared;
     };
-    // Parallel with plenty of work, parallel below the minimum work, and serial mode.
-    for (const Case c : {Case{kPhysicsTaskApiParallel, 300, 100}, Case{kPhysicsTaskApiParallel, 5, 1}, Case{0, 300, 100}}) {
+    // Parallel with plenty of work, parallel with many islands of too little work in all, and
+    // serial mode.
+    for (const Case c : {Case{kPhysicsTaskApiParallel, 300, 100, true}, Case{kPhysicsTaskApiParallel, 20, 1, false},
+                         Case{0, 300, 100, false}}) {
         TaskApiScope mode(c.mode);
         std::vector<PhysicsIsland> islands(static_cast<std::size_t>(c.islands));
         for (int i = 0; i < c.islands; ++i) {
             islands[static_cast<std::size_t>(i)].islandId = i;
-            islands[static_cast<std::size_t>(i)].numManifolds = c.manifoldsEach;
+            islands[static_cast<std::size_t>(i)].numManifolds = (c.contactsEach + 3) / 4;
+            islands[static_cast<std::size_t>(i)].numContacts = c.contactsEach;
         }
         RecordingIslands callback;
         parallelIslandDispatch(islands, callback);
@@ -124,10 +128,67 @@ TEST(IslandDispatch, EveryIslandIsSolvedOnceInParallelOrInline)
         std::vector<int> expected(static_cast<std::size_t>(c.islands));
         std::iota(expected.begin(), expected.end(), 0);
         EXPECT_EQ(callback.solved, expected) << c.islands << " islands, mode " << c.mode;
-        const bool shared = c.mode == kPhysicsTaskApiParallel && c.islands * c.manifoldsEach >= kMinParallelIslandWork;
-        if (!shared) EXPECT_EQ(lastIslandDispatchThreadCount(), 1);
-        if (shared && platform::tasks::currentConcurrency() >= 2) EXPECT_GE(lastIslandDispatchThreadCount(), 2);
+        if (!c.shared) EXPECT_EQ(lastIslandDispatchThreadCount(), 1);
+        if (c.shared && platform::tasks::currentConcurrency() >= 2) EXPECT_GE(lastIslandDispatchThreadCount(), 2);
     }
+}
+
+TEST(IslandDispatch, WorkGrowsWithContactsAndConstraints)
+{
+    PhysicsIsland empty;
+    PhysicsIsland contacts;
+    contacts.numContacts = 10;
+    PhysicsIsland constraints;
+    constraints.numConstraints = 10;
+    EXPECT_GT(islandWorkNs(empty), 0);
+    EXPECT_GT(islandWorkNs(contacts), islandWorkNs(empty));
+    EXPECT_GT(islandWorkNs(constraints), islandWorkNs(contacts));  // up to six rows each, not three
+}
+
+// Every item of a claimed loop is visited exactly once, by however many threads the loop was
+// given, and a loop given one thread (or run outside parallel mode) is never handed to the pool.
+TEST(ParallelClaim, EveryItemOnceAndOneThreadRunsInline)
+{
+    struct Case {
+        std::int32_t mode;
+        std::int32_t n;
+        std::int32_t threads;
+        std::int32_t chunk;
+        bool handedOut;
+    };
+    const Case cases[] = {
+        {kPhysicsTaskApiParallel, 1000, 4, 0, true},  {kPhysicsTaskApiParallel, 1000, 3, 1, true},
+        {kPhysicsTaskApiParallel, 7, 8, 0, true},      {kPhysicsTaskApiParallel, 1000, 1, 0, false},
+        {kPhysicsTaskApiParallel, 1, 8, 0, false},     {kPhysicsTaskApiParallel, 0, 8, 0, false},
+        {0, 1000, 8, 0, false},
+    };
+    for (const Case& c : cases) {
+        TaskApiScope mode(c.mode);
+        std::vector<std::atomic<int>> visits(static_cast<std::size_t>(c.n));
+        std::atomic<int> calls{0};
+        const std::uint64_t before = parallelRangeDispatchCount();
+        parallelClaim(c.n, c.threads, [&](std::int32_t first, std::int32_t last) {
+            calls.fetch_add(1);
+            for (std::int32_t i = first; i < last; ++i) visits[static_cast<std::size_t>(i)].fetch_add(1);
+        }, c.chunk);
+        const std::uint64_t dispatched = parallelRangeDispatchCount() - before;
+        for (std::int32_t i = 0; i < c.n; ++i) EXPECT_EQ(visits[static_cast<std::size_t>(i)].load(), 1) << "item " << i << " of " << c.n;
+        EXPECT_EQ(dispatched, c.handedOut ? 1u : 0u) << c.n << " items on " << c.threads;
+        if (!c.handedOut) EXPECT_EQ(calls.load(), c.n > 0 ? 1 : 0);
+        if (c.chunk == 1) EXPECT_EQ(calls.load(), c.n);
+    }
+}
+
+TEST(ParallelClaim, ThreadsFollowTheWorkUpToThePool)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    const std::int32_t pool = static_cast<std::int32_t>(platform::tasks::currentConcurrency());
+    EXPECT_EQ(threadsForWork(0), 1);
+    EXPECT_EQ(threadsForWork(2 * kWorkPerThreadNs - 1), 1);
+    EXPECT_EQ(threadsForWork(2 * kWorkPerThreadNs), std::min(2, pool));
+    EXPECT_EQ(threadsForWork(1000 * kWorkPerThreadNs), pool);
+    TaskApiScope serial(0);
+    EXPECT_EQ(threadsForWork(1000 * kWorkPerThreadNs), 1);
 }
 
 // Steps a parallel world of boxes falling far apart from each other (no pairs, no contacts, no
@@ -158,7 +219,9 @@ std::uint64_t dispatchesOfOneStep(int boxes)
 
 TEST(ParallelStep, FewBodiesStepOnTheCallingThreadManyAreHandedOut)
 {
-    EXPECT_EQ(dispatchesOfOneStep(120), 0u);
+    // Every lone body is still an island of its own for the solver (its gravity is applied
+    // there), so a few dozen make a step too small to hand out; hundreds do not.
+    EXPECT_EQ(dispatchesOfOneStep(40), 0u);
     EXPECT_GT(dispatchesOfOneStep(800), 0u);
 }
 
