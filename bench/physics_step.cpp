@@ -9,7 +9,9 @@
 // The second form steps only our world on one scene (threads 0: serial), for a profiler.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
-// warm-up of the same world.
+// warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
+// that their ratios compare steps timed under the same load; the machine's load average is
+// printed first, as parallel times mean little on a machine whose processors are all busy.
 #include <BulletDynamics/MLCPSolvers/btDantzigSolver.h>
 #include <BulletDynamics/MLCPSolvers/btMLCPSolver.h>
 #include <btBulletDynamicsCommon.h>
@@ -199,28 +201,74 @@ double plainWorld(Scene& scene, int runs, int steps, bool mlcp)
     return ms;
 }
 
-// Our world; threads 0 steps serially, otherwise in parallel on that many threads.
-double ourWorld(Scene& scene, int runs, int steps, unsigned threads)
-{
-    PhysicsBase physics(1 << 16);
-    physics.initWorld();
-    g_physicsTaskApi = threads ? kPhysicsTaskApiParallel : 0;
-    if (threads) platform::tasks::setSchedulerPolicy({threads, threads});
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
-    physics.getDynamicsWorld()->addRigidBody(bodies.back().get());
-    for (std::size_t i = 0; i < scene.proxies.size(); ++i) {
-        btRigidBody* rb = makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]);
-        rb->setUserPointer(scene.proxies[i].get());
-        bodies.emplace_back(rb);
-        physics.getDynamicsWorld()->addRigidBody(rb);
+// Our world stepping the scene's bodies; threads 0 steps serially, otherwise in parallel on that
+// many threads. Several may live side by side: each step sets the process's loop mode and pool size
+// for itself.
+class OurWorld {
+public:
+    OurWorld(Scene& scene, unsigned threads) : m_physics(1 << 16), m_threads(threads)
+    {
+        m_physics.initWorld();
+        m_bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
+        m_physics.getDynamicsWorld()->addRigidBody(m_bodies.back().get());
+        for (std::size_t i = 0; i < scene.proxies.size(); ++i) {
+            btRigidBody* rb = makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]);
+            rb->setUserPointer(scene.proxies[i].get());
+            m_bodies.emplace_back(rb);
+            m_physics.getDynamicsWorld()->addRigidBody(rb);
+        }
     }
-    g_physicsTickState.ticksThisFrame = 1;
-    const double ms = timeSteps(runs, steps, [&] { physics.stepTicks(); });
-    for (auto& body : bodies) physics.getDynamicsWorld()->removeRigidBody(body.get());
-    physics.destroyWorld();
-    if (threads) platform::tasks::resetSchedulerPolicy();
-    return ms;
+    ~OurWorld()
+    {
+        for (auto& body : m_bodies) m_physics.getDynamicsWorld()->removeRigidBody(body.get());
+        m_physics.destroyWorld();
+    }
+
+    // Switches the process to this world's mode; the steps that follow run in it.
+    void enter()
+    {
+        g_physicsTaskApi = m_threads ? kPhysicsTaskApiParallel : 0;
+        if (m_threads) platform::tasks::setSchedulerPolicy({m_threads, m_threads});
+        else platform::tasks::resetSchedulerPolicy();
+    }
+    void step()
+    {
+        g_physicsTickState.ticksThisFrame = 1;
+        m_physics.stepTicks();
+    }
+    // Milliseconds per step over `steps` steps.
+    double timeRun(int steps)
+    {
+        enter();
+        const auto start = Clock::now();
+        for (int s = 0; s < steps; ++s) step();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps;
+    }
+
+private:
+    PhysicsBase m_physics;
+    unsigned m_threads;
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+};
+
+// Median milliseconds per step of each of our worlds (serial, then each thread count), their runs
+// taken in turn so that a busy spell of the machine falls on every mode alike.
+std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts)
+{
+    std::vector<std::unique_ptr<OurWorld>> worlds;
+    for (unsigned threads : threadCounts) {
+        worlds.push_back(std::make_unique<OurWorld>(scene, threads));
+        worlds.back()->enter();
+        for (int s = 0; s < kWarmupSteps; ++s) worlds.back()->step();
+    }
+    std::vector<std::vector<double>> perRun(worlds.size());
+    for (int r = 0; r < runs; ++r)
+        for (std::size_t w = 0; w < worlds.size(); ++w) perRun[w].push_back(worlds[w]->timeRun(steps));
+    worlds.clear();
+    platform::tasks::resetSchedulerPolicy();
+    std::vector<double> medians;
+    for (auto& values : perRun) medians.push_back(median(values));
+    return medians;
 }
 
 }  // namespace
@@ -237,7 +285,7 @@ int profileOne(int argc, char** argv)
     const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
     const int steps = std::max(1, std::atoi(argv[5]));
     Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
-    const double ms = ourWorld(scene, 1, steps, threads);
+    const double ms = ourWorlds(scene, 1, steps, {threads}).front();
     std::printf("%s %d blocks, %u threads: %.3f ms per step\n", kind.c_str(), scene.blocks, threads, ms);
     return 0;
 }
@@ -251,6 +299,11 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("physics step: median of %d runs of %d steps after %d warm-up steps, %u processors\n", runs, steps,
                 kWarmupSteps, all);
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        double oneMinute = 0;
+        if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
+        std::fclose(load);
+    }
     std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %9s %9s %9s\n", "scene", "blocks", "bodies", "mlcp ms", "default ms",
                 "serial ms", "par2 ms", "parN ms", "ser/mlcp", "par2 x", "parN x");
     for (int blocks : {1000, 10000}) {
@@ -262,12 +315,9 @@ int main(int argc, char** argv)
             std::printf(" %10.3f", mlcp);
             const double reference = plainWorld(*scene, runs, steps, false);
             std::printf(" %10.3f", reference);
-            const double serial = ourWorld(*scene, runs, steps, 0);
-            std::printf(" %10.3f", serial);
-            const double two = ourWorld(*scene, runs, steps, 2);
-            std::printf(" %10.3f", two);
-            const double every = ourWorld(*scene, runs, steps, all);
-            std::printf(" %10.3f %9.2f %9.2f %9.2f\n", every, serial / mlcp, serial / two, serial / every);
+            const std::vector<double> ours = ourWorlds(*scene, runs, steps, {0u, 2u, all});
+            const double serial = ours[0], two = ours[1], every = ours[2];
+            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f\n", serial, two, every, serial / mlcp, serial / two, serial / every);
         }
     }
     std::printf("ser/mlcp: our serial step over the plain MLCP world's (1 is as fast); par x: serial time / parallel time\n");
