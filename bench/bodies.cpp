@@ -1,6 +1,6 @@
 // Builds a plate of single blocks 100 wide, cuts a row out of it and separates the two halves,
 // then places every block again the way the server attaches built blocks (merging into
-// neighbours) and prints the time of each step: the median of three runs after a warm-up run.
+// neighbours) and prints the time of each step: the median of seven runs after a warm-up run.
 // The plate re-merges into a single block.
 //
 //   bench_bodies [blocks]      (default: 5,000, 10,000 and 20,000 blocks)
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kWidth = 100;
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -139,6 +139,7 @@ int main(int argc, char** argv)
     std::printf("plate %d blocks wide; median of %d runs after a warm-up run\n", kWidth, kRuns);
     std::printf("%8s %10s %10s %10s %8s %12s %8s\n", "blocks", "build ms", "split ms", "merge ms", "passes", "halves", "merged");
     runPlate(shapes, entry, sizes.front() / kWidth);
+    std::vector<std::pair<int, PlateTimes>> medians;
     for (int blocks : sizes) {
         std::vector<double> build, split, merge;
         PlateTimes last;
@@ -150,6 +151,22 @@ int main(int argc, char** argv)
         }
         std::printf("%8d %10.1f %10.1f %10.1f %8d %5d + %-5d %8d\n", blocks, medianOf(build), medianOf(split), medianOf(merge),
                     last.splitPasses, last.plateLeft, last.halfLeft, last.mergedLeft);
+        PlateTimes median;
+        median.build = medianOf(build);
+        median.split = medianOf(split);
+        median.merge = medianOf(merge);
+        medians.emplace_back(blocks, median);
+    }
+    // Twice the blocks should cost about twice the time: each size against the one half its size.
+    bool header = false;
+    for (const auto& [blocks, times] : medians) {
+        for (const auto& [half, halfTimes] : medians) {
+            if (half * 2 != blocks) continue;
+            if (!header) std::printf("%8s %10s %10s %10s   (time at twice the blocks / time at the half)\n", "blocks", "build x", "split x", "merge x");
+            header = true;
+            std::printf("%8d %10.2f %10.2f %10.2f\n", blocks, times.build / halfTimes.build, times.split / halfTimes.split,
+                        times.merge / halfTimes.merge);
+        }
     }
 
     std::error_code ignored;
