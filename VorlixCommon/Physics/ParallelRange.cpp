@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <thread>
 
 #include "platform/tasks/TaskLayer.h"
 
@@ -39,6 +41,30 @@ std::int32_t threadsForWork(std::int64_t workNs)
     return static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min(worth, pool)));
 }
 
+namespace {
+
+// What the threads of one claimed loop share. Helpers hold it by a shared pointer: one that
+// starts only after the loop is done finds nothing left to claim and touches nothing else.
+struct ClaimState {
+    std::atomic<std::int32_t> next{0};
+    std::atomic<std::int32_t> done{0};
+    std::int32_t n = 0;
+    std::int32_t chunk = 1;
+    const std::function<void(std::int32_t, std::int32_t)>* body = nullptr;
+
+    void claimAll()
+    {
+        for (std::int32_t first = next.fetch_add(chunk, std::memory_order_relaxed); first < n;
+             first = next.fetch_add(chunk, std::memory_order_relaxed)) {
+            const std::int32_t last = std::min(first + chunk, n);
+            (*body)(first, last);
+            done.fetch_add(last - first, std::memory_order_release);
+        }
+    }
+};
+
+}  // namespace
+
 void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<void(std::int32_t, std::int32_t)>& body,
                    std::int32_t chunk)
 {
@@ -49,14 +75,17 @@ void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<voi
         return;
     }
     s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
-    if (chunk <= 0) chunk = std::max<std::int32_t>(1, n / (threads * kChunksPerThread));
-    std::atomic<std::int32_t> next{0};
-    platform::tasks::parallelFor(0, static_cast<std::size_t>(threads), [&](std::size_t) {
-        for (std::int32_t first = next.fetch_add(chunk, std::memory_order_relaxed); first < n;
-             first = next.fetch_add(chunk, std::memory_order_relaxed)) {
-            body(first, std::min(first + chunk, n));
-        }
-    });
+    auto state = std::make_shared<ClaimState>();
+    state->n = n;
+    state->chunk = chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread));
+    state->body = &body;
+    // The calling thread works too and waits only for items in hand, never for a helper that has
+    // not started yet (on a busy machine one may not start for milliseconds).
+    for (std::int32_t helper = 1; helper < threads; ++helper) platform::tasks::startJob([state] { state->claimAll(); });
+    state->claimAll();
+    for (int spins = 0; state->done.load(std::memory_order_acquire) < n; ++spins) {
+        if (spins > 64) std::this_thread::yield();
+    }
 }
 
 std::uint64_t parallelRangeDispatchCount()
