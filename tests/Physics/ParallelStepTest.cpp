@@ -179,6 +179,37 @@ TEST(ParallelClaim, EveryItemOnceAndOneThreadRunsInline)
     }
 }
 
+// A busy machine may not start a helper for a long time: the loop must not wait for helpers that
+// have not started, and one that starts after the loop has returned must not run the body.
+TEST(ParallelClaim, FinishesWhileEveryPoolThreadIsHeldElsewhere)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    std::atomic<bool> release{false};
+    std::vector<platform::tasks::JobHandle> holders;
+    for (unsigned i = 0; i < platform::tasks::processorCount(); ++i) {
+        holders.push_back(platform::tasks::startJob([&release] {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    }
+    std::atomic<int> visits{0};
+    std::atomic<bool> finished{false};
+    std::thread caller([&] {
+        parallelClaim(64, 8, [&](std::int32_t first, std::int32_t last) { visits.fetch_add(last - first); });
+        finished.store(true);
+    });
+    // A bound against a hang, not a speed limit.
+    for (int waited = 0; waited < 10000 && !finished.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finishedWhileHeld = finished.load();
+    release.store(true);
+    caller.join();
+    for (const platform::tasks::JobHandle& holder : holders) holder.wait();
+    // The helpers queued behind the holders have run by now, after the loop was over.
+    const platform::tasks::JobHandle last = platform::tasks::startJob([] {});
+    last.wait();
+    EXPECT_TRUE(finishedWhileHeld);
+    EXPECT_EQ(visits.load(), 64);
+}
+
 TEST(ParallelClaim, ThreadsFollowTheWorkUpToThePool)
 {
     TaskApiScope parallel(kPhysicsTaskApiParallel);
