@@ -71,6 +71,15 @@ struct RowState {
     std::uint32_t rowVertices = 0;
 };
 
+// The first position after b that does not continue the run starting at b.
+int runEnd(std::uint32_t mask, int b)
+{
+    int k = b + 1;
+    while (k < 16 && ((mask >> (16 + k)) & 1u) != 0)
+        ++k;
+    return k;
+}
+
 // Merges the quads of the previous row that the current row repeats into the current row's quads.
 void mergeRows(GridBatch& batch, RowState& row, const GridPass& pass)
 {
@@ -82,17 +91,8 @@ void mergeRows(GridBatch& batch, RowState& row, const GridPass& pass)
         const bool current = (row.currentMask >> b) & 1u;
         const bool previous = (row.previousMask >> b) & 1u;
         if (current && previous) {
-            bool match = true;
-            for (int k = b + 1; k < 16; ++k) {
-                const bool currentGoesOn = (row.currentMask >> (16 + k)) & 1u;
-                const bool previousGoesOn = (row.previousMask >> (16 + k)) & 1u;
-                if (currentGoesOn != previousGoesOn) {
-                    match = false;
-                    break;
-                }
-                if (!currentGoesOn)
-                    break;
-            }
+            // Runs match when both go on to the same position (a run from bit 15 always does).
+            bool match = runEnd(row.currentMask, b) == runEnd(row.previousMask, b);
             BlockVertex* currentQuad = batch.scratch.data() + batch.scratchCount - currentOffset - 6;
             BlockVertex* previousQuad = batch.scratch.data() + batch.scratchCount - previousOffset - 6;
             match = match && currentQuad[5].attribute == previousQuad[5].attribute &&
@@ -194,7 +194,7 @@ void BatchManager::buildGridCell(std::uint32_t cellKey, const std::uint32_t* vox
                 bool previousEmitted = false;
                 std::uint32_t previousVoxel = 0;
                 for (int s = 0; s < 16; ++s) {
-                    int at[3];
+                    int at[3] = {0, 0, 0};
                     at[pass.sliceAxis] = slice;
                     at[pass.rowAxis] = row;
                     at[pass.runAxis] = s;

@@ -193,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"WallOfOneSlice", wallAtX5(), 6, 2 * 256 + 4 * 16},
                       // 4 x 3 x 2 blocks: every side is one rectangle.
                       ShapeCase{"Box", slab(2), 6, 2 * (12 + 8 + 6)},
-                      ShapeCase{"Slab", slab(1), 6, 2 * (12 + 4 + 3)}),
+                      ShapeCase{"Slab", slab(1), 6, 2 * (12 + 4 + 3)},
+                      // Rows of four and two blocks starting together: their sides stay apart.
+                      ShapeCase{"Step", {{3, 0, 0, 1}, {3, 0, 1, 1}, {3, 0, 2, 1}, {3, 0, 3, 1}, {3, 1, 0, 1}, {3, 1, 1, 1}}, 10,
+                                24}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST_F(BatchGrid, VerticesCarryInstanceFaceCodeAttributeAndColour)
