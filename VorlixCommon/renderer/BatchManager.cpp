@@ -391,6 +391,28 @@ void BatchManager::updateShapeGrids()
     updateGridBatches();
 }
 
+namespace {
+
+// Calls visit(chunk id, material) for every material bit set in the mask of every chunk of the
+// records' grids; bits beyond the grid batches' materials are skipped.
+template <typename Visit>
+void forEachGridCell(const std::vector<ShapeGridRecord>& records, Visit visit)
+{
+    for (const ShapeGridRecord& record : records) {
+        if (!record.grid)
+            continue;
+        for (std::uint32_t chunk = 0; chunk < record.grid->count(); ++chunk) {
+            const std::uint32_t mask = record.grid->chunkMask(chunk);
+            for (std::uint32_t bit = 0; bit < GridBatches::kMaterialCount; ++bit) {
+                if ((mask >> bit) & 1u)
+                    visit(record.grid->chunkId(chunk), bit);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void BatchManager::removeShapeGridData(std::uint32_t bodyId)
 {
     auto found = m_shapeGrids.find(bodyId);
@@ -398,17 +420,7 @@ void BatchManager::removeShapeGridData(std::uint32_t bodyId)
         LOG_WARNING_CH(LogFlag::Render, "RemoveShapeGridData: Transform id not found ( ", bodyId, " )");
         return;
     }
-    for (const ShapeGridRecord& record : found.value()) {
-        if (!record.grid)
-            continue;
-        for (std::uint32_t chunk = 0; chunk < record.grid->count(); ++chunk) {
-            const std::uint32_t mask = record.grid->chunkMask(chunk);
-            for (std::uint32_t bit = 0; bit < GridBatches::kMaterialCount; ++bit) {
-                if ((mask >> bit) & 1u)
-                    removeGridCell(record.grid->chunkId(chunk), bit);
-            }
-        }
-    }
+    forEachGridCell(found.value(), [this](std::uint32_t cell, std::uint32_t material) { removeGridCell(cell, material); });
     m_shapeGrids.remove(bodyId);
 }
 
@@ -417,23 +429,14 @@ void BatchManager::setShapeGridVisible(std::uint32_t bodyId, bool visible)
     auto found = m_shapeGrids.find(bodyId);
     if (!found.found())
         return;
-    for (const ShapeGridRecord& record : found.value()) {
-        if (!record.grid)
-            continue;
-        for (std::uint32_t chunk = 0; chunk < record.grid->count(); ++chunk) {
-            const std::uint32_t mask = record.grid->chunkMask(chunk);
-            for (std::uint32_t bit = 0; bit < GridBatches::kMaterialCount; ++bit) {
-                if (((mask >> bit) & 1u) == 0)
-                    continue;
-                GridBatch& entry = m_grid.batches[bit];
-                auto slot = entry.cellSlots.find((bit << 26) + record.grid->chunkId(chunk));
-                if (!slot.found())
-                    continue;
-                entry.excluded[slot.value()] = visible ? 0 : 1;
-                entry.dirty = true;
-            }
-        }
-    }
+    forEachGridCell(found.value(), [&](std::uint32_t cell, std::uint32_t material) {
+        GridBatch& entry = m_grid.batches[material];
+        auto slot = entry.cellSlots.find((material << 26) + cell);
+        if (!slot.found())
+            return;
+        entry.excluded[slot.value()] = visible ? 0 : 1;
+        entry.dirty = true;
+    });
     updateGridBatches();
 }
 
