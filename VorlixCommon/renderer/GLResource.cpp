@@ -85,6 +85,12 @@ int attributeLocation(const std::string& semanticName, std::uint32_t semanticInd
         if (semanticName == row.name)
             return semanticIndex < row.count ? row.location + static_cast<int>(semanticIndex) : -1;
     }
+    // Per-instance custom data. Only 16 locations are sure to exist: CD0 takes the last one, and
+    // CD1 and CD2 (billboards, which have no tangent frame) share the tangent and bitangent.
+    if (semanticName == "CD") {
+        static constexpr int kCustomLocations[3] = {15, 2, 3};
+        return semanticIndex < 3 ? kCustomLocations[semanticIndex] : -1;
+    }
     return -1;
 }
 

@@ -82,7 +82,7 @@ struct VertexElement {
 // The GL attribute location of a semantic; -1 for one the table does not know. The locations
 // are what every shader's inputs declare with layout(location = n):
 //   POSITION 0, NORMAL 1, TANGENT 2, BITANGENT 3, COLOR 4, TEXCOORD0-3 5-8, INDICES 9,
-//   WEIGHTS 10, LTW0-3 11-14.
+//   WEIGHTS 10, LTW0-3 11-14, CD0 15, CD1-2 2-3 (per-instance data; never beside a tangent frame).
 int attributeLocation(const std::string& semanticName, std::uint32_t semanticIndex);
 
 class GLShader;

@@ -4,7 +4,9 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/renderer/BufferState.h"
 #include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/PipelineState.h"
 
 TransformManager* g_vorlixTransformManager = nullptr;
 
@@ -15,25 +17,29 @@ TransformManager::TransformManager()
     if (g_vorlixTransformManager == nullptr)
         g_vorlixTransformManager = this;
 
-    rend::GLDevice* device = rend::GLDevice::getCurrent();
-    if (device != nullptr && device->isStarted()) {
-        auto buffer = std::make_unique<rend::GLBuffer>();
-        buffer->m_name = "CB_TRANSFORMS";
-        rend::BufferDescription description;
-        description.size = kBufferBytes;
-        description.stride = 64;
-        description.usage = rend::resource::BufferUsage_Dynamic;
-        if (device->createBuffer(data(), *buffer, description) == rend::DeviceResult::Success)
-            m_buffer = std::move(buffer);
-        else
-            LOG_ERROR_CH(LogFlag::Render, "CB_TRANSFORMS could not be created");
-    }
+    m_pBufferState = rend::createBufferState("CB_TRANSFORMS", data(), kBufferBytes, 64,
+                                             rend::resource::BufferUsage_Dynamic, rend::BIND_CONSTANT_BUFFER);
 }
 
 TransformManager::~TransformManager()
 {
     if (g_vorlixTransformManager == this)
         g_vorlixTransformManager = nullptr;
+    rend::PipelineState::destroy(m_pBufferState);
+}
+
+rend::GLBuffer* TransformManager::getBuffer() const
+{
+    return m_pBufferState->m_buffer.get();
+}
+
+bool TransformManager::findSlot(std::uint32_t id, std::uint32_t& slot) const
+{
+    auto found = m_idToSlot.find(id);
+    if (found == m_idToSlot.end())
+        return false;
+    slot = found->second;
+    return true;
 }
 
 std::uint32_t TransformManager::allocateSlot()
@@ -108,6 +114,6 @@ void TransformManager::clear()
 
 void TransformManager::upload()
 {
-    if (m_buffer)
-        m_buffer->updateDynamic(data(), kBufferBytes);
+    if (m_pBufferState->m_buffer)
+        m_pBufferState->m_buffer->updateDynamic(data(), kBufferBytes);
 }

@@ -20,6 +20,7 @@
 
 namespace rend {
 class GLBuffer;
+class PipelineState;
 }
 
 class TransformManager {
@@ -42,6 +43,8 @@ public:
     void removeTransform(std::uint32_t id);
     // kInvalidSlot (logged) for an id that is not registered.
     std::uint32_t getSlot(std::uint32_t id) const;
+    // False, silently, for an id that is not registered.
+    bool findSlot(std::uint32_t id, std::uint32_t& slot) const;
     // Stores the rigid part of the matrix (scale and shear dropped). Slots out of range are ignored.
     void setTransform(std::uint32_t slot, const glm::mat4& world);
     // Forgets every id and freed slot; the matrices stay.
@@ -51,14 +54,17 @@ public:
     const float* data() const { return &m_slots[0][0][0]; }
     // Writes the whole table into the GPU buffer (nothing without one).
     void upload();
-    rend::GLBuffer* getBuffer() const { return m_buffer.get(); }
+    rend::GLBuffer* getBuffer() const;
+    // The buffer as batched geometry lists it among its constant buffers ("CB_TRANSFORMS"); a
+    // state without a GPU buffer when there is no device.
+    rend::PipelineState* getBufferState() const { return m_pBufferState; }
 
 private:
     std::uint32_t allocateSlot();
 
     std::unordered_map<std::uint32_t, std::uint32_t> m_idToSlot;
     std::array<glm::mat4, kSlotCount> m_slots;
-    std::unique_ptr<rend::GLBuffer> m_buffer;
+    rend::PipelineState* m_pBufferState = nullptr;
     std::uint32_t m_uNextSlot = kFirstFreeSlot;
     std::deque<std::uint32_t> m_freeSlots;
 };

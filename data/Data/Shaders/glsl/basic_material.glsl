@@ -4,12 +4,20 @@
 // value, face code (the face's axis and sign in the top five bits), render attribute and colour
 // (red in the low byte). GBUFFER writes colour and view-space normal; SHADOW_PASS draws depth only.
 // INSTANCE_MATRIX places each instance by the world matrix rows of its instance record instead of
-// the world constants.
+// the world constants. TRANSFORM_BUFFER places each vertex by the custom transform its instance
+// value names (merged block grids of many bodies in one buffer).
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
     mat4 world;
 };
+
+#ifdef TRANSFORM_BUFFER
+layout(std140, binding = 1) uniform CB_TRANSFORMS
+{
+    mat4 transforms[1024];
+};
+#endif
 
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec4 inPosition;
@@ -23,6 +31,8 @@ layout(location = 13) in vec4 inWorldRow2;
 layout(location = 14) in vec4 inWorldRow3;
 
 mat4 worldMatrix() { return transpose(mat4(inWorldRow0, inWorldRow1, inWorldRow2, inWorldRow3)); }
+#elif defined(TRANSFORM_BUFFER)
+mat4 worldMatrix() { return transforms[min(floatBitsToUint(inPosition.w), 1023u)]; }
 #else
 mat4 worldMatrix() { return world; }
 #endif

@@ -1,0 +1,166 @@
+#include "VorlixCommon/World/ShapeGridData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+
+namespace {
+
+// Shared by every grid; imports fill grids on several worker threads at once.
+std::atomic<std::uint32_t> g_nextChunkId{0};
+
+// One box operation touches at most this many chunks; a larger box is refused.
+constexpr std::size_t kMaxBoxChunks = 8192;
+
+constexpr Vec3i kDirections[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+std::int32_t floorDiv16(std::int32_t value)
+{
+    return value >= 0 ? value / 16 : -((15 - value) / 16);
+}
+
+Vec3i add(const Vec3i& a, const Vec3i& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+}  // namespace
+
+ShapeGridData::ShapeGridData() = default;
+
+ShapeGridData::~ShapeGridData()
+{
+    for (std::size_t i = 0; i < m_chunks.size(); ++i)
+        countDeallocation();
+}
+
+std::int32_t ShapeGridData::findChunk(const Vec3i& key) const
+{
+    for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+        if (m_chunks[i].key == key)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+bool ShapeGridData::addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> cells)
+{
+    Chunk chunk;
+    chunk.id = g_nextChunkId.fetch_add(1, std::memory_order_relaxed);
+    chunk.key = key;
+    chunk.cells = std::move(cells);
+    countAllocation();
+    for (int k = 0; k < 6; ++k) {
+        const std::int32_t j = findChunk(add(key, kDirections[k]));
+        if (j >= 0) {
+            chunk.neighbours[k] = m_chunks[j].cells.get();
+            // The opposite of an even direction is the next one, of an odd one the previous.
+            m_chunks[j].neighbours[k ^ 1] = chunk.cells.get();
+        }
+    }
+    m_chunks.push_back(std::move(chunk));
+    return true;
+}
+
+std::vector<std::uint32_t> ShapeGridData::chunksOfBox(const Vec3i& low, const Vec3i& high, bool create)
+{
+    std::vector<std::uint32_t> chunks;
+    const Vec3i first{floorDiv16(low.x - 1), floorDiv16(low.y - 1), floorDiv16(low.z - 1)};
+    const Vec3i last{floorDiv16(high.x + 1), floorDiv16(high.y + 1), floorDiv16(high.z + 1)};
+    const std::size_t total = static_cast<std::size_t>(last.x - first.x + 1) * static_cast<std::size_t>(last.y - first.y + 1) *
+                              static_cast<std::size_t>(last.z - first.z + 1);
+    if (total > kMaxBoxChunks) {
+        LOG_ERROR("A block box over ", total, " chunks is refused");
+        return chunks;
+    }
+    for (std::int32_t x = first.x; x <= last.x; ++x) {
+        for (std::int32_t y = first.y; y <= last.y; ++y) {
+            for (std::int32_t z = first.z; z <= last.z; ++z) {
+                std::int32_t index = findChunk({x, y, z});
+                if (index < 0 && create) {
+                    std::unique_ptr<std::uint32_t[]> cells(new std::uint32_t[kChunkCells]());
+                    addChunk({x, y, z}, std::move(cells));
+                    index = static_cast<std::int32_t>(m_chunks.size() - 1);
+                }
+                if (index >= 0)
+                    chunks.push_back(static_cast<std::uint32_t>(index));
+            }
+        }
+    }
+    return chunks;
+}
+
+void ShapeGridData::fillBox(std::uint32_t chunk, const Vec3i& low, const Vec3i& high, std::uint32_t value)
+{
+    Chunk& target = m_chunks[chunk];
+    const Vec3i base{target.key.x * 16, target.key.y * 16, target.key.z * 16};
+    const Vec3i from{std::max(low.x, base.x), std::max(low.y, base.y), std::max(low.z, base.z)};
+    const Vec3i to{std::min(high.x, base.x + 16), std::min(high.y, base.y + 16), std::min(high.z, base.z + 16)};
+    for (std::int32_t x = from.x; x < to.x; ++x) {
+        for (std::int32_t y = from.y; y < to.y; ++y) {
+            for (std::int32_t z = from.z; z < to.z; ++z)
+                target.cells[cellIndex(x - base.x, y - base.y, z - base.z)] = value;
+        }
+    }
+}
+
+void ShapeGridData::addBlock(const Uuid& type, const Vec3i& position, const Vec3i& size, std::uint32_t colour)
+{
+    std::uint32_t typeIndex = 0;
+    std::uint32_t group = 0;
+    if (g_vorlixShapeManager != nullptr) {
+        const std::int32_t index = g_vorlixShapeManager->getBlockIndex(type);
+        const auto& infos = g_vorlixShapeManager->getBlockInfos();
+        if (index > 0 && index < 256 && static_cast<std::size_t>(index) < infos.size()) {
+            typeIndex = static_cast<std::uint32_t>(index);
+            group = static_cast<std::uint32_t>(infos[index].materialGroup) & 31u;
+        }
+    }
+    const std::uint32_t value = typeIndex << 24 | (colour & 0xFFFFFFu);
+    const Vec3i low{position.x + std::min(size.x, 0), position.y + std::min(size.y, 0), position.z + std::min(size.z, 0)};
+    const Vec3i high{position.x + std::max(size.x, 0), position.y + std::max(size.y, 0), position.z + std::max(size.z, 0)};
+    for (std::uint32_t chunk : chunksOfBox(low, high, true)) {
+        m_chunks[chunk].dirty = 1;
+        m_chunks[chunk].mask |= 1u << group;
+        fillBox(chunk, low, high, value);
+    }
+}
+
+void ShapeGridData::clearBox(const Vec3i& min, const Vec3i& max)
+{
+    for (std::uint32_t chunk : chunksOfBox(min, max, false)) {
+        m_chunks[chunk].dirty = 1;
+        fillBox(chunk, min, max, 0);
+    }
+}
+
+std::uint32_t ShapeGridData::cellAt(const std::uint32_t* cells, const Neighbours& neighbours, std::int32_t x,
+                                    std::int32_t y, std::int32_t z)
+{
+    const std::uint32_t* source = cells;
+    if (x < 0) {
+        source = neighbours[0];
+        x += 16;
+    } else if (x > 15) {
+        source = neighbours[1];
+        x -= 16;
+    } else if (y < 0) {
+        source = neighbours[2];
+        y += 16;
+    } else if (y > 15) {
+        source = neighbours[3];
+        y -= 16;
+    } else if (z < 0) {
+        source = neighbours[4];
+        z += 16;
+    } else if (z > 15) {
+        source = neighbours[5];
+        z -= 16;
+    }
+    return source == nullptr ? 0u : source[cellIndex(x, y, z)];
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The sparse block grid of one body: one 32-bit value per grid position, in chunks of
+// 16 x 16 x 16 cells that exist only where the body has or had blocks (and a margin around
+// them). A value is the block type index << 24 | colour (low 24 bits); 0 is empty.
+//
+// Chunks are never removed while the grid lives and their cell arrays never move, so the
+// neighbour pointers stay valid as the chunk arrays grow. Chunk ids come from one process-wide
+// counter and are never reused. The renderer meshes the chunks marked dirty and clears the mark.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "VorlixCommon/Framework/Vec3i.h"
+
+class Uuid;
+
+class ShapeGridData {
+public:
+    static constexpr std::int32_t kChunkSize = 16;
+    static constexpr std::uint32_t kChunkCells = 4096;
+    // Face directions, in this order everywhere: -x, +x, -y, +y, -z, +z.
+    using Neighbours = std::array<const std::uint32_t*, 6>;
+
+    ShapeGridData();
+    ~ShapeGridData();
+    ShapeGridData(const ShapeGridData&) = delete;
+    ShapeGridData& operator=(const ShapeGridData&) = delete;
+
+    // Takes the cell array (kChunkCells values) and links the chunk with its existing face
+    // neighbours both ways. The key must not be present yet.
+    bool addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> cells);
+    // Writes the block into every cell of [position + min(size, 0), position + max(size, 0)),
+    // creating the chunks of the box and its margin; they are all marked dirty and get the
+    // block's material group bit. An unknown block type writes type index 0.
+    void addBlock(const Uuid& type, const Vec3i& position, const Vec3i& size, std::uint32_t colour);
+    // Empties the cells of [min, max) in existing chunks (none are created); masks stay.
+    void clearBox(const Vec3i& min, const Vec3i& max);
+
+    // The value at a local position of a chunk; at most one coordinate may lie outside 0..15 (by
+    // up to 16), reading the face neighbour there. A missing neighbour reads 0.
+    static std::uint32_t cellAt(const std::uint32_t* cells, const Neighbours& neighbours, std::int32_t x,
+                                std::int32_t y, std::int32_t z);
+    static std::uint32_t cellIndex(std::int32_t x, std::int32_t y, std::int32_t z) { return (x * 16 + y) * 16 + z; }
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(m_chunks.size()); }
+    // The chunk of a key, or -1.
+    std::int32_t findChunk(const Vec3i& key) const;
+    std::uint32_t chunkId(std::uint32_t index) const { return m_chunks[index].id; }
+    const Vec3i& chunkKey(std::uint32_t index) const { return m_chunks[index].key; }
+    std::uint8_t chunkDirty(std::uint32_t index) const { return m_chunks[index].dirty; }
+    void setChunkDirty(std::uint32_t index, std::uint8_t dirty) { m_chunks[index].dirty = dirty; }
+    // Bit g: a block of material group g was written into the chunk (never cleared).
+    std::uint32_t chunkMask(std::uint32_t index) const { return m_chunks[index].mask; }
+    const std::uint32_t* chunkCells(std::uint32_t index) const { return m_chunks[index].cells.get(); }
+    std::uint32_t* chunkCells(std::uint32_t index) { return m_chunks[index].cells.get(); }
+    const Neighbours& chunkNeighbours(std::uint32_t index) const { return m_chunks[index].neighbours; }
+
+private:
+    struct Chunk {
+        std::uint32_t id = 0;
+        Vec3i key;
+        std::uint8_t dirty = 1;
+        std::unique_ptr<std::uint32_t[]> cells;
+        Neighbours neighbours{};
+        std::uint32_t mask = 0;
+    };
+
+    // The chunks of a half-open box with one cell of margin below and two above, x outermost;
+    // missing ones are created when create is set, skipped otherwise.
+    std::vector<std::uint32_t> chunksOfBox(const Vec3i& low, const Vec3i& high, bool create);
+    // Writes value into the cells of [low, high) that lie in the chunk.
+    void fillBox(std::uint32_t chunk, const Vec3i& low, const Vec3i& high, std::uint32_t value);
+
+    std::vector<Chunk> m_chunks;
+};
