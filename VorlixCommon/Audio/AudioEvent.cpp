@@ -33,9 +33,10 @@ void AudioEvent::start()
     if (m_device) {
         if (m_voice) m_device->stop(m_voice);
         platform::audio::PlayRequest request;
-        request.sound = m_description.name;
+        request.sound = soundName();
         request.position = toDevice(m_position);
-        request.volume = m_volume;
+        request.volume = voiceVolume();
+        request.pitch = voicePitch();
         request.looping = m_description.looping;
         m_voice = m_device->play(request);
         if (m_voice && m_timeline > 0.0f) m_device->setOffset(m_voice, m_timeline);
@@ -101,6 +102,9 @@ void AudioEvent::setParameter(const std::string& name, float value)
     Parameter& parameter = m_parameters[name];
     parameter.values.push_back(value);
     while (parameter.values.size() > parameter.window) parameter.values.pop_front();
+    const auto& effects = m_description.parameterEffects;
+    if (std::any_of(effects.begin(), effects.end(), [&](const AudioParameterEffect& e) { return e.parameter == name; }))
+        applyToVoice();
 }
 
 float AudioEvent::getParameter(const std::string& name) const
@@ -124,6 +128,38 @@ void AudioEvent::applyToVoice() const
     platform::audio::VoiceSettings settings;
     settings.position = toDevice(m_position);
     settings.velocity = toDevice(m_velocity);
-    settings.volume = m_volume;
+    settings.volume = voiceVolume();
+    settings.pitch = voicePitch();
     m_device->update(m_voice, settings);
+}
+
+namespace {
+float effectFactor(const AudioParameterEffect& effect, float value)
+{
+    const float t = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    return effect.low + (effect.high - effect.low) * t;
+}
+}  // namespace
+
+float AudioEvent::voicePitch() const
+{
+    float pitch = 1.0f;
+    for (const AudioParameterEffect& effect : m_description.parameterEffects) {
+        if (effect.target == AudioParameterEffect::Target::Pitch) pitch *= effectFactor(effect, getParameter(effect.parameter));
+    }
+    return pitch;
+}
+
+float AudioEvent::voiceVolume() const
+{
+    float volume = m_volume;
+    for (const AudioParameterEffect& effect : m_description.parameterEffects) {
+        if (effect.target == AudioParameterEffect::Target::Volume) volume *= effectFactor(effect, getParameter(effect.parameter));
+    }
+    return volume;
+}
+
+const std::string& AudioEvent::soundName() const
+{
+    return m_description.sound.empty() ? m_description.name : m_description.sound;
 }

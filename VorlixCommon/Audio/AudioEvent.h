@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 
@@ -13,11 +14,24 @@ namespace platform::audio {
 class AudioDevice;
 }
 
+// What one parameter of an event changes on its playing voice: the parameter's value, held to
+// 0..1, maps linearly from `low` (at 0) to `high` (at 1), and multiplies the voice's pitch or volume.
+struct AudioParameterEffect {
+    enum class Target { Pitch, Volume };
+    std::string parameter;
+    Target target = Target::Pitch;
+    float low = 1.0f;
+    float high = 1.0f;
+};
+
 struct AudioEventDescription {
     std::string name;
     bool looping = true;
     // Seconds; 0 keeps the timeline at its start.
     float length = 0.0f;
+    // The device's sound the event plays; empty plays the sound named like the event.
+    std::string sound;
+    std::vector<AudioParameterEffect> parameterEffects;
 };
 
 class AudioEvent : public AudioEventInterface {
@@ -58,6 +72,10 @@ private:
         std::deque<float> values;
     };
     void applyToVoice() const;
+    // The voice's settings: placement, and volume and pitch after the parameters' effects.
+    float voicePitch() const;
+    float voiceVolume() const;
+    const std::string& soundName() const;
     // Every way of stopping ends here, so an override of one form never sees the others.
     void halt();
 

@@ -19,11 +19,22 @@ void AudioEventFactory::describe(const AudioEventDescription& description)
     m_descriptions[description.name] = description;
 }
 
+void AudioEventFactory::setAlias(const std::string& gameEvent, const std::string& audioEvent)
+{
+    std::lock_guard lock(m_mutex);
+    m_aliases[gameEvent] = audioEvent;
+}
+
 AudioEventDescription AudioEventFactory::descriptionOf(const std::string& eventName) const
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_descriptions.find(eventName);
-    return it != m_descriptions.end() ? it->second : AudioEventDescription{eventName};
+    auto alias = m_aliases.find(eventName);
+    const std::string& described = alias != m_aliases.end() ? alias->second : eventName;
+    auto it = m_descriptions.find(described);
+    AudioEventDescription description = it != m_descriptions.end() ? it->second : AudioEventDescription{described};
+    if (description.sound.empty()) description.sound = description.name;
+    description.name = eventName;
+    return description;
 }
 
 std::shared_ptr<AudioEventInterface> AudioEventFactory::create(const std::string& eventName)
@@ -69,7 +80,7 @@ void AudioEventFactory::playOneShot(const std::string& eventName, const Vec3f& p
 {
     if (!m_device || eventName.empty()) return;
     platform::audio::PlayRequest request;
-    request.sound = eventName;
+    request.sound = descriptionOf(eventName).sound;
     request.position = {position.x, position.y, position.z};
     const platform::audio::VoiceId voice = m_device->play(request);
     if (voice) m_device->update(voice, {request.position, {velocity.x, velocity.y, velocity.z}, 1.0f, 1.0f});

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the game's audio event instances on one device and serves the engine's audio hooks with
 // them. Event names the factory was not told about still make instances: looping, of unknown
-// length, and silent unless the device has a sound of that name.
+// length, and silent unless the device has a sound of that name. The sound banks
+// (AudioDatabase.h) describe the events and give game code's names for them.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -20,6 +21,12 @@ public:
     AudioEventFactory& operator=(const AudioEventFactory&) = delete;
 
     void describe(const AudioEventDescription& description);
+    // Game code's name for a described event; a later alias of the same name replaces the earlier.
+    void setAlias(const std::string& gameEvent, const std::string& audioEvent);
+    // What an instance of the name would be: through its alias to a described event, else a
+    // described event of that name, else a looping event of unknown length that plays the
+    // device's sound of that name. The result keeps the asked name.
+    AudioEventDescription descriptionOf(const std::string& eventName) const;
     std::shared_ptr<AudioEventInterface> create(const std::string& eventName);
     // A fire-and-forget 3-D sound.
     void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
@@ -38,13 +45,13 @@ protected:
     platform::audio::AudioDevice* device() const { return m_device; }
 
 private:
-    AudioEventDescription descriptionOf(const std::string& eventName) const;
     std::vector<std::shared_ptr<AudioEventInterface>> liveEvents() const;
 
     platform::audio::AudioDevice* m_device;
     std::chrono::steady_clock::time_point m_epoch;
     mutable std::mutex m_mutex;
     std::map<std::string, AudioEventDescription> m_descriptions;
+    std::map<std::string, std::string> m_aliases;
     std::vector<std::weak_ptr<AudioEventInterface>> m_made;
     bool m_bHooksInstalled = false;
 };

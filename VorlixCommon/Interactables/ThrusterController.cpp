@@ -91,6 +91,9 @@ float ThrusterController::getLevelPower() const
 
 void ThrusterController::evaluate()
 {
+    // Each tick pushes once: clearing the flag only at the synchronize step, once a frame, left
+    // every later tick of a frame of several ticks without thrust.
+    m_forceApplied = false;
     if (!getHostBodyProxy()) return;
     m_pendingPower = (!m_parentList.empty() && m_parentList.front()->getPower() > 0.0f) ? 1.0f : 0.0f;
     if (m_pendingPower > 0.0f) {
@@ -142,7 +145,6 @@ void ThrusterController::onPhysicsTick()
 void ThrusterController::postSynchronize(std::uint32_t)
 {
     m_power = m_pendingPower;
-    m_forceApplied = false;
     applyLevel();
 }
 

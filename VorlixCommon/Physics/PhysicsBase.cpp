@@ -123,7 +123,13 @@ void PhysicsBase::initWorld()
     solverInfo.m_numIterations = 10;
     solverInfo.m_erp = 0.5f;
     solverInfo.m_erp2 = 0.8f;
-    solverInfo.m_globalCfm = 0.0f;
+    // A body resting on a face has more contact rows than it has directions to move in, and a
+    // creation whose joints close loops over the ground has more still: with no give at all the
+    // direct solver's matrix is singular, its pivoting fails on about every other step and the
+    // step falls back to the iterative solve, whose different impulses shook parked vehicles by
+    // 0.1-0.3 m/s. This little give (4e-4 on each diagonal entry at 40 steps a second) keeps the
+    // matrix definite and every step on the direct solve; nothing visibly softens.
+    solverInfo.m_globalCfm = 1e-5f;
     solverInfo.m_splitImpulse = 0;
     solverInfo.m_solverMode = SOLVER_SIMD;
     solverInfo.m_minimumSolverBatchSize = 1;

@@ -1,5 +1,6 @@
 #include "game/Services/GameAudioManager.h"
 
+#include "VorlixCommon/Audio/AudioDatabase.h"
 #include "VorlixCommon/Audio/AudioEventFactory.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "platform/audio/OpenAlAudioDevice.h"
@@ -24,6 +25,7 @@ void GameAudioManager::initialize()
     if (!m_device->isOpen() && !m_device->open("")) logInfo("No audio output device: sound is off");
     m_factory = std::make_unique<AudioEventFactory>(m_device.get());
     m_factory->installHooks();
+    if (!AudioDatabase::load(*m_factory, m_device.get(), "$GAME_DATA/Audio")) logInfo("No audio database: every sound is silent");
 }
 
 void GameAudioManager::update()

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDevice.h"
 
+#include "platform/audio/SoundFile.h"
+
 namespace platform::audio {
 
 bool SilentAudioDevice::open(const std::string& deviceName)
@@ -91,6 +93,22 @@ std::string SilentAudioDevice::getDeviceName() const
 {
     std::lock_guard lock(m_mutex);
     return m_deviceName;
+}
+
+bool SilentAudioDevice::loadSound(const std::string& sound, const std::string& path)
+{
+    if (!isOpen()) return false;
+    DecodedSound decoded;
+    if (!decodeSoundFile(path, decoded)) return false;
+    std::lock_guard lock(m_mutex);
+    m_sounds.insert(sound);
+    return true;
+}
+
+bool SilentAudioDevice::hasSound(const std::string& sound) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sounds.count(sound) > 0;
 }
 
 }  // namespace platform::audio

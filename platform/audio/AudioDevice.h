@@ -66,6 +66,10 @@ public:
     virtual void stop(VoiceId voice) = 0;
     // False for voice 0, a stopped voice and a one-shot that ran out.
     virtual bool isPlaying(VoiceId voice) const = 0;
+    // Decodes a sound file (any format the decoder reads, as 16-bit samples) and keeps it under
+    // the name `sound`, replacing one loaded before. False, with nothing kept, when the device is
+    // closed or the file unreadable.
+    virtual bool loadSound(const std::string& sound, const std::string& path) = 0;
 };
 
 class SilentAudioDevice final : public AudioDevice {
@@ -81,6 +85,9 @@ public:
     void stop(VoiceId voice) override;
     // A silent voice plays until it is stopped.
     bool isPlaying(VoiceId voice) const override;
+    // Decodes the file to check it and keeps only the name.
+    bool loadSound(const std::string& sound, const std::string& path) override;
+    bool hasSound(const std::string& sound) const;
 
     // Requests played since the device was created, in order, with their voices.
     struct Played {
@@ -103,6 +110,7 @@ private:
     std::vector<VoiceId> m_stopped;
     std::map<VoiceId, VoiceSettings> m_settings;
     std::set<VoiceId> m_playing;
+    std::set<std::string> m_sounds;
 };
 
 }  // namespace platform::audio

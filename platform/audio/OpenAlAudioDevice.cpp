@@ -1,8 +1,9 @@
 #include "platform/audio/OpenAlAudioDevice.h"
 
+#include "platform/audio/SoundFile.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <sndfile.h>
 
 #include <limits>
 #include <vector>
@@ -102,29 +103,16 @@ ListenerAttributes OpenAlAudioDevice::getListener() const
 
 bool OpenAlAudioDevice::loadSound(const std::string& sound, const std::string& path)
 {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return false;
-    // A file claiming more frames or channels than a sound effect can hold is refused before any
-    // allocation trusts its header.
-    constexpr sf_count_t kMaxFrames = 48000 * 60 * 10;
-    const bool sane = info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
-                      info.samplerate > 0 && info.samplerate <= 192000;
-    std::vector<short> samples;
-    if (sane) {
-        samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-        const sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
-        samples.resize(static_cast<std::size_t>(read * info.channels));
-    }
-    sf_close(file);
-    if (samples.empty()) return false;
+    DecodedSound decoded;
+    if (!isOpen() || !decodeSoundFile(path, decoded)) return false;
+    const std::vector<short>& samples = decoded.samples;
 
     std::lock_guard lock(m_mutex);
     if (!m_state->device) return false;
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                 static_cast<ALsizei>(samples.size() * sizeof(short)), info.samplerate);
+    alBufferData(buffer, decoded.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(short)), decoded.sampleRate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return false;

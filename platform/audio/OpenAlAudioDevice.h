@@ -29,9 +29,7 @@ public:
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
 
-    // Decodes a sound file (any format the decoder reads, mixed down to 16-bit samples) under the
-    // name `sound`. False, with nothing kept, when the device is closed or the file unreadable.
-    bool loadSound(const std::string& sound, const std::string& path);
+    bool loadSound(const std::string& sound, const std::string& path) override;
 
 private:
     struct State;

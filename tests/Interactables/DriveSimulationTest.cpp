@@ -103,39 +103,90 @@ TEST(DriveSimulation, DriversSeatSteersTheBearingOnlyForItsDriver)
     EXPECT_NEAR(bearing->getAngle(), 0.0, 0.05);
 }
 
+// A one-block craft with a thruster under it and its lever on top: both parts lie on the line
+// through the centre of mass, so the thrust lifts it straight up without turning it. (With the
+// thrust off that line the craft tumbles within a tenth of a second and bounces on the ground,
+// and its climb then tells nothing about the thruster.)
+struct ThrusterCraft {
+    std::shared_ptr<DynamicBody> body;
+    std::shared_ptr<ThrusterController> thruster;
+    std::shared_ptr<LeverController> lever;
+
+    ThrusterCraft(DriveSession& s, float force)
+    {
+        body = s.dynamicBody(at(0, 0, 2), {{0, 0, 0}});
+        // The part faces down: the thrust pushes against its outward axis, so it lifts the body.
+        // Turned to face down, a part reaches from its position along its own axes (x, -y, -z):
+        // from (0, 1, 0) it fills cell (0, 0, -1), right under the block.
+        auto shape = std::make_shared<BoxShape>(uuidOf(9), 0xFF0000FFu, Vec3i{1, 1, 1}, 500.0f, false);
+        auto part = s.registry->createChildShape({0, 1, 0}, {0, 0, -1}, {1, 0, 0}, shape);
+        s.registry->attachShapeToBody(part, body, true);
+        const std::string levels = R"({"levels": [{"averageForce": )" + std::to_string(force) + R"(, "forceVariation": 0}]})";
+        thruster = s.controller<ThrusterController>(902, levels.c_str());
+        part->setController(thruster);
+        lever = s.controller<LeverController>(903, "{}");
+        // The lever belongs to the same creation: a controller drops connections to other creations.
+        s.hostOn(body, {0, 0, 1}, lever);
+        EXPECT_TRUE(lever->connectController(thruster));
+    }
+
+    btRigidBody& rigidBody(DriveSession& s) const { return *s.registry->getBodyProxy(body->getId())->getRigidBody(); }
+    float climb(DriveSession& s) const { return rigidBody(s).getLinearVelocity().z(); }
+    float height(DriveSession& s) const { return rigidBody(s).getWorldTransform().getOrigin().z(); }
+    float uprightness(DriveSession& s) const { return rigidBody(s).getWorldTransform().getBasis().getColumn(2).z(); }
+};
+
 TEST(DriveSimulation, ThrusterLiftsItsBodyOnlyWhileOn)
 {
     DriveSession s;
-    auto body = s.dynamicBody(at(0, 0, 2), {{0, 0, 0}});
-    // The part faces down: the thrust pushes against its outward axis, so it lifts the body.
-    auto shape = std::make_shared<BoxShape>(uuidOf(9), 0xFF0000FFu, Vec3i{1, 1, 1}, 500.0f, false);
-    auto part = s.registry->createChildShape({0, 0, -1}, {0, 0, -1}, {1, 0, 0}, shape);
-    s.registry->attachShapeToBody(part, body, true);
-    // About 35 kg: 2000 N lifts it against its weight of about 340 N.
-    auto thruster = s.controller<ThrusterController>(902, R"({"levels": [{"averageForce": 2000, "forceVariation": 0}]})");
-    part->setController(thruster);
-    auto button = s.controller<LeverController>(903, "{}");
-    // The lever belongs to the same creation: a controller drops connections to other creations.
-    s.hostOn(body, {1, 0, 0}, button);
-    ASSERT_TRUE(button->connectController(thruster));
-
+    // About 23 kg: 300 N lifts it against its weight of about 230 N.
+    ThrusterCraft craft(s, 300.0f);
     s.runFrames(40);
-    const float restingZ = s.registry->getBodyProxy(body->getId())->getWorldTransform().getOrigin().z();
-    toggle(*button);
+    const float restingZ = craft.height(s);
+    toggle(*craft.lever);
     s.runFrames(40);
-    const float liftedZ = s.registry->getBodyProxy(body->getId())->getWorldTransform().getOrigin().z();
-    EXPECT_TRUE(thruster->isActive());
-    EXPECT_GT(liftedZ - restingZ, 1.0f) << restingZ << " -> " << liftedZ;
+    EXPECT_TRUE(craft.thruster->isActive());
+    EXPECT_GT(craft.height(s) - restingZ, 1.0f) << restingZ << " -> " << craft.height(s);
+    EXPECT_GT(craft.uprightness(s), 0.99f);
 
-    // Off: nothing pushes it any more and its climb slows.
-    const auto climb = [&] { return s.registry->getBodyProxy(body->getId())->getRigidBody()->getLinearVelocity().z(); };
-    toggle(*button);
+    // Off: only gravity (10 m/s^2) and the body's light damping act on the climb, which falls by
+    // a little more than 2.5 m/s in a quarter of a second.
+    toggle(*craft.lever);
     s.runFrames(1);
-    const float climbAtOff = climb();
-    EXPECT_GT(climbAtOff, 0.0f);
-    s.runFrames(80);
-    EXPECT_FALSE(thruster->isActive());
-    EXPECT_LT(climb(), climbAtOff);
+    const float climbAtOff = craft.climb(s);
+    EXPECT_GT(climbAtOff, 1.0f);
+    s.runFrames(10);
+    EXPECT_FALSE(craft.thruster->isActive());
+    const float drop = climbAtOff - craft.climb(s);
+    EXPECT_GT(drop, 2.45f) << climbAtOff << " -> " << craft.climb(s);
+    EXPECT_LT(drop, 2.8f) << climbAtOff << " -> " << craft.climb(s);
+}
+
+// One frame may carry several simulation ticks (a slow frame catches up): the thrust acts on
+// every tick, so the craft climbs the same whether its ticks come one or two to a frame.
+TEST(DriveSimulation, ThrusterPushesOnEveryTickOfAFrame)
+{
+    const auto climbAfter = [](std::uint32_t ticksPerFrame) {
+        DriveSession s;
+        ThrusterCraft craft(s, 600.0f);
+        s.runFrames(40);
+        toggle(*craft.lever);
+        s.runFrames(1);
+        for (int frame = 0; frame < 20 / static_cast<int>(ticksPerFrame); ++frame) {
+            g_physicsTickState.ticksThisFrame = ticksPerFrame;
+            g_physicsTickState.tickNumber += ticksPerFrame;
+            const float dt = kPhysicsTickSeconds * static_cast<float>(ticksPerFrame);
+            g_physicsTickState.frameDeltaTime = dt;
+            s.registry->onGameTick(ticksPerFrame);
+            s.physics().execute(dt);
+            s.physics().updateInterpolation();
+            s.registry->synchronize(dt, ticksPerFrame);
+        }
+        return craft.climb(s);
+    };
+    const float oneTick = climbAfter(1);
+    EXPECT_GT(oneTick, 5.0f);
+    EXPECT_NEAR(climbAfter(2), oneTick, 0.05f * oneTick);
 }
 
 TEST(DriveSimulation, LightTakesItsPartsPaint)

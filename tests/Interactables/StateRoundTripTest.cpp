@@ -10,6 +10,8 @@
 #include "VorlixCommon/Interactables/ButtonController.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
 #include "VorlixCommon/Interactables/HornController.h"
+#include "VorlixCommon/Interactables/LightController.h"
+#include "VorlixCommon/Interactables/SimpleController.h"
 #include "VorlixCommon/Interactables/ParticlePreviewController.h"
 #include "VorlixCommon/Interactables/RadioController.h"
 #include "VorlixCommon/Interactables/ToneController.h"
@@ -131,6 +133,8 @@ const KindCase kKinds[] = {
      }},
     {"Radio", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<RadioController>(id)); },
      [](ControllerBase& c) { apply(c, [](BitStream&) {}); }},
+    {"Simple", [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<SimpleController>(id)); },
+     [](ControllerBase& c) { apply(c, [](BitStream&) {}); }},
     {"ParticlePreview",
      [](std::uint32_t id) { return std::static_pointer_cast<ControllerBase>(make<ParticlePreviewController>(id)); },
      [](ControllerBase& c) { apply(c, [](BitStream& s) { s.writeString16("Thruster"); }); }},
@@ -237,3 +241,35 @@ TEST_P(StateRoundTripTest, CutAndStrayRecordsAreReadSafely)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StateRoundTripTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// A light's shine follows its input on every peer, so only its settings travel: the luminance
+// chosen on the server and the colour of its paint reach the client and are written again as
+// they came.
+TEST(LightStateRoundTrip, LuminanceAndColourReachTheClient)
+{
+    const std::function<std::shared_ptr<LightController>(std::uint32_t)> kinds[] = {
+        [](std::uint32_t id) { return std::static_pointer_cast<LightController>(make<LightController>(id)); },
+        [](std::uint32_t id) { return std::static_pointer_cast<LightController>(make<SpotLightController>(id)); },
+    };
+    for (const auto& makeKind : kinds) {
+        RecordingConsole log{AssertMode::Record};
+        FakeLinks links;
+        BitStream written;
+        {
+            ServerScope scope;
+            auto server = makeKind(1);
+            apply(*server, [](BitStream& s) { s.write(std::uint8_t(80)); });
+            ASSERT_EQ(server->getLuminance(), 80);
+            server->writeUpdateState(written, false, false);
+        }
+        auto client = makeKind(1);
+        BitStream in = readerOf(written);
+        client->readUpdateState(in, false);
+        EXPECT_EQ(in.getNumberOfUnreadBits(), 0u);
+        EXPECT_EQ(client->getLuminance(), 80);
+        BitStream again;
+        client->writeUpdateState(again, false, false);
+        EXPECT_EQ(bytesOf(again), bytesOf(written));
+        EXPECT_TRUE(log.asserts.empty());
+    }
+}

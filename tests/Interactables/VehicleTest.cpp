@@ -1,12 +1,13 @@
-// A four-wheeled vehicle of blocks and bearings in a headless server session: an engine drives
-// the rear wheels, a driver's seat steers the front wheels on vertical bearings and gives the
-// engine its throttle. The seated driver's keys, sent as the seat's client state, make it drive
-// forward, turn and stop.
+// A four-wheeled vehicle of blocks, bearings and wheels in a headless server session: an engine
+// drives the rear wheels, a driver's seat steers the front wheels on vertical bearings and gives
+// the engine its throttle. The seated driver's keys, sent as the seat's client state, make it
+// drive forward, turn and stop; parked, it holds still whether its wheels are parts or blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "DriveSessionSupport.h"
+#include "VorlixCommon/ObjectModel/Shapes/CylinderShape.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
@@ -17,6 +18,10 @@ namespace {
 
 const Uuid kJointPart = uuidOf(20);
 
+// Wheel parts are cylinders; a wheel of blocks is a 5 x 5 cross, an octagon that hops the
+// vehicle once per side at speed.
+enum class Wheels { Parts, Blocks };
+
 struct Vehicle {
     std::shared_ptr<DynamicBody> chassis;
     std::shared_ptr<SteeringController> seat;
@@ -26,6 +31,10 @@ struct Vehicle {
 
 class VehicleSession : public DriveSession {
 public:
+    explicit VehicleSession(Wheels kind = Wheels::Parts) : wheels(kind) {}
+
+    Wheels wheels;
+
     // A body of the given pieces (cell, size); the first piece carries the body's joints.
     std::shared_ptr<DynamicBody> bodyOf(const btVector3& origin, std::initializer_list<std::pair<Vec3i, Vec3i>> pieces)
     {
@@ -51,7 +60,12 @@ public:
     // A wheel in the x-z plane, 5 cells across, its hub at cell (0, 0, 0).
     std::shared_ptr<DynamicBody> wheel(const btVector3& hub)
     {
-        return bodyOf(hub, {{{-1, 0, -2}, {3, 1, 5}}, {{-2, 0, -1}, {1, 1, 3}}, {{2, 0, -1}, {1, 1, 3}}});
+        if (wheels == Wheels::Blocks)
+            return bodyOf(hub, {{{-1, 0, -2}, {3, 1, 5}}, {{-2, 0, -1}, {1, 1, 3}}, {{2, 0, -1}, {1, 1, 3}}});
+        auto body = registry->createDynamicBody(btTransform(btQuaternion::getIdentity(), hub), 0);
+        auto tyre = std::make_shared<CylinderShape>(uuidOf(30), 0xFF202020u, 5, 1, 0.04f, 1, 500.0f);
+        registry->attachShapeToBody(registry->createChildShape({-2, 0, -2}, {0, 0, 1}, {1, 0, 0}, tyre), body, true);
+        return body;
     }
 
     btVector3 cellAt(const btVector3& origin, const Vec3i& cell) const
@@ -125,11 +139,9 @@ float angleBetween(float a, float b)
 
 }  // namespace
 
-// Disabled until the vehicle itself is steady: parked with no input it keeps shaking (0.07 to
-// 0.28 m/s) and on a perfectly flat plane it veers while driving straight, so whether it clears
-// these bars depends on chance details of the ground. The wheel, steering and brake joints are
-// where to look: log the knuckle and wheel angles over the parked phase.
-TEST(Vehicle, DISABLED_DrivesForwardTurnsAndStopsUnderItsDriver)
+// It drives on wheel parts: wheels of blocks roll as octagons that lift the vehicle eight times a
+// turn, and at speed every landing knocks its heading a little further off.
+TEST(Vehicle, DrivesForwardTurnsAndStopsUnderItsDriver)
 {
     VehicleSession s;
     Vehicle v = s.build();
@@ -170,3 +182,29 @@ TEST(Vehicle, DISABLED_DrivesForwardTurnsAndStopsUnderItsDriver)
     s.runFrames(40);
     EXPECT_LT((s.position(v) - stopped).length(), 0.1f);
 }
+
+class ParkedVehicle : public ::testing::TestWithParam<Wheels> {};
+
+// Parked with its driver in the seat and no keys, the engine holds the rear wheels and the seat
+// holds the front ones straight: after it settled, nothing of it moves. Flat wheel faces on the
+// ground and the wheels' loops through the chassis once made it shake at 0.1-0.3 m/s for good.
+TEST_P(ParkedVehicle, HoldsStill)
+{
+    VehicleSession s(GetParam());
+    Vehicle v = s.build();
+    s.drive(v, 0, v.driver->getId());
+    s.runFrames(80);
+    const btVector3 settled = s.position(v);
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        s.runFrames(1);
+        fastest = std::max(fastest, s.speed(v));
+    }
+    EXPECT_LT(fastest, 0.02f);
+    EXPECT_LT((s.position(v) - settled).length(), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheels, ParkedVehicle, ::testing::Values(Wheels::Parts, Wheels::Blocks),
+                         [](const ::testing::TestParamInfo<Wheels>& info) {
+                             return info.param == Wheels::Parts ? "WheelParts" : "BlockWheels";
+                         });

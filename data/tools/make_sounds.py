@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Writes the game's sounds (small mono WAV files), the sound bank that names them and the audio
+database that maps the game's event names onto the bank's events.
+
+Run from anywhere: python3 data/tools/make_sounds.py
+Every run writes the same bytes (the noise comes from a seeded generator).
+"""
+import json
+import math
+import os
+import random
+import struct
+import wave
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+AUDIO = os.path.join(ROOT, "Data", "Audio")
+RATE = 22050
+TAU = 2.0 * math.pi
+
+
+def samples(seconds):
+    return int(round(seconds * RATE))
+
+
+def write_wav(name, values):
+    """16-bit mono; values are floats in -1..1 and are clipped."""
+    path = os.path.join(AUDIO, "Sounds", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    frames = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32000)) for v in values)
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(RATE)
+        f.writeframes(frames)
+
+
+def tone(freq, t, shape="sine"):
+    phase = (freq * t) % 1.0
+    if shape == "sine":
+        return math.sin(TAU * phase)
+    if shape == "saw":
+        return 2.0 * phase - 1.0
+    if shape == "square":
+        return 1.0 if phase < 0.5 else -1.0
+    raise ValueError(shape)
+
+
+def envelope(t, length, attack=0.005, release=0.05):
+    """Linear attack and release inside a sound of `length` seconds."""
+    rise = min(1.0, t / attack) if attack > 0 else 1.0
+    fall = min(1.0, max(0.0, length - t) / release) if release > 0 else 1.0
+    return rise * fall
+
+
+class Noise:
+    """Seeded white noise through a one-pole low-pass, so each file is the same on every run."""
+
+    def __init__(self, seed, smoothing):
+        self.random = random.Random(seed)
+        self.smoothing = smoothing
+        self.value = 0.0
+
+    def next(self):
+        self.value += (self.random.uniform(-1.0, 1.0) - self.value) * self.smoothing
+        return self.value
+
+
+# Loops hold whole periods of every tone in them, so they join without a click.
+
+def electric_engine():
+    n = samples(1.0)
+    return [0.35 * tone(120, i / RATE) + 0.15 * tone(240, i / RATE, "saw") + 0.05 * tone(960, i / RATE)
+            for i in range(n)]
+
+
+def gas_engine():
+    noise = Noise(1, 0.3)
+    n = samples(1.0)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        beat = (t * 20.0) % 1.0  # twenty firings a second
+        thump = math.exp(-beat * 12.0)
+        out.append(0.45 * thump * (tone(60, t) + 0.6 * noise.next()) + 0.1 * tone(40, t, "saw"))
+    return out
+
+
+def brake():
+    noise = Noise(2, 0.9)
+    n = samples(0.5)
+    return [0.25 * tone(1800, i / RATE) * (0.6 + 0.4 * noise.next()) for i in range(n)]
+
+
+def horn():
+    n = samples(0.5)
+    return [0.3 * (tone(360, i / RATE, "square") + tone(450, i / RATE, "square")) * 0.5 +
+            0.2 * tone(720, i / RATE) for i in range(n)]
+
+
+def tone_bass():
+    n = samples(0.5)
+    return [0.5 * tone(110, i / RATE) + 0.2 * tone(220, i / RATE) for i in range(n)]
+
+
+def tone_bell():
+    n = samples(0.5)
+    return [(0.35 * tone(880, i / RATE) + 0.15 * tone(2200, i / RATE)) * (0.8 + 0.2 * tone(6, i / RATE))
+            for i in range(n)]
+
+
+def tone_synth():
+    n = samples(0.5)
+    return [0.25 * tone(440, i / RATE, "saw") + 0.15 * tone(442, i / RATE, "saw") for i in range(n)]
+
+
+def radio():
+    """A short tune of eight notes over a soft hiss, four seconds, looping."""
+    notes = [262, 330, 392, 523, 392, 330, 294, 247]
+    noise = Noise(3, 0.5)
+    step = 0.5
+    out = []
+    for i in range(samples(step * len(notes))):
+        t = i / RATE
+        k = int(t / step)
+        local = t - k * step
+        note = notes[k]
+        voice = 0.3 * tone(note, t) + 0.1 * tone(note * 2, t, "saw")
+        out.append(voice * envelope(local, step, 0.01, 0.15) + 0.03 * noise.next())
+    return out
+
+
+def servo():
+    n = samples(0.5)
+    return [0.2 * tone(300, i / RATE, "saw") + 0.1 * tone(600, i / RATE) for i in range(n)]
+
+
+def piston():
+    noise = Noise(4, 0.15)
+    n = samples(0.5)
+    return [0.5 * noise.next() + 0.08 * tone(90, i / RATE) for i in range(n)]
+
+
+def suspension():
+    noise = Noise(5, 0.05)
+    n = samples(0.5)
+    return [0.3 * noise.next() * (0.5 + 0.5 * tone(8, i / RATE)) for i in range(n)]
+
+
+def lift():
+    n = samples(1.0)
+    return [0.25 * tone(80, i / RATE) + 0.1 * tone(160, i / RATE, "saw") for i in range(n)]
+
+
+def beep(freq, seconds=0.12):
+    n = samples(seconds)
+    return [0.4 * tone(freq, i / RATE) * envelope(i / RATE, seconds) for i in range(n)]
+
+
+def click(seed, freq, seconds=0.06):
+    noise = Noise(seed, 0.6)
+    n = samples(seconds)
+    return [(0.5 * noise.next() + 0.4 * tone(freq, i / RATE)) * math.exp(-i / RATE * 80.0) for i in range(n)]
+
+
+def thump(seed, freq, seconds=0.25):
+    noise = Noise(seed, 0.1)
+    n = samples(seconds)
+    return [(0.6 * tone(freq, i / RATE) + 0.3 * noise.next()) * math.exp(-i / RATE * 18.0) for i in range(n)]
+
+
+def slide(seed, start, end, seconds=0.4):
+    noise = Noise(seed, 0.2)
+    n = samples(seconds)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        f = start + (end - start) * i / n
+        phase += f / RATE
+        out.append((0.25 * math.sin(TAU * phase) + 0.2 * noise.next()) * envelope(i / RATE, seconds, 0.02, 0.1))
+    return out
+
+
+def sweep(start, end, seconds):
+    n = samples(seconds)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        f = start * (end / start) ** (i / n)
+        phase += f / RATE
+        out.append((0.3 * math.sin(TAU * phase) + 0.15 * (2.0 * (phase % 1.0) - 1.0)) *
+                   envelope(i / RATE, seconds, 0.02, 0.15))
+    return out
+
+
+# Bank event path, file, sound, looping, and what the event's parameters change on its voice.
+# A parameter maps its value from 0..1 onto the given range of the voice's pitch or volume.
+EVENTS = [
+    ("engine/electric", "electric_engine.wav", electric_engine, True, {"rpm": {"pitch": [0.6, 2.2]}}),
+    ("engine/gas", "gas_engine.wav", gas_engine, True, {"rpm": {"pitch": [0.5, 2.5]}}),
+    ("engine/brake", "brake.wav", brake, True, {}),
+    ("horn/horn", "horn.wav", horn, True, {"pitch": {"pitch": [0.5, 1.5]}}),
+    ("horn/bass", "tone_bass.wav", tone_bass, True, {"pitch": {"pitch": [0.5, 2.0]}}),
+    ("horn/bell", "tone_bell.wav", tone_bell, True, {"pitch": {"pitch": [0.5, 2.0]}}),
+    ("horn/synth", "tone_synth.wav", tone_synth, True, {"pitch": {"pitch": [0.5, 2.0]}}),
+    ("radio/radio", "radio.wav", radio, True, {}),
+    ("joint/servo", "servo.wav", servo, True, {"velocity": {"pitch": [0.7, 1.6]}}),
+    ("joint/piston", "piston.wav", piston, True, {"velocity": {"volume": [0.2, 1.0]}}),
+    ("joint/suspension", "suspension.wav", suspension, True, {"velocity": {"volume": [0.0, 1.0]}}),
+    ("lift/usage", "lift.wav", lift, True, {}),
+    ("switch/sensor_on", "sensor_on.wav", lambda: beep(1200), False, {}),
+    ("switch/sensor_off", "sensor_off.wav", lambda: beep(800), False, {}),
+    ("switch/lever_on", "lever_on.wav", lambda: click(6, 900), False, {}),
+    ("switch/lever_off", "lever_off.wav", lambda: click(7, 600), False, {}),
+    ("switch/button_on", "button_on.wav", lambda: click(8, 1500, 0.04), False, {}),
+    ("switch/button_off", "button_off.wav", lambda: click(9, 1100, 0.04), False, {}),
+    ("seat/enter", "seat_enter.wav", lambda: thump(10, 90), False, {}),
+    ("seat/exit", "seat_exit.wav", lambda: thump(11, 120, 0.2), False, {}),
+    ("part/door_open", "door_open.wav", lambda: slide(12, 200, 320), False, {}),
+    ("part/door_close", "door_close.wav", lambda: slide(13, 320, 180), False, {}),
+    ("part/engine_start", "engine_start.wav", lambda: sweep(60, 180, 0.6), False, {}),
+    ("part/engine_stop", "engine_stop.wav", lambda: sweep(180, 50, 0.6), False, {}),
+]
+
+# The names game code plays (and part definitions give) and the bank event each one plays.
+GAME_EVENTS = [
+    ("ElectricEngine", "engine/electric"),
+    ("GasEngine", "engine/gas"),
+    ("Brake", "engine/brake"),
+    ("Horn", "horn/horn"),
+    ("Tone - Bass", "horn/bass"),
+    ("Tone - Bell", "horn/bell"),
+    ("Tone - Synth", "horn/synth"),
+    ("Radio", "radio/radio"),
+    ("SequenceController", "joint/servo"),
+    ("Piston", "joint/piston"),
+    ("Suspension", "joint/suspension"),
+    ("Lift usage", "lift/usage"),
+    ("Sensor on", "switch/sensor_on"),
+    ("Sensor off", "switch/sensor_off"),
+    ("Lever on", "switch/lever_on"),
+    ("Lever off", "switch/lever_off"),
+    ("Button on", "switch/button_on"),
+    ("Button off", "switch/button_off"),
+    ("Lever - On", "switch/lever_on"),
+    ("Lever - Off", "switch/lever_off"),
+    ("Button - On", "switch/button_on"),
+    ("Button - Off", "switch/button_off"),
+    ("Seat - Enter", "seat/enter"),
+    ("Seat - Exit", "seat/exit"),
+    ("Door - Open", "part/door_open"),
+    ("Door - Close", "part/door_close"),
+    ("Engine - Start", "part/engine_start"),
+    ("Engine - Stop", "part/engine_stop"),
+]
+
+
+def main():
+    bank = []
+    for path, file_name, make, looping, parameters in EVENTS:
+        values = make()
+        write_wav(file_name, values)
+        entry = {"path": path, "sound": "Sounds/" + file_name, "looping": looping,
+                 "length": round(len(values) / RATE, 4)}
+        if parameters:
+            entry["parameters"] = parameters
+        bank.append(entry)
+    banks = os.path.join(AUDIO, "Banks")
+    os.makedirs(banks, exist_ok=True)
+    with open(os.path.join(banks, "Interactables.bank"), "w") as f:
+        json.dump({"events": bank}, f, indent=2)
+        f.write("\n")
+    known = {path for path, *_ in EVENTS}
+    for game, audio in GAME_EVENTS:
+        assert audio in known, game
+    database = {
+        "systemsettings": {"virtual_voices": 64, "doppler_scale": 1.0, "distance_factor": 1.0, "rolloff_scale": 1.0},
+        "banks": [{"file": "Interactables.bank"}],
+        "events": [{"game event": game, "audio event": audio} for game, audio in GAME_EVENTS],
+        "audiogroups": [],
+    }
+    os.makedirs(os.path.join(AUDIO, "Database"), exist_ok=True)
+    with open(os.path.join(AUDIO, "Database", "audio_database.json"), "w") as f:
+        json.dump(database, f, indent=2)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
