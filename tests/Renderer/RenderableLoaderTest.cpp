@@ -195,6 +195,7 @@ TEST_F(RenderableLoading, RecordsShareTheMeshGeometryAndTakeTheirMaterials)
         EXPECT_EQ(box.min, mesh->m_bounds[meshIndex[s]].min);
         EXPECT_EQ(box.max, mesh->m_bounds[meshIndex[s]].max);
     }
+    ASSERT_NE(lod.subMeshes[2].vertexStream, nullptr);
     EXPECT_EQ(lod.subMeshes[2].vertexStream->vertexCount(), 6u);
     EXPECT_EQ(lod.subMeshes[0].shaderDesc.pixelEntry, "mainPS");
     EXPECT_EQ(lod.subMeshes[1].shaderDesc.pixelEntry, "glass");

@@ -39,6 +39,20 @@ rend::PipelineState* makeFourFloats(ResourceManager& resources, float value, con
     return resources.createBuffer(data, sizeof(data), sizeof(data), resource::BufferBinding_Constant, name, 0);
 }
 
+// A sub-mesh drawing sub-mesh i of the mesh, with its bounds; the caller's box grows by them.
+rend::SubMesh meshSubMesh(const MeshResource& mesh, std::size_t i, MinMaxBox& bounds)
+{
+    rend::SubMesh subMesh;
+    MinMaxBox box;
+    box.min = mesh.m_bounds[i].min;
+    box.max = mesh.m_bounds[i].max;
+    box.toBounds(subMesh.bounds);
+    bounds.merge(box.min);
+    bounds.merge(box.max);
+    subMesh.vertexStream = i < mesh.m_vertexBuffers.size() ? mesh.m_vertexBuffers[i] : nullptr;
+    return subMesh;
+}
+
 }  // namespace
 
 struct ShapeManager::BlockTextureTier {
@@ -141,14 +155,7 @@ void ShapeManager::addPartSubMeshes(const ShapeEntry& entry, rend::Renderable& r
     rend::RenderableLod& level = renderable.m_lods[0];
     for (std::size_t i = 0; i < mesh->m_bounds.size() && i < RenderableUtil::kMaxSubMeshes; ++i) {
         const Json::Value& description = i < subMeshList.size() ? subMeshList[Json::ArrayIndex(i)] : Json::Value::nullSingleton();
-        rend::SubMesh subMesh;
-        MinMaxBox box;
-        box.min = mesh->m_bounds[i].min;
-        box.max = mesh->m_bounds[i].max;
-        box.toBounds(subMesh.bounds);
-        bounds.merge(box.min);
-        bounds.merge(box.max);
-        subMesh.vertexStream = i < mesh->m_vertexBuffers.size() ? mesh->m_vertexBuffers[i] : nullptr;
+        rend::SubMesh subMesh = meshSubMesh(*mesh, i, bounds);
         const Json::Value& textures = member(description, "textureList");
         if (textures.isArray()) {
             for (const Json::Value& texture : textures) {
@@ -218,14 +225,7 @@ void ShapeManager::addBlockSubMeshes(const Uuid& uuid, rend::Renderable& rendera
     const BlockTextureTier& tier = blockTextureTier(tiling, false);
     rend::RenderableLod& level = renderable.m_lods[0];
     for (std::size_t i = 0; i < cube->m_bounds.size(); ++i) {
-        rend::SubMesh subMesh;
-        MinMaxBox box;
-        box.min = cube->m_bounds[i].min;
-        box.max = cube->m_bounds[i].max;
-        box.toBounds(subMesh.bounds);
-        bounds.merge(box.min);
-        bounds.merge(box.max);
-        subMesh.vertexStream = i < cube->m_vertexBuffers.size() ? cube->m_vertexBuffers[i] : nullptr;
+        rend::SubMesh subMesh = meshSubMesh(*cube, i, bounds);
         subMesh.shaderDesc = shader;
         subMesh.textures = {this->*tier.dif, this->*tier.asg, this->*tier.nor};
         subMesh.constantBuffers = constantBuffers;
