@@ -350,24 +350,46 @@ TEST_F(RenderableLoading, TexturesLoadInListOrderWithTheFormatOfTheirNamesSlot)
     EXPECT_EQ(byKey[1]->m_name, "$GAME_DATA/T/second_dif.png");
 }
 
+// The rig with a second animation beside its own: a copy of "bend" under the name "twist".
+std::string withSecondAnimation(const std::string& dae)
+{
+    const std::size_t start = dae.find("    <animation id=\"bend\"");
+    const std::string close = "    </animation>";
+    const std::size_t end = dae.find(close, start);
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    std::string copy = dae.substr(start, end + close.size() - start);
+    for (std::size_t at = copy.find("bend"); at != std::string::npos; at = copy.find("bend", at))
+        copy.replace(at, 4, "twist");
+    return dae.substr(0, end + close.size()) + "\n" + copy + dae.substr(end + close.size());
+}
+
 TEST_F(RenderableLoading, AnimationEntriesAreCheckedOneByOne)
 {
-    write("Data/Anim/bend.dae",
-          readTextFile(std::string(VORLIX_TEST_FIXTURES) + "/rig/bend.dae"));
+    const std::string rig = readTextFile(std::string(VORLIX_TEST_FIXTURES) + "/rig/bend.dae");
+    write("Data/Anim/bend.dae", rig);
+    const std::string twoAnimations = withSecondAnimation(rig);
+    ASSERT_FALSE(twoAnimations.empty());
+    write("Data/Anim/two.dae", twoAnimations);
     write("Data/Renderables/def.json", R"({"lodList":[{"subMeshList":[{"material":"Plain"}],"animationList":[
         {"file":"$GAME_DATA/Anim/bend.dae"},
         {"name":"nofile"},
         {"name":"gone","file":"$GAME_DATA/Anim/gone.dae"},
         {"name":"still","file":"$GAME_DATA/Mesh/four.obj"},
         {"name":"bend","file":"$GAME_DATA/Anim/bend.dae","looping":true,"reference":true},
-        {"name":"away","file":"/tmp/bend.dae"}]}]})");
+        {"name":"away","file":"/tmp/bend.dae"},
+        {"name":"both","file":"$GAME_DATA/Anim/two.dae"}]}]})");
     std::shared_ptr<RenderableMetaData> meta;
     auto renderable = RenderableUtil::loadRenderable("$GAME_DATA/Renderables/def.json", meta, true,
                                                      {"$GAME_DATA/Materials/list.json"});
     ASSERT_NE(renderable, nullptr);
     const auto& animations = renderable->m_lods.at(0).animations;
-    ASSERT_EQ(animations.size(), 1u) << m_log.dump();
+    ASSERT_EQ(animations.size(), 2u) << m_log.dump();
     EXPECT_EQ(animations[0].name, "bend");
+    // A file of two animations is still used, under the entry's name, after its message.
+    EXPECT_EQ(animations[1].name, "both");
+    ASSERT_NE(animations[1].animationSet, nullptr);
+    EXPECT_EQ(animations[1].animationSet->animations().size(), 2u);
     ASSERT_NE(animations[0].animationSet, nullptr);
     for (const auto& [name, animation] : animations[0].animationSet->animations()) {
         EXPECT_TRUE(animation->isLooping()) << name;
@@ -378,7 +400,10 @@ TEST_F(RenderableLoading, AnimationEntriesAreCheckedOneByOne)
                              "Animation 3 'still' file '$GAME_DATA/Mesh/four.obj' has no animations",
                              "Failed to load animation 5 'away' file '/tmp/bend.dae'"})
         EXPECT_TRUE(m_log.contains(line)) << line << "\n" << m_log.dump();
-    EXPECT_FALSE(m_log.contains("more then one animation"));
+    EXPECT_EQ(m_log.count("more then one animation"), 1);
+    EXPECT_TRUE(m_log.contains("Animation 6 file '$GAME_DATA/Anim/two.dae' has more then one animation. all animations "
+                               "will be merged in to 'both'"))
+        << m_log.dump();
 }
 
 TEST_F(RenderableLoading, FromParsedJsonTheRenderableIsInstancedAndUsesTheGivenMaterials)
