@@ -2,6 +2,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Resources/AnimationResource.h"
 #include "VorlixCommon/Resources/SkeletonResource.h"
 #include "VorlixCommon/Resources/WcharIOSystem.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <fstream>
 #include <map>
 
 namespace MeshImporter {
@@ -128,6 +130,13 @@ MCO::SubMeshData convertMesh(const aiScene& scene, const aiMesh& mesh, std::uint
     return sub;
 }
 
+bool startsWithBinaryMeshHeader(const std::string& expandedPath)
+{
+    std::ifstream file(expandedPath, std::ios::binary);
+    unsigned char header[2] = {0, 0};
+    return file.read(reinterpret_cast<char*>(header), 2) && header[0] == 0x00 && header[1] == 0x10;
+}
+
 }  // namespace
 
 std::unique_ptr<MCO> import(std::uint32_t vertexFlags, const std::string& path, const std::string& cacheFolder)
@@ -135,15 +144,25 @@ std::unique_ptr<MCO> import(std::uint32_t vertexFlags, const std::string& path, 
     const auto dot = path.find_last_of('.');
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
     const bool isMesh = extension == ".mesh";
+    // Our own ".mesh" files are OBJ text under that name; only the binary kind starts with its
+    // header chunk id (0x1000, little-endian).
+    const bool textMesh = isMesh && !startsWithBinaryMeshHeader(expandEnginePath(path));
     // These exporters write the bitangent with the opposite handedness to our shaders.
-    const bool negateBitangent = isMesh || extension == ".dae";
+    const bool negateBitangent = (isMesh && !textMesh) || extension == ".dae";
 
     Assimp::Importer importer;
     // The importer owns and deletes the handler.
     importer.SetIOHandler(new WcharIOSystem());
-    const aiScene* scene = importer.ReadFile(expandEnginePath(path), aiProcess_CalcTangentSpace | aiProcess_Triangulate |
-                                                                         aiProcess_GenSmoothNormals |
-                                                                         aiProcess_RemoveRedundantMaterials);
+    const unsigned steps = aiProcess_CalcTangentSpace | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                           aiProcess_RemoveRedundantMaterials;
+    const aiScene* scene = nullptr;
+    if (textMesh) {
+        const std::string text = readTextFile(path);
+        if (!text.empty())
+            scene = importer.ReadFileFromMemory(text.data(), text.size(), steps, "obj");
+    } else {
+        scene = importer.ReadFile(expandEnginePath(path), steps);
+    }
     if (!scene) {
         LOG_ERROR(importer.GetErrorString());
         return nullptr;

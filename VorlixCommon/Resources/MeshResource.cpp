@@ -1,8 +1,10 @@
 #include "VorlixCommon/Resources/MeshResource.h"
 
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Resources/AnimationResource.h"
 #include "VorlixCommon/Resources/MeshImporter.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Resources/SkeletonResource.h"
 
 MeshResource::MeshResource() { countAllocation(); }
 
@@ -34,8 +36,10 @@ bool MeshResource::createFromMCO(const MCO& data, const std::string& name)
         m_bounds.push_back({{subMesh.boundsMin.x, subMesh.boundsMin.y, subMesh.boundsMin.z},
                             {subMesh.boundsMax.x, subMesh.boundsMax.y, subMesh.boundsMax.z}});
         m_materialNames.push_back(subMesh.name);
-        if (subMesh.vertexCount == 0 || subMesh.vertices.empty() || g_vorlixResourceManager == nullptr)
+        if (subMesh.vertexCount == 0 || subMesh.vertices.empty() || g_vorlixResourceManager == nullptr) {
+            m_vertexBuffers.push_back(nullptr);
             continue;
+        }
         rend::PipelineState* buffer = g_vorlixResourceManager->createBuffer(
             subMesh.vertices.data(), static_cast<std::uint32_t>(subMesh.vertices.size() * sizeof(float)), stride,
             resource::BufferBinding_Vertex, name, rend::resource::BufferUsage_Immutable);
@@ -43,6 +47,10 @@ bool MeshResource::createFromMCO(const MCO& data, const std::string& name)
             buffer->addVertexElement(layout.semanticNames[i], layout.elementSizes[i], layout.semanticIndices[i]);
         m_vertexBuffers.push_back(buffer);
     }
+    if (!data.nodes.empty())
+        m_skeleton = SkeletonResource::create(data);
+    if (!data.animations.empty())
+        m_animationSet = createAnimationSet(data);
     return true;
 }
 

@@ -12,6 +12,8 @@
 namespace rend {
 class PipelineState;
 }
+class SkeletonResource;
+class AnimationSet;
 
 struct MeshBounds {
     Vec3f min;
@@ -38,10 +40,14 @@ public:
     const std::vector<std::vector<float>>& getRawPositions();
 
     std::vector<MeshBounds> m_bounds;
+    // One per sub-mesh, null for a sub-mesh without vertices (or without a resource manager).
     std::vector<rend::PipelineState*> m_vertexBuffers;
     std::vector<std::string> m_materialNames;
     std::string m_name;
     std::string m_path;
     std::uint32_t m_uVertexFlags = 0;
     std::vector<std::vector<float>> m_rawPositions;
+    // Null when the file has no node tree or no animations.
+    std::unique_ptr<SkeletonResource> m_skeleton;
+    std::unique_ptr<AnimationSet> m_animationSet;
 };

@@ -237,10 +237,10 @@ PARTS = [
     ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50}}, "plastic"),
     ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}, "plastic"),
     ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}, "plastic"),
+    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
     ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}, "plastic"),
     ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}, "plastic"),
     ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
-    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
 ]
 
 SURVIVAL_PARTS = [
@@ -300,7 +300,14 @@ def part_materials():
 
 
 
+def unit_cube_mesh():
+    """The default part mesh and the block cube: a unit cube centred on the origin. Saved under the
+    ".mesh" name the renderables use; the mesh import reads such a file as OBJ text."""
+    return box_mesh("cube", (1.0 / CELL, 1.0 / CELL, 1.0 / CELL))
+
+
 def main():
+    write_text(os.path.join(GAME, "Mesh", "cube.mesh"), unit_cube_mesh())
     objects = os.path.join(GAME, "Objects")
     database = os.path.join(objects, "Database")
     write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)

@@ -8,11 +8,7 @@ namespace CharacterCustomization {
 
 const std::string& defaultText()
 {
-    static const std::string kDefault =
-        "{\"version\":1,\"character\":{\"features\":{\"chest\":{\"name\":\"char_male_chest01\"},"
-        "\"feet\":{\"name\":\"char_male_feet01\"},\"hair\":{\"name\":\"char_male_hair01\"},"
-        "\"hands\":{\"name\":\"char_male_hands01\"},\"head\":{\"name\":\"char_male_head01\"},"
-        "\"legs\":{\"name\":\"char_male_legs01\"}},\"name\":\"char_male\"}}";
+    static const std::string kDefault = defaultCharacterCustomizationJson(false);
     return kDefault;
 }
 

@@ -4,6 +4,24 @@
 // the server takes only texts of that size and of the described form.
 #include <string>
 
+// The built-in description of a character that has none of its own, as compact JSON: version 1,
+// then the kind's six part meshes (chest, feet, hair, hands, head, legs) and the kind's name.
+inline std::string defaultCharacterCustomizationJson(bool female)
+{
+    const std::string kind = female ? "char_female" : "char_male";
+    std::string text = "{\"version\":";
+    text += std::to_string(1);
+    text += ",\"character\":{\"features\":{";
+    const char* const parts[] = {"chest", "feet", "hair", "hands", "head", "legs"};
+    for (const char* part : parts) {
+        if (text.back() != '{')
+            text += ',';
+        text += std::string("\"") + part + "\":{\"name\":\"" + kind + "_" + part + "01\"}";
+    }
+    text += "},\"name\":\"" + kind + "\"}}";
+    return text;
+}
+
 namespace CharacterCustomization {
 
 inline constexpr std::size_t kMaxBytes = 2047;

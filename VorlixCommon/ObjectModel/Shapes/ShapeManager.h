@@ -21,9 +21,14 @@
 #include "VorlixCommon/ObjectModel/Shapes/CellBox.h"
 #include "VorlixCommon/ObjectModel/Shapes/RotationSet.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
+#include "VorlixCommon/renderer/RenderableDefinition.h"
 
 class Shape;
 class ControllerBase;
+class TextureResource;
+namespace rend {
+class Renderable;
+}
 
 class ShapeManager {
 public:
@@ -72,6 +77,27 @@ public:
     // Audio event names and the definition from the part's type data.
     void setupController(const Uuid& uuid, const std::shared_ptr<ControllerBase>& controller) const;
 
+    // --- Block texture arrays and instanced shape renderables -------------------------------
+    struct LoadStepResult {
+        // 1 call again, 2 done.
+        std::int32_t status = 2;
+        float progress = 1.0f;
+    };
+    // Builds the arrays of one tiling class per call (1, 2, 4, 8, 16: the first with paths) and
+    // empties its path lists; done once no class has paths left. Main thread (GL).
+    LoadStepResult loadTextureArrays();
+    // The array of the tiling class (1 -> 128 pixels ... 16 -> 2048); any other tiling asserts and
+    // gives the tiling-4 array. Null until the class is built.
+    TextureResource* getBlockDifTexture(std::uint8_t tiling) const;
+    TextureResource* getBlockAsgTexture(std::uint8_t tiling) const;
+    TextureResource* getBlockNorTexture(std::uint8_t tiling) const;
+    // A new one-level instanced renderable that draws the shape (a part with its first level's
+    // mesh, a block as a cube sampling the block texture arrays); empty for an unknown uuid.
+    // bounds grows by the geometry; a part ORs its sub-meshes' pass masks into passMask, a block
+    // sets it.
+    std::shared_ptr<rend::Renderable> createInstancedRenderable(const Uuid& uuid, MinMaxBox& bounds,
+                                                                std::uint32_t& passMask) const;
+
     // --- Queries (a uuid not held answers a neutral value without a message) ---------------
     glm::quat getPreviewRotation(const Uuid& uuid) const;
     void getRotation(const Uuid& uuid, std::uint32_t number, const Vec3i& direction, Vec3i& up, Vec3i& east) const;
@@ -117,6 +143,12 @@ private:
     bool parsePartElement(const Json::Value& element, std::int32_t source, std::int32_t defaultRotationSet);
     // Class slot of a tiling (16, 8, 4, 2, 1 -> 0..4); any other tiling uses the 4 class.
     static int tilingClass(std::uint8_t tiling);
+    struct BlockTextureTier;
+    static const BlockTextureTier& blockTextureTier(std::uint8_t tiling, bool assertOnOther);
+    void addPartSubMeshes(const ShapeEntry& entry, rend::Renderable& renderable, MinMaxBox& bounds,
+                          std::uint32_t& passMask) const;
+    void addBlockSubMeshes(const Uuid& uuid, rend::Renderable& renderable, MinMaxBox& bounds,
+                           std::uint32_t& passMask) const;
 
     std::string m_gameDataFolder;
     std::string m_lastError;
@@ -135,6 +167,22 @@ private:
     // class always have the same length.
     std::array<std::array<std::vector<std::string>, 3>, 5> m_blockTexturePaths;
     Json::Value m_partMaterials;
+    // The block texture arrays of the five tiling classes; made by loadTextureArrays.
+    TextureResource* m_blockDifTexture_128 = nullptr;
+    TextureResource* m_blockAsgTexture_128 = nullptr;
+    TextureResource* m_blockNorTexture_128 = nullptr;
+    TextureResource* m_blockDifTexture_256 = nullptr;
+    TextureResource* m_blockAsgTexture_256 = nullptr;
+    TextureResource* m_blockNorTexture_256 = nullptr;
+    TextureResource* m_blockDifTexture_512 = nullptr;
+    TextureResource* m_blockAsgTexture_512 = nullptr;
+    TextureResource* m_blockNorTexture_512 = nullptr;
+    TextureResource* m_blockDifTexture_1024 = nullptr;
+    TextureResource* m_blockAsgTexture_1024 = nullptr;
+    TextureResource* m_blockNorTexture_1024 = nullptr;
+    TextureResource* m_blockDifTexture_2048 = nullptr;
+    TextureResource* m_blockAsgTexture_2048 = nullptr;
+    TextureResource* m_blockNorTexture_2048 = nullptr;
     std::function<bool(const Uuid&)> m_isToolUuid;
 };
 
