@@ -25,39 +25,6 @@
 
 namespace {
 
-class NullSend : public NetworkSendInterface {
-public:
-    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t) override { return true; }
-    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t, bool) override { return true; }
-};
-
-class FuzzServer : public NetworkServer {
-public:
-    FuzzServer() { m_sendInterface = std::make_shared<NullSend>(); }
-    bool start(int, const std::string&) override { return true; }
-    void receive() override {}
-};
-
-void feed(FuzzServer& server, std::uint64_t user, const BitStream& packet)
-{
-    server.handlePacket(user, packet.getData(), std::uint32_t(packet.getNumberOfBytesUsed()));
-}
-
-void join(FuzzServer& server, std::uint64_t user)
-{
-    BitStream request;
-    request.write(std::uint8_t(ID_C_JOIN_REQUEST));
-    feed(server, user, request);
-    BitStream checksums;
-    checksums.write(std::uint8_t(ID_C_CHECKSUMS));
-    writeChecksums(checksums, {});
-    feed(server, user, checksums);
-    BitStream character;
-    character.write(std::uint8_t(ID_C_CHARACTER_DATA));
-    writeCharacterData(character, {"Fuzz", "{}"});
-    feed(server, user, character);
-}
-
 void runFrame(GOMBase& registry, PhysicsBase& physics)
 {
     g_physicsTickState.ticksThisFrame = 1;
@@ -126,24 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         ClientCommunication requests(std::move(services));
 
-        FuzzServer server;
+        fuzzsupport::FuzzServer server;
         server.setSessionDescription(&description);
         server.setHostUserId(1);
         server.setRequestHandler(&requests);
-        join(server, 2);
-        join(server, 3);
+        fuzzsupport::join(server, 2, {});
+        fuzzsupport::join(server, 3, {});
 
-        std::size_t at = 0;
+        // Each packet is followed by the server's frame: creation requests are carried out and
+        // answered, and the first few packets get a physics step.
+        fuzzsupport::NullSend answers;
         int frames = 0;
-        while (at + 3 <= size) {
-            const std::uint64_t user = data[at] & 3u;
-            const std::size_t length = std::size_t(data[at + 1]) << 8 | data[at + 2];
-            at += 3;
-            const std::size_t take = length < size - at ? length : size - at;
-            server.handlePacket(user, data + at, std::uint32_t(take));
-            at += take;
+        fuzzsupport::feedPackets(server, data, size, [&] {
+            requests.update();
+            requests.sendClientUpdates(answers);
             if (++frames <= 16) runFrame(registry, physics);
-        }
+        });
         runFrame(registry, physics);
         registry.cleanUp();
     }

@@ -86,6 +86,17 @@ void AudioEventFactory::playOneShot(const std::string& eventName, const Vec3f& p
     if (voice) m_device->update(voice, {request.position, {velocity.x, velocity.y, velocity.z}, 1.0f, 1.0f});
 }
 
+void AudioEventFactory::playWithParameters(const std::string& eventName, const std::map<std::string, float>& parameters,
+                                           const Vec3f& position, const Vec3f& velocity)
+{
+    const auto event = create(eventName);
+    if (!event) return;
+    for (const auto& [name, value] : parameters) event->setParameter(name, value);
+    event->set3DAttributes(position, velocity, Vec3f{0.0f, 1.0f, 0.0f}, Vec3f{0.0f, 0.0f, 1.0f});
+    event->start();
+    event->release(true);
+}
+
 void AudioEventFactory::installHooks()
 {
     const auto create = [this](const std::string& name) { return this->create(name); };
@@ -95,6 +106,12 @@ void AudioEventFactory::installHooks()
     pistonJointCreateAudioEventHook = create;
     controllerPlayAudioHook = [this](const std::string& name, const Vec3f& position, const Vec3f& velocity, bool) {
         playOneShot(name, position, velocity);
+    };
+    // The host plays what its requests sound like; a broadcast one is meant for every player,
+    // the host's own among them.
+    clientCommunicationPlayAudioHook = [this](const std::string& name, const AudioParameters& parameters,
+                                              const Vec3f& position, const Vec3f& velocity, bool) {
+        playWithParameters(name, parameters, position, velocity);
     };
     m_bHooksInstalled = true;
 }

@@ -30,12 +30,15 @@ public:
     std::shared_ptr<AudioEventInterface> create(const std::string& eventName);
     // A fire-and-forget 3-D sound.
     void playOneShot(const std::string& eventName, const Vec3f& position, const Vec3f& velocity);
+    // A one-shot with parameters: an event set up, started and released to end by itself.
+    void playWithParameters(const std::string& eventName, const std::map<std::string, float>& parameters,
+                            const Vec3f& position, const Vec3f& velocity);
     // Stops every live event this factory made (a load begins); their owners may start them again.
     void stopAll();
     // Releases every live event for good: afterwards none of them touches the device or the
     // factory, so both may go while parts still hold their events.
     void releaseAll();
-    // Points the controller, lift and joint audio hooks at this factory.
+    // Points the controller, lift, joint and request audio hooks at this factory.
     void installHooks();
     // Milliseconds since the factory was made: the clock every event's timeline follows.
     std::uint64_t clockMilliseconds() const;

@@ -210,6 +210,9 @@ void writeRecord(BitStream& out, const ImportResultRecord& r)
     image.put<std::uint32_t>(0, r.bodyId);
     image.putUuid(4, r.shapeUuid);
     image.put<std::uint8_t>(20, r.result);
+    image.put<std::int32_t>(24, r.placementSize.x);
+    image.put<std::int32_t>(28, r.placementSize.y);
+    image.put<std::int32_t>(32, r.placementSize.z);
     out.writeRecord(image);
 }
 bool readRecord(BitStream& in, ImportResultRecord& r)
@@ -218,5 +221,7 @@ bool readRecord(BitStream& in, ImportResultRecord& r)
         r.bodyId = image.template get<std::uint32_t>(0);
         r.shapeUuid = image.getUuid(4);
         r.result = image.template get<std::uint8_t>(20);
+        r.placementSize = {image.template get<std::int32_t>(24), image.template get<std::int32_t>(28),
+                           image.template get<std::int32_t>(32)};
     });
 }

@@ -91,6 +91,8 @@ struct ImportResultRecord {
     std::uint32_t bodyId = 0;
     Uuid shapeUuid;
     std::uint8_t result = 0;
+    // The lift size a creation that did not fit needs, in cells.
+    GridVec3 placementSize;
     friend bool operator==(const ImportResultRecord&, const ImportResultRecord&) = default;
 };
 

@@ -101,6 +101,7 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
     // Whatever can refuse the placement is asked before any item is taken.
     switch (record.targetType) {
     case kTargetBody:
+    case kTargetJoint:
         if (!targetBody) return false;
         break;
     case kTargetLift:
@@ -141,25 +142,88 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
         registry.removeChildShape(childShape);
         return false;
     }
+    // Aimed at a joint, the block must meet a free end: there is nothing else to build on.
+    if (record.targetType == kTargetJoint && touchingFreeJoints(targetBody, childShape).empty()) {
+        registry.removeChildShape(childShape);
+        return false;
+    }
     if (!moveItems(sender, {{record.shapeUuid, static_cast<std::int32_t>(itemCount)}}, false)) {
         logInfo("Build request from user ", senderUserId, " refused: not enough items");
         registry.removeChildShape(childShape);
         return false;
     }
     const btVector3 soundPosition = frame * childShape->getLocalTransform().getOrigin();
+    const auto carriedBy = attachToTouchingJoints(targetBody, childShape);
+    if (!carriedBy.empty()) {
+        createController(record.shapeUuid, childShape);
+        bool bearing = false;
+        for (const auto& joint : carriedBy) bearing = bearing || joint->getJointType() == JointType_Bearing;
+        playAudio(bearing ? "Construction - Block attached to joint" : "Construction - Block placed", {},
+                  soundPosition, true);
+        playAudio("Collision - Single", parameters, soundPosition, true);
+        return true;
+    }
     if (!placeOnTarget(record, childShape, worldId)) {
         // Only a target that vanished in between gets here; the items go back.
         registry.removeChildShape(childShape);
         (void)moveItems(sender, {{record.shapeUuid, static_cast<std::int32_t>(itemCount)}}, true);
         return false;
     }
-    if (auto controller = shapes->createController(record.shapeUuid)) {
-        childShape->setController(controller);
-        registry.addController(controller);
-    }
+    createController(record.shapeUuid, childShape);
     playAudio("Construction - Block placed", {}, soundPosition, true);
     playAudio("Collision - Single", parameters, soundPosition, false);
     return true;
+}
+
+void ClientCommunication::createController(const Uuid& uuid, const std::shared_ptr<ChildShape>& childShape)
+{
+    if (auto controller = m_services.shapes->createController(uuid)) {
+        childShape->setController(controller);
+        m_services.registry->addController(controller);
+    }
+}
+
+std::set<std::shared_ptr<Joint>> ClientCommunication::touchingFreeJoints(const std::shared_ptr<RigidBody>& targetBody,
+                                                                          const std::shared_ptr<ChildShape>& childShape)
+{
+    std::set<std::shared_ptr<Joint>> joints;
+    if (!targetBody) return joints;
+    for (const auto& found : RigidBody::findTouchingJoints(childShape, targetBody, false)) {
+        auto joint = std::dynamic_pointer_cast<Joint>(found);
+        // A joint that already carries a shape at its far end keeps it.
+        if (joint && !joint->wantsDestruction() && !joint->getChildShapeB()) joints.insert(std::move(joint));
+    }
+    return joints;
+}
+
+std::set<std::shared_ptr<Joint>> ClientCommunication::attachToTouchingJoints(
+    const std::shared_ptr<RigidBody>& targetBody, const std::shared_ptr<ChildShape>& childShape)
+{
+    auto joints = touchingFreeJoints(targetBody, childShape);
+    if (joints.empty()) return joints;
+    GOMBase& registry = *m_services.registry;
+    std::shared_ptr<RigidBody> body;
+    std::shared_ptr<Lift> lift;
+    if (targetBody->isStatic() && targetBody->isOnLift())
+        lift = registry.getLift(std::static_pointer_cast<StaticBody>(targetBody)->getLiftId());
+    if (lift) {
+        auto carried = registry.createStaticBody(targetBody->getSimulationTransform(), targetBody->getWorldId());
+        if (carried) lift->addBody(carried);
+        body = carried;
+    } else {
+        body = registry.createDynamicBody(targetBody->getSimulationTransform(), targetBody->getWorldId());
+    }
+    if (!body) return {};
+    registry.attachShapeToBody(childShape, body, true);
+    for (const auto& joint : joints) {
+        // The far end: the joint's cell plus its length along its axis, in the grid both bodies share.
+        const Vec3i end = joint->getPositionA() + joint->getZAxisA() * static_cast<std::int32_t>(joint->getLength());
+        joint->setAttachmentB(end, joint->getZAxisA(), joint->getXAxisA(), childShape);
+        childShape->addJoint(end, joint);
+        joint->markChanged();
+    }
+    if (lift) lift->validateBodies();
+    return joints;
 }
 
 std::shared_ptr<Joint> ClientCommunication::createJointForShape(const Uuid& uuid)

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Creations/CreationImportExportManager.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/Framework/Queue.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -16,7 +19,31 @@
 #include "VorlixCommon/ObjectModel/Lift/LiftRequests.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
-ClientCommunication::ClientCommunication(RequestServices services) : m_services(std::move(services)) {}
+ClientCommunication::ClientCommunication(RequestServices services)
+    : m_services(std::move(services)), m_creations(std::make_unique<CreationImportExportManager>(*this))
+{
+}
+
+ClientCommunication::~ClientCommunication() = default;
+
+RequestClient* ClientCommunication::findClient(std::uint64_t userId)
+{
+    const bool known = m_services.senderOf && m_services.senderOf(userId).known;
+    if (!known) {
+        m_clients.erase(userId);
+        return nullptr;
+    }
+    RequestClient& client = m_clients[userId];
+    client.userId = userId;
+    return &client;
+}
+
+void ClientCommunication::update()
+{
+    if (m_services.registry != nullptr) m_creations->update();
+}
+
+void ClientCommunication::sendClientUpdates(NetworkSendInterface& send) { m_creations->sendResults(send); }
 
 void ClientCommunication::onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson)
 {
@@ -25,6 +52,7 @@ void ClientCommunication::onPlayerJoined(std::uint64_t userId, const std::string
 
 void ClientCommunication::onPlayerLeft(std::uint64_t userId)
 {
+    m_clients.erase(userId);
     if (m_joins != nullptr) m_joins->onPlayerLeft(userId);
 }
 
@@ -60,8 +88,25 @@ void ClientCommunication::onWeld(std::uint64_t userId, std::uint8_t id, const We
         (void)handleMergeBodies(request.idA, request.idB, userId);
         return;
     }
-    // Welding shapes and joints is not offered to clients yet.
-    logInfo("Weld request from user ", userId, " refused: welding is not served");
+    if (id == ID_C_WELD_SHAPES)
+        (void)handleWeldShapes(request.idA, request.idB, request.matrix, userId);
+    else if (id == ID_C_WELD_JOINT)
+        (void)handleWeldJoint(request.idA, request.idB, request.jointId, request.matrix, userId);
+}
+
+void ClientCommunication::onImportCreation(std::uint64_t userId, const ImportCreationRequest& request)
+{
+    if (m_services.registry != nullptr) (void)handleImportCreation(request.liftId, request.creation, userId);
+}
+
+void ClientCommunication::onExportCreation(std::uint64_t userId, std::uint32_t liftId)
+{
+    if (m_services.registry != nullptr) (void)handleExportCreation(liftId, userId);
+}
+
+void ClientCommunication::onHeldItem(std::uint64_t userId, const HeldItemRequest& request)
+{
+    if (m_services.registry != nullptr) (void)handleSetHeldItem(request, userId);
 }
 
 void ClientCommunication::onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state)
@@ -138,7 +183,11 @@ bool ClientCommunication::moveItems(const RequestSender& sender, const std::map<
 void ClientCommunication::playAudio(const std::string& name, const AudioParameters& parameters,
                                     const btVector3& position, bool broadcast) const
 {
-    if (m_services.playAudio) m_services.playAudio(name, parameters, position, broadcast);
+    if (m_services.playAudio)
+        m_services.playAudio(name, parameters, position, broadcast);
+    else
+        clientCommunicationPlayAudioHook(name, parameters, Vec3f{position.x(), position.y(), position.z()}, Vec3f{},
+                                         broadcast);
 }
 
 PhysicsBase* ClientCommunication::physicsOf(std::uint16_t worldId) const
@@ -196,6 +245,36 @@ bool ClientCommunication::setInputState(const InputStateMessage& input, std::uin
     packed.bytes = {input.movementFlags, input.angle1, input.angle2, input.angle3};
     sender.character->setMovementState(unpackMovementState(packed));
     return true;
+}
+
+// ---- Creations ------------------------------------------------------------------------------------
+
+namespace {
+// A lift of another player is not the sender's to fill or to copy.
+bool isOwnLift(GOMBase& registry, std::uint32_t liftId, std::uint64_t userId, const char* request)
+{
+    const auto lift = registry.getLift(static_cast<std::int32_t>(liftId));
+    if (lift && lift->getOwnerId() != userId) {
+        logInfo(request, " from user ", userId, " refused: lift ", liftId, " belongs to user ", lift->getOwnerId());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ClientCommunication::handleImportCreation(std::uint32_t liftId, const CompressedText& creation,
+                                               std::uint64_t senderUserId)
+{
+    RequestClient* client = findClient(senderUserId);
+    if (client == nullptr || !isOwnLift(*m_services.registry, liftId, senderUserId, "Import request")) return false;
+    return m_creations->requestImport(*client, liftId, creation);
+}
+
+bool ClientCommunication::handleExportCreation(std::uint32_t liftId, std::uint64_t senderUserId)
+{
+    RequestClient* client = findClient(senderUserId);
+    if (client == nullptr || !isOwnLift(*m_services.registry, liftId, senderUserId, "Export request")) return false;
+    return m_creations->requestExport(*client, liftId);
 }
 
 // ---- Interactables --------------------------------------------------------------------------------

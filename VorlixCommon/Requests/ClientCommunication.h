@@ -17,14 +17,18 @@
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/Vec3i.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "VorlixCommon/Network/RequestRecords.h"
+#include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
 
 class Character;
 class ChildShape;
 class ContainerManager2;
+class CreationImportExportManager;
+class NetworkSendInterface;
 class GOMBase;
 class Joint;
 class Lift;
@@ -43,7 +47,6 @@ struct RequestSender {
     std::int32_t hotbarId = -1;
 };
 
-using AudioParameters = std::map<std::string, float>;
 
 // The session around the handlers. Every hook may be empty.
 struct RequestServices {
@@ -54,12 +57,20 @@ struct RequestServices {
     std::function<RequestSender(std::uint64_t userId)> senderOf;
     // Game mode 14: building takes items and removing gives them back.
     bool inventoryMode = false;
-    // Audio event (name, parameters, position, broadcast to every client).
+    // Audio event (name, parameters, position, broadcast to every client); when empty the sound
+    // goes to the process-wide request audio hook the audio side installs.
     std::function<void(const std::string&, const AudioParameters&, const btVector3&, bool)> playAudio;
     // Visual effect for every client (name, position).
     std::function<void(const std::string&, const btVector3&)> sendEffect;
     std::function<void(const BlockDestructionRequest&)> queueBlockDestruction;
     std::function<void(const ShapeDestructionRequest&)> queueShapeDestruction;
+};
+
+// What the server keeps of a connected client beyond the object registry.
+struct RequestClient {
+    std::uint64_t userId = 0;
+    // Set while an import this client asked for is under way.
+    bool importRunning = false;
 };
 
 namespace requestlimits {
@@ -75,11 +86,19 @@ inline constexpr float kHitTolerance = 0.125f;
 class ClientCommunication : public ServerRequestHandler {
 public:
     explicit ClientCommunication(RequestServices services);
+    ~ClientCommunication() override;
 
     // Joins, leaves and client data go to the session's own handler; every other request is
     // answered here.
     void setJoinHandler(ServerRequestHandler* joins) { m_joins = joins; }
     RequestServices& services() { return m_services; }
+    // The record of a client the session knows, made on first use; empty for anybody else.
+    RequestClient* findClient(std::uint64_t userId);
+    CreationImportExportManager& creations() { return *m_creations; }
+    // Once per frame: carries out the creation requests taken since the last frame.
+    void update();
+    // Once per frame with the server's send interface: the answers to creation requests.
+    void sendClientUpdates(NetworkSendInterface& send);
 
     // ---- ServerRequestHandler -------------------------------------------------------------------
     void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
@@ -95,6 +114,9 @@ public:
     void onHit(std::uint64_t userId, const HitRecord& record) override;
     void onConnect(std::uint64_t userId, const ConnectRecord& record) override;
     void onWeld(std::uint64_t userId, std::uint8_t id, const WeldRequest& request) override;
+    void onHeldItem(std::uint64_t userId, const HeldItemRequest& request) override;
+    void onImportCreation(std::uint64_t userId, const ImportCreationRequest& request) override;
+    void onExportCreation(std::uint64_t userId, std::uint32_t liftId) override;
     void onTransactions(std::uint64_t userId, const std::vector<TransactionRecord>& batch) override;
     void onInputState(std::uint64_t userId, const InputStateMessage& input) override;
     void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) override;
@@ -104,6 +126,10 @@ public:
     bool handleBuildShape(const BuildRecord& record, std::uint64_t senderUserId);
     bool placeJointPart(const BuildRecord& record);
     std::shared_ptr<Joint> createJointForShape(const Uuid& uuid);
+    // The free joints the new shape meets face to face; when there are any, the shape becomes a
+    // new body carried by them (static on the target's lift, else dynamic).
+    std::set<std::shared_ptr<Joint>> attachToTouchingJoints(const std::shared_ptr<RigidBody>& targetBody,
+                                                            const std::shared_ptr<ChildShape>& childShape);
     bool placeOnTarget(const BuildRecord& record, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
     bool isPlacementFree(std::int32_t bodyId, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
     void mergeTouchingStaticBodies(const std::shared_ptr<RigidBody>& body, const std::shared_ptr<ChildShape>& childShape);
@@ -133,6 +159,22 @@ public:
     bool handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t bodyIdB, std::uint64_t senderUserId);
     bool setInputState(const InputStateMessage& input, std::uint64_t senderUserId);
 
+    // ---- Creations (155, 156): only on the sender's own lift -----------------------------------
+    bool handleImportCreation(std::uint32_t liftId, const CompressedText& creation, std::uint64_t senderUserId);
+    bool handleExportCreation(std::uint32_t liftId, std::uint64_t senderUserId);
+
+    // ---- Welds and held items (158, 159, 160) ---------------------------------------------------
+    // Creation A (of shape A) is carried by the matrix into the grid of shape B's body.
+    bool handleWeldShapes(std::uint32_t shapeIdA, std::uint32_t shapeIdB, const float (&matrix)[16],
+                          std::uint64_t senderUserId);
+    bool handleWeldJoint(std::uint32_t shapeIdA, std::uint32_t shapeIdB, std::uint32_t jointId,
+                         const float (&matrix)[16], std::uint64_t senderUserId);
+    bool handleSetHeldItem(const HeldItemRequest& request, std::uint64_t senderUserId);
+    // The weld matrix in row order (rows: images of the x, y and z axes, then the offset in
+    // cells) as a grid transform; false for anything but a proper quarter-turn rotation with an
+    // integral offset in range.
+    static bool gridTransformFromMatrix(const float (&matrix)[16], IntTransform& transform);
+
     // ---- Hits (153) -----------------------------------------------------------------------------
     bool handleHit(const HitRecord& record, std::uint64_t senderUserId);
 
@@ -150,6 +192,11 @@ private:
     // Items in or out of the sender's inventory as one transaction, all or nothing; true outside
     // inventory mode. Removals give their items back before anything is removed, so a full
     // inventory refuses the removal instead of losing the items.
+    std::set<std::shared_ptr<Joint>> touchingFreeJoints(const std::shared_ptr<RigidBody>& targetBody,
+                                                        const std::shared_ptr<ChildShape>& childShape);
+    void createController(const Uuid& uuid, const std::shared_ptr<ChildShape>& childShape);
+    bool weld(std::uint32_t shapeIdA, std::uint32_t shapeIdB, const std::uint32_t* jointId, const float (&matrix)[16],
+              std::uint64_t senderUserId);
     bool moveItems(const RequestSender& sender, const std::map<Uuid, std::int32_t>& items, bool add) const;
     void playAudio(const std::string& name, const AudioParameters& parameters, const btVector3& position,
                    bool broadcast) const;
@@ -162,4 +209,6 @@ private:
     // client sends its input state every tick.
     std::set<std::uint64_t> m_inputWithoutCharacter;
     ServerRequestHandler* m_joins = nullptr;
+    std::map<std::uint64_t, RequestClient> m_clients;
+    std::unique_ptr<CreationImportExportManager> m_creations;
 };

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Network/NetworkIds.h"
+#include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/World/WorldManager.h"
@@ -92,6 +94,28 @@ WorldManager& setUpWorld()
     setUpFolders();
     static Session s;
     return s.worlds;
+}
+
+FuzzServer::FuzzServer() { m_sendInterface = std::make_shared<NullSend>(); }
+
+void feed(FuzzServer& server, std::uint64_t user, const BitStream& packet)
+{
+    server.handlePacket(user, packet.getData(), std::uint32_t(packet.getNumberOfBytesUsed()));
+}
+
+void join(FuzzServer& server, std::uint64_t user, const std::vector<std::uint32_t>& checksums)
+{
+    BitStream request;
+    request.write(std::uint8_t(ID_C_JOIN_REQUEST));
+    feed(server, user, request);
+    BitStream sums;
+    sums.write(std::uint8_t(ID_C_CHECKSUMS));
+    writeChecksums(sums, checksums);
+    feed(server, user, sums);
+    BitStream character;
+    character.write(std::uint8_t(ID_C_CHARACTER_DATA));
+    writeCharacterData(character, {"Fuzz", "{}"});
+    feed(server, user, character);
 }
 
 }  // namespace fuzzsupport

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
+
+#include "VorlixCommon/Network/NetworkSendInterface.h"
+#include "VorlixCommon/Network/NetworkServer.h"
 
 class WorldManager;
 
@@ -65,5 +69,43 @@ void setUpFolders();
 // The folders, the shape database and one world with flat ground (id 1, seed 7), made once for
 // the process: loading them for every input would dwarf what a target reads. Returns the worlds.
 WorldManager& setUpWorld();
+
+// ---- Servers fed with packets ----------------------------------------------------------------------
+
+// Sends go nowhere.
+class NullSend : public NetworkSendInterface {
+public:
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t) override { return true; }
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t, bool) override { return true; }
+};
+
+// A server without a transport: packets arrive only through handlePacket.
+class FuzzServer : public NetworkServer {
+public:
+    FuzzServer();
+    bool start(int, const std::string&) override { return true; }
+    void receive() override {}
+};
+
+void feed(FuzzServer& server, std::uint64_t user, const BitStream& packet);
+// The whole join of a user: join request, the checksums given, character data.
+void join(FuzzServer& server, std::uint64_t user, const std::vector<std::uint32_t>& checksums);
+// Hands the server each packet of an input laid out as a run of [u8 user (0..3)][u16 length,
+// big-endian][packet bytes] (a cut last packet is handed over as far as it goes), calling
+// afterEach after every packet.
+template <typename AfterEach>
+void feedPackets(FuzzServer& server, const std::uint8_t* data, std::size_t size, AfterEach afterEach)
+{
+    std::size_t at = 0;
+    while (at + 3 <= size) {
+        const std::uint64_t user = data[at] & 3u;
+        const std::size_t length = std::size_t(data[at + 1]) << 8 | data[at + 2];
+        at += 3;
+        const std::size_t take = length < size - at ? length : size - at;
+        server.handlePacket(user, data + at, std::uint32_t(take));
+        at += take;
+        afterEach();
+    }
+}
 
 }  // namespace fuzzsupport

@@ -1,6 +1,7 @@
 // Writes the binary seed inputs of the fuzz corpora with the system's own writers, so that each
 // seed is a record the readers really meet: fuzz_write_seeds <fuzz/corpus folder>. The text
 // seeds (JSON files, tag files, command lines) are kept as files beside them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
+#include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/Network/RequestRecords.h"
 #include "VorlixCommon/Network/ReplicationRecords.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
@@ -505,6 +507,70 @@ void writeServerRequests()
     writeRecord(m, remove);
     packet(2, m);
     save("server_requests", "build_paint_remove", input);
+
+    // A lift filled, exported, cleared and filled again from a creation text; held items; welds.
+    input.clear();
+    lift.position = {4, 4, 0};
+    m = message(ID_C_PLACE_LIFT);
+    writeRecord(m, lift);
+    packet(2, m);
+    build = {};
+    build.targetType = 5;
+    build.targetId = 1;
+    build.shapeUuid = block;
+    build.position = {4, 4, 8};
+    build.xAxis = {1, 0, 0};
+    build.zAxis = {0, 0, 1};
+    build.blockSize = {2, 1, 1};
+    m = message(ID_C_BUILD_SHAPE);
+    writeRecord(m, build);
+    packet(2, m);
+    m = message(ID_C_EXPORT_CREATION);
+    m.write(std::uint32_t(1));
+    packet(2, m);
+    m = message(ID_C_CLEAR_LIFT);
+    m.write(std::uint32_t(1));
+    packet(2, m);
+    ImportCreationRequest creation;
+    creation.liftId = 1;
+    compressText(R"({"bodies":[{"childs":[{"bounds":{"x":2,"y":1,"z":1},"color":"ff0000","pos":{"x":0,"y":0,"z":0},"shapeId":")" +
+                     block.toString() + R"(","xaxis":1,"zaxis":3},{"color":"00ff00","pos":{"x":0,"y":0,"z":1},"shapeId":")" +
+                     part.toString() + R"(","xaxis":1,"zaxis":3}]}],"version":3})"
+                     "\n",
+                 creation.creation);
+    m = message(ID_C_IMPORT_CREATION);
+    writeImportCreation(m, creation);
+    packet(2, m);
+    for (const std::uint32_t character : {1u, 2u}) {
+        HeldItemRequest held;
+        held.characterId = character;
+        held.item = part;
+        m = message(ID_C_SET_HELD_ITEM);
+        writeHeldItem(m, held);
+        packet(2, m);
+    }
+    for (const int x : {0, 8}) {
+        build.targetType = 2;
+        build.targetId = 0;
+        build.position = {x, 0, 4};
+        build.blockSize = {1, 1, 1};
+        m = message(ID_C_BUILD_SHAPE);
+        writeRecord(m, build);
+        packet(2, m);
+    }
+    WeldRequest weld;
+    weld.idA = 5;
+    weld.idB = 4;
+    const float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -8, 0, 1, 1};
+    std::copy(std::begin(offset), std::end(offset), weld.matrix);
+    m = message(ID_C_WELD_SHAPES);
+    writeWeld(m, ID_C_WELD_SHAPES, weld);
+    packet(2, m);
+    weld.jointId = 1;
+    m = message(ID_C_WELD_JOINT);
+    writeWeld(m, ID_C_WELD_JOINT, weld);
+    packet(3, m);
+    save("server_requests", "lift_creation_weld", input);
 }
 
 int main(int argc, char** argv)

@@ -101,6 +101,10 @@ void LiveListenServer::update()
     }
     if (!isStarted() || m_server->getSendInterface() == nullptr) return;
     if (m_netObjManager) m_server->sendUpdates(*m_netObjManager);
+    if (m_requests) {
+        m_requests->update();
+        m_requests->sendClientUpdates(*m_server->getSendInterface());
+    }
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
     if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->sendToClients(*m_server->getSendInterface());
 }

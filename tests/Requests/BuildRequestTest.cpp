@@ -166,4 +166,67 @@ TEST(BuildRequests, OnlyTheOwnerBuildsOnALift)
     EXPECT_FALSE(w.requests->handleBuildShape(RequestWorld::block(5, lift->getId(), {0, 4, 8}), kBob));
 }
 
+TEST(BuildRequests, ABlockAgainstAJointsFreeEndBecomesABodyItCarries)
+{
+    struct Case {
+        const char* what;
+        Uuid joint;
+        Vec3i blockCell;  // the joint stands on the host's top face, in cell (0, 0, 5)
+        Vec3i endCell;
+        const char* sound;
+    };
+    const std::vector<Case> cases = {
+        {"bearing", kBearing, {0, 0, 5}, {0, 0, 5}, "Construction - Block attached to joint"},
+        {"piston", kPiston, {0, 0, 6}, {0, 0, 6}, "Construction - Block placed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestWorld w;
+        ASSERT_TRUE(w.requests->handleBuildShape(RequestWorld::block(2, 0, {0, 0, 4}), kAlice));
+        const auto body = w.bodies()[0];
+        BuildRecord part = RequestWorld::part(c.joint, body->getId(), {0, 0, 5});
+        part.hostChildShapeId = body->getShape(0)->getId();
+        part.jointPosition = {0, 0, 5};
+        ASSERT_TRUE(w.requests->handleBuildShape(part, kAlice));
+        const auto joint = w.s.registry->getJointMap().valueAt(0);
+        w.frame();
+        w.sounds.clear();
+
+        // Aimed at the joint itself, as the build tool does when it looks at one.
+        ASSERT_TRUE(w.requests->handleBuildShape(RequestWorld::block(7, joint->getId(), c.blockCell), kAlice))
+            << w.s.log.dump();
+        const auto carried = joint->getChildShapeB();
+        ASSERT_TRUE(carried);
+        const auto carrier = std::dynamic_pointer_cast<RigidBody>(carried->getParentBody());
+        ASSERT_TRUE(carrier);
+        EXPECT_NE(carrier, body);
+        EXPECT_TRUE(carrier->isDynamic());
+        EXPECT_EQ(joint->getPositionB(), c.endCell);
+        EXPECT_EQ(carried->getJointsAt(c.endCell).size(), 1u);
+        EXPECT_EQ(body->getShapeCount(), 1) << "the host's body is left as it was";
+        EXPECT_EQ(w.soundCount(c.sound), 1);
+        EXPECT_EQ(w.soundCount("Collision - Single"), 1);
+
+        // The end is taken now: a second block there is an ordinary placement that collides.
+        EXPECT_FALSE(w.requests->handleBuildShape(RequestWorld::block(7, joint->getId(), c.blockCell), kAlice));
+    }
+}
+
+TEST(BuildRequests, ABlockAimedAtAJointThatItDoesNotMeetIsRefusedWithoutTakingItems)
+{
+    RequestWorld w(true);
+    w.give(kAlice, kBlock, 5);
+    ASSERT_TRUE(w.requests->handleBuildShape(RequestWorld::block(2, 0, {0, 0, 4}), kAlice));
+    const auto body = w.bodies()[0];
+    BuildRecord part = RequestWorld::part(kBearing, body->getId(), {0, 0, 5});
+    part.hostChildShapeId = body->getShape(0)->getId();
+    part.jointPosition = {0, 0, 5};
+    ASSERT_TRUE(w.requests->handleBuildShape(part, kAlice));
+    const auto joint = w.s.registry->getJointMap().valueAt(0);
+    EXPECT_FALSE(w.requests->handleBuildShape(RequestWorld::block(7, joint->getId(), {3, 0, 5}), kAlice));
+    EXPECT_EQ(w.itemsOf(kAlice, kBlock), 4);
+    EXPECT_FALSE(joint->getChildShapeB());
+    EXPECT_EQ(w.bodies().size(), 1u);
+}
+
 }  // namespace

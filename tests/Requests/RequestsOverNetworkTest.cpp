@@ -27,6 +27,8 @@ protected:
         server.setRequestHandler(world.requests.get());
         client.initialize(false);
         client.hooks().alert = [this](const std::string& text) { alerts.push_back(text); };
+        client.hooks().importResult = [this](const ImportResultRecord& r) { importResults.push_back(r); };
+        client.hooks().creationData = [this](const std::string& text) { creations.push_back(text); };
         ASSERT_TRUE(client.connect("127.0.0.1", std::to_string(server.getPort())));
         ASSERT_TRUE(pump([&] { return client.getConnectionState() == NetworkClient::ConnectionState_Playing; }));
         user = client.getOwnUserId();
@@ -43,6 +45,9 @@ protected:
     {
         for (int round = 0; round < kRounds; ++round) {
             server.receive();
+            // The server's frame: creation requests carried out and answered.
+            world.requests->update();
+            world.requests->sendClientUpdates(*server.getSendInterface());
             client.receive(false);
             if (client.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) client.sendChecksums();
             if (client.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
@@ -78,6 +83,8 @@ protected:
     DirectNetworkClient client;
     Client2ServerEvents queues;
     std::vector<std::string> alerts;
+    std::vector<ImportResultRecord> importResults;
+    std::vector<std::string> creations;
     std::uint64_t user = 0;
 };
 
@@ -195,6 +202,61 @@ TEST_F(RequestsOverNetwork, RefusalsChangeNothingAndAnUnknownShapeIsAnswered)
     client.sendPending(queues);
     ASSERT_TRUE(pump([&] { return rigid.getLinearVelocity().x() > 0.0f; }));
     EXPECT_LT(rigid.getLinearVelocity().length(), 1000.0f);
+}
+
+TEST_F(RequestsOverNetwork, AClientWeldsHoldsAnItemAndCopiesItsLiftThroughTheWire)
+{
+    // Two blocks apart on the terrain, then the second welded on top of the first.
+    queues.m_build.push_back(RequestWorld::block(2, 0, {0, 0, 4}));
+    queues.m_build.push_back(RequestWorld::block(2, 0, {0, 8, 4}, {1, 1, 1}, kOtherBlock));
+    ASSERT_TRUE(send([&] { return world.bodies().size() == 2; }));
+    const auto first = world.findShape(kBlock);
+    const auto second = world.findShape(kOtherBlock);
+    WeldRequest weld;
+    weld.idA = static_cast<std::uint32_t>(second->getId());
+    weld.idB = static_cast<std::uint32_t>(first->getId());
+    const float onTop[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -8, 1, 1};
+    std::copy(std::begin(onTop), std::end(onTop), weld.matrix);
+    queues.m_weldShapes.push_back(weld);
+    ASSERT_TRUE(send([&] { return second->getParentBody() == first->getParentBody(); })) << world.s.log.dump();
+    EXPECT_EQ(second->getPosition(), Vec3i(0, 0, 5));
+
+    HeldItemRequest held;
+    held.characterId = static_cast<std::uint32_t>(world.senders[user].character->getId());
+    held.item = kButton;
+    held.instanceId = 3;
+    queues.m_heldItem.push_back(held);
+    ASSERT_TRUE(send([&] { return world.senders[user].character->getEquippedTool().uuid == kButton; }));
+
+    // The client's lift: filled, copied as text, emptied, and filled again from the text.
+    PlaceLiftRecord liftRecord;
+    liftRecord.position = {16, -8, 0};
+    queues.m_placeLift.push_back(liftRecord);
+    ASSERT_TRUE(send([&] { return world.s.registry->getLiftByOwner(user) != nullptr; }));
+    const auto lift = world.s.registry->getLiftByOwner(user);
+    queues.m_build.push_back(RequestWorld::block(5, lift->getId(), {16, -8, 8}, {2, 1, 1}));
+    ASSERT_TRUE(send([&] { return lift->getBodies().size() == 1; }));
+    queues.m_exportCreation.push_back(static_cast<std::uint32_t>(lift->getId()));
+    ASSERT_TRUE(send([&] { return !creations.empty(); }));
+    ASSERT_NE(creations[0].find(kBlock.toString()), std::string::npos) << creations[0];
+    queues.m_clearLift.push_back(static_cast<std::uint32_t>(lift->getId()));
+    ASSERT_TRUE(send([&] { return lift->getBodies().empty(); }));
+    world.frame();
+    ImportCreationRequest import;
+    import.liftId = static_cast<std::uint32_t>(lift->getId());
+    ASSERT_TRUE(compressText(creations[0], import.creation));
+    queues.m_importCreation.push_back(import);
+    ASSERT_TRUE(send([&] { return lift->getBodies().size() == 1; })) << world.s.log.dump();
+    EXPECT_EQ(world.cellsOf(**lift->getBodies().begin()), 2);
+
+    // A text that is no creation is answered with its code.
+    queues.m_clearLift.push_back(static_cast<std::uint32_t>(lift->getId()));
+    ASSERT_TRUE(send([&] { return lift->getBodies().empty(); }));
+    ASSERT_TRUE(compressText("not a creation", import.creation));
+    queues.m_importCreation.push_back(import);
+    ASSERT_TRUE(send([&] { return !importResults.empty(); }));
+    EXPECT_EQ(importResults[0].result, 4);
+    EXPECT_TRUE(lift->getBodies().empty());
 }
 
 }  // namespace

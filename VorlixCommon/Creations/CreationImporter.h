@@ -1,0 +1,116 @@
+#pragma once
+// Turns a creation text (one JSON document: bodies of child shapes, the joints between them and
+// the controllers of parts and joints, wired by ids local to the document) into live objects of
+// one world on the server. The objects are made through the object registry; an import that
+// fails part way has what it made taken away again with discardObjects.
+//
+// Main thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <LinearMath/btTransform.h>
+
+#include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Framework/Vec3i.h"
+
+namespace Json {
+class Value;
+}
+class ChildShape;
+class ControllerBase;
+class GOMBase;
+class Joint;
+class RigidBody;
+class ShapeManager;
+struct CompressedText;
+
+struct CreationImport {
+    enum class ResultCode : std::uint8_t {
+        Unset = 0,
+        OK = 1,
+        InvalidPlacement = 2,
+        JsonException = 3,
+        JsonParseFailed = 4,
+        ObjectCreationFailed = 5,
+        EmptyBody = 6,
+        JointMismatch = 7,
+        JointChildMissing = 8,
+        ConnectionMissing = 9,
+    };
+
+    ResultCode resultCode = ResultCode::Unset;
+    std::vector<std::shared_ptr<RigidBody>> bodies;
+    std::vector<std::shared_ptr<ChildShape>> childShapes;
+    std::vector<std::shared_ptr<ControllerBase>> controllers;
+    std::vector<std::shared_ptr<Joint>> joints;
+    // Cell bounds of the bodies' local cell boxes; empty until the first body.
+    bool boundsEmpty = true;
+    Vec3i boundsMin;
+    Vec3i boundsMax;
+    std::uint16_t worldId = 0;
+    std::uint64_t userId = 0;
+    std::uint32_t liftId = 0;
+    // The block, part or joint whose object could not be made (ObjectCreationFailed).
+    Uuid failedShape;
+
+    // Takes every object of the import out of the world again.
+    void discardObjects(GOMBase& registry);
+};
+
+class CreationImporter {
+public:
+    // Every body is static whatever the document says (a creation put on a lift).
+    static constexpr std::uint32_t kAllStatic = 1;
+
+    CreationImporter(GOMBase& registry, const ShapeManager& shapes, std::uint16_t worldId, std::uint32_t flags);
+
+    // A compressed document for a player's empty lift. The lift must exist and carry nothing.
+    CreationImport import(std::uint32_t liftId, const CompressedText& text, std::uint64_t userId);
+    // A document already in text form, its bodies at the placement.
+    CreationImport importText(const std::string& text, const btTransform& placement);
+    // True exactly when the result code is OK.
+    bool importJson(CreationImport& import, const Json::Value& root, const btTransform& placement);
+
+private:
+    struct JointRecord {
+        std::shared_ptr<Joint> joint;
+        std::int32_t childA = -1;
+        std::int32_t childB = -1;
+    };
+    struct Connection {
+        bool toJoint = false;
+        std::int32_t id = -1;
+        bool reverse = false;
+    };
+    struct PendingController {
+        std::shared_ptr<ControllerBase> controller;
+        const Json::Value* object = nullptr;
+        std::vector<Connection> connections;
+    };
+
+    bool importBodies(CreationImport& import, const Json::Value& bodies, const btTransform& placement);
+    bool importChildShapes(CreationImport& import, const Json::Value& childs, const std::shared_ptr<RigidBody>& body);
+    bool importController(CreationImport& import, const Json::Value& object, const std::shared_ptr<ChildShape>& child);
+    bool importJoints(CreationImport& import, const Json::Value& joints);
+    bool wireJoints(CreationImport& import);
+    bool wireControllers(CreationImport& import);
+    void parseAndImport(CreationImport& import, const std::string& text, const btTransform& placement);
+
+    GOMBase& m_registry;
+    const ShapeManager& m_shapes;
+    std::uint16_t m_worldId;
+    std::uint32_t m_flags;
+    std::int32_t m_version = -1;
+    std::vector<JointRecord> m_jointRecords;
+    std::vector<PendingController> m_pendingControllers;
+    std::int32_t m_nextChildId = 0;
+    std::unordered_map<std::int32_t, std::shared_ptr<ChildShape>> m_childMap;
+    std::unordered_map<std::int32_t, std::shared_ptr<ControllerBase>> m_controllerMap;
+    std::unordered_map<std::int32_t, std::shared_ptr<Joint>> m_jointMap;
+};
+
+// The name a result code is shown with.
+const char* importResultName(CreationImport::ResultCode code);
