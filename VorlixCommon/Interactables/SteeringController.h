@@ -72,6 +72,12 @@ public:
     float getDriveInput() const { return m_driveInput; }
     float getWheelAngle() const { return m_wheelAngle; }
     float getSteerAngle() const { return m_steerAngle; }
+    // The point and unit axis (part space, world units) about which the limbs that follow the
+    // steering turn; (0, 0, 0) until the game reads them from the part's mesh.
+    void setTurnPivot(const Vec3f& pivot) { m_pivot = pivot; }
+    void setTurnAxis(const Vec3f& axis) { m_axis = axis; }
+    const Vec3f& getTurnPivot() const { return m_pivot; }
+    const Vec3f& getTurnAxis() const { return m_axis; }
     // The commanded angle of a driven bearing; 0 for one the seat does not drive.
     double getJointAngle(const JointPtr& joint) const;
 

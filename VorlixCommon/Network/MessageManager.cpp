@@ -38,20 +38,36 @@ void MessageManager::queueMessageForUser(std::uint64_t userId, const BitStream& 
     appendRecord(m_userStreams[userId], Receiver_EffectManager, payload);
 }
 
+namespace {
+BitStream packetOf(std::uint8_t id, const BitStream& records)
+{
+    BitStream packet;
+    packet.write(id);
+    packet.writeRawBits(records.getData(), records.getNumberOfBitsUsed());
+    return packet;
+}
+}  // namespace
+
 void MessageManager::sendPending(NetworkSendInterface& send)
 {
-    auto packetOf = [](std::uint8_t id, const BitStream& records) {
-        BitStream packet;
-        packet.write(id);
-        packet.writeRawBits(records.getData(), records.getNumberOfBitsUsed());
-        return packet;
-    };
+    sendBroadcasts(send);
+    sendUserMessages(send);
+}
+
+void MessageManager::sendBroadcasts(NetworkSendInterface& clientSend)
+{
+    // Queued from the simulation's threads as well.
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_broadcast.getNumberOfBitsUsed() > 0 && m_uServerId != 0) {
         const BitStream packet = packetOf(ID_C_BROADCAST_FROM_CLIENT, m_broadcast);
-        send.send(&m_uServerId, packet.getData(), std::uint32_t(packet.getNumberOfBytesUsed()), Client2GameServerCh);
+        clientSend.send(&m_uServerId, packet.getData(), std::uint32_t(packet.getNumberOfBytesUsed()), Client2GameServerCh);
         m_local.writeRawBits(m_broadcast.getData(), m_broadcast.getNumberOfBitsUsed());
         m_broadcast.reset();
     }
+}
+
+void MessageManager::sendUserMessages(NetworkSendInterface& send)
+{
     for (auto& [userId, stream] : m_userStreams) {
         if (stream.getNumberOfBitsUsed() == 0)
             continue;

@@ -29,15 +29,24 @@ public:
     MessageManager& operator=(const MessageManager&) = delete;
 
     void registerReceiver(std::uint8_t type, Handler handler);
+    // A receiver that goes away before the manager takes its handler with it.
+    void unregisterReceiver(std::uint8_t type) { m_receiverMap.erase(type); }
     // Any thread.
     void queueMessage(std::uint8_t type, const BitStream& payload);
     // Main thread; an effect record (receiver type 4) for one user.
     void queueMessageForUser(std::uint64_t userId, const BitStream& payload);
     // Set once the client knows its server; the broadcast stream waits until then.
     void setServerId(std::uint64_t serverId) { m_uServerId = serverId; }
+    std::uint64_t getServerId() const { return m_uServerId; }
     // The host's own user, whose per-user records are delivered locally.
     void setHostUserId(std::uint64_t userId) { m_uHostUserId = userId; }
+    // The frame's sends: the broadcast stream to the server (the client's side; 175, which the
+    // server relays to everyone else) and the per-user streams to their users (the server's
+    // side). Both sides of a host share one manager, so each part goes out through its own
+    // side's connection.
     void sendPending(NetworkSendInterface& send);
+    void sendBroadcasts(NetworkSendInterface& clientSend);
+    void sendUserMessages(NetworkSendInterface& serverSend);
     // Reads records until the stream ends or a record is cut short.
     void dispatch(BitStream& stream);
     // Dispatches and empties the local stream.

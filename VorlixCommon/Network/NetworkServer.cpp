@@ -246,7 +246,10 @@ void NetworkServer::onPlayerLeft(std::uint64_t userId)
 
 void NetworkServer::relayBroadcast(std::uint64_t userId, BitStream& in)
 {
-    // Rebuilt record by record: only receivers clients may reach, each record complete.
+    // Rebuilt record by record: only receivers clients may reach, each record complete. The
+    // host's own client speaks for the server, whose game objects, audio and effects announce
+    // themselves this way: its records all go on.
+    const bool fromHost = userId == m_uHostUserId && m_uHostUserId != 0;
     BitStream relay = messageOf(ID_C_BROADCAST);
     bool any = false;
     while (in.getNumberOfUnreadBits() >= 8) {
@@ -256,7 +259,7 @@ void NetworkServer::relayBroadcast(std::uint64_t userId, BitStream& in)
             break;
         if (!in.read(bits) || bits > in.getNumberOfUnreadBits())
             return;  // a cut record spoils the whole packet
-        if (clientBroadcastReceivers().count(type) == 0) {
+        if (!fromHost && clientBroadcastReceivers().count(type) == 0) {
             (void)in.ignoreBits(bits);
             continue;
         }

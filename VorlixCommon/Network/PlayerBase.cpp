@@ -4,6 +4,8 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 
 namespace {
@@ -61,6 +63,22 @@ void ActorBase::setCharacterId(std::int32_t characterId)
 {
     VORLIX_ASSERT(SharedCore::isServer());
     if (SharedCore::isServer()) m_iCharacterId = characterId;
+}
+
+std::shared_ptr<Character> ActorBase::getCharacter() const
+{
+    return g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getCharacter(m_iCharacterId) : nullptr;
+}
+
+bool ActorBase::syncFromCharacter()
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character) return false;
+    const btVector3& position = character->getPosition();
+    const btVector3& velocity = character->getVelocity();
+    setPlace(character->getWorldId(), Vec3f{position.x(), position.y(), position.z()},
+             Vec3f{velocity.x(), velocity.y(), velocity.z()}, character->getViewYaw(), character->getViewPitch());
+    return true;
 }
 
 void ActorBase::setPlace(std::uint16_t worldId, const Vec3f& position, const Vec3f& velocity, float yaw, float pitch)

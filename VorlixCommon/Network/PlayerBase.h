@@ -3,11 +3,13 @@
 // where it last was, and for a player its user, name and containers. Two wire forms: the save
 // record (generic data channel 4) and the shorter network record (channel 5) every client gets.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "VorlixCommon/Framework/MathTypes.h"
 
 class BitStream;
+class Character;
 
 class ActorBase {
 public:
@@ -31,6 +33,11 @@ public:
     const Vec3f& getVelocity() const { return m_velocity; }
     float getViewYaw() const { return m_fViewYaw; }
     float getViewPitch() const { return m_fViewPitch; }
+    // The live character of the character id, or empty.
+    std::shared_ptr<Character> getCharacter() const;
+    // Copies the live character's world, position, velocity and view; false (nothing copied)
+    // without one.
+    bool syncFromCharacter();
     // What the actor's character showed when last synchronised.
     void setPlace(std::uint16_t worldId, const Vec3f& position, const Vec3f& velocity, float yaw, float pitch);
 

@@ -199,9 +199,9 @@ public:
     // level clamped to 0..20. Empty on a client and for a position outside the world borders or
     // not finite.
     std::shared_ptr<Lift> createLift(std::uint64_t ownerId, const btVector3& position, std::int32_t level);
-    bool addLift(const std::shared_ptr<Lift>& lift);
+    virtual bool addLift(const std::shared_ptr<Lift>& lift);
     // Takes the lift's physics out of its world and drops it.
-    bool removeLift(const std::shared_ptr<Lift>& lift);
+    virtual bool removeLift(const std::shared_ptr<Lift>& lift);
     std::shared_ptr<Lift> getLift(std::int32_t id) const;
     std::shared_ptr<Lift> getLiftByOwner(std::uint64_t ownerId) const;
     // Server, end of a session: every lift lets its bodies go and is destroyed.

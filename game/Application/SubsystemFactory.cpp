@@ -13,6 +13,7 @@
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -109,7 +110,7 @@ std::shared_ptr<ClientWorld> makeSubsystem<ClientWorld>()
 template <>
 std::shared_ptr<MessageManager> makeSubsystem<MessageManager>()
 {
-    return std::make_shared<StandInMessageManager>();
+    return makeJournaledShared<MessageManager>("MessageManager");
 }
 
 template <>

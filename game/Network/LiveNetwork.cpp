@@ -3,6 +3,7 @@
 #include <random>
 
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/StoreTransport.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -64,7 +65,8 @@ void LiveListenServer::initialize()
     m_server->initialize();
 }
 
-void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string&)
+void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const std::string& name,
+                                                     const std::string& characterData)
 {
     if (userId != m_owner.hostUserId()) {
         if (m_owner.m_netObjManager) m_owner.m_netObjManager->addClient(userId);
@@ -74,6 +76,7 @@ void LiveListenServer::JoinedPlayers::onPlayerJoined(std::uint64_t userId, const
     if (g_vorlixPlayerManager != nullptr) {
         g_vorlixPlayerManager->addPlayer(userId);
         g_vorlixPlayerManager->setPlayerName(userId, name);
+        (void)g_vorlixPlayerManager->giveCharacter(userId, characterData);
     }
 }
 
@@ -104,6 +107,10 @@ void LiveListenServer::update()
     if (m_requests) {
         m_requests->update();
         m_requests->sendClientUpdates(*m_server->getSendInterface());
+    }
+    if (g_vorlixMessageManager != nullptr) {
+        g_vorlixMessageManager->setHostUserId(hostUserId());
+        g_vorlixMessageManager->sendUserMessages(*m_server->getSendInterface());
     }
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
     if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->sendToClients(*m_server->getSendInterface());
@@ -173,6 +180,10 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
         m_client = std::make_unique<DirectNetworkClient>(std::move(password));
     m_client->hooks().genericData = [](BitStream& stream) {
         if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->receiveFromServer(stream);
+    };
+    // Records of the other participants; this side's own were delivered here when it sent them.
+    m_client->hooks().broadcast = [](BitStream& stream) {
+        if (g_vorlixMessageManager != nullptr) g_vorlixMessageManager->dispatch(stream);
     };
 }
 
@@ -256,6 +267,9 @@ void LiveConnection::sendPending()
     if (!m_ownServer && g_vorlixScriptDataManager != nullptr && m_client->getSendInterface() != nullptr &&
         m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)
         g_vorlixScriptDataManager->sendPending(*m_client->getSendInterface(), m_client->getServerUserId());
+    if (g_vorlixMessageManager != nullptr && m_client->getSendInterface() != nullptr &&
+        m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)
+        g_vorlixMessageManager->sendBroadcasts(*m_client->getSendInterface());
     GameObjectManager* registry = g_vorlixGameObjectManager;
     if (registry == nullptr) return;
     for (; registry->hasControllerAction(); registry->popControllerAction()) {

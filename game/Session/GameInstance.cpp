@@ -26,7 +26,8 @@
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/LuaManager.h"
-#include "game/Session/Managers/MessageManager.h"
+#include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/ObjectModel/NetObj.h"
 #include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -425,6 +426,8 @@ void GameInstance::showWelcomeMessage()
 void GameInstance::cleanupGameObjects()
 {
     logInfo("Cleaning up game objects");
+    // The players keep where their characters were for the next session.
+    if (m_playerManager && SharedCore::isServer()) m_playerManager->saveAllPlayers();
     if (m_sessionSave) m_sessionSave->saveAndWait(m_uTickCount);
     if (m_clientWorld) m_clientWorld->init(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
@@ -613,7 +616,7 @@ void GameInstance::synchronizedUpdate(float dt)
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) world->getPhysicsBase()->updateInterpolation();
     }
-    if (m_messageManager && m_messageManager->hasPendingBroadcasts()) m_messageManager->dispatchBroadcasts();
+    if (m_messageManager) m_messageManager->deliverLocal();
 
     if (m_gameObjectManager) {
         SessionJournal::note("GameObjectManager::synchronizedUpdate");

@@ -20,7 +20,6 @@
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
-#include "game/Session/Managers/MessageManager.h"
 #include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -130,19 +129,6 @@ public:
 
 private:
     World* m_pWorld = nullptr;
-};
-
-class StandInMessageManager : public MessageManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(MessageManager)
-    void dispatchBroadcasts() override { m_uPendingBroadcastBits = 0; }
-    bool hasPendingBroadcasts() const override { return m_uPendingBroadcastBits > 0; }
-    std::uint64_t getServerId() const override { return m_serverId; }
-    void setServerId(std::uint64_t serverId) override { m_serverId = serverId; }
-
-private:
-    std::uint64_t m_serverId = 0;
-    std::uint32_t m_uPendingBroadcastBits = 0;
 };
 
 class StandInGuiManager : public GuiManager, private StandInManager {

@@ -13,6 +13,7 @@
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
 #include "game/Session/GameInstance.h"

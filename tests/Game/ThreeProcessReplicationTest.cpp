@@ -9,97 +9,30 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "ObjectModel/NetObjTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/Exceptions.h"
-#include "VorlixCommon/Network/BitStream.h"
-#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "ReplicaWorld.h"
+#include "SessionTestSupport.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
-#include "VorlixCommon/Physics/PhysicsBase.h"
-#include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/World/World.h"
-#include "VorlixCommon/World/WorldManager.h"
 #include "game/Network/LiveNetwork.h"
-#include "game/ObjectModel/GameObjectManager.h"
-#include "SessionTestSupport.h"
 #include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-constexpr std::int32_t kContactPool = 4096;
 constexpr int kClientRounds = 24000;  // 5 ms apart: a bound, never an expectation
 constexpr int kHostRounds = 6000;
 constexpr const char* kSecret = "replication-test";
 
+using replicatest::ReplicaWorld;
+
 btTransform at(float x, float y, float z) { return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)); }
-
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// What both sides load: the authored shape database and the flat world.
-class SharedWorld {
-public:
-    SharedWorld()
-    {
-        const std::string data = VORLIX_DATA_DIR;
-        (void)m_directories.addPathVariable("$GAME_DATA", data + "/Data");
-        (void)m_directories.addPathVariable("$SURVIVAL_DATA", data + "/Survival");
-        shapes = std::make_unique<ShapeManager>(data + "/Data");
-        shapes->loadShapeSets();
-        worlds = std::make_unique<WorldManager>(kContactPool);
-        worlds->createWorld(true, 1, 7, "");
-        g_physicsTickState = PhysicsTickState{};
-    }
-    ~SharedWorld()
-    {
-        if (registry) registry->cleanUp();
-        registry.reset();
-        for (auto& [id, world] : worlds->getWorlds()) world->cleanUp();
-        worlds->deleteWorlds();
-    }
-
-    PhysicsBase& physics() const { return *worlds->getSessionWorld()->getPhysicsBase(); }
-
-    // One frame of one tick, numbered tick, as the session runs it.
-    void runTick(std::uint32_t tick)
-    {
-        g_physicsTickState.ticksThisFrame = 1;
-        g_physicsTickState.tickNumber = tick;
-        g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
-        registry->onGameTick(1);
-        registry->applyTick(1);
-        physics().execute(kPhysicsTickSeconds);
-        physics().updateInterpolation();
-        registry->synchronize(kPhysicsTickSeconds, 1);
-    }
-
-    std::unique_ptr<GameObjectManager> registry;
-
-private:
-    DirectoryManager m_directories;
-    UuidNetworkMap m_networkMap;
-    UniqueIdProvider m_ids;
-
-public:
-    std::unique_ptr<ShapeManager> shapes;
-    std::unique_ptr<WorldManager> worlds;
-};
 
 // One line per live body, in id order: id, kind, simulated position and rotation, then each
 // child shape's cell and size in the body's grid, sorted.
@@ -179,72 +112,33 @@ bool sameWorld(const std::string& host, const std::string& client)
     return true;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFileAtomically(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".part";
-    std::ofstream(temporary) << text;
-    std::filesystem::rename(temporary, path);
-}
-
 // ---- The client process ---------------------------------------------------------------------------
 
 TEST(ReplicationClientChild, Run)
 {
-    const std::string name = env("VORLIX_REPLICA_NAME");
+    const std::string name = testsupport::environmentValue("VORLIX_REPLICA_NAME");
     if (name.empty()) GTEST_SKIP() << "runs only as a client process of the replication test";
     testsupport::RecordingConsole console;
-    SharedWorld world;
-    world.registry = std::make_unique<GameObjectManager>();
-
+    ReplicaWorld world;
     LiveConnection connection(nullptr, kSecret, nullptr, name);
     connection.initialize(false);
-    ASSERT_TRUE(connection.connectToAddress("127.0.0.1", env("VORLIX_REPLICA_PORT")));
 
-    const std::string out = env("VORLIX_REPLICA_FOLDER") + "/" + name;
-    bool played = false;
-    std::string ending = "gave up";
+    const std::string out = testsupport::environmentValue("VORLIX_REPLICA_FOLDER") + "/" + name;
     std::string written;
     // The client counts its own ticks from far off the host's, as a client that joins a running
     // session does: only the measured tick lag tells it which of the host's ticks to play.
     std::uint32_t clientTick = 100000;
-    try {
-        for (int round = 0; round < kClientRounds; ++round) {
-            connection.receivePackets(false);
-            const auto state = connection.getConnectionState();
-            if (state == SessionConnection::ConnectionState_GameInfoReceived) {
-                ASSERT_TRUE(connection.sendChecksums());
-            } else if (state == SessionConnection::ConnectionState_ReadyToJoin) {
-                connection.sendJoinRequest();
-            } else if (state == SessionConnection::ConnectionState_Disconnected) {
-                ending = "disconnected: " + connection.disconnectReason();
-                break;
-            } else if (state == SessionConnection::ConnectionState_Playing) {
-                played = true;
-                // One tick per frame, in the play state's order.
-                connection.processTickStates(clientTick);
-                world.runTick(++clientTick);
-                connection.sendInputState(clientTick);
-                const std::string now = describe(*world.registry);
-                if (now != written) writeFileAtomically(out, written = now);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    } catch (const ConnectionLostException&) {
-        ending = "connection lost";
-    } catch (const InvalidShapeException& e) {
-        ending = std::string("InvalidShapeException ") + e.what();
-    }
-    connection.shutdown();
-    std::printf("CHILD-RESULT %s\n", ending.c_str());
-    EXPECT_TRUE(played) << ending;
+    const auto ending = testsupport::runJoinedChild(
+        connection, testsupport::environmentValue("VORLIX_REPLICA_PORT"), kClientRounds, std::chrono::milliseconds(5),
+        [&] {
+            // One tick per frame, in the play state's order.
+            connection.processTickStates(clientTick);
+            world.runTick(++clientTick);
+            connection.sendInputState(clientTick);
+            const std::string now = describe(*world.registry);
+            if (now != written) testsupport::writeFileWhole(out, written = now);
+        });
+    EXPECT_TRUE(ending.played) << ending.ending;
     EXPECT_EQ(console.count("not found!"), 0) << console.dump();
     EXPECT_EQ(console.count("Unimplemented"), 0) << console.dump();
     EXPECT_EQ(console.count("Replication record of "), 0) << console.dump();
@@ -259,7 +153,6 @@ protected:
         m_server = std::make_shared<LiveListenServer>(nullptr, kSecret);
         m_server->initialize();
         ASSERT_TRUE(m_server->start("", "0", sessiontest::hostedGame()));
-        m_world.registry = std::make_unique<GameObjectManager>();
         for (const Uuid& uuid : m_world.shapes->getShapeUuids()) {
             if (m_world.shapes->isBlock(uuid)) {
                 m_block = uuid;
@@ -273,9 +166,7 @@ protected:
         m_server->notifyShutdown();
         // The clients see the shutdown and end; their results are read here.
         for (auto& [name, process] : m_clients) {
-            const testsupport::FreshProcessRun run = testsupport::finishFreshProcess(process);
-            EXPECT_TRUE(run.passedExactly(1)) << name << ":\n" << run.output;
-            EXPECT_NE(run.output.find("CHILD-RESULT disconnected"), std::string::npos) << name << ":\n" << run.output;
+            EXPECT_TRUE(testsupport::joinedChildLeftCleanly(testsupport::finishFreshProcess(process))) << name;
         }
         // The registry is torn down while this process is still the server.
         if (m_world.registry) m_world.registry->cleanUp();
@@ -338,12 +229,12 @@ protected:
             if (!hostAtRest()) continue;
             host = describe(*m_world.registry);
             bool all = true;
-            for (const char* name : names) all = all && sameWorld(host, readFile(m_folder / name));
+            for (const char* name : names) all = all && sameWorld(host, testsupport::readWholeFile(m_folder / name));
             if (all) return ::testing::AssertionSuccess();
         }
         ::testing::AssertionResult failure = ::testing::AssertionFailure();
         failure << "host:\n" << host;
-        for (const char* name : names) failure << name << ":\n" << readFile(m_folder / name);
+        for (const char* name : names) failure << name << ":\n" << testsupport::readWholeFile(m_folder / name);
         return failure;
     }
 
@@ -359,7 +250,7 @@ protected:
 
     testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
     testsupport::TempFolder m_folder;
-    SharedWorld m_world;
+    ReplicaWorld m_world;
     std::shared_ptr<LiveListenServer> m_server;
     std::map<std::string, testsupport::FreshProcess> m_clients;
     Uuid m_block;

@@ -12,15 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "Scripting/ScriptManagerTestSupport.h"
 #include "SessionTestSupport.h"
-#include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Scripting/LuaNetwork.h"
 #include "VorlixCommon/Scripting/SessionScriptBlobStore.h"
 #include "game/Network/LiveNetwork.h"
@@ -136,12 +133,6 @@ struct ScriptSide {
     std::unique_ptr<LuaManager> manager;
 };
 
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -157,14 +148,6 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool contains(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -174,48 +157,25 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
 
 TEST(ScriptMessagesClientChild, Run)
 {
-    const std::string out = env("VORLIX_SCRIPT_CLIENT_FILE");
+    const std::string out = testsupport::environmentValue("VORLIX_SCRIPT_CLIENT_FILE");
     if (out.empty()) GTEST_SKIP() << "runs only as the client process of the script messages test";
     ScriptSide side(false);
     LiveConnection connection(nullptr, kSecret, nullptr, "joiner");
     connection.initialize(false);
-    ASSERT_TRUE(connection.connectToAddress("127.0.0.1", env("VORLIX_SCRIPT_PORT")));
 
     bool placed = false;
-    std::string ending = "gave up";
     std::string written;
-    try {
-        for (int round = 0; round < kClientRounds; ++round) {
-            connection.receivePackets(false);
-            const auto state = connection.getConnectionState();
-            if (state == SessionConnection::ConnectionState_GameInfoReceived) {
-                ASSERT_TRUE(connection.sendChecksums());
-            } else if (state == SessionConnection::ConnectionState_ReadyToJoin) {
-                connection.sendJoinRequest();
-            } else if (state == SessionConnection::ConnectionState_Disconnected) {
-                ending = "disconnected: " + connection.disconnectReason();
-                break;
-            } else if (state == SessionConnection::ConnectionState_Playing) {
-                if (!placed) side.placePart();
-                placed = true;
-                side.frame();
-                connection.sendPending();
-                const std::string now = joined(side.events());
-                if (now != written) {
-                    const std::string part = out + ".part";
-                    std::ofstream(part) << now;
-                    std::filesystem::rename(part, out);
-                    written = now;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    } catch (const ConnectionLostException&) {
-        ending = "connection lost";
-    }
-    connection.shutdown();
-    std::printf("CHILD-RESULT %s\n", ending.c_str());
-    EXPECT_TRUE(placed) << ending;
+    const auto ending = testsupport::runJoinedChild(
+        connection, testsupport::environmentValue("VORLIX_SCRIPT_PORT"), kClientRounds, std::chrono::milliseconds(5),
+        [&] {
+            if (!placed) side.placePart();
+            placed = true;
+            side.frame();
+            connection.sendPending();
+            const std::string now = joined(side.events());
+            if (now != written) testsupport::writeFileWhole(out, written = now);
+        });
+    EXPECT_TRUE(ending.played) << ending.ending;
     EXPECT_EQ(side.files.console.count("lua client request - "), 0) << side.files.console.dump();
 }
 
@@ -256,12 +216,10 @@ TEST(TwoProcessScriptMessages, PartRunsOnBothSidesAndClientMessagesCarryTheirSen
         frame();
         for (const auto& [id, entry] : server->server()->clients())
             if (id != server->hostUserId() && entry.state == NetworkServer::HandshakeState::Joined) clientUser = id;
-        if (contains(lines(readFile(clientFile)), "client_answer hi")) break;
+        if (contains(lines(testsupport::readWholeFile(clientFile)), "client_answer hi")) break;
     }
     server->notifyShutdown();
-    const testsupport::FreshProcessRun run = testsupport::finishFreshProcess(client);
-    EXPECT_TRUE(run.passedExactly(1)) << run.output;
-    EXPECT_NE(run.output.find("CHILD-RESULT disconnected"), std::string::npos) << run.output;
+    EXPECT_TRUE(testsupport::joinedChildLeftCleanly(testsupport::finishFreshProcess(client)));
 
     ASSERT_NE(clientUser, 0u);
     const PlayerBase* clientPlayer = players.getPlayerByUserId(clientUser);
@@ -283,7 +241,7 @@ TEST(TwoProcessScriptMessages, PartRunsOnBothSidesAndClientMessagesCarryTheirSen
               (std::vector<std::string>{"server_hello hi " + sender, "client_answer hi"}));
     // The client: its own half only, created first, its fixed updates in order, and the host's
     // answer (which may arrive between two of them).
-    std::vector<std::string> clientEvents = lines(readFile(clientFile));
+    std::vector<std::string> clientEvents = lines(testsupport::readWholeFile(clientFile));
     ASSERT_FALSE(clientEvents.empty());
     EXPECT_EQ(clientEvents.front(), "client_onCreate client");
     std::vector<std::string> fixedUpdates;

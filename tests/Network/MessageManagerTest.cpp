@@ -56,6 +56,46 @@ TEST(MessageManager, RecordsForTheHostStayLocal)
     EXPECT_EQ(effects, 1);
 }
 
+TEST(MessageManager, EachSideSendsOnlyItsOwnStreams)
+{
+    // A host's one manager: the broadcasts leave through its client, the per-user records through
+    // its server.
+    MessageManager manager;
+    manager.setServerId(9);
+    manager.queueMessage(3, byteStream(0xAB));
+    manager.queueMessageForUser(6, byteStream(2));
+    RecordingSend client;
+    RecordingSend server;
+    manager.sendBroadcasts(client);
+    manager.sendUserMessages(server);
+    ASSERT_EQ(client.sent.size(), 1u);
+    EXPECT_EQ(toHex(client.sent[0].data), "af0300000008ab");
+    ASSERT_EQ(server.sent.size(), 1u);
+    EXPECT_EQ(toHex(server.sent[0].data), "ae040000000802");
+}
+
+TEST(MessageManager, AReceiverThatLeftGetsNothing)
+{
+    MessageManager manager;
+    int calls = 0;
+    manager.registerReceiver(3, [&](BitStream&) { ++calls; });
+    manager.unregisterReceiver(3);
+    BitStream stream;
+    stream.write(std::uint8_t(3));
+    stream.write(std::uint32_t(8));
+    stream.write(std::uint8_t(1));
+    manager.dispatch(stream);
+    EXPECT_EQ(calls, 0);
+    // The type is free for the next receiver.
+    manager.registerReceiver(3, [&](BitStream&) { ++calls; });
+    BitStream again;
+    again.write(std::uint8_t(3));
+    again.write(std::uint32_t(8));
+    again.write(std::uint8_t(1));
+    manager.dispatch(again);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(MessageManager, DispatchSkipsUnknownReceiversAndStopsAtACutRecord)
 {
     MessageManager manager;

@@ -214,6 +214,23 @@ TEST_F(NetworkServerTest, ClientBroadcastsAreRelayedOnlyForClientReceivers)
     EXPECT_TRUE(send->sent.empty());
 }
 
+TEST_F(NetworkServerTest, TheHostsOwnBroadcastsReachEveryOtherClientWhateverTheirReceiver)
+{
+    join(kHost, "Host");
+    join(kAlice);
+    join(kBob, "Bob");
+    send->sent.clear();
+    // A character event (type 3) and an effect (type 4): the server's objects announce themselves
+    // through the host's own client.
+    packet(kHost, "af 03 00000008 ab 04 00000008 cd");
+    EXPECT_EQ(sentTo(kHost).size(), 0u);
+    for (std::uint64_t user : {kAlice, kBob}) {
+        const auto sent = sentTo(user);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(toHex(sent[0].data), "ae0300000008ab0400000008cd");
+    }
+}
+
 TEST_F(NetworkServerTest, LeavingTellsTheOthers)
 {
     join(kAlice);

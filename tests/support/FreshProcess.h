@@ -5,15 +5,23 @@
 // needs (arguments, environment, processor set, output file) is built before the fork, and the
 // child only narrows its processors, redirects its output and execs. The result holds gtest's
 // own counts, so a test can tell a child that passed from one that ran nothing.
+//
+// The multi-process session tests share the rest of a child's life as well: the values the
+// parent hands over in the environment, files written whole for the parent to read, and a joined
+// client's walk through the join handshake into play.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +31,8 @@
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "VorlixCommon/Framework/Exceptions.h"
 
 extern char** environ;
 
@@ -188,6 +198,92 @@ inline FreshProcessRun finishFreshProcess(const FreshProcess& process)
 inline FreshProcessRun runInFreshProcess(const FreshProcessOptions& options)
 {
     return finishFreshProcess(startFreshProcess(options));
+}
+
+// ---- A child's side -------------------------------------------------------------------------------
+
+// The value the parent set, or "" (the test then runs in the parent and skips).
+inline std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The whole file, or "" while it does not exist.
+inline std::string readWholeFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Written beside the path and renamed over it, so a reader in the other process sees the old
+// text or the new one, never half of it.
+inline void writeFileWhole(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".part";
+    std::ofstream(temporary) << text;
+    std::filesystem::rename(temporary, path);
+}
+
+// What a joined child reports: whether it reached play, and how it ended. The line
+// "CHILD-RESULT <ending>" goes to its output for the parent.
+struct JoinedChildEnding {
+    bool played = false;
+    std::string ending = "gave up";
+};
+
+// Connects to the parent's server on 127.0.0.1 and runs `rounds` rounds, `pause` apart: the
+// connection's packets, then the handshake step its state asks for, and `play()` once per round
+// while playing. Ends when the server goes away (the parent's shutdown is the normal ending) or
+// the rounds run out; the connection is shut down either way.
+template <typename Connection, typename Play>
+JoinedChildEnding runJoinedChild(Connection& connection, const std::string& port, int rounds,
+                                 std::chrono::milliseconds pause, Play&& play)
+{
+    JoinedChildEnding result;
+    if (!connection.connectToAddress("127.0.0.1", port)) {
+        result.ending = "could not connect";
+        rounds = 0;
+    }
+    try {
+        for (int round = 0; round < rounds; ++round) {
+            connection.receivePackets(false);
+            const auto state = connection.getConnectionState();
+            if (state == Connection::ConnectionState_GameInfoReceived) {
+                if (!connection.sendChecksums()) {
+                    result.ending = "checksums not sent";
+                    break;
+                }
+            } else if (state == Connection::ConnectionState_ReadyToJoin) {
+                connection.sendJoinRequest();
+            } else if (state == Connection::ConnectionState_Disconnected) {
+                result.ending = "disconnected: " + connection.disconnectReason();
+                break;
+            } else if (state == Connection::ConnectionState_Playing) {
+                result.played = true;
+                play();
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    } catch (const ConnectionLostException&) {
+        result.ending = "connection lost";
+    } catch (const std::exception& e) {
+        result.ending = std::string("exception: ") + e.what();
+    }
+    connection.shutdown();
+    std::printf("CHILD-RESULT %s\n", result.ending.c_str());
+    return result;
+}
+
+// The parent's view of a joined child once the session has shut down: it ran its one test,
+// passed, and saw the server go.
+inline ::testing::AssertionResult joinedChildLeftCleanly(const FreshProcessRun& run)
+{
+    if (run.passedExactly(1) && run.output.find("CHILD-RESULT disconnected") != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << run.output;
 }
 
 }  // namespace testsupport

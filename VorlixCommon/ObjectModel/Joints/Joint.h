@@ -23,6 +23,7 @@ class BodyPhysicsProxy;
 class ChildShape;
 class ControllerBase;
 class RigidBody;
+class btCollisionShape;
 class btRigidBody;
 class btTypedConstraint;
 
@@ -67,6 +68,16 @@ public:
     virtual btTransform getLocalTransform() const { return getLocalFrameA(); }
     // Cells along the joint axis that the joint occupies in body A's grid.
     virtual std::uint32_t getLength() const { return 0; }
+
+    // ---- Client ray-test object -----------------------------------------------------------------
+    // A joint has no body a ray could hit; the game gives the ones that ask an object of this
+    // shape in its client collision world.
+    virtual bool hasClientCollision() const { return false; }
+    // The shape follows the joint's state, so it is made again every tick.
+    virtual bool isShapeStateDependent() const { return false; }
+    // The shape as the joint's state sizes it now; `local` receives its transform relative to
+    // body A. Empty when the kind has none.
+    virtual std::shared_ptr<btCollisionShape> createCollisionShape(btTransform& local) const;
 
     // ---- Controllers ----------------------------------------------------------------------------
     virtual void setController(const std::shared_ptr<ControllerBase>& controller);
@@ -142,6 +153,9 @@ protected:
     // constraint made and counted. Empty (after "bodyProxyA && bodyProxyB") without both bodies.
     std::shared_ptr<JointPhysicsProxy> buildConstraint(const btTransform& frameA, const btTransform& frameB,
                                                        const ConstraintMaker& make) const;
+    // A rod along side A's joint axis from A's cell to where side B sits now (one cell while
+    // there is no side B to measure against).
+    std::shared_ptr<btCollisionShape> createAxisCollisionShape(btTransform& local) const;
     std::shared_ptr<BodyPhysicsProxy> getBodyProxyA() const;
     std::shared_ptr<BodyPhysicsProxy> getBodyProxyB() const;
     // Places a joint's sound between the two attachment cells as the frame shows them, moving

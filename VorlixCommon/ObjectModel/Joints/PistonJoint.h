@@ -29,6 +29,12 @@ public:
     void updateEffects(float dt) override;
     bool needsConstraintRebuild() const override { return m_rebuildConstraint; }
     std::shared_ptr<JointPhysicsProxy> createConstraint() override;
+    bool hasClientCollision() const override { return true; }
+    bool isShapeStateDependent() const override { return true; }
+    std::shared_ptr<btCollisionShape> createCollisionShape(btTransform& local) const override
+    {
+        return createAxisCollisionShape(local);
+    }
     // The cell the piston body itself occupies.
     std::uint32_t getLength() const override { return 1; }
     void setController(const std::shared_ptr<ControllerBase>& controller) override;

@@ -34,6 +34,9 @@ public:
     std::uint32_t getColorHighlight() const override { return 0xFFFF9430u; }
     std::int32_t getConnectionInput() const override { return kBearingConnection; }
     bool hasPickShape() const { return !isComplete(); }
+    // A bearing hanging free on one side can be aimed at; one holding two parts is hit through them.
+    bool hasClientCollision() const override { return hasPickShape(); }
+    std::shared_ptr<btCollisionShape> createCollisionShape(btTransform& local) const override;
 
     // The hinge's present angle read from the constraint; 0 without one.
     float getAngle() const;

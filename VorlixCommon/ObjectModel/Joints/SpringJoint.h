@@ -17,6 +17,12 @@ public:
     void updateEffects(float dt) override;
     bool needsConstraintRebuild() const override { return m_rebuildConstraint; }
     std::shared_ptr<JointPhysicsProxy> createConstraint() override;
+    bool hasClientCollision() const override { return true; }
+    bool isShapeStateDependent() const override { return true; }
+    std::shared_ptr<btCollisionShape> createCollisionShape(btTransform& local) const override
+    {
+        return createAxisCollisionShape(local);
+    }
     // Frame A moved along its z to the middle of the spring at full length.
     btTransform getLocalTransform() const override;
     std::uint32_t getLength() const override { return m_uSpringLength; }

@@ -130,6 +130,9 @@ public:
     void setPosition(const Vec3i& cell) { m_position = cell; }
     std::int32_t getLevel() const { return m_level; }
     float getHeight() const { return m_height; }
+    // The platform height the game draws, in levels; moves towards the level frame by frame.
+    float getDisplayHeight() const { return m_displayHeight; }
+    void setDisplayHeight(float height) { m_displayHeight = height; }
     float getLastStep() const { return m_lastStep; }
     std::int32_t getActiveDirection() const { return m_activeDirection; }
     std::int32_t getRequestedDirection() const { return m_requestedDirection; }

@@ -22,6 +22,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/RotationSet.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/renderer/RenderableDefinition.h"
+#include "VorlixCommon/Resources/SkeletonResource.h"
 
 class Shape;
 class ControllerBase;
@@ -114,6 +115,10 @@ public:
 
     // --- Read access ---------------------------------------------------------------------
     const ShapeEntry* findShapeEntry(const Uuid& uuid) const;
+    // The skeleton of the part's first level-of-detail mesh ("$GAME_DATA/Mesh/cube.mesh" when
+    // the entry names none); null for an unknown uuid, a part without a level of detail and a
+    // mesh without bones. Loaded once per mesh and kept with the database. Main thread.
+    const SkeletonResource* getPartSkeleton(const Uuid& uuid) const;
     const std::vector<Uuid>& getShapeUuids() const { return m_shapeUuids; }
     const std::vector<Uuid>& getHarvestableUuids() const { return m_harvestableUuids; }
     std::uint32_t getBlockCount() const { return m_blockCount; }
@@ -154,6 +159,8 @@ private:
     std::string m_lastError;
     bool m_shapeSetsLoaded = false;
     std::unordered_map<Uuid, ShapeEntry> m_shapeMap;
+    // Mesh path to its skeleton (null: the mesh has none).
+    mutable std::map<std::string, std::unique_ptr<SkeletonResource>> m_partSkeletons;
     // Blocks, then interactable parts, then other parts; each section in load order.
     std::vector<Uuid> m_shapeUuids;
     std::vector<Uuid> m_harvestableUuids;

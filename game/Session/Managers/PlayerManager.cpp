@@ -3,8 +3,11 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/World/WorldManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 
 PlayerManager* g_vorlixPlayerManager = nullptr;
@@ -168,9 +171,47 @@ void PlayerManager::onPlayerLeft(std::uint64_t userId)
     PlayerBase* player = getPlayerByUserId(userId);
     VORLIX_ASSERT(player != nullptr);
     if (player == nullptr) return;
+    (void)player->syncFromCharacter();
     savePlayer(*player);
     if (g_vorlixGenericDataManager != nullptr)
         g_vorlixGenericDataManager->removeData(keyOf(player->getId(), GenericDataChannel::PlayerNetwork));
+    if (const std::shared_ptr<Character> character = player->getCharacter()) character->destroy();
+}
+
+btVector3 PlayerManager::spawnPoint()
+{
+    if (g_vorlixWorldManager != nullptr && g_vorlixWorldManager->getWorldTerrainType(0) == TerrainType_Overworld)
+        return btVector3(-4048.0f, 16.0f, 16.86f);
+    return Character::sweepCapsule(btVector3(16.0f, 16.0f, 512.0f), btVector3(0.0f, 0.0f, -1024.0f));
+}
+
+std::shared_ptr<Character> PlayerManager::giveCharacter(std::uint64_t userId, const std::string& characterData)
+{
+    PlayerBase* player = getPlayerByUserId(userId);
+    if (player == nullptr || g_vorlixGOMBase == nullptr) return nullptr;
+    std::shared_ptr<Character> character = player->getCharacterId() > 0 ? player->getCharacter() : nullptr;
+    // Only the user's own character is taken back; an id that now names another's is not.
+    if (character && character->getOwnerId() != userId) character = nullptr;
+    if (!character) {
+        const bool firstTime = player->getCharacterId() == -1;
+        const Vec3f& stored = player->getPosition();
+        const btVector3 position = firstTime ? spawnPoint() : btVector3(stored.x, stored.y, stored.z);
+        character = g_vorlixGOMBase->createCharacter(firstTime ? 0 : player->getWorldId(), userId, characterData, position);
+        if (!character) return nullptr;
+        player->setCharacterId(character->getId());
+    }
+    if (player->syncFromCharacter()) savePlayer(*player);
+    publishPlayer(*player);
+    return character;
+}
+
+void PlayerManager::saveAllPlayers()
+{
+    VORLIX_ASSERT(SharedCore::isServer());
+    for (std::uint32_t i = 0; i < m_players.count(); ++i) {
+        PlayerBase& player = *m_players.valueAt(i);
+        if (player.syncFromCharacter()) savePlayer(player);
+    }
 }
 
 void PlayerManager::onGameTick(std::uint32_t ticks)
@@ -179,8 +220,7 @@ void PlayerManager::onGameTick(std::uint32_t ticks)
     if (!SharedCore::isServer()) {
         loadPlayer();
     } else if (m_uTickCounter > kSaveIntervalTicks) {
-        // Only players whose character is live have a newer place to save; characters join the
-        // object model with their own manager.
+        saveAllPlayers();
         m_uTickCounter = 0;
     }
     m_uTickCounter += ticks;

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <LinearMath/btVector3.h>
+
 #include "VorlixCommon/Framework/Map.h"
 #include "VorlixCommon/Network/PlayerBase.h"
+
+class Character;
 
 class PlayerManager {
 public:
@@ -40,7 +44,19 @@ public:
     virtual void addPlayer(std::uint64_t userId);
     // Host: the joined user's name; publishes the player again.
     void setPlayerName(std::uint64_t userId, const std::string& name);
-    // Host: the user left; its network record is withdrawn, the player kept.
+    // Host: the joined user's character, made from its character text. A player whose live
+    // character it still owns keeps it; one that never had a character starts at world 0's
+    // spawn point; any other starts where it was last saved. The player is saved and published
+    // with the character's id. Empty without a player or a registry.
+    std::shared_ptr<Character> giveCharacter(std::uint64_t userId, const std::string& characterData);
+    // World 0's spawn point: a fixed place on the overworld, else where a standing character
+    // dropped from high above the start area comes to rest.
+    static btVector3 spawnPoint();
+    // Host: every player with a live character takes its place and is saved (leaving the play
+    // state, and every 30 s).
+    void saveAllPlayers();
+    // Host: the user left; the player takes its character's place and is saved, its network
+    // record is withdrawn and its character goes.
     void onPlayerLeft(std::uint64_t userId);
     virtual void onGameTick(std::uint32_t ticks);
     virtual void clear();
