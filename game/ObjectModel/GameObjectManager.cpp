@@ -8,6 +8,8 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "VorlixCommon/renderer/CreationManager.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Session/GameInstance.h"
 
 GameObjectManager* g_vorlixGameObjectManager = nullptr;
@@ -69,7 +71,18 @@ bool GameObjectManager::writeLiftAction(BitStream& stream)
     return true;
 }
 
-void GameObjectManager::synchronizedUpdate(float dt) { GOMBase::synchronizedUpdate(dt); }
+void GameObjectManager::cleanUp()
+{
+    m_creationReporter.clear(g_vorlixCreationManager);
+    GOMBase::cleanUp();
+}
+
+void GameObjectManager::synchronizedUpdate(float dt)
+{
+    GOMBase::synchronizedUpdate(dt);
+    if (g_vorlixCreationManager != nullptr)
+        m_creationReporter.update(*this, *g_vorlixCreationManager, g_vorlixTransformManager);
+}
 
 void GameObjectManager::applyTick(std::int32_t tickIndex) { GOMBase::applyTick(tickIndex); }
 

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "game/ObjectModel/CreationReporter.h"
 
 class BitStream;
 
@@ -25,9 +26,13 @@ public:
     GameObjectManager();
     ~GameObjectManager() override;
 
+    // Withdraws everything from the creation renderer before the registry empties.
+    void cleanUp() override;
     // Any thread: each call takes its own slot with one atomic add, no lock.
     void queueBodyUpdate(std::int32_t bodyId) override;
     void onGameTick(std::uint32_t uTickCount) override;
+    // Also brings the creation renderer in line with the registry and writes every drawn body's
+    // pose into its transform slot.
     void synchronizedUpdate(float dt) override;
     void applyTick(std::int32_t tickIndex) override;
     // Drains the body-update queue after the base step; every queued id must still have a proxy.
@@ -69,6 +74,7 @@ private:
     std::atomic<std::uint32_t> m_bodyUpdateCount{0};
     std::deque<std::int32_t> m_dirtyControllerIds;
     std::deque<std::int32_t> m_dirtyLiftIds;
+    CreationReporter m_creationReporter;
 };
 
 extern GameObjectManager* g_vorlixGameObjectManager;
