@@ -17,6 +17,7 @@
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
+#include "game/Session/ClientWorld.h"
 #include "game/Settings/GameSettings.h"
 #include "game/Session/GenericDataStore.h"
 #include "game/Session/StandInManagers.h"
@@ -104,7 +105,7 @@ std::shared_ptr<MyPlayer> makeSubsystem<MyPlayer>()
 template <>
 std::shared_ptr<ClientWorld> makeSubsystem<ClientWorld>()
 {
-    return std::make_shared<StandInClientWorld>();
+    return makeJournaledShared<ClientWorld>("ClientWorld");
 }
 
 template <>

@@ -17,6 +17,8 @@
 #include "VorlixCommon/Resources/SkeletonResource.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/ObjectModel/LiftGraphics.h"
+#include "VorlixCommon/renderer/CreationManager.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Session/GameInstance.h"
 
 GameObjectManager* g_vorlixGameObjectManager = nullptr;
@@ -91,11 +93,19 @@ bool GameObjectManager::writeLiftAction(BitStream& stream)
     return true;
 }
 
+void GameObjectManager::cleanUp()
+{
+    m_creationReporter.clear(g_vorlixCreationManager);
+    GOMBase::cleanUp();
+}
+
 void GameObjectManager::synchronizedUpdate(float dt)
 {
     GOMBase::synchronizedUpdate(dt);
     for (const auto& [id, graphics] : m_characterGraphicsMap)
         if (isRemote(*graphics)) graphics->synchronizedUpdate(dt);
+    if (g_vorlixCreationManager != nullptr)
+        m_creationReporter.update(*this, *g_vorlixCreationManager, g_vorlixTransformManager);
 }
 
 void GameObjectManager::applyTick(std::int32_t tickIndex) { GOMBase::applyTick(tickIndex); }

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "game/ObjectModel/CreationReporter.h"
 
 class BitStream;
 class CharacterGraphics;
@@ -52,9 +53,13 @@ public:
     GameObjectManager();
     ~GameObjectManager() override;
 
+    // Withdraws everything from the creation renderer before the registry empties.
+    void cleanUp() override;
     // Any thread: each call takes its own slot with one atomic add, no lock.
     void queueBodyUpdate(std::int32_t bodyId) override;
     void onGameTick(std::uint32_t uTickCount) override;
+    // Also brings the creation renderer in line with the registry and writes every drawn body's
+    // pose into its transform slot.
     void synchronizedUpdate(float dt) override;
     void applyTick(std::int32_t tickIndex) override;
     // Drains the body-update queue after the base step; every queued id must still have a proxy.
@@ -136,6 +141,7 @@ private:
     HandsEventSink m_handsEventSink;
     PartSkeletonSource m_partSkeletonSource;
     bool m_receiverRegistered = false;
+    CreationReporter m_creationReporter;
 };
 
 extern GameObjectManager* g_vorlixGameObjectManager;

@@ -391,7 +391,7 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
     m_myPlayer = makeSubsystem<MyPlayer>();
     m_myPlayer->initialize();
     Vec3f spawn = m_myPlayer->characterPosition();
-    if (m_clientWorld) m_clientWorld->init(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
+    if (m_clientWorld) m_clientWorld->setWorld(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
     result = LoadStepResult::inProgress(1.0f);
 }
 
@@ -429,7 +429,7 @@ void GameInstance::cleanupGameObjects()
     // The players keep where their characters were for the next session.
     if (m_playerManager && SharedCore::isServer()) m_playerManager->saveAllPlayers();
     if (m_sessionSave) m_sessionSave->saveAndWait(m_uTickCount);
-    if (m_clientWorld) m_clientWorld->init(nullptr, Vec3f{});
+    if (m_clientWorld) m_clientWorld->setWorld(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) {
@@ -476,7 +476,7 @@ void GameInstance::cleanup()
     }
     if (m_clientWorld) {
         logInfo("Cleaning up ClientWorld");
-        m_clientWorld->cleanup();
+        m_clientWorld->cleanUp();
         m_clientWorld.reset();
     }
     if (m_playerManager) {
@@ -604,7 +604,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("PlayerManager::onGameTick");
             m_playerManager->onGameTick(ticks);
         }
-        if (m_clientWorld) m_clientWorld->onGameTick(ticks);
+        if (m_clientWorld) {
+            SessionJournal::note("ClientWorld::onGameTick");
+            m_clientWorld->onGameTick(ticks);
+        }
         if (m_toolManager) m_toolManager->onGameTick(ticks);
         if (m_clientUnitManager) m_clientUnitManager->onGameTick(ticks);
 

@@ -15,7 +15,6 @@
 #include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/ClientUnitManager.h"
-#include "game/Session/Managers/ClientWorld.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
@@ -113,22 +112,6 @@ public:
         std::copy(&view[0][0], &view[0][0] + 16, out.m.begin());
         return out;
     }
-};
-
-// Shows a world and gives its physics the registry's per-tick callbacks.
-class StandInClientWorld : public ClientWorld, private StandInManager {
-public:
-    VORLIX_STAND_IN(ClientWorld)
-    void initialize() override {}
-    void init(World* world, const Vec3f& spawn) override;
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void preRender(float) override {}
-    void update(float) override {}
-    void cleanup() override { note("cleanup"); }
-    Vec3f getWorldVector() const override;
-
-private:
-    World* m_pWorld = nullptr;
 };
 
 class StandInGuiManager : public GuiManager, private StandInManager {

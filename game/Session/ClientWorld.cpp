@@ -1,0 +1,185 @@
+#include "game/Session/ClientWorld.h"
+
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/World/WorldManager.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/renderer/CreationBatchManager.h"
+#include "VorlixCommon/renderer/CreationManager.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/TransformManager.h"
+#include "VorlixCommon/renderer/Visualization.h"
+#include "game/ObjectModel/GameObjectManager.h"
+
+ClientWorld* g_vorlixClientWorld = nullptr;
+
+ClientWorld::ClientWorld()
+{
+    VORLIX_ASSERT(g_vorlixClientWorld == nullptr);
+    g_vorlixClientWorld = this;
+}
+
+ClientWorld::~ClientWorld()
+{
+    if (g_vorlixClientWorld == this)
+        g_vorlixClientWorld = nullptr;
+    if (m_pWorld != nullptr)
+        m_pWorld->clearCallbacks();
+    m_worldCallbacks = WorldCallbacks{};
+    m_physics.reset();
+    m_creationManager.reset();
+    if (m_visualization)
+        m_visualization->destroy();
+    m_visualization.reset();
+}
+
+void ClientWorld::initialize()
+{
+    m_physics = std::make_shared<Physics>();
+    m_physics->initCollisionWorld();
+
+    m_worldCallbacks.update = [this](float dt) { onWorldUpdate(dt); };
+    m_worldCallbacks.preTick = [this](std::uint32_t tick) { onWorldPreTick(tick); };
+    m_worldCallbacks.postTick = [this](std::uint32_t tick) { onWorldPostTick(tick); };
+    m_worldCallbacks.postUpdate = [this](float dt, std::uint32_t ticks) { onWorldPostUpdate(dt, ticks); };
+
+    // Without a frame (a process that draws nothing) the registry still follows the objects.
+    rend::RenderableProcessor* scene =
+        rend::g_vorlixRenderStateManager != nullptr ? &rend::g_vorlixRenderStateManager->processor(0) : nullptr;
+    CreationBatchManager::SetUp creations;
+    creations.processor = scene;
+    creations.transforms = g_vorlixTransformManager;
+    if (g_vorlixShapeManager != nullptr)
+        creations.blockTypes = rend::gridBlockTableFromShapes(*g_vorlixShapeManager);
+    CreationBatchManager::SetUp previews = creations;
+    previews.mode = rend::BatchManager::Mode_Visualization;
+    auto maker = [](const CreationBatchManager::SetUp& setUp) {
+        return [setUp]() -> std::unique_ptr<CreationBatches> { return std::make_unique<CreationBatchManager>(setUp); };
+    };
+    m_creationManager.reset();
+    m_creationManager = std::make_unique<CreationManager>(maker(creations), g_vorlixTransformManager);
+
+    m_visualization = std::make_shared<Visualization>();
+    m_visualization->init(scene, maker(previews));
+}
+
+void ClientWorld::detach()
+{
+    if (m_pWorld == nullptr)
+        return;
+    m_pWorld->clearCallbacks();
+    if (m_physics)
+        m_physics->m_pBase = nullptr;
+}
+
+void ClientWorld::setWorld(World* world, const Vec3f&)
+{
+    if (world == m_pWorld)
+        return;
+    detach();
+    m_pWorld = world;
+    if (world == nullptr) {
+        if (g_vorlixWorldManager != nullptr)
+            g_vorlixWorldManager->setCurrentWorld(nullptr);
+        setVisibleWorld(-1);
+        return;
+    }
+    world->setCallbacks(m_worldCallbacks);
+    if (m_physics)
+        m_physics->m_pBase = world->getPhysicsBase().get();
+    if (g_vorlixWorldManager != nullptr)
+        g_vorlixWorldManager->setCurrentWorld(world);
+    // The renderer keeps one instance per world it has met.
+    if (m_creationManager && m_creationManager->findWorld(world->getWorldId()) == nullptr)
+        m_creationManager->addWorld(world->getWorldId());
+    setVisibleWorld(world->getWorldId());
+}
+
+void ClientWorld::setVisibleWorld(std::int32_t worldId)
+{
+    if (g_vorlixGameObjectManager != nullptr)
+        g_vorlixGameObjectManager->setVisibleWorld(worldId);
+    if (m_creationManager) {
+        const auto id = worldId < 0 ? CreationManager::kNoWorld : static_cast<std::uint16_t>(worldId);
+        if (id != m_creationManager->getVisibleWorld())
+            m_creationManager->setVisibleWorld(id);
+    }
+}
+
+void ClientWorld::onGameTick(std::uint32_t uTickCount)
+{
+    if (uTickCount == 0)
+        ::assertFailed("uTickCount > 0", VORLIX_LOG_FILE, __LINE__);
+    VORLIX_ASSERT(m_pWorld);
+    if (m_creationManager)
+        m_creationManager->onGameTick(uTickCount);
+}
+
+void ClientWorld::update(float)
+{
+    VORLIX_ASSERT(m_pWorld);
+}
+
+void ClientWorld::preRender(float dt)
+{
+    VORLIX_ASSERT(m_pWorld);
+    if (g_vorlixCreationManager != nullptr)
+        g_vorlixCreationManager->preRender(dt);
+    if (m_visualization)
+        m_visualization->updateBatches();
+}
+
+Vec3f ClientWorld::getWorldVector() const
+{
+    if (m_pWorld == nullptr)
+        return Vec3f{1.0f, 0.0f, 0.0f};
+    const btVector3& vector = m_pWorld->getWorldVector();
+    return Vec3f{vector.x(), vector.y(), vector.z()};
+}
+
+void ClientWorld::recreateTerrain(const Vec3f& position)
+{
+    World* world = m_pWorld;
+    if (world == nullptr) {
+        VORLIX_ASSERT(m_pWorld);
+        return;
+    }
+    detach();
+    setVisibleWorld(-1);
+    m_pWorld = nullptr;
+    world->cleanUp();
+    const WorldData description = world->getWorldData();
+    world->createTerrain(description);
+    setWorld(world, position);
+    VORLIX_ASSERT(m_pWorld);
+}
+
+void ClientWorld::cleanUp()
+{
+    m_creationManager.reset();
+    m_physics.reset();
+    if (m_visualization)
+        m_visualization->destroy();
+    m_visualization.reset();
+}
+
+void ClientWorld::onWorldUpdate(float dt)
+{
+    if (g_vorlixGameObjectManager != nullptr)
+        g_vorlixGameObjectManager->updateMovement(dt);
+}
+
+void ClientWorld::onWorldPreTick(std::uint32_t tickIndex)
+{
+    if (g_vorlixGameObjectManager != nullptr)
+        g_vorlixGameObjectManager->applyTick(static_cast<std::int32_t>(tickIndex));
+}
+
+void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
+{
+    if (g_vorlixGameObjectManager != nullptr)
+        g_vorlixGameObjectManager->updateJoints(tickIndex);
+}
+
+void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
