@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
 #include "VorlixCommon/renderer/PipelineState.h"
@@ -57,8 +58,10 @@ void BillboardBatch::init(TextureResource* texture, std::uint32_t passMask, Pipe
         subMesh.instanceElements.push_back({"CD", 16, i, 1, false});
     subMesh.shaderDesc.vertexEntry = "mainVS";
     subMesh.shaderDesc.pixelEntry = "mainPS";
-    subMesh.shaderDesc.shaderResource =
-        g_vorlixResourceManager != nullptr ? g_vorlixResourceManager->getShader(kShaderName) : nullptr;
+    // Shaders are registered under the GLSL file their material name maps to.
+    subMesh.shaderDesc.shaderResource = g_vorlixResourceManager != nullptr
+        ? g_vorlixResourceManager->getShader(MaterialManager::materialShaderPath(kShaderName))
+        : nullptr;
     subMesh.shaderDesc.defines.clear();
     if (transformBuffer != nullptr) {
         subMesh.shaderDesc.defines.push_back("TRANSFORM_BUFFER");

@@ -1,19 +1,11 @@
 // The batch manager on the real device: shape instances of three colours placed through their
 // body's custom transform, and a block grid meshed into the basic material's batch, read back
 // from the frame (and saved as batch_draw.png beside the test for a look).
-#include <epoxy/gl.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "DeviceTestSupport.h"
-#include "VorlixCommon/Resources/ResourceManager.h"
+#include "BatchDrawSupport.h"
 #include "VorlixCommon/World/ShapeGridData.h"
 #include "VorlixCommon/renderer/BatchManager.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
 #include "VorlixCommon/renderer/MeshInstanceBatch.h"
-#include "VorlixCommon/renderer/RenderableProcessor.h"
-#include "VorlixCommon/renderer/TextureUtil.h"
-#include "VorlixCommon/renderer/TransformManager.h"
 
 namespace {
 
@@ -23,10 +15,7 @@ using rendertest::show;
 // An instanced shape: the record's matrix rows place the vertex relative to its body, whose
 // custom transform the record's slot names; the record's colour bytes colour it.
 const char* const kShapeShader = R"(#include "camera.glsl"
-layout(std140, binding = 1) uniform CB_TRANSFORMS
-{
-    mat4 transforms[1024];
-};
+#include "transforms.glsl"
 
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec4 inPosition;
@@ -59,41 +48,33 @@ void mainPS()
 #endif
 )";
 
-constexpr int kSize = 64;
 constexpr std::uint32_t kShapeBody = 100;
 constexpr std::uint32_t kGridBody = 200;
 const Uuid kCube = uuidFromString("00000000-0000-0000-0000-00000000c0be");
 
-class BatchDraw : public ::testing::Test {
+class BatchDraw : public batchtest::DrawFixture {
 protected:
     void SetUp() override
     {
-        REND_REQUIRE_CONTEXT(m_context, kSize, kSize);
-        m_renderer = std::make_unique<rend::GLRenderer>();
-        ASSERT_TRUE(m_renderer->init(m_context.get(), kSize, kSize, false));
-        m_device = m_renderer->getDevice();
+        DrawFixture::SetUp();
+        if (!started())
+            return;
         m_data.writeShader("batch_shape.glsl", kShapeShader);
-        m_resources = std::make_unique<ResourceManager>(2);
         m_shapeShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/batch_shape.glsl");
         m_shapeShader->addPermutation("mainVS", "mainPS", {});
         m_blockShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/basic_material.glsl");
         m_blockShader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER"});
         m_device->finishShaderCompiles();
         m_cube = rend::createCubeVertexBuffer(2.0f, 2.0f, 2.0f);
-        m_transforms = std::make_unique<TransformManager>();
-        m_processor = std::make_unique<rend::RenderableProcessor>(m_renderer.get(), 0);
     }
 
     void TearDown() override
     {
         m_processor.reset();
-        m_transforms.reset();
         rend::PipelineState::destroy(m_cube);
         m_blockShader.reset();
         m_shapeShader.reset();
-        m_resources.reset();
-        m_renderer.reset();
-        m_context.reset();
+        DrawFixture::TearDown();
     }
 
     void setUpManager(rend::BatchManager& manager)
@@ -114,41 +95,15 @@ protected:
     }
 
     // World x and y from -4 to 4 across the frame, depth from z.
-    void renderFrame(rend::BatchManager& manager)
+    void renderFrame(rend::BatchManager& manager, const char* pngName = nullptr)
     {
         manager.update();
-        m_transforms->upload();
-        m_processor->updateVisibility();
-        m_device->bindBackBuffer();
-        m_renderer->setViewport(0, 0, kSize, kSize);
-        m_renderer->clear(0.0f, 0.0f, 0.0f);
-        const glm::mat4 projection =
-            glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 0.5f}) * glm::scale(glm::mat4(1.0f), {0.25f, 0.25f, 0.05f});
-        m_processor->render(glm::mat4(1.0f), projection, 0xA0, {});
+        drawFrame(glm::mat4(1.0f), 0xA0, pngName);
     }
 
-    // The texel at a world point.
-    std::array<int, 4> at(float x, float y) const
-    {
-        const int column = static_cast<int>((x + 4.0f) * kSize / 8.0f);
-        const int row = static_cast<int>((4.0f - y) * kSize / 8.0f);
-        std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(m_device->getBackBuffer()->readBack(0, 0, bytes));
-        const std::size_t offset = (static_cast<std::size_t>(row) * kSize + column) * 4;
-        return {bytes[offset], bytes[offset + 1], bytes[offset + 2], bytes[offset + 3]};
-    }
-
-    testsupport::RecordingConsole m_log;
-    rendertest::ShaderDataFolder m_data;
-    std::unique_ptr<platform::gpu::GpuContext> m_context;
-    std::unique_ptr<rend::GLRenderer> m_renderer;
-    rend::GLDevice* m_device = nullptr;
-    std::unique_ptr<ResourceManager> m_resources;
     std::unique_ptr<ShaderResource> m_shapeShader;
     std::unique_ptr<ShaderResource> m_blockShader;
     rend::PipelineState* m_cube = nullptr;
-    std::unique_ptr<TransformManager> m_transforms;
-    std::unique_ptr<rend::RenderableProcessor> m_processor;
 };
 
 TEST_F(BatchDraw, InstancesAndBlockGridLandInTheirColoursAtTheirPlaces)
@@ -179,8 +134,7 @@ TEST_F(BatchDraw, InstancesAndBlockGridLandInTheirColoursAtTheirPlaces)
     grid->chunkCells(chunk)[ShapeGridData::cellIndex(12, 0, 0)] = 1u << 24 | 0xFF00FF;
     manager.addShapeGridData(kGridBody, true, grid);
 
-    renderFrame(manager);
-    EXPECT_TRUE(TextureUtil::saveTextureToFile(*m_device->getBackBuffer(), "batch_draw.png"));
+    renderFrame(manager, "batch_draw.png");
     EXPECT_TRUE(near(at(-2.0f, 2.0f), {255, 0, 0, 255})) << show(at(-2.0f, 2.0f)) << "\n" << m_log.dump();
     EXPECT_TRUE(near(at(0.0f, 2.0f), {0, 255, 0, 255})) << show(at(0.0f, 2.0f));
     EXPECT_TRUE(near(at(2.0f, 2.0f), {0, 0, 255, 255})) << show(at(2.0f, 2.0f));

@@ -13,10 +13,7 @@ layout(std140, binding = 7) uniform CB_WORLD
 };
 
 #ifdef TRANSFORM_BUFFER
-layout(std140, binding = 1) uniform CB_TRANSFORMS
-{
-    mat4 transforms[1024];
-};
+#include "transforms.glsl"
 #endif
 
 #ifdef VERTEX_STAGE
