@@ -133,20 +133,8 @@ struct ScriptSide {
     std::unique_ptr<LuaManager> manager;
 };
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using testsupport::joined;
+using testsupport::lines;
 
 bool contains(const std::vector<std::string>& lines, const std::string& line)
 {

@@ -218,6 +218,23 @@ inline std::string readWholeFile(const std::string& path)
     return text.str();
 }
 
+// Lines of text, each ended by a newline: how a test prints what a process reported.
+inline std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The lines of a text, without their newlines.
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 // Written beside the path and renamed over it, so a reader in the other process sees the old
 // text or the new one, never half of it.
 inline void writeFileWhole(const std::string& path, const std::string& text)
