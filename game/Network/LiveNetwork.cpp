@@ -6,6 +6,7 @@
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/StoreTransport.h"
+#include "VorlixCommon/ObjectModel/Characters/CharacterCustomization.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Network/SessionInfo.h"
@@ -300,7 +301,8 @@ bool LiveConnection::sendChecksums()
 
 void LiveConnection::sendJoinRequest()
 {
-    m_client->sendCharacterData(CharacterData{m_playerName, "{}"});
+    // No character file of the user's own is kept yet, so every player joins with the built-in one.
+    m_client->sendCharacterData(CharacterData{m_playerName, CharacterCustomization::defaultText()});
     mirror();
 }
 

@@ -34,6 +34,8 @@
 #include "game/Session/Managers/PlayerManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/Characters/CharacterCustomization.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/States/LoadState.h"
@@ -245,6 +247,14 @@ TEST_F(PlayTest, HostingReachesThePlayStateThroughItsOwnServer)
     }
     EXPECT_TRUE(missing.empty()) << missing.front();
     EXPECT_FALSE(m_console.contains("Connected"));
+    // The host's own player joined with a description the server takes: its character wears it.
+    EXPECT_FALSE(m_console.contains("character description of")) << m_console.dump();
+    bool wearsBuiltIn = false;
+    const auto& characters = g_vorlixGOMBase->getCharacterMap();
+    for (std::uint32_t i = 0; i < characters.count(); ++i)
+        if (characters.valueAt(i)->getOwnerId() == server->hostUserId())
+            wearsBuiltIn = characters.valueAt(i)->getCustomization() == CharacterCustomization::defaultText();
+    EXPECT_TRUE(wearsBuiltIn);
 
     // A remote client joins the running host and hears of its shutdown when the host leaves.
     DirectNetworkClient remote;
