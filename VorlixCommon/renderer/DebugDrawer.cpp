@@ -22,7 +22,10 @@ void DebugDrawer::init(ShaderResource* shader)
     m_pVertexState->m_uDrawKind = rend::DRAW_LINES;
     m_pVertexState->addVertexElement("POSITION", 16, 0);
     m_pVertexState->addVertexElement("TEXCOORD", 16, 0);
-    if (m_pVertexState->m_buffer && shader != nullptr)
+    // A shader still compiling leaves the layout pending: the first draw that finds it ready
+    // makes it.
+    rend::GLShader* built = shader != nullptr ? shader->getPermutation(m_shaderDesc) : nullptr;
+    if (m_pVertexState->m_buffer && built != nullptr && built->m_status[0] == rend::ShaderStatus::Ready)
         m_pVertexState->createInputLayout(m_shaderDesc);
 }
 
