@@ -39,6 +39,11 @@ std::vector<FixedRow> fixedTable(Program program)
           "sizingVisualizationPS", "weldMarkerVisualizationPS", "goodTileVisualizationPS", "badTileVisualizationPS"},
          {"NORMALS"}},
         {"billboard", kMain, kMainPS, {"TRANSFORM_BUFFER"}},
+        // The part materials name their own pixel entry and defines; the passes add theirs.
+        {"instanced_object_parts",
+         kMain,
+         {"mainDifAsgNor", "visualizationValid", "visualizationInvalid", "visualizationColor"},
+         {"GBUFFER", "SHADOW_PASS", "ALPHA"}},
         {"debug", kMain, kMainPS, {}},
         {"particles", kMain, kMainPS, {"PARTICLES_SHADOWS"}},
         {"post_shadow", kMain, kMainPS, {"QUALITY_HIGH", "QUALITY_MEDIUM"}},

@@ -134,7 +134,7 @@ void GameRenderStateManager::followSession()
     }
     if (!m_scene)
         m_scene = std::make_unique<SessionScene>(m_frame->processor(0));
-    m_scene->update(world, g_vorlixGameObjectManager);
+    m_scene->update(world);
 }
 
 bool GameRenderStateManager::sceneIsEmpty() const

@@ -145,6 +145,7 @@ TEST_F(MaterialManagerTest, GameTableRegistersEveryRowAndSkipsAMissingTerrainSha
         {"editor", 7},         {"visualization", 56},  {"post_shadow", 4},     {"post_ssao", 4},
         {"post_smart_blur", 4}, {"post_blur", 2},      {"billboard", 2},       {"sky", 1},
         {"post_copy_depth", 1}, {"debugdrawer", 1},    {"basic_material", 0},  {"instanced_object_terrain", 0},
+        {"instanced_object_parts", 32},
     };
     std::vector<std::string> files;
     for (const auto& [file, count] : expected)
