@@ -707,6 +707,8 @@ TEST_F(PlayFrameTest, ACreationIsDrawnThroughTheCreationRegistryInItsColours)
         {"red block", {-2.0f, 0.0f, 0.5f}, 0},
         {"blue block", {0.0f, 0.0f, 0.5f}, 2},
         {"yellow block", {2.0f, 0.0f, 0.5f}, 5},
+        {"magenta pipe", {-1.0f, -2.0f, 0.5f}, 4},
+        {"cyan bearing", {0.125f, 0.125f, 1.125f}, 3},
     };
     for (const Expected& e : expected) {
         const auto colour = pixelAt(pixels, e.place);
