@@ -32,6 +32,7 @@
 #include "game/Application/Vorlix.h"
 #include "game/Network/LiveNetwork.h"
 #include "game/Session/Managers/PlayerManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -497,9 +498,14 @@ protected:
     void runFrame()
     {
         m_clock.advanceSeconds(kFrameSeconds);
+        m_app->m_taskManager->setDeltaTime(kFrameSeconds);
         m_app->synchronizedUpdate(kFrameSeconds);
+        m_app->gatherTasks();
+        m_app->m_taskManager->schedule();
         m_play->preRender(kFrameSeconds);
+        if (Task* task = m_play->getTask()) m_app->m_taskManager->scheduleTask(task);
         m_app->render(kFrameSeconds);
+        m_app->m_taskManager->wait();
         m_play->synchronize(kFrameSeconds);
     }
 
@@ -629,8 +635,9 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
 }
 
 // A creation drawn through the client world's creation registry: blocks of three colours meshed
-// into the grid batches, each in its colour at its place, beside a pipe part and a bearing joint.
-TEST_F(PlayFrameTest, ACreationIsDrawnThroughTheCreationRegistryInItsColours)
+// into the grid batches, a pipe part and a bearing joint from their shapes' renderables, each in
+// its colour at its place; a falling body is drawn where the physics has moved it.
+TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
 {
     if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
     GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
@@ -714,6 +721,30 @@ TEST_F(PlayFrameTest, ACreationIsDrawnThroughTheCreationRegistryInItsColours)
         const auto colour = pixelAt(pixels, e.place);
         EXPECT_EQ(hue(colour), e.hue) << e.what << " " << show(colour);
     }
+
+    // A block dropped on its own body falls under the world's physics and is drawn where it is.
+    btTransform start = btTransform::getIdentity();
+    start.setOrigin(btVector3(4.0f, 0.0f, 3.0f));
+    auto falling = g_vorlixGOMBase->createDynamicBody(start, 0);
+    g_vorlixGOMBase->attachShapeToBody(
+        g_vorlixGOMBase->createChildShape({-2, -2, -2}, {0, 0, 1}, {1, 0, 0},
+                                          g_vorlixShapeManager->createBlockShape(block, 0xFFE04020u, {4, 4, 4})),
+        falling, true);
+    auto centre = [&] {
+        const btVector3 origin = falling->getInterpolatedTransform().getOrigin();
+        return glm::vec3(origin.x(), origin.y(), origin.z());
+    };
+    runFrames();
+    const glm::vec3 before = centre();
+    const std::vector<std::uint8_t> high = drawFrame(view);
+    EXPECT_EQ(hue(pixelAt(high, before)), 2) << show(pixelAt(high, before));
+    runFrames(40);
+    const glm::vec3 after = centre();
+    ASSERT_LT(after.z, before.z - 1.5f) << "the block did not fall";
+    const std::vector<std::uint8_t> low = drawFrame(view);
+    savePng(low, width, height, "creation_frame_fallen.png");
+    EXPECT_EQ(hue(pixelAt(low, after)), 2) << show(pixelAt(low, after));
+    EXPECT_NE(hue(pixelAt(low, before)), 2) << show(pixelAt(low, before));
 }
 
 // The store platform's peer link: joining with the published passphrase, and hosting.
