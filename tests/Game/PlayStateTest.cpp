@@ -668,10 +668,10 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     }
     // A pipe standing on the ground in front of the blocks, between the red and the blue one.
     auto pipeShape = g_vorlixGOMBase->createChildShape({-5, -9, 0}, {0, 0, 1}, {1, 0, 0},
-                                                       g_vorlixShapeManager->createPartShape(pipe, 0xFFF020F0u));
+                                                       g_vorlixShapeManager->createPartShape(pipe, 0xFF20F0F0u));
     g_vorlixGOMBase->attachShapeToBody(pipeShape, body, true);
     // A bearing on top of the middle block.
-    auto joint = g_vorlixGOMBase->createRotationalJoint(bearing, 0xFFE0E020u);
+    auto joint = g_vorlixGOMBase->createRotationalJoint(bearing, 0xFFF0F020u);
     ASSERT_NE(joint, nullptr);
     joint->setAttachmentA({0, 0, 4}, {0, 0, 1}, {1, 0, 0}, middle);
     middle->addJoint({0, 0, 4}, joint);
@@ -714,7 +714,7 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
         {"red block", {-2.0f, 0.0f, 0.5f}, 0},
         {"blue block", {0.0f, 0.0f, 0.5f}, 2},
         {"yellow block", {2.0f, 0.0f, 0.5f}, 5},
-        {"magenta pipe", {-1.0f, -2.0f, 0.5f}, 4},
+        {"yellow pipe", {-1.0f, -2.0f, 0.5f}, 5},
         {"cyan bearing", {0.125f, 0.125f, 1.125f}, 3},
     };
     for (const Expected& e : expected) {
