@@ -60,9 +60,9 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
     m_frameDevice = std::make_unique<rend::GLFrameDevice>(*renderer);
     m_frame = std::make_unique<rend::RenderStateManager>(renderer, m_frameDevice.get());
     m_frame->init(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    // The materials' shaders, before any renderable names one of them.
+    // The part materials' shaders, before any part's renderable names one of them.
     if (g_vorlixResourceManager != nullptr)
-        MaterialManager::loadShaders(*g_vorlixResourceManager, MaterialManager::Program::Game);
+        MaterialManager::loadPartShaders(*g_vorlixResourceManager);
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
     m_lineShader->addPermutation("mainVS", "mainPS", {});

@@ -159,6 +159,19 @@ TEST_F(MaterialManagerTest, GameTableRegistersEveryRowAndSkipsAMissingTerrainSha
     EXPECT_NE(editor->getPermutation({"gridVS", "gridPS", {}, nullptr}), nullptr);
 }
 
+TEST_F(MaterialManagerTest, PartShadersAloneRegisterThePartRowAndNoOtherShader)
+{
+    MaterialManager::loadPartShaders(*m_resources);
+    const std::map<std::string, std::size_t> expected = {
+        {"instanced_object_parts", 32}, {"sky", 0}, {"visualization", 0}, {"basic_material", 0}};
+    std::vector<std::string> files;
+    for (const auto& [file, count] : expected)
+        files.push_back(file);
+    EXPECT_EQ(countsByFile(*m_resources, files), expected);
+    const ShaderResource* parts = m_resources->getShader(MaterialManager::engineShaderPath("instanced_object_parts"));
+    EXPECT_NE(parts->getPermutation({"mainVS", "mainDifAsgNor", {"ALPHA", "GBUFFER"}, nullptr}), nullptr);
+}
+
 TEST_F(MaterialManagerTest, TerrainMaterialGetsItsWireframePermutations)
 {
     writeFile("Terrain/Materials/terrainmaterials.json",
