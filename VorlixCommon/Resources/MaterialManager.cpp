@@ -24,6 +24,24 @@ const std::vector<std::string> kMain = {"mainVS"};
 const std::vector<std::string> kMainPS = {"mainPS"};
 const std::vector<std::string> kDirectional = {"mainHorizontalPS", "mainVerticalPS"};
 
+const std::vector<std::string> kPartMaterialEntries = {"visualizationValid", "visualizationInvalid",
+                                                       "visualizationColor"};
+const char* const kPartMaterialFile = "$GAME_DATA/Objects/Materials/partmaterials.json";
+
+// The part materials name their own pixel entry and defines; the passes add theirs.
+FixedRow partsRow()
+{
+    std::vector<std::string> pixelEntries = {"mainDifAsgNor"};
+    pixelEntries.insert(pixelEntries.end(), kPartMaterialEntries.begin(), kPartMaterialEntries.end());
+    return {"instanced_object_parts", kMain, pixelEntries, {"GBUFFER", "SHADOW_PASS", "ALPHA"}};
+}
+
+void registerRow(ResourceManager& resources, const FixedRow& row)
+{
+    resources.addShaderWithPermutations({row.vertexEntries, row.pixelEntries}, row.optionalDefines,
+                                        engineShaderPath(row.file));
+}
+
 std::vector<FixedRow> fixedTable(Program program)
 {
     std::vector<FixedRow> rows = {
@@ -39,6 +57,7 @@ std::vector<FixedRow> fixedTable(Program program)
           "sizingVisualizationPS", "weldMarkerVisualizationPS", "goodTileVisualizationPS", "badTileVisualizationPS"},
          {"NORMALS"}},
         {"billboard", kMain, kMainPS, {"TRANSFORM_BUFFER"}},
+        partsRow(),
         {"debug", kMain, kMainPS, {}},
         {"particles", kMain, kMainPS, {"PARTICLES_SHADOWS"}},
         {"post_shadow", kMain, kMainPS, {"QUALITY_HIGH", "QUALITY_MEDIUM"}},
@@ -160,16 +179,14 @@ void loadMaterialFile(ResourceManager& resources, const std::string& path,
 
 void loadShaders(ResourceManager& resources, Program program)
 {
-    loadMaterialFile(resources, "$GAME_DATA/Objects/Materials/partmaterials.json",
-                     {"visualizationValid", "visualizationInvalid", "visualizationColor"});
+    loadMaterialFile(resources, kPartMaterialFile, kPartMaterialEntries);
     if (program == Program::Game)
         loadMaterialFile(resources, "$GAME_DATA/Objects/Materials/basicmaterials.json", {});
     loadMaterialFile(resources, "$GAME_DATA/Terrain/Materials/terrainmaterials.json", {});
     loadMaterialFile(resources, "$GAME_DATA/Character/Materials/charactermaterials.json", {});
 
     for (const FixedRow& row : fixedTable(program))
-        resources.addShaderWithPermutations({row.vertexEntries, row.pixelEntries}, row.optionalDefines,
-                                            engineShaderPath(row.file));
+        registerRow(resources, row);
 
     if (ShaderResource* terrain = resources.getShader(engineShaderPath("instanced_object_terrain"))) {
         terrain->addPermutation("mainVS", "wireframe", {});
@@ -184,6 +201,14 @@ void loadShaders(ResourceManager& resources, Program program)
         editor->addPermutation("cubeVS", "linesPS", {});
         editor->addPermutation("gridVS", "gridPS", {});
     }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
+void loadPartShaders(ResourceManager& resources)
+{
+    loadMaterialFile(resources, kPartMaterialFile, kPartMaterialEntries);
+    registerRow(resources, partsRow());
     if (rend::GLDevice* device = rend::GLDevice::getCurrent())
         device->finishShaderCompiles();
 }

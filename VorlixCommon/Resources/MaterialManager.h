@@ -26,5 +26,8 @@ std::string engineShaderPath(const std::string& baseName);
 void loadMaterialFile(ResourceManager& resources, const std::string& path,
                       const std::vector<std::string>& extraPixelEntries);
 void loadShaders(ResourceManager& resources, Program program = Program::Game);
+// Only what parts and joints are drawn with: the part materials and the permutations their
+// shader is drawn with in the frame's passes and the build preview.
+void loadPartShaders(ResourceManager& resources);
 
 }  // namespace MaterialManager

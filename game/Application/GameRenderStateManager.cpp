@@ -3,6 +3,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
@@ -58,6 +60,9 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
     m_frameDevice = std::make_unique<rend::GLFrameDevice>(*renderer);
     m_frame = std::make_unique<rend::RenderStateManager>(renderer, m_frameDevice.get());
     m_frame->init(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    // The part materials' shaders, before any part's renderable names one of them.
+    if (g_vorlixResourceManager != nullptr)
+        MaterialManager::loadPartShaders(*g_vorlixResourceManager);
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
     m_lineShader->addPermutation("mainVS", "mainPS", {});
@@ -134,7 +139,7 @@ void GameRenderStateManager::followSession()
     }
     if (!m_scene)
         m_scene = std::make_unique<SessionScene>(m_frame->processor(0));
-    m_scene->update(world, g_vorlixGameObjectManager);
+    m_scene->update(world);
 }
 
 bool GameRenderStateManager::sceneIsEmpty() const

@@ -5,7 +5,13 @@
 #include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/renderer/CreationBatchManager.h"
+#include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/RenderableLoader.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/TransformManager.h"
@@ -13,6 +19,53 @@
 #include "game/ObjectModel/GameObjectManager.h"
 
 ClientWorld* g_vorlixClientWorld = nullptr;
+
+namespace {
+
+// A shape's renderable loaded afresh from its definition: each batch owns its own, so the build
+// preview can change pixel entries without touching the creations drawn in the world.
+rend::ShapeRenderableSource shapeRenderableSource(const ShapeManager& shapes)
+{
+    return [&shapes](const Uuid& uuid, rend::ShapeRenderableData& out) {
+        const ShapeEntry* entry = shapes.findShapeEntry(uuid);
+        if (entry == nullptr || !entry->m_renderable.isObject())
+            return false;
+        std::shared_ptr<RenderableMetaData> meta;
+        out.renderable = RenderableUtil::loadRenderableFromJson(entry->m_renderable, meta, shapes.getPartMaterials());
+        if (!out.renderable)
+            return false;
+        out.passMask = RenderableUtil::applyMaterialFlags(*out.renderable, meta.get());
+        if (meta) {
+            for (const LodMetaData& lod : meta->lods) {
+                out.lodCustom.push_back(lod.custom);
+                out.subMeshCustom.push_back(lod.subMeshCustom);
+            }
+        }
+        for (const rend::RenderableLod& lod : out.renderable->m_lods) {
+            for (const rend::SubMesh& subMesh : lod.subMeshes)
+                out.hasPoseGeometry = out.hasPoseGeometry || !subMesh.extraVertexStreams.empty();
+        }
+        return true;
+    };
+}
+
+// The basic material shader with the permutations the merged block grids are drawn with: every
+// vertex placed by its body's custom transform, in the G-buffer and the shadow passes.
+ShaderResource* blockGridShader()
+{
+    if (g_vorlixResourceManager == nullptr)
+        return nullptr;
+    ShaderResource* shader = g_vorlixResourceManager->addShader(MaterialManager::engineShaderPath("basic_material"));
+    for (const char* pass : {"GBUFFER", "SHADOW_PASS"}) {
+        shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
+        shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "ALPHA", "TRANSFORM_BUFFER", pass});
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+    return shader;
+}
+
+}  // namespace
 
 ClientWorld::ClientWorld()
 {
@@ -50,8 +103,12 @@ void ClientWorld::initialize()
     CreationBatchManager::SetUp creations;
     creations.processor = scene;
     creations.transforms = g_vorlixTransformManager;
-    if (g_vorlixShapeManager != nullptr)
+    if (g_vorlixShapeManager != nullptr) {
         creations.blockTypes = rend::gridBlockTableFromShapes(*g_vorlixShapeManager);
+        creations.renderables = shapeRenderableSource(*g_vorlixShapeManager);
+    }
+    if (scene != nullptr)
+        creations.blockShader = blockGridShader();
     CreationBatchManager::SetUp previews = creations;
     previews.mode = rend::BatchManager::Mode_Visualization;
     auto maker = [](const CreationBatchManager::SetUp& setUp) {

@@ -1,13 +1,5 @@
 #include "game/Session/SessionScene.h"
 
-#include <array>
-
-#include <glm/gtc/quaternion.hpp>
-
-#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
-#include "VorlixCommon/ObjectModel/ChildShape.h"
-#include "VorlixCommon/ObjectModel/GOMBase.h"
-#include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
@@ -15,13 +7,10 @@
 
 namespace {
 
-// The block mesh spans +-0.25 on every axis.
-constexpr float kBlockMeshHalf = 0.25f;
 // Side of one terrain cell in world units, as the world builds its ground slab over the cell bounds.
 constexpr float kTerrainCellSize = 64.0f;
 
 const std::vector<std::string> kGroundDefines = {"CUSTOM_TILING"};
-const std::vector<std::string> kBlockDefines = {"CUSTOM_TILING", "INSTANCE_MATRIX"};
 
 // Both passes a basic-material block is drawn in: the G-buffer and the shadow map.
 void compilePasses(ShaderResource& shader, const std::vector<std::string>& defines)
@@ -33,14 +22,11 @@ void compilePasses(ShaderResource& shader, const std::vector<std::string>& defin
     }
 }
 
-glm::quat toQuat(const btQuaternion& q) { return glm::quat(q.getW(), q.getX(), q.getY(), q.getZ()); }
-
 }  // namespace
 
-SessionScene::SessionScene(rend::RenderableProcessor& processor) : m_processor(processor), m_ground(&processor), m_blocks(&processor)
+SessionScene::SessionScene(rend::RenderableProcessor& processor) : m_processor(processor), m_ground(&processor)
 {
     compilePasses(m_blockShader, kGroundDefines);
-    compilePasses(m_blockShader, kBlockDefines);
     if (rend::GLDevice* device = rend::GLDevice::getCurrent())
         device->finishShaderCompiles();
 
@@ -48,12 +34,6 @@ SessionScene::SessionScene(rend::RenderableProcessor& processor) : m_processor(p
     m_sky->addTo(processor);
 
     m_ground.setupMaterial(0, &m_blockShader);
-
-    m_blocks.setupMaterial(0, &m_blockShader);
-    m_blocks.buildBlockMesh(0, kBlockColour);
-    rend::Renderable& blocks = m_blocks.renderable();
-    blocks.m_uFlags |= rend::RENDERABLE_INSTANCED | rend::RENDERABLE_INSTANCE_MATRIX;
-    blocks.m_lods[0].subMeshes[0].shaderDesc.defines = kBlockDefines;
 }
 
 SessionScene::~SessionScene()
@@ -62,14 +42,11 @@ SessionScene::~SessionScene()
         m_sky->remove();
     if (m_bGroundAdded)
         m_ground.removeFromRenderer();
-    if (m_bBlocksAdded)
-        m_blocks.removeFromRenderer();
 }
 
-void SessionScene::update(const World* world, const GOMBase* registry)
+void SessionScene::update(const World* world)
 {
     updateGround(world);
-    updateBlocks(world, registry);
 }
 
 void SessionScene::updateGround(const World* world)
@@ -103,40 +80,4 @@ void SessionScene::updateGround(const World* world)
     m_groundRectangle = rectangle;
     m_fGroundHeight = height;
     m_bGroundAdded = true;
-}
-
-void SessionScene::updateBlocks(const World* world, const GOMBase* registry)
-{
-    rend::Renderable& blocks = m_blocks.renderable();
-    std::uint32_t count = 0;
-    if (world != nullptr && registry != nullptr) {
-        const auto& bodies = registry->getBodyMap();
-        for (std::uint32_t b = 0; b < bodies.count(); ++b) {
-            const std::shared_ptr<RigidBody>& body = bodies.valueAt(b);
-            if (!body || body->getWorldId() != world->getWorldId())
-                continue;
-            const btTransform bodyPose = body->getInterpolatedTransform();
-            for (const RigidBody::ShapePtr& shape : body->getShapes()) {
-                if (!shape || !shape->isBlock() || !shape->getShape())
-                    continue;
-                const btTransform pose = bodyPose * shape->getLocalTransform();
-                if (blocks.m_transforms.size() <= count)
-                    blocks.m_transforms.resize(count + 1);
-                Transform& transform = blocks.m_transforms[count++];
-                const btVector3& origin = pose.getOrigin();
-                transform.setPosition(glm::vec3(origin.x(), origin.y(), origin.z()));
-                transform.setRotation(toQuat(pose.getRotation()));
-                transform.setScale(shape->getShape()->getHalfExtents() / kBlockMeshHalf);
-            }
-        }
-    }
-    blocks.m_uInstanceCount = count;
-    m_uBlockCount = count;
-    if (count > 0 && !m_bBlocksAdded) {
-        m_blocks.addToRenderer();
-        m_bBlocksAdded = true;
-    } else if (count == 0 && m_bBlocksAdded) {
-        m_blocks.removeFromRenderer();
-        m_bBlocksAdded = false;
-    }
 }
