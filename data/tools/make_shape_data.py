@@ -16,6 +16,8 @@ GAME = os.path.join(ROOT, "Data")
 SURVIVAL = os.path.join(ROOT, "Survival")
 
 CELL = 0.25
+# Part meshes are written in cells: the renderer draws every part instance at a quarter scale.
+MESH_UNIT = 1.0
 
 # ---------------------------------------------------------------------------------------------
 # Writers
@@ -94,7 +96,7 @@ def obj_text(name, vertices, faces):
 
 
 def box_mesh(name, size):
-    hx, hy, hz = (s * CELL * 0.5 for s in size)
+    hx, hy, hz = (s * MESH_UNIT * 0.5 for s in size)
     v = [(-hx, -hy, -hz), (hx, -hy, -hz), (hx, hy, -hz), (-hx, hy, -hz),
          (-hx, -hy, hz), (hx, -hy, hz), (hx, hy, hz), (-hx, hy, hz)]
     f = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
@@ -102,8 +104,8 @@ def box_mesh(name, size):
 
 
 def cylinder_mesh(name, diameter, depth, axis, segments=16):
-    r = diameter * CELL * 0.5
-    h = depth * CELL * 0.5
+    r = diameter * MESH_UNIT * 0.5
+    h = depth * MESH_UNIT * 0.5
 
     def place(a, b, c):
         # c runs along the cylinder axis.
@@ -127,7 +129,7 @@ def cylinder_mesh(name, diameter, depth, axis, segments=16):
 
 
 def hull_mesh(name, size, points, faces):
-    half = [s * CELL * 0.5 for s in size]
+    half = [s * MESH_UNIT * 0.5 for s in size]
     v = [tuple(p[i] * half[i] for i in range(3)) for p in points]
     return obj_text(name, v, faces)
 
@@ -303,7 +305,7 @@ def part_materials():
 def unit_cube_mesh():
     """The default part mesh and the block cube: a unit cube centred on the origin. Saved under the
     ".mesh" name the renderables use; the mesh import reads such a file as OBJ text."""
-    return box_mesh("cube", (1.0 / CELL, 1.0 / CELL, 1.0 / CELL))
+    return box_mesh("cube", (1.0, 1.0, 1.0))
 
 
 def main():
