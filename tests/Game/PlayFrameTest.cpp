@@ -1,0 +1,325 @@
+// The play state drawn through the game's own frame renderer on an offscreen window.
+#include "PlayTestSupport.h"
+
+namespace {
+
+// A hosted session seen through the game's own frame renderer on an offscreen window: the flat
+// world's ground, the sky and a static body of blocks, lit by the sun with shadows. The camera is
+// the test's (the local player has no character to look through); everything else is the game's.
+class PlayFrameTest : public PlayTest {
+protected:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 300;
+
+    AppPlatform* platform() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        m_window = platform::Window::create({.title = "Vandrel", .clientWidth = kWidth, .clientHeight = kHeight}, &m_error);
+        if (m_window) m_gpu = platform::gpu::createWindowContext(*m_window, {}, &m_error);
+        if (!m_gpu) return PlayTest::platform();
+        m_sdlPlatform = std::make_unique<SdlAppPlatform>(*m_window, m_gpu.get(), nullptr);
+        return m_sdlPlatform.get();
+    }
+    void TearDown() override
+    {
+        PlayTest::TearDown();
+        m_sdlPlatform.reset();
+        m_gpu.reset();
+        m_window.reset();
+    }
+
+    // (200, 120, 70) as the shape database keeps colours: red in the low byte, alpha in the high.
+    static constexpr std::uint32_t kBlockColour = 0xFF4678C8u;
+
+    // Blocks of a static body, each given by its lowest cell and its size in cells (0.25 units).
+    static void buildBlocks(const std::vector<std::pair<Vec3i, Vec3i>>& blocks)
+    {
+        Uuid block;
+        for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+            if (g_vorlixShapeManager->isBlock(uuid)) block = uuid;
+        auto body = g_vorlixGOMBase->createStaticBody(btTransform::getIdentity(), 0);
+        for (const auto& [cell, size] : blocks) {
+            auto shape = g_vorlixGOMBase->createChildShape(cell, {0, 0, 1}, {1, 0, 0},
+                                                           g_vorlixShapeManager->createBlockShape(block, kBlockColour, size));
+            g_vorlixGOMBase->attachShapeToBody(shape, body, true);
+        }
+    }
+
+    // One frame from the eye into the back buffer (or the manager's frame target), read back.
+    std::vector<std::uint8_t> drawFrame(const glm::mat4& view)
+    {
+        GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
+        Mat4f viewMatrix;
+        std::copy(&view[0][0], &view[0][0] + 16, viewMatrix.m.begin());
+        frames.clear({0.25f, 0.25f, 0.75f});
+        frames.renderFrame(0.0f, viewMatrix, m_play->getProjectionMatrix(), m_play->viewParams());
+        std::vector<std::uint8_t> pixels;
+        m_sdlPlatform->renderer()->getDevice()->getBackBuffer()->readBack(0, 0, pixels);
+        return pixels;
+    }
+
+    // Longer than a game tick: every frame runs at least one, where block changes reach the grids.
+    static constexpr float kFrameSeconds = 0.03f;
+
+    // Whole frames of the game loop: the session's update, its frame preparation and its draw.
+    // Blocks reported in one frame reach the grids in the next frame's tick.
+    void runFrames(int count = 2)
+    {
+        for (int i = 0; i < count; ++i)
+            runFrame();
+    }
+    void runFrame()
+    {
+        m_clock.advanceSeconds(kFrameSeconds);
+        m_app->m_taskManager->setDeltaTime(kFrameSeconds);
+        m_app->synchronizedUpdate(kFrameSeconds);
+        m_app->gatherTasks();
+        m_app->m_taskManager->schedule();
+        m_play->preRender(kFrameSeconds);
+        if (Task* task = m_play->getTask()) m_app->m_taskManager->scheduleTask(task);
+        m_app->render(kFrameSeconds);
+        m_app->m_taskManager->wait();
+        m_play->synchronize(kFrameSeconds);
+    }
+
+    static void savePng(const std::vector<std::uint8_t>& rgba, int width, int height, const char* name)
+    {
+        platform::gpu::Image image;
+        image.width = width;
+        image.height = height;
+        image.rgba = rgba;
+        const std::string path = (std::filesystem::current_path() / name).string();
+        std::string error;
+        EXPECT_TRUE(platform::gpu::savePng(image, path, &error)) << error;
+        std::cout << "frame written to " << path << std::endl;
+    }
+
+    std::string m_error;
+    std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<platform::gpu::GpuContext> m_gpu;
+    std::unique_ptr<SdlAppPlatform> m_sdlPlatform;
+};
+
+TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
+    ASSERT_NE(frames.frame(), nullptr) << m_console.dump();
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    // A 1 x 1 x 1 block at the origin, a 1 x 1 x 2 one behind it and a flat slab to the left.
+    buildBlocks({{{-2, -2, 0}, {4, 4, 4}}, {{-14, 6, 0}, {4, 4, 8}}, {{8, 10, 0}, {8, 4, 2}}});
+    // The game's own frame, with its settings (lights on), through the play state's camera.
+    m_app->m_gameSettings->setInt("DynamicLights", 1);
+    runFrames();
+    ASSERT_NE(frames.sessionScene(), nullptr);
+    EXPECT_TRUE(frames.sessionScene()->showsGround());
+    // The blocks are drawn by the client world's creation registry, in the world's own drawing.
+    ASSERT_NE(g_vorlixCreationManager, nullptr);
+    ASSERT_NE(g_vorlixCreationManager->findWorld(g_vorlixCreationManager->getVisibleWorld()), nullptr);
+    EXPECT_EQ(frames.framesDrawn(), 2u);
+
+    const glm::vec3 eye(7.0f, -7.0f, 4.5f);
+    const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> pixels = drawFrame(view);
+    const int width = static_cast<int>(frames.frame()->width());
+    const int height = static_cast<int>(frames.frame()->height());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
+
+    platform::gpu::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba = pixels;
+    const std::string path = (std::filesystem::current_path() / "game_session_frame.png").string();
+    std::string error;
+    EXPECT_TRUE(platform::gpu::savePng(image, path, &error)) << error;
+    std::cout << "session frame written to " << path << std::endl;
+
+    const Mat4f projection = m_play->getProjectionMatrix();
+    const glm::mat4 viewProjection = glm::make_mat4(projection.m.data()) * view;
+    auto pixelAt = [&](const std::vector<std::uint8_t>& rgba, const glm::vec3& world) {
+        const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    auto pixelOf = [&](const glm::vec3& world) { return pixelAt(pixels, world); };
+    auto show = [](const std::array<int, 3>& c) {
+        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+    };
+    auto brightness = [](const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; };
+
+    // Sky above the horizon: blue, neither the state's clear colour nor the frame's.
+    const std::size_t top = (static_cast<std::size_t>(3) * width + width / 2) * 4;
+    const std::array<int, 3> sky{pixels[top], pixels[top + 1], pixels[top + 2]};
+    EXPECT_GT(sky[2], sky[0] + 40) << show(sky);
+    EXPECT_GT(std::abs(sky[0] - 64) + std::abs(sky[1] - 64) + std::abs(sky[2] - 191), 30) << show(sky);
+
+    // The sun shines towards +y and down: just beyond the first block the ground lies in its
+    // shadow; towards the camera it is lit. Both keep the ground's green.
+    const auto shadowed = pixelOf({0.1f, 1.0f, 0.0f});
+    const auto lit = pixelOf({3.0f, -3.0f, 0.0f});
+    EXPECT_GT(lit[1], lit[0]) << show(lit);
+    EXPECT_GT(shadowed[1], shadowed[0]) << show(shadowed);
+    EXPECT_LT(brightness(shadowed) * 10, brightness(lit) * 7) << show(shadowed) << " vs " << show(lit);
+
+    // The first block's top face takes the sun (the block colour, red first); its face away from
+    // the sun, seen from the camera's side, is darker.
+    const auto blockTop = pixelOf({0.0f, 0.0f, 1.0f});
+    EXPECT_GT(blockTop[0], blockTop[2] + 40) << show(blockTop);
+    EXPECT_GT(blockTop[0], 120) << show(blockTop);
+
+    // The same frame drawn into a caller's target holds the same post-processed image.
+    std::unique_ptr<rend::FrameTarget> target = rend::GLFrameDevice::createFrameTarget(width, height);
+    ASSERT_NE(target, nullptr);
+    frames.setFrameTarget(target.get());
+    drawFrame(view);
+    frames.setFrameTarget(nullptr);
+    std::vector<std::uint8_t> targetPixels;
+    ASSERT_TRUE(target->texture->readBack(0, 0, targetPixels));
+    EXPECT_EQ(targetPixels, pixels);
+
+    // A red point light just above the lit ground reddens it; the light lasts one frame.
+    ASSERT_NE(frames.lights(), nullptr);
+    ASSERT_TRUE(frames.lights()->isEnabled()) << m_console.dump();
+    frames.lights()->addPointLight({3.0f, -3.0f, 0.5f}, 2.0f, {4.0f, 0.0f, 0.0f});
+    const std::vector<std::uint8_t> withLight = drawFrame(view);
+    const auto reddened = pixelAt(withLight, {3.0f, -3.0f, 0.0f});
+    EXPECT_GT(reddened[0], lit[0] + 60) << show(reddened) << " vs " << show(lit);
+    EXPECT_EQ(frames.lights()->lightCount(), 0u);
+    const auto unlitAgain = pixelAt(drawFrame(view), {3.0f, -3.0f, 0.0f});
+    EXPECT_EQ(unlitAgain, lit);
+
+    // Debug lines of this frame are drawn over it in their colour, and only in this frame.
+    auto magentaPixels = [](const std::vector<std::uint8_t>& rgba) {
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            count += rgba[i] > 240 && rgba[i + 1] < 15 && rgba[i + 2] > 240 ? 1 : 0;
+        return count;
+    };
+    ASSERT_NE(frames.debugDrawer(), nullptr);
+    EXPECT_EQ(magentaPixels(pixels), 0);
+    for (int i = 0; i < 5; ++i)
+        frames.debugDrawer()->drawLine({-4.0f, 4.0f, 1.0f + 0.5f * i}, {4.0f, 4.0f, 1.0f + 0.5f * i}, {1.0f, 0.0f, 1.0f, 1.0f});
+    EXPECT_GT(magentaPixels(drawFrame(view)), 5 * 100);
+    EXPECT_EQ(magentaPixels(drawFrame(view)), 0);
+}
+
+// A creation drawn through the client world's creation registry: blocks of three colours meshed
+// into the grid batches, a pipe part and a bearing joint from their shapes' renderables, each in
+// its colour at its place; a falling body is drawn where the physics has moved it.
+TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
+    ASSERT_NE(frames.frame(), nullptr) << m_console.dump();
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    m_app->m_gameSettings->setInt("DynamicLights", 0);
+
+    Uuid block;
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+        if (g_vorlixShapeManager->isBlock(uuid)) block = uuid;
+    const Uuid pipe = uuidFromString("561bd39c-6197-4c85-be2d-51ac785ca6d9");
+    const Uuid bearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
+    struct Coloured {
+        Vec3i cell;
+        std::uint32_t colour;
+    };
+    // Unit blocks on the ground (4 cells a side), centred at x = -2, 0 and 2 on y = 0.
+    const Coloured blocks[] = {{{-10, -2, 0}, 0xFF2020E0u}, {{-2, -2, 0}, 0xFFE04020u}, {{6, -2, 0}, 0xFF20E0E0u}};
+    auto body = g_vorlixGOMBase->createStaticBody(btTransform::getIdentity(), 0);
+    std::shared_ptr<ChildShape> middle;
+    for (const Coloured& b : blocks) {
+        auto shape = g_vorlixGOMBase->createChildShape(b.cell, {0, 0, 1}, {1, 0, 0},
+                                                       g_vorlixShapeManager->createBlockShape(block, b.colour, {4, 4, 4}));
+        g_vorlixGOMBase->attachShapeToBody(shape, body, true);
+        if (b.cell.x == -2) middle = shape;
+    }
+    // A pipe standing on the ground in front of the blocks, between the red and the blue one.
+    auto pipeShape = g_vorlixGOMBase->createChildShape({-5, -9, 0}, {0, 0, 1}, {1, 0, 0},
+                                                       g_vorlixShapeManager->createPartShape(pipe, 0xFF20F0F0u));
+    g_vorlixGOMBase->attachShapeToBody(pipeShape, body, true);
+    // A bearing on top of the middle block.
+    auto joint = g_vorlixGOMBase->createRotationalJoint(bearing, 0xFFF0F020u);
+    ASSERT_NE(joint, nullptr);
+    joint->setAttachmentA({0, 0, 4}, {0, 0, 1}, {1, 0, 0}, middle);
+    middle->addJoint({0, 0, 4}, joint);
+
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, -9.0f, 4.0f), glm::vec3(0.0f, 0.0f, 0.5f), glm::vec3(0.0f, 0.0f, 1.0f));
+    runFrames();
+    const std::vector<std::uint8_t> pixels = drawFrame(view);
+    const int width = static_cast<int>(frames.frame()->width());
+    const int height = static_cast<int>(frames.frame()->height());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
+    savePng(pixels, width, height, "creation_frame.png");
+
+    const Mat4f projection = m_play->getProjectionMatrix();
+    const glm::mat4 viewProjection = glm::make_mat4(projection.m.data()) * view;
+    auto pixelAt = [&](const std::vector<std::uint8_t>& rgba, const glm::vec3& world) {
+        const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    auto show = [](const std::array<int, 3>& c) {
+        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+    };
+    // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
+    // cyan are told apart by their weakest channel instead (3 + channel).
+    auto hue = [](const std::array<int, 3>& c) {
+        for (int k = 0; k < 3; ++k)
+            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
+        for (int k = 0; k < 3; ++k)
+            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
+        return -1;
+    };
+    struct Expected {
+        const char* what;
+        glm::vec3 place;
+        int hue;
+    };
+    const Expected expected[] = {
+        {"red block", {-2.0f, 0.0f, 0.5f}, 0},
+        {"blue block", {0.0f, 0.0f, 0.5f}, 2},
+        {"yellow block", {2.0f, 0.0f, 0.5f}, 5},
+        {"yellow pipe", {-1.0f, -2.0f, 0.5f}, 5},
+        {"cyan bearing", {0.125f, 0.125f, 1.125f}, 3},
+    };
+    for (const Expected& e : expected) {
+        const auto colour = pixelAt(pixels, e.place);
+        EXPECT_EQ(hue(colour), e.hue) << e.what << " " << show(colour);
+    }
+
+    // A block dropped on its own body falls under the world's physics and is drawn where it is.
+    btTransform start = btTransform::getIdentity();
+    start.setOrigin(btVector3(4.0f, 0.0f, 3.0f));
+    auto falling = g_vorlixGOMBase->createDynamicBody(start, 0);
+    g_vorlixGOMBase->attachShapeToBody(
+        g_vorlixGOMBase->createChildShape({-2, -2, -2}, {0, 0, 1}, {1, 0, 0},
+                                          g_vorlixShapeManager->createBlockShape(block, 0xFFE04020u, {4, 4, 4})),
+        falling, true);
+    auto centre = [&] {
+        const btVector3 origin = falling->getInterpolatedTransform().getOrigin();
+        return glm::vec3(origin.x(), origin.y(), origin.z());
+    };
+    runFrames();
+    const glm::vec3 before = centre();
+    const std::vector<std::uint8_t> high = drawFrame(view);
+    EXPECT_EQ(hue(pixelAt(high, before)), 2) << show(pixelAt(high, before));
+    runFrames(40);
+    const glm::vec3 after = centre();
+    ASSERT_LT(after.z, before.z - 1.5f) << "the block did not fall";
+    const std::vector<std::uint8_t> low = drawFrame(view);
+    savePng(low, width, height, "creation_frame_fallen.png");
+    EXPECT_EQ(hue(pixelAt(low, after)), 2) << show(pixelAt(low, after));
+    EXPECT_NE(hue(pixelAt(low, before)), 2) << show(pixelAt(low, before));
+}
+
+
+}  // namespace
