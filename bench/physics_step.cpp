@@ -6,7 +6,8 @@
 //   bench_physics_step [runs] [steps per run]
 //   bench_physics_step profile small|creation <blocks> <threads> <steps>
 //
-// The second form steps only our world on one scene (threads 0: serial), for a profiler.
+// The second form steps only our world on one scene (threads 0: serial), for a profiler, and
+// prints the time per step of each block of 50 steps.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
@@ -236,6 +237,15 @@ public:
         g_physicsTickState.ticksThisFrame = 1;
         m_physics.stepTicks();
     }
+    // Islands solved in the last step, and contact points over every manifold.
+    int islands() const { return m_physics.getDynamicsWorld()->getLastIslandCount(); }
+    int contacts() const
+    {
+        btDispatcher* dispatcher = m_physics.getDynamicsWorld()->getDispatcher();
+        int count = 0;
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) count += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+        return count;
+    }
     // Milliseconds per step over `steps` steps.
     double timeRun(int steps)
     {
@@ -285,8 +295,15 @@ int profileOne(int argc, char** argv)
     const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
     const int steps = std::max(1, std::atoi(argv[5]));
     Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
-    const double ms = ourWorlds(scene, 1, steps, {threads}).front();
-    std::printf("%s %d blocks, %u threads: %.3f ms per step\n", kind.c_str(), scene.blocks, threads, ms);
+    OurWorld world(scene, threads);
+    std::printf("%s %d blocks, %u threads\n%11s %10s %9s %8s\n", kind.c_str(), scene.blocks, threads, "steps", "ms/step", "contacts",
+                "islands");
+    // In blocks of steps: as the bodies settle, touch and topple their contacts and islands change.
+    constexpr int kBlock = 50;
+    for (int first = 0; first < steps; first += kBlock) {
+        const double ms = world.timeRun(kBlock);
+        std::printf("%5d-%5d %10.3f %9d %8d\n", first, first + kBlock - 1, ms, world.contacts(), world.islands());
+    }
     return 0;
 }
 

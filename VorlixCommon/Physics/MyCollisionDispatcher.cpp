@@ -16,17 +16,21 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     if (count <= 0) return;
     btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
     btNearCallback nearCallback = getNearCallback();
-    // A pair's cost is mostly its contact manifolds (one per touching pair of child shapes of
-    // compound bodies), refreshed and collided again every step; last step's count stands in.
-    constexpr std::int64_t kPairNs = 1000;
-    constexpr std::int64_t kManifoldNs = 250;
-    const std::int64_t work = kPairNs * count + kManifoldNs * getNumManifolds();
-    parallelClaim(count, threadsForWork(work), [&](std::int32_t first, std::int32_t last) {
+    parallelClaim(count, threadsForWork(collisionWorkNs(count)), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             nearCallback(pairs[i], *this, dispatchInfo);
         }
     });
     (void)dispatcher;
+}
+
+std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
+{
+    // A pair's cost is mostly its contact manifolds (one per touching pair of child shapes of
+    // compound bodies), refreshed and collided again every step; last step's count stands in.
+    constexpr std::int64_t kPairNs = 1000;
+    constexpr std::int64_t kManifoldNs = 250;
+    return kPairNs * pairCount + kManifoldNs * getNumManifolds();
 }
 
 btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)

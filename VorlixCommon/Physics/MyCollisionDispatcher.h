@@ -15,6 +15,9 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                    btDispatcher* dispatcher) override;
 
+    // Estimated time to collide this many pairs on one thread, in nanoseconds.
+    std::int64_t collisionWorkNs(int pairCount);
+
     // The library's pools and manifold list are shared by every near callback and are not
     // thread-safe in the library build we link, so creation and release are serialised here.
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;

@@ -30,6 +30,11 @@ btScalar MyConstraintSolverPool::solveGroup(btCollisionObject** bodies, int numB
 {
     if (m_solvers.empty()) return 0;
     SolverSlot* held = nullptr;
+    // A thread takes the solver it used last when it is free: its arrays are still in this
+    // processor's cache.
+    thread_local const MyConstraintSolverPool* t_pool = nullptr;
+    thread_local std::size_t t_lastSlot = 0;
+    if (t_pool == this && t_lastSlot < m_solvers.size() && m_solvers[t_lastSlot].mutex.tryLock()) held = &m_solvers[t_lastSlot];
     bool firstScan = true;
     while (!held) {
         for (SolverSlot& slot : m_solvers) {
@@ -43,6 +48,8 @@ btScalar MyConstraintSolverPool::solveGroup(btCollisionObject** bodies, int numB
             m_contendedSolves.fetch_add(1, std::memory_order_relaxed);
         }
     }
+    t_pool = this;
+    t_lastSlot = static_cast<std::size_t>(held - m_solvers.data());
     held->solver->solveGroup(bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer,
                              dispatcher);
     held->mutex.unlock();

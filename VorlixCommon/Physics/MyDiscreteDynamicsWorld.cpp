@@ -8,6 +8,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "VorlixCommon/Physics/MyCollisionDispatcher.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
 #include "platform/tasks/TaskLayer.h"
 
@@ -428,4 +429,13 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     for (const PhysicsIsland& island : m_serialIslands) callback.processIsland(island);
 
     m_constraintSolver->allSolved(solverInfo, getDebugDrawer());
+}
+
+void MyDiscreteDynamicsWorld::internalSingleStepSimulation(btScalar t)
+{
+    // The first loop worth sharing is usually the narrow phase: its helpers are woken now, so
+    // that they are up by the time it comes.
+    if (auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(getDispatcher()))
+        wakeLoopHelpers(threadsForWork(dispatcher->collisionWorkNs(getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs())));
+    btDiscreteDynamicsWorld::internalSingleStepSimulation(t);
 }

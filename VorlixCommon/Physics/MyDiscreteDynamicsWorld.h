@@ -60,6 +60,8 @@ public:
     void updateAabbs() override;
 
 protected:
+    // Wakes the threads the step's first shared loop will want, then steps.
+    void internalSingleStepSimulation(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;

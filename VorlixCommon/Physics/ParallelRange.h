@@ -25,13 +25,20 @@ constexpr std::int64_t kWorkPerThreadNs = 25'000;
 // otherwise one per kWorkPerThreadNs, at most the pool's concurrency. Always 1 outside parallel mode.
 std::int32_t threadsForWork(std::int64_t workNs);
 
-// Runs body(first, last) over [0, n) on up to `threads` threads (as threadsForWork gives), every
-// thread claiming the next few items whenever it is free, so that one costly item or one thread
-// held up elsewhere does not keep the others waiting behind a fixed share. With one thread, or
-// outside parallel mode, the body runs once over [0, n) on the calling thread. A chunk of 0 lets
-// the loop choose how many items a thread claims at once.
+// Runs body(first, last) over [0, n) on up to `threads` threads (as threadsForWork gives): the
+// calling thread and helper threads that the physics keeps for these loops, one per processor.
+// The items are split into even shares, one per thread; a thread works through its own share a
+// few items at a time and then takes from the others', so that one costly item or one thread held
+// up elsewhere does not keep the others waiting. The calling thread never waits for a helper that
+// has not started. With one thread, or outside parallel mode, the body runs once over [0, n) on
+// the calling thread. A chunk of 0 lets the loop choose how many items a thread claims at once.
 void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<void(std::int32_t first, std::int32_t last)>& body,
                    std::int32_t chunk = 0);
+
+// Wakes the threads that loops of `threads` threads (as threadsForWork gives) will want, so that
+// they are up when the first such loop comes: a sleeping thread takes far longer to wake than a
+// loop of a small scene takes. Nothing outside parallel mode.
+void wakeLoopHelpers(std::int32_t threads);
 
 // Counts the loops that were handed to the pool (tests check the inline rule with it).
 std::uint64_t parallelRangeDispatchCount();

@@ -179,35 +179,65 @@ TEST(ParallelClaim, EveryItemOnceAndOneThreadRunsInline)
     }
 }
 
-// A busy machine may not start a helper for a long time: the loop must not wait for helpers that
-// have not started, and one that starts after the loop has returned must not run the body.
-TEST(ParallelClaim, FinishesWhileEveryPoolThreadIsHeldElsewhere)
+// A helper may be held up for a long time (busy in another loop, or not given a processor): a
+// loop must not wait for helpers that have not started, and one that starts after the loop has
+// returned must not run its body.
+TEST(ParallelClaim, FinishesWhileEveryHelperIsHeldInAnotherLoop)
 {
     TaskApiScope parallel(kPhysicsTaskApiParallel);
     std::atomic<bool> release{false};
-    std::vector<platform::tasks::JobHandle> holders;
-    for (unsigned i = 0; i < platform::tasks::processorCount(); ++i) {
-        holders.push_back(platform::tasks::startJob([&release] {
+    std::atomic<int> holding{0};
+    // Every item of this loop blocks until released: each helper that joins it is held there.
+    std::thread holder([&] {
+        parallelClaim(64, 64, [&](std::int32_t, std::int32_t) {
+            holding.fetch_add(1);
             while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }));
-    }
+        }, 1);
+    });
+    // Bounds against a hang, not speed limits.
+    for (int waited = 0; waited < 2000 && holding.load() < 2; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::atomic<int> visits{0};
     std::atomic<bool> finished{false};
     std::thread caller([&] {
         parallelClaim(64, 8, [&](std::int32_t first, std::int32_t last) { visits.fetch_add(last - first); });
         finished.store(true);
     });
-    // A bound against a hang, not a speed limit.
     for (int waited = 0; waited < 10000 && !finished.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool finishedWhileHeld = finished.load();
     release.store(true);
     caller.join();
-    for (const platform::tasks::JobHandle& holder : holders) holder.wait();
-    // The helpers queued behind the holders have run by now, after the loop was over.
-    const platform::tasks::JobHandle last = platform::tasks::startJob([] {});
-    last.wait();
+    holder.join();
     EXPECT_TRUE(finishedWhileHeld);
     EXPECT_EQ(visits.load(), 64);
+}
+
+// Worlds step on threads of their own, each with its own loops at the same time as the others:
+// every loop sees each of its items exactly once, however the helpers move between them, and
+// helpers that come late to a loop that has been replaced by another one touch neither.
+TEST(ParallelClaim, LoopsFromSeveralThreadsAtOnceEachSeeEveryItemOnce)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    constexpr int kCallers = 4;
+    constexpr int kLoops = 400;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            std::vector<std::atomic<int>> visits(200);
+            for (int loop = 0; loop < kLoops; ++loop) {
+                const std::int32_t n = 1 + (loop * 37 + c * 11) % 200;
+                for (std::int32_t i = 0; i < n; ++i) visits[static_cast<std::size_t>(i)].store(0);
+                parallelClaim(n, 2 + (loop + c) % 7, [&](std::int32_t first, std::int32_t last) {
+                    for (std::int32_t i = first; i < last; ++i) visits[static_cast<std::size_t>(i)].fetch_add(1);
+                }, loop % 3);
+                for (std::int32_t i = 0; i < n; ++i)
+                    if (visits[static_cast<std::size_t>(i)].load() != 1) faults.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(faults.load(), 0);
 }
 
 TEST(ParallelClaim, ThreadsFollowTheWorkUpToThePool)
