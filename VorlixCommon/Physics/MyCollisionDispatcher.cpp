@@ -35,24 +35,24 @@ std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
 
 btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)
 {
-    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    std::lock_guard<SpinLock> guard(m_manifoldLock);
     return btCollisionDispatcher::getNewManifold(b0, b1);
 }
 
 void MyCollisionDispatcher::releaseManifold(btPersistentManifold* manifold)
 {
-    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    std::lock_guard<SpinLock> guard(m_manifoldLock);
     btCollisionDispatcher::releaseManifold(manifold);
 }
 
 void* MyCollisionDispatcher::allocateCollisionAlgorithm(int size)
 {
-    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    std::lock_guard<SpinLock> guard(m_manifoldLock);
     return btCollisionDispatcher::allocateCollisionAlgorithm(size);
 }
 
 void MyCollisionDispatcher::freeCollisionAlgorithm(void* ptr)
 {
-    std::lock_guard<std::mutex> guard(m_manifoldMutex);
+    std::lock_guard<SpinLock> guard(m_manifoldLock);
     btCollisionDispatcher::freeCollisionAlgorithm(ptr);
 }

@@ -2,7 +2,9 @@
 // Collision dispatcher whose narrow phase runs the overlapping pairs in parallel.
 #include <btBulletCollisionCommon.h>
 
-#include <mutex>
+#include <mutex>  // std::lock_guard
+
+#include "VorlixCommon/Physics/SpinLock.h"
 
 class MyCollisionDispatcher : public btCollisionDispatcher {
 public:
@@ -20,11 +22,14 @@ public:
 
     // The library's pools and manifold list are shared by every near callback and are not
     // thread-safe in the library build we link, so creation and release are serialised here.
+    // Compound bodies make and drop hundreds of child manifolds a step as their parts come into
+    // and out of reach, each in well under a microsecond: a sleeping lock made the threads
+    // queue in the kernel for them.
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
     void releaseManifold(btPersistentManifold* manifold) override;
     void* allocateCollisionAlgorithm(int size) override;
     void freeCollisionAlgorithm(void* ptr) override;
 
 private:
-    std::mutex m_manifoldMutex;
+    SpinLock m_manifoldLock;
 };

@@ -15,6 +15,9 @@ public:
     {
         while (m_flag.test_and_set(std::memory_order_acquire)) {
             while (m_flag.test(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
             }
         }
     }
