@@ -207,9 +207,19 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
 {
     BT_PROFILE("integrateTransforms");
     if (m_nonStaticRigidBodies.size() == 0) return;
+    // Bodies of the islands solved this step were moved on as soon as their island was solved;
+    // what is left are continuous bodies, whose sweeps read the shared broadphase, and any other
+    // body that was in no solved island.
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
+    plain.erase(std::remove_if(plain.begin(), plain.end(),
+                               [&](const btRigidBody* body) {
+                                   const int index = body->getWorldArrayIndex();
+                                   return index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
+                                          m_integratedWithIsland[static_cast<std::size_t>(index)];
+                               }),
+                plain.end());
     const std::int32_t count = static_cast<std::int32_t>(plain.size());
     parallelClaim(count, threadsForBodies(count, kIntegrateNs), [&](std::int32_t first, std::int32_t last) {
         integrateTransformsInternal(plain.data() + first, last - first, timeStep);
@@ -217,13 +227,37 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     if (!continuous.empty()) integrateTransformsInternal(continuous.data(), static_cast<int>(continuous.size()), timeStep);
 }
 
+void MyDiscreteDynamicsWorld::integrateIslandBodies(const PhysicsIsland& island, btScalar timeStep)
+{
+    // Only plain bodies: a continuous body's sweep reads the broadphase, which another island's
+    // thread may not share.
+    const bool useContinuous = getDispatchInfo().m_useContinuous;
+    btRigidBody* bodies[64];
+    int count = 0;
+    const auto flush = [&] {
+        if (count > 0) integrateTransformsInternal(bodies, count, timeStep);
+        count = 0;
+    };
+    for (int i = 0; i < island.numBodies; ++i) {
+        btRigidBody* body = btRigidBody::upcast(island.bodies[i]);
+        if (!body || body->isStaticOrKinematicObject()) continue;
+        if (useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) continue;
+        const int index = body->getWorldArrayIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_integratedWithIsland.size()) continue;
+        m_integratedWithIsland[static_cast<std::size_t>(index)] = 1;
+        bodies[count++] = body;
+        if (count == 64) flush();
+    }
+    flush();
+}
+
 namespace {
 
 class SolverIslandCallback : public PhysicsIslandCallback {
 public:
-    SolverIslandCallback(btConstraintSolver* solver, const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                         btDispatcher* dispatcher)
-        : m_solver(solver), m_info(info), m_debugDrawer(debugDrawer), m_dispatcher(dispatcher)
+    SolverIslandCallback(MyDiscreteDynamicsWorld* world, btConstraintSolver* solver, const btContactSolverInfo& info,
+                         btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+        : m_world(world), m_solver(solver), m_info(info), m_debugDrawer(debugDrawer), m_dispatcher(dispatcher)
     {
     }
 
@@ -234,9 +268,12 @@ public:
         if (island.numManifolds > 1) std::sort(island.manifolds, island.manifolds + island.numManifolds, manifoldBefore);
         m_solver->solveGroup(island.bodies, island.numBodies, island.manifolds, island.numManifolds, island.constraints,
                              island.numConstraints, m_info, m_debugDrawer, m_dispatcher);
+        // The island's bodies move on here, on the thread whose cache holds their new velocities.
+        m_world->integrateIslandBodies(island, m_info.m_timeStep);
     }
 
 private:
+    MyDiscreteDynamicsWorld* m_world;
     btConstraintSolver* m_solver;
     const btContactSolverInfo& m_info;
     btIDebugDraw* m_debugDrawer;
@@ -423,7 +460,8 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     });
     m_lastIslandCount = static_cast<std::int32_t>(spans.size());
 
-    SolverIslandCallback callback(m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
+    m_integratedWithIsland.assign(static_cast<std::size_t>(objects.size()), 0);
+    SolverIslandCallback callback(this, m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
     parallelIslandDispatch(m_islands, callback);
     m_mostIslandThreads = std::max(m_mostIslandThreads, lastIslandDispatchThreadCount());
     for (const PhysicsIsland& island : m_serialIslands) callback.processIsland(island);

@@ -59,6 +59,10 @@ public:
     // them on this thread in world order.
     void updateAabbs() override;
 
+    // Moves the plain bodies of a just-solved island on by one step (called for different
+    // islands concurrently); integrateTransforms then leaves them alone.
+    void integrateIslandBodies(const PhysicsIsland& island, btScalar timeStep);
+
 protected:
     // Wakes the threads the step's first shared loop will want, then steps.
     void internalSingleStepSimulation(btScalar timeStep) override;
@@ -89,6 +93,8 @@ private:
     std::vector<btTypedConstraint*> m_islandConstraints;
     std::vector<PhysicsIsland> m_islands;
     std::vector<PhysicsIsland> m_serialIslands;
+    // Per collision object (world index): moved on with its island this step.
+    std::vector<std::uint8_t> m_integratedWithIsland;
     std::int32_t m_lastIslandCount = 0;
     std::int32_t m_mostIslandThreads = 0;
 };
