@@ -310,7 +310,7 @@ int profileOne(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "profile") return profileOne(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const unsigned all = platform::tasks::processorCount();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
