@@ -16,10 +16,38 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     if (count <= 0) return;
     btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
     btNearCallback nearCallback = getNearCallback();
-    parallelClaim(count, threadsForWork(collisionWorkNs(count)), [&](std::int32_t first, std::int32_t last) {
-        for (std::int32_t i = first; i < last; ++i) {
-            nearCallback(pairs[i], *this, dispatchInfo);
-        }
+    const std::int32_t threads = threadsForWork(collisionWorkNs(count));
+    if (threads <= 1 || !m_objectShareKeys) {
+        parallelClaim(count, threads, [&](std::int32_t first, std::int32_t last) {
+            for (std::int32_t i = first; i < last; ++i) nearCallback(pairs[i], *this, dispatchInfo);
+        });
+        return;
+    }
+    // A pair goes to the thread that solved its moving body's island last step: the contacts it
+    // refreshes are the ones that thread solves next.
+    const std::vector<std::uint16_t>& keys = *m_objectShareKeys;
+    m_pairShares.resize(static_cast<std::size_t>(count));
+    m_shareStarts.assign(static_cast<std::size_t>(threads) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        const btCollisionObject* moving = a->isStaticOrKinematicObject() ? b : a;
+        const int index = moving->getWorldArrayIndex();
+        const std::uint32_t key = index >= 0 && static_cast<std::size_t>(index) < keys.size()
+                                      ? keys[static_cast<std::size_t>(index)]
+                                      : static_cast<std::uint32_t>((std::int64_t(i) << 16) / count);
+        const std::int32_t share = static_cast<std::int32_t>((std::int64_t(key) * threads) >> 16);
+        m_pairShares[static_cast<std::size_t>(i)] = share;
+        ++m_shareStarts[static_cast<std::size_t>(share) + 1];
+    }
+    for (std::int32_t p = 0; p < threads; ++p) m_shareStarts[static_cast<std::size_t>(p) + 1] += m_shareStarts[static_cast<std::size_t>(p)];
+    m_pairOrder.resize(static_cast<std::size_t>(count));
+    {
+        std::vector<std::int32_t> next(m_shareStarts.begin(), m_shareStarts.end() - 1);
+        for (int i = 0; i < count; ++i) m_pairOrder[static_cast<std::size_t>(next[static_cast<std::size_t>(m_pairShares[static_cast<std::size_t>(i)])]++)] = i;
+    }
+    parallelClaimShares(m_shareStarts, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t j = first; j < last; ++j) nearCallback(pairs[m_pairOrder[static_cast<std::size_t>(j)]], *this, dispatchInfo);
     });
     (void)dispatcher;
 }

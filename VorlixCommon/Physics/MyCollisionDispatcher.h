@@ -2,7 +2,9 @@
 // Collision dispatcher whose narrow phase runs the overlapping pairs in parallel.
 #include <btBulletCollisionCommon.h>
 
+#include <cstdint>
 #include <mutex>  // std::lock_guard
+#include <vector>
 
 #include "VorlixCommon/Physics/SpinLock.h"
 
@@ -30,6 +32,12 @@ public:
     void* allocateCollisionAlgorithm(int size) override;
     void freeCollisionAlgorithm(void* ptr) override;
 
+    // Per collision object (world index): which part of the thread range solved its island last,
+    // 0 .. 65535 over the range. The narrow phase hands each thread the pairs of its own islands.
+    void setObjectShareKeys(const std::vector<std::uint16_t>* keys) { m_objectShareKeys = keys; }
+
 private:
     SpinLock m_manifoldLock;
+    const std::vector<std::uint16_t>* m_objectShareKeys = nullptr;
+    std::vector<std::int32_t> m_pairShares, m_shareStarts, m_pairOrder;
 };

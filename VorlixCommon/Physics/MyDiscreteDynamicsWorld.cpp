@@ -459,6 +459,18 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         return islandWorkNs(a) > islandWorkNs(b);
     });
     m_lastIslandCount = static_cast<std::int32_t>(spans.size());
+    // Island k of n goes to the thread whose even share holds k: its bodies' pairs go to the same
+    // thread in the next step's narrow phase.
+    m_objectShareKeys.resize(static_cast<std::size_t>(objects.size()), 0);
+    for (std::size_t k = 0; k < m_islands.size(); ++k) {
+        const auto key = static_cast<std::uint16_t>((std::uint64_t(k) << 16) / m_islands.size());
+        const PhysicsIsland& island = m_islands[k];
+        for (int b = 0; b < island.numBodies; ++b) {
+            const int index = island.bodies[b]->getWorldArrayIndex();
+            if (index >= 0 && static_cast<std::size_t>(index) < m_objectShareKeys.size()) m_objectShareKeys[static_cast<std::size_t>(index)] = key;
+        }
+    }
+    if (auto* myDispatcher = dynamic_cast<MyCollisionDispatcher*>(dispatcher)) myDispatcher->setObjectShareKeys(&m_objectShareKeys);
 
     m_integratedWithIsland.assign(static_cast<std::size_t>(objects.size()), 0);
     SolverIslandCallback callback(this, m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);

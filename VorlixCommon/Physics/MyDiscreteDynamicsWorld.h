@@ -95,6 +95,8 @@ private:
     std::vector<PhysicsIsland> m_serialIslands;
     // Per collision object (world index): moved on with its island this step.
     std::vector<std::uint8_t> m_integratedWithIsland;
+    // Per collision object (world index): where its island stood among last step's islands.
+    std::vector<std::uint16_t> m_objectShareKeys;
     std::int32_t m_lastIslandCount = 0;
     std::int32_t m_mostIslandThreads = 0;
 };

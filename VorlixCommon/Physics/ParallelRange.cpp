@@ -64,7 +64,8 @@ struct ClaimState {
     std::int32_t chunk = 1;
     const std::function<void(std::int32_t, std::int32_t)>* body = nullptr;
 
-    void setUp(std::int32_t count, std::int32_t threads, std::int32_t chunkSize)
+    // Share p is [starts[p], starts[p + 1]); without starts the shares are even.
+    void setUp(std::int32_t count, std::int32_t threads, std::int32_t chunkSize, const std::int32_t* starts)
     {
         n = count;
         participants = threads;
@@ -72,8 +73,10 @@ struct ClaimState {
         done.store(0, std::memory_order_relaxed);
         joined.store(1, std::memory_order_relaxed);
         for (std::int32_t p = 0; p < threads; ++p) {
-            shares[p].next.store(static_cast<std::int32_t>(std::int64_t(count) * p / threads), std::memory_order_relaxed);
-            shares[p].end = static_cast<std::int32_t>(std::int64_t(count) * (p + 1) / threads);
+            const std::int32_t first = starts ? starts[p] : static_cast<std::int32_t>(std::int64_t(count) * p / threads);
+            const std::int32_t end = starts ? starts[p + 1] : static_cast<std::int32_t>(std::int64_t(count) * (p + 1) / threads);
+            shares[p].next.store(first, std::memory_order_relaxed);
+            shares[p].end = end;
         }
     }
 
@@ -111,7 +114,8 @@ public:
     }
 
     // Runs the loop with the helpers; false when every slot is taken (the caller runs it alone).
-    bool run(std::int32_t n, std::int32_t threads, std::int32_t chunk, const std::function<void(std::int32_t, std::int32_t)>& body)
+    bool run(std::int32_t n, std::int32_t threads, std::int32_t chunk, const std::int32_t* starts,
+             const std::function<void(std::int32_t, std::int32_t)>& body)
     {
         Slot* slot = nullptr;
         for (Slot& candidate : m_slots) {
@@ -124,7 +128,7 @@ public:
         if (!slot) return false;
         ClaimState& state = slot->state;
         state.body = &body;
-        state.setUp(n, threads, chunk);
+        state.setUp(n, threads, chunk, starts);
         const std::uint64_t ticket = slot->ticket.load(std::memory_order_relaxed) + 1;  // odd: open
         slot->ticket.store(ticket, std::memory_order_seq_cst);
         m_generation.fetch_add(1, std::memory_order_seq_cst);
@@ -247,8 +251,25 @@ void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<voi
         return;
     }
     s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
-    if (!HelperTeam::instance().run(n, threads, chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread)), body))
+    if (!HelperTeam::instance().run(n, threads, chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread)), nullptr,
+                                    body))
         body(0, n);
+}
+
+void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::function<void(std::int32_t, std::int32_t)>& body,
+                         std::int32_t chunk)
+{
+    if (starts.size() < 2) return;
+    const std::int32_t n = starts.back();
+    const std::int32_t threads = static_cast<std::int32_t>(starts.size()) - 1;
+    if (n <= 0) return;
+    if (g_physicsTaskApi != kPhysicsTaskApiParallel || threads <= 1 || threads > kMostParticipants) {
+        body(0, n);
+        return;
+    }
+    s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
+    const std::int32_t chunkSize = chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread));
+    if (!HelperTeam::instance().run(n, threads, chunkSize, starts.data(), body)) body(0, n);
 }
 
 void wakeLoopHelpers(std::int32_t threads)

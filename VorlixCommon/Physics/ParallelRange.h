@@ -2,6 +2,7 @@
 // The loops every parallel pass of a physics step goes through.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // 3: parallel loops run on the task layer's pool; any other value runs them on the calling
 // thread. The first PhysicsBase sets it to 3; tests set it to compare serial and parallel steps.
@@ -34,6 +35,12 @@ std::int32_t threadsForWork(std::int64_t workNs);
 // the calling thread. A chunk of 0 lets the loop choose how many items a thread claims at once.
 void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<void(std::int32_t first, std::int32_t last)>& body,
                    std::int32_t chunk = 0);
+
+// As parallelClaim, with the shares given: thread p starts on [starts[p], starts[p + 1]), and
+// starts.back() items in all. Loops whose items belong with what a thread touched in an earlier
+// loop give it those items, so that it finds them in its own cache.
+void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::function<void(std::int32_t first, std::int32_t last)>& body,
+                         std::int32_t chunk = 0);
 
 // Wakes the threads that loops of `threads` threads (as threadsForWork gives) will want, so that
 // they are up when the first such loop comes: a sleeping thread takes far longer to wake than a

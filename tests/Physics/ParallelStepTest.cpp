@@ -179,6 +179,26 @@ TEST(ParallelClaim, EveryItemOnceAndOneThreadRunsInline)
     }
 }
 
+// Shares of any size, empty ones too: each item once, however the threads take from each other.
+TEST(ParallelClaim, GivenSharesCoverEveryItemOnce)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    const std::vector<std::vector<std::int32_t>> cases = {
+        {0, 100}, {0, 50, 100}, {0, 0, 0, 100}, {0, 97, 98, 99, 100}, {0, 10, 10, 200, 300}, {0, 0}, {0, 3, 3},
+    };
+    for (const std::vector<std::int32_t>& starts : cases) {
+        std::vector<std::atomic<int>> visits(static_cast<std::size_t>(starts.back()));
+        for (std::int32_t chunk : {0, 1, 7}) {
+            for (auto& v : visits) v.store(0);
+            parallelClaimShares(starts, [&](std::int32_t first, std::int32_t last) {
+                for (std::int32_t i = first; i < last; ++i) visits[static_cast<std::size_t>(i)].fetch_add(1);
+            }, chunk);
+            for (std::size_t i = 0; i < visits.size(); ++i)
+                EXPECT_EQ(visits[i].load(), 1) << "item " << i << " of " << starts.back() << " in " << starts.size() - 1 << " shares";
+        }
+    }
+}
+
 // A helper may be held up for a long time (busy in another loop, or not given a processor): a
 // loop must not wait for helpers that have not started, and one that starts after the loop has
 // returned must not run its body.
