@@ -113,7 +113,11 @@ MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld(btDispatcher* dispatcher, btBro
 {
 }
 
-MyDiscreteDynamicsWorld::~MyDiscreteDynamicsWorld() = default;
+MyDiscreteDynamicsWorld::~MyDiscreteDynamicsWorld()
+{
+    // The dispatcher may outlive the world: it must not keep reading this world's keys.
+    if (auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(getDispatcher())) dispatcher->setObjectShareKeys(nullptr);
+}
 
 void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain)
 {
