@@ -90,7 +90,7 @@ void RigidBody::addShape(const ShapePtr& shape)
     if (shape->getShape()) m_mass += shape->getShape()->getMass();
     VORLIX_ASSERT(shape->m_neighbourSet.size() == 0);
     shape->m_neighbourSet.clear();
-    indexShape(*shape);
+    indexShape(index);
     linkNeighbours(index);
     shape->markChanged();
 }
@@ -117,7 +117,7 @@ void RigidBody::removeShape(const ShapePtr& shape)
 void RigidBody::eraseShapeAt(std::int32_t index)
 {
     const ShapePtr removed = m_shapeVector[index];
-    unindexShape(*removed);
+    unindexShape(index);
     for (std::uint32_t n : removed->m_neighbourSet) {
         if (n >= m_shapeVector.size()) continue;
         auto& nset = m_shapeVector[n]->m_neighbourSet;
@@ -128,6 +128,8 @@ void RigidBody::eraseShapeAt(std::int32_t index)
     const auto last = static_cast<std::int32_t>(m_shapeVector.size()) - 1;
     m_shapeVector[index] = m_shapeVector[last];
     m_shapeVector.pop_back();
+    m_indexedExtents[index] = m_indexedExtents[last];
+    m_indexedExtents.pop_back();
     if (index < last) {
         const ShapePtr& moved = m_shapeVector[index];
         moved->onAttached(getSelf(), index, moved->getWorldId());
@@ -194,8 +196,9 @@ void forEachCell(const Vec3i& low, const Vec3i& high, Cell&& cell)
 
 }  // namespace
 
-void RigidBody::indexShape(const ChildShape& shape)
+void RigidBody::indexShape(std::int32_t index)
 {
+    const ChildShape& shape = *m_shapeVector[index];
     IndexedExtent extent;
     cellBoxExtent(shape.getCellBox(), shape.getPosition(), extent.low, extent.high);
     extent.large = (extent.high - extent.low).volume() > kMaxIndexedCells;
@@ -204,30 +207,30 @@ void RigidBody::indexShape(const ChildShape& shape)
     } else {
         forEachCell(extent.low, extent.high, [&](const Vec3i& cell) { m_cellShapes[cell] = &shape; });
     }
-    m_indexedExtents[&shape] = extent;
+    if (m_indexedExtents.size() <= static_cast<std::size_t>(index)) m_indexedExtents.resize(std::size_t(index) + 1);
+    m_indexedExtents[index] = extent;
 }
 
-void RigidBody::unindexShape(const ChildShape& shape)
+void RigidBody::unindexShape(std::int32_t index)
 {
-    const IndexedExtent* found = m_indexedExtents.find(&shape);
-    if (!found) return;
-    const IndexedExtent extent = *found;
-    m_indexedExtents.erase(&shape);
+    const ChildShape* shape = m_shapeVector[index].get();
+    const IndexedExtent& extent = m_indexedExtents[index];
     if (extent.large) {
-        m_largeShapes.erase(&shape);
+        m_largeShapes.erase(shape);
         return;
     }
     forEachCell(extent.low, extent.high, [&](const Vec3i& cell) {
         const ChildShape* const* entry = m_cellShapes.find(cell);
-        if (entry && *entry == &shape) m_cellShapes.erase(cell);
+        if (entry && *entry == shape) m_cellShapes.erase(cell);
     });
 }
 
 void RigidBody::reindexShape(const ChildShape& shape)
 {
-    if (!m_indexedExtents.contains(&shape)) return;
-    unindexShape(shape);
-    indexShape(shape);
+    const std::int32_t index = shape.getCurrentIdx();
+    if (index < 0 || index >= getShapeCount() || m_shapeVector[index].get() != &shape) return;
+    unindexShape(index);
+    indexShape(index);
 }
 
 template <typename Visit>

@@ -184,8 +184,9 @@ private:
         Vec3i high;
         bool large = false;
     };
-    void indexShape(const ChildShape& shape);
-    void unindexShape(const ChildShape& shape);
+    // Both take the shape at that index of m_shapeVector.
+    void indexShape(std::int32_t index);
+    void unindexShape(std::int32_t index);
     // Calls visit(candidate) for every shape of the body that may touch the box [low, high).
     template <typename Visit>
     void forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const;
@@ -195,7 +196,9 @@ private:
     void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
 
     FlatHashMap<Vec3i, const ChildShape*> m_cellShapes;
-    FlatHashMap<const ChildShape*, IndexedExtent> m_indexedExtents;
+    // The extent each shape was filed under, by shape index like m_shapeVector: a shape that has
+    // moved is taken out of the cells it covered before.
+    std::vector<IndexedExtent> m_indexedExtents;
     std::set<const ChildShape*> m_largeShapes;
 };
 
