@@ -143,4 +143,80 @@ TEST(BodySplit, DetachedShapesLeaveInDescendingIndexOrder)
     EXPECT_EQ(removed, (std::list<std::shared_ptr<ChildShape>>{s2, s1}));
 }
 
+// A plate of unit blocks with whole columns taken out falls apart into the runs of columns
+// between the gaps; each run leaves as one body, as the registry separates a body.
+struct PlateCut {
+    const char* name;
+    int width;
+    int height;
+    std::vector<int> cutColumns;
+};
+
+TEST(BodySplit, EveryPieceOfACutPlateEndsInItsOwnBodyWithItsShapesFiled)
+{
+    const std::vector<PlateCut> cases = {
+        {"two halves", 12, 4, {5}},
+        {"three runs", 15, 3, {4, 9}},
+        {"uneven", 22, 2, {17}},
+    };
+    for (const PlateCut& c : cases) {
+        BodyWorld w;
+        auto body = w.registry.make<StaticBody>();
+        std::vector<std::shared_ptr<ChildShape>> shapes;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                shapes.push_back(w.block({x, y, 0}));
+                body->addShape(shapes.back());
+            }
+        }
+        for (const auto& shape : shapes) {
+            const int x = shape->getPosition().x;
+            if (std::find(c.cutColumns.begin(), c.cutColumns.end(), x) != c.cutColumns.end()) body->removeShape(shape);
+        }
+        std::vector<std::shared_ptr<RigidBody>> bodies{body};
+        std::list<std::shared_ptr<ChildShape>> removed;
+        while (body->detachLastShapeGroup(removed)) {
+            auto piece = w.registry.make<StaticBody>();
+            for (const auto& shape : removed) attachShapeThroughRegistry(shape, piece, true);
+            bodies.push_back(piece);
+            removed.clear();
+        }
+
+        // The run a column belongs to: the number of cut columns before it.
+        const auto runOf = [&](int x) { return int(std::count_if(c.cutColumns.begin(), c.cutColumns.end(), [&](int cut) { return cut < x; })); };
+        ASSERT_EQ(bodies.size(), c.cutColumns.size() + 1) << c.name;
+        std::set<int> runsSeen;
+        for (const auto& b : bodies) {
+            ASSERT_GT(b->getShapeCount(), 6) << c.name;  // large enough that neighbours come from the cell index
+            const int run = runOf(b->getShape(0)->getPosition().x);
+            EXPECT_TRUE(runsSeen.insert(run).second) << c.name << ": run " << run << " in two bodies";
+            int expectedCount = 0;
+            for (int x = 0; x < c.width; ++x) {
+                if (runOf(x) == run && std::find(c.cutColumns.begin(), c.cutColumns.end(), x) == c.cutColumns.end())
+                    expectedCount += c.height;
+            }
+            EXPECT_EQ(b->getShapeCount(), expectedCount) << c.name << ": run " << run;
+            for (int i = 0; i < b->getShapeCount(); ++i) {
+                const auto& shape = b->getShape(i);
+                EXPECT_EQ(runOf(shape->getPosition().x), run) << c.name << ": shape at " << shape->getPosition();
+                EXPECT_EQ(shape->getCurrentIdx(), i) << c.name;
+                EXPECT_EQ(shape->getParentBody(), b) << c.name;
+
+                // A block laid on top touches exactly this shape: the body finds it through its
+                // cell index, so every shape must be filed under its own cell in its new body.
+                auto probe = w.block(shape->getPosition() + Vec3i(0, 0, 1));
+                b->collectNeighboursOf(*probe);
+                EXPECT_EQ(std::vector<std::uint32_t>(probe->m_neighbourSet.begin(), probe->m_neighbourSet.end()),
+                          std::vector<std::uint32_t>{std::uint32_t(i)})
+                    << c.name << ": shape at " << shape->getPosition();
+                probe->m_neighbourSet.clear();
+            }
+            expectNeighboursOfEveryPair(*b);
+        }
+        // The body keeps the run of its first shape, the one at (0, 0, 0).
+        EXPECT_EQ(runOf(body->getShape(0)->getPosition().x), 0) << c.name;
+        EXPECT_TRUE(w.log.asserts.empty()) << c.name;
+    }
+}
+
 }  // namespace

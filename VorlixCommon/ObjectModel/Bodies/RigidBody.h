@@ -190,10 +190,12 @@ private:
     // Calls visit(candidate) for every shape of the body that may touch the box [low, high).
     template <typename Visit>
     void forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const;
-    void collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const;
+    void collectTouching(const ChildShape& shape, NeighbourSet& touching) const;
 
     void eraseShapeAt(std::int32_t index);
-    void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
+    // Labels every shape with its group (1, 2, ... numbered in the order of their lowest shape
+    // index) and returns the number of groups.
+    std::int32_t labelShapeGroups(std::vector<std::int32_t>& labels) const;
 
     FlatHashMap<Vec3i, const ChildShape*> m_cellShapes;
     // The extent each shape was filed under, by shape index like m_shapeVector: a shape that has
