@@ -271,13 +271,9 @@ void RigidBody::collectTouching(const ChildShape& shape, NeighbourSet& touching)
 void RigidBody::linkNeighbours(std::int32_t index)
 {
     ChildShape& shape = *m_shapeVector[index];
-    NeighbourSet touching;
-    collectTouching(shape, touching);
-    touching.erase(static_cast<std::uint32_t>(index));
-    for (std::uint32_t j : touching) {
-        shape.m_neighbourSet.insert(j);
-        m_shapeVector[j]->m_neighbourSet.insert(static_cast<std::uint32_t>(index));
-    }
+    // The shape itself is never collected, so its own set can take the result directly.
+    collectTouching(shape, shape.m_neighbourSet);
+    for (std::uint32_t j : shape.m_neighbourSet) m_shapeVector[j]->m_neighbourSet.insert(static_cast<std::uint32_t>(index));
 }
 
 void RigidBody::collectNeighboursOf(ChildShape& shape) const
