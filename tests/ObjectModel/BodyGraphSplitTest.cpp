@@ -143,6 +143,50 @@ TEST(BodySplit, DetachedShapesLeaveInDescendingIndexOrder)
     EXPECT_EQ(removed, (std::list<std::shared_ptr<ChildShape>>{s2, s1}));
 }
 
+// After a split has left one group, a later change of the body can make it fall apart again:
+// the next split must see that.
+struct ChangeAfterSplit {
+    const char* name;
+    void (*change)(BodyWorld& w, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>& row);
+    std::vector<Vec3i> leaving;
+};
+
+TEST(BodySplit, AChangeAfterASplitIsSeenByTheNextSplit)
+{
+    const std::vector<ChangeAfterSplit> cases = {
+        {"shape added apart",
+         [](BodyWorld& w, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>&) { body.addShape(w.block({20, 0, 0})); },
+         {{20, 0, 0}}},
+        {"bridge removed",
+         [](BodyWorld&, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>& row) { body.removeShape(row[2]); },
+         {{3, 0, 0}, {4, 0, 0}}},
+    };
+    for (const ChangeAfterSplit& c : cases) {
+        BodyWorld w;
+        auto body = w.registry.make<StaticBody>();
+        std::vector<std::shared_ptr<ChildShape>> row;
+        for (int x = 0; x < 5; ++x) {
+            row.push_back(w.block({x, 0, 0}));
+            body->addShape(row.back());
+        }
+        body->addShape(w.block({9, 0, 0}));
+        std::list<std::shared_ptr<ChildShape>> removed;
+        ASSERT_TRUE(body->detachLastShapeGroup(removed)) << c.name;
+        removed.clear();
+        ASSERT_FALSE(body->detachLastShapeGroup(removed)) << c.name;
+
+        c.change(w, *body, row);
+        ASSERT_TRUE(body->detachLastShapeGroup(removed)) << c.name;
+        std::vector<Vec3i> leaving;
+        for (const auto& shape : removed) leaving.push_back(shape->getPosition());
+        std::sort(leaving.begin(), leaving.end());
+        EXPECT_EQ(leaving, c.leaving) << c.name;
+        removed.clear();
+        EXPECT_FALSE(body->detachLastShapeGroup(removed)) << c.name;
+        EXPECT_TRUE(w.log.asserts.empty()) << c.name;
+    }
+}
+
 // A plate of unit blocks with whole columns taken out falls apart into the runs of columns
 // between the gaps; each run leaves as one body, as the registry separates a body.
 struct PlateCut {

@@ -85,6 +85,7 @@ void RigidBody::addShape(const ShapePtr& shape)
     if (shape->getCurrentIdx() != -1 || shape->getParentBody()) return;
 
     const auto index = static_cast<std::int32_t>(m_shapeVector.size());
+    m_groupsAfterSplit = 0;
     shape->onAttached(getSelf(), index, m_uWorldId);
     m_shapeVector.push_back(shape);
     if (shape->getShape()) m_mass += shape->getShape()->getMass();
@@ -107,6 +108,7 @@ void RigidBody::removeShape(const ShapePtr& shape)
     // A shape that is not this body's is left alone, and so is every shape of the body.
     if (!inRange || shape != m_shapeVector[shapeIndex]) return;
 
+    m_groupsAfterSplit = 0;
     shape->markChanged();
     if (shape->getShape()) m_mass -= shape->getShape()->getMass();
     if (m_shapeVector.size() == 1) m_mass = 0.0f;  // no drift left over from float sums
@@ -270,6 +272,7 @@ void RigidBody::collectTouching(const ChildShape& shape, NeighbourSet& touching)
 
 void RigidBody::linkNeighbours(std::int32_t index)
 {
+    m_groupsAfterSplit = 0;
     ChildShape& shape = *m_shapeVector[index];
     // The shape itself is never collected, so its own set can take the result directly.
     collectTouching(shape, shape.m_neighbourSet);
@@ -483,6 +486,7 @@ std::int32_t RigidBody::computeShapeGroups()
 
 bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
 {
+    if (m_groupsAfterSplit == 1) return false;
     // The groups' flat labels are all a split needs; the group sets of computeShapeGroups would
     // allocate a node per shape of the body on every pass.
     std::vector<std::int32_t> labels;
@@ -499,6 +503,7 @@ bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
         detachShapeThroughRegistry(shape, self, true);
         removedShapeList.push_back(std::move(shape));
     }
+    m_groupsAfterSplit = last - 1;
     VORLIX_ASSERT(removedShapeList.size() > 0);
     return true;
 }

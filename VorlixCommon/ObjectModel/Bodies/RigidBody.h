@@ -202,6 +202,10 @@ private:
     // moved is taken out of the cells it covered before.
     std::vector<IndexedExtent> m_indexedExtents;
     std::set<const ChildShape*> m_largeShapes;
+    // After a split pass: how many groups the shapes left behind form, 0 when unknown. A whole
+    // group leaving does not change how the others connect, so the pass that ends a split need
+    // not walk the body again; any other change of the shapes makes the count unknown.
+    std::int32_t m_groupsAfterSplit = 0;
 };
 
 // The registry's detach and attach (ChildShapeLinks) when it is installed, else the body's own
