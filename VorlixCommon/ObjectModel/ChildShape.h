@@ -10,6 +10,7 @@
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/ObjectModel/Bodies/NeighbourSet.h"
 #include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/ObjectModel/Shapes/CellBox.h"
@@ -151,7 +152,7 @@ public:
                                    Vec3i& inLow, Vec3i& inHigh);
 
     // The touching child shapes of the same body, kept by the body.
-    std::set<std::uint32_t> m_neighbourSet;
+    NeighbourSet m_neighbourSet;
 
 private:
     std::shared_ptr<ChildShape> self() const { return getSelfAs<ChildShape>(); }

@@ -143,4 +143,124 @@ TEST(BodySplit, DetachedShapesLeaveInDescendingIndexOrder)
     EXPECT_EQ(removed, (std::list<std::shared_ptr<ChildShape>>{s2, s1}));
 }
 
+// After a split has left one group, a later change of the body can make it fall apart again:
+// the next split must see that.
+struct ChangeAfterSplit {
+    const char* name;
+    void (*change)(BodyWorld& w, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>& row);
+    std::vector<Vec3i> leaving;
+};
+
+TEST(BodySplit, AChangeAfterASplitIsSeenByTheNextSplit)
+{
+    const std::vector<ChangeAfterSplit> cases = {
+        {"shape added apart",
+         [](BodyWorld& w, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>&) { body.addShape(w.block({20, 0, 0})); },
+         {{20, 0, 0}}},
+        {"bridge removed",
+         [](BodyWorld&, RigidBody& body, std::vector<std::shared_ptr<ChildShape>>& row) { body.removeShape(row[2]); },
+         {{3, 0, 0}, {4, 0, 0}}},
+    };
+    for (const ChangeAfterSplit& c : cases) {
+        BodyWorld w;
+        auto body = w.registry.make<StaticBody>();
+        std::vector<std::shared_ptr<ChildShape>> row;
+        for (int x = 0; x < 5; ++x) {
+            row.push_back(w.block({x, 0, 0}));
+            body->addShape(row.back());
+        }
+        body->addShape(w.block({9, 0, 0}));
+        std::list<std::shared_ptr<ChildShape>> removed;
+        ASSERT_TRUE(body->detachLastShapeGroup(removed)) << c.name;
+        removed.clear();
+        ASSERT_FALSE(body->detachLastShapeGroup(removed)) << c.name;
+
+        c.change(w, *body, row);
+        ASSERT_TRUE(body->detachLastShapeGroup(removed)) << c.name;
+        std::vector<Vec3i> leaving;
+        for (const auto& shape : removed) leaving.push_back(shape->getPosition());
+        std::sort(leaving.begin(), leaving.end());
+        EXPECT_EQ(leaving, c.leaving) << c.name;
+        removed.clear();
+        EXPECT_FALSE(body->detachLastShapeGroup(removed)) << c.name;
+        EXPECT_TRUE(w.log.asserts.empty()) << c.name;
+    }
+}
+
+// A plate of unit blocks with whole columns taken out falls apart into the runs of columns
+// between the gaps; each run leaves as one body, as the registry separates a body.
+struct PlateCut {
+    const char* name;
+    int width;
+    int height;
+    std::vector<int> cutColumns;
+};
+
+TEST(BodySplit, EveryPieceOfACutPlateEndsInItsOwnBodyWithItsShapesFiled)
+{
+    const std::vector<PlateCut> cases = {
+        {"two halves", 12, 4, {5}},
+        {"three runs", 15, 3, {4, 9}},
+        {"uneven", 22, 2, {17}},
+    };
+    for (const PlateCut& c : cases) {
+        BodyWorld w;
+        auto body = w.registry.make<StaticBody>();
+        std::vector<std::shared_ptr<ChildShape>> shapes;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                shapes.push_back(w.block({x, y, 0}));
+                body->addShape(shapes.back());
+            }
+        }
+        for (const auto& shape : shapes) {
+            const int x = shape->getPosition().x;
+            if (std::find(c.cutColumns.begin(), c.cutColumns.end(), x) != c.cutColumns.end()) body->removeShape(shape);
+        }
+        std::vector<std::shared_ptr<RigidBody>> bodies{body};
+        std::list<std::shared_ptr<ChildShape>> removed;
+        while (body->detachLastShapeGroup(removed)) {
+            auto piece = w.registry.make<StaticBody>();
+            for (const auto& shape : removed) attachShapeThroughRegistry(shape, piece, true);
+            bodies.push_back(piece);
+            removed.clear();
+        }
+
+        // The run a column belongs to: the number of cut columns before it.
+        const auto runOf = [&](int x) { return int(std::count_if(c.cutColumns.begin(), c.cutColumns.end(), [&](int cut) { return cut < x; })); };
+        ASSERT_EQ(bodies.size(), c.cutColumns.size() + 1) << c.name;
+        std::set<int> runsSeen;
+        for (const auto& b : bodies) {
+            ASSERT_GT(b->getShapeCount(), 6) << c.name;  // large enough that neighbours come from the cell index
+            const int run = runOf(b->getShape(0)->getPosition().x);
+            EXPECT_TRUE(runsSeen.insert(run).second) << c.name << ": run " << run << " in two bodies";
+            int expectedCount = 0;
+            for (int x = 0; x < c.width; ++x) {
+                if (runOf(x) == run && std::find(c.cutColumns.begin(), c.cutColumns.end(), x) == c.cutColumns.end())
+                    expectedCount += c.height;
+            }
+            EXPECT_EQ(b->getShapeCount(), expectedCount) << c.name << ": run " << run;
+            for (int i = 0; i < b->getShapeCount(); ++i) {
+                const auto& shape = b->getShape(i);
+                EXPECT_EQ(runOf(shape->getPosition().x), run) << c.name << ": shape at " << shape->getPosition();
+                EXPECT_EQ(shape->getCurrentIdx(), i) << c.name;
+                EXPECT_EQ(shape->getParentBody(), b) << c.name;
+
+                // A block laid on top touches exactly this shape: the body finds it through its
+                // cell index, so every shape must be filed under its own cell in its new body.
+                auto probe = w.block(shape->getPosition() + Vec3i(0, 0, 1));
+                b->collectNeighboursOf(*probe);
+                EXPECT_EQ(std::vector<std::uint32_t>(probe->m_neighbourSet.begin(), probe->m_neighbourSet.end()),
+                          std::vector<std::uint32_t>{std::uint32_t(i)})
+                    << c.name << ": shape at " << shape->getPosition();
+                probe->m_neighbourSet.clear();
+            }
+            expectNeighboursOfEveryPair(*b);
+        }
+        // The body keeps the run of its first shape, the one at (0, 0, 0).
+        EXPECT_EQ(runOf(body->getShape(0)->getPosition().x), 0) << c.name;
+        EXPECT_TRUE(w.log.asserts.empty()) << c.name;
+    }
+}
+
 }  // namespace

@@ -6,18 +6,6 @@ using namespace bodytest;
 
 namespace {
 
-// Every shape's neighbour set against a test of every pair.
-void expectNeighboursOfEveryPair(const RigidBody& body)
-{
-    for (int i = 0; i < body.getShapeCount(); ++i) {
-        std::set<std::uint32_t> expected;
-        for (int j = 0; j < body.getShapeCount(); ++j) {
-            if (i != j && RigidBody::shapesTouch(*body.getShape(i), *body.getShape(j))) expected.insert(std::uint32_t(j));
-        }
-        EXPECT_EQ(body.getShape(i)->m_neighbourSet, expected) << "shape " << i << " at " << body.getShape(i)->getPosition();
-    }
-}
-
 struct Layout {
     const char* name;
     // Blocks as position and size.
@@ -81,7 +69,7 @@ TEST_P(BodyNeighbourIndex, AgreesWithEveryPairAfterAddingAndRemoving)
     for (int j = 0; j < body->getShapeCount(); ++j) {
         if (RigidBody::shapesTouch(*outsider, *body->getShape(j))) expected.insert(std::uint32_t(j));
     }
-    EXPECT_EQ(outsider->m_neighbourSet, expected);
+    EXPECT_EQ(std::set<std::uint32_t>(outsider->m_neighbourSet.begin(), outsider->m_neighbourSet.end()), expected);
     outsider->m_neighbourSet.clear();
 
     while (body->getShapeCount() > 0) body->removeShape(body->getShapes().back());

@@ -10,7 +10,8 @@ namespace {
 
 std::set<std::uint32_t> neighbours(const RigidBody& body, int index)
 {
-    return body.getShape(index)->m_neighbourSet;
+    const NeighbourSet& set = body.getShape(index)->m_neighbourSet;
+    return {set.begin(), set.end()};
 }
 
 TEST(BodyShapes, RemovingTheFirstOfThreeMovesTheLastIntoItsSlotAndRenamesNeighbours)

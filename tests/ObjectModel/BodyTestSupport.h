@@ -4,6 +4,7 @@
 // knows a few lifts and joints, and records what it was asked to do.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,20 @@ private:
     testsupport::TempFolder m_folder;
     std::unique_ptr<ShapeManager> m_shapes;
 };
+
+// Every shape's neighbour set against a test of every pair of the body's shapes.
+inline void expectNeighboursOfEveryPair(const RigidBody& body)
+{
+    for (int i = 0; i < body.getShapeCount(); ++i) {
+        std::set<std::uint32_t> expected;
+        for (int j = 0; j < body.getShapeCount(); ++j) {
+            if (i != j && RigidBody::shapesTouch(*body.getShape(i), *body.getShape(j))) expected.insert(std::uint32_t(j));
+        }
+        const NeighbourSet& found = body.getShape(i)->m_neighbourSet;
+        EXPECT_EQ(std::set<std::uint32_t>(found.begin(), found.end()), expected)
+            << "body " << body.getId() << " shape " << i << " at " << body.getShape(i)->getPosition();
+    }
+}
 
 // The bytes of a written stream.
 inline std::vector<std::uint8_t> bytesOf(const BitStream& stream)

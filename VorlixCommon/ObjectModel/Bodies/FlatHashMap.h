@@ -77,10 +77,11 @@ public:
     }
 
 private:
+    // The flag sits between key and value, where a key of three ints leaves padding anyway.
     struct Slot {
         Key key{};
-        Value value{};
         bool used = false;
+        Value value{};
     };
 
     std::size_t home(const Key& key) const

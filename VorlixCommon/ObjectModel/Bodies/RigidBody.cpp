@@ -85,12 +85,13 @@ void RigidBody::addShape(const ShapePtr& shape)
     if (shape->getCurrentIdx() != -1 || shape->getParentBody()) return;
 
     const auto index = static_cast<std::int32_t>(m_shapeVector.size());
+    m_groupsAfterSplit = 0;
     shape->onAttached(getSelf(), index, m_uWorldId);
     m_shapeVector.push_back(shape);
     if (shape->getShape()) m_mass += shape->getShape()->getMass();
     VORLIX_ASSERT(shape->m_neighbourSet.size() == 0);
     shape->m_neighbourSet.clear();
-    indexShape(*shape);
+    indexShape(index);
     linkNeighbours(index);
     shape->markChanged();
 }
@@ -107,6 +108,7 @@ void RigidBody::removeShape(const ShapePtr& shape)
     // A shape that is not this body's is left alone, and so is every shape of the body.
     if (!inRange || shape != m_shapeVector[shapeIndex]) return;
 
+    m_groupsAfterSplit = 0;
     shape->markChanged();
     if (shape->getShape()) m_mass -= shape->getShape()->getMass();
     if (m_shapeVector.size() == 1) m_mass = 0.0f;  // no drift left over from float sums
@@ -117,26 +119,25 @@ void RigidBody::removeShape(const ShapePtr& shape)
 void RigidBody::eraseShapeAt(std::int32_t index)
 {
     const ShapePtr removed = m_shapeVector[index];
-    unindexShape(*removed);
+    unindexShape(index);
     for (std::uint32_t n : removed->m_neighbourSet) {
         if (n >= m_shapeVector.size()) continue;
-        auto& nset = m_shapeVector[n]->m_neighbourSet;
-        auto nit = nset.find(static_cast<std::uint32_t>(index));
-        VORLIX_ASSERT(nit != nset.end());
-        if (nit != nset.end()) nset.erase(nit);
+        const bool linked = m_shapeVector[n]->m_neighbourSet.erase(static_cast<std::uint32_t>(index));
+        VORLIX_ASSERT(linked);
     }
     const auto last = static_cast<std::int32_t>(m_shapeVector.size()) - 1;
     m_shapeVector[index] = m_shapeVector[last];
     m_shapeVector.pop_back();
+    m_indexedExtents[index] = m_indexedExtents[last];
+    m_indexedExtents.pop_back();
     if (index < last) {
         const ShapePtr& moved = m_shapeVector[index];
         moved->onAttached(getSelf(), index, moved->getWorldId());
         for (std::uint32_t n : moved->m_neighbourSet) {
             if (n >= m_shapeVector.size()) continue;
             auto& nset = m_shapeVector[n]->m_neighbourSet;
-            auto nit = nset.find(static_cast<std::uint32_t>(last));
-            VORLIX_ASSERT(nit != nset.end());
-            if (nit != nset.end()) nset.erase(nit);
+            const bool linked = nset.erase(static_cast<std::uint32_t>(last));
+            VORLIX_ASSERT(linked);
             nset.insert(static_cast<std::uint32_t>(index));
         }
     }
@@ -194,8 +195,9 @@ void forEachCell(const Vec3i& low, const Vec3i& high, Cell&& cell)
 
 }  // namespace
 
-void RigidBody::indexShape(const ChildShape& shape)
+void RigidBody::indexShape(std::int32_t index)
 {
+    const ChildShape& shape = *m_shapeVector[index];
     IndexedExtent extent;
     cellBoxExtent(shape.getCellBox(), shape.getPosition(), extent.low, extent.high);
     extent.large = (extent.high - extent.low).volume() > kMaxIndexedCells;
@@ -204,30 +206,30 @@ void RigidBody::indexShape(const ChildShape& shape)
     } else {
         forEachCell(extent.low, extent.high, [&](const Vec3i& cell) { m_cellShapes[cell] = &shape; });
     }
-    m_indexedExtents[&shape] = extent;
+    if (m_indexedExtents.size() <= static_cast<std::size_t>(index)) m_indexedExtents.resize(std::size_t(index) + 1);
+    m_indexedExtents[index] = extent;
 }
 
-void RigidBody::unindexShape(const ChildShape& shape)
+void RigidBody::unindexShape(std::int32_t index)
 {
-    const IndexedExtent* found = m_indexedExtents.find(&shape);
-    if (!found) return;
-    const IndexedExtent extent = *found;
-    m_indexedExtents.erase(&shape);
+    const ChildShape* shape = m_shapeVector[index].get();
+    const IndexedExtent& extent = m_indexedExtents[index];
     if (extent.large) {
-        m_largeShapes.erase(&shape);
+        m_largeShapes.erase(shape);
         return;
     }
     forEachCell(extent.low, extent.high, [&](const Vec3i& cell) {
         const ChildShape* const* entry = m_cellShapes.find(cell);
-        if (entry && *entry == &shape) m_cellShapes.erase(cell);
+        if (entry && *entry == shape) m_cellShapes.erase(cell);
     });
 }
 
 void RigidBody::reindexShape(const ChildShape& shape)
 {
-    if (!m_indexedExtents.contains(&shape)) return;
-    unindexShape(shape);
-    indexShape(shape);
+    const std::int32_t index = shape.getCurrentIdx();
+    if (index < 0 || index >= getShapeCount() || m_shapeVector[index].get() != &shape) return;
+    unindexShape(index);
+    indexShape(index);
 }
 
 template <typename Visit>
@@ -256,7 +258,7 @@ void RigidBody::forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&
     for (const ChildShape* shape : m_largeShapes) visit(shape);
 }
 
-void RigidBody::collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const
+void RigidBody::collectTouching(const ChildShape& shape, NeighbourSet& touching) const
 {
     Vec3i low, high;
     cellBoxExtent(shape.getCellBox(), shape.getPosition(), low, high);
@@ -270,14 +272,11 @@ void RigidBody::collectTouching(const ChildShape& shape, std::set<std::uint32_t>
 
 void RigidBody::linkNeighbours(std::int32_t index)
 {
+    m_groupsAfterSplit = 0;
     ChildShape& shape = *m_shapeVector[index];
-    std::set<std::uint32_t> touching;
-    collectTouching(shape, touching);
-    touching.erase(static_cast<std::uint32_t>(index));
-    for (std::uint32_t j : touching) {
-        shape.m_neighbourSet.insert(j);
-        m_shapeVector[j]->m_neighbourSet.insert(static_cast<std::uint32_t>(index));
-    }
+    // The shape itself is never collected, so its own set can take the result directly.
+    collectTouching(shape, shape.m_neighbourSet);
+    for (std::uint32_t j : shape.m_neighbourSet) m_shapeVector[j]->m_neighbourSet.insert(static_cast<std::uint32_t>(index));
 }
 
 void RigidBody::collectNeighboursOf(ChildShape& shape) const
@@ -447,54 +446,64 @@ void RigidBody::collectJoints(JointSet& joints, bool skipBSide) const
 
 // ---- Split --------------------------------------------------------------------------------------
 
-void RigidBody::floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels)
+std::int32_t RigidBody::labelShapeGroups(std::vector<std::int32_t>& labels) const
 {
-    std::vector<std::int32_t> members;
-    std::vector<std::int32_t> pending{start};
-    labels[start] = group;
-    while (!pending.empty()) {
-        const std::int32_t i = pending.back();
-        pending.pop_back();
-        members.push_back(i);
-        for (std::uint32_t n : m_shapeVector[i]->m_neighbourSet) {
-            if (n >= labels.size() || labels[n] != 0) continue;
-            labels[n] = group;
-            pending.push_back(static_cast<std::int32_t>(n));
+    labels.assign(m_shapeVector.size(), 0);
+    std::vector<std::int32_t> pending;
+    std::int32_t group = 0;
+    for (std::size_t start = 0; start < labels.size(); ++start) {
+        if (labels[start] != 0) continue;
+        labels[start] = ++group;
+        pending.push_back(static_cast<std::int32_t>(start));
+        while (!pending.empty()) {
+            const std::int32_t i = pending.back();
+            pending.pop_back();
+            for (std::uint32_t n : m_shapeVector[i]->m_neighbourSet) {
+                if (n >= labels.size() || labels[n] != 0) continue;
+                labels[n] = group;
+                pending.push_back(static_cast<std::int32_t>(n));
+            }
         }
     }
-    // A set built from a sorted range takes each member at its end in constant time.
-    std::sort(members.begin(), members.end());
-    m_shapeGroups.emplace_hint(m_shapeGroups.end(), group, std::set<std::int32_t>(members.begin(), members.end()));
+    return group;
 }
 
 std::int32_t RigidBody::computeShapeGroups()
 {
-    std::vector<std::int32_t> labels(m_shapeVector.size(), 0);
+    std::vector<std::int32_t> labels;
+    const std::int32_t groups = labelShapeGroups(labels);
+    // Members gathered in index order are sorted, and a set built from a sorted range takes each
+    // at its end in constant time.
+    std::vector<std::vector<std::int32_t>> members(static_cast<std::size_t>(groups));
+    for (std::size_t i = 0; i < labels.size(); ++i) members[labels[i] - 1].push_back(static_cast<std::int32_t>(i));
     m_shapeGroups.clear();
-    std::int32_t group = 0;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i] == 0) floodGroup(static_cast<std::int32_t>(i), ++group, labels);
+    for (std::int32_t group = 1; group <= groups; ++group) {
+        const auto& list = members[group - 1];
+        m_shapeGroups.emplace_hint(m_shapeGroups.end(), group, std::set<std::int32_t>(list.begin(), list.end()));
     }
-    return static_cast<std::int32_t>(m_shapeGroups.size());
+    return groups;
 }
 
 bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
 {
-    if (computeShapeGroups() < 2) return false;
-    auto last = std::prev(m_shapeGroups.end());
-    // Taken out of the map rather than copied: a group can hold most of a large body.
-    const std::set<std::int32_t> indexes = std::move(last->second);
-    m_shapeGroups.erase(last);
+    if (m_groupsAfterSplit == 1) return false;
+    // The groups' flat labels are all a split needs; the group sets of computeShapeGroups would
+    // allocate a node per shape of the body on every pass.
+    std::vector<std::int32_t> labels;
+    const std::int32_t last = labelShapeGroups(labels);
+    if (last < 2) return false;
 
-    // Highest index first: a removal moves only the last shape into the freed slot, so every index
-    // still to be removed stays valid.
+    // Highest index first: a removal moves only the last shape into the freed slot, and that
+    // shape is then of another group, so every index still to be visited holds its own shape.
     const std::shared_ptr<RigidBody> self = getSelfAs<RigidBody>();
-    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
-        ShapePtr shape = getShape(*it);
+    for (std::size_t i = labels.size(); i-- > 0;) {
+        if (labels[i] != last) continue;
+        ShapePtr shape = getShape(static_cast<std::int32_t>(i));
         if (!shape) continue;
         detachShapeThroughRegistry(shape, self, true);
-        removedShapeList.push_back(shape);
+        removedShapeList.push_back(std::move(shape));
     }
+    m_groupsAfterSplit = last - 1;
     VORLIX_ASSERT(removedShapeList.size() > 0);
     return true;
 }

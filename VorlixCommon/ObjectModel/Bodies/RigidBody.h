@@ -184,19 +184,28 @@ private:
         Vec3i high;
         bool large = false;
     };
-    void indexShape(const ChildShape& shape);
-    void unindexShape(const ChildShape& shape);
+    // Both take the shape at that index of m_shapeVector.
+    void indexShape(std::int32_t index);
+    void unindexShape(std::int32_t index);
     // Calls visit(candidate) for every shape of the body that may touch the box [low, high).
     template <typename Visit>
     void forEachCandidateNear(const Vec3i& low, const Vec3i& high, Visit&& visit) const;
-    void collectTouching(const ChildShape& shape, std::set<std::uint32_t>& touching) const;
+    void collectTouching(const ChildShape& shape, NeighbourSet& touching) const;
 
     void eraseShapeAt(std::int32_t index);
-    void floodGroup(std::int32_t start, std::int32_t group, std::vector<std::int32_t>& labels);
+    // Labels every shape with its group (1, 2, ... numbered in the order of their lowest shape
+    // index) and returns the number of groups.
+    std::int32_t labelShapeGroups(std::vector<std::int32_t>& labels) const;
 
     FlatHashMap<Vec3i, const ChildShape*> m_cellShapes;
-    FlatHashMap<const ChildShape*, IndexedExtent> m_indexedExtents;
+    // The extent each shape was filed under, by shape index like m_shapeVector: a shape that has
+    // moved is taken out of the cells it covered before.
+    std::vector<IndexedExtent> m_indexedExtents;
     std::set<const ChildShape*> m_largeShapes;
+    // After a split pass: how many groups the shapes left behind form, 0 when unknown. A whole
+    // group leaving does not change how the others connect, so the pass that ends a split need
+    // not walk the body again; any other change of the shapes makes the count unknown.
+    std::int32_t m_groupsAfterSplit = 0;
 };
 
 // The registry's detach and attach (ChildShapeLinks) when it is installed, else the body's own
