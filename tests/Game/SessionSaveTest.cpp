@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "game/Services/GameAudioManager.h"
 #include "platform/audio/AudioDevice.h"
@@ -375,6 +377,12 @@ TEST_F(DISABLED_SessionSaveChild, ShowsAFailedSaveAndCatchesUpLater)
                                                                    firstShape(true), 0xFF00FF00u, {1, 1, 1})),
                                   block, true);
     runFrames(10);
+    // The save runs in the background: on a busy machine it may not have failed yet. A bound
+    // against a hang, not a speed limit.
+    for (int waited = 0; waited < 1000 && popUps.pending().empty(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        runFrames(1);
+    }
     std::vector<PopUpMessage> shown = popUps.pending();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "DATABASE_ERROR_MESSAGE");
