@@ -142,12 +142,17 @@ void CreationManager::setVisibleWorld(std::uint16_t worldId)
     m_iVisibleWorldId = worldId;
 }
 
+CreationManager::WorldInstance* CreationManager::drawnBodyWorld(std::uint16_t worldId, const std::shared_ptr<RigidBody>& body)
+{
+    if (!body || body->isGhost() || m_pTransformManager == nullptr)
+        return nullptr;
+    return lookUp(worldId);
+}
+
 void CreationManager::addBody(std::uint16_t worldId, const std::shared_ptr<RigidBody>& body)
 {
-    if (!body || body->isGhost())
-        return;
-    WorldInstance* instance = lookUp(worldId);
-    if (instance == nullptr || m_pTransformManager == nullptr)
+    WorldInstance* instance = drawnBodyWorld(worldId, body);
+    if (instance == nullptr)
         return;
     const auto id = static_cast<std::uint32_t>(body->getId());
     std::uint32_t existing = 0;
@@ -164,10 +169,8 @@ void CreationManager::addBody(std::uint16_t worldId, const std::shared_ptr<Rigid
 
 void CreationManager::removeBody(std::uint16_t worldId, const std::shared_ptr<RigidBody>& body)
 {
-    if (!body || body->isGhost())
-        return;
-    WorldInstance* instance = lookUp(worldId);
-    if (instance == nullptr || m_pTransformManager == nullptr)
+    WorldInstance* instance = drawnBodyWorld(worldId, body);
+    if (instance == nullptr)
         return;
     const auto id = static_cast<std::uint32_t>(body->getId());
     instance->batchManager->removeShapeGridData(id);

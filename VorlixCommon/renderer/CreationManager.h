@@ -84,6 +84,8 @@ public:
 private:
     // Asserts on kNoWorld; null for a world without an instance.
     WorldInstance* lookUp(std::uint16_t worldId);
+    // The world a body is drawn in: none for ghosts, unknown worlds or without a transform table.
+    WorldInstance* drawnBodyWorld(std::uint16_t worldId, const std::shared_ptr<RigidBody>& body);
     void applyBlockChanges(WorldInstance& instance);
     void animate(WorldInstance& instance, float dt);
 

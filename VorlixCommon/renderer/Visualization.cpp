@@ -1,5 +1,7 @@
 #include "VorlixCommon/renderer/Visualization.h"
 
+#include <optional>
+
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
 #include "VorlixCommon/renderer/GLDevice.h"
@@ -77,31 +79,34 @@ void BoxMarker::set(std::uint32_t shown, const Vec3i& size, const glm::mat4& m)
     m_position = translationOf(m);
 }
 
+namespace {
+
+// Hides a marker's one-node renderable, or places the node and shows it; without a scale the
+// node keeps its own.
+void placeMarker(rend::Renderable& renderable, bool shown, const glm::vec3& position, const glm::quat& rotation,
+                 const std::optional<glm::vec3>& scale)
+{
+    renderable.m_uVisible = shown ? 1 : 0;
+    if (!shown)
+        return;
+    Transform& node = renderable.m_transforms[0];
+    node.setPosition(position);
+    node.setRotation(rotation);
+    if (scale)
+        node.setScale(*scale);
+}
+
+}  // namespace
+
 void BoxMarker::update()
 {
-    if (m_uShown == 0) {
-        m_renderable.m_uVisible = 0;
-        return;
-    }
-    Transform& node = m_renderable.m_transforms[0];
-    node.setPosition(m_position);
-    node.setRotation(m_rotation);
-    node.setScale(glm::vec3(float(m_size.x), float(m_size.y), float(m_size.z)));
-    m_renderable.m_uVisible = 1;
+    placeMarker(m_renderable, m_uShown != 0, m_position, m_rotation, glm::vec3(float(m_size.x), float(m_size.y), float(m_size.z)));
 }
 
 void MeshMarker::update()
 {
-    if (m_uShown == 0) {
-        m_renderable.m_uVisible = 0;
-        return;
-    }
-    Transform& node = m_renderable.m_transforms[0];
-    node.setPosition(m_position);
-    node.setRotation(m_rotation);
-    if (m_bQuarterScale)
-        node.setScale(glm::vec3(0.25f));
-    m_renderable.m_uVisible = 1;
+    placeMarker(m_renderable, m_uShown != 0, m_position, m_rotation,
+                m_bQuarterScale ? std::optional<glm::vec3>(glm::vec3(0.25f)) : std::nullopt);
 }
 
 // ---- Visualization ------------------------------------------------------------------------------
