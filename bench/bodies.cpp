@@ -20,6 +20,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "platform/memory/HeapPolicy.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ double medianOf(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    // As the game does at its start (see the heap policy).
+    platform::memory::keepFreedMemory();
     // The body code runs on the server only; the manager's existence is the server test.
     NetObjManager server;
 

@@ -34,6 +34,7 @@
 #include "VorlixCommon/Physics/ParallelRange.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "platform/memory/HeapPolicy.h"
 #include "platform/tasks/TaskLayer.h"
 
 namespace {
@@ -309,6 +310,8 @@ int profileOne(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // As the game does at its start (see the heap policy).
+    platform::memory::keepFreedMemory();
     if (argc > 1 && std::string(argv[1]) == "profile") return profileOne(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;

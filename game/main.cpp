@@ -15,6 +15,7 @@
 #include "game/Application/Vorlix.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/memory/HeapPolicy.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
@@ -66,6 +67,7 @@ void useSystemLocale()
 
 int main(int argc, char** argv)
 {
+    platform::memory::keepFreedMemory();
     useSystemLocale();
 
     std::unique_ptr<platform::crash::CrashReporter> crashReporter;

@@ -1,6 +1,7 @@
-// The body's flat cell map against a standard map under the same random inserts, overwrites and
-// erases, with hashes that spread keys well, that put them in long runs, and that send every key
-// to one slot (so runs wrap past the end of the table and erasing has to shift entries back).
+// The body's flat cell map against a standard map under the same random inserts, overwrites,
+// erases and conditional erases, with hashes that spread keys well, that put them in long runs,
+// and that send every key to one slot (so runs wrap past the end of the table and erasing has to
+// shift entries back).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -38,8 +39,14 @@ TYPED_TEST(FlatHashMapTest, AgreesWithStandardMap)
         if (what < 5) {
             flat[key] = step;
             reference[key] = step;
-        } else if (what < 9) {
+        } else if (what < 7) {
             EXPECT_EQ(flat.erase(key), reference.erase(key) == 1) << "step " << step;
+        } else if (what < 9) {
+            // Erased only when the value filed passes: here, when it is even.
+            const auto it = reference.find(key);
+            const bool passes = it != reference.end() && it->second % 2 == 0;
+            if (passes) reference.erase(it);
+            EXPECT_EQ(flat.eraseIf(key, [](int value) { return value % 2 == 0; }), passes) << "step " << step;
         } else {
             const int* found = flat.find(key);
             const auto expected = reference.find(key);

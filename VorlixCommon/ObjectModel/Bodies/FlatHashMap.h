@@ -4,8 +4,9 @@
 // keeps tens of thousands of entries; node-based maps spent most of the build in the allocator
 // and in cache misses that grew with the plate.
 //
-// Linear probing over a power-of-two table kept at most half full. Erasing shifts the entries
-// that follow back into the hole, so no deleted markers pile up and lookups stay short.
+// Linear probing over a power-of-two table kept at most three quarters full: a fuller table keeps
+// a large body's index in the processor's cache, and probes stay short. Erasing shifts the
+// entries that follow back into the hole, so no deleted markers pile up.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     // The value filed under key, made default when missing.
     Value& operator[](const Key& key)
     {
-        if ((m_count + 1) * 2 > m_slots.size()) grow();
+        if ((m_count + 1) * 4 > m_slots.size() * 3) grow();
         std::size_t i = home(key);
         for (; m_slots[i].used; i = next(i)) {
             if (m_slots[i].key == key) return m_slots[i].value;
@@ -55,12 +56,21 @@ public:
     // False when the key was not there.
     bool erase(const Key& key)
     {
+        return eraseIf(key, [](const Value&) { return true; });
+    }
+
+    // Erases the key if its value passes the test, in one walk of the table. False when the key
+    // was not there or its value failed.
+    template <typename Test>
+    bool eraseIf(const Key& key, Test&& test)
+    {
         if (m_slots.empty()) return false;
         std::size_t hole = home(key);
         for (;; hole = next(hole)) {
             if (!m_slots[hole].used) return false;
             if (m_slots[hole].key == key) break;
         }
+        if (!test(std::as_const(m_slots[hole].value))) return false;
         // Later entries of the same run move back into the hole unless that would put them
         // before their home slot.
         for (std::size_t i = next(hole); m_slots[i].used; i = next(i)) {

@@ -120,10 +120,16 @@ void RigidBody::eraseShapeAt(std::int32_t index)
 {
     const ShapePtr removed = m_shapeVector[index];
     unindexShape(index);
-    for (std::uint32_t n : removed->m_neighbourSet) {
-        if (n >= m_shapeVector.size()) continue;
-        const bool linked = m_shapeVector[n]->m_neighbourSet.erase(static_cast<std::uint32_t>(index));
-        VORLIX_ASSERT(linked);
+    // A shape of a whole group that is leaving touches only shapes that leave with it: their
+    // links go with them, and nothing that stays needs telling.
+    if (removed.get() == m_leavingWithGroup) {
+        removed->m_neighbourSet.clear();
+    } else {
+        for (std::uint32_t n : removed->m_neighbourSet) {
+            if (n >= m_shapeVector.size()) continue;
+            const bool linked = m_shapeVector[n]->m_neighbourSet.erase(static_cast<std::uint32_t>(index));
+            VORLIX_ASSERT(linked);
+        }
     }
     const auto last = static_cast<std::int32_t>(m_shapeVector.size()) - 1;
     m_shapeVector[index] = m_shapeVector[last];
@@ -219,8 +225,7 @@ void RigidBody::unindexShape(std::int32_t index)
         return;
     }
     forEachCell(extent.low, extent.high, [&](const Vec3i& cell) {
-        const ChildShape* const* entry = m_cellShapes.find(cell);
-        if (entry && *entry == shape) m_cellShapes.erase(cell);
+        m_cellShapes.eraseIf(cell, [&](const ChildShape* filed) { return filed == shape; });
     });
 }
 
@@ -500,7 +505,9 @@ bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
         if (labels[i] != last) continue;
         ShapePtr shape = getShape(static_cast<std::int32_t>(i));
         if (!shape) continue;
+        m_leavingWithGroup = shape.get();
         detachShapeThroughRegistry(shape, self, true);
+        m_leavingWithGroup = nullptr;
         removedShapeList.push_back(std::move(shape));
     }
     m_groupsAfterSplit = last - 1;
