@@ -85,12 +85,16 @@ struct ClaimState {
     {
         for (std::int32_t k = 0; k < participants; ++k) {
             Share& share = shares[(p + k) % participants];
+            // Items are counted done once per share: every thread counting each chunk on the one
+            // shared counter made them queue for its cache line.
+            std::int32_t finished = 0;
             for (std::int32_t first = share.next.fetch_add(chunk, std::memory_order_relaxed); first < share.end;
                  first = share.next.fetch_add(chunk, std::memory_order_relaxed)) {
                 const std::int32_t last = std::min(first + chunk, share.end);
                 (*body)(first, last);
-                done.fetch_add(last - first, std::memory_order_release);
+                finished += last - first;
             }
+            if (finished > 0) done.fetch_add(finished, std::memory_order_release);
         }
     }
 };
