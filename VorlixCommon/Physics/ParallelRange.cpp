@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "VorlixCommon/Physics/SpinLock.h"
 #include "platform/tasks/TaskLayer.h"
 
 std::int32_t g_physicsTaskApi = 0;
@@ -146,7 +147,7 @@ public:
         slot->ticket.store(ticket + 1, std::memory_order_seq_cst);
         for (int spins = 0; slot->inside.load(std::memory_order_seq_cst) > 0; ++spins) {
             if (spins > 64) std::this_thread::yield();
-            else pause();
+            else spinPause();
         }
         slot->taken.store(false, std::memory_order_release);
         return true;
@@ -177,13 +178,6 @@ private:
         std::atomic<bool> sleeping{false};
         std::atomic<std::uint32_t> bell{0};  // rung to wake the helper
     };
-
-    static void pause()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
 
     explicit HelperTeam(unsigned processors)
     {
@@ -226,7 +220,7 @@ private:
             for (int spins = 0; !changed; ++spins) {
                 changed = m_generation.load(std::memory_order_acquire) != seen;
                 if ((spins & 63) == 0 && Clock::now() > lookUntil) break;
-                pause();
+                spinPause();
             }
             if (changed) continue;
             const std::uint32_t bell = self.bell.load(std::memory_order_seq_cst);
@@ -245,6 +239,19 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The loop on the helpers, or on the calling thread alone when every offer slot is taken.
+void claimOnHelpers(std::int32_t n, std::int32_t threads, std::int32_t chunk, const std::int32_t* starts,
+                    const std::function<void(std::int32_t, std::int32_t)>& body)
+{
+    s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
+    const std::int32_t chunkSize = chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread));
+    if (!HelperTeam::instance().run(n, threads, chunkSize, starts, body)) body(0, n);
+}
+
+}  // namespace
+
 void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<void(std::int32_t, std::int32_t)>& body,
                    std::int32_t chunk)
 {
@@ -254,10 +261,7 @@ void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<voi
         body(0, n);
         return;
     }
-    s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
-    if (!HelperTeam::instance().run(n, threads, chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread)), nullptr,
-                                    body))
-        body(0, n);
+    claimOnHelpers(n, threads, chunk, nullptr, body);
 }
 
 void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::function<void(std::int32_t, std::int32_t)>& body,
@@ -271,9 +275,7 @@ void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::fun
         body(0, n);
         return;
     }
-    s_dispatchCount.fetch_add(1, std::memory_order_relaxed);
-    const std::int32_t chunkSize = chunk > 0 ? chunk : std::max<std::int32_t>(1, n / (threads * kChunksPerThread));
-    if (!HelperTeam::instance().run(n, threads, chunkSize, starts.data(), body)) body(0, n);
+    claimOnHelpers(n, threads, chunk, starts.data(), body);
 }
 
 void wakeLoopHelpers(std::int32_t threads)

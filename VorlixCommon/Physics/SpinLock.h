@@ -4,6 +4,14 @@
 // parallel step never relies on it.
 #include <atomic>
 
+// Tells the processor the thread is spinning on a value another core will change.
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 class SpinLock {
 public:
     SpinLock() = default;
@@ -14,11 +22,7 @@ public:
     void lock()
     {
         while (m_flag.test_and_set(std::memory_order_acquire)) {
-            while (m_flag.test(std::memory_order_relaxed)) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
+            while (m_flag.test(std::memory_order_relaxed)) spinPause();
         }
     }
     void unlock() { m_flag.clear(std::memory_order_release); }

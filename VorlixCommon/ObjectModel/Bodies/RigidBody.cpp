@@ -85,7 +85,6 @@ void RigidBody::addShape(const ShapePtr& shape)
     if (shape->getCurrentIdx() != -1 || shape->getParentBody()) return;
 
     const auto index = static_cast<std::int32_t>(m_shapeVector.size());
-    m_groupsAfterSplit = 0;
     shape->onAttached(getSelf(), index, m_uWorldId);
     m_shapeVector.push_back(shape);
     if (shape->getShape()) m_mass += shape->getShape()->getMass();
