@@ -1,5 +1,9 @@
 #include "VorlixCommon/Physics/MyCollisionDispatcher.h"
 
+#include <LinearMath/btPoolAllocator.h>
+
+#include <new>
+
 #include "VorlixCommon/Physics/ParallelRange.h"
 
 MyCollisionDispatcher::MyCollisionDispatcher(btCollisionConfiguration* configuration)
@@ -63,24 +67,60 @@ std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
 
 btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)
 {
+    if (m_dispatcherFlags & CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION) {
+        // Only the fixed pool may hold manifolds: the library's own path, all of it in the lock.
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        return btCollisionDispatcher::getNewManifold(b0, b1);
+    }
+    // Made outside the lock, on this thread's heap; only its entry in the shared list is taken in
+    // the lock. A landing creation makes hundreds of manifolds in a step, and with the making in
+    // the lock the threads spent more time waiting for it than colliding.
+    const btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                                  ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                          b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                                  : gContactBreakingThreshold;
+    const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
+    void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
+    auto* manifold = new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
     std::lock_guard<SpinLock> guard(m_manifoldLock);
-    return btCollisionDispatcher::getNewManifold(b0, b1);
+    manifold->m_index1a = m_manifoldsPtr.size();
+    m_manifoldsPtr.push_back(manifold);
+    return manifold;
 }
 
 void MyCollisionDispatcher::releaseManifold(btPersistentManifold* manifold)
 {
-    std::lock_guard<SpinLock> guard(m_manifoldLock);
-    btCollisionDispatcher::releaseManifold(manifold);
+    // Only the thread of the manifold's pair touches its points.
+    clearManifold(manifold);
+    {
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        const int index = manifold->m_index1a;
+        m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[index]->m_index1a = index;
+        m_manifoldsPtr.pop_back();
+    }
+    manifold->~btPersistentManifold();
+    if (m_persistentManifoldPoolAllocator->validPtr(manifold)) {
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        m_persistentManifoldPoolAllocator->freeMemory(manifold);
+    } else {
+        btAlignedFree(manifold);
+    }
 }
 
 void* MyCollisionDispatcher::allocateCollisionAlgorithm(int size)
 {
-    std::lock_guard<SpinLock> guard(m_manifoldLock);
-    return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    // The heap serves each thread from its own arena; the library's pool would need the lock.
+    return btAlignedAlloc(static_cast<std::size_t>(size), 16);
 }
 
 void MyCollisionDispatcher::freeCollisionAlgorithm(void* ptr)
 {
-    std::lock_guard<SpinLock> guard(m_manifoldLock);
-    btCollisionDispatcher::freeCollisionAlgorithm(ptr);
+    if (!ptr) return;
+    if (m_collisionAlgorithmPoolAllocator->validPtr(ptr)) {
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        m_collisionAlgorithmPoolAllocator->freeMemory(ptr);
+    } else {
+        btAlignedFree(ptr);
+    }
 }

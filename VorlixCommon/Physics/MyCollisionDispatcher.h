@@ -23,10 +23,11 @@ public:
     std::int64_t collisionWorkNs(int pairCount);
 
     // The library's pools and manifold list are shared by every near callback and are not
-    // thread-safe in the library build we link, so creation and release are serialised here.
-    // Compound bodies make and drop hundreds of child manifolds a step as their parts come into
-    // and out of reach, each in well under a microsecond: a sleeping lock made the threads
-    // queue in the kernel for them.
+    // thread-safe in the library build we link. Manifolds and collision algorithms are made on
+    // the calling thread's heap instead, and only the shared manifold list (and a return to the
+    // pools, for what was made there) is taken under a lock. Compound bodies make and drop
+    // hundreds of child manifolds a step as their parts come into and out of reach, each in well
+    // under a microsecond: a sleeping lock made the threads queue in the kernel for them.
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
     void releaseManifold(btPersistentManifold* manifold) override;
     void* allocateCollisionAlgorithm(int size) override;

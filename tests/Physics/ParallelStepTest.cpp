@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "PhysicsTestSupport.h"
@@ -383,6 +384,36 @@ TEST(ParallelStep, IndependentIslandsMatchASerialStepExactly)
     std::size_t differing = 0;
     for (std::size_t i = 0; i < serial.size(); ++i) differing += serial[i] != parallel[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
+}
+
+// Manifolds are made and dropped by many threads at once in the narrow phase: the shared list
+// must end up holding each live one exactly once, at the place it records, and be empty once
+// the bodies are gone, whether manifolds come from the heap or (when the dispatcher is told to)
+// only from the fixed pool.
+TEST(ParallelStep, ManifoldsMadeOnManyThreadsStayListedOnceAndAllGoWithTheirBodies)
+{
+    for (const bool poolOnly : {false, true}) {
+        SCOPED_TRACE(poolOnly ? "pool only" : "heap");
+        IslandScene scene(kPhysicsTaskApiParallel);
+        btDispatcher* dispatcher = scene.physics.getDynamicsWorld()->getDispatcher();
+        auto* collisionDispatcher = static_cast<btCollisionDispatcher*>(dispatcher);
+        if (poolOnly) {
+            collisionDispatcher->setDispatcherFlags(collisionDispatcher->getDispatcherFlags() |
+                                                    btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
+        }
+        stepFrames(scene.physics, 40);
+        const int count = dispatcher->getNumManifolds();
+        EXPECT_GE(count, IslandScene::kIslands);
+        std::set<const btPersistentManifold*> seen;
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+            EXPECT_EQ(manifold->m_index1a, i);
+            EXPECT_TRUE(seen.insert(manifold).second);
+        }
+        for (auto& proxy : scene.bodies.proxies) scene.physics.removeBodyPhysics(proxy);
+        scene.bodies.proxies.clear();
+        EXPECT_EQ(dispatcher->getNumManifolds(), 0);
+    }
 }
 
 // Runs in a child limited to one processor (see the next test); skipped in a normal run.
