@@ -21,10 +21,18 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
     btNearCallback nearCallback = getNearCallback();
     const std::int32_t threads = threadsForWork(collisionWorkNs(count));
-    if (threads <= 1 || !m_objectShareKeys) {
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) nearCallback(pairs[i], *this, dispatchInfo);
+        return;
+    }
+    // Manifolds made and dropped while the threads collide are listed once they are done.
+    m_placeManifolds.resize(static_cast<std::size_t>(threads));
+    m_deferListing = true;
+    if (!m_objectShareKeys) {
         parallelClaim(count, threads, [&](std::int32_t first, std::int32_t last) {
             for (std::int32_t i = first; i < last; ++i) nearCallback(pairs[i], *this, dispatchInfo);
         });
+        listDeferredManifolds();
         return;
     }
     // A pair goes to the thread that solved its moving body's island last step: the contacts it
@@ -53,7 +61,48 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     parallelClaimShares(m_shareStarts, [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t j = first; j < last; ++j) nearCallback(pairs[m_pairOrder[static_cast<std::size_t>(j)]], *this, dispatchInfo);
     });
+    listDeferredManifolds();
     (void)dispatcher;
+}
+
+void MyCollisionDispatcher::listDeferredManifolds()
+{
+    m_deferListing = false;
+    // New ones first, so that a dropped one swapped into a hole may be a new one as well.
+    for (PlaceManifolds& place : m_placeManifolds) {
+        for (btPersistentManifold* manifold : place.made) {
+            if (manifold->m_index1a == kDroppedUnlisted) continue;
+            manifold->m_index1a = m_manifoldsPtr.size();
+            m_manifoldsPtr.push_back(manifold);
+        }
+        place.made.clear();
+    }
+    for (PlaceManifolds& place : m_placeManifolds) {
+        for (btPersistentManifold* manifold : place.dropped) {
+            if (manifold->m_index1a != kDroppedUnlisted) unlistManifold(manifold);
+            destroyManifold(manifold);
+        }
+        place.dropped.clear();
+    }
+}
+
+void MyCollisionDispatcher::unlistManifold(btPersistentManifold* manifold)
+{
+    const int index = manifold->m_index1a;
+    m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
+    m_manifoldsPtr[index]->m_index1a = index;
+    m_manifoldsPtr.pop_back();
+}
+
+void MyCollisionDispatcher::destroyManifold(btPersistentManifold* manifold)
+{
+    manifold->~btPersistentManifold();
+    if (m_persistentManifoldPoolAllocator->validPtr(manifold)) {
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        m_persistentManifoldPoolAllocator->freeMemory(manifold);
+    } else {
+        btAlignedFree(manifold);
+    }
 }
 
 std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
@@ -72,9 +121,9 @@ btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObj
         std::lock_guard<SpinLock> guard(m_manifoldLock);
         return btCollisionDispatcher::getNewManifold(b0, b1);
     }
-    // Made outside the lock, on this thread's heap; only its entry in the shared list is taken in
-    // the lock. A landing creation makes hundreds of manifolds in a step, and with the making in
-    // the lock the threads spent more time waiting for it than colliding.
+    // Made on this thread's heap. A landing creation makes hundreds of manifolds in a step: with
+    // the making, or even only the listing, in one lock the threads spent more time waiting for
+    // it than colliding, so while they collide each keeps its own list of what it made.
     const btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
                                   ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
                                           b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
@@ -82,6 +131,11 @@ btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObj
     const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
     void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
     auto* manifold = new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
+    if (m_deferListing) {
+        manifold->m_index1a = kMadeUnlisted;
+        m_placeManifolds[static_cast<std::size_t>(currentLoopPlace())].made.push_back(manifold);
+        return manifold;
+    }
     std::lock_guard<SpinLock> guard(m_manifoldLock);
     manifold->m_index1a = m_manifoldsPtr.size();
     m_manifoldsPtr.push_back(manifold);
@@ -92,20 +146,18 @@ void MyCollisionDispatcher::releaseManifold(btPersistentManifold* manifold)
 {
     // Only the thread of the manifold's pair touches its points.
     clearManifold(manifold);
+    if (m_deferListing) {
+        // Kept until the threads are done: it may still be in the shared list, or in this
+        // thread's list of new ones.
+        if (manifold->m_index1a == kMadeUnlisted) manifold->m_index1a = kDroppedUnlisted;
+        m_placeManifolds[static_cast<std::size_t>(currentLoopPlace())].dropped.push_back(manifold);
+        return;
+    }
     {
         std::lock_guard<SpinLock> guard(m_manifoldLock);
-        const int index = manifold->m_index1a;
-        m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
-        m_manifoldsPtr[index]->m_index1a = index;
-        m_manifoldsPtr.pop_back();
+        unlistManifold(manifold);
     }
-    manifold->~btPersistentManifold();
-    if (m_persistentManifoldPoolAllocator->validPtr(manifold)) {
-        std::lock_guard<SpinLock> guard(m_manifoldLock);
-        m_persistentManifoldPoolAllocator->freeMemory(manifold);
-    } else {
-        btAlignedFree(manifold);
-    }
+    destroyManifold(manifold);
 }
 
 void* MyCollisionDispatcher::allocateCollisionAlgorithm(int size)

@@ -24,10 +24,10 @@ public:
 
     // The library's pools and manifold list are shared by every near callback and are not
     // thread-safe in the library build we link. Manifolds and collision algorithms are made on
-    // the calling thread's heap instead, and only the shared manifold list (and a return to the
-    // pools, for what was made there) is taken under a lock. Compound bodies make and drop
-    // hundreds of child manifolds a step as their parts come into and out of reach, each in well
-    // under a microsecond: a sleeping lock made the threads queue in the kernel for them.
+    // the calling thread's heap instead. While the narrow phase runs on several threads, each
+    // thread notes what it makes and drops, and the shared manifold list is brought up to date
+    // once they are done; at any other time it changes under a lock. Compound bodies make and
+    // drop hundreds of child manifolds a step as their parts come into and out of reach.
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
     void releaseManifold(btPersistentManifold* manifold) override;
     void* allocateCollisionAlgorithm(int size) override;
@@ -38,6 +38,24 @@ public:
     void setObjectShareKeys(const std::vector<std::uint16_t>* keys) { m_objectShareKeys = keys; }
 
 private:
+    // Lists what the threads made and drops what they dropped while colliding (on the calling
+    // thread, after the parallel loop).
+    void listDeferredManifolds();
+    // Takes a listed manifold out of the shared list.
+    void unlistManifold(btPersistentManifold* manifold);
+    void destroyManifold(btPersistentManifold* manifold);
+
+    // A manifold's place in the shared list while it is in none: made while the threads
+    // collide, and made and dropped again before they were done.
+    static constexpr int kMadeUnlisted = -1;
+    static constexpr int kDroppedUnlisted = -2;
+    // What one place of the narrow phase's loop made and dropped.
+    struct alignas(64) PlaceManifolds {
+        std::vector<btPersistentManifold*> made;
+        std::vector<btPersistentManifold*> dropped;
+    };
+    std::vector<PlaceManifolds> m_placeManifolds;
+    bool m_deferListing = false;
     SpinLock m_manifoldLock;
     const std::vector<std::uint16_t>* m_objectShareKeys = nullptr;
     std::vector<std::int32_t> m_pairShares, m_shareStarts, m_pairOrder;

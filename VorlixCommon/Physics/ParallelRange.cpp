@@ -19,6 +19,8 @@ std::atomic<std::uint64_t> s_dispatchCount{0};
 // A thread claims about this many chunks of a loop's items in all: small enough that the
 // threads finish close together, large enough that claiming stays a small share of the work.
 constexpr std::int32_t kChunksPerThread = 8;
+
+thread_local std::int32_t t_loopPlace = 0;
 }  // namespace
 
 void parallelRange(std::int32_t n, std::int32_t grain, const std::function<void(std::int32_t, std::int32_t)>& body)
@@ -84,6 +86,8 @@ struct ClaimState {
     // Participant p: its own share, then everyone else's, from the next one on.
     void claimAll(std::int32_t p)
     {
+        const std::int32_t outerPlace = t_loopPlace;
+        t_loopPlace = p;
         for (std::int32_t k = 0; k < participants; ++k) {
             Share& share = shares[(p + k) % participants];
             // Items are counted done once per share: every thread counting each chunk on the one
@@ -97,6 +101,7 @@ struct ClaimState {
             }
             if (finished > 0) done.fetch_add(finished, std::memory_order_release);
         }
+        t_loopPlace = outerPlace;
     }
 };
 
@@ -276,6 +281,11 @@ void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::fun
         return;
     }
     claimOnHelpers(n, threads, chunk, starts.data(), body);
+}
+
+std::int32_t currentLoopPlace()
+{
+    return t_loopPlace;
 }
 
 void wakeLoopHelpers(std::int32_t threads)

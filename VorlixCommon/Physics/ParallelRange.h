@@ -42,6 +42,10 @@ void parallelClaim(std::int32_t n, std::int32_t threads, const std::function<voi
 void parallelClaimShares(const std::vector<std::int32_t>& starts, const std::function<void(std::int32_t first, std::int32_t last)>& body,
                          std::int32_t chunk = 0);
 
+// The calling thread's place in the claimed loop it is working in: 0 for the thread that started
+// the loop, and outside any loop; h for helper h.
+std::int32_t currentLoopPlace();
+
 // Wakes the threads that loops of `threads` threads (as threadsForWork gives) will want, so that
 // they are up when the first such loop comes: a sleeping thread takes far longer to wake than a
 // loop of a small scene takes. Nothing outside parallel mode.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -198,6 +200,33 @@ TEST(ParallelClaim, GivenSharesCoverEveryItemOnce)
                 EXPECT_EQ(visits[i].load(), 1) << "item " << i << " of " << starts.back() << " in " << starts.size() - 1 << " shares";
         }
     }
+}
+
+// Each thread in a loop has a place of its own below the loop's thread count, the thread that
+// started the loop place 0 (as it has outside any loop): per-place lists need no lock.
+TEST(ParallelClaim, EachThreadHasItsOwnPlaceInALoop)
+{
+    TaskApiScope parallel(kPhysicsTaskApiParallel);
+    EXPECT_EQ(currentLoopPlace(), 0);
+    constexpr std::int32_t kThreads = 4;
+    std::mutex lock;
+    std::vector<std::pair<std::int32_t, std::thread::id>> seen;
+    const std::thread::id caller = std::this_thread::get_id();
+    parallelClaim(4000, kThreads, [&](std::int32_t first, std::int32_t last) {
+        volatile double sink = 0;
+        for (std::int32_t i = first; i < last; ++i) sink = sink + std::sqrt(double(i));
+        std::lock_guard<std::mutex> guard(lock);
+        seen.emplace_back(currentLoopPlace(), std::this_thread::get_id());
+    });
+    std::map<std::int32_t, std::thread::id> threadOfPlace;
+    for (const auto& [place, thread] : seen) {
+        EXPECT_GE(place, 0);
+        EXPECT_LT(place, kThreads);
+        if (place == 0) EXPECT_EQ(thread, caller);
+        const auto [it, added] = threadOfPlace.emplace(place, thread);
+        if (!added) EXPECT_EQ(it->second, thread) << "place " << place << " was taken by two threads";
+    }
+    EXPECT_EQ(currentLoopPlace(), 0);
 }
 
 // A helper may be held up for a long time (busy in another loop, or not given a processor): a
