@@ -68,7 +68,8 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
 void MyCollisionDispatcher::listDeferredManifolds()
 {
     m_deferListing = false;
-    // New ones first, so that a dropped one swapped into a hole may be a new one as well.
+    // The new ones are listed first: taking a dropped one out then moves the last of the list,
+    // new or old, into its place.
     for (PlaceManifolds& place : m_placeManifolds) {
         for (btPersistentManifold* manifold : place.made) {
             if (manifold->m_index1a == kDroppedUnlisted) continue;
