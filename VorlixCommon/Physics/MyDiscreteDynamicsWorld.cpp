@@ -286,6 +286,61 @@ private:
 
 }  // namespace
 
+void MyDiscreteDynamicsWorld::calculateSimulationIslands()
+{
+    BT_PROFILE("calculateSimulationIslands");
+    btUnionFind& unionFind = m_islandManager->getUnionFind();
+    const int objectCount = m_collisionObjects.size();
+    // The moving objects are numbered in world order. The library keeps the number in each
+    // object's island tag while it joins them; here it stays in our own array.
+    m_unionIndex.assign(static_cast<std::size_t>(objectCount), -1);
+    int elementCount = 0;
+    for (int i = 0; i < objectCount; ++i) {
+        if (!m_collisionObjects[i]->isStaticOrKinematicObject()) m_unionIndex[static_cast<std::size_t>(i)] = elementCount++;
+    }
+    unionFind.reset(elementCount);
+    const auto elementOf = [&](const btCollisionObject* object) {
+        const int index = object->getWorldArrayIndex();
+        return index >= 0 && index < objectCount ? m_unionIndex[static_cast<std::size_t>(index)] : -1;
+    };
+    const auto join = [&](const btCollisionObject* a, const btCollisionObject* b) {
+        const int ea = elementOf(a);
+        const int eb = elementOf(b);
+        if (ea >= 0 && eb >= 0) unionFind.unite(ea, eb);
+    };
+    btOverlappingPairCache* pairCache = getPairCache();
+    const int pairCount = pairCache->getNumOverlappingPairs();
+    btBroadphasePair* pairs = pairCount ? pairCache->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < pairCount; ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        if (a && a->mergesSimulationIslands() && b && b->mergesSimulationIslands()) join(a, b);
+    }
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+        const btPersistentManifold* manifold = m_predictiveManifolds[i];
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject()) join(a, b);
+    }
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* constraint = m_constraints[i];
+        if (!constraint->isEnabled()) continue;
+        const btRigidBody& a = constraint->getRigidBodyA();
+        const btRigidBody& b = constraint->getRigidBodyB();
+        if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) join(&a, &b);
+    }
+    for (int i = 0; i < objectCount; ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        const int element = m_unionIndex[static_cast<std::size_t>(i)];
+        const int tag = element >= 0 ? unionFind.find(element) : -1;
+        const int companion = element >= 0 ? -1 : -2;
+        if (element >= 0) unionFind.getElement(element).m_sz = i;
+        if (object->getIslandTag() != tag) object->setIslandTag(tag);
+        if (object->getCompanionId() != companion) object->setCompanionId(companion);
+        if (object->getHitFraction() != btScalar(1)) object->setHitFraction(btScalar(1));
+    }
+}
+
 void MyDiscreteDynamicsWorld::buildIslands(btDispatcher* dispatcher)
 {
     BT_PROFILE("buildIslands");

@@ -63,6 +63,13 @@ public:
     // islands concurrently); integrateTransforms then leaves them alone.
     void integrateIslandBodies(const PhysicsIsland& island, btScalar timeStep);
 
+    // Joins the moving objects into simulation islands as the library does (over overlapping
+    // pairs, predictive contacts and enabled constraints) and leaves every object with the same
+    // island tag, companion id and hit fraction, but writes a field only where its value
+    // changes: the objects belong to the threads that solved them last, and rewriting a field
+    // the object already holds would hand its cache line to this thread every step.
+    void calculateSimulationIslands() override;
+
 protected:
     // Wakes the threads the step's first shared loop will want, then steps.
     void internalSingleStepSimulation(btScalar timeStep) override;
@@ -86,6 +93,8 @@ private:
         bool update = false;
     };
     btAlignedObjectArray<ObjectAabb> m_objectAabbs;
+    // Per collision object (world index): its element in the union-find, or -1.
+    std::vector<int> m_unionIndex;
     std::vector<int> m_islandStarts;
     std::vector<btElement> m_sortedElements;
     std::vector<btCollisionObject*> m_islandBodies;

@@ -1,5 +1,7 @@
 // The parallel step: the range loop's inline rule, the solver pool, and independent islands
-// that give the same results stepped in parallel as stepped serially, also on one core.
+// that give the same results stepped in parallel as stepped serially, also on one core, and the
+// island pass that matches the library's.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <sched.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "PhysicsTestSupport.h"
 #include "support/FreshProcess.h"
 
+#include "VorlixCommon/Physics/MyCollisionDispatcher.h"
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
@@ -443,6 +446,102 @@ TEST(ParallelStep, ManifoldsMadeOnManyThreadsStayListedOnceAndAllGoWithTheirBodi
         scene.bodies.proxies.clear();
         EXPECT_EQ(dispatcher->getNumManifolds(), 0);
     }
+}
+
+// Island tags, companion ids, hit fractions and the union-find come out as the library's own
+// island pass leaves them, from the same state: stacks that touch, bodies joined by an enabled
+// constraint but not by a disabled one, a kinematic body that joins nothing, a fast continuous
+// body, and a static ground.
+TEST(SimulationIslands, SameResultAsTheLibraryWithoutRewritingUnchangedFields)
+{
+    struct World : MyDiscreteDynamicsWorld {
+        using MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld;
+        void libraryIslands() { btDiscreteDynamicsWorld::calculateSimulationIslands(); }
+    };
+    btDefaultCollisionConfiguration configuration;
+    MyCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, 0, -10));
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btBoxShape ground(btVector3(50, 50, 1));
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    const auto add = [&](btCollisionShape* shape, float mass, const btVector3& at) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia)));
+        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.addRigidBody(bodies.back().get());
+        return bodies.back().get();
+    };
+    add(&ground, 0, btVector3(0, 0, -1));
+    for (int stack = 0; stack < 3; ++stack) {
+        add(&box, 1, btVector3(float(stack) * 4, 0, 0.5f));
+        add(&box, 1, btVector3(float(stack) * 4, 0, 1.5f));
+    }
+    btRigidBody* a = add(&box, 1, btVector3(0, 10, 0.5f));
+    btRigidBody* b = add(&box, 1, btVector3(3, 10, 0.5f));
+    btRigidBody* c = add(&box, 1, btVector3(0, 20, 0.5f));
+    btRigidBody* d = add(&box, 1, btVector3(3, 20, 0.5f));
+    btPoint2PointConstraint joined(*a, *b, btVector3(1.5f, 0, 0), btVector3(-1.5f, 0, 0));
+    btPoint2PointConstraint disabled(*c, *d, btVector3(1.5f, 0, 0), btVector3(-1.5f, 0, 0));
+    disabled.setEnabled(false);
+    world.addConstraint(&joined);
+    world.addConstraint(&disabled);
+    btRigidBody* kinematic = add(&box, 0, btVector3(10, 10, 0.5f));
+    kinematic->setCollisionFlags(kinematic->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    add(&box, 1, btVector3(10.5f, 10, 1.4f));
+    btRigidBody* fast = add(&box, 1, btVector3(-10, 0, 8));
+    fast->setCcdMotionThreshold(0.01f);
+    fast->setCcdSweptSphereRadius(0.4f);
+    fast->setLinearVelocity(btVector3(0, 0, -200));
+    for (int step = 0; step < 3; ++step) world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+
+    struct Fields {
+        int tag, companion;
+        btScalar hitFraction;
+        bool operator==(const Fields& o) const { return tag == o.tag && companion == o.companion && hitFraction == o.hitFraction; }
+    };
+    const auto fields = [&] {
+        std::vector<Fields> out;
+        for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* object = world.getCollisionObjectArray()[i];
+            out.push_back({object->getIslandTag(), object->getCompanionId(), object->getHitFraction()});
+        }
+        return out;
+    };
+    const auto elements = [&] {
+        std::vector<std::pair<int, int>> out;
+        btUnionFind& unionFind = world.getSimulationIslandManager()->getUnionFind();
+        for (int i = 0; i < unionFind.getNumElements(); ++i) out.emplace_back(unionFind.getElement(i).m_id, unionFind.getElement(i).m_sz);
+        return out;
+    };
+    // A state the pass must overwrite: stale tags, a companion id and a hit fraction left over.
+    const auto scramble = [&] {
+        for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+            btCollisionObject* object = world.getCollisionObjectArray()[i];
+            object->setIslandTag(i % 3 == 0 ? 7 : object->getIslandTag());
+            if (i % 4 == 1) object->setCompanionId(5);
+            if (i % 5 == 2) object->setHitFraction(btScalar(0.25));
+        }
+    };
+    scramble();
+    world.libraryIslands();
+    const std::vector<Fields> libraryFields = fields();
+    const std::vector<std::pair<int, int>> libraryElements = elements();
+    scramble();
+    world.calculateSimulationIslands();
+    EXPECT_TRUE(fields() == libraryFields);
+    EXPECT_EQ(elements(), libraryElements);
+    // The stacks, the joined pair and the continuous body's island are real islands here.
+    std::set<int> islands;
+    for (const Fields& f : libraryFields) if (f.tag >= 0) islands.insert(f.tag);
+    EXPECT_GE(islands.size(), 5u);
+    for (int step = 0; step < 3; ++step) world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+    world.removeConstraint(&joined);
+    world.removeConstraint(&disabled);
+    for (auto& body : bodies) world.removeRigidBody(body.get());
 }
 
 // Runs in a child limited to one processor (see the next test); skipped in a normal run.
