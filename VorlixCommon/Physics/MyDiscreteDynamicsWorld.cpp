@@ -253,6 +253,53 @@ void MyDiscreteDynamicsWorld::integrateIslandBodies(const PhysicsIsland& island,
         if (count == 64) flush();
     }
     flush();
+    if (!m_activationWithIslands) return;
+    // With no actions to run in between, each body's sleep timer and state follow its move on
+    // this thread, whose cache holds its new velocities.
+    for (int i = 0; i < island.numBodies; ++i) {
+        btRigidBody* body = btRigidBody::upcast(island.bodies[i]);
+        if (!body) continue;
+        const int index = body->getWorldArrayIndex();
+        if (index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
+            m_integratedWithIsland[static_cast<std::size_t>(index)])
+            updateBodyActivation(body, timeStep);
+    }
+}
+
+void MyDiscreteDynamicsWorld::updateBodyActivation(btRigidBody* body, btScalar timeStep)
+{
+    body->updateDeactivation(timeStep);
+    if (!body->wantsSleeping()) {
+        if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
+        return;
+    }
+    if (body->isStaticOrKinematicObject()) {
+        body->setActivationState(ISLAND_SLEEPING);
+        return;
+    }
+    if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+    if (body->getActivationState() == ISLAND_SLEEPING) {
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->setLinearVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void MyDiscreteDynamicsWorld::updateActivationState(btScalar timeStep)
+{
+    BT_PROFILE("updateActivationState");
+    const bool withIslands = m_activationWithIslands;
+    m_activationWithIslands = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        if (withIslands) {
+            const int index = body->getWorldArrayIndex();
+            if (index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
+                m_integratedWithIsland[static_cast<std::size_t>(index)])
+                continue;
+        }
+        updateBodyActivation(body, timeStep);
+    }
 }
 
 namespace {
@@ -532,6 +579,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     if (auto* myDispatcher = dynamic_cast<MyCollisionDispatcher*>(dispatcher)) myDispatcher->setObjectShareKeys(&m_objectShareKeys);
 
     m_integratedWithIsland.assign(static_cast<std::size_t>(objects.size()), 0);
+    m_activationWithIslands = m_actions.size() == 0;
     SolverIslandCallback callback(this, m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
     parallelIslandDispatch(m_islands, callback);
     m_mostIslandThreads = std::max(m_mostIslandThreads, lastIslandDispatchThreadCount());

@@ -71,6 +71,10 @@ public:
     void calculateSimulationIslands() override;
 
 protected:
+    // Bodies moved on with their islands had their sleep timers and states updated there, on
+    // their islands' threads, when the world has no actions (which the library runs between
+    // moving the bodies and this pass); the rest are updated here as the library does.
+    void updateActivationState(btScalar timeStep) override;
     // Wakes the threads the step's first shared loop will want, then steps.
     void internalSingleStepSimulation(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
@@ -86,6 +90,8 @@ private:
     void buildIslands(btDispatcher* dispatcher);
 
     void splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain);
+    // One body's part of the activation pass.
+    static void updateBodyActivation(btRigidBody* body, btScalar timeStep);
 
     struct ObjectAabb {
         btVector3 min;
@@ -104,6 +110,8 @@ private:
     std::vector<PhysicsIsland> m_serialIslands;
     // Per collision object (world index): moved on with its island this step.
     std::vector<std::uint8_t> m_integratedWithIsland;
+    // This step's islands updated their bodies' activation as well.
+    bool m_activationWithIslands = false;
     // Per collision object (world index): where its island stood among last step's islands.
     std::vector<std::uint16_t> m_objectShareKeys;
     std::int32_t m_lastIslandCount = 0;

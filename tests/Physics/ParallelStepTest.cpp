@@ -544,6 +544,76 @@ TEST(SimulationIslands, SameResultAsTheLibraryWithoutRewritingUnchangedFields)
     for (auto& body : bodies) world.removeRigidBody(body.get());
 }
 
+// Each body's sleep timer, state and velocities come out of the activation pass as the
+// library's own pass leaves them, for bodies moving, slowing, asleep, kept awake, kinematic and
+// out of the simulation.
+TEST(SimulationIslands, BodyActivationMatchesTheLibrary)
+{
+    struct World : MyDiscreteDynamicsWorld {
+        using MyDiscreteDynamicsWorld::MyDiscreteDynamicsWorld;
+        void libraryActivation(btScalar step) { btDiscreteDynamicsWorld::updateActivationState(step); }
+        void ourActivation(btScalar step) { updateActivationState(step); }
+    };
+    btDefaultCollisionConfiguration configuration;
+    MyCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world(&dispatcher, &broadphase, &solver, &configuration);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    struct Case {
+        int state;
+        bool kinematic;
+        btVector3 velocity;
+        btScalar deactivationTime;
+    };
+    const btVector3 still(0, 0, 0), slow(0.01f, 0, 0), fast(5, 0, 0);
+    const Case cases[] = {
+        {ACTIVE_TAG, false, fast, 1.0f},        {ACTIVE_TAG, false, slow, 0.5f},
+        {ACTIVE_TAG, false, slow, 3.0f},        {WANTS_DEACTIVATION, false, slow, 3.0f},
+        {WANTS_DEACTIVATION, false, fast, 3.0f}, {ISLAND_SLEEPING, false, slow, 3.0f},
+        {ISLAND_SLEEPING, false, fast, 0.0f},   {DISABLE_DEACTIVATION, false, still, 5.0f},
+        {DISABLE_SIMULATION, false, fast, 0.0f}, {ACTIVE_TAG, true, still, 3.0f},
+        {ACTIVE_TAG, true, fast, 3.0f},         {ISLAND_SLEEPING, true, still, 0.0f},
+    };
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (const Case& c : cases) {
+        btVector3 inertia(0, 0, 0);
+        box.calculateLocalInertia(1, inertia);
+        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(c.kinematic ? 0 : 1, nullptr, &box, inertia)));
+        // A body without mass is static until told otherwise; a static one is in no pass at all.
+        if (c.kinematic)
+            bodies.back()->setCollisionFlags((bodies.back()->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                             btCollisionObject::CF_KINEMATIC_OBJECT);
+        world.addRigidBody(bodies.back().get());
+    }
+    const auto setUp = [&] {
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            btRigidBody& body = *bodies[i];
+            body.forceActivationState(cases[i].state);
+            body.setLinearVelocity(cases[i].velocity);
+            body.setAngularVelocity(cases[i].velocity);
+            body.setDeactivationTime(cases[i].deactivationTime);
+        }
+    };
+    const auto state = [&] {
+        std::vector<float> out;
+        for (const auto& body : bodies) {
+            out.push_back(float(body->getActivationState()));
+            out.push_back(body->getDeactivationTime());
+            for (int a = 0; a < 3; ++a) out.push_back(body->getLinearVelocity()[a]);
+            for (int a = 0; a < 3; ++a) out.push_back(body->getAngularVelocity()[a]);
+        }
+        return out;
+    };
+    setUp();
+    world.libraryActivation(btScalar(1.0 / 60.0));
+    const std::vector<float> library = state();
+    setUp();
+    world.ourActivation(btScalar(1.0 / 60.0));
+    EXPECT_EQ(state(), library);
+    for (auto& body : bodies) world.removeRigidBody(body.get());
+}
+
 // Runs in a child limited to one processor (see the next test); skipped in a normal run.
 TEST(ParallelStep, OneCoreChildSteps)
 {
