@@ -60,7 +60,9 @@ public:
     void updateAabbs() override;
 
     // Moves the plain bodies of a just-solved island on by one step (called for different
-    // islands concurrently); integrateTransforms then leaves them alone.
+    // islands concurrently); integrateTransforms then leaves them alone. In a world without
+    // actions it also updates their sleep timers and states, which updateActivationState then
+    // leaves alone.
     void integrateIslandBodies(const PhysicsIsland& island, btScalar timeStep);
 
     // Joins the moving objects into simulation islands as the library does (over overlapping
