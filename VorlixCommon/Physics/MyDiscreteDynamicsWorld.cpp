@@ -238,8 +238,13 @@ void MyDiscreteDynamicsWorld::integrateIslandBodies(const PhysicsIsland& island,
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btRigidBody* bodies[64];
     int count = 0;
+    // With no actions to run in between, each body's sleep timer and state follow its move on
+    // this thread, whose cache holds its new velocities.
     const auto flush = [&] {
         if (count > 0) integrateTransformsInternal(bodies, count, timeStep);
+        if (m_activationWithIslands) {
+            for (int i = 0; i < count; ++i) updateBodyActivation(bodies[i], timeStep);
+        }
         count = 0;
     };
     for (int i = 0; i < island.numBodies; ++i) {
@@ -253,17 +258,6 @@ void MyDiscreteDynamicsWorld::integrateIslandBodies(const PhysicsIsland& island,
         if (count == 64) flush();
     }
     flush();
-    if (!m_activationWithIslands) return;
-    // With no actions to run in between, each body's sleep timer and state follow its move on
-    // this thread, whose cache holds its new velocities.
-    for (int i = 0; i < island.numBodies; ++i) {
-        btRigidBody* body = btRigidBody::upcast(island.bodies[i]);
-        if (!body) continue;
-        const int index = body->getWorldArrayIndex();
-        if (index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
-            m_integratedWithIsland[static_cast<std::size_t>(index)])
-            updateBodyActivation(body, timeStep);
-    }
 }
 
 void MyDiscreteDynamicsWorld::updateBodyActivation(btRigidBody* body, btScalar timeStep)

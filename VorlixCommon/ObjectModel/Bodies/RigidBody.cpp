@@ -119,16 +119,10 @@ void RigidBody::eraseShapeAt(std::int32_t index)
 {
     const ShapePtr removed = m_shapeVector[index];
     unindexShape(index);
-    // A shape of a whole group that is leaving touches only shapes that leave with it: their
-    // links go with them, and nothing that stays needs telling.
-    if (removed.get() == m_leavingWithGroup) {
-        removed->m_neighbourSet.clear();
-    } else {
-        for (std::uint32_t n : removed->m_neighbourSet) {
-            if (n >= m_shapeVector.size()) continue;
-            const bool linked = m_shapeVector[n]->m_neighbourSet.erase(static_cast<std::uint32_t>(index));
-            VORLIX_ASSERT(linked);
-        }
+    for (std::uint32_t n : removed->m_neighbourSet) {
+        if (n >= m_shapeVector.size()) continue;
+        const bool linked = m_shapeVector[n]->m_neighbourSet.erase(static_cast<std::uint32_t>(index));
+        VORLIX_ASSERT(linked);
     }
     const auto last = static_cast<std::int32_t>(m_shapeVector.size()) - 1;
     m_shapeVector[index] = m_shapeVector[last];
@@ -500,13 +494,16 @@ bool RigidBody::detachLastShapeGroup(std::list<ShapePtr>& removedShapeList)
     // Highest index first: a removal moves only the last shape into the freed slot, and that
     // shape is then of another group, so every index still to be visited holds its own shape.
     const std::shared_ptr<RigidBody> self = getSelfAs<RigidBody>();
+    // A group's links all stay within the group: dropped up front, no removal below has a
+    // neighbour to unlink, and the shapes that stay were never linked to it.
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i] == last) m_shapeVector[i]->m_neighbourSet.clear();
+    }
     for (std::size_t i = labels.size(); i-- > 0;) {
         if (labels[i] != last) continue;
         ShapePtr shape = getShape(static_cast<std::int32_t>(i));
         if (!shape) continue;
-        m_leavingWithGroup = shape.get();
         detachShapeThroughRegistry(shape, self, true);
-        m_leavingWithGroup = nullptr;
         removedShapeList.push_back(std::move(shape));
     }
     m_groupsAfterSplit = last - 1;

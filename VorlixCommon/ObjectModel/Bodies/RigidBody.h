@@ -206,8 +206,6 @@ private:
     // group leaving does not change how the others connect, so the pass that ends a split need
     // not walk the body again; any other change of the shapes makes the count unknown.
     std::int32_t m_groupsAfterSplit = 0;
-    // The shape a split pass is detaching with its whole group, while it does.
-    const ChildShape* m_leavingWithGroup = nullptr;
 };
 
 // The registry's detach and attach (ChildShapeLinks) when it is installed, else the body's own
