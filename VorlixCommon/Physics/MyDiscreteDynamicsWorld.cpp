@@ -217,12 +217,7 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
     splitContinuousBodies(continuous, plain);
-    plain.erase(std::remove_if(plain.begin(), plain.end(),
-                               [&](const btRigidBody* body) {
-                                   const int index = body->getWorldArrayIndex();
-                                   return index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
-                                          m_integratedWithIsland[static_cast<std::size_t>(index)];
-                               }),
+    plain.erase(std::remove_if(plain.begin(), plain.end(), [&](const btRigidBody* body) { return movedWithIsland(body); }),
                 plain.end());
     const std::int32_t count = static_cast<std::int32_t>(plain.size());
     parallelClaim(count, threadsForBodies(count, kIntegrateNs), [&](std::int32_t first, std::int32_t last) {
@@ -260,6 +255,13 @@ void MyDiscreteDynamicsWorld::integrateIslandBodies(const PhysicsIsland& island,
     flush();
 }
 
+bool MyDiscreteDynamicsWorld::movedWithIsland(const btRigidBody* body) const
+{
+    const int index = body->getWorldArrayIndex();
+    return index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
+           m_integratedWithIsland[static_cast<std::size_t>(index)];
+}
+
 void MyDiscreteDynamicsWorld::updateBodyActivation(btRigidBody* body, btScalar timeStep)
 {
     body->updateDeactivation(timeStep);
@@ -286,12 +288,7 @@ void MyDiscreteDynamicsWorld::updateActivationState(btScalar timeStep)
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (!body) continue;
-        if (withIslands) {
-            const int index = body->getWorldArrayIndex();
-            if (index >= 0 && static_cast<std::size_t>(index) < m_integratedWithIsland.size() &&
-                m_integratedWithIsland[static_cast<std::size_t>(index)])
-                continue;
-        }
+        if (withIslands && movedWithIsland(body)) continue;
         updateBodyActivation(body, timeStep);
     }
 }

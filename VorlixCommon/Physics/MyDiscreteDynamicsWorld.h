@@ -92,6 +92,8 @@ private:
     void buildIslands(btDispatcher* dispatcher);
 
     void splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain);
+    // The body was moved on with its island this step.
+    bool movedWithIsland(const btRigidBody* body) const;
     // One body's part of the activation pass.
     static void updateBodyActivation(btRigidBody* body, btScalar timeStep);
 
