@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

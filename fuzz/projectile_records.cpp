@@ -5,7 +5,7 @@
 #include <map>
 
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "support/FuzzSupport.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
 #include "VorlixCommon/Requests/ClientCommunication.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/SaveGame/ObjectRecords.h"
 #include "VorlixCommon/SaveGame/SaveGameInfo.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Projectiles/ProjectileNetRecord.h"
 #include "VorlixCommon/Resources/FontCacheFile.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"

@@ -17,7 +17,7 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
 #include "VorlixCommon/Requests/ClientCommunication.h"
 
 namespace requesttest {

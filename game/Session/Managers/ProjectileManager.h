@@ -1,3 +1,3 @@
 #pragma once
 // The session's projectile system is the engine's ProjectileManager itself.
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"

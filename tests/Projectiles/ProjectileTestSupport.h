@@ -11,8 +11,8 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "support/TestSupport.h"
 
 namespace projectiletest {

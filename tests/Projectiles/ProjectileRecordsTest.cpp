@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/ProjectileNetRecord.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VorlixCommon/Physics/Projectiles/ProjectileWorldState.h"
+#include "VorlixCommon/Projectiles/ProjectileWorldState.h"
 
 #include <set>
 
@@ -10,8 +10,8 @@
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileSweepCallbacks.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileSweepCallbacks.h"
 
 namespace {
 // Below this squared length a tick's sweep has no length (the assertion below reports it).

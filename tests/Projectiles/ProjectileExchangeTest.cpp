@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Physics/Projectiles/ProjectileTestSupport.h"
+#include "Projectiles/ProjectileTestSupport.h"
 
 using namespace projectiletest;
 

@@ -1,4 +1,4 @@
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
 
 #include <algorithm>
 
-#include "VorlixCommon/Physics/Projectiles/LittleEndianFields.h"
+#include "VorlixCommon/Projectiles/LittleEndianFields.h"
 
 using namespace packedfields;
 

@@ -15,11 +15,11 @@
 
 #include <LinearMath/btVector3.h>
 
-#include "VorlixCommon/Physics/Projectiles/ProjectileDefinition.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileInstance.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileInstanceBatch.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileServices.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileWorldState.h"
+#include "VorlixCommon/Projectiles/ProjectileDefinition.h"
+#include "VorlixCommon/Projectiles/ProjectileInstance.h"
+#include "VorlixCommon/Projectiles/ProjectileInstanceBatch.h"
+#include "VorlixCommon/Projectiles/ProjectileServices.h"
+#include "VorlixCommon/Projectiles/ProjectileWorldState.h"
 
 class PhysicsBase;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Physics/Projectiles/ProjectileTestSupport.h"
+#include "Projectiles/ProjectileTestSupport.h"
 #include "VorlixCommon/Constants/ProjectileFiles.h"
 
 using namespace projectiletest;

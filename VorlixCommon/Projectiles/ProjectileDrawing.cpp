@@ -7,7 +7,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 
 namespace {
 // A long frame does not throw the drawn projectiles far along their paths.

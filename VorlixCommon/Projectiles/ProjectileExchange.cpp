@@ -6,7 +6,7 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 
 void ProjectileManager::fire(const std::string& name, std::uint8_t ownerKind, std::uint32_t ownerId,
                              const btVector3& position, const btVector3& velocity, const btVector3& remoteVisualStart,

@@ -1,4 +1,4 @@
-#include "VorlixCommon/Physics/Projectiles/ProjectileSweepCallbacks.h"
+#include "VorlixCommon/Projectiles/ProjectileSweepCallbacks.h"
 
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 

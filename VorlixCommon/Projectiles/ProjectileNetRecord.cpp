@@ -1,6 +1,6 @@
-#include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Projectiles/ProjectileNetRecord.h"
 
-#include "VorlixCommon/Physics/Projectiles/LittleEndianFields.h"
+#include "VorlixCommon/Projectiles/LittleEndianFields.h"
 
 using namespace packedfields;
 

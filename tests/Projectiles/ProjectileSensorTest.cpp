@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Interactables/ControllerTestSupport.h"
-#include "Physics/Projectiles/ProjectileTestSupport.h"
+#include "Projectiles/ProjectileTestSupport.h"
 #include "VorlixCommon/Interactables/ControllerCycle.h"
 #include "VorlixCommon/Interactables/SensorController.h"
 

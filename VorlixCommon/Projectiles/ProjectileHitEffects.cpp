@@ -16,9 +16,9 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
-#include "VorlixCommon/Physics/Projectiles/DestructionRequests.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileHitMath.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/DestructionRequests.h"
+#include "VorlixCommon/Projectiles/ProjectileHitMath.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 
 namespace {
 // Turns masses and sizes into the "Size" parameter of sounds and effects.

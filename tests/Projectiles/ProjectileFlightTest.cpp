@@ -2,8 +2,8 @@
 // does to the body it strikes.
 #include <gtest/gtest.h>
 
-#include "Physics/Projectiles/ProjectileTestSupport.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileHitMath.h"
+#include "Projectiles/ProjectileTestSupport.h"
+#include "VorlixCommon/Projectiles/ProjectileHitMath.h"
 
 using namespace projectiletest;
 using registrytest::at;

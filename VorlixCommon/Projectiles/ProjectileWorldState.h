@@ -11,8 +11,8 @@
 
 #include <LinearMath/btVector3.h>
 
-#include "VorlixCommon/Physics/Projectiles/ProjectileInstance.h"
-#include "VorlixCommon/Physics/Projectiles/ProjectileNetRecord.h"
+#include "VorlixCommon/Projectiles/ProjectileInstance.h"
+#include "VorlixCommon/Projectiles/ProjectileNetRecord.h"
 
 class PhysicsBase;
 class ProjectileManager;
