@@ -10,6 +10,10 @@
 // Only one Database exists in the process at a time: making one puts the SQLite library into its
 // multi-threaded mode, which the library accepts only while no connection is open, and
 // destroying one shuts the library down.
+//
+// The statements of the file format are prepared once per connection, on first use, and reset
+// after each use: a save of thousands of rows would otherwise spend most of its time compiling
+// the same few statements again. close() finalizes them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +23,7 @@
 #include "VorlixCommon/SaveGame/SaveGameTypes.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 class BitStream;
 struct BlobDataKey;
 
@@ -36,11 +41,21 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens read-write; a missing file is created with the schema and a version-22 Game row when
-    // allowCreate is set. An existing file of version 20 gains its uuid blob table; files up to
-    // the current version are compacted. A file of a newer version is opened and left untouched,
-    // so that the caller can refuse it without anything written.
+    // allowCreate is set. An existing file is only read here, whatever its version or state, so
+    // that a caller that refuses it leaves it byte for byte as it was; finishOpen() makes the
+    // writes that belong to opening once the caller has accepted the file. Refused outright,
+    // with the reason in getOpenError(): anything but a regular file (a pipe would block the
+    // open for good), and a file whose structure or indexes are damaged.
     OpenResult open(const std::string& path, std::int32_t& version, bool allowCreate = true);
     bool openReadOnly(const std::string& path, std::int32_t& version);
+    // Why the last open failed, for the player; empty after a successful open.
+    const std::string& getOpenError() const { return m_openError; }
+    // The writes of opening an existing file, for a file the caller has accepted: a version-20
+    // file gains its uuid blob table, and the file is compacted.
+    void finishOpen(std::int32_t version);
+    // SQLite's findings about the open file's pages and indexes, at most a few lines; empty when
+    // the file is whole.
+    std::string checkIntegrity();
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -110,14 +125,22 @@ public:
 
 private:
     class Statement;
+    // The fixed statements of the file format, each prepared at most once per connection.
+    enum class Sql : int;
 
     void initialiseNewFile();
-    void saveBlobRow(const char* sql, const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);
-    void deleteById(const char* sql, std::int32_t id, int line);
-    void findInArea(const char* sql, std::vector<std::int32_t>& ids, std::uint16_t worldId, const Area& area);
-    void loadPerKey(const char* sql, const std::vector<std::int32_t>& keys, std::vector<std::int32_t>* ids,
-                    BitStream& out);
-    void loadAll(const char* sql, BitStream& out, int lengthBytes);
+    bool refuseUnusablePath(const std::string& path, const std::string& expanded);
+    void finalizeStatements();
+    void saveBlobRow(Sql sql, const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);
+    void deleteById(Sql sql, std::int32_t id, int line);
+    void findInArea(Sql sql, std::vector<std::int32_t>& ids, std::uint16_t worldId, const Area& area);
+    void loadPerKey(Sql sql, const std::vector<std::int32_t>& keys, std::vector<std::int32_t>* ids, BitStream& out);
+    void loadAll(Sql sql, BitStream& out, int lengthBytes);
 
     sqlite3* m_db = nullptr;
+    // Indexed by Sql; null until first used. A statement in use is marked busy, so that a use
+    // nested inside another gets a statement of its own instead of resetting the outer one.
+    std::vector<sqlite3_stmt*> m_statements;
+    std::vector<bool> m_statementBusy;
+    std::string m_openError;
 };

@@ -44,19 +44,25 @@ void DatabaseManager::setBlobStores(KeyedBlobStore* script, KeyedBlobStore* gene
 
 void DatabaseManager::createDatabase() { m_database = std::make_shared<Database>(); }
 
+// Until the file is accepted at the end, it is only read: a save refused on the way (newer,
+// damaged, or failing its upgrade) keeps every byte it had.
 bool DatabaseManager::openSaveFile(const std::string& path)
 {
     logInfo("Opening save file: '", path, "'");
     std::int32_t version = 0;
     const Database::OpenResult opened = m_database->open(path, version);
-    if (opened == Database::OpenFailed) throw OpenSaveFailedException("Failed to open save file: '" + path + "'");
+    if (opened == Database::OpenFailed) {
+        const std::string& reason = m_database->getOpenError();
+        throw OpenSaveFailedException(reason.empty() ? "Failed to open save file: '" + path + "'" : reason);
+    }
     if (version > SaveGameVersion) {
         // Written by a newer program: its layouts are unknown here, so nothing may be written.
         m_database->close();
         throw VersionMismatchException("Save file '" + path + "' has version " + std::to_string(version) +
                                        ", newer than " + std::to_string(SaveGameVersion));
     }
-    if (version < SaveGameVersion) {
+    const bool upgrade = version < SaveGameVersion;
+    if (upgrade) {
         logInfo("Upgrading save file: '", path, "' from version ", version, " to ", SaveGameVersion);
         m_database->close();
         if (!m_database->openReadOnly(path, version))
@@ -64,6 +70,8 @@ bool DatabaseManager::openSaveFile(const std::string& path)
         upgradeSaveFile(path, version);
     }
     seedIdCounters();
+    // Accepted. An upgraded file was written anew just now and needs no compacting.
+    if (opened == Database::OpenedExisting && !upgrade) m_database->finishOpen(version);
     return opened == Database::CreatedNew;
 }
 

@@ -95,7 +95,9 @@ bool DatabaseManager::saveGameInfo(const std::string& path, const SaveGameInfo& 
         std::int32_t version = 0;
         // Only an existing save is rewritten; a path that names none stays without a file.
         if (m_database->open(path, version, false) != Database::OpenedExisting) {
-            LOG_ERROR("Failed to to update mod list for '", path, "'\nCould not open file.");
+            const std::string& reason = m_database->getOpenError();
+            LOG_ERROR("Failed to to update mod list for '", path, "'\nCould not open file.",
+                      reason.empty() ? "" : "\n", reason);
         } else if (version > SaveGameVersion) {
             LOG_ERROR("Failed to to update mod list for '", path, "'\nSave version ", version, " is newer than ",
                       SaveGameVersion);
@@ -105,6 +107,8 @@ bool DatabaseManager::saveGameInfo(const std::string& path, const SaveGameInfo& 
                 m_database->close();
                 if (!m_database->openReadOnly(path, version)) throw OpenSaveFailedException("Failed to open save file: '" + path + "'");
                 upgradeSaveFile(path, version);
+            } else {
+                m_database->finishOpen(version);
             }
             writeGameRow(*m_database, info);
             written = true;

@@ -233,6 +233,47 @@ TEST(SaveDatabase, OpenFailuresAreReportedByResult)
     EXPECT_FALSE(database.isOpen());
 }
 
+// Descriptors of this process open on the file.
+int descriptorsOn(const std::string& path)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+    }
+    return count;
+}
+
+// Statements are kept prepared between operations; closing must still let go of the file, or a
+// save could not be moved aside or opened again cleanly.
+TEST(SaveDatabase, ClosingLetsGoOfTheFileItsStatementsWereMadeFor)
+{
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+    for (std::int32_t round = 0; round < 3; ++round) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(round);
+        database.saveRigidBody(round + 1, 0, Area{0, 1, 0, 1}, &byte, 1);
+        database.saveTool(round + 1, &byte, 1);
+        std::vector<std::int32_t> ids;
+        database.findRigidBodiesInArea(ids, 0, Area{0, 1, 0, 1});
+        EXPECT_EQ(ids.size(), static_cast<std::size_t>(round + 1));
+        BitStream tools;
+        database.loadAllTools(tools);
+        EXPECT_EQ(tools.getNumberOfBytesUsed(), static_cast<std::size_t>(3 * (round + 1)));
+    }
+    EXPECT_GT(descriptorsOn(path), 0);
+    database.close();
+    EXPECT_EQ(descriptorsOn(path), 0);
+    // Opened again on the same object, the statements are made anew for the new connection.
+    ASSERT_EQ(database.open(path, version), Database::OpenedExisting);
+    BitStream tools;
+    database.loadAllTools(tools);
+    EXPECT_EQ(tools.getNumberOfBytesUsed(), 9u);
+}
+
 // Older and newer files, made by setting the version of a new file.
 std::string fileOfVersion(const savetest::TempFolder& temp, std::int32_t version, bool withUuidTable)
 {
@@ -253,6 +294,8 @@ TEST(SaveDatabase, AVersion20FileGainsTheUuidBlobTable)
     std::int32_t version = 0;
     EXPECT_EQ(database.open(path, version), Database::OpenedExisting);
     EXPECT_EQ(version, 20);
+    // Once the caller has accepted the file.
+    database.finishOpen(version);
     EXPECT_EQ(database.queryInt("SELECT COUNT(*) FROM sqlite_master WHERE name='GenericDataUuid'"), 1);
 }
 

@@ -69,6 +69,22 @@ inline std::vector<std::string> rawQuery(const std::string& path, const std::str
     return rows;
 }
 
+// Runs statements on a raw connection that may do what Database never does (write the schema
+// table, for one), to make damaged files.
+inline void rawExecute(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) ADD_FAILURE() << error;
+        sqlite3_free(error);
+    } else {
+        ADD_FAILURE() << "cannot open " << path;
+    }
+    sqlite3_close_v2(db);
+    sqlite3_shutdown();
+}
+
 inline std::vector<std::uint8_t> readBytes(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
