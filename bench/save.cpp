@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,15 +55,24 @@ public:
     std::int32_t m_parent;
 };
 
+// Keeps its objects by type, as the game's feed does, so that the feed's own bookkeeping does not
+// count as the task's.
 class BenchFeed : public SaveChangeFeed {
 public:
+    void add(const std::shared_ptr<BenchObject>& object)
+    {
+        m_byType[static_cast<int>(object->getNetObjType())].push_back(object);
+    }
     void takeChanges(NetObjType type, std::vector<SaveChange>& out) override
     {
-        for (auto& object : objects)
-            if (object->getNetObjType() == type) out.push_back({NetObjUpdateKind::Create, object});
+        const auto& objects = m_byType[static_cast<int>(type)];
+        out.reserve(out.size() + objects.size());
+        for (const auto& object : objects) out.push_back({NetObjUpdateKind::Create, object});
     }
     void getTickStateObjects(NetObjType, std::vector<std::shared_ptr<NetObj>>&) override {}
-    std::vector<std::shared_ptr<BenchObject>> objects;
+
+private:
+    std::array<std::vector<std::shared_ptr<BenchObject>>, kSaveStreamCount> m_byType;
 };
 
 class BenchAccess : public SaveObjectAccess {
@@ -106,9 +116,8 @@ Times runTask(const std::string& path, int shapes)
     BenchFeed feed;
     BenchAccess access;
     const int bodies = std::max(1, shapes / kShapesPerBody);
-    for (int b = 1; b <= bodies; ++b) feed.objects.push_back(std::make_shared<BenchObject>(NetObjType::Body, b, 0));
-    for (int s = 1; s <= shapes; ++s)
-        feed.objects.push_back(std::make_shared<BenchObject>(NetObjType::Shape, s, 1 + (s - 1) % bodies));
+    for (int b = 1; b <= bodies; ++b) feed.add(std::make_shared<BenchObject>(NetObjType::Body, b, 0));
+    for (int s = 1; s <= shapes; ++s) feed.add(std::make_shared<BenchObject>(NetObjType::Shape, s, 1 + (s - 1) % bodies));
     Times times;
     {
         DatabaseManager manager;

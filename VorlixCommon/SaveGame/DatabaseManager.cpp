@@ -16,6 +16,8 @@ namespace {
 // A backlog at which the run asks for a thread of raised priority.
 constexpr std::size_t kUrgentUpdateRecords = 8;
 constexpr std::size_t kUrgentLoadRequests = 4;
+// A guess at a stored record's size, to size the stream of a save up front.
+constexpr std::size_t kTypicalRecordBytes = 64;
 
 }  // namespace
 
@@ -131,6 +133,12 @@ void DatabaseManager::saveAll(std::uint32_t tick, bool force)
                 if (object && object->isPersistent()) m_periodicSaveSet.insert(object);
             m_pChangeFeed->takeChanges(static_cast<NetObjType>(type), changes[type]);
         }
+        // The stream grows once to about the size it will need, instead of doubling its way there
+        // and copying what it holds each time.
+        std::size_t changeCount = 0;
+        for (const auto& list : changes) changeCount += list.size();
+        stream.setWriteOffset(changeCount * kTypicalRecordBytes * 8);
+        stream.setWriteOffset(0);
         for (std::uint8_t type : m_removeOrder) {
             for (const SaveChange& change : changes[type]) {
                 if (!change.object || !change.object->isPersistent() || change.kind != NetObjUpdateKind::Destroy)
@@ -164,7 +172,7 @@ void DatabaseManager::saveAll(std::uint32_t tick, bool force)
         if (stream.getNumberOfBitsUsed() > 0) {
             record.m_size = static_cast<std::uint32_t>(stream.getNumberOfBytesUsed());
             VORLIX_ASSERT(stream.getNumberOfBitsUsed() == record.m_size * 8);
-            record.m_data.assign(stream.getData(), stream.getData() + record.m_size);
+            record.m_data = std::move(stream);
         }
         m_updateQueue.push_back(std::move(record));
     }
@@ -238,7 +246,7 @@ void DatabaseManager::writeUpdates()
     while (!m_pendingUpdateQueue.empty()) {
         UpdateRecord& record = m_pendingUpdateQueue.front();
         m_database->execute("BEGIN TRANSACTION");
-        if (!record.m_data.empty()) writeObjectRows(record.m_data.data(), record.m_data.size());
+        if (record.m_size > 0) writeObjectRows(record.m_data);
         writeBlobRows(record);
         m_database->execute("COMMIT");
         m_pendingUpdateQueue.pop_front();

@@ -36,8 +36,10 @@ using SaveStreams = std::array<BitStream, kSaveStreamCount>;
 
 // One queued unit of database work.
 struct UpdateRecord {
-    std::vector<std::uint8_t> m_data;  // object records
-    std::uint32_t m_size = 0;
+    // The object records: the stream they were written into, handed over whole so that a save
+    // of thousands of objects is not copied on its way to the file.
+    BitStream m_data;
+    std::uint32_t m_size = 0;  // bytes
     std::vector<std::shared_ptr<BlobData>> m_scriptBlobs;
     std::vector<std::shared_ptr<BlobData>> m_genericBlobs;
     std::vector<std::shared_ptr<BlobDataUuid>> m_uuidBlobs;
@@ -121,6 +123,8 @@ public:
 
     // ---- Background run pieces, public for the upgrade and the tests ----------------------------
     void writeObjectRows(const std::uint8_t* data, std::size_t size);
+    // The records of the stream, read from its start.
+    void writeObjectRows(BitStream& stream);
     void createObjects(SaveStreams& streams);
 
 private:

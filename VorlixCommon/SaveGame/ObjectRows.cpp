@@ -74,6 +74,13 @@ void DatabaseManager::writeRemoveRecord(const NetObj& object, BitStream& stream)
 void DatabaseManager::writeObjectRows(const std::uint8_t* data, std::size_t size)
 {
     BitStream stream(data, size);
+    writeObjectRows(stream);
+}
+
+void DatabaseManager::writeObjectRows(BitStream& stream)
+{
+    stream.resetReadPointer();
+    const std::uint8_t* data = stream.getData();
     ObjectRecordHead head;
     while (readObjectRecordHead(stream, head)) {
         const std::uint8_t* row = data + head.start / 8;
