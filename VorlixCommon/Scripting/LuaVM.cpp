@@ -40,7 +40,6 @@ LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options)
     }
     lua_State* L = m_pLuaState;
     lua_atpanic(L, panicHandler);
-    m_limits->attach(L, &LuaVM::tracebackHandler);
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_REGISTRYINDEX, kVMPtr);
     // One closure for every call, so a call allocates nothing of its own.
@@ -48,6 +47,8 @@ LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options)
     m_iTracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     openLibraries();
+    // After the libraries: opening one may turn the JIT compiler on, which the limits turn off.
+    m_limits->attach(L, &LuaVM::tracebackHandler);
     registerBaseFunctions(*this);
     for (const LuaRegistration* entry = g_commonLuaRegistrations; entry->name; ++entry)
         entry->registerFunction(*this);
