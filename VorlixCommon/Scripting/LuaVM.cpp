@@ -266,7 +266,7 @@ bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
         lua_pop(L, 1);
         return false;
     }
-    lua_getfield(L, -1, name);
+    pushField(-1, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 2);
         return false;
@@ -315,15 +315,63 @@ bool LuaVM::pushEnvField(const char* name, const Uuid& env)
     return true;
 }
 
-bool LuaVM::hasFunctionField(const char* name) const
+bool LuaVM::hasFunctionField(const char* name)
 {
     lua_State* L = m_pLuaState;
     if (!lua_istable(L, -1))
         return false;
-    lua_getfield(L, -1, name);
+    pushField(-1, name);
     const bool isFunction = lua_isfunction(L, -1);
     lua_pop(L, 1);
     return isFunction;
+}
+
+void LuaVM::pushField(int index, const char* name)
+{
+    lua_State* L = m_pLuaState;
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    // Lua's own limit on __index chains.
+    constexpr int kMaxIndexChain = 100;
+    lua_pushvalue(L, index);
+    for (int hop = 0; hop < kMaxIndexChain && lua_istable(L, -1); ++hop) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            lua_remove(L, -2);
+            return;
+        }
+        if (!lua_istable(L, -1)) {
+            // The function is called with the table that holds it in its metatable.
+            lua_pop(L, 2);
+            break;
+        }
+        lua_remove(L, -2);
+        lua_remove(L, -2);
+    }
+    // The value to read from is on top: a table with an __index function, a value of another
+    // type, or the end of too long a chain.
+    lua_pushcfunction(L, [](lua_State* S) {
+        lua_gettable(S, 1);
+        return 1;
+    });
+    lua_insert(L, -2);
+    lua_pushstring(L, name);
+    const std::string previousName = m_strFunctionName;
+    m_strFunctionName = name;
+    if (protectedCall(2, 1) != 0) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    m_strFunctionName = previousName;
 }
 
 bool LuaVM::call(int results)

@@ -151,7 +151,13 @@ public:
     bool pushMethod(const char* name, int instanceRef, const Uuid& env);
     bool pushEnvFunction(const char* name, const Uuid& env);
     bool pushEnvField(const char* name, const Uuid& env);
-    bool hasFunctionField(const char* name) const;
+    // Whether the table on top has a function under the name (read as pushField does).
+    bool hasFunctionField(const char* name);
+    // Pushes value[name] for the value at the index as Lua would read it, but never runs script
+    // code unguarded: a chain of __index tables is followed by raw reads; an __index function (a
+    // script's class may set one) runs as a call of its own, under the budget and the error
+    // handler. Pushes nil when that call fails.
+    void pushField(int index, const char* name);
     void pushRef(int ref) { lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref); }
     void pushInteger(std::int64_t value) { lua_pushnumber(m_pLuaState, double(value)); }
     void pushNumber(double value) { lua_pushnumber(m_pLuaState, value); }

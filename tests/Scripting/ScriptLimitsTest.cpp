@@ -203,6 +203,44 @@ TEST(ScriptBudgetInManager, EndlessFileFailsItsCreationAndOthersAreMade)
     EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2"}));
 }
 
+// The manager looks callbacks up in each instance; a class may turn that lookup into a call of its
+// own, which then runs under the same protections as any other call.
+struct LookupCase {
+    const char* name;
+    const char* index;
+    const char* expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+
+class InstanceLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(InstanceLookup, RunsUnderTheCallsProtections)
+{
+    const LookupCase& c = GetParam();
+    ManagerWorld world;
+    world.write("Scripts/trap.lua", std::string("Trap = class()\nTrap.__index = ") + c.index + "\n");
+    world.write("Scripts/ticker.lua", kTickScript);
+    auto manager = world.make(true);
+    manager->queueCreateScript(kTestType, 5, "$GAME_DATA/Scripts/trap.lua", "Trap");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/ticker.lua", "Ticker");
+    manager->update(0.0f);
+    manager->fixedUpdate();
+
+    EXPECT_TRUE(world.console.contains(c.expected)) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(manager->context().isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traps, InstanceLookup,
+    ::testing::Values(LookupCase{"loops", "function() while true do end end",
+                                 "script 'Scripts/trap.lua' ran past its budget"},
+                      LookupCase{"raises", "function(t, k) error('no ' .. k) end", "[string \"Scripts/trap.lua\"]:2: no server_onFixedUpdate"},
+                      LookupCase{"recursesThroughC", "function(t, k) return string.gsub('x', '.', function() return t[k] end) end",
+                                 "stack overflow"}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
 // --- Links out of a content folder ------------------------------------------------------------------
 
 struct LinkCase {
