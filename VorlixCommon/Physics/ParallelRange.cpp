@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VorlixCommon/Physics/SpinLock.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/tasks/TaskLayer.h"
 
 std::int32_t g_physicsTaskApi = 0;
@@ -187,7 +188,10 @@ private:
     explicit HelperTeam(unsigned processors)
     {
         for (unsigned h = 0; h < std::max(processors, 1u); ++h) m_helpers.push_back(std::make_unique<Helper>());
-        for (unsigned h = 1; h < processors; ++h) std::thread([this, h] { helper(static_cast<std::int32_t>(h)); }).detach();
+        for (unsigned h = 1; h < processors; ++h) std::thread([this, h] {
+            platform::crash::installThreadSignalStack();
+            helper(static_cast<std::int32_t>(h));
+        }).detach();
     }
 
     // Joins every offered loop that wants this place; true if it joined one.

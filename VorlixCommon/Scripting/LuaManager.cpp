@@ -424,8 +424,27 @@ void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const S
     }
 }
 
+bool LuaManager::chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std::string& refusal)
+{
+    SentThisTick& sent = m_sentThisTick[scriptRef];
+    if (sent.messages + 1 > m_sendLimits.maxMessagesPerTick) {
+        refusal = logConcat("Failed to send data. the script sent more than ", m_sendLimits.maxMessagesPerTick,
+                            " messages this tick.");
+        return false;
+    }
+    if (sent.bytes + bytes > m_sendLimits.maxBytesPerTick) {
+        refusal = logConcat("Failed to send data. the script sent more than ", m_sendLimits.maxBytesPerTick,
+                            " bytes this tick.");
+        return false;
+    }
+    ++sent.messages;
+    sent.bytes += bytes;
+    return true;
+}
+
 void LuaManager::fixedUpdate()
 {
+    m_sentThisTick.clear();
     if (!m_serverFixedUpdates.empty())
         runUpdateList(m_serverFixedUpdates, systemCallback(ServerOnFixedUpdate), kFixedStep_s,
                       " server_onFixedUpdate callback - callback during ongoing callback '");

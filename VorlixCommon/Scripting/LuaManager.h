@@ -62,6 +62,13 @@ struct ScriptDataLimits {
     std::uint32_t maxBytesPerFrame = 256u << 10;
 };
 
+// What one script instance may send as script data per game tick (frames between two ticks count
+// toward the later one). A single message may be up to 65,436 bytes; one of those always fits.
+struct ScriptSendLimits {
+    std::uint32_t maxMessagesPerTick = 32;
+    std::uint32_t maxBytesPerTick = 64u << 10;
+};
+
 class LuaManager {
 public:
     // The fixed step handed to the fixed updates, in seconds.
@@ -125,6 +132,10 @@ public:
     void setBlobStore(ScriptBlobStore* store) { m_pBlobStore = store; }
     ScriptBlobStore* blobStore() const { return m_pBlobStore; }
     void setScriptDataLimits(const ScriptDataLimits& limits) { m_limits = limits; }
+    void setScriptSendLimits(const ScriptSendLimits& limits) { m_sendLimits = limits; }
+    // Counts a message of the instance against this tick's limits. False, with the reason for the
+    // script's error, when it does not fit; nothing is counted then.
+    bool chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std::string& refusal);
     // The world whose received script data this manager delivers.
     void setCurrentWorld(std::uint16_t worldId) { m_currentWorld = worldId; m_bHasWorld = true; }
     // Content folders: a script under the folder runs in that content's environment.
@@ -179,6 +190,13 @@ private:
     // The session's store until a save file backs the script data.
     std::unique_ptr<ScriptBlobStore> m_ownedBlobStore;
     ScriptDataLimits m_limits;
+    ScriptSendLimits m_sendLimits;
+    struct SentThisTick {
+        std::uint32_t messages = 0;
+        std::size_t bytes = 0;
+    };
+    // Per scriptRef; emptied at the start of every tick.
+    std::unordered_map<std::int32_t, SentThisTick> m_sentThisTick;
     std::uint16_t m_currentWorld = 0;
     bool m_bHasWorld = false;
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;

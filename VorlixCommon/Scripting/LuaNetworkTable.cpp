@@ -48,6 +48,9 @@ int send(lua_State* L, bool toServer)
                           int(kMaxScriptDataPacket + 1));
     const ScriptBlobKey key{network.objectId, network.worldId, std::uint8_t(kFirstScriptDataChannel + network.scriptTypeID)};
     LuaManager* manager = LuaManager::fromState(L);
+    std::string refusal;
+    if (manager && !manager->chargeScriptSend(network.scriptRef, packet.size(), refusal))
+        return luaL_error(L, "%s", refusal.c_str());
     ScriptBlobStore* store = manager ? manager->blobStore() : nullptr;
     if (toServer) {
         if (!store || !store->sendToServer(key, packet))

@@ -177,7 +177,7 @@ bool registerShapeScriptType(LuaManager& manager)
 
 bool readIntegerField(lua_State* L, std::uint32_t* out, const char* field, const std::string& className)
 {
-    lua_getfield(L, -1, field);
+    LuaVM::fromState(L)->pushField(-1, field);
     if (lua_isnoneornil(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -196,7 +196,7 @@ bool readIntegerField(lua_State* L, std::uint32_t* out, const char* field, const
 
 bool readColorField(lua_State* L, float out[4], const char* field, const std::string& className)
 {
-    lua_getfield(L, -1, field);
+    LuaVM::fromState(L)->pushField(-1, field);
     if (lua_isnoneornil(L, -1)) {
         lua_pop(L, 1);
         return false;
@@ -241,7 +241,7 @@ bool loadShapeScriptClass(LuaManager& manager, ShapeScriptDefinition& out, const
     readColorField(L, out.colorHighlight, "colorHighlight", className);
     readIntegerField(L, &out.poseWeightCount, "poseWeightCount", className);
     for (std::size_t i = 0; i < 6; ++i) {
-        lua_getfield(L, -1, shapeCallbacks[i].name);
+        vm.pushField(-1, shapeCallbacks[i].name);
         out.callbacks[i] = lua_isfunction(L, -1);
         lua_pop(L, 1);
     }

@@ -2,14 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 
-#include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaSandbox.h"
@@ -30,38 +26,18 @@ int panicHandler(lua_State* L)
     std::abort();
 }
 
-std::int64_t fileWriteTime(const std::string& resolvedPath, bool& found)
-{
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(expandEnginePath(resolvedPath), error);
-    found = !error;
-    return found ? std::int64_t(time.time_since_epoch().count()) : 0;
-}
-
-// The chunk name errors show: at most 46 characters of the resolved path, cut after the first '/'.
-std::string chunkNameOf(const std::string& resolvedPath)
-{
-    std::string name = resolvedPath;
-    if (name.size() > 46)
-        name = "..." + name.substr(name.size() - 43);
-    const std::size_t slash = name.find('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-bool hasControlCharacter(const std::string& text)
-{
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f || c == '\\')
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options) : m_options(options)
+LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options)
+    : m_limits(std::make_unique<LuaLimits>(options.limits)), m_options(options)
 {
-    m_pLuaState = luaL_newstate();
+    m_pLuaState = lua_newstate(&LuaLimits::allocate, m_limits.get());
+    if (!m_pLuaState) {
+        // A LuaJIT built without 64-bit GC references takes no allocator of its own, and a VM
+        // without its memory cap is not handed to scripts.
+        logLuaError("LuaVM: the Lua state could not be made with its own allocator; scripts cannot run.");
+        std::abort();
+    }
     lua_State* L = m_pLuaState;
     lua_atpanic(L, panicHandler);
     lua_pushlightuserdata(L, this);
@@ -71,6 +47,8 @@ LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options) : m_opti
     m_iTracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     openLibraries();
+    // After the libraries: opening one may turn the JIT compiler on, which the limits turn off.
+    m_limits->attach(L, &LuaVM::tracebackHandler);
     registerBaseFunctions(*this);
     for (const LuaRegistration* entry = g_commonLuaRegistrations; entry->name; ++entry)
         entry->registerFunction(*this);
@@ -145,179 +123,6 @@ void LuaVM::runSandboxChunk()
         logLuaError(logConcat("LuaVM: sandbox chunk: ", lua_tostring(L, -1)));
         lua_pop(L, 1);
     }
-}
-
-// --- Files ----------------------------------------------------------------------------------------
-
-std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) const
-{
-    std::string full = path;
-    // A path naming the file system's root is never relative to the running file.
-    if (!full.empty() && full[0] == '/') {
-        logLuaError("LuaVM: Invalid file location: '" + path + "'");
-        return {};
-    }
-    if (full.empty() || full[0] != '$') {
-        if (m_dequeFileDirs.empty()) {
-            logLuaError("LuaVM: Absolute path not supported: '" + path + "'");
-            return {};
-        }
-        full = m_dequeFileDirs.back() + "/" + full;
-    }
-    const auto invalid = [&]() {
-        logLuaError("LuaVM: Invalid file location: '" + path + "'");
-        return std::string();
-    };
-    if (hasControlCharacter(full))
-        return invalid();
-
-    // Split into segments: "." and empty segments go, ".." refuses the path outright, so a file
-    // can never name anything outside the folder of its variable.
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= full.size()) {
-        std::size_t end = full.find('/', start);
-        if (end == std::string::npos)
-            end = full.size();
-        const std::string segment = full.substr(start, end - start);
-        if (segment == "..")
-            return invalid();
-        if (!segment.empty() && segment != ".")
-            segments.push_back(segment);
-        start = end + 1;
-    }
-    if (segments.size() < 2)
-        return invalid();
-    const std::string& variable = segments[0];
-    const bool dataFolder = variable.size() > 6 && variable.compare(variable.size() - 5, 5, "_DATA") == 0;
-    const bool modScripts = variable.rfind("$MOD_", 0) == 0 && variable.size() > 5 && segments.size() >= 3 &&
-                            segments[1] == "Scripts";
-    if (!dataFolder && !modScripts)
-        return invalid();
-    if (!g_vorlixDirectoryManager || g_vorlixDirectoryManager->getPathVariable(variable).empty())
-        return invalid();
-    // A mod's files are content code: they never run as the game's own.
-    if (modScripts && env.isNil()) {
-        logLuaError("LuaVM: Content script run without a content key: '" + path + "'");
-        return {};
-    }
-    std::string resolved;
-    for (const std::string& segment : segments) {
-        if (!resolved.empty())
-            resolved += '/';
-        resolved += segment;
-    }
-    return resolved;
-}
-
-bool LuaVM::doFile(const std::string& path, const Uuid& env)
-{
-    const std::string resolved = resolveScriptPath(path, env);
-    if (resolved.empty())
-        return false;
-    const std::uint64_t hash = hashName64(resolved);
-    for (const ScriptFileRecord& record : m_vecLoadedFiles) {
-        if (record.hash == hash)
-            return true;
-    }
-    ScriptFileRecord record{path, resolved, env, hash, 0};
-    return runFile(record, true);
-}
-
-bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
-{
-    lua_State* L = m_pLuaState;
-    m_dequeFileDirs.push_back(getParentPath(record.resolvedPath));
-    const Uuid previousEnv = m_currentEnv;
-    const std::string previousName = m_strFunctionName;
-    m_currentEnv = record.env;
-    bool result = false;
-
-    const std::uint32_t flags = m_options.developerMode ? FileReadFlag::Store
-                                                        : (FileReadFlag::UseCache | FileReadFlag::Store);
-    const std::shared_ptr<FileRead> file = readFileToMemory(expandEnginePath(record.resolvedPath), flags);
-    if (!file->data) {
-        logLuaError("LuaVM: Failed to read file: '" + record.resolvedPath + "'");
-    } else if (file->size == 0) {
-        result = true;
-    } else if (m_fileRunFilter && !m_fileRunFilter(record)) {
-        if (m_onFileRunFinished)
-            m_onFileRunFinished(false);
-    } else {
-        // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
-        bool ok = false;
-        if (file->data[0] == '\x1b') {
-            logLuaError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
-        } else if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
-            logLuaError(std::string("On parsing: ") + lua_tostring(L, -1));
-            lua_pop(L, 1);
-        } else {
-            if (!record.env.isNil()) {
-                lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
-                lua_setfenv(L, -2);
-            }
-            m_strFunctionName = "dofile";
-            const int base = lua_gettop(L);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-            lua_insert(L, base);
-            const int status = lua_pcall(L, 0, LUA_MULTRET, base);
-            lua_remove(L, base);
-            if (status != 0)
-                lua_pop(L, 1);
-            ok = status == 0;
-        }
-        bool found = false;
-        if (!ok) {
-            record.fileTime = fileWriteTime(record.resolvedPath, found);
-            if (registerRecord)
-                m_vecNewFiles.push_back(record);
-        } else if (m_options.developerMode) {
-            record.fileTime = fileWriteTime(record.resolvedPath, found);
-            if (found) {
-                if (registerRecord)
-                    m_vecNewFiles.push_back(record);
-                else if (m_onFileReloaded)
-                    m_onFileReloaded(record);
-            }
-        }
-        if (m_onFileRunFinished && m_fileRunFilter)
-            m_onFileRunFinished(ok);
-        result = ok;
-    }
-    m_dequeFileDirs.pop_back();
-    m_currentEnv = previousEnv;
-    m_strFunctionName = previousName;
-    return result;
-}
-
-void LuaVM::update(float dt)
-{
-    if (!m_options.developerMode)
-        return;
-    m_fReloadTimer_s -= dt;
-    if (m_fReloadTimer_s <= 0.0f) {
-        m_fReloadTimer_s = m_fReloadInterval_s;
-        for (std::size_t i = 0; i < m_vecLoadedFiles.size(); ++i) {
-            bool found = false;
-            const std::int64_t time = fileWriteTime(m_vecLoadedFiles[i].resolvedPath, found);
-            if (found && time != m_vecLoadedFiles[i].fileTime) {
-                ScriptFileRecord record = m_vecLoadedFiles[i];
-                const int top = lua_gettop(m_pLuaState);
-                runFile(record, false);
-                lua_settop(m_pLuaState, top);
-                record.fileTime = time;
-                m_vecLoadedFiles[i] = record;
-            }
-        }
-    }
-    for (ScriptFileRecord& record : m_vecNewFiles) {
-        bool known = false;
-        for (const ScriptFileRecord& loaded : m_vecLoadedFiles)
-            known = known || (loaded.path == record.path && loaded.resolvedPath == record.resolvedPath);
-        if (!known)
-            m_vecLoadedFiles.push_back(std::move(record));
-    }
-    m_vecNewFiles.clear();
 }
 
 // --- Environments -----------------------------------------------------------------------------------
@@ -461,7 +266,7 @@ bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
         lua_pop(L, 1);
         return false;
     }
-    lua_getfield(L, -1, name);
+    pushField(-1, name);
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 2);
         return false;
@@ -510,15 +315,63 @@ bool LuaVM::pushEnvField(const char* name, const Uuid& env)
     return true;
 }
 
-bool LuaVM::hasFunctionField(const char* name) const
+bool LuaVM::hasFunctionField(const char* name)
 {
     lua_State* L = m_pLuaState;
     if (!lua_istable(L, -1))
         return false;
-    lua_getfield(L, -1, name);
+    pushField(-1, name);
     const bool isFunction = lua_isfunction(L, -1);
     lua_pop(L, 1);
     return isFunction;
+}
+
+void LuaVM::pushField(int index, const char* name)
+{
+    lua_State* L = m_pLuaState;
+    if (index < 0 && index > LUA_REGISTRYINDEX)
+        index = lua_gettop(L) + index + 1;
+    // Lua's own limit on __index chains.
+    constexpr int kMaxIndexChain = 100;
+    lua_pushvalue(L, index);
+    for (int hop = 0; hop < kMaxIndexChain && lua_istable(L, -1); ++hop) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+            lua_remove(L, -2);
+            return;
+        }
+        lua_pushliteral(L, "__index");
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            lua_remove(L, -2);
+            return;
+        }
+        if (!lua_istable(L, -1)) {
+            // The function is called with the table that holds it in its metatable.
+            lua_pop(L, 2);
+            break;
+        }
+        lua_remove(L, -2);
+        lua_remove(L, -2);
+    }
+    // The value to read from is on top: a table with an __index function, a value of another
+    // type, or the end of too long a chain.
+    lua_pushcfunction(L, [](lua_State* S) {
+        lua_gettable(S, 1);
+        return 1;
+    });
+    lua_insert(L, -2);
+    lua_pushstring(L, name);
+    const std::string previousName = m_strFunctionName;
+    m_strFunctionName = name;
+    if (protectedCall(2, 1) != 0) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    m_strFunctionName = previousName;
 }
 
 bool LuaVM::call(int results)
@@ -532,10 +385,7 @@ bool LuaVM::call(int results)
     m_iFunctionIndex = -1;
     const int arguments = lua_gettop(L) - function;
     const Uuid previousEnv = m_currentEnv;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-    lua_insert(L, function);
-    const int status = lua_pcall(L, arguments, results, function);
-    lua_remove(L, function);
+    const int status = protectedCall(arguments, results);
     m_currentEnv = previousEnv;
     if (status == 0)
         return true;
@@ -545,6 +395,32 @@ bool LuaVM::call(int results)
     for (int i = 0; i < results; ++i)
         lua_pushnil(L);
     return false;
+}
+
+int LuaVM::protectedCall(int arguments, int results)
+{
+    lua_State* L = m_pLuaState;
+    const int function = lua_gettop(L) - arguments;
+    // The script a memory error names; the function itself is gone once the call has failed.
+    std::string script = "?";
+    if (lua_isfunction(L, function)) {
+        lua_Debug ar{};
+        lua_pushvalue(L, function);
+        if (lua_getinfo(L, ">S", &ar))
+            script = luaSourceName(ar);
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    lua_insert(L, function);
+    m_limits->beginCall();
+    const int status = lua_pcall(L, arguments, results, function);
+    m_limits->endCall();
+    lua_remove(L, function);
+    // A failed allocation skips the handler; so does an error inside the handler.
+    if (status == LUA_ERRMEM)
+        logLuaError("On '" + m_strFunctionName + "': " + m_limits->memoryMessage(script));
+    else if (status == LUA_ERRERR)
+        logLuaError("On '" + m_strFunctionName + "': script '" + script + "' failed, and so did its error report");
+    return status;
 }
 
 int LuaVM::storeWeak()
@@ -614,6 +490,10 @@ Uuid LuaVM::toUuid() const
 int LuaVM::tracebackHandler(lua_State* L)
 {
     LuaVM* vm = fromState(L);
+    // The text of the error may need the reserve above the cap: the error may be that the cap
+    // was reached.
+    if (vm)
+        vm->m_limits->setHandlingError(true);
     // error() may raise any value; a non-string one is described rather than dropped.
     const std::string message = lua_type(L, -1) == LUA_TSTRING
                                     ? std::string(lua_tostring(L, -1))
@@ -627,6 +507,8 @@ int LuaVM::tracebackHandler(lua_State* L)
         block += "\n" + lines[i];
     logWrite(block, LogColour::Warning, LogFlag::Warning | LogFlag::Lua);
     logLuaError("On '" + (vm ? vm->m_strFunctionName : std::string()) + "': " + message);
+    if (vm)
+        vm->m_limits->setHandlingError(false);
     return 0;
 }
 

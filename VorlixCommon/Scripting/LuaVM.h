@@ -14,10 +14,12 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Scripting/LuaLimits.h"
 
 class BitStream;
 class LuaVM;
@@ -92,6 +94,8 @@ struct LuaVMOptions {
     bool developerMode = false;
     // vd.isHost, fixed when the VM is made.
     bool isHost = false;
+    // The instruction budget of one call and the memory cap of the state.
+    LuaLimitSettings limits;
 };
 
 // The API tables every VM gets, registered before the owner's own lists.
@@ -109,6 +113,7 @@ public:
     lua_State* state() const { return m_pLuaState; }
     const LuaVMOptions& options() const { return m_options; }
     LuaCallContext& context() { return m_context; }
+    const LuaLimits& limits() const { return *m_limits; }
 
     // --- Files ------------------------------------------------------------------------------------
     // Runs a script file in the environment of the content key. The path starts with a path
@@ -146,7 +151,13 @@ public:
     bool pushMethod(const char* name, int instanceRef, const Uuid& env);
     bool pushEnvFunction(const char* name, const Uuid& env);
     bool pushEnvField(const char* name, const Uuid& env);
-    bool hasFunctionField(const char* name) const;
+    // Whether the table on top has a function under the name (read as pushField does).
+    bool hasFunctionField(const char* name);
+    // Pushes value[name] for the value at the index as Lua would read it, but never runs script
+    // code unguarded: a chain of __index tables is followed by raw reads; an __index function (a
+    // script's class may set one) runs as a call of its own, under the budget and the error
+    // handler. Pushes nil when that call fails.
+    void pushField(int index, const char* name);
     void pushRef(int ref) { lua_rawgeti(m_pLuaState, LUA_REGISTRYINDEX, ref); }
     void pushInteger(std::int64_t value) { lua_pushnumber(m_pLuaState, double(value)); }
     void pushNumber(double value) { lua_pushnumber(m_pLuaState, value); }
@@ -171,10 +182,15 @@ public:
 
 private:
     bool runFile(ScriptFileRecord& record, bool registerRecord);
+    // lua_pcall of the function below the arguments under the traceback handler and the call's
+    // limits; reports what the handler cannot (memory). The error value stays on the stack.
+    int protectedCall(int arguments, int results);
     void openLibraries();
     void runSandboxChunk();
     void logTraceback(const std::string& message);
 
+    // Declared before the state: the state allocates through it until it is closed.
+    std::unique_ptr<LuaLimits> m_limits;
     lua_State* m_pLuaState = nullptr;
     LuaVMOptions m_options;
     LuaCallContext m_context;

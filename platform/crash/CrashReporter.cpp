@@ -12,6 +12,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -298,7 +299,47 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
     ::raise(signal);
 }
 
+// The alternate stack of a thread other than the reporter's; released when the thread ends.
+struct ThreadSignalStack {
+    void* memory = nullptr;
+
+    ~ThreadSignalStack()
+    {
+        if (!memory)
+            return;
+        stack_t current = {};
+        if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory &&
+            !(current.ss_flags & SS_ONSTACK)) {
+            stack_t off = {};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+            ::munmap(memory, kAltStackBytes);
+        }
+    }
+};
+thread_local ThreadSignalStack t_signalStack;
+
 }  // namespace
+
+bool installThreadSignalStack()
+{
+    stack_t current = {};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return true;
+    void* memory = ::mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                          -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    stack_t stack = {};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackBytes;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, kAltStackBytes);
+        return false;
+    }
+    t_signalStack.memory = memory;
+    return true;
+}
 
 bool isDebuggerAttached()
 {

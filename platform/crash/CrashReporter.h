@@ -8,8 +8,9 @@
 // read (at most kMaxAttachmentCopyBytes each). The newest file of the watched folder is listed by
 // path, not copied.
 //
-// The handler runs on an alternate stack of the thread that created the reporter, so a stack
-// overflow on that thread is still reported. Everything it does after the crash is a plain system
+// The handler runs on an alternate signal stack: that of the thread that created the reporter,
+// and that of every thread that called installThreadSignalStack, so a stack overflow on any of
+// them is still reported. Everything it does after the crash is a plain system
 // call: all paths are fixed beforehand.
 #include <cstddef>
 #include <string>
@@ -22,6 +23,13 @@ struct CrashReporterSettings {
     std::string application;
     std::string version;
 };
+
+// Gives the calling thread an alternate signal stack of its own (freed when the thread ends), so
+// that a stack overflow on it still leaves a report: a handler cannot run on the stack that just
+// overflowed. Every thread the program starts calls it first; the task layer does so for its
+// threads and pool workers. Cheap after the first call on a thread. False when the memory for the
+// stack could not be had.
+bool installThreadSignalStack();
 
 // True when a tracer (a debugger) is attached to this process.
 bool isDebuggerAttached();

@@ -19,6 +19,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "platform/crash/CrashReporter.h"
+
 namespace platform::tasks {
 
 namespace {
@@ -61,6 +63,7 @@ private:
 
     void loop(Worker* worker)
     {
+        crash::installThreadSignalStack();
         for (;;) {
             worker->work();
             std::unique_lock lock(m_mutex);
@@ -282,6 +285,8 @@ JobHandle startJob(std::function<void()> job, const JobOptions& options)
     auto state = std::make_shared<JobHandle::State>();
     auto body = [state, job = std::move(job), token = options.token,
                  raise = options.raisePriority]() mutable {
+        // Pool workers are started by the pool, not by us: each gets its signal stack here.
+        crash::installThreadSignalStack();
         bool skipped = false;
         std::exception_ptr error;
         if (token.isCanceled()) {
@@ -319,6 +324,7 @@ void parallelFor(std::size_t begin, std::size_t end, const std::function<void(st
         return;
     tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end),
                       [&body](const tbb::blocked_range<std::size_t>& range) {
+                          crash::installThreadSignalStack();
                           for (std::size_t i = range.begin(); i != range.end(); ++i)
                               body(i);
                       });

@@ -1,4 +1,5 @@
 #include "platform/crash/CrashReporter.h"
+#include "platform/tasks/TaskLayer.h"
 #include "support/FreshProcess.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -110,10 +112,27 @@ void overflowStack()
     frame[1] = frame[0];
 }
 
+// Stack overflows on threads other than the reporter's: each needs a signal stack of its own.
+void overflowOnChoreThread()
+{
+    platform::tasks::ChoreGroup chores;
+    chores.run(&overflowStack);
+    chores.wait();
+}
+void overflowInPoolJob() { platform::tasks::startJob(&overflowStack).wait(); }
+void overflowOnOwnThread()
+{
+    std::thread([] {
+        platform::crash::installThreadSignalStack();
+        overflowStack();
+    }).join();
+}
+
 struct CrashCase {
     const char* name;
     int signal;
     void (*crash)();
+    bool mainThread = true;
 };
 const CrashCase kCrashCases[] = {
     {"SIGSEGV", SIGSEGV, &faultOnNullWrite},
@@ -121,6 +140,9 @@ const CrashCase kCrashCases[] = {
     {"SIGABRT", SIGABRT, [] { std::abort(); }},
     {"SIGFPE", SIGFPE, [] { std::raise(SIGFPE); }},
     {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+    {"SIGSEGV", SIGSEGV, &overflowOnChoreThread, false},
+    {"SIGSEGV", SIGSEGV, &overflowInPoolJob, false},
+    {"SIGSEGV", SIGSEGV, &overflowOnOwnThread, false},
 };
 
 }  // namespace
@@ -152,13 +174,17 @@ TEST_F(CrashReporterTest, FatalSignalsLeaveAReportAndStillEndTheProcess)
     for (std::size_t i = 0; i < std::size(kCrashCases); ++i) {
         const CrashCase& c = kCrashCases[i];
         fs::remove_all(m_root / "crashes");
-        ASSERT_EQ(crashInChild(i), c.signal) << c.name;
+        ASSERT_EQ(crashInChild(i), c.signal) << c.name << " (case " << i << ")";
         const fs::path report = singleReport();
         const std::string text = readFile(report / "report.txt");
         EXPECT_NE(text.find("Application: Vandrel\nVersion: 0.3.1.397\n"), std::string::npos) << text;
         EXPECT_NE(text.find("Signal: " + std::to_string(c.signal) + " (" + c.name + ")"),
                   std::string::npos) << text;
         EXPECT_NE(text.find("Backtrace:\n"), std::string::npos);
+        // The folder is named crash-<seconds>-<pid>; the main thread's id is the pid.
+        const std::string folderName = report.filename().string();
+        const std::string pid = folderName.substr(folderName.rfind('-') + 1);
+        EXPECT_EQ(text.find("Thread: " + pid + "\n") != std::string::npos, c.mainThread) << i << "\n" << text;
         // The log is copied; the missing attachment is named as such; only the newest save
         // (not a newer file of another kind, not a folder) is listed.
         EXPECT_EQ(readFile(report / "0-game.log"), readFile(m_root / "game.log"));

@@ -1,0 +1,186 @@
+#include "VorlixCommon/Scripting/LuaLimits.h"
+
+#include <cstdlib>
+
+#include <pthread.h>
+
+LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings) {}
+
+std::size_t LuaLimits::reserveBytes() const
+{
+    // Enough for the game's own tables and the error text, never less than 4 MiB.
+    const std::size_t eighth = m_settings.memoryCap / 8;
+    return eighth > (std::size_t(4) << 20) ? eighth : (std::size_t(4) << 20);
+}
+
+void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize)
+{
+    auto* limits = static_cast<LuaLimits*>(ud);
+    const std::size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        limits->m_usedBytes -= held;
+        return nullptr;
+    }
+    if (newSize > held) {
+        const bool scriptRuns = limits->m_iDepth > 0 && !limits->m_bHandlingError;
+        const std::size_t ceiling = scriptRuns ? limits->m_settings.memoryCap : limits->hardCeiling();
+        const std::size_t room = ceiling > limits->m_usedBytes ? ceiling - limits->m_usedBytes : 0;
+        if (newSize - held > room) {
+            if (scriptRuns)
+                limits->m_breach = Breach::Memory;
+            return nullptr;
+        }
+    }
+    void* result = std::realloc(block, newSize);
+    if (result)
+        limits->m_usedBytes = limits->m_usedBytes - held + newSize;
+    return result;
+}
+
+LuaLimits* LuaLimits::fromState(lua_State* L)
+{
+    void* ud = nullptr;
+    const lua_Alloc allocator = lua_getallocf(L, &ud);
+    return allocator == &LuaLimits::allocate ? static_cast<LuaLimits*>(ud) : nullptr;
+}
+
+void LuaLimits::attach(lua_State* L, lua_CFunction errorHandler)
+{
+    m_pState = L;
+    m_errorHandler = errorHandler;
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    lua_sethook(L, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
+}
+
+void LuaLimits::beginCall()
+{
+    if (m_iDepth++ > 0)
+        return;
+    m_instructions = 0;
+    m_breach = Breach::None;
+    m_bSticky = false;
+    m_bHandlingError = false;
+}
+
+void LuaLimits::endCall()
+{
+    if (m_iDepth == 0 || --m_iDepth > 0)
+        return;
+    m_bHandlingError = false;
+    if (m_bSticky && m_pState)
+        lua_sethook(m_pState, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
+    m_bSticky = false;
+    if (m_breach == Breach::Memory && m_pState) {
+        // What the stopped call built is garbage now; collected here, the next call starts with
+        // the room it had before. Protected: a collection may run finalizers.
+        lua_cpcall(m_pState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+    }
+}
+
+const char* LuaLimits::stackFloor()
+{
+    // Per thread, found once: a VM may be called from different threads over its life, one at a
+    // time.
+    thread_local const char* t_floor = [] {
+        const char* floor = nullptr;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* low = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low)
+                floor = static_cast<const char*>(low) + kCStackReserve;
+            pthread_attr_destroy(&attributes);
+        }
+        return floor;
+    }();
+    return t_floor;
+}
+
+void LuaLimits::hook(lua_State* L, lua_Debug* ar)
+{
+    LuaLimits* limits = fromState(L);
+    if (!limits)
+        return;
+    if (ar->event == LUA_HOOKCALL) {
+        const char probe = 0;
+        const char* floor = stackFloor();
+        if (floor && &probe < floor) {
+            if (limits->m_errorHandler && lua_getinfo(L, "f", ar)) {
+                const bool handler = lua_tocfunction(L, -1) == limits->m_errorHandler;
+                lua_pop(L, 1);
+                if (handler)
+                    return;
+            }
+            if (limits->m_iDepth > 0)
+                limits->m_breach = Breach::CStack;
+            limits->raise(L, Breach::CStack);
+        }
+        return;
+    }
+    if (limits->m_iDepth == 0 || limits->m_bHandlingError)
+        return;
+    if (limits->m_bSticky)
+        limits->raise(L, limits->m_breach);
+    limits->m_instructions += kHookInterval;
+    Breach breach = Breach::None;
+    if (limits->m_breach == Breach::Memory)
+        breach = Breach::Memory;
+    else if (limits->m_instructions > limits->m_settings.instructionBudget)
+        breach = Breach::Instructions;
+    if (breach == Breach::None)
+        return;
+    limits->m_breach = breach;
+    // From now on every instruction of this call raises again.
+    limits->m_bSticky = true;
+    lua_sethook(L, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
+    limits->raise(L, breach);
+}
+
+void LuaLimits::raise(lua_State* L, Breach breach)
+{
+    {
+        // Named after the innermost Lua function: the script that was running.
+        lua_Debug ar{};
+        std::string script = "?";
+        int line = -1;
+        for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+            if (lua_getinfo(L, "Sl", &ar) && ar.what && ar.what[0] != 'C') {
+                script = luaSourceName(ar);
+                line = ar.currentline;
+                break;
+            }
+        }
+        std::string text = line > 0 ? script + ":" + std::to_string(line) + ": " : std::string();
+        switch (breach) {
+        case Breach::CStack:
+            text += "stack overflow: script '" + script + "' nests calls through C functions too deeply";
+            break;
+        case Breach::Memory:
+            text += memoryMessage(script);
+            break;
+        default:
+            text += "script '" + script + "' ran past its budget of " +
+                    std::to_string(m_settings.instructionBudget) + " instructions in one call";
+            break;
+        }
+        lua_pushlstring(L, text.data(), text.size());
+    }
+    lua_error(L);
+    std::abort();  // lua_error does not return
+}
+
+std::string LuaLimits::memoryMessage(const std::string& scriptName) const
+{
+    return "script '" + scriptName + "' went past the memory cap of " +
+           std::to_string(m_settings.memoryCap >> 20) + " MiB";
+}
+
+std::string luaSourceName(const lua_Debug& ar)
+{
+    if (!ar.source)
+        return "?";
+    if (ar.source[0] == '@' || ar.source[0] == '=')
+        return ar.source + 1;
+    return ar.source;
+}

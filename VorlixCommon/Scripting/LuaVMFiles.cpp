@@ -1,0 +1,236 @@
+// Script files: which paths may run, running them under the error handler, and the developer-mode
+// reload of changed files.
+#include <filesystem>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
+
+namespace {
+
+void logLuaError(const std::string& text)
+{
+    logWrite(text, LogColour::Error, LogFlag::Error | LogFlag::Lua);
+}
+
+std::int64_t fileWriteTime(const std::string& resolvedPath, bool& found)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(expandEnginePath(resolvedPath), error);
+    found = !error;
+    return found ? std::int64_t(time.time_since_epoch().count()) : 0;
+}
+
+// The chunk name errors show: at most 46 characters of the resolved path, cut after the first '/'.
+std::string chunkNameOf(const std::string& resolvedPath)
+{
+    std::string name = resolvedPath;
+    if (name.size() > 46)
+        name = "..." + name.substr(name.size() - 43);
+    const std::size_t slash = name.find('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool hasControlCharacter(const std::string& text)
+{
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f || c == '\\')
+            return true;
+    }
+    return false;
+}
+
+// True when the path, with every link resolved, lies below the folder, with its links resolved.
+// A part of the path that does not exist yet resolves as written; reading it fails later.
+bool isInsideFolder(const std::string& path, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path realFolder = fs::weakly_canonical(fs::path(folder), error);
+    if (error || realFolder.empty())
+        return false;
+    const fs::path realPath = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return false;
+    const std::string inside = realPath.generic_string();
+    const std::string base = realFolder.generic_string();
+    return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
+}
+
+}  // namespace
+
+// --- Files ----------------------------------------------------------------------------------------
+
+std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) const
+{
+    std::string full = path;
+    // A path naming the file system's root is never relative to the running file.
+    if (!full.empty() && full[0] == '/') {
+        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        return {};
+    }
+    if (full.empty() || full[0] != '$') {
+        if (m_dequeFileDirs.empty()) {
+            logLuaError("LuaVM: Absolute path not supported: '" + path + "'");
+            return {};
+        }
+        full = m_dequeFileDirs.back() + "/" + full;
+    }
+    const auto invalid = [&]() {
+        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        return std::string();
+    };
+    if (hasControlCharacter(full))
+        return invalid();
+
+    // Split into segments: "." and empty segments go, ".." refuses the path outright, so a file
+    // can never name anything outside the folder of its variable.
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= full.size()) {
+        std::size_t end = full.find('/', start);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string segment = full.substr(start, end - start);
+        if (segment == "..")
+            return invalid();
+        if (!segment.empty() && segment != ".")
+            segments.push_back(segment);
+        start = end + 1;
+    }
+    if (segments.size() < 2)
+        return invalid();
+    const std::string& variable = segments[0];
+    const bool dataFolder = variable.size() > 6 && variable.compare(variable.size() - 5, 5, "_DATA") == 0;
+    const bool modScripts = variable.rfind("$MOD_", 0) == 0 && variable.size() > 5 && segments.size() >= 3 &&
+                            segments[1] == "Scripts";
+    if (!dataFolder && !modScripts)
+        return invalid();
+    if (!g_vorlixDirectoryManager || g_vorlixDirectoryManager->getPathVariable(variable).empty())
+        return invalid();
+    // A mod's files are content code: they never run as the game's own.
+    if (modScripts && env.isNil()) {
+        logLuaError("LuaVM: Content script run without a content key: '" + path + "'");
+        return {};
+    }
+    std::string resolved;
+    for (const std::string& segment : segments) {
+        if (!resolved.empty())
+            resolved += '/';
+        resolved += segment;
+    }
+    // The text names a file inside the folder; links decide where it really is. A file that is a
+    // link, or lies in a linked folder, is run only when its target is inside the folder too.
+    const std::string folder = g_vorlixDirectoryManager->getPathVariable(variable) + (modScripts ? "/Scripts" : "");
+    if (!isInsideFolder(expandEnginePath(resolved), folder))
+        return invalid();
+    return resolved;
+}
+
+bool LuaVM::doFile(const std::string& path, const Uuid& env)
+{
+    const std::string resolved = resolveScriptPath(path, env);
+    if (resolved.empty())
+        return false;
+    const std::uint64_t hash = hashName64(resolved);
+    for (const ScriptFileRecord& record : m_vecLoadedFiles) {
+        if (record.hash == hash)
+            return true;
+    }
+    ScriptFileRecord record{path, resolved, env, hash, 0};
+    return runFile(record, true);
+}
+
+bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
+{
+    lua_State* L = m_pLuaState;
+    m_dequeFileDirs.push_back(getParentPath(record.resolvedPath));
+    const Uuid previousEnv = m_currentEnv;
+    const std::string previousName = m_strFunctionName;
+    m_currentEnv = record.env;
+    bool result = false;
+
+    const std::uint32_t flags = m_options.developerMode ? FileReadFlag::Store
+                                                        : (FileReadFlag::UseCache | FileReadFlag::Store);
+    const std::shared_ptr<FileRead> file = readFileToMemory(expandEnginePath(record.resolvedPath), flags);
+    if (!file->data) {
+        logLuaError("LuaVM: Failed to read file: '" + record.resolvedPath + "'");
+    } else if (file->size == 0) {
+        result = true;
+    } else if (m_fileRunFilter && !m_fileRunFilter(record)) {
+        if (m_onFileRunFinished)
+            m_onFileRunFinished(false);
+    } else {
+        // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
+        bool ok = false;
+        if (file->data[0] == '\x1b') {
+            logLuaError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
+        } else if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
+            logLuaError(std::string("On parsing: ") + lua_tostring(L, -1));
+            lua_pop(L, 1);
+        } else {
+            if (!record.env.isNil()) {
+                lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
+                lua_setfenv(L, -2);
+            }
+            m_strFunctionName = "dofile";
+            const int status = protectedCall(0, LUA_MULTRET);
+            if (status != 0)
+                lua_pop(L, 1);
+            ok = status == 0;
+        }
+        bool found = false;
+        if (!ok) {
+            record.fileTime = fileWriteTime(record.resolvedPath, found);
+            if (registerRecord)
+                m_vecNewFiles.push_back(record);
+        } else if (m_options.developerMode) {
+            record.fileTime = fileWriteTime(record.resolvedPath, found);
+            if (found) {
+                if (registerRecord)
+                    m_vecNewFiles.push_back(record);
+                else if (m_onFileReloaded)
+                    m_onFileReloaded(record);
+            }
+        }
+        if (m_onFileRunFinished && m_fileRunFilter)
+            m_onFileRunFinished(ok);
+        result = ok;
+    }
+    m_dequeFileDirs.pop_back();
+    m_currentEnv = previousEnv;
+    m_strFunctionName = previousName;
+    return result;
+}
+
+void LuaVM::update(float dt)
+{
+    if (!m_options.developerMode)
+        return;
+    m_fReloadTimer_s -= dt;
+    if (m_fReloadTimer_s <= 0.0f) {
+        m_fReloadTimer_s = m_fReloadInterval_s;
+        for (std::size_t i = 0; i < m_vecLoadedFiles.size(); ++i) {
+            bool found = false;
+            const std::int64_t time = fileWriteTime(m_vecLoadedFiles[i].resolvedPath, found);
+            if (found && time != m_vecLoadedFiles[i].fileTime) {
+                ScriptFileRecord record = m_vecLoadedFiles[i];
+                const int top = lua_gettop(m_pLuaState);
+                runFile(record, false);
+                lua_settop(m_pLuaState, top);
+                record.fileTime = time;
+                m_vecLoadedFiles[i] = record;
+            }
+        }
+    }
+    for (ScriptFileRecord& record : m_vecNewFiles) {
+        bool known = false;
+        for (const ScriptFileRecord& loaded : m_vecLoadedFiles)
+            known = known || (loaded.path == record.path && loaded.resolvedPath == record.resolvedPath);
+        if (!known)
+            m_vecLoadedFiles.push_back(std::move(record));
+    }
+    m_vecNewFiles.clear();
+}

@@ -1,0 +1,2 @@
+local x = 0
+for i = 1, 1e15 do x = x + i end

@@ -1,0 +1,1 @@
+dofile("input.lua")

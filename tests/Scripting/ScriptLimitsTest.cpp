@@ -1,0 +1,340 @@
+// Hostile scripts that try to stall or end the game: endless loops, memory bombs, recursion
+// through C functions, links out of their folder and floods of script data. Each ends its own
+// call with a clear error naming the script, and the VM and the game go on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <pthread.h>
+
+#include "Scripting/ScriptManagerTestSupport.h"
+#include "Scripting/ScriptTestSupport.h"
+#include "VorlixCommon/Scripting/LuaNetwork.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using managertest::kTestType;
+using managertest::ManagerWorld;
+using managertest::printed;
+using scripttest::kModKey;
+using scripttest::kModVariable;
+using scripttest::ScriptWorld;
+
+constexpr std::size_t kTestCap = std::size_t(64) << 20;
+
+LuaVMOptions cappedOptions()
+{
+    LuaVMOptions options;
+    options.limits.memoryCap = kTestCap;
+    return options;
+}
+
+struct HostileCase {
+    std::string name;
+    std::string script;
+    // A fragment of the error line that stopped the file.
+    std::string expected;
+    // A nested file stopped by the error, whose caller goes on, lets the outer file succeed.
+    bool fileFails = true;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<HostileCase> hostileCases()
+{
+    const std::string budget = "script 'Scripts/run.lua' ran past its budget of 10000000 instructions in one call";
+    const std::string memory = "script 'Scripts/run.lua' went past the memory cap of 64 MiB";
+    return {
+        {"endlessLoop", "while true do end", "Scripts/run.lua:1: " + budget},
+        // A loop the JIT compiler would turn into a trace that never calls the hook.
+        {"hotNumericLoop", "local x = 0\nfor i = 1, 1e15 do x = x + i end", "Scripts/run.lua:2: " + budget},
+        {"loopThatCatchesItsError", "while true do pcall(function() while true do end end) end", budget},
+        {"loopInAnErrorHandler", "xpcall(error, function() while true do end end)", budget},
+        {"tableOfStrings", "local t, s = {}, string.rep('x', 2^20)\nfor i = 1, 1e9 do t[i] = s .. i end", memory},
+        {"doublingString", "local s = 'x'\nwhile true do s = s .. s end", memory},
+        {"oneHugeString", "local s = string.rep('x', 2^30)", memory},
+        {"bombThatCatchesItsError",
+         "local kept = {}\nwhile true do pcall(function() while true do kept[#kept + 1] = string.rep('y', 4096) .. #kept end end) end",
+         memory},
+        {"gsubRecursion", "local function f(s) return (string.gsub(s, '.', f)) end\nf('x')", "stack overflow"},
+        {"sortRecursion", "local t = {}\nt[1] = table.sort\nt[2] = t\ntable.sort(t, table.sort)", "stack overflow"},
+        {"formatRecursion",
+         "local C = class()\nC.__tostring = function(self) return string.format('%s', self) end\nlocal s = string.format('%s', C())",
+         "stack overflow"},
+        {"fileThatRunsItself", "dofile('run.lua')", "stack overflow", false},
+    };
+}
+
+class HostileScript : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileScript, EndsItsCallWithAnErrorAndTheVMGoesOn)
+{
+    const HostileCase& c = GetParam();
+    ScriptWorld world(cappedOptions());
+
+    EXPECT_EQ(world.runMod(c.script), !c.fileFails) << world.console.dump();
+
+    EXPECT_TRUE(world.console.contains(c.expected)) << world.console.dump();
+    EXPECT_TRUE(world.console.contains("On 'dofile': ")) << world.console.dump();
+    const LuaLimits& limits = world.vm->limits();
+    EXPECT_LE(limits.usedBytes(), limits.hardCeiling());
+    // What the stopped call built is gone, and the next call runs with its full budget and room.
+    EXPECT_LT(limits.usedBytes(), kTestCap / 4);
+    EXPECT_TRUE(world.runMod("local t = {}\nfor i = 1, 100000 do t[i] = string.rep('z', 64) .. i end\n"
+                             "assert(#t == 100000)"))
+        << world.console.dump();
+    EXPECT_EQ(lua_gettop(world.vm->state()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, HostileScript, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// The budget is per call, not per VM: many calls that each stay below it all run.
+TEST(ScriptBudget, IsPerCallAndSharedByNestedCalls)
+{
+    LuaVMOptions options;
+    options.limits.instructionBudget = 200000;
+    ScriptWorld world(options);
+    ASSERT_TRUE(world.runMod("function work() local x = 0 for i = 1, 20000 do x = x + i end return x end"));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(world.vm->pushEnvFunction("work", kModKey));
+        ASSERT_TRUE(world.vm->call(1)) << world.console.dump();
+        lua_pop(world.vm->state(), 1);
+    }
+    // A file run from inside a call spends the budget of that call.
+    world.write(kModVariable, "Scripts/inner.lua", "local x = 0 for i = 1, 40000 do x = x + i end");
+    EXPECT_FALSE(world.runMod("for i = 1, 10 do dofile('inner.lua') end")) << world.console.dump();
+    EXPECT_TRUE(world.console.contains("ran past its budget of 200000 instructions"));
+}
+
+// Runs a chunk on a thread of the given stack size and returns the error text ("" when it ran).
+std::string runOnThread(LuaVM& vm, const char* function, std::size_t stackBytes)
+{
+    struct Job {
+        LuaVM* vm;
+        const char* function;
+        bool ok = false;
+    } job{&vm, function};
+    const auto body = [](void* argument) -> void* {
+        auto* job = static_cast<Job*>(argument);
+        if (job->vm->pushEnvFunction(job->function, kModKey))
+            job->ok = job->vm->call(0);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, body, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return "thread not started";
+    pthread_join(thread, nullptr);
+    return job.ok ? "" : "failed";
+}
+
+// The C stack bound follows the stack of whichever thread runs the call.
+TEST(ScriptCStack, RecursionThroughCStopsOnSmallThreadStacks)
+{
+    ScriptWorld world;
+    ASSERT_TRUE(world.runMod("function recurse() local function f(s) return (string.gsub(s, '.', f)) end f('x') end\n"
+                             "function sorted() local t = {} t[1] = table.sort t[2] = t table.sort(t, table.sort) end\n"
+                             "function fine() local function f(n) if n > 0 then return f(n - 1) + 1 end return 0 end\n"
+                             "  assert(f(5000) == 5000) assert(string.gsub('abc', '.', string.upper) == 'ABC') end"));
+    for (const std::size_t stack : {std::size_t(1) << 20, std::size_t(8) << 20}) {
+        for (const char* function : {"recurse", "sorted"}) {
+            world.console.clear();
+            EXPECT_EQ(runOnThread(*world.vm, function, stack), "failed") << function << " " << stack;
+            EXPECT_TRUE(world.console.contains("stack overflow")) << world.console.dump();
+        }
+        // Deep recursion in Lua alone uses no C stack and stays allowed.
+        EXPECT_EQ(runOnThread(*world.vm, "fine", stack), "") << world.console.dump();
+    }
+}
+
+// --- Script manager: loops in callbacks and files ---------------------------------------------------
+
+constexpr const char* kTickScript = R"lua(
+Ticker = class()
+function Ticker.server_onFixedUpdate(self, dt)
+  if self.id == 1 then while true do end end
+  print("tick", self.id)
+end
+)lua";
+
+TEST(ScriptBudgetInManager, EndlessCallbackEndsAndTheNextTickRuns)
+{
+    ManagerWorld world;
+    world.write("Scripts/ticker.lua", kTickScript);
+    auto manager = world.make(true);
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/ticker.lua", "Ticker");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/ticker.lua", "Ticker");
+    manager->update(0.0f);
+    ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
+
+    manager->fixedUpdate();
+    manager->fixedUpdate();
+
+    EXPECT_TRUE(world.console.contains("On 'server_onFixedUpdate': Scripts/ticker.lua:4: script 'Scripts/ticker.lua' "
+                                       "ran past its budget"))
+        << world.console.dump();
+    // The looping instance is stopped once; the other one ticks every time.
+    EXPECT_EQ(world.console.count("ran past its budget"), 1);
+    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2", "2"}));
+    EXPECT_TRUE(manager->context().isIdle());
+}
+
+TEST(ScriptBudgetInManager, EndlessFileFailsItsCreationAndOthersAreMade)
+{
+    ManagerWorld world;
+    world.write("Scripts/hang.lua", "Hang = class()\nwhile true do end\n");
+    world.write("Scripts/ticker.lua", kTickScript);
+    auto manager = world.make(true);
+    manager->queueCreateScript(kTestType, 3, "$GAME_DATA/Scripts/hang.lua", "Hang");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/ticker.lua", "Ticker");
+    manager->update(0.0f);
+    manager->fixedUpdate();
+
+    EXPECT_TRUE(world.console.contains("script 'Scripts/hang.lua' ran past its budget")) << world.console.dump();
+    EXPECT_TRUE(world.console.contains("createScriptInstance - failed to load file '$GAME_DATA/Scripts/hang.lua"));
+    EXPECT_EQ(manager->instanceCount(), 1u);
+    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2"}));
+}
+
+// The manager looks callbacks up in each instance; a class may turn that lookup into a call of its
+// own, which then runs under the same protections as any other call.
+struct LookupCase {
+    const char* name;
+    const char* index;
+    const char* expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+
+class InstanceLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(InstanceLookup, RunsUnderTheCallsProtections)
+{
+    const LookupCase& c = GetParam();
+    ManagerWorld world;
+    world.write("Scripts/trap.lua", std::string("Trap = class()\nTrap.__index = ") + c.index + "\n");
+    world.write("Scripts/ticker.lua", kTickScript);
+    auto manager = world.make(true);
+    manager->queueCreateScript(kTestType, 5, "$GAME_DATA/Scripts/trap.lua", "Trap");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/ticker.lua", "Ticker");
+    manager->update(0.0f);
+    manager->fixedUpdate();
+
+    EXPECT_TRUE(world.console.contains(c.expected)) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(manager->context().isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traps, InstanceLookup,
+    ::testing::Values(LookupCase{"loops", "function() while true do end end",
+                                 "script 'Scripts/trap.lua' ran past its budget"},
+                      LookupCase{"raises", "function(t, k) error('no ' .. k) end", "[string \"Scripts/trap.lua\"]:2: no server_onFixedUpdate"},
+                      LookupCase{"recursesThroughC", "function(t, k) return string.gsub('x', '.', function() return t[k] end) end",
+                                 "stack overflow"}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+// --- Links out of a content folder ------------------------------------------------------------------
+
+struct LinkCase {
+    std::string name;
+    // Link to make (relative to the mod's folder) and its target (relative to the test root).
+    std::string link;
+    std::string target;
+    std::string run;
+    bool allowed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ScriptLink, IsResolvedBeforeTheFolderCheck)
+{
+    const LinkCase& c = GetParam();
+    ScriptWorld world;
+    const fs::path mod = world.root() / "Mods" / "SandboxMod";
+    fs::create_directories(world.root() / "Elsewhere");
+    std::ofstream(world.root() / "Elsewhere" / "payload.lua") << "outsideRan = true";
+    std::ofstream(world.root() / "Mods" / "Other" / "Scripts" / "payload.lua") << "outsideRan = true";
+    fs::create_symlink(world.root() / c.target, mod / c.link);
+
+    const int top = lua_gettop(world.vm->state());
+    EXPECT_EQ(world.vm->doFile(kModVariable + "/" + c.run, kModKey), c.allowed) << world.console.dump();
+    lua_settop(world.vm->state(), top);
+
+    EXPECT_EQ(world.console.contains("LuaVM: Invalid file location: '" + kModVariable + "/" + c.run + "'"), !c.allowed)
+        << world.console.dump();
+    EXPECT_TRUE(world.runMod("assert(outsideRan == nil)")) << world.console.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ScriptLink,
+    ::testing::Values(
+        LinkCase{"fileLinkedOutside", "Scripts/linked.lua", "Elsewhere/payload.lua", "Scripts/linked.lua", false},
+        LinkCase{"folderLinkedOutside", "Scripts/linkedFolder", "Elsewhere", "Scripts/linkedFolder/payload.lua", false},
+        // Inside the mod, but outside its Scripts folder.
+        LinkCase{"fileLinkedToModRoot", "Scripts/root.lua", "Mods/SandboxMod/Outside.lua", "Scripts/root.lua", false},
+        LinkCase{"folderLinkedToAnotherMod", "Scripts/otherMod", "Mods/Other/Scripts", "Scripts/otherMod/payload.lua",
+                 false},
+        LinkCase{"fileLinkedInsideScripts", "Scripts/alias.lua", "Mods/SandboxMod/Scripts/main.lua",
+                 "Scripts/alias.lua", true}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// --- Script data per tick -------------------------------------------------------------------------------
+
+TEST(ScriptSendLimit, CapsWhatOneScriptSendsPerTick)
+{
+    ManagerWorld world;
+    MemoryScriptBlobStore store(true);
+    auto manager = world.make(true, false, &store);
+    lua_State* L = manager->getCurrentVM()->state();
+    luaPushNetwork(L, LuaNetwork{9, 33, 4, 0, 1});
+    lua_setglobal(L, "N");
+    luaPushNetwork(L, LuaNetwork{10, 34, 5, 0, 1});
+    lua_setglobal(L, "M");
+    LuaCallContext& context = manager->context();
+    const auto as = [&](std::int32_t ref, std::uint32_t id, std::uint32_t instance) {
+        context.sandboxPresent = true;
+        context.serverCallback = true;
+        context.scriptRef = ref;
+        context.objectId = id;
+        context.scriptTypeID = 1;
+        context.instanceId = instance;
+    };
+    const auto run = [&](const std::string& code) {
+        const int status = luaL_dostring(L, code.c_str());
+        std::string text = status == 0 ? "ok" : lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return text;
+    };
+    const ScriptSendLimits limits;
+    as(33, 9, 4);
+    EXPECT_EQ(run("for i = 1, " + std::to_string(limits.maxMessagesPerTick) + " do N:sendToClients('c', i) end"), "ok");
+    EXPECT_NE(run("N:sendToClients('c', 0)").find("Failed to send data. the script sent more than 32 messages this tick."),
+              std::string::npos);
+    // Another script has its own allowance.
+    as(34, 10, 5);
+    EXPECT_EQ(run("M:sendToClients('c', string.rep('x', 40000))"), "ok");
+    EXPECT_NE(run("M:sendToClients('c', string.rep('x', 40000))").find("the script sent more than 65536 bytes this tick."),
+              std::string::npos);
+    // A new tick starts a new allowance.
+    manager->fixedUpdate();
+    EXPECT_EQ(run("M:sendToClients('c', string.rep('x', 40000))"), "ok");
+    as(33, 9, 4);
+    EXPECT_EQ(run("N:sendToClients('c', 1)"), "ok");
+    std::size_t delivered = 0;
+    ReceivedScriptBlob blob;
+    while (store.popReceivedBlob(0, 121, blob))
+        ++delivered;
+    EXPECT_EQ(delivered, limits.maxMessagesPerTick + 3);
+}
+
+}  // namespace
