@@ -131,9 +131,12 @@ void NetObjReceiver::receiveUpdates(BitStream& stream)
             assertFailed("0 && \"No!\"", "NetObjReceiver", __LINE__);
             break;
         }
+        // Later records of the message may build on the one that failed (the shapes of a body
+        // that could not be made, the update of a joint that was not prepared): none of them is
+        // applied to a registry that no longer matches the server's.
         if (!object) {
             summary.markError();
-            continue;
+            break;
         }
         // The payload reader should have used the whole record but its padding.
         const bool exact = record.payload.getNumberOfUnreadBits() < 8;

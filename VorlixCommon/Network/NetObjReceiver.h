@@ -4,8 +4,9 @@
 // record to NetObjUtil.
 //
 // Each record is read from its own copy, bounded by the record's stated size, and the message is
-// always read on from that stated end: a record whose object is missing, or whose payload is
-// shorter or longer than its size, costs that record only and never the records after it.
+// read on from that stated end, so a payload shorter or longer than its size costs that record
+// only. A record whose object cannot be found or made (or of an unknown kind) ends the message:
+// the records after it are not applied, and the logged summary marks the place.
 #include <cstdint>
 #include <list>
 #include <memory>

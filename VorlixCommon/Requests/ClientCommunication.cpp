@@ -22,6 +22,7 @@
 ClientCommunication::ClientCommunication(RequestServices services)
     : m_services(std::move(services)), m_creations(std::make_unique<CreationImportExportManager>(*this))
 {
+    for (const std::string& colour : playerColours()) m_colourQueue.push(colour);
 }
 
 ClientCommunication::~ClientCommunication() = default;
@@ -47,12 +48,14 @@ void ClientCommunication::sendClientUpdates(NetworkSendInterface& send) { m_crea
 
 void ClientCommunication::onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson)
 {
+    addChatMember(userId, name);
     if (m_joins != nullptr) m_joins->onPlayerJoined(userId, name, characterJson);
 }
 
 void ClientCommunication::onPlayerLeft(std::uint64_t userId)
 {
     m_clients.erase(userId);
+    removeChatMember(userId);
     if (m_joins != nullptr) m_joins->onPlayerLeft(userId);
 }
 

@@ -14,10 +14,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <LinearMath/btTransform.h>
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Framework/Queue.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/Vec3i.h"
 #include "VorlixCommon/Network/NetworkServer.h"
@@ -101,8 +103,10 @@ public:
     void sendClientUpdates(NetworkSendInterface& send);
 
     // ---- ServerRequestHandler -------------------------------------------------------------------
+    // A joining client takes the oldest free player colour; a leaving one gives it back.
     void onPlayerJoined(std::uint64_t userId, const std::string& name, const std::string& characterJson) override;
     void onPlayerLeft(std::uint64_t userId) override;
+    void onChat(std::uint64_t userId, const ChatLine& line) override;
     void onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data) override;
     void onBuild(std::uint64_t userId, const BuildRecord& record) override;
     void onRemove(std::uint64_t userId, const RemoveRecord& record) override;
@@ -178,11 +182,30 @@ public:
     // ---- Hits (153) -----------------------------------------------------------------------------
     bool handleHit(const HitRecord& record, std::uint64_t senderUserId);
 
+    // ---- Chat (134, 135) and player colours ------------------------------------------------------
+    // Chat colours in the order they are handed out.
+    static const std::vector<std::string>& playerColours();
+    // The colour of a client past the eighth, and of anybody unknown.
+    static constexpr const char* kNoColour = "#ffffff";
+    // Where chat answers go; the server's, once it has started. Chat arriving without one is
+    // dropped.
+    void setSendInterface(NetworkSendInterface* send) { m_pChatSend = send; }
+    // 135 to every connected client, in ascending user id order.
+    void sendChatToAll(NetworkSendInterface& send, const ChatLine& line);
+    // 135 to one connected client; nothing for anybody else.
+    void sendChatToClient(NetworkSendInterface& send, const ChatLine& line, std::uint64_t userId);
+    std::string getClientColour(std::uint64_t userId) const;
+    // The name the server gave the player at its join; "<Unknown>" for anybody else.
+    std::string getPlayerName(std::uint64_t userId) const;
+
     // ---- Shared -------------------------------------------------------------------------------
     // The 16-cell aligned origin of a grid position; the remainder (sign of the value) stays in it.
     static Vec3i splitGridPosition(Vec3i& position);
 
 private:
+    // Colours taken at the join and given back at the leave.
+    void addChatMember(std::uint64_t userId, const std::string& name);
+    void removeChatMember(std::uint64_t userId);
     // The sender's record with a character, or a logged refusal (what names the request).
     bool acceptSender(std::uint64_t userId, const char* request, RequestSender& sender) const;
     // Whether the world point lies within reach of the sender's character; a refusal is logged.
@@ -204,7 +227,18 @@ private:
     PhysicsBase* physicsOf(std::uint16_t worldId) const;
     std::uint32_t defaultColorOf(const Uuid& uuid) const;
 
+    // A connected client as chat sees it.
+    struct ChatMember {
+        std::string colour = kNoColour;
+        std::string name;
+    };
+
     RequestServices m_services;
+    // Connected clients by user id; the order chat is sent in.
+    std::map<std::uint64_t, ChatMember> m_chatMembers;
+    // Free colours: returned ones go to the back, behind those never handed out.
+    Queue<std::string> m_colourQueue{1, 1};
+    NetworkSendInterface* m_pChatSend = nullptr;
     // Users whose input states found no character: logged once until one is set again, since a
     // client sends its input state every tick.
     std::set<std::uint64_t> m_inputWithoutCharacter;

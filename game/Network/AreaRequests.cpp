@@ -21,10 +21,15 @@ void AreaRequests::update(const GOMBase& registry, const RequestLoad& request, s
         m_requested[character.getId()] = Centre{worldId, x, y};
         const float area[4] = {x - kHalfSize, x + kHalfSize, y - kHalfSize, y + kHalfSize};
         const std::uint32_t id = request(static_cast<std::uint16_t>(worldId), area);
-        logHighlighted("Started loading area ( ", area[0], ", ", area[1], ", ", area[2], ", ", area[3],
-                       " ). Request id: ", id);
+        logAreaRequest(area, id);
         if (pending != nullptr) pending->push_back(id);
     }
+}
+
+void logAreaRequest(const float area[4], std::uint32_t requestId)
+{
+    logHighlighted("Started loading area ( ", area[0], ", ", area[1], ", ", area[2], ", ", area[3],
+                   " ). Request id: ", requestId);
 }
 
 void logLoadedArea(std::uint32_t requestId, const std::vector<std::uint32_t>& counts)

@@ -36,5 +36,7 @@ private:
     std::map<std::int32_t, Centre> m_requested;
 };
 
+// Logs the start of an area load: the square {minimum x, maximum x, minimum y, maximum y}.
+void logAreaRequest(const float area[4], std::uint32_t requestId);
 // Logs what a finished area load brought: one line per kind of object that it made.
 void logLoadedArea(std::uint32_t requestId, const std::vector<std::uint32_t>& counts);

@@ -11,11 +11,13 @@
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "game/Network/SessionInfo.h"
 #include "game/Network/SessionRequests.h"
+#include "game/SaveGame/SessionSave.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "platform/store/PeerLink.h"
+#include "platform/store/StorePlatform.h"
 
 namespace {
 
@@ -28,6 +30,13 @@ std::uint64_t randomNonZero()
     std::uint64_t value = 0;
     while (value == 0) value = (std::uint64_t(device()) << 32) ^ device();
     return value;
+}
+
+// What the local user's friends see of this session: whether the user hosts or plays, and how
+// to join. The platform keeps it in memory and shows it to friends only.
+void publishPresence(const std::string& key, const std::string& value)
+{
+    if (platform::store::StorePlatform* store = platform::store::StorePlatform::get()) store->setRichPresence(key, value);
 }
 
 }  // namespace
@@ -98,9 +107,9 @@ void LiveListenServer::JoinedPlayers::onClientData(std::uint64_t userId, std::ui
 
 void LiveListenServer::update()
 {
-    if (m_gameMode == kAreaLoadingGameMode && m_saveDatabase != nullptr && g_vorlixGOMBase != nullptr) {
+    if (m_gameMode == kAreaLoadingGameMode && m_sessionSave != nullptr && g_vorlixGOMBase != nullptr) {
         m_areaRequests.update(*g_vorlixGOMBase, [this](std::uint16_t worldId, const float area[4]) {
-            return m_saveDatabase->requestLoadArea(worldId, area, logLoadedArea);
+            return m_sessionSave->database().requestLoadArea(worldId, area, logLoadedArea);
         });
     }
     if (!isStarted() || m_server->getSendInterface() == nullptr) return;
@@ -115,6 +124,14 @@ void LiveListenServer::update()
     }
     if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->sendToClients(*m_server->getSendInterface());
     if (g_vorlixScriptDataManager != nullptr) g_vorlixScriptDataManager->sendToClients(*m_server->getSendInterface());
+}
+
+LoadStepResult LiveListenServer::loadStartArea()
+{
+    // A session without a save file has no stored world to bring in.
+    if (m_sessionSave == nullptr) return LoadStepResult::done();
+    return m_startArea.loadStartArea(*m_sessionSave, g_vorlixGOMBase, m_gameMode == kAreaLoadingGameMode,
+                                     m_areaRequests);
 }
 
 void LiveListenServer::sendTickStates(std::uint32_t tick)
@@ -140,7 +157,10 @@ bool LiveListenServer::start(const std::string& savePath, const std::string& por
 void LiveListenServer::receivePackets()
 {
     if (!isStarted()) return;
-    if (m_requests) refreshSessionRequests(*m_requests);
+    if (m_requests) {
+        refreshSessionRequests(*m_requests);
+        m_requests->setSendInterface(m_server->getSendInterface());
+    }
     m_server->receive();
 }
 
@@ -153,7 +173,7 @@ void LiveListenServer::notifyShutdown()
 void LiveListenServer::shutdown()
 {
     if (m_server) m_server->stop();
-    m_saveDatabase = nullptr;
+    m_sessionSave = nullptr;
     m_netObjManager.reset();
 }
 
@@ -176,7 +196,7 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
     : m_storeLink(std::move(storeLink)), m_ownServer(std::move(ownServer)), m_playerName(std::move(playerName))
 {
     if (m_storeLink)
-        m_client = std::make_unique<StoreNetworkClient>(*m_storeLink);
+        m_client = std::make_unique<StoreNetworkClient>(*m_storeLink, publishPresence);
     else
         m_client = std::make_unique<DirectNetworkClient>(std::move(password));
     m_client->hooks().genericData = [](BitStream& stream) {

@@ -3,9 +3,10 @@
 // or the store platform's peer link (one link per user, shared by a host's server and its own
 // client). The server's frame update sends each remote client its queued replication records
 // (165) and the tick step its tick states (166); a remote client applies both to its own
-// registry. The save database does not run here yet, and the start area is ready at once. The host's client shares the
-// session with the server, so the server enters each joined player into the session's player
-// manager itself; a remote client has no player until replication brings it.
+// registry. Once the host has joined, the server loads the start area from the session's save,
+// and in the area-loading game mode the areas around the characters as they move. The host's
+// client shares the session with the server, so the server enters each joined player into the
+// session's player manager itself; a remote client has no player until replication brings it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/Network/AreaRequests.h"
 #include "game/Network/SessionConnection.h"
 #include "game/Network/SessionRequests.h"
+#include "game/Network/StartAreaLoader.h"
 
 namespace platform::store {
 class PeerLink;
@@ -36,8 +38,8 @@ public:
     void sendTickUpdates(std::uint32_t tick) override {}
     void sendTickStates(std::uint32_t tick) override;
     void saveNow() override {}
-    LoadStepResult loadStartArea() override { return LoadStepResult::done(); }
-    void setSaveDatabase(DatabaseManager* database) override { m_saveDatabase = database; }
+    LoadStepResult loadStartArea() override;
+    void setSessionSave(SessionSave* save) override { m_sessionSave = save; }
     std::string getConnectKey() const override { return m_connectKey; }
     void notifyShutdown() override;
     void shutdown() override;
@@ -76,8 +78,9 @@ private:
     std::unique_ptr<NetworkServer> m_server;
     SessionDescription m_description;
     std::int32_t m_gameMode = 0;
-    DatabaseManager* m_saveDatabase = nullptr;
+    SessionSave* m_sessionSave = nullptr;
     AreaRequests m_areaRequests;
+    StartAreaLoader m_startArea;
 };
 
 class LiveConnection : public SessionConnection {

@@ -61,7 +61,7 @@ protected:
     std::string m_disconnectReason;
 };
 
-class DatabaseManager;
+class SessionSave;
 
 class ListenServer {
 public:
@@ -79,7 +79,7 @@ public:
     virtual LoadStepResult loadStartArea() = 0;
     // The hosted session's open save, which the server loads areas of the world from; null when
     // the session has no save file.
-    virtual void setSaveDatabase(DatabaseManager* database) {}
+    virtual void setSessionSave(SessionSave* save) {}
     // The passphrase a store-platform client uses to join this host.
     virtual std::string getConnectKey() const = 0;
     // Tells every client but the host that the server shuts down.

@@ -47,26 +47,16 @@ bool SessionSave::open(const GameInfo& info)
     return true;
 }
 
-void SessionSave::loadStartArea()
+void SessionSave::deliverLoadedAreas()
 {
-    const float area[4] = {-kStartAreaHalfSize, kStartAreaHalfSize, -kStartAreaHalfSize, kStartAreaHalfSize};
-    const std::uint32_t id = m_database.requestLoadArea(0, area, [](std::uint32_t request, const auto& counts) {
-        logInfo("Loaded start area (request ", request, "): ", counts[static_cast<int>(NetObjType::Body)], " bodies");
-    });
-    logInfo("Started loading area ( ", area[0], ", ", area[1], ", ", area[2], ", ", area[3], " ). Request id: ", id);
-    m_database.loadScriptBlobs(false);
-    m_database.loadGenericBlobs(false);
-    m_database.waitForTask();
     m_database.deliverLoadedAreas();
     m_feed.absorbUntracked();
-    m_bStartAreaLoaded = true;
 }
 
 void SessionSave::update(std::uint32_t tickCount)
 {
     m_database.saveAll(tickCount, false);
-    m_database.deliverLoadedAreas();
-    m_feed.absorbUntracked();
+    deliverLoadedAreas();
 }
 
 void SessionSave::saveAndWait(std::uint32_t tickCount)

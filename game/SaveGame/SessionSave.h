@@ -1,8 +1,9 @@
 #pragma once
 // The hosted session's save file: opens (or creates, or upgrades) it when the session starts,
-// loads the start area around the spawn, hands every change of the registry's objects and of the
-// blob stores to the background save task each frame, and writes everything still pending when
-// the session ends. Only a host with a save path has one.
+// makes the objects of the areas loaded from it (the host's server asks for them), hands every
+// change of the registry's objects and of the blob stores to the background save task each
+// frame, and writes everything still pending when the session ends. Only a host with a save
+// path has one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,9 +17,6 @@ class GOMBase;
 
 class SessionSave {
 public:
-    // Half the side of the square loaded around the spawn of world 0 at start.
-    static constexpr float kStartAreaHalfSize = 704.0f;
-
     SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData, UuidBlobStore* uuidData);
     ~SessionSave();
 
@@ -26,10 +24,8 @@ public:
     // containers, tools and initial blobs. A file that did not exist gets the game's description.
     // False (logged) when the file cannot be opened or is of a newer version.
     bool open(const GameInfo& info);
-    // Loads the start area and the remaining blobs, waiting for the background run; the world
-    // the area lies in must exist.
-    void loadStartArea();
-    bool isStartAreaLoaded() const { return m_bStartAreaLoaded; }
+    // Makes the objects of the area loads that have finished and counts them as saved.
+    void deliverLoadedAreas();
 
     // Main thread, once per frame: queues the changes since the last frame and makes the objects
     // of finished area loads.
@@ -45,5 +41,4 @@ private:
     RegistryChangeFeed m_feed;
     DatabaseManager m_database;
     bool m_bOpen = false;
-    bool m_bStartAreaLoaded = false;
 };

@@ -349,11 +349,6 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         result = LoadStepResult::inProgress(0.95f);
         return;
     }
-    if (m_sessionSave && !m_sessionSave->isStartAreaLoaded()) {
-        m_sessionSave->loadStartArea();
-        result = LoadStepResult::inProgress(0.98f);
-        return;
-    }
     if (!m_clientUnitManager) {
         m_clientUnitManager = makeSubsystem<ClientUnitManager>();
         m_clientUnitManager->initialize();

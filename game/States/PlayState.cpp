@@ -249,7 +249,7 @@ LoadStepResult PlayState::runLoadActions()
     client.setRequestQueues(session.client2ServerEvents());
 
     if (host) {
-        m_listenServer->setSaveDatabase(session.sessionSave() ? &session.sessionSave()->database() : nullptr);
+        m_listenServer->setSessionSave(session.sessionSave());
         m_listenServer->saveNow();
     }
     if (!host) {

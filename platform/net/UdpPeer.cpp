@@ -29,6 +29,16 @@ ConnectionHandle handleOf(ENetPeer* peer)
     return static_cast<ConnectionHandle>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 
+// Packets the library has queued for the peer and not yet sent, counted up to limit.
+std::size_t queuedInLibrary(ENetPeer* peer, std::size_t limit)
+{
+    std::size_t count = 0;
+    for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands);
+         it != enet_list_end(&peer->outgoingCommands) && count < limit; it = enet_list_next(it))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 UdpPeer::UdpPeer() = default;
@@ -97,24 +107,89 @@ bool UdpPeer::send(ConnectionHandle connection, std::uint8_t channel, const void
     auto it = m_peers.find(connection);
     if (it == m_peers.end())
         return false;
+    auto* peer = static_cast<ENetPeer*>(it->second);
+    // What the library would refuse is refused here too, also when the packet would wait.
+    if (peer->state != ENET_PEER_STATE_CONNECTED || channel >= peer->channelCount ||
+        byteCount > hostOf(m_host)->maximumPacketSize)
+        return false;
     ENetPacket* packet = enet_packet_create(data, byteCount, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (packet == nullptr)
         return false;
-    if (enet_peer_send(static_cast<ENetPeer*>(it->second), channel, packet) != 0) {
+    // The count of packets handed since the library's queue was last counted only grows; it is
+    // counted again (a walk of at most the backlog) only when it reaches the backlog.
+    std::size_t& handed = m_handed[connection];
+    auto waiting = m_waiting.find(connection);
+    if (waiting == m_waiting.end() && handed >= kLibraryBacklog) handed = queuedInLibrary(peer, kLibraryBacklog);
+    if (waiting != m_waiting.end() || handed >= kLibraryBacklog) {
+        // Behind what already waits, so that nothing overtakes an earlier packet.
+        m_waiting[connection].push_back({channel, packet});
+        return true;
+    }
+    if (enet_peer_send(peer, channel, packet) != 0) {
         enet_packet_destroy(packet);
         return false;
     }
+    ++handed;
     return true;
+}
+
+void UdpPeer::feed(ConnectionHandle connection, bool all)
+{
+    auto waiting = m_waiting.find(connection);
+    if (waiting == m_waiting.end())
+        return;
+    auto peer = m_peers.find(connection);
+    if (peer == m_peers.end()) {
+        dropWaiting(connection);
+        return;
+    }
+    auto* enetPeer = static_cast<ENetPeer*>(peer->second);
+    std::size_t queued = all ? 0 : queuedInLibrary(enetPeer, kLibraryBacklog);
+    std::deque<Waiting>& packets = waiting->second;
+    while (!packets.empty() && (all || queued < kLibraryBacklog)) {
+        const Waiting next = packets.front();
+        packets.pop_front();
+        auto* packet = static_cast<ENetPacket*>(next.packet);
+        if (enet_peer_send(enetPeer, next.channel, packet) != 0)
+            enet_packet_destroy(packet);  // the connection is going: the library takes nothing more
+        ++queued;
+    }
+    m_handed[connection] = queued;
+    if (packets.empty())
+        m_waiting.erase(waiting);
+}
+
+void UdpPeer::dropWaiting(ConnectionHandle connection)
+{
+    auto waiting = m_waiting.find(connection);
+    if (waiting == m_waiting.end())
+        return;
+    for (const Waiting& w : waiting->second)
+        enet_packet_destroy(static_cast<ENetPacket*>(w.packet));
+    m_waiting.erase(waiting);
+}
+
+std::size_t UdpPeer::waitingPackets(ConnectionHandle connection) const
+{
+    auto waiting = m_waiting.find(connection);
+    return waiting == m_waiting.end() ? 0 : waiting->second.size();
 }
 
 bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
 {
     if (m_host == nullptr)
         return false;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();)
+        feed((it++)->first);
     ENetEvent raw{};
     if (enet_host_service(hostOf(m_host), &raw, waitMs) <= 0)
         return false;
-    event = PeerEvent{};
+    // The data buffer is kept for the next event instead of being freed and allocated again.
+    event.kind = PeerEvent::Kind::Received;
+    event.connection = 0;
+    event.channel = 0;
+    event.code = 0;
+    event.data.clear();
     switch (raw.type) {
     case ENET_EVENT_TYPE_CONNECT: {
         if (raw.peer->data == nullptr) {
@@ -130,6 +205,8 @@ bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
         event.kind = PeerEvent::Kind::Disconnected;
         event.connection = handleOf(raw.peer);
         event.code = raw.data;
+        dropWaiting(event.connection);
+        m_handed.erase(event.connection);
         m_peers.erase(event.connection);
         raw.peer->data = nullptr;
         return true;
@@ -147,15 +224,21 @@ bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
 
 void UdpPeer::flush()
 {
-    if (m_host != nullptr)
-        enet_host_flush(hostOf(m_host));
+    if (m_host == nullptr)
+        return;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();)
+        feed((it++)->first);
+    enet_host_flush(hostOf(m_host));
 }
 
 void UdpPeer::disconnect(ConnectionHandle connection, std::uint32_t code)
 {
     auto it = m_peers.find(connection);
-    if (it != m_peers.end())
-        enet_peer_disconnect_later(static_cast<ENetPeer*>(it->second), code);
+    if (it == m_peers.end())
+        return;
+    // A graceful close sends what was sent before it.
+    feed(connection, true);
+    enet_peer_disconnect_later(static_cast<ENetPeer*>(it->second), code);
 }
 
 void UdpPeer::setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs)
@@ -169,6 +252,8 @@ void UdpPeer::close(std::uint32_t waitMs)
 {
     if (m_host == nullptr)
         return;
+    while (!m_waiting.empty())
+        dropWaiting(m_waiting.begin()->first);
     for (auto& [handle, peer] : m_peers)
         enet_peer_disconnect(static_cast<ENetPeer*>(peer), 0);
     if (waitMs > 0 && !m_peers.empty()) {
@@ -182,6 +267,7 @@ void UdpPeer::close(std::uint32_t waitMs)
         enet_host_flush(hostOf(m_host));
     }
     m_peers.clear();
+    m_handed.clear();
     enet_host_destroy(hostOf(m_host));
     m_host = nullptr;
 }

@@ -2,8 +2,14 @@
 // A UDP endpoint with connections, several ordering channels, reliable-ordered and
 // unreliable-sequenced sends, connection and disconnection events and time-outs. The one place
 // the program touches the UDP connection library.
+//
+// The library walks every packet queued on a connection each time it services the socket, so a
+// burst of sends would make every later service slower. A connection therefore hands the library
+// at most kLibraryBacklog packets at a time and keeps the rest itself, in send order, topping
+// the library up as it sends; order across channels and send kinds stays as sent.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +31,9 @@ struct PeerEvent {
 
 class UdpPeer {
 public:
+    // Packets the library holds for one connection before the rest wait here.
+    static constexpr std::size_t kLibraryBacklog = 1024;
+
     UdpPeer();
     ~UdpPeer();
     UdpPeer(const UdpPeer&) = delete;
@@ -53,14 +62,29 @@ public:
     std::uint16_t getPort() const;
     // Lost-connection detection: the connection is dropped after timeoutMs without an answer.
     void setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs);
+    // Packets of the connection not yet handed to the library.
+    std::size_t waitingPackets(ConnectionHandle connection) const;
 
 private:
     bool create(const std::string& address, std::uint16_t port, bool bind, std::size_t maxConnections,
                 std::uint8_t channels);
 
+    struct Waiting {
+        std::uint8_t channel = 0;
+        void* packet = nullptr;
+    };
+    // Hands the connection's waiting packets to the library while it holds fewer than the
+    // backlog; all of them when everything must go (before a graceful close).
+    void feed(ConnectionHandle connection, bool all = false);
+    void dropWaiting(ConnectionHandle connection);
+
     void* m_host = nullptr;
     ConnectionHandle m_nextHandle = 1;
     std::map<ConnectionHandle, void*> m_peers;
+    // Packets handed to the library per connection since its queue was last counted.
+    std::map<ConnectionHandle, std::size_t> m_handed;
+    // Only connections with packets waiting have an entry.
+    std::map<ConnectionHandle, std::deque<Waiting>> m_waiting;
 };
 
 }  // namespace platform::net

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "VorlixCommon/Framework/TaskManager.h"
+#include "game/Network/AreaRequests.h"
+#include "game/Network/SessionRequests.h"
+#include "game/Network/StartAreaLoader.h"
+#include "game/SaveGame/SessionSave.h"
 #include "game/Session/GameInstance.h"
 #include "ObjectModel/NetObjTestSupport.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -62,6 +66,16 @@ inline void startHostedSession(GameInstance& session)
         // The host's server enters the local user's player at its join.
         testsupport::ServerScope server;
         session.playerManager()->addPlayer(g_localUserId);
+    }
+    if (SessionSave* save = session.sessionSave()) {
+        // The host's server brings the saved world in once the host has joined.
+        StartAreaLoader startArea;
+        AreaRequests areas;
+        const bool areaLoading = static_cast<std::uint32_t>(session.gameInfo().m_eGameMode) == kInventoryGameMode;
+        LoadStepResult step;
+        for (int i = 0; i < 100 && step.status == LoadStepResult::InProgress; ++i)
+            step = startArea.loadStartArea(*save, session.gameObjectManager(), areaLoading, areas);
+        EXPECT_EQ(step.status, LoadStepResult::Done);
     }
     runUntilDone(session, &GameInstance::initLocalPlayer);
 }

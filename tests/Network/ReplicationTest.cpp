@@ -1,5 +1,6 @@
 // Replication records byte for byte, the server's change detection and record order per client,
-// and the client's receiver keeping its place in a message whatever one record holds.
+// and the client's receiver: it keeps its place past a record of the wrong size and stops at one
+// it cannot apply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,10 +293,12 @@ struct ReceiverCase {
     std::vector<BitStream> records;
     std::vector<std::int32_t> bodies;  // created, in any order
     std::vector<std::string> asserts;
+    std::string summary;
 };
 
 class ReceiverKeepsItsPlace : public ::testing::TestWithParam<ReceiverCase> {};
 
+// A record that cannot be applied ends its message; one whose payload is off keeps its place.
 TEST_P(ReceiverKeepsItsPlace, AfterEveryKindOfBadRecord)
 {
     const ReceiverCase& c = GetParam();
@@ -310,6 +313,7 @@ TEST_P(ReceiverKeepsItsPlace, AfterEveryKindOfBadRecord)
     std::sort(bodies.begin(), bodies.end());
     EXPECT_EQ(bodies, c.bodies) << log.dump();
     EXPECT_EQ(log.asserts, c.asserts);
+    EXPECT_TRUE(log.contains(c.summary)) << log.dump();
     for (std::uint32_t i = 0; i < registry.getBodyMap().count(); ++i) registry.getBodyMap().valueAt(i)->destroy();
     registry.cleanUp();
 }
@@ -317,13 +321,20 @@ TEST_P(ReceiverKeepsItsPlace, AfterEveryKindOfBadRecord)
 INSTANTIATE_TEST_SUITE_P(
     Replication, ReceiverKeepsItsPlace,
     ::testing::Values(
-        ReceiverCase{"AllGood", {staticBodyCreate(5), staticBodyCreate(6)}, {5, 6}, {}},
-        ReceiverCase{"MissingObject", {staticBodyCreate(5), bodyUpdate(99), staticBodyCreate(7)}, {5, 7},
-                     {"0 && \"RigidBody not found!\""}},
-        ReceiverCase{"UnknownKind", {withKind(staticBodyCreate(5), 9), staticBodyCreate(7)}, {7}, {"0 && \"No!\""}},
+        ReceiverCase{"AllGood", {staticBodyCreate(5), staticBodyCreate(6)}, {5, 6}, {}, "Updates: C 2 Body:[5 6]."},
+        ReceiverCase{"MissingObject",
+                     {staticBodyCreate(5), bodyUpdate(99), staticBodyCreate(7), staticBodyCreate(8)},
+                     {5},
+                     {"0 && \"RigidBody not found!\""},
+                     "Updates: C 1 Body:[5], U 1 Body:[99] <- ERROR HERE! ."},
+        ReceiverCase{"MissingObjectFirst", {bodyUpdate(99), staticBodyCreate(7)}, {}, {"0 && \"RigidBody not found!\""},
+                     "Updates: U 1 Body:[99] <- ERROR HERE! ."},
+        ReceiverCase{"UnknownKind", {staticBodyCreate(4), withKind(staticBodyCreate(5), 9), staticBodyCreate(7)}, {4},
+                     {"0 && \"No!\""}, "Updates: C 1 Body:[4], NULL 1 Body:[5] <- ERROR HERE! ."},
         ReceiverCase{"PayloadLongerThanItsReader", {staticBodyCreate(5, 3), staticBodyCreate(7)}, {5, 7},
-                     {"bs.GetReadOffset() == bitOffset + size*8"}},
-        ReceiverCase{"TakenId", {staticBodyCreate(5), staticBodyCreate(5), staticBodyCreate(7)}, {5, 7}, {}}),
+                     {"bs.GetReadOffset() == bitOffset + size*8"}, "Updates: C 2 Body:[5 7]."},
+        ReceiverCase{"TakenId", {staticBodyCreate(5), staticBodyCreate(5), staticBodyCreate(7)}, {5}, {},
+                     "Updates: C 2 Body:[5 5] <- ERROR HERE! ."}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NetObjReceiverTest, ASizeBeyondTheMessageDropsTheRestOnly)

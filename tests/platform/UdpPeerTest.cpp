@@ -1,0 +1,109 @@
+// The UDP endpoint between two sockets on 127.0.0.1: a burst larger than what the library is
+// handed at once arrives whole and in send order, also when a graceful close follows it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/net/UdpPeer.h"
+
+namespace {
+
+using platform::net::ConnectionHandle;
+using platform::net::PeerEvent;
+using platform::net::UdpPeer;
+
+constexpr int kRounds = 5000;  // 1 ms apart: a bound, never an expectation
+
+struct Pair {
+    UdpPeer server;
+    UdpPeer client;
+    ConnectionHandle toServer = 0;
+    ConnectionHandle toClient = 0;
+    std::vector<PeerEvent> serverEvents;
+    bool clientConnected = false;
+
+    bool pump(const std::function<bool()>& done)
+    {
+        for (int round = 0; round < kRounds; ++round) {
+            PeerEvent event;
+            while (server.poll(event)) {
+                if (event.kind == PeerEvent::Kind::Connected) toClient = event.connection;
+                serverEvents.push_back(event);
+            }
+            while (client.poll(event))
+                clientConnected = clientConnected || event.kind == PeerEvent::Kind::Connected;
+            client.flush();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    bool connect()
+    {
+        if (!server.listen("127.0.0.1", 0, 2, 2) || !client.open(1, 2)) return false;
+        toServer = client.connect("127.0.0.1", server.getPort());
+        return toServer != 0 && pump([&] { return clientConnected && toClient != 0; });
+    }
+    // The numbers the server received, in arrival order, per channel.
+    std::vector<std::uint32_t> received(std::uint8_t channel) const
+    {
+        std::vector<std::uint32_t> out;
+        for (const PeerEvent& e : serverEvents) {
+            if (e.kind != PeerEvent::Kind::Received || e.channel != channel || e.data.size() != 4) continue;
+            std::uint32_t n = 0;
+            std::memcpy(&n, e.data.data(), 4);
+            out.push_back(n);
+        }
+        return out;
+    }
+};
+
+std::vector<std::uint32_t> sendBurst(UdpPeer& peer, ConnectionHandle to, std::uint8_t channel, std::uint32_t count)
+{
+    std::vector<std::uint32_t> sent;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        EXPECT_TRUE(peer.send(to, channel, &n, sizeof n, true));
+        sent.push_back(n);
+    }
+    return sent;
+}
+
+TEST(UdpPeer, ABurstBeyondTheLibraryBacklogArrivesWholeAndInOrder)
+{
+    Pair pair;
+    ASSERT_TRUE(pair.connect());
+    const std::uint32_t count = 3 * UdpPeer::kLibraryBacklog + 7;
+    const auto first = sendBurst(pair.client, pair.toServer, 0, count);
+    const auto second = sendBurst(pair.client, pair.toServer, 1, 10);
+    EXPECT_GT(pair.client.waitingPackets(pair.toServer), 0u);
+    ASSERT_TRUE(pair.pump([&] { return pair.received(0).size() == count && pair.received(1).size() == 10; }));
+    EXPECT_EQ(pair.received(0), first);
+    EXPECT_EQ(pair.received(1), second);
+    EXPECT_EQ(pair.client.waitingPackets(pair.toServer), 0u);
+    // A connection that does not exist takes nothing.
+    std::uint32_t n = 0;
+    EXPECT_FALSE(pair.client.send(pair.toServer + 100, 0, &n, sizeof n, true));
+    EXPECT_FALSE(pair.client.send(pair.toServer, 9, &n, sizeof n, true));
+}
+
+TEST(UdpPeer, AGracefulCloseDeliversWhatWasSentBeforeIt)
+{
+    Pair pair;
+    ASSERT_TRUE(pair.connect());
+    const std::uint32_t count = 2 * UdpPeer::kLibraryBacklog;
+    const auto sent = sendBurst(pair.client, pair.toServer, 0, count);
+    pair.client.disconnect(pair.toServer, 5);
+    bool closed = false;
+    ASSERT_TRUE(pair.pump([&] {
+        for (const PeerEvent& e : pair.serverEvents)
+            closed = closed || e.kind == PeerEvent::Kind::Disconnected;
+        return closed;
+    }));
+    EXPECT_EQ(pair.received(0), sent);
+}
+
+}  // namespace
