@@ -23,6 +23,12 @@ struct PeerEvent {
     std::vector<std::uint8_t> data;
 };
 
+// The socket descriptors an endpoint listens on.
+enum SocketFamily : unsigned {
+    SocketFamily_IPv4 = 1,
+    SocketFamily_IPv6 = 2,
+};
+
 class UdpPeer {
 public:
     UdpPeer();
@@ -30,8 +36,12 @@ public:
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;
 
-    // A listening endpoint on the address ("" for any) and port (0: the system picks one).
-    bool listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels);
+    // A listening endpoint on the address ("" for any) and port (0: the system picks one), with
+    // one socket per family asked for. The connection library carries IPv4 only, so asking for
+    // IPv6 fails (supportsIpv6).
+    bool listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels,
+                unsigned families = SocketFamily_IPv4);
+    static bool supportsIpv6() { return false; }
     // An endpoint for outgoing connections only.
     bool open(std::size_t maxConnections, std::uint8_t channels);
     // Starts a connection; 0 when it cannot be started. The Connected event follows.
@@ -43,6 +53,15 @@ public:
     void flush();
     // Graceful close: the other side sees Disconnected with the code.
     void disconnect(ConnectionHandle connection, std::uint32_t code);
+    // Frees the connection's slot now: one notice with the code goes out, nothing waits for an
+    // answer, and no Disconnected event follows here.
+    void drop(ConnectionHandle connection, std::uint32_t code);
+    // The other side's IPv4 address (network byte order); 0 for an unknown connection.
+    std::uint32_t remoteAddress(ConnectionHandle connection) const;
+    // Incoming connections still in the library's own handshake (never reported as Connected)
+    // take a slot each. Frees those older than maxAgeMs, and from each address all but the
+    // newest maxPerAddress, so that a flood of connect requests cannot hold the slots.
+    void expireHandshakes(std::uint32_t maxAgeMs, std::size_t maxPerAddress);
     // Closes every connection (waiting up to waitMs for the notices to leave) and the socket.
     void close(std::uint32_t waitMs = 300);
 
@@ -61,6 +80,12 @@ private:
     void* m_host = nullptr;
     ConnectionHandle m_nextHandle = 1;
     std::map<ConnectionHandle, void*> m_peers;
+    struct Handshake {
+        std::uint32_t connectId = 0;
+        std::int64_t firstSeenMs = 0;
+    };
+    // Library peers seen in their handshake, by peer.
+    std::map<void*, Handshake> m_handshakes;
 };
 
 }  // namespace platform::net
