@@ -223,6 +223,7 @@ void NetworkServer::onCharacterData(std::uint64_t userId, ClientInstance& client
         return;
     client.name = displayNameFor(userId, data.name);
     client.state = HandshakeState::Joined;
+    logInfo("Player joined: ", client.name, " (user ", userId, ")");
     if (m_pRequestHandler != nullptr)
         m_pRequestHandler->onPlayerJoined(userId, client.name, data.characterJson);
     sendTo(userId, messageOf(ID_C_JOIN_ACCEPTED), GameServer2ClientJoinCh);
@@ -237,8 +238,11 @@ void NetworkServer::onPlayerLeft(std::uint64_t userId)
     const bool joined = it->second.state == HandshakeState::Joined;
     const std::string name = it->second.name.empty() ? "<Unknown>" : it->second.name;
     m_clients.erase(it);
-    if (!joined)
+    if (!joined) {
+        logInfo("Connection of user ", userId, " closed before it joined");
         return;
+    }
+    logInfo("Player left: ", name, " (user ", userId, ")");
     if (m_pRequestHandler != nullptr)
         m_pRequestHandler->onPlayerLeft(userId);
     sendChatToAll({"<INFO>", "", "#ffffff" + name + " #{CHAT_PLAYER_LEFT}"});
