@@ -61,6 +61,12 @@ bool DirectNetworkSend::sendWith(const std::uint64_t* pUserId, const void* data,
     return true;
 }
 
+bool DirectNetworkSend::canReach(std::uint64_t userId) const
+{
+    auto it = m_connections.find(userId);
+    return it != m_connections.end() && m_peer.isConnected(it->second);
+}
+
 bool DirectNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel)
 {
     return sendWith(pUserId, data, byteCount, channel, true);

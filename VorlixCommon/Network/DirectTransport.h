@@ -51,6 +51,7 @@ public:
     bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel) override;
     bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
               bool bSplitPacket) override;
+    bool canReach(std::uint64_t userId) const override;
 
     void bind(std::uint64_t userId, platform::net::ConnectionHandle connection) { m_connections[userId] = connection; }
     void unbind(std::uint64_t userId) { m_connections.erase(userId); }

@@ -101,7 +101,9 @@ void NetworkServer::sendTickStates(NetObjManager& replication, std::uint32_t ser
         std::uint64_t receiver = userId;
         const bool sent = m_sendInterface->send(&receiver, message.getData(), std::uint32_t(message.getNumberOfBytesUsed()),
                                                 GameServer2ClientCh, true);
-        VORLIX_ASSERT(sent);
+        // A player who quit between this frame's receive and now is no fault: its leave is
+        // handled at the next receive.
+        VORLIX_ASSERT(sent || !m_sendInterface->canReach(receiver));
     }
 }
 

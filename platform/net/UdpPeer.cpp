@@ -175,6 +175,12 @@ void UdpPeer::drop(ConnectionHandle connection, std::uint32_t code)
     enet_peer_disconnect_now(peer, code);
 }
 
+bool UdpPeer::isConnected(ConnectionHandle connection) const
+{
+    auto it = m_peers.find(connection);
+    return it != m_peers.end() && static_cast<ENetPeer*>(it->second)->state == ENET_PEER_STATE_CONNECTED;
+}
+
 std::uint32_t UdpPeer::remoteAddress(ConnectionHandle connection) const
 {
     auto it = m_peers.find(connection);

@@ -66,6 +66,8 @@ public:
     void close(std::uint32_t waitMs = 300);
 
     bool isOpen() const { return m_host != nullptr; }
+    // The connection is established and not closing.
+    bool isConnected(ConnectionHandle connection) const;
     // UDP payload bytes this endpoint sent and received, protocol headers included.
     std::uint64_t getBytesSent() const;
     std::uint64_t getBytesReceived() const;

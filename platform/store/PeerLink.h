@@ -57,6 +57,12 @@ public:
     UserId getLocalUserId() const { return m_self; }
 
     bool sendP2PPacket(UserId to, const void* data, std::size_t byteCount, P2PSendType type, int channel);
+    // Whether the user publishes a port (it runs and has its link open).
+    bool isReachable(UserId user) const
+    {
+        std::uint16_t port = 0;
+        return lookUpPort(user, port);
+    }
     // Reads what the socket holds, then answers from the channel's queue.
     bool isP2PPacketAvailable(int channel);
     bool readP2PPacket(int channel, P2PPacket& packet);

@@ -102,6 +102,7 @@ TEST(DirectTransport, APlayerWhoQuitsIsLoggedAsLeftAndGetsNoMoreTickStates)
     ASSERT_TRUE(client.connect("127.0.0.1", std::to_string(server.getPort())));
     ASSERT_TRUE(pump(server, {&client}, [&] { return playing(client); }));
     const std::uint64_t user = client.getOwnUserId();
+    replication.addClient(user);
     InputStateMessage input;
     input.tick = 5;
     client.sendInputState(input);
@@ -194,7 +195,8 @@ TEST(DirectTransport, ConnectionsThatNeverJoinDoNotKeepARealPlayerOut)
             }
             idle.flush();
         };
-        for (int round = 0; round < 50; ++round) {
+        // Long enough for the library to retry the connects the server let go of.
+        for (int round = 0; round < 500; ++round) {
             holdOpen();
             server.receive();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -334,6 +336,36 @@ TEST_F(StoreTransportTest, LeaveNoticeEndsThePlayersSession)
     guest.disconnect();
     EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
     EXPECT_FALSE(server.isConnected(22));
+}
+
+TEST_F(StoreTransportTest, APlayerWhoQuitsBeforeTheServerReadsItsNoticeCostsNoAssertionAndIsLoggedAsLeft)
+{
+    testsupport::RecordingConsole recording(testsupport::AssertMode::Record);
+    NetObjManager replication;
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(guestLink.open());
+    StoreNetworkServer server(hostLink);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    StoreNetworkClient guest(guestLink);
+    guest.initialize(false);
+    guest.connect(11, "");
+    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    replication.addClient(22);
+    InputStateMessage input;
+    input.tick = 5;
+    guest.sendInputState(input);
+    ASSERT_TRUE(pump(server, {}, [&] { return server.findClient(22)->lastInputTick == 5; }));
+
+    // The program quits and its link closes before the host's next receive; the host's frame
+    // still sends its tick states first.
+    guest.disconnect();
+    guestLink.close();
+    server.sendTickStates(replication, 6);
+    EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
+    EXPECT_EQ(recording.asserts, std::vector<std::string>{});
+    EXPECT_TRUE(recording.contains("Player left: P")) << recording.dump();
 }
 
 // Two copies of the game under one login share a user id. The copy that hosts keeps its game; the
