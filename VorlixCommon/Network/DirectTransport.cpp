@@ -1,8 +1,12 @@
 #include "VorlixCommon/Network/DirectTransport.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <random>
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
 const char* const kDefaultConnectionPassword = "mivorplaxen";
@@ -34,6 +38,11 @@ bool parsePort(const std::string& text, std::uint16_t& port)
     return true;
 }
 
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -50,6 +59,12 @@ bool DirectNetworkSend::sendWith(const std::uint64_t* pUserId, const void* data,
         return false;
     m_uBytesSent += byteCount;
     return true;
+}
+
+bool DirectNetworkSend::canReach(std::uint64_t userId) const
+{
+    auto it = m_connections.find(userId);
+    return it != m_connections.end() && m_peer.isConnected(it->second);
 }
 
 bool DirectNetworkSend::send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel)
@@ -88,6 +103,7 @@ void DirectNetworkClient::shutdown()
 
 void DirectNetworkClient::disconnect()
 {
+    m_iRetryAtMs = 0;
     if (m_connection != 0) {
         m_peer.disconnect(m_connection, DirectClose_None);
         m_peer.flush();
@@ -101,11 +117,26 @@ bool DirectNetworkClient::connect(const std::string& host, const std::string& po
     std::uint16_t portNumber = 0;
     if (!m_peer.isOpen() || !parsePort(port, portNumber))
         return false;
-    m_connection = m_peer.connect(host, portNumber);
+    m_host = host;
+    m_uPort = portNumber;
+    m_uHostToken = hostToken;
+    m_iAttempts = 0;
+    m_iRetryAtMs = 0;
+    if (!startAttempt())
+        return false;
+    m_eConnectionState = ConnectionState_Connecting;
+    return true;
+}
+
+bool DirectNetworkClient::startAttempt()
+{
+    ++m_iAttempts;
+    m_connection = m_peer.connect(m_host, m_uPort);
     if (m_connection == 0)
         return false;
-    m_uHostToken = hostToken;
-    m_eConnectionState = ConnectionState_Connecting;
+    // Nobody answering ends the attempt after as long as all attempts would take, not after
+    // the library's half minute.
+    m_peer.setTimeout(m_connection, kDirectConnectAttempts * kDirectConnectRetryMs);
     return true;
 }
 
@@ -127,6 +158,13 @@ void DirectNetworkClient::onAccessAnswer(const std::vector<std::uint8_t>& data)
 
 void DirectNetworkClient::receive(bool)
 {
+    if (m_connection == 0 && m_iRetryAtMs != 0 && nowMs() >= m_iRetryAtMs) {
+        m_iRetryAtMs = 0;
+        if (!startAttempt()) {
+            enterDisconnected(kConnectionFailed);
+            return;
+        }
+    }
     platform::net::PeerEvent event;
     while (m_peer.poll(event)) {
         if (event.connection != m_connection)
@@ -144,6 +182,12 @@ void DirectNetworkClient::receive(bool)
         case platform::net::PeerEvent::Kind::Disconnected:
             m_connection = 0;
             m_pSend->unbind(m_uServerUserId);
+            // A busy server (its queue for access checks from this address was full) is asked
+            // again while attempts are left.
+            if (m_uServerUserId == 0 && event.code == DirectClose_Busy && m_iAttempts < kDirectConnectAttempts) {
+                m_iRetryAtMs = nowMs() + kDirectConnectRetryMs;
+                return;
+            }
             // Refused before the join went anywhere (wrong password, full server, nobody there):
             // the load ends now instead of waiting for its timer.
             enterDisconnected(m_uServerUserId == 0 || event.code != DirectClose_None ? kConnectionFailed : "");
@@ -175,15 +219,33 @@ void DirectNetworkServer::initialize()
 
 bool DirectNetworkServer::start(int maxConnections, const std::string& port)
 {
-    std::uint16_t portNumber = 0;
-    if (!parsePort(port, portNumber))
-        return false;
+    // In this order: the slots, the incoming password (m_password, checked on the access
+    // channel), the 120 s time-out (set on each connection as it comes), the sockets.
     m_slots = maxConnections < 1 ? 32 : std::size_t(maxConnections);
-    // One spare connection so that a full server can say so instead of leaving the caller waiting.
-    if (!m_peer.listen("", portNumber, m_slots + 1, kPeerChannels)) {
+    std::uint16_t portNumber = 0;
+    if (!parsePort(port, portNumber)) {
         std::printf("Server failed to start.  Terminating.\n");
+        std::fflush(stdout);
         return false;
     }
+    // One spare slot so that a full server can say so instead of leaving the caller waiting,
+    // and slots of their own for connections that have not joined yet.
+    const std::size_t peers = m_slots + 1 + kDirectPendingSlots;
+    using platform::net::SocketFamily_IPv4;
+    using platform::net::SocketFamily_IPv6;
+    if (!m_peer.listen("", portNumber, peers, kPeerChannels, SocketFamily_IPv4 | SocketFamily_IPv6)) {
+        std::printf("Failed to start dual IPV4 and IPV6 ports. Trying IPV4 only.\n");
+        if (!m_peer.listen("", portNumber, peers, kPeerChannels, SocketFamily_IPv4)) {
+            std::printf("Server failed to start.  Terminating.\n");
+            std::fflush(stdout);
+            return false;
+        }
+    }
+    std::fflush(stdout);
+    // The count as an unsigned 16-bit value: -1 sets no limit below the slots. The library pings
+    // every connection on its own, and sends an unreliable message in the next flush or never,
+    // so none waits longer than a frame.
+    m_maxUsers = std::min<std::size_t>(m_slots, std::uint16_t(maxConnections));
     auto send = std::make_shared<DirectNetworkSend>(m_peer);
     m_pSend = send.get();
     m_sendInterface = send;
@@ -195,6 +257,7 @@ void DirectNetworkServer::stop()
 {
     NetworkServer::stop();
     m_users.clear();
+    m_pending.clear();
     m_peer.close(300);
 }
 
@@ -211,7 +274,7 @@ void DirectNetworkServer::onAccessRequest(platform::net::ConnectionHandle connec
         m_peer.disconnect(connection, DirectClose_AccessDenied);
         return;
     }
-    if (m_users.size() >= m_slots) {
+    if (m_users.size() >= m_maxUsers) {
         m_peer.disconnect(connection, DirectClose_ServerFull);
         return;
     }
@@ -228,11 +291,87 @@ void DirectNetworkServer::onAccessRequest(platform::net::ConnectionHandle connec
     }
     m_users[connection] = userId;
     m_pSend->bind(userId, connection);
+    if (auto it = m_pending.find(connection); it != m_pending.end())
+        it->second.accessGranted = true;
     BitStream answer;
     answer.write(kAccessVersion);
     answer.write(userId);
     answer.write(m_uServerUserId);
     m_peer.send(connection, kAccessChannel, answer.getData(), answer.getNumberOfBytesUsed(), true);
+}
+
+void DirectNetworkServer::onConnected(platform::net::ConnectionHandle connection)
+{
+    m_peer.setTimeout(connection, kTimeoutMs);
+    const std::uint32_t address = m_peer.remoteAddress(connection);
+    // Room for this one among the connections from its address, and among all, that wait for
+    // their access check: the oldest waiting goes.
+    auto oldestWaiting = [&](bool sameAddress) {
+        auto oldest = m_pending.end();
+        std::size_t count = 0;
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (it->second.accessGranted || (sameAddress && it->second.address != address))
+                continue;
+            ++count;
+            if (oldest == m_pending.end() || it->second.sinceMs < oldest->second.sinceMs)
+                oldest = it;
+        }
+        return std::pair{oldest, count};
+    };
+    const std::size_t perAddress = std::max<std::size_t>(m_limits.maxPendingPerAddress, 1);
+    for (bool sameAddress : {true, false}) {
+        for (;;) {
+            const auto [oldest, count] = oldestWaiting(sameAddress);
+            if (count < (sameAddress ? perAddress : kDirectPendingSlots))
+                break;
+            dropPending(oldest->first, DirectClose_Busy);
+        }
+    }
+    m_pending[connection] = {address, nowMs(), false};
+}
+
+void DirectNetworkServer::dropPending(platform::net::ConnectionHandle connection, std::uint32_t code)
+{
+    m_peer.drop(connection, code);
+    onClosed(connection);
+}
+
+void DirectNetworkServer::onClosed(platform::net::ConnectionHandle connection)
+{
+    m_pending.erase(connection);
+    auto it = m_users.find(connection);
+    if (it == m_users.end())
+        return;
+    const std::uint64_t userId = it->second;
+    m_users.erase(it);
+    m_pSend->unbind(userId);
+    onPlayerLeft(userId);
+}
+
+void DirectNetworkServer::dropOverdue()
+{
+    const std::int64_t now = nowMs();
+    std::vector<platform::net::ConnectionHandle> overdue;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        const Pending& pending = it->second;
+        if (pending.accessGranted) {
+            auto user = m_users.find(it->first);
+            const ClientInstance* client = user != m_users.end() ? findClient(user->second) : nullptr;
+            if (client != nullptr && client->state == HandshakeState::Joined) {
+                it = m_pending.erase(it);
+                continue;
+            }
+        }
+        const std::uint32_t limit = pending.accessGranted ? m_limits.joinTimeoutMs : m_limits.accessTimeoutMs;
+        if (now - pending.sinceMs > std::int64_t(limit))
+            overdue.push_back(it->first);
+        ++it;
+    }
+    for (platform::net::ConnectionHandle connection : overdue) {
+        if (m_users.count(connection) != 0)
+            logInfo("A connection that did not finish joining in time was dropped");
+        dropPending(connection, DirectClose_TimedOut);
+    }
 }
 
 void DirectNetworkServer::receive()
@@ -241,18 +380,11 @@ void DirectNetworkServer::receive()
     while (m_peer.poll(event)) {
         switch (event.kind) {
         case platform::net::PeerEvent::Kind::Connected:
-            m_peer.setTimeout(event.connection, kTimeoutMs);
+            onConnected(event.connection);
             break;
-        case platform::net::PeerEvent::Kind::Disconnected: {
-            auto it = m_users.find(event.connection);
-            if (it != m_users.end()) {
-                const std::uint64_t userId = it->second;
-                m_users.erase(it);
-                m_pSend->unbind(userId);
-                onPlayerLeft(userId);
-            }
+        case platform::net::PeerEvent::Kind::Disconnected:
+            onClosed(event.connection);
             break;
-        }
         case platform::net::PeerEvent::Kind::Received:
             if (event.channel == kAccessChannel) {
                 onAccessRequest(event.connection, event.data);
@@ -262,5 +394,7 @@ void DirectNetworkServer::receive()
             break;
         }
     }
+    dropOverdue();
+    m_peer.expireHandshakes(m_limits.accessTimeoutMs, m_limits.maxPendingPerAddress);
     m_peer.flush();
 }

@@ -101,7 +101,9 @@ void NetworkServer::sendTickStates(NetObjManager& replication, std::uint32_t ser
         std::uint64_t receiver = userId;
         const bool sent = m_sendInterface->send(&receiver, message.getData(), std::uint32_t(message.getNumberOfBytesUsed()),
                                                 GameServer2ClientCh, true);
-        VORLIX_ASSERT(sent);
+        // A player who quit between this frame's receive and now is no fault: its leave is
+        // handled at the next receive.
+        VORLIX_ASSERT(sent || !m_sendInterface->canReach(receiver));
     }
 }
 
@@ -223,6 +225,7 @@ void NetworkServer::onCharacterData(std::uint64_t userId, ClientInstance& client
         return;
     client.name = displayNameFor(userId, data.name);
     client.state = HandshakeState::Joined;
+    logInfo("Player joined: ", client.name, " (user ", userId, ")");
     if (m_pRequestHandler != nullptr)
         m_pRequestHandler->onPlayerJoined(userId, client.name, data.characterJson);
     sendTo(userId, messageOf(ID_C_JOIN_ACCEPTED), GameServer2ClientJoinCh);
@@ -237,8 +240,11 @@ void NetworkServer::onPlayerLeft(std::uint64_t userId)
     const bool joined = it->second.state == HandshakeState::Joined;
     const std::string name = it->second.name.empty() ? "<Unknown>" : it->second.name;
     m_clients.erase(it);
-    if (!joined)
+    if (!joined) {
+        logInfo("Connection of user ", userId, " closed before it joined");
         return;
+    }
+    logInfo("Player left: ", name, " (user ", userId, ")");
     if (m_pRequestHandler != nullptr)
         m_pRequestHandler->onPlayerLeft(userId);
     sendChatToAll({"<INFO>", "", "#ffffff" + name + " #{CHAT_PLAYER_LEFT}"});

@@ -19,6 +19,7 @@ public:
     bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel) override;
     bool send(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount, std::uint8_t channel,
               bool bSplitPacket) override;
+    bool canReach(std::uint64_t userId) const override { return m_link.isReachable(userId); }
 
 private:
     platform::store::PeerLink& m_link;

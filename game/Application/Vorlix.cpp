@@ -132,11 +132,16 @@ int Vorlix::run(StartupOptions& options)
             load->setTarget(false, play, menu);
         }
     };
+    // Both transports host and join alike: "-open" hosts (a new world for "RANDOM"), the
+    // transport's join option joins. Without a menu there is no other way into a game.
     if (m_bUseSteam && params.m_hostSteamId != 0) {
+        logInfo("Joining user ", params.m_hostSteamId, " from the command line");
         load->setTarget(false, play, menu);
-    } else if (m_bUseSteam && !options.m_openPath.empty()) {
+    } else if (!options.m_openPath.empty()) {
         params.m_bListenServer = true;
         params.m_hostSteamId = 0;
+        // The game is hosted, not joined.
+        params.m_connectAddress.clear();
         if (options.m_openPath == "RANDOM") {
             params.m_gameInfo.m_eGameMode = EGameMode::Creative;
             params.m_gameInfo.m_savePath = g_saveFolder + "/" + Uuid::generateRandom().toString() + ".db";
@@ -146,14 +151,16 @@ int Vorlix::run(StartupOptions& options)
             params.m_gameInfo = fetchGameInfo(options.m_openPath);
             params.m_gameInfo.m_bDevMode = devMode;
         }
+        if (params.m_gameInfo.m_eGameMode != EGameMode::Error) {
+            if (m_bUseSteam)
+                logInfo("Hosting ", params.m_gameInfo.m_savePath);
+            else
+                logInfo("Hosting ", params.m_gameInfo.m_savePath, " over direct UDP on port ", params.m_port);
+        }
         chooseByMode();
-    } else if (!m_bUseSteam && !options.m_openPath.empty()) {
-        params.m_bListenServer = true;
-        params.m_connectAddress.clear();
-        bool devMode = params.m_gameInfo.m_bDevMode;
-        params.m_gameInfo = fetchGameInfo(options.m_openPath);
-        params.m_gameInfo.m_bDevMode = devMode;
-        chooseByMode();
+    } else if (!m_bUseSteam && !params.m_connectAddress.empty()) {
+        logInfo("Joining ", params.m_connectAddress, " port ", params.m_port, " from the command line");
+        load->setTarget(false, play, menu);
     } else {
         load->setTarget(true, menu, menu);
     }
@@ -374,7 +381,10 @@ void Vorlix::synchronizedUpdate(float dt)
         m_contentManager->dispatchContentRemoved();
     }
     if (m_workshopManager) m_workshopManager->update();
-    if (state && state->isQuitRequested()) m_bRunning = false;
+    if (state && state->isQuitRequested() && m_bRunning) {
+        logInfo("Quitting: the ", gameStateName(state->getGameStateType()), " asked to quit");
+        m_bRunning = false;
+    }
 }
 
 void Vorlix::mainLoop()
@@ -413,7 +423,10 @@ bool Vorlix::runLoopIteration()
     std::shared_ptr<GameState> current = getCurrentState();
     g_pCurrentGameState = current.get();
 
-    if (m_pPlatform != nullptr && !m_pPlatform->pumpMessages(*this)) m_bRunning = false;
+    if (m_pPlatform != nullptr && !m_pPlatform->pumpMessages(*this) && m_bRunning) {
+        logInfo("Quitting: the window was closed or the program was asked to end");
+        m_bRunning = false;
+    }
     if (!m_bRunning) return false;
 
     if (m_inputManager) m_inputManager->update();
@@ -562,7 +575,10 @@ void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
 
 bool Vorlix::onKeyPress(const KeyEvent* event)
 {
-    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0) m_bRunning = false;
+    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0 && m_bRunning) {
+        logInfo("Quitting: Alt+F4");
+        m_bRunning = false;
+    }
     std::shared_ptr<GameState> state = getCurrentState();
     return state ? state->onKeyPress(event) : false;
 }

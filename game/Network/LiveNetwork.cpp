@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "VorlixCommon/Constants/ErrorKinds.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -12,6 +14,7 @@
 #include "game/Network/SessionInfo.h"
 #include "game/Network/SessionRequests.h"
 #include "game/SaveGame/SessionSave.h"
+#include "game/Services/PopUpManager.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -44,7 +47,20 @@ void publishPresence(const std::string& key, const std::string& value)
 std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUserId)
 {
     auto link = std::make_shared<platform::store::PeerLink>(localUserId);
-    if (!link->open()) return nullptr;
+    // Two programs under one user id: both say so in their logs and on screen, and neither leaves
+    // a game it runs because of the other.
+    link->onIdClash = [](const std::string& text) {
+        LOG_ERROR(text);
+        pushErrorPopUp(std::string(ErrorKind::ErrorMessage), text);
+    };
+    if (!link->open()) {
+        LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open");
+        return nullptr;
+    }
+    if (!link->isPublished())
+        LOG_WARNING("Another program on this machine runs under user id ", localUserId,
+                    ": this one cannot be joined, and joining that program will be refused; start it with "
+                    "a user id of its own (VORLIX_USER_ID)");
     return link;
 }
 

@@ -96,12 +96,15 @@ void LoadState::synchronizedUpdate(float dt)
     try {
         result = m_loadedState->loadStep();
     } catch (const ConnectionTimeoutException& e) {
+        LOG_ERROR("Load step failed: the connection timed out");
         pushErrorPopUp(std::string(ErrorKind::ConnectionTimeout), std::string(e.what()));
         result = LoadStepResult::failed();
     } catch (const InvalidShapeException& e) {
+        LOG_ERROR("Load step failed: invalid shape: ", e.what());
         pushErrorPopUp(std::string(ErrorKind::InvalidShapeId), std::string(e.what()));
         result = LoadStepResult::failed();
     } catch (const VorlixException& e) {
+        LOG_ERROR("Load step failed: ", e.what());
         pushErrorPopUp(std::string(ErrorKind::ErrorMessage), std::string(e.what()));
         result = LoadStepResult::failed();
     } catch (const std::exception& e) {

@@ -70,6 +70,7 @@ bool PlayState::receivePackets(bool loading)
         errorKind = ErrorKind::KickedFromServer;
         message = e.what();
     }
+    LOG_ERROR("Receiving from the server failed: ", errorKind, message.empty() ? "" : " - ", message);
     pushErrorPopUp(std::string(errorKind), message);
     return false;
 }
@@ -84,7 +85,7 @@ LoadStepResult PlayState::loadStep()
         throw ConnectionTimeoutException("");
     }
     if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
-        logInfo("Disconnected");
+        LOG_ERROR("Disconnected while loading: ", disconnectText());
         pushErrorPopUp(m_pNetworkClient->disconnectReason(), "");
         return LoadStepResult::failed();
     }
@@ -98,6 +99,12 @@ LoadStepResult PlayState::loadStep()
         m_fLastProgress = -1.0f;
     }
     return result;
+}
+
+std::string PlayState::disconnectText() const
+{
+    const std::string& reason = m_pNetworkClient ? m_pNetworkClient->disconnectReason() : std::string();
+    return reason.empty() ? "the connection was closed" : reason;
 }
 
 std::uint64_t PlayState::storeUserId() const
@@ -120,7 +127,10 @@ LoadStepResult PlayState::runLoadActions()
     if (host && !m_listenServer) {
         logInfo("Initializing ListenServer...");
         m_listenServer = m_factory.makeListenServer(storeUserId());
-        if (!m_listenServer) return LoadStepResult::failed();
+        if (!m_listenServer) {
+            LOG_ERROR("Could not create the listen server: the store platform's peer link did not open");
+            return LoadStepResult::failed();
+        }
         m_listenServer->initialize();
         g_eGameMode = params.m_gameInfo.m_eGameMode;
         logHighlighted("ListenServer initialized");
@@ -130,7 +140,10 @@ LoadStepResult PlayState::runLoadActions()
         logInfo("Initializing NetworkClient...");
         VORLIX_ASSERT(m_pGameStartupParams->m_bListenServer || m_pGameStartupParams->m_gameInfo.m_eGameMode == EGameMode::Error);
         m_pNetworkClient = m_factory.makeClient(storeUserId(), m_listenServer, playerName());
-        if (!m_pNetworkClient) return LoadStepResult::failed();
+        if (!m_pNetworkClient) {
+            LOG_ERROR("Could not create the network client: the store platform's peer link did not open");
+            return LoadStepResult::failed();
+        }
         m_pNetworkClient->initialize(host);
         logHighlighted("NetworkClient initialized");
         return progressOf(0.1f);
@@ -163,7 +176,10 @@ LoadStepResult PlayState::runLoadActions()
         logInfo("Starting server...");
         session.checkRequiredContent(step);
         if (pending(0.01f, 0.24f)) return scaled(0.01f, 0.24f);
-        if (!m_listenServer->start(params.m_gameInfo.m_savePath, params.m_port, params.m_gameInfo)) return LoadStepResult::failed();
+        if (!m_listenServer->start(params.m_gameInfo.m_savePath, params.m_port, params.m_gameInfo)) {
+            LOG_ERROR("Server failed to start (port ", params.m_port, ")");
+            return LoadStepResult::failed();
+        }
         logHighlighted("Server started");
         return progressOf(0.25f);
     }
@@ -186,7 +202,14 @@ LoadStepResult PlayState::runLoadActions()
         } else {
             connected = client.connectToAddress(params.m_connectAddress.empty() ? "localhost" : params.m_connectAddress, params.m_port);
         }
-        if (!connected) return LoadStepResult::failed();
+        if (!connected) {
+            if (client.usesStorePlatform())
+                LOG_ERROR("Could not connect to user ", m_listenServer ? client.getLocalUserId() : params.m_hostSteamId);
+            else
+                LOG_ERROR("Could not connect to ", params.m_connectAddress.empty() ? "localhost" : params.m_connectAddress,
+                          " port ", params.m_port);
+            return LoadStepResult::failed();
+        }
         if (!host) {
             VORLIX_ASSERT(m_connectionTimeoutIndex == 0);
             m_connectionTimer.start();
@@ -217,7 +240,10 @@ LoadStepResult PlayState::runLoadActions()
     if (pending(0.05f, 0.4f)) return scaled(0.05f, 0.4f);
 
     if (!host && client.getConnectionState() == SessionConnection::ConnectionState_GameInfoReceived) {
-        if (!client.sendChecksums()) return LoadStepResult::failed();
+        if (!client.sendChecksums()) {
+            LOG_ERROR("Could not compute or send the data checksums");
+            return LoadStepResult::failed();
+        }
         return progressOf(0.46f);
     }
     if (client.getConnectionState() == SessionConnection::ConnectionState_VerifyingChecksums) return progressOf(0.46f);
@@ -335,7 +361,9 @@ void PlayState::synchronizedUpdate(float dt)
 {
     if (!m_gameInstance || !m_pNetworkClient) return;
     const bool host = static_cast<bool>(m_listenServer);
-    if (m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
+    if (m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected &&
+        m_requestedState != GameState_MenuState) {
+        LOG_ERROR("Leaving the game: disconnected from the server (", disconnectText(), ")");
         if (host) m_listenServer->notifyShutdown();
         m_requestedState = GameState_MenuState;
     }
@@ -351,12 +379,16 @@ void PlayState::synchronizedUpdate(float dt)
             m_pNetworkClient->sendInputState(tick);
             m_listenServer->sendTickUpdates(tick);
             if (!receivePackets(false)) {
+                LOG_ERROR("Leaving the game: receiving failed");
                 m_listenServer->notifyShutdown();
                 m_requestedState = GameState_MenuState;
             }
         }
     } else {
-        if (ticks > 0 && !receivePackets(false)) m_requestedState = GameState_MenuState;
+        if (ticks > 0 && !receivePackets(false)) {
+            LOG_ERROR("Leaving the game: receiving failed");
+            m_requestedState = GameState_MenuState;
+        }
         if (ticks > 0) m_pNetworkClient->processTickStates(tick - ticks);
         m_gameInstance->synchronizedUpdate(dt);
         if (ticks > 0) m_pNetworkClient->sendInputState(tick);
@@ -398,6 +430,7 @@ Mat4f PlayState::getProjectionMatrix()
 
 void PlayState::exitToMenu()
 {
+    logInfo("Leaving the game: the player chose to exit");
     if (m_listenServer) m_listenServer->notifyShutdown();
     m_requestedState = GameState_MenuState;
 }

@@ -81,6 +81,8 @@ private:
     LoadStepResult runLoadActions();
     std::uint64_t storeUserId() const;
     std::string playerName() const;
+    // The client's disconnect reason for the log, never empty.
+    std::string disconnectText() const;
     SessionServices sessionServices() const;
 
     EGameState m_requestedState = GameState_None;

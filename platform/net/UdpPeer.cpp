@@ -1,9 +1,12 @@
 #include "platform/net/UdpPeer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <enet/enet.h>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace platform::net {
 
@@ -59,8 +62,11 @@ bool UdpPeer::create(const std::string& address, std::uint16_t port, bool bind, 
     return m_host != nullptr;
 }
 
-bool UdpPeer::listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels)
+bool UdpPeer::listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels,
+                     unsigned families)
 {
+    if ((families & SocketFamily_IPv4) == 0 || ((families & SocketFamily_IPv6) != 0 && !supportsIpv6()))
+        return false;
     return create(address, port, true, maxConnections, channels);
 }
 
@@ -241,6 +247,71 @@ void UdpPeer::disconnect(ConnectionHandle connection, std::uint32_t code)
     enet_peer_disconnect_later(static_cast<ENetPeer*>(it->second), code);
 }
 
+void UdpPeer::drop(ConnectionHandle connection, std::uint32_t code)
+{
+    auto it = m_peers.find(connection);
+    if (it == m_peers.end())
+        return;
+    auto* peer = static_cast<ENetPeer*>(it->second);
+    m_peers.erase(it);
+    dropWaiting(connection);
+    m_handed.erase(connection);
+    peer->data = nullptr;
+    enet_peer_disconnect_now(peer, code);
+}
+
+bool UdpPeer::isConnected(ConnectionHandle connection) const
+{
+    auto it = m_peers.find(connection);
+    return it != m_peers.end() && static_cast<ENetPeer*>(it->second)->state == ENET_PEER_STATE_CONNECTED;
+}
+
+std::uint32_t UdpPeer::remoteAddress(ConnectionHandle connection) const
+{
+    auto it = m_peers.find(connection);
+    return it == m_peers.end() ? 0 : static_cast<ENetPeer*>(it->second)->address.host;
+}
+
+void UdpPeer::expireHandshakes(std::uint32_t maxAgeMs, std::size_t maxPerAddress)
+{
+    if (m_host == nullptr)
+        return;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    ENetHost* host = hostOf(m_host);
+    std::map<void*, Handshake> seen;
+    std::map<enet_uint32, std::vector<ENetPeer*>> byAddress;
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        // Incoming handshakes only: the peer answered a connect request and waits for its
+        // acknowledgement. Reported connections carry a handle and are the owner's business.
+        if (peer->data != nullptr ||
+            (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && peer->state != ENET_PEER_STATE_CONNECTION_PENDING))
+            continue;
+        Handshake entry{peer->connectID, now};
+        if (auto it = m_handshakes.find(peer); it != m_handshakes.end() && it->second.connectId == peer->connectID)
+            entry = it->second;
+        if (now - entry.firstSeenMs > std::int64_t(maxAgeMs)) {
+            enet_peer_reset(peer);
+            continue;
+        }
+        seen[peer] = entry;
+        byAddress[peer->address.host].push_back(peer);
+    }
+    for (auto& [address, peers] : byAddress) {
+        if (peers.size() <= maxPerAddress)
+            continue;
+        std::stable_sort(peers.begin(), peers.end(), [&](ENetPeer* a, ENetPeer* b) {
+            return seen[a].firstSeenMs > seen[b].firstSeenMs;
+        });
+        for (std::size_t i = maxPerAddress; i < peers.size(); ++i) {
+            seen.erase(peers[i]);
+            enet_peer_reset(peers[i]);
+        }
+    }
+    m_handshakes = std::move(seen);
+}
+
 void UdpPeer::setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs)
 {
     auto it = m_peers.find(connection);
@@ -268,6 +339,7 @@ void UdpPeer::close(std::uint32_t waitMs)
     }
     m_peers.clear();
     m_handed.clear();
+    m_handshakes.clear();
     enet_host_destroy(hostOf(m_host));
     m_host = nullptr;
 }

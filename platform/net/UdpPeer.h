@@ -29,6 +29,12 @@ struct PeerEvent {
     std::vector<std::uint8_t> data;
 };
 
+// The socket descriptors an endpoint listens on.
+enum SocketFamily : unsigned {
+    SocketFamily_IPv4 = 1,
+    SocketFamily_IPv6 = 2,
+};
+
 class UdpPeer {
 public:
     // Packets the library holds for one connection before the rest wait here.
@@ -39,8 +45,12 @@ public:
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;
 
-    // A listening endpoint on the address ("" for any) and port (0: the system picks one).
-    bool listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels);
+    // A listening endpoint on the address ("" for any) and port (0: the system picks one), with
+    // one socket per family asked for. The connection library carries IPv4 only, so asking for
+    // IPv6 fails (supportsIpv6).
+    bool listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels,
+                unsigned families = SocketFamily_IPv4);
+    static bool supportsIpv6() { return false; }
     // An endpoint for outgoing connections only.
     bool open(std::size_t maxConnections, std::uint8_t channels);
     // Starts a connection; 0 when it cannot be started. The Connected event follows.
@@ -52,10 +62,21 @@ public:
     void flush();
     // Graceful close: the other side sees Disconnected with the code.
     void disconnect(ConnectionHandle connection, std::uint32_t code);
+    // Frees the connection's slot now: one notice with the code goes out, nothing waits for an
+    // answer, and no Disconnected event follows here.
+    void drop(ConnectionHandle connection, std::uint32_t code);
+    // The other side's IPv4 address (network byte order); 0 for an unknown connection.
+    std::uint32_t remoteAddress(ConnectionHandle connection) const;
+    // Incoming connections still in the library's own handshake (never reported as Connected)
+    // take a slot each. Frees those older than maxAgeMs, and from each address all but the
+    // newest maxPerAddress, so that a flood of connect requests cannot hold the slots.
+    void expireHandshakes(std::uint32_t maxAgeMs, std::size_t maxPerAddress);
     // Closes every connection (waiting up to waitMs for the notices to leave) and the socket.
     void close(std::uint32_t waitMs = 300);
 
     bool isOpen() const { return m_host != nullptr; }
+    // The connection is established and not closing.
+    bool isConnected(ConnectionHandle connection) const;
     // UDP payload bytes this endpoint sent and received, protocol headers included.
     std::uint64_t getBytesSent() const;
     std::uint64_t getBytesReceived() const;
@@ -85,6 +106,12 @@ private:
     std::map<ConnectionHandle, std::size_t> m_handed;
     // Only connections with packets waiting have an entry.
     std::map<ConnectionHandle, std::deque<Waiting>> m_waiting;
+    struct Handshake {
+        std::uint32_t connectId = 0;
+        std::int64_t firstSeenMs = 0;
+    };
+    // Library peers seen in their handshake, by peer.
+    std::map<void*, Handshake> m_handshakes;
 };
 
 }  // namespace platform::net

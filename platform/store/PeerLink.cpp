@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,10 @@ constexpr std::size_t kHeaderBytes = 1 + 8 + 1 + 1 + 4 + 2 + 2;
 constexpr std::size_t kFragmentBytes = 60000;
 constexpr std::size_t kMaxMessageBytes = 1u << 21;
 constexpr std::size_t kMaxHeldPerUser = 256;
+// Flags byte: bit 0 reliable; bit 1 a clash notice (the holder of the sender id refuses the
+// receiver, which runs under the same id).
+constexpr std::uint8_t kFlagReliable = 1;
+constexpr std::uint8_t kFlagIdClash = 2;
 
 void putLE(std::uint8_t* p, std::uint64_t value, int bytes)
 {
@@ -73,6 +79,20 @@ bool PeerLink::open()
         close();
         return false;
     }
+    m_uPort = ntohs(address.sin_port);
+    const std::string lockPath = m_folder + "/" + std::to_string(m_self) + ".lock";
+    m_lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFile < 0) {
+        close();
+        return false;
+    }
+    if (::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
+        // Another program holds the id; its port file stays as it is.
+        ::close(m_lockFile);
+        m_lockFile = -1;
+        return true;
+    }
+    m_bPublished = true;
     // Written beside and renamed, so a reader never sees half a file.
     m_portFile = m_folder + "/" + std::to_string(m_self) + ".port";
     const std::string temporary = m_portFile + ".tmp";
@@ -98,11 +118,20 @@ void PeerLink::close()
         ::close(m_socket);
         m_socket = -1;
     }
+    // Only the holder of the id removes its port file, and before it lets the id go.
     if (!m_portFile.empty()) {
         std::error_code error;
         std::filesystem::remove(m_portFile, error);
         m_portFile.clear();
     }
+    if (m_lockFile >= 0) {
+        ::close(m_lockFile);
+        m_lockFile = -1;
+    }
+    m_bPublished = false;
+    m_uPort = 0;
+    m_clashingPorts.clear();
+    m_bClashReported = false;
     m_sessions.clear();
     m_announced.clear();
     m_held.clear();
@@ -113,6 +142,11 @@ void PeerLink::close()
 
 bool PeerLink::lookUpPort(UserId user, std::uint16_t& port) const
 {
+    // The holder reaches itself without the file, which nobody else may take from it.
+    if (user == m_self && m_bPublished) {
+        port = m_uPort;
+        return true;
+    }
     std::ifstream in(m_folder + "/" + std::to_string(user) + ".port");
     unsigned value = 0;
     if (!(in >> value) || value == 0 || value > 0xFFFF)
@@ -148,7 +182,7 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
         p[0] = kMagic;
         putLE(p + 1, m_self, 8);
         p[9] = std::uint8_t(channel);
-        p[10] = type == P2PSendType::Reliable ? 1 : 0;
+        p[10] = type == P2PSendType::Reliable ? kFlagReliable : 0;
         putLE(p + 11, sequence, 4);
         putLE(p + 15, i, 2);
         putLE(p + 17, fragments, 2);
@@ -190,6 +224,13 @@ void PeerLink::pump()
             continue;
         const UserId sender = getLE(datagram.data() + 1, 8);
         const int channel = datagram[9];
+        const std::uint8_t flags = datagram[10];
+        if (sender == m_self && !(m_bPublished && ntohs(from.sin_port) == m_uPort)) {
+            onOwnIdDatagram(flags, ntohs(from.sin_port));
+            continue;
+        }
+        if ((flags & kFlagIdClash) != 0)
+            continue;
         const auto sequence = std::uint32_t(getLE(datagram.data() + 11, 4));
         const auto index = std::uint16_t(getLE(datagram.data() + 15, 2));
         const auto count = std::uint16_t(getLE(datagram.data() + 17, 2));
@@ -222,6 +263,44 @@ void PeerLink::pump()
     for (UserId user : failed)
         for (auto& handler : m_connectFailHandlers)
             handler(user);
+}
+
+void PeerLink::onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort)
+{
+    if (m_bPublished) {
+        // Another program on this machine speaks under our id. Refuse it and say so once per
+        // socket; it is never taken for us, and our own port file stays.
+        sendClashNotice(fromPort);
+        if (m_clashingPorts.insert(fromPort).second && onIdClash)
+            onIdClash("Refused a program that runs under this program's own user id " + std::to_string(m_self) +
+                      " (from port " + std::to_string(fromPort) +
+                      "): user ids clash; start the second program with a user id of its own (VORLIX_USER_ID)");
+        return;
+    }
+    // Only the holder's published socket may refuse us.
+    std::uint16_t holderPort = 0;
+    if ((flags & kFlagIdClash) == 0 || !lookUpPort(m_self, holderPort) || holderPort != fromPort)
+        return;
+    m_failedConnects.push_back(m_self);
+    if (!m_bClashReported && onIdClash) {
+        m_bClashReported = true;
+        onIdClash("Another program on this machine runs under this program's user id " + std::to_string(m_self) +
+                  " and refused it: user ids clash; start this program with a user id of its own (VORLIX_USER_ID)");
+    }
+}
+
+void PeerLink::sendClashNotice(std::uint16_t toPort)
+{
+    std::uint8_t p[kHeaderBytes] = {};
+    p[0] = kMagic;
+    putLE(p + 1, m_self, 8);
+    p[10] = kFlagIdClash;
+    putLE(p + 17, 1, 2);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(toPort);
+    (void)::sendto(m_socket, p, sizeof(p), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 bool PeerLink::isP2PPacketAvailable(int channel)

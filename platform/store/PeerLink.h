@@ -11,6 +11,12 @@
 //
 // Reliable sends are carried whole (split into datagrams of at most 60000 bytes and joined again);
 // loopback delivery does not lose datagrams while the receiver keeps up, so there is no resend.
+//
+// One program per user id: the first link to open holds a lock named after its id for as long
+// as it is open (the system releases it when a program dies), and only the holder publishes and
+// removes the port file. A second program under the same id (two copies under one login) opens
+// unpublished: it reaches nobody but the holder, which refuses it with a clash notice instead of
+// losing its own port file, and both sides hear of it through onIdClash.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,9 +52,17 @@ public:
     bool open();
     void close();
     bool isOpen() const { return m_socket >= 0; }
+    // False while another program holds this user id: nothing can reach this link.
+    bool isPublished() const { return m_bPublished; }
     UserId getLocalUserId() const { return m_self; }
 
     bool sendP2PPacket(UserId to, const void* data, std::size_t byteCount, P2PSendType type, int channel);
+    // Whether the user publishes a port (it runs and has its link open).
+    bool isReachable(UserId user) const
+    {
+        std::uint16_t port = 0;
+        return lookUpPort(user, port);
+    }
     // Reads what the socket holds, then answers from the channel's queue.
     bool isP2PPacketAvailable(int channel);
     bool readP2PPacket(int channel, P2PPacket& packet);
@@ -58,6 +72,11 @@ public:
     std::function<void(UserId user)> onSessionRequest;
     // Every registered handler hears of every failed connect (client and server may share a link).
     void addConnectFailHandler(std::function<void(UserId user)> handler) { m_connectFailHandlers.push_back(std::move(handler)); }
+
+    // Another program runs under this link's user id: the text says which side saw what. The
+    // holder hears once per clashing socket; the other side hears when its packets are refused,
+    // and its sends to that user id then count as failed connects.
+    std::function<void(const std::string& text)> onIdClash;
 
     // Reads every waiting datagram and delivers queued connect failures.
     void pump();
@@ -71,11 +90,19 @@ private:
 
     bool lookUpPort(UserId user, std::uint16_t& port) const;
     void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
+    // A datagram under this link's own id that did not come from its own socket.
+    void onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort);
+    void sendClashNotice(std::uint16_t toPort);
 
     UserId m_self;
     std::string m_folder;
     std::string m_portFile;
     int m_socket = -1;
+    int m_lockFile = -1;
+    bool m_bPublished = false;
+    std::uint16_t m_uPort = 0;
+    std::set<std::uint16_t> m_clashingPorts;
+    bool m_bClashReported = false;
     std::uint32_t m_uSequence = 0;
     std::set<UserId> m_sessions;
     std::set<UserId> m_announced;

@@ -225,12 +225,71 @@ TEST_F(PlayTest, AServerThatCannotStartFailsTheLoadWithoutAPopUp)
     EXPECT_TRUE(popUpTitles().empty());
     EXPECT_EQ(m_play->listenServer(), nullptr);
 }
+TEST_F(PlayTest, EveryWayOutOfAHostedGameSaysWhyInTheLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PlayState&)> leave;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the player exits", [](PlayState& play) { play.exitToMenu(); }, "Leaving the game: the player chose to exit"},
+        {"the host's own connection ends",
+         [](PlayState& play) {
+             play.networkClient()->setConnectionState(SessionConnection::ConnectionState_Disconnected);
+         },
+         "Leaving the game: disconnected from the server (the connection was closed)"},
+    };
+    for (const Case& c : cases) {
+        host();
+        runLoad();
+        ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << c.name << m_console.dump();
+        m_console.clear();
+        c.leave(*m_play);
+        playFrames(20, [this] { return m_app->getCurrentStateIndex() == GameState_MenuState; });
+        EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState) << c.name;
+        EXPECT_EQ(m_console.count(c.line), 1) << c.name << "\n" << m_console.dump();
+    }
+}
+
 // The store platform's peer link: joining with the published passphrase, and hosting.
 class StorePlayTest : public PlayTest {
 protected:
     AppPlatform* platform() override { return &m_storePlatform; }
     StorePlatform m_storePlatform;
 };
+
+// A second copy of the game under the same login shares the host's user id: its join is refused
+// with a line in the host's log and a pop-up, and the host stays in its game when it ends.
+TEST_F(StorePlayTest, ASecondProgramUnderTheHostsUserIdIsRefusedAndTheHostStaysInItsGame)
+{
+    PlayStateServices services = m_play->services();
+    services.platform = &m_storePlatform;
+    m_play->setServices(services);
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    {
+        platform::store::PeerLink twinLink(kStoreLocalUser, m_p2pFolder.string());
+        ASSERT_TRUE(twinLink.open());
+        EXPECT_FALSE(twinLink.isPublished());
+        StoreNetworkClient twin(twinLink);
+        twin.initialize(false);
+        twin.connect(kStoreLocalUser, m_play->listenServer()->getConnectKey());
+        for (int i = 0; i < 2000 && twin.getConnectionState() != NetworkClient::ConnectionState_Disconnected; ++i) {
+            twin.receive(true);
+            playFrames(1);
+        }
+        EXPECT_EQ(twin.getDisconnectReason(), "CONNECTION_FAILED");
+    }
+    playFrames(50);
+    apptest::popUps(*m_app).update();
+    EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
+    EXPECT_EQ(m_play->networkClient()->getConnectionState(), SessionConnection::ConnectionState_Playing);
+    EXPECT_EQ(m_console.count("user ids clash"), 1) << m_console.dump();
+    EXPECT_EQ(popUpTitles(), std::vector<std::string>{"ERROR_MESSAGE"});
+    EXPECT_FALSE(m_console.contains("Leaving the game"));
+}
 
 void joinTheHostInTheOtherProcess(Vorlix& app, PlayState& play, apptest::FakeClock& clock,
                                   const std::function<void()>& requestPlay);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/StoreTransport.h"
 #include "support/TestSupport.h"
 
@@ -83,6 +85,170 @@ TEST(DirectTransport, HostTokenGivesTheHostsIdAndClaimsCountForNothing)
     EXPECT_NE(server.findClient(host.getOwnUserId()), nullptr);
     EXPECT_NE(guest.getOwnUserId(), host.getOwnUserId());
     EXPECT_EQ(server.clients().size(), 2u);
+    server.stop();
+}
+
+TEST(DirectTransport, APlayerWhoQuitsIsLoggedAsLeftAndGetsNoMoreTickStates)
+{
+    testsupport::RecordingConsole console(testsupport::AssertMode::Record);
+    SessionDescription description;
+    NetObjManager replication;
+    DirectNetworkServer server("pw");
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    DirectNetworkClient client("pw");
+    client.initialize(false);
+    ASSERT_TRUE(client.connect("127.0.0.1", std::to_string(server.getPort())));
+    ASSERT_TRUE(pump(server, {&client}, [&] { return playing(client); }));
+    const std::uint64_t user = client.getOwnUserId();
+    replication.addClient(user);
+    InputStateMessage input;
+    input.tick = 5;
+    client.sendInputState(input);
+    client.flush();
+    ASSERT_TRUE(pump(server, {}, [&] { return server.findClient(user)->lastInputTick == 5; }));
+
+    // Quitting as the game does: disconnect, then shut down, while the server keeps sending
+    // tick states every frame.
+    client.disconnect();
+    client.shutdown();
+    std::uint32_t tick = 10;
+    EXPECT_TRUE(pump(server, {}, [&] {
+        server.sendTickStates(replication, ++tick);
+        return server.findClient(user) == nullptr;
+    }));
+    EXPECT_TRUE(console.contains("Player left: P")) << console.dump();
+    EXPECT_EQ(console.asserts, std::vector<std::string>{});
+    server.stop();
+}
+
+TEST(DirectTransport, StartTriesBothFamiliesThenIpv4AloneAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        bool portTaken;
+        bool started;
+        std::vector<std::string> lines;
+    };
+    const std::string fallback = "Failed to start dual IPV4 and IPV6 ports. Trying IPV4 only.";
+    const std::string failure = "Server failed to start.  Terminating.";
+    const Case cases[] = {
+        {"free port", false, true, {fallback}},
+        {"port in use", true, false, {fallback, failure}},
+    };
+    for (const Case& c : cases) {
+        testsupport::RecordingConsole console;
+        platform::net::UdpPeer occupant;
+        ASSERT_TRUE(occupant.listen("", 0, 1, 1));
+        DirectNetworkServer server;
+        server.initialize();
+        ::testing::internal::CaptureStdout();
+        const bool started = server.start(-1, c.portTaken ? std::to_string(occupant.getPort()) : "0");
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(started, c.started) << c.name;
+        std::string expected;
+        for (const std::string& line : c.lines)
+            expected += line + "\n";
+        EXPECT_EQ(printed, expected) << c.name;
+        EXPECT_EQ(server.isStarted(), c.started) << c.name;
+        server.stop();
+    }
+}
+
+// Connections that never join must not keep a real player out: forty of them from the same
+// address as the player, held open the whole time, either idle after connecting (they never show
+// the password) or never finishing the connection handshake at all.
+TEST(DirectTransport, ConnectionsThatNeverJoinDoNotKeepARealPlayerOut)
+{
+    struct Case {
+        const char* name;
+        bool finishHandshake;
+    };
+    const Case cases[] = {{"idle without the password", true}, {"handshake never finished", false}};
+    constexpr int kIdle = 40;
+    for (const Case& c : cases) {
+        testsupport::RecordingConsole console;
+        SessionDescription description;
+        DirectNetworkServer server("pw");
+        server.initialize();
+        ASSERT_TRUE(server.start(-1, "0"));
+        server.setSessionDescription(&description);
+        const std::uint16_t port = server.getPort();
+
+        platform::net::UdpPeer idle;
+        ASSERT_TRUE(idle.open(2 * kIdle, 5));
+        std::set<platform::net::ConnectionHandle> open;
+        int reopened = 0;
+        // Keeps kIdle connections open: every one the server drops is opened again.
+        auto holdOpen = [&] {
+            platform::net::PeerEvent event;
+            if (c.finishHandshake) {
+                while (idle.poll(event)) {
+                    if (event.kind == platform::net::PeerEvent::Kind::Disconnected)
+                        open.erase(event.connection);
+                }
+            }
+            while (open.size() < kIdle) {
+                open.insert(idle.connect("127.0.0.1", port));
+                ++reopened;
+            }
+            idle.flush();
+        };
+        // Long enough for the library to retry the connects the server let go of.
+        for (int round = 0; round < 500; ++round) {
+            holdOpen();
+            server.receive();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_LE(server.pendingCount(), DirectPendingLimits{}.maxPendingPerAddress) << c.name;
+
+        DirectNetworkClient player("pw");
+        player.initialize(false);
+        ASSERT_TRUE(player.connect("127.0.0.1", std::to_string(port)));
+        // About ten seconds at most; the rounds are a bound, not a measurement.
+        bool joined = false;
+        for (int round = 0; round < 2000 && !joined; ++round) {
+            holdOpen();
+            joined = pump(server, {&player}, [] { return true; }) && playing(player);
+            ASSERT_FALSE(failed(player)) << c.name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        EXPECT_TRUE(joined) << c.name;
+        EXPECT_GE(reopened, kIdle) << c.name;
+        idle.close(0);
+        player.disconnect();
+        player.shutdown();
+        server.stop();
+    }
+}
+
+TEST(DirectTransport, AConnectionThatNeverShowsThePasswordIsDroppedAfterItsTime)
+{
+    testsupport::RecordingConsole console;
+    DirectNetworkServer server("pw");
+    server.initialize();
+    server.setPendingLimits({100, 180000, 8});
+    ASSERT_TRUE(server.start(-1, "0"));
+    platform::net::UdpPeer idle;
+    ASSERT_TRUE(idle.open(1, 5));
+    const platform::net::ConnectionHandle connection = idle.connect("127.0.0.1", server.getPort());
+    std::uint32_t closedWith = 0;
+    bool closed = false;
+    for (int round = 0; round < kRounds && !closed; ++round) {
+        server.receive();
+        platform::net::PeerEvent event;
+        while (idle.poll(event)) {
+            if (event.kind == platform::net::PeerEvent::Kind::Disconnected && event.connection == connection) {
+                closed = true;
+                closedWith = event.code;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(closedWith, DirectClose_TimedOut);
+    EXPECT_EQ(server.pendingCount(), 0u);
     server.stop();
 }
 
@@ -170,6 +336,75 @@ TEST_F(StoreTransportTest, LeaveNoticeEndsThePlayersSession)
     guest.disconnect();
     EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
     EXPECT_FALSE(server.isConnected(22));
+}
+
+TEST_F(StoreTransportTest, APlayerWhoQuitsBeforeTheServerReadsItsNoticeCostsNoAssertionAndIsLoggedAsLeft)
+{
+    testsupport::RecordingConsole recording(testsupport::AssertMode::Record);
+    NetObjManager replication;
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(guestLink.open());
+    StoreNetworkServer server(hostLink);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    StoreNetworkClient guest(guestLink);
+    guest.initialize(false);
+    guest.connect(11, "");
+    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    replication.addClient(22);
+    InputStateMessage input;
+    input.tick = 5;
+    guest.sendInputState(input);
+    ASSERT_TRUE(pump(server, {}, [&] { return server.findClient(22)->lastInputTick == 5; }));
+
+    // The program quits and its link closes before the host's next receive; the host's frame
+    // still sends its tick states first.
+    guest.disconnect();
+    guestLink.close();
+    server.sendTickStates(replication, 6);
+    EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
+    EXPECT_EQ(recording.asserts, std::vector<std::string>{});
+    EXPECT_TRUE(recording.contains("Player left: P")) << recording.dump();
+}
+
+// Two copies of the game under one login share a user id. The copy that hosts keeps its game; the
+// other is refused at once, and both say why.
+TEST_F(StoreTransportTest, ASecondProgramUnderTheHostsIdIsRefusedAndTheHostPlaysOn)
+{
+    platform::store::PeerLink twinLink{11, folder / "p2p"};
+    std::vector<std::string> hostHeard, twinHeard;
+    hostLink.onIdClash = [&](const std::string& text) { hostHeard.push_back(text); };
+    twinLink.onIdClash = [&](const std::string& text) { twinHeard.push_back(text); };
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(twinLink.open());
+    StoreNetworkServer server(hostLink);
+    server.initialize();
+    server.setAccessMode(StoreNetworkServer::Access_Passphrase);
+    server.setPassphrase("secret");
+    server.setHostUserId(11);
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    StoreNetworkClient host(hostLink);
+    host.initialize(true);
+    host.connect(11, "secret");
+    ASSERT_TRUE(pump(server, {&host}, [&] { return playing(host); }));
+
+    StoreNetworkClient twin(twinLink);
+    twin.initialize(false);
+    twin.connect(11, "secret");
+    EXPECT_TRUE(pump(server, {&host, &twin}, [&] { return failed(twin); }));
+    // The host still reaches its own server once the twin has given up and closed its link.
+    twinLink.close();
+    InputStateMessage input;
+    input.tick = 9;
+    host.sendInputState(input);
+    EXPECT_TRUE(pump(server, {&host}, [&] { return server.findClient(11)->lastInputTick == 9; }));
+    EXPECT_TRUE(playing(host));
+    EXPECT_EQ(server.clients().size(), 1u);
+    EXPECT_EQ(hostHeard.size(), 1u);
+    EXPECT_EQ(twinHeard.size(), 1u);
+    EXPECT_FALSE(console.contains("secret"));
 }
 
 }  // namespace

@@ -91,4 +91,101 @@ TEST(PeerLink, SendToAUserWhoIsNotThereFailsAndIsAnnounced)
     EXPECT_EQ(failed, std::vector<std::uint64_t>{9});
 }
 
+// Two programs under one user id (two copies under one login): the first keeps its id, its port
+// file and its own traffic; the second is refused and both hear of it. Two links in one process
+// stand for the two programs: the id's lock is per open file, as it is per program.
+TEST(PeerLink, ASecondLinkUnderTheSameIdIsRefusedAndTheHolderKeepsItsPort)
+{
+    testsupport::TempFolder folder;
+    PeerLink holder(7, folder.path()), second(7, folder.path());
+    std::vector<std::string> holderHeard, secondHeard;
+    holder.onIdClash = [&](const std::string& text) { holderHeard.push_back(text); };
+    second.onIdClash = [&](const std::string& text) { secondHeard.push_back(text); };
+    std::vector<std::uint64_t> secondFailed;
+    second.addConnectFailHandler([&](std::uint64_t user) { secondFailed.push_back(user); });
+    ASSERT_TRUE(holder.open());
+    ASSERT_TRUE(second.open());
+    EXPECT_TRUE(holder.isPublished());
+    EXPECT_FALSE(second.isPublished());
+    int published = 0;
+    std::ifstream(folder / "7.port") >> published;
+
+    // The second program's packets to the id reach the holder, which takes none of them for its
+    // own and refuses the sender once per socket.
+    ASSERT_TRUE(second.sendP2PPacket(7, "join", 4, P2PSendType::Reliable, 2));
+    ASSERT_TRUE(second.sendP2PPacket(7, "join", 4, P2PSendType::Reliable, 2));
+    P2PPacket packet;
+    EXPECT_FALSE(waitFor(holder, 2, packet));
+    ASSERT_EQ(holderHeard.size(), 1u);
+    EXPECT_NE(holderHeard[0].find("user ids clash"), std::string::npos) << holderHeard[0];
+    for (int i = 0; i < 1000 && secondFailed.empty(); ++i) {
+        second.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(secondFailed.empty());
+    EXPECT_EQ(secondFailed.front(), 7u);
+    ASSERT_EQ(secondHeard.size(), 1u);
+    EXPECT_NE(secondHeard[0].find("user ids clash"), std::string::npos) << secondHeard[0];
+
+    // The second program ends: the holder's port file and its traffic to itself stay.
+    second.close();
+    int after = 0;
+    std::ifstream(folder / "7.port") >> after;
+    EXPECT_EQ(after, published);
+    ASSERT_TRUE(holder.sendP2PPacket(7, "self", 4, P2PSendType::Reliable, 1));
+    EXPECT_TRUE(waitFor(holder, 1, packet));
+
+    // Once the holder is gone the id is free again.
+    holder.close();
+    PeerLink next(7, folder.path());
+    ASSERT_TRUE(next.open());
+    EXPECT_TRUE(next.isPublished());
+}
+
+TEST(PeerLink, APortFileLeftByAProgramThatDiedIsTakenOver)
+{
+    testsupport::TempFolder folder;
+    std::ofstream(folder / "5.port") << 9 << '\n';
+    PeerLink link(5, folder.path());
+    ASSERT_TRUE(link.open());
+    EXPECT_TRUE(link.isPublished());
+    int port = 0;
+    std::ifstream(folder / "5.port") >> port;
+    EXPECT_NE(port, 9);
+}
+
+TEST(PeerLink, AClashNoticeFromAnotherSocketThanTheHoldersIsIgnored)
+{
+    testsupport::TempFolder folder;
+    PeerLink holder(3, folder.path()), second(3, folder.path());
+    std::vector<std::uint64_t> failed;
+    second.addConnectFailHandler([&](std::uint64_t user) { failed.push_back(user); });
+    ASSERT_TRUE(holder.open());
+    ASSERT_TRUE(second.open());
+    // The second program's port is not published; learn it from a datagram it sends to a socket
+    // of our own, then send it a forged notice (flags byte 2) from that socket.
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(own);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&own), sizeof(own)), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&own), &length), 0);
+    std::ofstream(folder / "99.port") << ntohs(own.sin_port) << '\n';
+    ASSERT_TRUE(second.sendP2PPacket(99, "x", 1, P2PSendType::Reliable, 0));
+    sockaddr_in from{};
+    length = sizeof(from);
+    std::uint8_t buffer[128];
+    ASSERT_GT(::recvfrom(s, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length), 0);
+    const std::vector<std::uint8_t> notice = {0x56, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0};
+    ASSERT_EQ(::sendto(s, notice.data(), notice.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof(from)),
+              ssize_t(notice.size()));
+    ::close(s);
+    for (int i = 0; i < 50; ++i) {
+        second.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(failed.empty());
+}
+
 }  // namespace
