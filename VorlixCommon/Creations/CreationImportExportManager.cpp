@@ -6,6 +6,7 @@
 
 #include "VorlixCommon/Creations/BlueprintWriter.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
@@ -44,7 +45,7 @@ CreationImportExportManager::~CreationImportExportManager() = default;
 bool CreationImportExportManager::requestImport(RequestClient& client, std::uint32_t liftId, const CompressedText& text)
 {
     if (client.importRunning) {
-        LOG_WARNING("Client ", client.userId, " already importing creation.");
+        LOG_WARNING_REMOTE("Client ", client.userId, " already importing creation.");
         return false;
     }
     m_importTasks.push_back({client.userId, liftId, text});

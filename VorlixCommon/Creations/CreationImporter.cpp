@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
@@ -88,6 +89,8 @@ const char* importResultName(CreationImport::ResultCode code)
     case Code::JointMismatch: return "#{ALERT_INVALID_JOINT_POSITIONS}";
     case Code::JointChildMissing: return "#{ALERT_JOINT_CONNECTION_ERROR}";
     case Code::ConnectionMissing: return "#{ALERT_CONTROLLER_CONNECTION_ERROR}";
+    case Code::TooLarge: return "#{ALERT_CREATION_TOO_LARGE}";
+    case Code::Piled: return "#{ALERT_CREATION_SHAPES_OVERLAP}";
     }
     return "Unknown";
 }
@@ -192,10 +195,12 @@ void CreationImporter::parseAndImport(CreationImport& import, const std::string&
 bool CreationImporter::importJson(CreationImport& import, const Json::Value& root, const btTransform& placement)
 {
     m_version = readInt(root, "version", -1);
+    if (!checkObjectCounts(import, root)) return false;
     if (!importBodies(import, root["bodies"], placement)) {
         LOG_ERROR("Failed to import bodies!");
         return false;
     }
+    if (!checkBodyOverlaps(import)) return false;
     if (!importJoints(import, root["joints"])) {
         LOG_ERROR("Failed to import joints!");
         return false;
@@ -203,6 +208,62 @@ bool CreationImporter::importJson(CreationImport& import, const Json::Value& roo
     if (!wireJoints(import) || !wireControllers(import)) return false;
     for (const auto& controller : import.controllers) controller->removeIllegalConnections();
     return import.resultCode == Code::OK;
+}
+
+bool CreationImporter::checkObjectCounts(CreationImport& import, const Json::Value& root)
+{
+    const Json::Value& bodies = root["bodies"];
+    const Json::Value& joints = root["joints"];
+    const std::size_t bodyCount = bodies.isArray() ? bodies.size() : 0;
+    std::size_t childCount = 0;
+    if (bodyCount <= kMaxBodies) {
+        for (const Json::Value& body : bodies) {
+            const Json::Value& childs = body.isObject() ? body["childs"] : Json::Value::nullSingleton();
+            if (childs.isArray()) childCount += childs.size();
+        }
+    }
+    const std::size_t jointCount = joints.isArray() ? joints.size() : 0;
+    if (bodyCount > kMaxBodies || childCount > kMaxChildShapes || jointCount > kMaxJoints) {
+        LOG_ERROR_REMOTE("Creation import refused: ", bodyCount, " bodies, ", childCount, " child shapes and ",
+                         jointCount, " joints; at most ", kMaxBodies, ", ", kMaxChildShapes, " and ", kMaxJoints,
+                         " are taken");
+        return fail(import, Code::TooLarge);
+    }
+    return true;
+}
+
+bool CreationImporter::checkShapeOverlaps(CreationImport& import, const ChildShape& child)
+{
+    Vec3i low, high;
+    cellBoxExtent(child.getCellBox(), child.getPosition(), low, high);
+    m_overlappingShapePairs += m_shapeIndex.add(low, high, kMaxOverlappingShapePairs + 1 - m_overlappingShapePairs);
+    if (m_overlappingShapePairs > kMaxOverlappingShapePairs) {
+        LOG_ERROR_REMOTE("Creation import refused: more than ", kMaxOverlappingShapePairs,
+                         " pairs of shapes share cells");
+        return fail(import, Code::Piled);
+    }
+    if (m_shapeIndex.exhausted()) {
+        LOG_ERROR_REMOTE("Creation import refused: its shapes are too many and too large to check");
+        return fail(import, Code::TooLarge);
+    }
+    return true;
+}
+
+bool CreationImporter::checkBodyOverlaps(CreationImport& import)
+{
+    CellOverlapIndex index;
+    std::size_t pairs = 0;
+    for (const auto& body : import.bodies) {
+        Vec3i low, high;
+        body->getLocalAabb(low, high);
+        pairs += index.add(low, high, kMaxOverlappingBodyPairs + 1 - pairs);
+        if (pairs > kMaxOverlappingBodyPairs || index.exhausted()) {
+            LOG_ERROR_REMOTE("Creation import refused: more than ", kMaxOverlappingBodyPairs,
+                             " pairs of bodies overlap");
+            return fail(import, Code::Piled);
+        }
+    }
+    return true;
 }
 
 bool CreationImporter::importBodies(CreationImport& import, const Json::Value& bodies, const btTransform& placement)
@@ -276,6 +337,7 @@ bool CreationImporter::importChildShapes(CreationImport& import, const Json::Val
         auto childShape = m_registry.createChildShape(position, zAxis, xAxis, shape);
         if (!childShape) return fail(import, Code::ObjectCreationFailed, uuid);
         import.childShapes.push_back(childShape);
+        if (!checkShapeOverlaps(import, *childShape)) return false;
         // Added as written, without the merge of equal neighbouring blocks a build does: joints
         // name children by their place in the text.
         body->addShape(childShape);

@@ -13,6 +13,7 @@
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/Creations/CellOverlapIndex.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/Vec3i.h"
 
@@ -39,6 +40,10 @@ struct CreationImport {
         JointMismatch = 7,
         JointChildMissing = 8,
         ConnectionMissing = 9,
+        // More bodies, shapes or joints than one import may make.
+        TooLarge = 10,
+        // Shapes piled on one another, or bodies heaped in one place.
+        Piled = 11,
     };
 
     ResultCode resultCode = ResultCode::Unset;
@@ -64,6 +69,20 @@ class CreationImporter {
 public:
     // Every body is static whatever the document says (a creation put on a lift).
     static constexpr std::uint32_t kAllStatic = 1;
+
+    // What one document may make. Large creations have a few hundred bodies, some thousands of
+    // shapes and a few hundred joints; the bounds leave them room while keeping the host's work
+    // and memory for one import bounded (a creation message holds at most 1 MiB of text anyway).
+    static constexpr std::size_t kMaxBodies = 2048;
+    static constexpr std::size_t kMaxChildShapes = 32768;
+    static constexpr std::size_t kMaxJoints = 4096;
+    // The shapes of a built creation never share a cell. A few overlaps are let through, as an
+    // old document may hold them; a pile is refused before its shapes link up as neighbours, at a
+    // cost that grows with the square of its height.
+    static constexpr std::size_t kMaxOverlappingShapePairs = 64;
+    // Every two bodies whose bounds overlap are a pair the physics keeps and tests each step;
+    // bodies nested in one another's bounds (wheels in a frame) make a few per body.
+    static constexpr std::size_t kMaxOverlappingBodyPairs = 16384;
 
     CreationImporter(GOMBase& registry, const ShapeManager& shapes, std::uint16_t worldId, std::uint32_t flags);
 
@@ -91,6 +110,12 @@ private:
         std::vector<Connection> connections;
     };
 
+    // Counts before anything is made: bodies, child shapes and joints within their bounds.
+    bool checkObjectCounts(CreationImport& import, const Json::Value& root);
+    // A child shape not yet in its body, against every shape before it.
+    bool checkShapeOverlaps(CreationImport& import, const ChildShape& child);
+    // The bodies made, before they reach the physics.
+    bool checkBodyOverlaps(CreationImport& import);
     bool importBodies(CreationImport& import, const Json::Value& bodies, const btTransform& placement);
     bool importChildShapes(CreationImport& import, const Json::Value& childs, const std::shared_ptr<RigidBody>& body);
     bool importController(CreationImport& import, const Json::Value& object, const std::shared_ptr<ChildShape>& child);
@@ -107,6 +132,8 @@ private:
     std::vector<JointRecord> m_jointRecords;
     std::vector<PendingController> m_pendingControllers;
     std::int32_t m_nextChildId = 0;
+    CellOverlapIndex m_shapeIndex;
+    std::size_t m_overlappingShapePairs = 0;
     std::unordered_map<std::int32_t, std::shared_ptr<ChildShape>> m_childMap;
     std::unordered_map<std::int32_t, std::shared_ptr<ControllerBase>> m_controllerMap;
     std::unordered_map<std::int32_t, std::shared_ptr<Joint>> m_jointMap;

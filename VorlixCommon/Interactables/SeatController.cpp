@@ -5,6 +5,7 @@
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
@@ -188,8 +189,8 @@ void SeatController::applyRequest(std::uint64_t senderUserId, std::int32_t chara
 {
     std::shared_ptr<Character> character = characterById(characterId);
     if (character && character->getOwnerId() != senderUserId) {
-        LOG_WARNING("Seat ", getId(), ": user ", senderUserId, " asked for character ", characterId,
-                    " of another user; ignored");
+        LOG_WARNING_REMOTE("Seat ", getId(), ": user ", senderUserId, " asked for character ", characterId,
+                           " of another user; ignored");
         character.reset();
     }
     if (character) {

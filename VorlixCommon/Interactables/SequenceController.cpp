@@ -7,6 +7,7 @@
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
 
@@ -221,7 +222,7 @@ void SequenceController::applyEditBuffer(const SequenceEditBuffer& buffer)
     if (std::isfinite(buffer.timePerFrame) && buffer.timePerFrame > 0.0f)
         m_timePerFrame = buffer.timePerFrame;
     else
-        LOG_WARNING("Sequence ", getId(), ": time per frame ", buffer.timePerFrame, " refused");
+        LOG_WARNING_REMOTE("Sequence ", getId(), ": time per frame ", buffer.timePerFrame, " refused");
     m_playMode = buffer.playMode;
 
     std::int32_t frameCount = 1;
@@ -451,7 +452,7 @@ void SequenceController::readClientState(BitStream& stream)
         return true;
     };
     if (!readLists(jointEntries, buffer.jointFrames) || !readLists(controllerEntries, buffer.controllerFrames)) {
-        LOG_WARNING("Sequence ", getId(), ": edit request ends early and is dropped");
+        LOG_WARNING_REMOTE("Sequence ", getId(), ": edit request ends early and is dropped");
         return;
     }
     applyEditBuffer(buffer);

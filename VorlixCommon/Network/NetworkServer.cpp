@@ -4,6 +4,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
@@ -369,7 +370,7 @@ void NetworkServer::handleRequest(std::uint64_t userId, std::uint8_t id, ClientI
         break;
     }
     case ID_C_CREATE_WORLD:
-        u32([&](std::uint32_t v) { LOG_ERROR("Trying to create world: ", v & 0xFFFFu); });
+        u32([&](std::uint32_t v) { LOG_ERROR_REMOTE("Trying to create world: ", v & 0xFFFFu); });
         break;
     case ID_C_WORLD_CREATED: u32([&](std::uint32_t v) { h->onWorldCreated(userId, v); }); break;
     case ID_C_CONTAINER_TRANSACTION: {
@@ -395,7 +396,7 @@ void NetworkServer::handleRequest(std::uint64_t userId, std::uint8_t id, ClientI
     case ID_C_SCRIPT_DATA_TO_SERVER:
     case ID_C_GENERIC_DATA_TO_SERVER: h->onClientData(userId, id, in); break;
     case ID_C_BROADCAST_FROM_CLIENT: relayBroadcast(userId, in); break;
-    case ID_C_LEGACY_170: VORLIX_ASSERT(false && "Legacy"); break;
+    case ID_C_LEGACY_170: VORLIX_ASSERT_REMOTE(false && "Legacy"); break;
     // A client's own 174 is never relayed: only the server speaks for every receiver.
     default: break;
     }

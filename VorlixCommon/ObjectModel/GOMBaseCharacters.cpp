@@ -1,6 +1,7 @@
 // The registry's characters: creation, filing with their controllers in the world's physics, the
 // tick, the walk velocity of each frame and the session's end.
-#include <cstdio>
+#include <iomanip>
+#include <sstream>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -10,6 +11,11 @@
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+
+namespace {
+// Light cyan: a character's arrival stands out among the plain start-up lines.
+constexpr int kCharacterLineColour = 11;
+}  // namespace
 
 #define GOM_ASSERT_TEXT(condition, text) \
     do { if (!(condition)) ::assertFailed(text, ::logSourceName(__FILE__), __LINE__); } while (0)
@@ -42,11 +48,11 @@ std::shared_ptr<Character> GOMBase::makeCharacter(std::int32_t id, std::uint16_t
         character->setCustomization(data);
     else if (!data.empty())
         LOG_WARNING("Character ", id, ": character description of ", data.size(), " bytes refused; the default is used.");
-    char line[160];
-    std::snprintf(line, sizeof(line), "Created character: id=%d, world=%u, pos=(%.5f,%.5f,%.5f), ownerId=%llu", id,
-                  unsigned(worldId), double(position.x()), double(position.y()), double(position.z()),
-                  static_cast<unsigned long long>(owner));
-    logInfo(line);
+    // Streamed rather than printed into a fixed buffer: a far-off position must not cut the owner off.
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(5) << "Created character: id=" << id << ", world=" << worldId << ", pos=("
+         << position.x() << ',' << position.y() << ',' << position.z() << "), ownerId=" << owner;
+    logWithColour(kCharacterLineColour, line.str());
     addCharacter(character);
     return character;
 }

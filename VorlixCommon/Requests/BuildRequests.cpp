@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
@@ -37,7 +38,7 @@ Vec3i toVec(const GridVec3& v) { return Vec3i(v.x, v.y, v.z); }
 
 btVector3 cellPoint(const Vec3i& cell) { return btVector3(float(cell.x), float(cell.y), float(cell.z)) * 0.25f; }
 
-void warnShape(const Uuid& uuid) { LOG_WARNING("Could not create shape with uuid: ", uuid.toString()); }
+void warnShape(const Uuid& uuid) { LOG_WARNING_REMOTE("Could not create shape with uuid: ", uuid.toString()); }
 
 }  // namespace
 
@@ -56,19 +57,19 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
     const bool isBlock = (entry->m_flags & ShapeFlag_Block) != 0;
     if (!recordlimits::arePlacementAxesValid(zAxis, xAxis) || !recordlimits::isGridPositionInRange(position) ||
         !recordlimits::isGridPositionInRange(toVec(record.jointPosition))) {
-        logInfo("Build request from user ", senderUserId, " refused: axes or position out of range");
+        LOG_INFO_REMOTE("Build request from user ", senderUserId, " refused: axes or position out of range");
         return false;
     }
     std::int64_t itemCount = 1;
     if (isBlock) {
         const Vec3i size = toVec(record.blockSize);
         if (!recordlimits::isGridSizeInRange(size)) {
-            logInfo("Build request from user ", senderUserId, " refused: block size out of range");
+            LOG_INFO_REMOTE("Build request from user ", senderUserId, " refused: block size out of range");
             return false;
         }
         itemCount = std::int64_t(size.x) * size.y * size.z;
         if (itemCount > INT_MAX) {
-            logInfo("Build request from user ", senderUserId, " refused: block too large");
+            LOG_INFO_REMOTE("Build request from user ", senderUserId, " refused: block too large");
             return false;
         }
     }
@@ -107,7 +108,7 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
     case kTargetLift:
         if (const auto lift = registry.getLift(record.targetId)) {
             if (lift->getOwnerId() != senderUserId) {
-                logInfo("Build request from user ", senderUserId, " refused: lift ", record.targetId,
+                LOG_INFO_REMOTE("Build request from user ", senderUserId, " refused: lift ", record.targetId,
                         " belongs to another player");
                 return false;
             }
@@ -138,7 +139,7 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
     const auto childShape = registry.createChildShape(position, zAxis, xAxis, shape);
     if (!childShape) return false;
     if (!isPlacementFree(targetBodyId, childShape, worldId)) {
-        logInfo("Create shape {", record.shapeUuid.toString(), "} failed due to collision");
+        LOG_INFO_REMOTE("Create shape {", record.shapeUuid.toString(), "} failed due to collision");
         registry.removeChildShape(childShape);
         return false;
     }
@@ -148,7 +149,7 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
         return false;
     }
     if (!moveItems(sender, {{record.shapeUuid, static_cast<std::int32_t>(itemCount)}}, false)) {
-        logInfo("Build request from user ", senderUserId, " refused: not enough items");
+        LOG_INFO_REMOTE("Build request from user ", senderUserId, " refused: not enough items");
         registry.removeChildShape(childShape);
         return false;
     }

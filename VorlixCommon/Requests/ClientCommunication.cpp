@@ -5,6 +5,7 @@
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Creations/CreationImportExportManager.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/Framework/Queue.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
@@ -127,11 +128,11 @@ bool ClientCommunication::acceptSender(std::uint64_t userId, const char* request
 {
     sender = m_services.senderOf ? m_services.senderOf(userId) : RequestSender{};
     if (!sender.known) {
-        logInfo(request, " from user ", userId, " refused: no client record");
+        LOG_INFO_REMOTE(request, " from user ", userId, " refused: no client record");
         return false;
     }
     if (!sender.character) {
-        logInfo(request, " from user ", userId, " refused: the player has no character");
+        LOG_INFO_REMOTE(request, " from user ", userId, " refused: the player has no character");
         return false;
     }
     return true;
@@ -142,12 +143,12 @@ bool ClientCommunication::withinReach(const RequestSender& sender, std::uint16_t
 {
     const Character& character = *sender.character;
     if (character.getWorldId() != worldId) {
-        logInfo(request, " from user ", character.getOwnerId(), " refused: the target is in another world");
+        LOG_INFO_REMOTE(request, " from user ", character.getOwnerId(), " refused: the target is in another world");
         return false;
     }
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(point.z()) ||
         character.getPosition().distance(point) > requestlimits::kReach) {
-        logInfo(request, " from user ", character.getOwnerId(), " refused: the target is out of reach");
+        LOG_INFO_REMOTE(request, " from user ", character.getOwnerId(), " refused: the target is out of reach");
         return false;
     }
     return true;
@@ -158,7 +159,7 @@ bool ClientCommunication::mayChangeBody(const RigidBody& body, std::uint64_t use
     if (!body.isStatic() || !body.isOnLift()) return true;
     const auto lift = m_services.registry->getLift(static_cast<const StaticBody&>(body).getLiftId());
     if (!lift || lift->getOwnerId() == userId) return true;
-    logInfo(request, " from user ", userId, " refused: body ", body.getId(), " stands on another player's lift");
+    LOG_INFO_REMOTE(request, " from user ", userId, " refused: body ", body.getId(), " stands on another player's lift");
     return false;
 }
 
@@ -258,7 +259,7 @@ bool isOwnLift(GOMBase& registry, std::uint32_t liftId, std::uint64_t userId, co
 {
     const auto lift = registry.getLift(static_cast<std::int32_t>(liftId));
     if (lift && lift->getOwnerId() != userId) {
-        logInfo(request, " from user ", userId, " refused: lift ", liftId, " belongs to user ", lift->getOwnerId());
+        LOG_INFO_REMOTE(request, " from user ", userId, " refused: lift ", liftId, " belongs to user ", lift->getOwnerId());
         return false;
     }
     return true;
@@ -286,7 +287,7 @@ bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, Bit
 {
     const auto controller = m_services.registry->getController(static_cast<std::int32_t>(controllerId));
     if (!controller || controller->wantsDestruction()) {
-        logInfo("Controller action from user ", senderUserId, ": controller ", controllerId, " not found");
+        LOG_INFO_REMOTE("Controller action from user ", senderUserId, ": controller ", controllerId, " not found");
         return false;
     }
     // Each kind checks who may act on it (a seat its own occupant, for instance).
@@ -318,7 +319,7 @@ bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64
         if (connect && !source->findController(target)) {
             // Types, the child's free slots and the link count are the server's to check.
             if (!source->canConnectController(target, false)) {
-                logInfo("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
+                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
                         " cannot drive ", record.targetId);
                 return false;
             }
@@ -333,7 +334,7 @@ bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64
         if (disconnect && source->findJoint(joint)) return source->disconnectJoint(joint);
         if (connect && !source->findJoint(joint)) {
             if (!source->canConnectJoint(joint, false)) {
-                logInfo("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
+                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
                         " cannot drive joint ", record.targetId);
                 return false;
             }
@@ -393,7 +394,7 @@ bool ClientCommunication::handleClearLift(std::uint32_t liftId, std::uint64_t se
     const auto lift = m_services.registry->getLift(static_cast<std::int32_t>(liftId));
     if (!lift) return false;
     if (lift->getOwnerId() != senderUserId) {
-        logInfo("Clear lift request from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
+        LOG_INFO_REMOTE("Clear lift request from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
                 lift->getOwnerId());
         return false;
     }

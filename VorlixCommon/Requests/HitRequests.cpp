@@ -6,6 +6,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
@@ -48,7 +49,7 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
     btVector3 normal = toBt(record.hitNormal);
     btVector3 direction = toBt(record.pushDirection);
     if (!isFinite(hitPosition) || !isFinite(normal) || !isFinite(direction) || !std::isfinite(record.impactMass)) {
-        logInfo("Hit request from user ", senderUserId, " refused: values not finite");
+        LOG_INFO_REMOTE("Hit request from user ", senderUserId, " refused: values not finite");
         return false;
     }
     normal = normal.length2() > 1e-12f ? normal.normalized() : btVector3(0, 0, 1);
@@ -107,7 +108,7 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         const float tolerance = requestlimits::kHitTolerance;
         for (int i = 0; i < 3; ++i) {
             if (localHit[i] < low[i] * 0.25f - tolerance || localHit[i] > high[i] * 0.25f + tolerance) {
-                logInfo("Hit request from user ", senderUserId, " refused: the hit point is not on shape ",
+                LOG_INFO_REMOTE("Hit request from user ", senderUserId, " refused: the hit point is not on shape ",
                         childShape->getId());
                 return false;
             }

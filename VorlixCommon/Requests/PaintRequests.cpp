@@ -3,6 +3,7 @@
 #include <list>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -40,7 +41,7 @@ bool ClientCommunication::handlePaintShape(const PaintRecord& record, std::uint6
         soundPosition = childShape->getLocalTransform().getOrigin();
     } else if (record.childShapeId == 0) {
         if (!recordlimits::isGridPositionInRange(regionMin) || !recordlimits::isGridPositionInRange(regionMax)) {
-            logInfo("Paint request from user ", senderUserId, " refused: region out of range");
+            LOG_INFO_REMOTE("Paint request from user ", senderUserId, " refused: region out of range");
             return false;
         }
         for (int i = 0; i < 3; ++i) {

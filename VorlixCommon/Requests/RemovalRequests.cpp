@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -76,7 +77,7 @@ bool ClientCommunication::handleRemoveShape(const RemoveRecord& record, std::uin
         items[childShape->getShape()->getUuid()] = itemsOf(*childShape);
     } else if (record.childShapeId == 0) {
         if (!recordlimits::isGridPositionInRange(regionMin) || !recordlimits::isGridPositionInRange(regionMax)) {
-            logInfo("Remove request from user ", senderUserId, " refused: region out of range");
+            LOG_INFO_REMOTE("Remove request from user ", senderUserId, " refused: region out of range");
             return false;
         }
         soundPosition = (cellPoint(regionMin) + cellPoint(regionMax)) * 0.5f;
@@ -88,7 +89,7 @@ bool ClientCommunication::handleRemoveShape(const RemoveRecord& record, std::uin
     if (!withinReach(sender, body->getWorldId(), body->getWorldTransform() * soundPosition, "Remove request"))
         return false;
     if (!moveItems(sender, items, true)) {
-        logInfo("Remove request from user ", senderUserId, " refused: no room in the inventory");
+        LOG_INFO_REMOTE("Remove request from user ", senderUserId, " refused: no room in the inventory");
         return false;
     }
 
@@ -109,7 +110,7 @@ bool ClientCommunication::removeLift(std::uint32_t liftId, std::uint64_t senderU
     const auto lift = m_services.registry->getLift(static_cast<std::int32_t>(liftId));
     if (!lift) return false;
     if (lift->getOwnerId() != senderUserId) {
-        logInfo("Remove lift request from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
+        LOG_INFO_REMOTE("Remove lift request from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
                 lift->getOwnerId());
         return false;
     }
@@ -134,7 +135,7 @@ bool ClientCommunication::handleRemoveJoint(std::uint32_t jointId, std::uint64_t
     if (!withinReach(sender, bodyA->getWorldId(), bodyA->getWorldTransform() * soundPosition, "Remove joint request"))
         return false;
     if (!moveItems(sender, {{joint->getShapeUuid(), 1}}, true)) {
-        logInfo("Remove joint request from user ", senderUserId, " refused: no room in the inventory");
+        LOG_INFO_REMOTE("Remove joint request from user ", senderUserId, " refused: no room in the inventory");
         return false;
     }
     hostA->detachJoints(joint->getPositionA());

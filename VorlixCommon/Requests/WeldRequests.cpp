@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -62,12 +63,12 @@ bool ClientCommunication::weld(std::uint32_t shapeIdA, std::uint32_t shapeIdB, c
     const auto shapeB = live(registry.getChildShape(static_cast<std::int32_t>(shapeIdB)));
     const auto joint = jointId != nullptr ? live(registry.getJoint(static_cast<std::int32_t>(*jointId))) : nullptr;
     if (!shapeA || !shapeB) {
-        logInfo("Weld request from user ", senderUserId, " refused: a child shape is gone");
+        LOG_INFO_REMOTE("Weld request from user ", senderUserId, " refused: a child shape is gone");
         return false;
     }
     IntTransform transform;
     if (!gridTransformFromMatrix(matrix, transform)) {
-        logInfo("Weld request from user ", senderUserId, " refused: the transform is no grid transform");
+        LOG_INFO_REMOTE("Weld request from user ", senderUserId, " refused: the transform is no grid transform");
         return false;
     }
     const auto bodyA = std::dynamic_pointer_cast<RigidBody>(shapeA->getParentBody());
@@ -92,7 +93,7 @@ bool ClientCommunication::handleSetHeldItem(const HeldItemRequest& request, std:
     const auto character = m_services.registry->getCharacter(static_cast<std::int32_t>(request.characterId));
     if (!character || character->wantsDestruction()) return false;
     if (character->getOwnerId() != senderUserId) {
-        logInfo("Held item request from user ", senderUserId, " refused: character ", request.characterId,
+        LOG_INFO_REMOTE("Held item request from user ", senderUserId, " refused: character ", request.characterId,
                 " belongs to user ", character->getOwnerId());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"
+#include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
 
 Barrier g_tickDoneBarrier(1);
@@ -88,6 +89,12 @@ void World::init(const WorldData& data, bool createTerrain)
     // Resources and creations of the terrain are built only by the server; with the flat ground
     // only the surface is built.
     if (features.surface) createGround();
+
+    // The per-world services hear of the world here, harvestables first, then the renderer's
+    // creations, projectiles and area triggers. A terrain rebuilt after cleanUp keeps the
+    // renderer's instance, so it is not made twice.
+    if (g_vorlixCreationManager != nullptr && g_vorlixCreationManager->findWorld(m_uWorldId) == nullptr)
+        g_vorlixCreationManager->addWorld(m_uWorldId);
 
     if (features.worldBorders) {
         createWorldBorders(kBorderInnerDistance);

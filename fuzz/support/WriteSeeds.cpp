@@ -12,6 +12,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "VorlixCommon/Creations/BlueprintWriter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetObjManager.h"
@@ -25,9 +26,11 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Containers/Container2.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/SaveGame/BlobCompression.h"
 #include "VorlixCommon/Scripting/LuaObjectSerializer.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
@@ -573,6 +576,42 @@ void writeServerRequests()
     save("server_requests", "lift_creation_weld", input);
 }
 
+// Creation texts as a player's import brings them: a creation of the game's shapes written by
+// our blueprint writer, and the pile of 2,000 one-block bodies in one cell that once held the
+// host up for most of a minute.
+void writeCreationImports()
+{
+    fuzzsupport::setUpWorld();
+    Uuid block, part;
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids()) {
+        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
+        if (part.isNil() && !g_vorlixShapeManager->isBlock(uuid) && g_vorlixShapeManager->getTypeFromFlags(uuid) == 0)
+            part = uuid;
+    }
+    {
+        UniqueIdProvider ids;
+        NetObjManager replication;
+        GOMBase registry;
+        const auto body = registry.createStaticBody(btTransform::getIdentity(), 0);
+        registry.attachShapeToBody(
+            registry.createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                      g_vorlixShapeManager->createBlockShape(block, 0xFF3366CCu, {3, 2, 1})),
+            body, true);
+        registry.attachShapeToBody(registry.createChildShape({1, 0, 1}, {0, 0, 1}, {1, 0, 0},
+                                                             g_vorlixShapeManager->createPartShape(part, 0xFF00FF00u)),
+                                   body, true);
+        blueprint::BodySet bodies{body};
+        save("creation_import", "written_creation.json",
+             blueprint::writeBlueprintJson(bodies, blueprint::kWriteBodyTypes, g_vorlixShapeManager));
+        registry.cleanUp();
+    }
+    std::string pile = R"({"bodies":[)";
+    for (int i = 0; i < 2000; ++i)
+        pile += std::string(i ? "," : "") + R"({"childs":[{"bounds":{"x":1,"y":1,"z":1},"shapeId":")" +
+                block.toString() + R"("}]})";
+    save("creation_import", "overlapping_pile.json", pile + R"(],"version":3})" "\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -591,5 +630,6 @@ int main(int argc, char** argv)
     writeScriptDataMessages();
     writeFontCaches();
     writeServerRequests();
+    writeCreationImports();
     return 0;
 }

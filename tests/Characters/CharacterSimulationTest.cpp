@@ -188,6 +188,36 @@ TEST(CharacterSimulation, StandsOnAMovingBody)
     EXPECT_NEAR(character->getPosition().z(), 1.25f + kStandingCentre, 0.06f);
 }
 
+TEST(CharacterSimulation, CreationLineNamesIdWorldPositionAndOwnerInItsOwnColour)
+{
+    struct Case {
+        std::uint16_t world;
+        btVector3 position;
+        std::uint64_t owner;
+        const char* rest;  // the line after "id=<id>, "
+    };
+    // The far-off position once cut the line short before the owner; it is filed in a world that
+    // does not exist, so no physics sees it.
+    const Case cases[] = {
+        {0, {1.5f, -2.25f, 3.0f}, 76561, "world=0, pos=(1.50000,-2.25000,3.00000), ownerId=76561"},
+        {0, {0.0f, 0.0f, 0.1f}, 0, "world=0, pos=(0.00000,0.00000,0.10000), ownerId=0"},
+        {7,
+         {-1e30f, 1e30f, -1e30f},
+         18446744073709551615ull,
+         "world=7, pos=(-1000000015047466219876688855040.00000,1000000015047466219876688855040.00000,"
+         "-1000000015047466219876688855040.00000), ownerId=18446744073709551615"},
+    };
+    CharacterSession s;
+    for (const Case& c : cases) {
+        s.log.clear();
+        auto character = s.registry->createCharacter(c.world, c.owner, "", c.position);
+        ASSERT_TRUE(character);
+        const std::string expected = "Created character: id=" + std::to_string(character->getId()) + ", " + c.rest;
+        EXPECT_EQ(s.log.colourOf(expected), 11) << s.log.dump();
+        EXPECT_EQ(s.log.lines().front().flags, LogFlag::Default);
+    }
+}
+
 TEST(CharacterSimulation, RegistryFilesCharactersWithTheirControllers)
 {
     CharacterSession s;

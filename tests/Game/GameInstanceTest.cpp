@@ -130,8 +130,8 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
                                         "ProjectileSystem initialized", "Initializing GuiManager...",
                                         "GuiManager initialized", "Creating new flat terrain...",
-                                        "Initializing world 0", "Terrain created", "Created player 1 (for user 42)",
-                                        "Added world 0 to CreationManager"}));
+                                        "Initializing world 0", "Added world 0 to CreationManager",
+                                        "Terrain created", "Created player 1 (for user 42)"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
     EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
     EXPECT_TRUE(m_audio.hasCollisionAudio());

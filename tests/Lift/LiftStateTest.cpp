@@ -24,6 +24,15 @@ std::shared_ptr<Lift> makeLift(std::int32_t level, std::uint64_t owner = 7)
     return lift;
 }
 
+// The owner's direction as the server's handler receives it.
+void receiveAction(Lift& lift, std::int32_t direction)
+{
+    BitStream action;
+    action.write(direction);
+    BitStream in(action.getData(), action.getNumberOfBytesUsed());
+    ASSERT_TRUE(lift.readAction(in));
+}
+
 class LiftStateTest : public ::testing::Test {
 protected:
     testsupport::RecordingConsole log{testsupport::AssertMode::Record};
@@ -173,10 +182,7 @@ TEST_F(LiftStateTest, HeldDirectionAdvancesTheLevelWithinOneStepOfTheTarget)
         auto lift = makeLift(2);
         lift->setLevel(3);
         for (int i = 0; i < c.ticks; ++i) lift->applyTick();
-        BitStream action;
-        action.write(std::int32_t(20));
-        BitStream in(action.getData(), action.getNumberOfBytesUsed());
-        ASSERT_TRUE(lift->readAction(in));
+        receiveAction(*lift, 1);
         lift->applyDirection();
         EXPECT_EQ(lift->getLevel(), c.advances ? 4 : 3);
     }
@@ -185,10 +191,7 @@ TEST_F(LiftStateTest, HeldDirectionAdvancesTheLevelWithinOneStepOfTheTarget)
 TEST_F(LiftStateTest, HoldingUpRunsToTheTopAndStopsWithoutSound)
 {
     auto lift = makeLift(18);
-    BitStream action;
-    action.write(std::int32_t(20));
-    BitStream in(action.getData(), action.getNumberOfBytesUsed());
-    ASSERT_TRUE(lift->readAction(in));
+    receiveAction(*lift, 1);
     for (int i = 0; i < 200; ++i) {
         lift->applyDirection();
         lift->applyTick();
@@ -196,15 +199,34 @@ TEST_F(LiftStateTest, HoldingUpRunsToTheTopAndStopsWithoutSound)
     EXPECT_EQ(lift->getLevel(), 20);
     EXPECT_EQ(lift->getHeight(), 20.0f);
     EXPECT_FALSE(lift->isSoundPlaying());
-    EXPECT_EQ(lift->getActiveDirection(), 0);
+    EXPECT_EQ(lift->getActiveDirection(), 1) << "the owner still holds up";
 
     // At the top, holding up changes nothing and starts no sound.
-    BitStream again(action.getData(), action.getNumberOfBytesUsed());
-    ASSERT_TRUE(lift->readAction(again));
+    receiveAction(*lift, 1);
     lift->applyDirection();
     lift->applyTick();
     EXPECT_EQ(lift->getLevel(), 20);
     EXPECT_FALSE(lift->isSoundPlaying());
+}
+
+TEST_F(LiftStateTest, ReleasingStopsThePlatformAtTheLevelItIsHeadingTo)
+{
+    auto lift = makeLift(10);
+    receiveAction(*lift, -1);
+    for (int i = 0; i < 10; ++i) {
+        lift->applyDirection();
+        lift->applyTick();
+    }
+    const std::int32_t heading = lift->getLevel();
+    ASSERT_LT(heading, 10);
+    ASSERT_GT(lift->getHeight(), static_cast<float>(heading)) << "released between two levels";
+    receiveAction(*lift, 0);
+    for (int i = 0; i < 50; ++i) {
+        lift->applyDirection();
+        lift->applyTick();
+    }
+    EXPECT_EQ(lift->getLevel(), heading);
+    EXPECT_EQ(lift->getHeight(), static_cast<float>(heading));
 }
 
 TEST_F(LiftStateTest, SoundPlaysWhileMovingAndStopsInTheTickThatReachesTheLevel)
@@ -219,58 +241,57 @@ TEST_F(LiftStateTest, SoundPlaysWhileMovingAndStopsInTheTickThatReachesTheLevel)
     EXPECT_EQ(playing, (std::vector<bool>{true, true, true, true, true, true, false, false}));
 }
 
-TEST_F(LiftStateTest, ActionCarriesTheRequestedLevel)
+TEST_F(LiftStateTest, ActionCarriesTheHeldDirection)
 {
     auto lift = makeLift(6);
     struct Case {
         std::int32_t direction;
-        std::int32_t written;
+        std::vector<std::uint8_t> written;
         bool pending;
     };
-    for (const Case& c : {Case{1, 20, true}, Case{1, 20, false}, Case{0, 6, true}, Case{-5, 0, true}}) {
+    const std::vector<Case> cases = {
+        {1, {0x00, 0x00, 0x00, 0x01}, true},
+        {1, {0x00, 0x00, 0x00, 0x01}, false},
+        {0, {0x00, 0x00, 0x00, 0x00}, true},
+        {-5, {0xff, 0xff, 0xff, 0xff}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
         lift->setRequestedDirection(c.direction);
         EXPECT_EQ(lift->isActionPending(), c.pending);
         BitStream out;
         lift->writeAction(out);
-        BitStream in(out.getData(), out.getNumberOfBytesUsed());
-        std::int32_t value = -1;
-        ASSERT_TRUE(in.read(value));
-        EXPECT_EQ(value, c.written);
-        EXPECT_EQ(out.getNumberOfBytesUsed(), 4u);
+        EXPECT_EQ(bytesOf(out), c.written);
         lift->clearActionPending();
     }
 }
 
-TEST_F(LiftStateTest, ReadActionReducesTheRequestToADirection)
+TEST_F(LiftStateTest, ReadActionTakesTheDirectionBySign)
 {
     struct Case {
         std::int32_t active;  // before
         std::int32_t sent;
         std::int32_t direction;
     };
-    // Level 10: a huge request is one level up at a time; a release that lags behind the
-    // platform stops it instead of reversing it.
-    for (const Case& c : {Case{0, 2147483647, 1}, Case{0, -2147483647 - 1, -1}, Case{0, 10, 0}, Case{0, 12, 1},
-                          Case{1, 9, 0}, Case{-1, 11, 0}, Case{1, 20, 1}}) {
+    // Whatever a peer sends, the platform moves at most one level at a time.
+    for (const Case& c : {Case{0, 1, 1}, Case{0, -1, -1}, Case{1, 0, 0}, Case{-1, 0, 0}, Case{1, -1, -1},
+                          Case{0, 2147483647, 1}, Case{0, -2147483647 - 1, -1}, Case{0, 20, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.active << " then " << c.sent);
         auto lift = makeLift(10);
-        if (c.active != 0) {
-            BitStream start;
-            start.write(std::int32_t(c.active > 0 ? 20 : 0));
-            BitStream in(start.getData(), start.getNumberOfBytesUsed());
-            ASSERT_TRUE(lift->readAction(in));
-        }
-        BitStream msg;
-        msg.write(c.sent);
-        BitStream in(msg.getData(), msg.getNumberOfBytesUsed());
-        ASSERT_TRUE(lift->readAction(in));
-        EXPECT_EQ(lift->getActiveDirection(), c.direction) << c.active << " " << c.sent;
+        if (c.active != 0) receiveAction(*lift, c.active);
+        lift->clearActionPending();
+        receiveAction(*lift, c.sent);
+        EXPECT_EQ(lift->getActiveDirection(), c.direction);
         EXPECT_TRUE(lift->isActionPending());
+        lift->applyDirection();
+        EXPECT_EQ(lift->getLevel(), 10 + c.direction);
     }
     auto lift = makeLift(10);
     const std::uint8_t two[] = {0, 1};
     BitStream shortIn(two, sizeof two);
     EXPECT_FALSE(lift->readAction(shortIn));
     EXPECT_FALSE(lift->isActionPending());
+    EXPECT_EQ(lift->getActiveDirection(), 0);
 }
 
 TEST_F(LiftStateTest, DestroyRefusesWhileBodiesRide)

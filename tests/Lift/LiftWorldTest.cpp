@@ -228,9 +228,9 @@ TEST_F(LiftWorldTest, LiftActionsOnlyFromTheOwner)
     lift->setRequestedDirection(1);
     BitStream out;
     writeLiftActionMessage(out, *lift);
-    // Id byte, lift id, level asked for.
+    // Id byte, lift id, direction held.
     const std::vector<std::uint8_t> bytes(out.getData(), out.getData() + out.getNumberOfBytesUsed());
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{171, 0, 0, 0, static_cast<std::uint8_t>(lift->getId()), 0, 0, 0, 20}));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{171, 0, 0, 0, static_cast<std::uint8_t>(lift->getId()), 0, 0, 0, 1}));
 
     const auto deliver = [&](std::uint64_t sender, std::uint32_t liftId) {
         BitStream in(out.getData(), out.getNumberOfBytesUsed());

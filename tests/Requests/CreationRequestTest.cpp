@@ -2,6 +2,8 @@
 // the player's empty lift, with the answers each request gets and what a bad text is told.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <json/json.h>
 
 #include "Requests/RequestTestSupport.h"
@@ -222,6 +224,91 @@ TEST(CreationRequests, BadCreationTextsAreAnsweredWithTheirCodeAndLeaveNothing)
         EXPECT_TRUE(scene.lift->getBodies().empty());
         EXPECT_FALSE(scene.w.requests->findClient(kAlice)->importRunning) << "the next import may come";
     }
+}
+
+// Bodies of the given cells, one body per list.
+std::string creationOf(const std::vector<std::vector<Vec3i>>& bodies, const std::string& joints = "")
+{
+    std::string text = R"({"bodies":[)";
+    for (std::size_t b = 0; b < bodies.size(); ++b) {
+        text += b ? R"(,{"childs":[)" : R"({"childs":[)";
+        for (std::size_t c = 0; c < bodies[b].size(); ++c)
+            text += (c ? "," : "") + block(bodies[b][c].x, bodies[b][c].y, bodies[b][c].z);
+        text += "]}";
+    }
+    return text + "]" + (joints.empty() ? "" : R"(,"joints":)" + joints) + "}";
+}
+
+std::string repeated(const std::string& item, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + item;
+    return out;
+}
+
+TEST(CreationRequests, ImportsBeyondTheBoundsOrPiledUpAreRefusedAndLeaveNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string()> text;
+        Code code;
+    };
+    const std::vector<Case> cases = {
+        {"2,000 one-block bodies in one cell",
+         [] { return creationOf(std::vector<std::vector<Vec3i>>(2000, {{0, 0, 0}})); }, Code::Piled},
+        {"one body of blocks piled in one cell",
+         [] { return creationOf({std::vector<Vec3i>(500, {0, 0, 0})}); }, Code::Piled},
+        {"300 bodies nested in each other's bounds without sharing a cell",
+         [] {
+             std::vector<std::vector<Vec3i>> bodies;
+             for (int i = 1; i <= 300; ++i) bodies.push_back({{-i, 0, 0}, {i, 0, 0}});
+             return creationOf(bodies);
+         },
+         Code::Piled},
+        {"more bodies than an import may make",
+         [] {
+             std::vector<std::vector<Vec3i>> bodies;
+             for (int i = 0; i <= int(CreationImporter::kMaxBodies); ++i) bodies.push_back({{2 * i, 0, 0}});
+             return creationOf(bodies);
+         },
+         Code::TooLarge},
+        {"more child shapes than an import may make",
+         [] { return R"({"bodies":[{"childs":[)" + repeated("{}", CreationImporter::kMaxChildShapes + 1) + "]}]}"; },
+         Code::TooLarge},
+        {"more joints than an import may make",
+         [] { return creationOf({{{0, 0, 0}}}, "[" + repeated("{}", CreationImporter::kMaxJoints + 1) + "]"); },
+         Code::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreationScene scene;
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(c.text()), kAlice));
+        scene.frame();
+        const auto results = scene.sent.importResults();
+        ASSERT_EQ(results.size(), 1u) << scene.w.s.log.dump();
+        EXPECT_EQ(results[0].result, static_cast<std::uint8_t>(c.code));
+        EXPECT_TRUE(scene.w.s.log.contains("Creation import refused")) << scene.w.s.log.dump();
+        scene.w.frame();
+        EXPECT_TRUE(scene.w.bodies().empty()) << "what the import made before it was refused is gone";
+        EXPECT_EQ(scene.w.s.registry->getJointMap().count(), 0u);
+        EXPECT_TRUE(scene.lift->getBodies().empty());
+        EXPECT_EQ(scene.w.requests->creations().pendingGhostCount(), 0u);
+        EXPECT_FALSE(scene.w.requests->findClient(kAlice)->importRunning) << "the next import may come";
+    }
+}
+
+TEST(CreationRequests, ADenseCreationOfSeparateBlocksStillImports)
+{
+    // Every cell of a 10 x 10 x 10 cube, each block its own child: many neighbours, no overlap.
+    std::vector<Vec3i> cells;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            for (int z = 0; z < 10; ++z) cells.push_back({x, y, z});
+    CreationScene scene;
+    ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(creationOf({cells})), kAlice));
+    scene.frame();
+    EXPECT_TRUE(scene.sent.importResults().empty()) << scene.w.s.log.dump();
+    EXPECT_EQ(scene.cellsOnLift(), 1000u);
 }
 
 TEST(CreationRequests, ATextThatDoesNotUnpackToItsSizeIsAParseFailure)

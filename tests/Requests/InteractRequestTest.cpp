@@ -130,11 +130,11 @@ TEST(LiftRequests, EachPlayerHasOneLiftAndOnlyTheOwnerActsOnIt)
     EXPECT_FALSE(w.requests->handleClearLift(static_cast<std::uint32_t>(second->getId()), kBob));
     EXPECT_EQ(second->getBodies().size(), 1u);
     BitStream up;
-    up.write(std::int32_t(20));
+    up.write(std::int32_t(1));
     EXPECT_FALSE(w.requests->handleLiftAction(static_cast<std::uint32_t>(second->getId()), up, kBob));
     EXPECT_EQ(second->getRequestedDirection(), 0);
     BitStream up2;
-    up2.write(std::int32_t(20));
+    up2.write(std::int32_t(1));
     EXPECT_TRUE(w.requests->handleLiftAction(static_cast<std::uint32_t>(second->getId()), up2, kAlice));
     EXPECT_TRUE(w.requests->handleClearLift(static_cast<std::uint32_t>(second->getId()), kAlice));
     EXPECT_TRUE(second->getBodies().empty());

@@ -181,7 +181,7 @@ TEST_F(RequestsOverNetwork, RefusalsChangeNothingAndAnUnknownShapeIsAnswered)
     BitStream up;
     up.write(std::uint8_t(ID_C_LIFT_ACTION));
     up.write(static_cast<std::uint32_t>(lift->getId()));
-    up.write(std::int32_t(20));
+    up.write(std::int32_t(1));
     ASSERT_TRUE(sendRaw(up));
     ASSERT_TRUE(pump([&] { return world.s.log.contains("belongs to user"); }));
     EXPECT_EQ(lift->getRequestedDirection(), 0);

@@ -9,6 +9,7 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"
 #include "VorlixCommon/World/World.h"
+#include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
 
 namespace {
@@ -67,6 +68,29 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
         EXPECT_EQ(world.getBorderCount(), 0u);
         EXPECT_FALSE(world.hasGround());
     }
+}
+
+TEST(World, SettingUpTheTerrainRegistersTheWorldWithTheCreationRendererOnce)
+{
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
+    {
+        // Before the renderer exists there is nobody to tell, and nothing fails.
+        World early(2, kSmallPool);
+        early.createTerrain(describe(TerrainType_Flat));
+    }
+    CreationManager creations({}, nullptr);
+    World world(3, kSmallPool);
+    EXPECT_EQ(creations.findWorld(3), nullptr) << "the constructor alone registers nothing";
+    world.createTerrain(describe(TerrainType_Flat));
+    EXPECT_NE(creations.findWorld(3), nullptr);
+    // A rebuilt terrain keeps the instance it had.
+    world.cleanUp();
+    world.createTerrain(describe(TerrainType_Flat));
+    EXPECT_NE(creations.findWorld(3), nullptr);
+    EXPECT_EQ(log.count("Added world 3 to CreationManager"), 1) << log.dump();
+    EXPECT_EQ(log.count("to CreationManager"), 1);
+    EXPECT_TRUE(log.asserts.empty());
+    world.cleanUp();
 }
 
 TEST(World, FeatureTable)

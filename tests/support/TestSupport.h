@@ -13,6 +13,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 
 namespace testsupport {
 
@@ -36,6 +37,9 @@ class RecordingConsole : public UTILS::Console {
 public:
     explicit RecordingConsole(AssertMode mode = AssertMode::Log) : UTILS::Console(0, 0, 0)
     {
+        // Lines a remote peer can cause are limited per call site; each log starts with the
+        // full budget, so one test's refusals do not silence the next test's.
+        LogRateLimiter::resetAll();
         if (mode == AssertMode::Record) {
             assertHook = [this](const char* expression, const char*, int) {
                 std::lock_guard<std::mutex> lock(m_mutex);

@@ -5,6 +5,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyDetail.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
@@ -91,13 +92,13 @@ bool RigidBody::weldCreation(const ShapePtr& shapeA, const IntTransform& t, cons
                              const JointPtr& joint)
 {
     if (!shapeA || !shapeB) {
-        VORLIX_ASSERT(false);
+        VORLIX_ASSERT_REMOTE(false);
         return false;
     }
     const std::shared_ptr<RigidBody> bodyA = asBody(shapeA->getParentBody());
     const std::shared_ptr<RigidBody> bodyB = asBody(shapeB->getParentBody());
     if (!bodyA || !bodyB || !g_pRigidBodyLinks) {
-        VORLIX_ASSERT(false);
+        VORLIX_ASSERT_REMOTE(false);
         return false;
     }
     BodySet creationA, creationB;
@@ -106,7 +107,7 @@ bool RigidBody::weldCreation(const ShapePtr& shapeA, const IntTransform& t, cons
     // A creation welded onto itself would hand body A's shapes to a body that is then destroyed.
     for (const auto& body : creationA) {
         if (creationB.count(body)) {
-            LOG_WARNING("Weld refused: body ", body->getId(), " is in both creations");
+            LOG_WARNING_REMOTE("Weld refused: body ", body->getId(), " is in both creations");
             return false;
         }
     }

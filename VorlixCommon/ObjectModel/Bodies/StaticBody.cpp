@@ -6,6 +6,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/RecordLimits.h"
@@ -143,7 +144,7 @@ bool StaticBody::canMerge(const std::shared_ptr<RigidBody>& source) const
     // Merging a body into itself would move its last shape out and back in forever.
     if (!source || source.get() == this || !source->isStatic() || source->wantsDestruction() || wantsDestruction() ||
         source->getWorldId() != m_uWorldId) {
-        LOG_WARNING("Merge into body ", m_iId, " refused");
+        LOG_WARNING_REMOTE("Merge into body ", m_iId, " refused");
         return false;
     }
     return true;
@@ -244,8 +245,8 @@ bool StaticBody::acceptClientMerge(const std::shared_ptr<NetObj>& targetObject, 
         if ((nearest - senderPosition).length() > reach) refusal = "out of reach";
     }
     if (refusal) {
-        LOG_WARNING("Merge request refused (", refusal, "): target ", targetObject ? targetObject->getId() : 0,
-                    ", source ", sourceObject ? sourceObject->getId() : 0);
+        LOG_WARNING_REMOTE("Merge request refused (", refusal, "): target ",
+                           targetObject ? targetObject->getId() : 0, ", source ", sourceObject ? sourceObject->getId() : 0);
         return false;
     }
     return true;

@@ -69,7 +69,6 @@ void Lift::resetLevel(std::int32_t level)
     m_previousLevel = m_height;
     m_activeDirection = 0;
     m_requestedDirection = 0;
-    m_actionGoal = m_level;
 }
 
 // ---- Network and save forms ---------------------------------------------------------------------
@@ -132,10 +131,6 @@ void Lift::applyDirection()
     if (level > m_height) next = std::min(m_height + kStep, level);
     else if (level < m_height) next = std::max(m_height - kStep, level);
     if (std::fabs(next - level) >= kReachedEpsilon) return;
-    if (m_level == m_actionGoal) {
-        m_activeDirection = 0;
-        return;
-    }
     setLevel(m_level + m_activeDirection);
 }
 
@@ -148,22 +143,14 @@ void Lift::setRequestedDirection(std::int32_t direction)
 
 void Lift::writeAction(BitStream& stream) const
 {
-    const std::int32_t goal = m_requestedDirection > 0 ? kMaxLevel : (m_requestedDirection < 0 ? 0 : m_level);
-    stream.write(goal);
+    stream.write(m_requestedDirection);
 }
 
 bool Lift::readAction(BitStream& stream)
 {
-    std::int32_t requested = 0;
-    if (!stream.read(requested)) return false;
-    m_actionGoal = clampLevel(requested);
-    std::int32_t direction = signOf(static_cast<std::int64_t>(m_actionGoal) - m_level);
-    if (m_activeDirection != 0 && direction == -m_activeDirection) {
-        // The owner let go after this platform had already passed the level the owner saw.
-        direction = 0;
-        m_actionGoal = m_level;
-    }
-    m_activeDirection = direction;
+    std::int32_t direction = 0;
+    if (!stream.read(direction)) return false;
+    m_activeDirection = signOf(direction);
     m_bActionPending = true;
     return true;
 }

@@ -73,13 +73,11 @@ public:
     void setRequestedDirection(std::int32_t direction);
     bool isActionPending() const { return m_bActionPending; }
     void clearActionPending() { m_bActionPending = false; }
-    // The action carries a new level (int32): 20 while "up" is held, 0 while "down" is held, and
-    // on release the level the owner's platform is heading to.
+    // The action is the owner's direction (int32: -1 down, 0 hold, +1 up).
     void writeAction(BitStream& stream) const;
-    // Server: the requested level (clamped to 0..20) becomes the goal, and only its direction from
-    // the current level is used, so the platform still moves one level at a time. A release
-    // that arrives after the server's platform went past the owner's level stops it instead of
-    // turning it back. False on a short read (nothing changes).
+    // Server: the direction becomes the active one, taken by its sign, so a peer that sends any
+    // other value still moves the platform one level at a time. False on a short read (nothing
+    // changes).
     [[nodiscard]] bool readAction(BitStream& stream);
 
     // Once per fixed tick on every peer: moves the platform one step toward the level, places the
@@ -159,7 +157,6 @@ private:
     std::int32_t m_level = 0;
     std::int32_t m_activeDirection = 0;
     std::int32_t m_requestedDirection = 0;
-    std::int32_t m_actionGoal = 0;
     bool m_bActionPending = false;
     Vec3i m_anchor;
     float m_displayHeight = 0.0f;

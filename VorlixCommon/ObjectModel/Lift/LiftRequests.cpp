@@ -1,6 +1,7 @@
 #include "VorlixCommon/ObjectModel/Lift/LiftRequests.h"
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -17,16 +18,16 @@ bool handleLiftAction(GOMBase& registry, std::uint64_t senderUserId, std::uint32
 {
     std::shared_ptr<Lift> lift = registry.getLift(static_cast<std::int32_t>(liftId));
     if (!lift) {
-        logInfo("Lift action from user ", senderUserId, ": lift ", liftId, " not found");
+        LOG_INFO_REMOTE("Lift action from user ", senderUserId, ": lift ", liftId, " not found");
         return false;
     }
     if (lift->getOwnerId() != senderUserId) {
-        logInfo("Lift action from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
+        LOG_INFO_REMOTE("Lift action from user ", senderUserId, " refused: lift ", liftId, " belongs to user ",
                 lift->getOwnerId());
         return false;
     }
     if (!lift->readAction(in)) {
-        logInfo("Lift action from user ", senderUserId, ": message too short");
+        LOG_INFO_REMOTE("Lift action from user ", senderUserId, ": message too short");
         return false;
     }
     return true;

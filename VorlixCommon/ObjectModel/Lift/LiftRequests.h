@@ -1,6 +1,6 @@
 #pragma once
 // The lift action message (171) on both sides: the owner's client sends its lift's id and the
-// level it asks for; the server applies it only to a lift the sender owns.
+// direction it holds; the server applies it only to a lift the sender owns.
 #include <cstdint>
 
 class BitStream;
