@@ -18,6 +18,7 @@
 #include "platform/memory/HeapPolicy.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -110,6 +111,10 @@ int main(int argc, char** argv)
 
     std::unique_ptr<platform::gpu::GpuContext> gpu = platform::gpu::createWindowContext(*window, {}, &error);
     if (!gpu) std::cerr << "OpenGL context creation failed: " << error << "\n";
+
+    // From here SIGINT and SIGTERM end the game like closing its window: the settings are saved
+    // and the services shut down.
+    platform::installQuitSignalHandlers();
 
     bool clean = true;
     {

@@ -1,5 +1,6 @@
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 
@@ -12,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -84,12 +87,61 @@ bool parseJsonText(const std::string& text, Json::Value& root, std::string& erro
     }
 }
 
+bool parseUserJsonFile(const std::string& text, Json::Value& root, std::string& errors)
+{
+    errors.clear();
+    root = Json::Value();
+    if (text.empty()) {
+        errors = "* the file is missing or empty\n";
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    // Without this the reader stops after the first value and calls the rest fine, so binary
+    // garbage that happens to start with a digit would read as a number without a word.
+    builder["failIfExtra"] = true;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& error) {
+        errors = std::string("* ") + error.what() + "\n";
+        root = Json::Value();
+    }
+    if (parsed && root.isObject()) return true;
+    if (parsed) errors = "* the file holds no JSON object\n";
+    return false;
+}
+
+void keepDamagedUserFile(const std::string& path, const std::string& text)
+{
+    if (text.empty()) return;
+    // The bytes as stored (a byte-order mark included); the text stands in should the file have
+    // gone since it was read.
+    std::ifstream file(expandEnginePath(path), std::ios::binary);
+    std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) stored.clear();
+    if (stored.empty()) stored = text;
+    const std::string aside = path + ".bad";
+    if (writeStringToFile(aside, stored)) {
+        LOG_WARNING("Kept the damaged file '", path, "' as '", aside, "'");
+    } else {
+        LOG_ERROR("Could not keep the damaged file '", path, "' as '", aside, "'");
+    }
+}
+
 bool loadCharacterJson(std::string& text)
 {
     Json::Value root;
     std::string errors;
-    if (!parseJsonText(readTextFile(g_characterFilePath), root, errors)) return false;
-    if (!root.isObject()) return false;
+    const std::string contents = readTextFile(g_characterFilePath);
+    if (!parseUserJsonFile(contents, root, errors)) {
+        if (contents.empty()) return false;
+        LOG_ERROR("Failed to parse '", g_characterFilePath, "':\n", errors);
+        keepDamagedUserFile(g_characterFilePath, contents);
+        return false;
+    }
     const Json::Value& version = root["version"];
     if (!version.isInt() || version.asInt() != 1) return false;
 

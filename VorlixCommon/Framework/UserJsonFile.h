@@ -16,6 +16,16 @@ bool writeStringToFile(const std::string& path, const std::string& contents);
 // part-way, as it does for text nested deeper than it allows). Never throws.
 bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors);
 
+// Parses the text read from a per-user JSON file (settings, key bindings, character), which must
+// hold one JSON object: comments are allowed, anything after the value is not. False, with the
+// reason in errors, when it does not (empty text included); root then holds what the reader built.
+bool parseUserJsonFile(const std::string& text, Json::Value& root, std::string& errors);
+
+// The caller of a failed parseUserJsonFile goes on with defaults and will write them over the
+// file, so the player's damaged file is first copied aside to path + ".bad" (an older copy
+// replaced) and that is logged. `text` is what was read; an empty one has nothing to keep.
+void keepDamagedUserFile(const std::string& path, const std::string& text);
+
 // When the character file holds a version-1 JSON object, text becomes that document in compact
 // form followed by one line end and the result is true; otherwise text is left untouched.
 bool loadCharacterJson(std::string& text);

@@ -18,19 +18,12 @@ namespace {
 constexpr std::size_t kIncludeRecordSize = 184;
 constexpr std::size_t kIncludePathField = 180;
 constexpr int kMaxIncludeDepth = 16;
-// File names of most file systems stop at 255 bytes.
-constexpr std::size_t kMaxCacheNameLength = 200;
+// A permutation key longer than this marks a damaged file.
+constexpr std::uint32_t kMaxPermutationKeyLength = 16384;
 
 std::uint32_t crcOf(const std::string& bytes)
 {
     return ~crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
-}
-
-std::string hex8(std::uint32_t value)
-{
-    char text[9];
-    std::snprintf(text, sizeof(text), "%08x", value);
-    return text;
 }
 
 std::string stemOf(const std::string& file)
@@ -39,12 +32,6 @@ std::string stemOf(const std::string& file)
     std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     std::size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string folderOf(const std::string& file)
-{
-    std::size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 std::string trimLeft(const std::string& line)
@@ -157,26 +144,33 @@ std::string shaderCacheFileName(const std::string& file, const std::string& entr
 {
     if (!isShaderIdentifier(entry))
         return {};
-    std::string defineList;
-    for (const std::string& define : defines) {
-        if (!isShaderIdentifier(define))
-            return {};
-        defineList += "." + define;
-    }
-    std::string stem = stemOf(file);
+    std::string name = stemOf(file);
     // The stem comes from a data path; keep only characters that are safe in a file name.
-    for (char& c : stem) {
+    for (char& c : name) {
         if (c == '/' || c == '\\' || c == '\0')
             c = '_';
     }
-    const std::string head = stem + "." + entry + (stage == 1 ? ".PS" : ".VS");
-    const std::string tail = "." + hex8(crcOf(folderOf(file))) + ".sco";
-    if (head.size() + defineList.size() + tail.size() > kMaxCacheNameLength)
-        defineList = ".defines-" + hex8(crcOf(defineList)) + "-" + std::to_string(defines.size());
-    std::string name = head + defineList + tail;
-    if (name.size() > kMaxCacheNameLength)
-        name = hex8(crcOf(head)) + defineList + tail;
+    name += entry;
+    name += stage == 1 ? "PS" : "VS";
+    for (const std::string& define : defines) {
+        if (!isShaderIdentifier(define))
+            return {};
+        name += define;
+    }
+    name += ".sco";
+    if (name.size() >= kMaxShaderCacheNameLength)
+        return {};
     return name;
+}
+
+std::string shaderPermutationKey(const std::string& file, const std::string& entry,
+                                 const std::vector<std::string>& defines, std::uint32_t stage)
+{
+    // Paths, identifiers and the stage number hold no line end, so the parts cannot run together.
+    std::string key = file + "\n" + entry + "\n" + std::to_string(stage);
+    for (const std::string& define : defines)
+        key += "\n" + define;
+    return key;
 }
 
 std::string shaderCacheFolder()
@@ -294,6 +288,11 @@ bool readShaderCache(const std::string& cachePath, std::uint32_t sourceCrc, Shad
             return false;
         samplers.emplace_back(unit, slot);
     }
+    std::uint32_t keyLength = 0;
+    if (!readU32(bytes, offset, keyLength) || keyLength > kMaxPermutationKeyLength || bytes.size() - offset < keyLength)
+        return false;
+    result.permutation = bytes.substr(offset, keyLength);
+    offset += keyLength;
     if (offset >= bytes.size())
         return false;
     result.kind = static_cast<ShaderPayload>(kind);
@@ -324,6 +323,9 @@ bool writeShaderCache(const ShaderCompileResult& result)
         writeU32(bytes, unit);
         writeU32(bytes, slot);
     }
+    const std::string key = shaderPermutationKey(result.file, result.entry, result.defines, result.stage);
+    writeU32(bytes, static_cast<std::uint32_t>(key.size()));
+    bytes += key;
     bytes += result.payload;
 
     // Two tasks may build the same permutation: each writes a file of its own and renames it.
@@ -370,18 +372,27 @@ ShaderCompileResult loadShader(const ShaderCompileTask& task)
                      " defines");
         return result;
     }
-    const std::string name = shaderCacheFileName(task.file, task.entry, task.defines, task.stage);
-    if (name.empty()) {
+    bool identifiers = isShaderIdentifier(task.entry);
+    for (const std::string& define : task.defines)
+        identifiers = identifiers && isShaderIdentifier(define);
+    if (!identifiers) {
         LOG_ERROR_CH(LogFlag::Shader, "Shader '", task.file, "': entry '", task.entry,
                      "' or a define is not a plain identifier");
         return result;
     }
+    const std::string name = shaderCacheFileName(task.file, task.entry, task.defines, task.stage);
+    if (name.empty())
+        LOG_WARNING_CH(LogFlag::Shader, "Shader '", task.file, "' entry ", task.entry,
+                       ": the cache file name would be too long; the stage is compiled at every start");
     const std::string folder = shaderCacheFolder();
-    result.cachePath = folder.empty() ? std::string() : folder + name;
+    result.cachePath = folder.empty() || name.empty() ? std::string() : folder + name;
     const std::string source = readTextFile(task.file);
     result.sourceCrc = crcOf(source);
 
-    if (!result.cachePath.empty() && readShaderCache(result.cachePath, result.sourceCrc, result)) {
+    ShaderCompileResult cached = result;
+    if (!result.cachePath.empty() && readShaderCache(result.cachePath, result.sourceCrc, cached) &&
+        cached.permutation == shaderPermutationKey(task.file, task.entry, task.defines, task.stage)) {
+        result = std::move(cached);
         result.ok = true;
         result.fromCache = true;
         logWrite("Loaded shader from cache: " + result.cachePath, LogColour::Plain, LogFlag::Shader);

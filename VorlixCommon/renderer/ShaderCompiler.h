@@ -13,7 +13,11 @@
 //   u32 header size = 8 + 184 x n
 //   n records: 180-byte include path, zero-padded; u32 CRC-32 of that file
 //   u32 payload kind (0 expanded source, 1 program binary), u32 binary format,
-//   u32 sampler annotation count m, m x (u32 unit, u32 sampler slot), payload bytes to the end.
+//   u32 sampler annotation count m, m x (u32 unit, u32 sampler slot),
+//   u32 length k, k bytes of the permutation key (shaderPermutationKey), payload bytes to the end.
+// The file name leaves permutations ambiguous (defines A, B and one define AB share it, as do
+// same-named sources in two folders); the key in the file tells them apart, and a file of another
+// permutation counts as stale.
 // Only the #include lines at the top of the source are recorded (the scan stops at the first
 // line that neither starts with '#', ' ' nor '/').
 #include <cstdint>
@@ -59,21 +63,27 @@ struct ShaderCompileResult {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> samplerSlots;
     std::vector<ShaderIncludeRecord> includes;
     std::uint32_t sourceCrc = 0;
-    // Full path of the cache file; empty when there is no cache folder.
+    // Full path of the cache file; empty when the stage is not cached.
     std::string cachePath;
+    // The permutation key a cache file was written for (set by readShaderCache).
+    std::string permutation;
 };
 
 // The standard reflected CRC-32 of a file's bytes (a leading UTF-8 byte-order mark excluded);
 // 0 for a missing or empty file.
 std::uint32_t fileCrc32(const std::string& path);
 
-// "<stem>.<entry>.<VS|PS>[.<define>...].<8 hex digits of the folder's CRC-32>.sco": parts are
-// separated, so (AB) and (A, B) differ, and the folder keeps same-named sources apart. Empty
-// when an entry or define is not a plain identifier. A name too long for the file system keeps
-// its define list as a CRC-32 instead.
+// The source's file name without folder and extension, the entry, "PS" for stage 1 or "VS" for
+// any other, every define in order and ".sco", with nothing between: sky.glsl, mainPS, stage 1,
+// defines A and B give "skymainPSPSAB.sco". Empty when the entry or a define is not a plain
+// identifier (they become part of a path), or when the name reaches kMaxShaderCacheNameLength.
+constexpr std::size_t kMaxShaderCacheNameLength = 256;
 std::string shaderCacheFileName(const std::string& file, const std::string& entry,
                                 const std::vector<std::string>& defines, std::uint32_t stage);
-// The cache folder (per-user cache + "/Shaders/Release/"), or empty when it is not set up.
+// What a cache file records of the permutation it holds: source path, entry, stage and defines.
+std::string shaderPermutationKey(const std::string& file, const std::string& entry,
+                                 const std::vector<std::string>& defines, std::uint32_t stage);
+// The cache folder (the game folder's "Cache/Shaders/Release/"), or empty when it is not set up.
 std::string shaderCacheFolder();
 
 bool isShaderIdentifier(const std::string& name);
@@ -94,7 +104,8 @@ std::string makeStageSource(const std::string& expanded, std::uint32_t stage, co
                             const std::vector<std::string>& defines);
 
 // Reads a cache file. False when it is missing, stale (source or include CRC differs) or
-// damaged (short, impossible sizes): the caller compiles.
+// damaged (short, impossible sizes): the caller compiles. The caller also compares the
+// permutation key read into result.permutation with its own.
 bool readShaderCache(const std::string& cachePath, std::uint32_t sourceCrc, ShaderCompileResult& result);
 // Writes to a temporary file beside it and renames it over the old one. False (logged) on failure.
 bool writeShaderCache(const ShaderCompileResult& result);

@@ -2,10 +2,13 @@
 // What the application needs of the window, the store platform and the frame's device. The
 // game runs over the platform window and GPU context (SdlAppPlatform); tests drive the same
 // main loop with a scripted one.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "game/Settings/DisplayBackend.h"
 #include "game/States/GameState.h"
 
 class Vorlix;
@@ -35,10 +38,18 @@ public:
     virtual bool pumpMessages(Vorlix& app) = 0;
     // The game window; null when the loop runs without one.
     virtual platform::Window* window() { return nullptr; }
+    // What the display options place and size the window through; null without a window.
+    virtual std::unique_ptr<DisplayBackend> createDisplayBackend() { return nullptr; }
     virtual bool hasKeyboardFocus() const { return true; }
     virtual void setCursorClip(bool clipped) {}
-    // Gives up the rest of the time slice (the frame-cap poll and the end of every frame).
+    // Gives up the rest of the time slice (the end of every frame, and the last moments of the
+    // frame-cap wait).
     virtual void yieldThread() { std::this_thread::yield(); }
+    // Sleeps while the frame cap holds the next frame back (see frameWaitSleepSeconds).
+    virtual void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+    // A quit request is waiting for the next pump (a quit signal): the loop stops waiting for the
+    // frame cap and runs the frame, whose pump ends the loop.
+    virtual bool isQuitPending() const { return false; }
 
     // Store platform: its callbacks are delivered on the main thread, once per frame.
     virtual void runStoreCallbacks(Vorlix& app) {}

@@ -3,9 +3,11 @@
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
 #include "game/Settings/DisplayOptions.h"
+#include "game/Settings/PlatformDisplayBackend.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/store/StorePlatform.h"
+#include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 
@@ -85,6 +87,11 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
     return true;
 }
 
+std::unique_ptr<DisplayBackend> SdlAppPlatform::createDisplayBackend()
+{
+    return std::make_unique<PlatformDisplayBackend>(m_window);
+}
+
 bool SdlAppPlatform::hasKeyboardFocus() const { return m_window.hasKeyboardFocus(); }
 
 void SdlAppPlatform::setCursorClip(bool clipped)
@@ -93,6 +100,8 @@ void SdlAppPlatform::setCursorClip(bool clipped)
     m_bCursorClipped = clipped;
     m_window.setCursorClip(clipped);
 }
+
+bool SdlAppPlatform::isQuitPending() const { return platform::isQuitSignalled(); }
 
 void SdlAppPlatform::runStoreCallbacks(Vorlix& app)
 {

@@ -22,8 +22,10 @@ public:
 
     bool pumpMessages(Vorlix& app) override;
     platform::Window* window() override { return &m_window; }
+    std::unique_ptr<DisplayBackend> createDisplayBackend() override;
     bool hasKeyboardFocus() const override;
     void setCursorClip(bool clipped) override;
+    bool isQuitPending() const override;
 
     void runStoreCallbacks(Vorlix& app) override;
     bool hasStoreFriends() const override;

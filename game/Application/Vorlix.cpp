@@ -203,8 +203,11 @@ int Vorlix::initialize(StartupOptions& options)
     }
 
     m_displayOptions = std::make_shared<DisplayOptions>();
-    if (platform::Window* window = m_pPlatform != nullptr ? m_pPlatform->window() : nullptr) {
-        m_displayOptions->initialize(*window);
+    if (std::unique_ptr<DisplayBackend> display = m_pPlatform != nullptr ? m_pPlatform->createDisplayBackend() : nullptr) {
+        m_displayOptions->initialize(std::move(display));
+        // Without a stored size the display options choose one, and a display mode with it;
+        // the window asked for on the command line still wins, and is what gets saved.
+        if (options.m_bWindowed) m_gameSettings->setInt("DisplayMode", 0);
         m_displayOptions->apply();
     }
 
@@ -407,8 +410,18 @@ bool Vorlix::runLoopIteration()
     float capValue = 0.0f;
     if (m_gameSettings && m_gameSettings->getFloat("FrameRateCap", capValue)) capSetting = capValue;
     double minimumFrameTime = 1.0 / frameRateCap(capSetting);
-    if (elapsed < minimumFrameTime) {
-        if (m_pPlatform != nullptr) m_pPlatform->yieldThread();
+    // A pending quit is not kept waiting for the cap: this frame's pump takes it.
+    if (elapsed < minimumFrameTime && (m_pPlatform == nullptr || !m_pPlatform->isQuitPending())) {
+        if (m_pPlatform != nullptr) {
+            // Sleeping, not yielding in a loop: a yield returns at once on an idle processor, so
+            // a capped loop that only yields keeps a whole core busy.
+            const double sleep = frameWaitSleepSeconds(minimumFrameTime - elapsed);
+            if (sleep > 0.0) {
+                m_pPlatform->sleepFor(sleep);
+            } else {
+                m_pPlatform->yieldThread();
+            }
+        }
         return true;
     }
 

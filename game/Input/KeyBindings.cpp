@@ -345,12 +345,11 @@ bool KeyBindings::load()
 
     Json::Value root;
     std::string errors;
-    if (!parseJsonText(text, root, errors)) {
+    if (!parseUserJsonFile(text, root, errors)) {
         LOG_ERROR("Failed to parse ", path, ":\n", errors);
+        keepDamagedUserFile(path, text);
         return false;
     }
-    // Shapes other than the file's own read as holding no bindings.
-    if (!root.isObject()) root = Json::Value(Json::objectValue);
     const Json::Value* keyBinds = root.find("KeyBinds", "KeyBinds" + 8);
     const auto bindingsOf = [&](const char* name) -> const Json::Value* {
         if (!keyBinds || !keyBinds->isObject()) return nullptr;

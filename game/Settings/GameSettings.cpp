@@ -123,7 +123,10 @@ void GameSettings::load()
         LOG_WARNING("Settings file not found: '", path, "'");
     } else {
         std::string errors;
-        if (!parseJsonText(text, root, errors)) LOG_ERROR("Failed to parse '", path, "':\n", errors);
+        if (!parseUserJsonFile(text, root, errors)) {
+            LOG_ERROR("Failed to parse '", path, "':\n", errors);
+            keepDamagedUserFile(path, text);
+        }
     }
     // Anything but an object reads as an empty document.
     if (!root.isObject()) root = Json::Value(Json::objectValue);

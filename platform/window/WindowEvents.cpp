@@ -1,6 +1,7 @@
 #include "platform/window/WindowEvents.h"
 
 #include "platform/input/KeyCodes.h"
+#include "platform/window/QuitSignal.h"
 
 #include <SDL2/SDL.h>
 
@@ -138,6 +139,12 @@ void releaseEventData(SDL_Event& sdl)
 
 bool pollEvent(Event& event)
 {
+    // A quit signal comes first: the events behind it no longer matter.
+    if (takeQuitSignal()) {
+        event = Event{};
+        event.type = EventType::Quit;
+        return true;
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_Event sdl;

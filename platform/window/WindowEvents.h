@@ -139,7 +139,8 @@ struct Event {
 };
 
 // Takes the next event that has a record here; other system events are consumed and skipped.
-// False when the queue is empty (or no video session is alive).
+// A pending quit signal (QuitSignal.h) comes first, as a Quit event. False when the queue is
+// empty (or no video session is alive).
 bool pollEvent(Event& event);
 
 // Puts a Quit event at the end of the queue.

@@ -11,6 +11,7 @@
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
 #include "game/Application/Vorlix.h"
+#include "game/Settings/DisplayBackend.h"
 #include "support/TestSupport.h"
 
 namespace apptest {
@@ -50,12 +51,32 @@ public:
         ++m_uYields;
         if (m_onYield) m_onYield();
     }
+    // No real sleep: the fake clock moves by what m_onSleep says (by default as for a yield).
+    void sleepFor(double seconds) override
+    {
+        m_sleeps.push_back(seconds);
+        if (m_onSleep) {
+            m_onSleep(seconds);
+        } else if (m_onYield) {
+            m_onYield();
+        }
+    }
+    bool isQuitPending() const override { return m_bQuitPending; }
+    std::unique_ptr<DisplayBackend> createDisplayBackend() override
+    {
+        return m_makeDisplayBackend ? m_makeDisplayBackend() : nullptr;
+    }
     void setCursorClip(bool clipped) override { m_bClipped = clipped; }
     void clear(const Vec3f& colour) override { m_clears.push_back(colour); }
     void present(bool verticalSync) override { ++m_uPresents; }
 
     std::vector<std::function<bool(Vorlix&)>> m_pumpActions;
     std::function<void()> m_onYield;
+    std::function<void(double)> m_onSleep;
+    std::vector<double> m_sleeps;
+    bool m_bQuitPending = false;
+    // Without one the application runs without display options, as without a window.
+    std::function<std::unique_ptr<DisplayBackend>()> m_makeDisplayBackend;
     std::uint32_t m_uPumps = 0;
     std::uint32_t m_uYields = 0;
     std::uint32_t m_uPresents = 0;

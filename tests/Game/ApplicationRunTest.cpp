@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Application/Vorlix.h"
 #include "game/States/LoadState.h"
 #include "game/Settings/GameSettings.h"
+#include "game/Settings/DisplayBackend.h"
 #include "AppTestSupport.h"
 
 namespace {
@@ -136,15 +139,66 @@ INSTANTIATE_TEST_SUITE_P(
                        false, "", GameState_PlayState}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunTest, WindowedOptionWritesDisplayModeZeroAtShutdown)
+// A 1920 x 1080 desktop that offers its own size, so a first start chooses a borderless window.
+class DesktopDisplay : public DisplayBackend {
+public:
+    std::vector<platform::DisplayMode> listModes() override { return {{1280, 720, 60, 32}, {1920, 1080, 60, 32}}; }
+    platform::DisplaySize getScreenSize() override { return {1920, 1080}; }
+    platform::FrameExtents getFramedExtents() override { return {}; }
+    void bringToForeground() override {}
+    void setStyle(WindowStyle) override {}
+    bool setFullscreenMode(const platform::DisplayMode&) override { return true; }
+    void restoreDesktopMode() override {}
+    void placeWindow(int, int, int, int) override {}
+    void show() override {}
+    void minimise() override {}
+    void restore() override {}
+};
+
+TEST_F(RunTest, TheWindowOptionIsTheDisplayModeSavedAtShutdown)
 {
-    int code = -1;
-    auto app = runOnce("-w", code);
-    ASSERT_EQ(code, 0);
-    app->shutdown();
-    std::ifstream file(g_settingsFilePath);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"DisplayMode\" : 0"), std::string::npos) << text;
+    struct Case {
+        const char* name;
+        bool display;
+        const char* storedSettings;  // null: a first start
+        const char* commandLine;
+        std::int32_t savedMode;
+    };
+    const Case cases[] = {
+        {"no display", false, nullptr, "-w", 0},
+        {"first start, where the display options choose a mode", true, nullptr, "-w", 0},
+        {"stored full screen", true, R"({"DisplayMode": 1, "Width": 1920, "Height": 1080})", "-window",
+         0},
+        {"first start without the option", true, nullptr, "", 3},
+        {"stored mode without the option", true, R"({"DisplayMode": 1, "Width": 1920, "Height": 1080})", "",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root / "data", ignored);
+        if (c.storedSettings) {
+            // The user folder as the directory manager lays it out without the store platform.
+            const std::filesystem::path user = m_root / "data/Osterik/Vandrel/User/DefaultUser";
+            std::filesystem::create_directories(user);
+            std::ofstream(user / "settings.json") << c.storedSettings;
+        }
+        m_platform.m_makeDisplayBackend = [&c]() -> std::unique_ptr<DisplayBackend> {
+            return c.display ? std::make_unique<DesktopDisplay>() : nullptr;
+        };
+        int code = -1;
+        auto app = runOnce(c.commandLine, code);
+        ASSERT_EQ(code, 0);
+        app->shutdown();
+        const std::string settingsPath = g_settingsFilePath;
+        app.reset();
+        std::ifstream file(settingsPath);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Json::Value saved;
+        std::string errors;
+        ASSERT_TRUE(parseUserJsonFile(text, saved, errors)) << errors;
+        EXPECT_EQ(saved["DisplayMode"], c.savedMode) << text;
+    }
 }
 
 std::string readFile(const std::string& path)

@@ -206,8 +206,6 @@ TEST_F(KeyBindingsTest, LoadReadsBindingObjectsAndSeatedOverrides)
              EXPECT_EQ(b.getKeyAction(69, 0), EAction::None);
              EXPECT_EQ(b.getKeyAction(81, kAlt), EAction::NextHotbar);  // a text version reads as absent
          }},
-        {"a top level that is no object", "[1, 2]",
-         [](const KeyBindings& b) { EXPECT_EQ(b.getKeyAction(87, 0), EAction::None); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,11 +226,16 @@ TEST_F(KeyBindingsTest, UnreadableFilesReturnFalse)
     EXPECT_EQ(m_bindings.getKeyAction(87, 0), EAction::Forward);
     EXPECT_TRUE(m_console.lines().empty());
 
-    EXPECT_FALSE(loadText("{\"KeyBinds\": {"));
-    EXPECT_EQ(m_bindings.getKeyAction(87, 0), EAction::None);
-    ASSERT_EQ(m_console.lines().size(), 1u);
-    EXPECT_NE(m_console.lines()[0].text.find("Failed to parse " + g_keyBindingsFilePath + ":\n"), std::string::npos);
-    EXPECT_EQ(m_console.lines()[0].flags, LogFlag::Error);
+    // A damaged file is logged and kept aside; the caller falls back to the defaults.
+    for (const char* damaged : {"{\"KeyBinds\": {", "[1, 2]"}) {
+        m_console.clear();
+        EXPECT_FALSE(loadText(damaged)) << damaged;
+        EXPECT_EQ(m_bindings.getKeyAction(87, 0), EAction::None);
+        ASSERT_EQ(m_console.lines().size(), 2u) << damaged;
+        EXPECT_NE(m_console.lines()[0].text.find("Failed to parse " + g_keyBindingsFilePath + ":\n"), std::string::npos);
+        EXPECT_EQ(m_console.lines()[0].flags, LogFlag::Error);
+        EXPECT_NE(m_console.lines()[1].text.find("Kept the damaged file"), std::string::npos);
+    }
 
     const std::string path = g_keyBindingsFilePath;
     g_keyBindingsFilePath.clear();

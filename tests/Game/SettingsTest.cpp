@@ -100,8 +100,8 @@ TEST_F(GameSettingsTest, DamagedFilesLoadAsDefaults)
         const char* contents;
         const char* logged;
     };
-    for (const Case& c : {Case{"{\"FOV\": 3,", "Failed to parse '"}, Case{"[1, 2, 3]", nullptr},
-                          Case{"\"text\"", nullptr}}) {
+    for (const Case& c : {Case{"{\"FOV\": 3,", "Failed to parse '"}, Case{"[1, 2, 3]", "Failed to parse '"},
+                          Case{"\"text\"", "Failed to parse '"}}) {
         writeFile(g_settingsFilePath, c.contents);
         m_console.clear();
         GameSettings settings;

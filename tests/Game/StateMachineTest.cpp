@@ -122,11 +122,29 @@ TEST(FramePacing, CapAndClamp)
                           {-5.0f, 300.0},
                           {std::numeric_limits<float>::quiet_NaN(), 300.0},
                           {5000.0f, 1000.0},
-                          {30.0f, 30.0}};
-    for (const Case& c : cases) EXPECT_EQ(frameRateCap(c.setting), c.cap);
+                          {std::numeric_limits<float>::infinity(), 1000.0},
+                          {30.0f, 30.0},
+                          {10.0f, 10.0},
+                          // Tiny positive caps would hold the first frame back for ages.
+                          {9.5f, 10.0},
+                          {0.001f, 10.0},
+                          {std::numeric_limits<float>::denorm_min(), 10.0}};
+    for (const Case& c : cases) EXPECT_EQ(frameRateCap(c.setting), c.cap) << (c.setting ? *c.setting : -1.0f);
     // The single-precision 0.075 widened to double.
     EXPECT_EQ(clampFrameTime(2.0), 0.07500000298023224);
     EXPECT_EQ(clampFrameTime(0.01), 0.01);
+}
+
+TEST(FramePacing, TheCapWaitSleepsInSlicesUntilJustBeforeTheFrame)
+{
+    struct Case {
+        double remaining;
+        double sleep;
+    };
+    const Case cases[] = {{1000.0, 0.010},  {1.0 / 30.0, 0.010}, {0.0105, 0.010}, {0.005, 0.0045},
+                          {0.0007, 0.0002}, {0.00055, 0.0}, {0.0005, 0.0},       {0.0001, 0.0},   {0.0, 0.0},
+                          {-1.0, 0.0},      {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+    for (const Case& c : cases) EXPECT_NEAR(frameWaitSleepSeconds(c.remaining), c.sleep, 1e-12) << c.remaining;
 }
 
 TEST_F(AppTest, FramesStartNoCloserThanTheCapAllows)
@@ -136,7 +154,8 @@ TEST_F(AppTest, FramesStartNoCloserThanTheCapAllows)
         float cap;
         double minimumGap;
     };
-    for (const Case& c : {Case{0.0f, 1.0 / 300.0}, Case{5000.0f, 1.0 / 1000.0}, Case{30.0f, 1.0 / 30.0}}) {
+    for (const Case& c : {Case{0.0f, 1.0 / 300.0}, Case{5000.0f, 1.0 / 1000.0}, Case{30.0f, 1.0 / 30.0},
+                          Case{0.001f, 1.0 / 10.0}}) {
         m_app->m_gameSettings->setFloat("FrameRateCap", c.cap);
         std::vector<std::int64_t> frameStarts;
         m_platform.m_pumpActions.clear();
@@ -156,6 +175,50 @@ TEST_F(AppTest, FramesStartNoCloserThanTheCapAllows)
             EXPECT_LT(gap, c.minimumGap + 0.0003);
         }
     }
+}
+
+TEST_F(AppTest, TheCapWaitSleepsAndYieldsOnlyInItsLastMoments)
+{
+    apptest::FakeClock clock;
+    m_app->m_gameSettings->setFloat("FrameRateCap", 30.0f);
+    int frames = 0;
+    for (int i = 0; i < 4; ++i) m_platform.m_pumpActions.push_back([&](Vorlix&) { return ++frames < 4; });
+    m_platform.m_onSleep = [&](double seconds) { clock.advanceSeconds(seconds); };
+    m_platform.m_onYield = [&] { clock.advanceSeconds(0.0001); };
+    m_app->m_bRunning = true;
+    m_app->mainLoop();
+    ASSERT_EQ(frames, 4);
+    // A wait of 1/30 s before each frame: four slices of sleep, then a few yields over the last
+    // half millisecond (plus the one yield that ends every frame).
+    EXPECT_EQ(m_platform.m_sleeps.size(), 4u * 4u);
+    for (double sleep : m_platform.m_sleeps) EXPECT_LE(sleep, kFrameWaitSlice);
+    EXPECT_LE(m_platform.m_uYields, 4u * 8u);
+}
+
+TEST_F(AppTest, AQuitSignalIsHeardWhileTheLoopWaitsForAFarOffFrame)
+{
+    apptest::FakeClock clock;
+    m_app->m_gameSettings->setFloat("FrameRateCap", 10.0f);
+    std::vector<std::int64_t> pumpedAt;
+    for (int i = 0; i < 2; ++i) {
+        m_platform.m_pumpActions.push_back([&](Vorlix&) {
+            pumpedAt.push_back(clock.m_iNow);
+            return !m_platform.m_bQuitPending;
+        });
+    }
+    // The signal arrives two slices into the wait for the second frame.
+    int sleepsAfterFirstFrame = 0;
+    m_platform.m_onSleep = [&](double seconds) {
+        clock.advanceSeconds(seconds);
+        if (pumpedAt.size() == 1 && ++sleepsAfterFirstFrame == 2) m_platform.m_bQuitPending = true;
+    };
+    m_platform.m_onYield = [&] { clock.advanceSeconds(0.0001); };
+    m_app->m_bRunning = true;
+    m_app->mainLoop();
+    ASSERT_EQ(pumpedAt.size(), 2u);
+    EXPECT_EQ(sleepsAfterFirstFrame, 2) << "the wait went on after the quit";
+    EXPECT_LT((pumpedAt[1] - pumpedAt[0]) * 1e-9, 0.1);
+    EXPECT_FALSE(m_app->m_bRunning);
 }
 
 TEST_F(AppTest, AStallGivesTheClampedFrameTime)

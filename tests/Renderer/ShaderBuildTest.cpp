@@ -88,14 +88,21 @@ TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
     stop();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder())) {
-        // Cache names start with the source's stem.
+        // Cache names start with the source's stem, then the entry.
         const std::string name = entry.path().filename().string();
-        const std::string source = "$GAME_DATA/Shaders/glsl/" + name.substr(0, name.find('.')) + ".glsl";
+        std::string source;
+        for (const Registration& shader : kShaders) {
+            const std::string stem = std::filesystem::path(shader.file).stem().string();
+            if (name.rfind(stem + "main", 0) == 0) source = std::string("$GAME_DATA/Shaders/glsl/") + shader.file;
+        }
+        ASSERT_FALSE(source.empty()) << name;
         ShaderCompileResult cached;
         ASSERT_TRUE(readShaderCache(entry.path().string(), fileCrc32(source), cached)) << name;
+        EXPECT_EQ(cached.permutation.rfind(source + "\n", 0), 0u) << name;
         EXPECT_EQ(cached.kind, binaries ? ShaderPayload::Binary : ShaderPayload::Source) << entry.path();
         ++files;
     }
+    EXPECT_TRUE(std::filesystem::exists(m_data.cacheFolder() + "/post_copymainPSPSDEPTH.sco"));
     EXPECT_EQ(files, stages);
     m_log.clear();
     start();

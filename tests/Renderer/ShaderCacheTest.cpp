@@ -17,27 +17,30 @@ TEST(ShaderCache, Crc32IsTheStandardChecksum)
     EXPECT_EQ(fileCrc32("/no/such/file"), 0u);
 }
 
-TEST(ShaderCache, NamesKeepEveryPartApart)
+TEST(ShaderCache, NamesRunStemEntryStageAndDefinesTogether)
 {
     const std::string sky = "$GAME_DATA/Shaders/glsl/sky.glsl";
-    const std::string pixel = shaderCacheFileName(sky, "mainPS", {"A", "B"}, 1);
-    EXPECT_EQ(pixel.rfind("sky.mainPS.PS.A.B.", 0), 0u) << pixel;
-    EXPECT_EQ(pixel.substr(pixel.size() - 4), ".sco");
-
     struct Case {
         const char* what;
-        std::string other;
+        std::string file;
+        const char* entry;
+        std::vector<std::string> defines;
+        std::uint32_t stage;
+        const char* name;
     };
-    for (const Case& c : {
-             Case{"the stage", shaderCacheFileName(sky, "mainPS", {"A", "B"}, 0)},
-             Case{"the define order", shaderCacheFileName(sky, "mainPS", {"B", "A"}, 1)},
-             Case{"defines that run together", shaderCacheFileName(sky, "mainPS", {"AB"}, 1)},
-             Case{"the entry", shaderCacheFileName(sky, "mainPSA", {"B"}, 1)},
-             Case{"the folder", shaderCacheFileName("$MOD_1/Shaders/glsl/sky.glsl", "mainPS", {"A", "B"}, 1)},
-         }) {
-        EXPECT_NE(c.other, pixel) << c.what;
-        EXPECT_FALSE(c.other.empty()) << c.what;
-    }
+    const Case cases[] = {
+        {"pixel stage", sky, "mainPS", {"A", "B"}, 1, "skymainPSPSAB.sco"},
+        {"vertex stage", sky, "mainPS", {"A", "B"}, 0, "skymainPSVSAB.sco"},
+        {"any other stage", sky, "mainPS", {"A", "B"}, 2, "skymainPSVSAB.sco"},
+        {"defines in the caller's order", sky, "mainPS", {"B", "A"}, 1, "skymainPSPSBA.sco"},
+        {"one define that reads as two", sky, "mainPS", {"AB"}, 1, "skymainPSPSAB.sco"},
+        {"no defines", sky, "skyVS", {}, 0, "skyskyVSVS.sco"},
+        {"only the last extension goes", "$GAME_DATA/Shaders/glsl/post.copy.glsl", "mainVS", {}, 0,
+         "post.copymainVSVS.sco"},
+        {"the folder is not part of it", "$MOD_1/Shaders/glsl/sky.glsl", "mainPS", {"A", "B"}, 1, "skymainPSPSAB.sco"},
+        {"a bare file name", "sky.glsl", "mainPS", {}, 1, "skymainPSPS.sco"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shaderCacheFileName(c.file, c.entry, c.defines, c.stage), c.name) << c.what;
 }
 
 TEST(ShaderCache, NamesRefuseWhatIsNotAnIdentifier)
@@ -50,14 +53,14 @@ TEST(ShaderCache, NamesRefuseWhatIsNotAnIdentifier)
     }
 }
 
-TEST(ShaderCache, LongDefineListsStillGiveAShortDistinctName)
+TEST(ShaderCache, NamesStayBelowTwoHundredFiftySixCharacters)
 {
-    std::vector<std::string> many(31, "A_RATHER_LONG_DEFINE_NAME");
-    many.back() = "LAST";
-    const std::string name = shaderCacheFileName("$GAME_DATA/Shaders/glsl/sky.glsl", "mainVS", many, 0);
-    EXPECT_LE(name.size(), 200u);
-    many.back() = "OTHER";
-    EXPECT_NE(shaderCacheFileName("$GAME_DATA/Shaders/glsl/sky.glsl", "mainVS", many, 0), name);
+    const std::string file = "$GAME_DATA/Shaders/glsl/sky.glsl";
+    // "sky" + "mainVS" + "VS" + ".sco" is 15 characters; the defines fill the rest.
+    EXPECT_EQ(shaderCacheFileName(file, "mainVS", {std::string(120, 'D'), std::string(120, 'E')}, 0).size(), 255u);
+    EXPECT_EQ(shaderCacheFileName(file, "mainVS", {std::string(120, 'D'), std::string(121, 'E')}, 0), "");
+    std::vector<std::string> many(31, std::string(20, 'D'));
+    EXPECT_EQ(shaderCacheFileName(file, "mainVS", many, 0), "");
 }
 
 struct ScanCase {
@@ -177,6 +180,54 @@ TEST_F(ShaderCacheFileTest, StaleOrDamagedFilesAreNotUsed)
     ASSERT_TRUE(readShaderCache(written.cachePath, written.sourceCrc, read));
     m_data.appendToShader("camera.glsl", "\n// changed\n");
     EXPECT_FALSE(readShaderCache(written.cachePath, written.sourceCrc, read));
+}
+
+// Two permutations that share a file name each find the other's file stale.
+TEST_F(ShaderCacheFileTest, AFileRecordsWhichPermutationItHolds)
+{
+    ShaderCompileResult written = sample();
+    written.file = "$GAME_DATA/Shaders/glsl/sky.glsl";
+    written.entry = "mainPS";
+    written.defines = {"A", "B"};
+    written.stage = 1;
+    ASSERT_TRUE(writeShaderCache(written));
+    ShaderCompileResult read;
+    ASSERT_TRUE(readShaderCache(written.cachePath, written.sourceCrc, read));
+    EXPECT_EQ(read.permutation, shaderPermutationKey(written.file, "mainPS", {"A", "B"}, 1));
+
+    struct Case {
+        const char* what;
+        std::string key;
+    };
+    for (const Case& c : {Case{"one define AB", shaderPermutationKey(written.file, "mainPS", {"AB"}, 1)},
+                          Case{"another folder", shaderPermutationKey("$MOD_1/Shaders/glsl/sky.glsl", "mainPS", {"A", "B"}, 1)},
+                          Case{"the defines swapped", shaderPermutationKey(written.file, "mainPS", {"B", "A"}, 1)},
+                          Case{"another stage", shaderPermutationKey(written.file, "mainPS", {"A", "B"}, 0)}})
+        EXPECT_NE(read.permutation, c.key) << c.what;
+
+    // A key length past the end of the file marks it damaged.
+    std::string bytes = readFile(written.cachePath);
+    const std::size_t keyAt = 8 + 184 + 12 + 16;
+    bytes[keyAt + 3] = '\x7f';
+    std::ofstream(written.cachePath, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(readShaderCache(written.cachePath, written.sourceCrc, read));
+}
+
+TEST_F(ShaderCacheFileTest, PermutationsSharingANameNeverTakeEachOthersStage)
+{
+    ShaderCompileTask task{"$GAME_DATA/Shaders/glsl/post_copy.glsl", "mainPS", {"A", "B"}, 1, nullptr};
+    const ShaderCompileResult first = loadShader(task);
+    ASSERT_TRUE(first.ok);
+    EXPECT_FALSE(first.fromCache);
+    EXPECT_EQ(first.cachePath, m_data.cacheFolder() + "/post_copymainPSPSAB.sco");
+    ASSERT_TRUE(writeShaderCache(first));
+    EXPECT_TRUE(loadShader(task).fromCache);
+
+    task.defines = {"AB"};
+    const ShaderCompileResult other = loadShader(task);
+    EXPECT_EQ(other.cachePath, first.cachePath);
+    EXPECT_FALSE(other.fromCache);
+    EXPECT_EQ(m_log.count("Loaded shader from cache: "), 1) << m_log.dump();
 }
 
 TEST_F(ShaderCacheFileTest, ExpansionInlinesIncludesOnceAndTakesOutSamplerLines)

@@ -1,9 +1,12 @@
+#include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "WindowTestEnvironment.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <cstring>
 #include <vector>
@@ -226,6 +229,38 @@ TEST(WindowEventsWithoutVideo, PollReportsNothing)
     EXPECT_FALSE(pollEvent(event));
     postQuit();
     EXPECT_FALSE(pollEvent(event));
+}
+
+// The handlers are the process's own; each case puts the previous ones back.
+TEST(QuitSignals, SigintAndSigtermBecomeOneQuitEventAndFireOnlyOnce)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction oldInterrupt {};
+        struct sigaction oldTerminate {};
+        ::sigaction(SIGINT, nullptr, &oldInterrupt);
+        ::sigaction(SIGTERM, nullptr, &oldTerminate);
+        takeQuitSignal();
+
+        installQuitSignalHandlers();
+        EXPECT_FALSE(isQuitSignalled());
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_TRUE(isQuitSignalled()) << signal;
+
+        // Heard without a video session too: the loop may be waiting, not pumping SDL.
+        Event event;
+        ASSERT_TRUE(pollEvent(event)) << signal;
+        EXPECT_EQ(event.type, EventType::Quit);
+        EXPECT_FALSE(isQuitSignalled());
+        EXPECT_FALSE(pollEvent(event)) << "one signal, one quit";
+
+        // A second signal would end the process at once, should the clean shutdown hang.
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+
+        ::sigaction(SIGINT, &oldInterrupt, nullptr);
+        ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    }
 }
 
 }  // namespace
