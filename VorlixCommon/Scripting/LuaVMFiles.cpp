@@ -10,7 +10,7 @@
 
 namespace {
 
-void logLuaError(const std::string& text)
+void logScriptFileError(const std::string& text)
 {
     logWrite(text, LogColour::Error, LogFlag::Error | LogFlag::Lua);
 }
@@ -68,18 +68,18 @@ std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) c
     std::string full = path;
     // A path naming the file system's root is never relative to the running file.
     if (!full.empty() && full[0] == '/') {
-        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        logScriptFileError("LuaVM: Invalid file location: '" + path + "'");
         return {};
     }
     if (full.empty() || full[0] != '$') {
         if (m_dequeFileDirs.empty()) {
-            logLuaError("LuaVM: Absolute path not supported: '" + path + "'");
+            logScriptFileError("LuaVM: Absolute path not supported: '" + path + "'");
             return {};
         }
         full = m_dequeFileDirs.back() + "/" + full;
     }
     const auto invalid = [&]() {
-        logLuaError("LuaVM: Invalid file location: '" + path + "'");
+        logScriptFileError("LuaVM: Invalid file location: '" + path + "'");
         return std::string();
     };
     if (hasControlCharacter(full))
@@ -112,7 +112,7 @@ std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) c
         return invalid();
     // A mod's files are content code: they never run as the game's own.
     if (modScripts && env.isNil()) {
-        logLuaError("LuaVM: Content script run without a content key: '" + path + "'");
+        logScriptFileError("LuaVM: Content script run without a content key: '" + path + "'");
         return {};
     }
     std::string resolved;
@@ -156,7 +156,7 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
                                                         : (FileReadFlag::UseCache | FileReadFlag::Store);
     const std::shared_ptr<FileRead> file = readFileToMemory(expandEnginePath(record.resolvedPath), flags);
     if (!file->data) {
-        logLuaError("LuaVM: Failed to read file: '" + record.resolvedPath + "'");
+        logScriptFileError("LuaVM: Failed to read file: '" + record.resolvedPath + "'");
     } else if (file->size == 0) {
         result = true;
     } else if (m_fileRunFilter && !m_fileRunFilter(record)) {
@@ -166,9 +166,9 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
         // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
         bool ok = false;
         if (file->data[0] == '\x1b') {
-            logLuaError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
+            logScriptFileError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
         } else if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
-            logLuaError(std::string("On parsing: ") + lua_tostring(L, -1));
+            logScriptFileError(std::string("On parsing: ") + lua_tostring(L, -1));
             lua_pop(L, 1);
         } else {
             if (!record.env.isNil()) {
