@@ -26,18 +26,6 @@ namespace {
 
 constexpr std::uint64_t kPlayer = 2;
 
-void runFrame(GOMBase& registry, PhysicsBase& physics)
-{
-    g_physicsTickState.ticksThisFrame = 1;
-    g_physicsTickState.tickNumber += 1;
-    g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
-    registry.synchronizedUpdate(kPhysicsTickSeconds);
-    registry.onGameTick(1);
-    physics.execute(kPhysicsTickSeconds);
-    physics.updateInterpolation();
-    registry.synchronize(kPhysicsTickSeconds, 1);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -74,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)requests.handleImportCreation(static_cast<std::uint32_t>(lift->getId()), text, kPlayer);
             requests.update();
             requests.sendClientUpdates(answers);
-            runFrame(registry, physics);
+            fuzzsupport::runFrame(registry, physics);
             lift->releaseAllBodies();
         }
-        runFrame(registry, physics);
+        fuzzsupport::runFrame(registry, physics);
         registry.cleanUp();
     }
     return 0;

@@ -25,18 +25,6 @@
 
 namespace {
 
-void runFrame(GOMBase& registry, PhysicsBase& physics)
-{
-    g_physicsTickState.ticksThisFrame = 1;
-    g_physicsTickState.tickNumber += 1;
-    g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
-    registry.synchronizedUpdate(kPhysicsTickSeconds);
-    registry.onGameTick(1);
-    physics.execute(kPhysicsTickSeconds);
-    physics.updateInterpolation();
-    registry.synchronize(kPhysicsTickSeconds, 1);
-}
-
 SessionDescription makeDescription()
 {
     SessionDescription description;
@@ -107,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::feedPackets(server, data, size, [&] {
             requests.update();
             requests.sendClientUpdates(answers);
-            if (++frames <= 16) runFrame(registry, physics);
+            if (++frames <= 16) fuzzsupport::runFrame(registry, physics);
         });
-        runFrame(registry, physics);
+        fuzzsupport::runFrame(registry, physics);
         registry.cleanUp();
     }
     return 0;

@@ -10,7 +10,10 @@
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/WorldManager.h"
 
 namespace fuzzsupport {
@@ -116,6 +119,18 @@ void join(FuzzServer& server, std::uint64_t user, const std::vector<std::uint32_
     character.write(std::uint8_t(ID_C_CHARACTER_DATA));
     writeCharacterData(character, {"Fuzz", "{}"});
     feed(server, user, character);
+}
+
+void runFrame(GOMBase& registry, PhysicsBase& physics)
+{
+    g_physicsTickState.ticksThisFrame = 1;
+    g_physicsTickState.tickNumber += 1;
+    g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
+    registry.synchronizedUpdate(kPhysicsTickSeconds);
+    registry.onGameTick(1);
+    physics.execute(kPhysicsTickSeconds);
+    physics.updateInterpolation();
+    registry.synchronize(kPhysicsTickSeconds, 1);
 }
 
 }  // namespace fuzzsupport

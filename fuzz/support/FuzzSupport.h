@@ -11,6 +11,8 @@
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 
+class GOMBase;
+class PhysicsBase;
 class WorldManager;
 
 namespace fuzzsupport {
@@ -69,6 +71,9 @@ void setUpFolders();
 // The folders, the shape database and one world with flat ground (id 1, seed 7), made once for
 // the process: loading them for every input would dwarf what a target reads. Returns the worlds.
 WorldManager& setUpWorld();
+
+// One game frame of one physics tick, in the order the session runs it.
+void runFrame(GOMBase& registry, PhysicsBase& physics);
 
 // ---- Servers fed with packets ----------------------------------------------------------------------
 
