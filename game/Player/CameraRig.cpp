@@ -14,11 +14,11 @@
 namespace {
 
 // Seconds per game tick, and the ticks per second that turn the tick remainder into ticks.
-constexpr float kTickSeconds = 0.025f;
-constexpr double kTicksPerSecond = 40.0;
+constexpr float kRigTickSeconds = 0.025f;
+constexpr double kRigTicksPerSecond = 40.0;
 
 // Turns a vector given in the character's yaw frame into the world about Z.
-btVector3 rotateByYaw(const btVector3& v, float yaw)
+btVector3 yawFrameToWorld(const btVector3& v, float yaw)
 {
     const float c = std::cos(yaw);
     const float s = std::sin(yaw);
@@ -27,13 +27,13 @@ btVector3 rotateByYaw(const btVector3& v, float yaw)
 
 // The fraction of the way along `delta` the camera sphere travels before it touches the world;
 // 1 when nothing is in the way or there is no client physics.
-float cameraSweep(const btVector3& from, const btVector3& delta)
+float sweepCamera(const btVector3& from, const btVector3& delta)
 {
     if (g_vorlixPhysics == nullptr || g_vorlixPhysics->m_pBase == nullptr) return 1.0f;
     return g_vorlixPhysics->m_pBase->cameraSweep(from, delta);
 }
 
-std::int32_t fieldOfViewStep()
+std::int32_t fieldOfViewSetting()
 {
     std::int32_t step = 0;
     if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("FOV", step);
@@ -91,7 +91,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
     // further when the frame ran several), as its graphics extrapolate it.
     btVector3 p = subject.seatPosition;
     if (!subject.seated) {
-        const float extra = g_uTicksThisFrame > 1 ? kTickSeconds : 0.0f;
+        const float extra = g_uTicksThisFrame > 1 ? kRigTickSeconds : 0.0f;
         p = subject.position + subject.velocity * (remainder + extra);
     }
     // Only the height is smoothed, so steps and jumps do not jolt the view.
@@ -101,7 +101,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
     shakenPosition = basePosition;
 
     if (shakeAmount > kShakeThreshold) {
-        const double t = double(g_uCurrentTick) + double(remainder) * kTicksPerSecond;
+        const double t = double(g_uCurrentTick) + double(remainder) * kRigTicksPerSecond;
         const double s = shakeAmount;
         const double a = s * 0.175 * std::sin(0.77 * t + 0.89);
         const double b = s * 0.3 * std::sin(2.0 * t + 0.45);
@@ -113,7 +113,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
         shakeAmount *= std::pow(0.9375f, d);
     }
 
-    const float baseFov = kBaseFieldOfView + kFieldOfViewPerStep * float(fieldOfViewStep());
+    const float baseFov = kBaseFieldOfView + kFieldOfViewPerStep * float(fieldOfViewSetting());
     const btVector3 eyeLift = targetUp * (eyeHeight - 0.125f);
 
     if (zoomStep > 0) {
@@ -127,7 +127,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
             fieldOfView = baseFov;
         } else {
             distance = 0.5f * z * (z + 1.0f) * factor * (1.0f - w) + thirdPerson.distance * w;
-            offset = eyeLift + right * (0.375f * (1.0f - w)) + rotateByYaw(thirdPerson.offset, subject.yaw) * w;
+            offset = eyeLift + right * (0.375f * (1.0f - w)) + yawFrameToWorld(thirdPerson.offset, subject.yaw) * w;
             fieldOfView = std::clamp(thirdPerson.fieldOfView * w + baseFov * (1.0f - w), kMinBlendedFieldOfView,
                                      kMaxBlendedFieldOfView);
         }
@@ -135,13 +135,13 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
 
         const btVector3 head = shakenPosition + eyeLift - viewDirection * 0.25f;
         const btVector3 pivot = shakenPosition + offset - viewDirection;
-        const float toPivot = cameraSweep(head, pivot - head);
+        const float toPivot = sweepCamera(head, pivot - head);
         if (toPivot < 1.0f) {
             // Even the shoulder point is in a wall: the eye stays on the head side of it.
             eyePosition = head + (pivot - head) * toPivot;
             headPosition = eyePosition;
         } else {
-            const float back = cameraSweep(pivot, -viewDirection * distance);
+            const float back = sweepCamera(pivot, -viewDirection * distance);
             eyePosition = pivot - viewDirection * (distance * back);
             headPosition = shakenPosition + offset - viewDirection * 0.25f;
         }
@@ -152,7 +152,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
         eyePosition = shakenPosition + targetUp * (eyeHeight - 0.125f - drop) - viewDirection * 0.25f + btVector3(0, 0, drop);
         const float w = std::min(hands.weight, 1.0f);
         if (w > 0.0f) {
-            eyePosition += rotateByYaw(hands.offset, subject.yaw) * w;
+            eyePosition += yawFrameToWorld(hands.offset, subject.yaw) * w;
             fieldOfView = std::clamp(hands.fieldOfView * w + baseFov * (1.0f - w), kMinBlendedFieldOfView, kMaxBlendedFieldOfView);
         } else {
             fieldOfView = baseFov;

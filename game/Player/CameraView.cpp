@@ -6,7 +6,7 @@
 
 namespace {
 
-platform::audio::Vec3 toAudio(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+platform::audio::Vec3 listenerVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 }  // namespace
 
@@ -48,11 +48,11 @@ CameraListeners computeListeners(const CameraRig& rig, const btVector3& characte
                                  const btVector3& characterVelocity, bool crouching)
 {
     CameraListeners listeners;
-    listeners.camera.position = toAudio(rig.eyePosition);
-    listeners.camera.velocity = toAudio(characterVelocity);
-    listeners.camera.forward = toAudio(rig.viewDirection);
-    listeners.camera.up = toAudio(rig.up);
+    listeners.camera.position = listenerVector(rig.eyePosition);
+    listeners.camera.velocity = listenerVector(characterVelocity);
+    listeners.camera.forward = listenerVector(rig.viewDirection);
+    listeners.camera.up = listenerVector(rig.up);
     listeners.player = listeners.camera;
-    listeners.player.position = toAudio(characterPosition + rig.up * (crouching ? 0.4f : 0.7f));
+    listeners.player.position = listenerVector(characterPosition + rig.up * (crouching ? 0.4f : 0.7f));
     return listeners;
 }

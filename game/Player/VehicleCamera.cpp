@@ -14,12 +14,6 @@
 #include "game/Settings/DisplayOptions.h"
 #include "game/Settings/GameSettings.h"
 
-namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-}  // namespace
-
 bool findSeatAxes(const Character& character, SeatAxes& axes)
 {
     std::shared_ptr<ControllerBase> seat = character.getSeatController();
@@ -76,9 +70,9 @@ void VehicleCamera::apply(Viewer& viewer, bool seated, const SeatAxes* axes, boo
         const double heading = std::atan2(double(forward.y()), double(forward.x()));
         // Mouse look since the last frame moves the kept offset; entering the seat takes the
         // offset from the current view, so the view does not jump.
-        if (wasSeated) yawOffset = float(std::fmod(double(yawOffset) + (viewer.getYaw() - double(previousYaw)) + kTwoPi, kTwoPi));
+        if (wasSeated) yawOffset = float(std::fmod(double(yawOffset) + (viewer.getYaw() - double(previousYaw)) + Viewer::kFullTurn, Viewer::kFullTurn));
         else yawOffset = float(angleDifference(viewer.getYaw(), heading));
-        const double yawTarget = std::fmod(double(yawOffset) + heading + kTwoPi, kTwoPi);
+        const double yawTarget = std::fmod(double(yawOffset) + heading + Viewer::kFullTurn, Viewer::kFullTurn);
         viewer.setYaw(smoothAngle(viewer.getYaw(), yawTarget, dt, firstPerson ? kFirstPersonYawRate : kThirdPersonYawRate));
 
         if (mode == static_cast<std::int32_t>(EVehicleCameraMode::StrictFollow)) {
@@ -96,12 +90,12 @@ void VehicleCamera::apply(Viewer& viewer, bool seated, const SeatAxes* axes, boo
             }
             const double pitch = viewer.getPitch();
             if (wasSeated && previousSeatedZoom == zoomSeated)
-                pitchOffset = float(std::fmod(double(pitchOffset) + ((pitch + correction) - double(previousPitch)) + kTwoPi, kTwoPi));
+                pitchOffset = float(std::fmod(double(pitchOffset) + ((pitch + correction) - double(previousPitch)) + Viewer::kFullTurn, Viewer::kFullTurn));
             else pitchOffset = float(angleDifference(pitch + correction, p));
-            const double pitchTarget = std::fmod(double(pitchOffset) + p + kTwoPi, kTwoPi);
-            const double current = std::fmod(pitch + kTwoPi, kTwoPi);
+            const double pitchTarget = std::fmod(double(pitchOffset) + p + Viewer::kFullTurn, Viewer::kFullTurn);
+            const double current = std::fmod(pitch + Viewer::kFullTurn, Viewer::kFullTurn);
             double smoothed = smoothAngle(current, pitchTarget, dt, kPitchRate);
-            if (smoothed > std::numbers::pi) smoothed -= kTwoPi;
+            if (smoothed > std::numbers::pi) smoothed -= Viewer::kFullTurn;
             // Mouse look never passes the limit; following the vehicle must not either.
             viewer.setPitch(std::clamp(smoothed, -Viewer::kPitchLimit, Viewer::kPitchLimit));
         }

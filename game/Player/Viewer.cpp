@@ -5,12 +5,6 @@
 
 #include "game/Settings/GameSettings.h"
 
-namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-}  // namespace
-
 std::uint8_t* Viewer::movementFlag(EAction action)
 {
     switch (action) {
@@ -74,8 +68,8 @@ bool Viewer::look(std::int32_t dx, std::int32_t dy)
     if (m_pitch < -kPitchLimit) m_pitch = -kPitchLimit;
     m_yawDelta += m_yaw - oldYaw;
     m_pitchDelta += m_pitch - oldPitch;
-    while (m_yaw > kTwoPi) m_yaw -= kTwoPi;
-    while (m_yaw < 0.0) m_yaw += kTwoPi;
+    while (m_yaw > Viewer::kFullTurn) m_yaw -= Viewer::kFullTurn;
+    while (m_yaw < 0.0) m_yaw += Viewer::kFullTurn;
     return true;
 }
 
@@ -91,17 +85,17 @@ bool Viewer::getMoveDirection(float& angle) const
 double smoothAngle(double current, double target, double a, double b)
 {
     if (std::fabs(current - target) > std::numbers::pi) {
-        if (current < target) current += kTwoPi;
-        else target += kTwoPi;
+        if (current < target) current += Viewer::kFullTurn;
+        else target += Viewer::kFullTurn;
     }
     const double k = std::pow(0.8333333, a * b);
-    return std::fmod(current + (1.0 - k) * (target - current), kTwoPi);
+    return std::fmod(current + (1.0 - k) * (target - current), Viewer::kFullTurn);
 }
 
 double angleDifference(double a, double b)
 {
-    double d = std::fmod(b - a, kTwoPi);
-    if (d < 0.0) d += kTwoPi;
-    if (d > std::numbers::pi) d -= kTwoPi;
+    double d = std::fmod(b - a, Viewer::kFullTurn);
+    if (d < 0.0) d += Viewer::kFullTurn;
+    if (d > std::numbers::pi) d -= Viewer::kFullTurn;
     return -d;
 }

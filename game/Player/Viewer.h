@@ -14,6 +14,7 @@ public:
     // The pitch stops 1/4096 short of straight up or down, so the view direction never lines up
     // with the up vector of the look-at matrix.
     static constexpr double kPitchLimit = 1.5707963267948966 - 0.000244140625;
+    static constexpr double kFullTurn = 6.283185307179586;
 
     Viewer() = default;
     virtual ~Viewer() = default;
