@@ -1,5 +1,7 @@
 #include "game/Player/CameraView.h"
 
+#include <cmath>
+
 #include "VorlixCommon/Physics/Physics.h"
 #include "game/Player/CameraRig.h"
 #include "game/Settings/GameSettings.h"
@@ -13,7 +15,10 @@ platform::audio::Vec3 listenerVector(const btVector3& v) { return {v.x(), v.y(),
 Mat4f lookAtView(const btVector3& eye, const btVector3& direction, const btVector3& up)
 {
     const btVector3 f = direction.normalized();
-    const btVector3 s = f.cross(up).normalized();
+    btVector3 side = f.cross(up);
+    // Looking along the up vector leaves no side direction; any one keeps the matrix finite.
+    if (side.length2() < 1e-12f) side = f.cross(std::fabs(f.x()) < 0.9f ? btVector3(1, 0, 0) : btVector3(0, 1, 0));
+    const btVector3 s = side.normalized();
     const btVector3 u = s.cross(f);
     Mat4f view;
     view.m = {s.x(), u.x(), -f.x(), 0.0f,  //

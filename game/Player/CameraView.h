@@ -18,6 +18,7 @@ constexpr float kLookReach = 7.5f;
 
 // The right-handed look-at matrix from the eye along the direction with the given up vector, in
 // the renderer's column-major layout (columns (s, u', -f, 0) transposed into rows per axis).
+// A direction along the up vector still gives a finite rotation.
 Mat4f lookAtView(const btVector3& eye, const btVector3& direction, const btVector3& up);
 
 // The look ray: from the rig's head position along its view direction for kLookReach units,

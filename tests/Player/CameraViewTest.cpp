@@ -17,6 +17,17 @@ namespace {
 
 using CameraViewTest = CameraTest;
 
+// The eye maps to the origin, the view direction to -Z, and the rotation keeps lengths.
+void expectCameraAt(const Mat4f& view, const glm::vec3& eye, const glm::vec3& direction)
+{
+    const glm::mat4 m = glm::make_mat4(view.m.data());
+    EXPECT_NEAR(glm::length(glm::vec3(m * glm::vec4(eye, 1.0f))), 0.0f, 1e-4f);
+    const glm::vec4 ahead = m * glm::vec4(glm::normalize(direction), 0.0f);
+    EXPECT_NEAR(ahead.z, -1.0f, 1e-5f);
+    const glm::mat3 rotation(m);
+    EXPECT_NEAR(glm::determinant(rotation), 1.0f, 1e-5f);
+}
+
 TEST_F(CameraViewTest, ViewMatrixIsTheRightHandedLookAt)
 {
     struct Case {
@@ -34,12 +45,17 @@ TEST_F(CameraViewTest, ViewMatrixIsTheRightHandedLookAt)
         const glm::mat4 expected = glm::lookAtRH(eye, centre, glm::vec3(c.up.x(), c.up.y(), c.up.z()));
         const Mat4f view = lookAtView(c.eye, c.direction, c.up);
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(view.m[i], (&expected[0][0])[i], 1e-5f) << i;
-        // The eye maps to the origin and the view direction to -Z.
-        const glm::mat4 m = glm::make_mat4(view.m.data());
-        const glm::vec4 origin = m * glm::vec4(eye, 1.0f);
-        EXPECT_NEAR(glm::length(glm::vec3(origin)), 0.0f, 1e-4f);
-        const glm::vec4 ahead = m * glm::vec4(glm::normalize(centre - eye), 0.0f);
-        EXPECT_NEAR(ahead.z, -1.0f, 1e-5f);
+        expectCameraAt(view, eye, centre - eye);
+    }
+}
+
+TEST_F(CameraViewTest, LookingAlongTheUpVectorStillGivesARotation)
+{
+    for (const btVector3& direction : {btVector3(0, 0, 1), btVector3(0, 0, -2), btVector3(1, 0, 0)}) {
+        const btVector3 eye(1, 2, 3);
+        const Mat4f view = lookAtView(eye, direction, direction.normalized());
+        for (const float value : view.m) ASSERT_TRUE(std::isfinite(value));
+        expectCameraAt(view, glm::vec3(1, 2, 3), glm::vec3(direction.x(), direction.y(), direction.z()));
     }
 }
 
