@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/renderer/FrameTargets.h"
 #include "game/Player/VehicleCamera.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/TickGlobals.h"
@@ -33,11 +34,14 @@ float sweepCamera(const btVector3& from, const btVector3& delta)
     return g_vorlixPhysics->m_pBase->cameraSweep(from, delta);
 }
 
-std::int32_t fieldOfViewSetting()
+// The renderer's field of view for the "FOV" step. The step comes from a file the player can
+// edit, so it is held to the renderer's range: a stray value must not turn into a field of
+// view past 90 degrees that the projection would take as it is.
+float baseFieldOfView()
 {
     std::int32_t step = 0;
     if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("FOV", step);
-    return step;
+    return rend::gameFieldOfView(step, 0.0f);
 }
 
 }  // namespace
@@ -113,7 +117,7 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
         shakeAmount *= std::pow(0.9375f, d);
     }
 
-    const float baseFov = kBaseFieldOfView + kFieldOfViewPerStep * float(fieldOfViewSetting());
+    const float baseFov = baseFieldOfView();
     const btVector3 eyeLift = targetUp * (eyeHeight - 0.125f);
 
     if (zoomStep > 0) {

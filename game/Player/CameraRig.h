@@ -49,7 +49,6 @@ struct CameraBlend {
 class CameraRig {
 public:
     static constexpr float kBaseFieldOfView = 45.0f;
-    static constexpr float kFieldOfViewPerStep = 5.0f;
     static constexpr float kMinBlendedFieldOfView = 10.0f;
     static constexpr float kMaxBlendedFieldOfView = 90.0f;
     // The distance factor: the farthest the third-person camera goes, on foot and seated.
@@ -67,7 +66,8 @@ public:
 
     // zoomStep 0 is first person; factor is the farthest third-person distance
     // (kOnFootDistanceFactor or kSeatedDistanceFactor); dt in seconds. Reads the game-tick
-    // clock, the "FOV" setting and, in third person, sweeps the client physics.
+    // clock, the "FOV" setting (45 + 5 x step degrees, the step within the renderer's 0 to 9)
+    // and, in third person, sweeps the client physics.
     void update(const CameraSubject& subject, const CameraBlend& thirdPerson, const CameraBlend& hands,
                 std::int32_t zoomStep, float factor, float dt);
 
