@@ -135,13 +135,15 @@ void CameraRig::update(const CameraSubject& subject, const CameraBlend& thirdPer
             fieldOfView = std::clamp(thirdPerson.fieldOfView * w + baseFov * (1.0f - w), kMinBlendedFieldOfView,
                                      kMaxBlendedFieldOfView);
         }
-        distance = std::clamp(distance, 0.5f, factor);
+        // A factor under the minimum must not invert the clamp's bounds.
+        distance = std::clamp(distance, 0.5f, std::max(factor, 0.5f));
 
         const btVector3 head = shakenPosition + eyeLift - viewDirection * 0.25f;
         const btVector3 pivot = shakenPosition + offset - viewDirection;
         const float toPivot = sweepCamera(head, pivot - head);
         if (toPivot < 1.0f) {
-            // Even the shoulder point is in a wall: the eye stays on the head side of it.
+            // The way from the head to the shoulder point is blocked: the eye stays on the head's
+            // side of the obstacle.
             eyePosition = head + (pivot - head) * toPivot;
             headPosition = eyePosition;
         } else {
