@@ -134,6 +134,7 @@ TEST_F(MovementTest, LocomotionBlendRecordForTheTools)
         {"sprinting", {0, 1, 0}, 0, 1, {{S::IdleWeight, 0}, {S::RunForwardWeight, 0}, {S::SprintWeight, 1}}},
         {"crouched forward", {0, 1, 0}, 1, 0, {{S::IdleWeight, 0}, {S::CrouchForwardWeight, 1}, {S::CrouchBackwardWeight, 0}, {S::CrouchIdleWeight, 0}}},
         {"crouched backward", {0, -1, 0}, 1, 0, {{S::CrouchForwardWeight, 0}, {S::CrouchBackwardWeight, 1}}},
+        {"half crouched, standing still", {0, 0, 0}, 0.5f, 0, {{S::IdleWeight, 0.5f}, {S::CrouchIdleWeight, 0.5f}}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -142,7 +143,7 @@ TEST_F(MovementTest, LocomotionBlendRecordForTheTools)
         m_shared->crouchBlend = test.crouch;
         m_shared->sprintBlend = test.sprint;
         const float total = m_movement->update(0.01f, 0.0f);
-        EXPECT_NEAR(total, 1.0f, 1e-4f);
+        EXPECT_NEAR(total, glm::length(test.direction), 1e-4f);
         for (const auto& [element, value] : test.elements) EXPECT_NEAR(m_shared->locomotionBlend[element], value, 1e-4f) << element;
         EXPECT_EQ(m_shared->locomotionBlend[S::RunTime], m_movement->runClock);
         EXPECT_EQ(m_shared->locomotionBlend[S::CrouchTime], m_movement->crouchClock);
@@ -273,14 +274,32 @@ TEST_F(MovementTest, CyclesWrapAtTheirClipLengthAndAZeroLengthClipHoldsThem)
     EXPECT_EQ(m_character->sound->runClock, m_movement->runClock);
 }
 
+TEST_F(MovementTest, ALandingTakesTheCrouchWeightsOverInTheToolsRecord)
+{
+    m_shared->crouchBlend = 1.0f;
+    m_movement->smoothedDirection = glm::vec3(0, 1, 0);
+    m_shared->moveDirection = glm::vec3(0, 1, 0);
+    m_movement->inAirTime = 0.5f;
+    m_movement->fallVelocity = glm::vec3(0, 0, -1);
+    m_movement->land();
+    m_movement->update(0.1f, 0.0f);
+    const auto& blend = m_shared->locomotionBlend;
+    const float land = blend[S::LandWeight] + blend[S::LandForwardWeight] + blend[S::LandBackwardWeight];
+    ASSERT_GT(land, 0.1f);
+    ASSERT_LT(land, 0.9f);
+    // Locomotion gets what the landing leaves, and the record scales the crouch by it once more.
+    EXPECT_NEAR(blend[S::CrouchForwardWeight], (1.0f - land) * (1.0f - land), 1e-5f);
+}
+
 TEST_F(MovementTest, RagDollDisablesEveryLocomotionAnimation)
 {
-    m_shared->moveDirection = glm::vec3(0, 1, 0);
-    m_movement->smoothedDirection = glm::vec3(0, 1, 0);
-    m_movement->update(0.02f, 0.0f);
-    ASSERT_FALSE(acting().empty());
+    const char* const disabled[] = {"jump", "jump_land", "jump_up", "jump_down", "run", "run_left", "run_right", "run_bwd", "run_bwd_left",
+                                    "run_bwd_right", "sprint", "sprint_left_45", "sprint_right_45", "crouch_idle", "crouch_fwd",
+                                    "crouch_bwd", "crouch_left", "crouch_right", "shuffle_left", "shuffle_right"};
+    Skeleton& skeleton = *m_shared->skeleton();
+    for (const char* name : disabled) skeleton.getAnimation(name, true)->enabled = true;
     m_movement->disableAll();
-    EXPECT_TRUE(acting().empty());
+    for (const char* name : disabled) EXPECT_FALSE(skeleton.getAnimation(name, true)->enabled) << name;
 }
 
 }  // namespace
