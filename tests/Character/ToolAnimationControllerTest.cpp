@@ -87,17 +87,26 @@ TEST(ToolAnimationController, UnknownRolesAreRefused)
 TEST(ToolAnimationController, AThirdPersonRoleHandsOverWhenItsClipEnds)
 {
     Controller controller(Controller::View::ThirdPerson);
-    controller.enter("idle", clip("tool_idle", 1.0f, true));
-    controller.enter("use", clip("tool_use", 2.0f, false, "idle", 0.3f));
+    controller.enter("hold", clip("tool_hold", 1.0f, true));
+    controller.enter("use", clip("tool_use", 2.0f, false, "hold", 0.3f));
     controller.setAnimation("use", 0.2f);
     controller.advance(1.0f);
-    controller.find("idle")->time = 0.7f;
+    controller.find("hold")->time = 0.7f;
     controller.advance(0.5f);
     EXPECT_EQ(controller.getCurrentRole(), "use");
     controller.advance(0.5f);
-    EXPECT_EQ(controller.getCurrentRole(), "idle");
-    EXPECT_EQ(controller.find("idle")->time, 0.0f);
+    EXPECT_EQ(controller.getCurrentRole(), "hold");
+    EXPECT_EQ(controller.find("hold")->time, 0.0f);
     EXPECT_FLOAT_EQ(controller.getBlendTime(), 0.3f);
+    // A looping role never hands over.
+    controller.advance(2.5f);
+    EXPECT_EQ(controller.getCurrentRole(), "hold");
+    // A role without a follow-up hands over to an empty one.
+    controller.enter("swing", clip("tool_swing", 0.5f));
+    controller.setAnimation("swing", 0.0f);
+    controller.advance(0.6f);
+    EXPECT_EQ(controller.getCurrentRole(), "");
+    EXPECT_NE(controller.find(""), nullptr);
 }
 
 TEST(ToolAnimationController, AFirstPersonRoleHandsOverOneBlendBeforeItsEnd)
@@ -152,7 +161,7 @@ TEST(ToolAnimationController, CrossFadeStartsAnExitClipAtTheMirroredPoint)
         controller.enter("into", clip("fp_into", test.sourceDuration));
         controller.enter("exit", clip("fp_exit", 2.0f));
         controller.find("exit")->time = 0.9f;
-        controller.setAnimation(test.current, 0.2f);
+        controller.setAnimation(test.current, 0.7f);
         controller.find("into")->time = test.sourceTime;
         ASSERT_TRUE(controller.crossFade("exit", "into", test.blendTime));
         EXPECT_EQ(controller.getCurrentRole(), "exit");
