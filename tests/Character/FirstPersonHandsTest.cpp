@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GaitCase{"AimingOutranksAll",
                                moving(MovementFlag::Moving | MovementFlag::Sprint | MovementFlag::Aim, true),
                                2.5f / 1.2f, 0.3125f},
-                      GaitCase{"HalfASecondTenthInTheAir", moving(MovementFlag::Moving, false, 0.1f), 2.0f / 1.2f,
+                      GaitCase{"ATenthOfASecondInTheAir", moving(MovementFlag::Moving, false, 0.1f), 2.0f / 1.2f,
                                0.25f},
                       GaitCase{"LongInTheAir", moving(MovementFlag::Moving, false, 0.2f), 0.0f, 0.0f}),
     [](const ::testing::TestParamInfo<GaitCase>& info) { return info.param.name; });
