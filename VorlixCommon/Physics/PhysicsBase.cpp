@@ -200,7 +200,10 @@ std::uint32_t PhysicsBase::stepTicks()
             // With no sub-steps the library takes exactly one internal step of the given length.
             m_pDynamicsWorld->stepSimulation(kPhysicsTickSeconds, 0, 1.0f / 60.0f);
         }
-        if (ticks > 0) rescueTunneledObjects();
+        if (ticks > 0) {
+            rescueTunneledObjects();
+            placeCharacterQueryObjects();
+        }
     }
 
     std::vector<ForceRequest> impulses, torques;
@@ -470,9 +473,21 @@ void PhysicsBase::addCharacterController(const std::shared_ptr<CharacterControll
     m_pDynamicsWorld->addCollisionObject(controller->getGhostObject(), btBroadphaseProxy::CharacterFilter, btBroadphaseProxy::AllFilter);
     m_pDynamicsWorld->addAction(controller.get());
     if (controller->getRayObject()) {
+        controller->getRayObject()->setWorldTransform(controller->getGhostObject()->getWorldTransform());
         m_pTickRaycastWorld->addCollisionObject(controller->getRayObject(), btBroadphaseProxy::CharacterFilter, btBroadphaseProxy::AllFilter);
     }
     m_characterControllerMap[controller->getCharacterId()] = controller;
+}
+
+void PhysicsBase::placeCharacterQueryObjects()
+{
+    for (const auto& [id, controller] : m_characterControllerMap) {
+        btCollisionObject* query = controller->getRayObject();
+        if (query == nullptr || query->getBroadphaseHandle() == nullptr)
+            continue;
+        query->setWorldTransform(controller->getGhostObject()->getWorldTransform());
+        m_pTickRaycastWorld->updateSingleAabb(query);
+    }
 }
 
 void PhysicsBase::removeCharacterController(const std::shared_ptr<CharacterControllerBase>& controller)

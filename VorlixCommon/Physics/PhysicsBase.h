@@ -145,6 +145,9 @@ private:
     void liftTunneledCreation(const btCollisionObject* object, std::set<std::int32_t>& handled);
     void dropTunneledCharacter(const btCollisionObject* object);
     btCollisionWorld* queryWorld(EPhysicsCastWorld castWorld) const;
+    // Characters move in the dynamics world; their query capsules in the tick world follow them
+    // to where the tick left them, so that rays and sweeps meet characters where they stand.
+    void placeCharacterQueryObjects();
     void fillHit(const btCollisionObject* object, float fraction, const btVector3& point, const btVector3& normal, PhysicsHit& hit) const;
     // Takes a proxy's objects out of the worlds (body replaced under the same id, or removed).
     void removeProxyObjects(PhysicsProxy& proxy, bool wake);

@@ -100,20 +100,21 @@ glm::vec3 toGlm(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 glm::quat toGlm(const aiQuaternion& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
 // A run of equal values keeps its first key and one key at the run's last time, so the change
-// into the run still happens where it did in the file.
+// into the run still happens where it did in the file. Times go from the file's ticks to seconds.
 template <typename Key, typename Value>
-void foldKeys(const Key* keys, unsigned count, std::vector<float>& times, std::vector<Value>& values)
+void foldKeys(const Key* keys, unsigned count, double secondsPerTick, std::vector<float>& times,
+              std::vector<Value>& values)
 {
     std::vector<const Key*> kept;
     for (unsigned i = 0; keys && i < count; ++i) {
         const std::size_t n = kept.size();
         if (i >= 2 && n >= 2 && sameValue(keys[i].mValue, kept[n - 1]->mValue) &&
             sameValue(keys[i].mValue, kept[n - 2]->mValue)) {
-            times.back() = float(keys[i].mTime);
+            times.back() = float(keys[i].mTime * secondsPerTick);
             continue;
         }
         kept.push_back(&keys[i]);
-        times.push_back(float(keys[i].mTime));
+        times.push_back(float(keys[i].mTime * secondsPerTick));
         values.push_back(toGlm(keys[i].mValue));
     }
 }
@@ -126,7 +127,10 @@ bool importAnimations(MCO& data, const aiScene& scene, bool skipCombined)
         const aiAnimation& animation = *scene.mAnimations[a];
         AnimationData record;
         record.name = animation.mName.C_Str();
-        record.duration = float(animation.mDuration);
+        // Animations play in seconds; importers count in ticks of their own rate (COLLADA's is
+        // 1000 a second), and a rate of 0 means the file gave none: its ticks are seconds.
+        const double secondsPerTick = animation.mTicksPerSecond > 0.0 ? 1.0 / animation.mTicksPerSecond : 1.0;
+        record.duration = float(animation.mDuration * secondsPerTick);
         if (skipCombined && record.name.find("combinedAnim_") != std::string::npos)
             continue;
         for (unsigned c = 0; animation.mChannels && c < animation.mNumChannels; ++c) {
@@ -140,9 +144,9 @@ bool importAnimations(MCO& data, const aiScene& scene, bool skipCombined)
                 continue;
             BoneTrackData track;
             track.name = channel.mNodeName.C_Str();
-            foldKeys(channel.mPositionKeys, channel.mNumPositionKeys, track.positionTimes, track.positions);
-            foldKeys(channel.mRotationKeys, channel.mNumRotationKeys, track.rotationTimes, track.rotations);
-            foldKeys(channel.mScalingKeys, channel.mNumScalingKeys, track.scaleTimes, track.scales);
+            foldKeys(channel.mPositionKeys, channel.mNumPositionKeys, secondsPerTick, track.positionTimes, track.positions);
+            foldKeys(channel.mRotationKeys, channel.mNumRotationKeys, secondsPerTick, track.rotationTimes, track.rotations);
+            foldKeys(channel.mScalingKeys, channel.mNumScalingKeys, secondsPerTick, track.scaleTimes, track.scales);
             record.tracks.push_back(std::move(track));
         }
         if (record.tracks.empty()) {

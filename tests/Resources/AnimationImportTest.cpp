@@ -73,6 +73,29 @@ TEST(AnimationImportTest, FoldsKeysAndAddsRestTracks)
     EXPECT_FLOAT_EQ(track->getPosition(0.5f).x, 1.5f);
 }
 
+TEST(AnimationImportTest, TicksBecomeSeconds)
+{
+    // Keys at ticks 0, 1, 2, 3 of a 3-tick animation.
+    struct Case {
+        double ticksPerSecond;
+        float duration;
+        float lastKey;
+    };
+    const Case cases[] = {{0.0, 3.0f, 3.0f}, {1.0, 3.0f, 3.0f}, {1000.0, 0.003f, 0.003f}, {25.0, 0.12f, 0.12f}};
+    for (const Case& c : cases) {
+        testsupport::RecordingConsole console;
+        MCO data;
+        aiAnimation* clip = animation("walk", {channel("X", {1, 2, 3, 4})});
+        clip->mTicksPerSecond = c.ticksPerSecond;
+        const auto s = scene({clip});
+        ASSERT_TRUE(importAnimations(data, *s, false));
+        ASSERT_EQ(data.animations.size(), 1u);
+        EXPECT_FLOAT_EQ(data.animations[0].duration, c.duration) << c.ticksPerSecond;
+        ASSERT_EQ(data.animations[0].tracks[0].positionTimes.size(), 4u);
+        EXPECT_FLOAT_EQ(data.animations[0].tracks[0].positionTimes.back(), c.lastKey) << c.ticksPerSecond;
+    }
+}
+
 TEST(AnimationImportTest, MissingNodesAndCombinedAnimationsAreSkipped)
 {
     testsupport::RecordingConsole console;
