@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/Application/TaskBridge.h"
+#include "platform/audio/AudioDevice.h"
 
 class AudioManager : public Task {
 public:
@@ -18,4 +19,9 @@ public:
     virtual void setCurrentStateId(std::int32_t state) = 0;
     // Every playing sound stops at the next update (a load starts).
     virtual void stopSoundsOnNextUpdate() = 0;
+
+    // Where the sounds are heard from: the camera listener drives the output's 3-D listener; the
+    // player listener marks the character's head for the sounds that follow the player.
+    virtual void setCameraListener(const platform::audio::ListenerAttributes& listener) = 0;
+    virtual void setPlayerListener(const platform::audio::ListenerAttributes& listener) = 0;
 };

@@ -34,3 +34,8 @@ void GameAudioManager::update()
     m_bStopSoundsOnNextUpdate = false;
     if (m_factory) m_factory->stopAll();
 }
+
+void GameAudioManager::setCameraListener(const platform::audio::ListenerAttributes& listener)
+{
+    m_device->setListener(listener);
+}

@@ -30,6 +30,9 @@ public:
     void setCurrentStateId(std::int32_t state) override { m_iCurrentStateId = state; }
     std::int32_t getCurrentStateId() const { return m_iCurrentStateId; }
     void stopSoundsOnNextUpdate() override { m_bStopSoundsOnNextUpdate = true; }
+    void setCameraListener(const platform::audio::ListenerAttributes& listener) override;
+    void setPlayerListener(const platform::audio::ListenerAttributes& listener) override { m_playerListener = listener; }
+    const platform::audio::ListenerAttributes& getPlayerListener() const { return m_playerListener; }
 
     platform::audio::AudioDevice& device() { return *m_device; }
     // Null before initialize.
@@ -41,4 +44,5 @@ private:
     std::int32_t m_iCurrentStateId = 0;
     bool m_bStopSoundsOnNextUpdate = false;
     bool m_bCollisionAudio = false;
+    platform::audio::ListenerAttributes m_playerListener;
 };
