@@ -4,10 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include <glm/ext/matrix_transform.hpp>
-#include <glm/geometric.hpp>
-
 #include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Constants/CameraShake.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -22,6 +20,9 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Player/CameraRig.h"
+#include "game/Player/CameraView.h"
+#include "game/Services/AudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 
 MyPlayer* g_vorlixMyPlayer = nullptr;
@@ -29,10 +30,6 @@ MyPlayer* g_vorlixMyPlayer = nullptr;
 namespace {
 
 constexpr float kPlayerAngleEpsilon = 1.1920929e-07f;
-// The eye above the character's capsule centre, while no camera rig places it.
-constexpr float kPlayerEyeHeight = 0.6f;
-// How far the player reaches to use, build and remove.
-constexpr float kPlayerReach = 7.5f;
 
 void playerAssert(bool condition, const char* text, int line)
 {
@@ -46,17 +43,28 @@ MyPlayer::MyPlayer(std::uint64_t localUserId)
 {
     playerAssert(g_vorlixMyPlayer == nullptr, "g_vorlixMyPlayer == nullptr", __LINE__);
     g_vorlixMyPlayer = this;
+    g_cameraShakeCallback = [this](const Vec3f& position, float strength, float radius) {
+        onCameraShake(position, strength, radius);
+    };
 }
 
 MyPlayer::~MyPlayer()
 {
     if (g_vorlixMyPlayer == this) g_vorlixMyPlayer = nullptr;
+    resetCameraShakeCallback();
+}
+
+void MyPlayer::setSessionServices(EffectManager* effects, AudioManager* audio)
+{
+    m_pEffectManager = effects;
+    m_pAudioManager = audio;
 }
 
 // ---- Life -----------------------------------------------------------------------------------------
 
 void MyPlayer::initialize()
 {
+    m_cameraRig = std::make_unique<CameraRig>(m_pEffectManager);
     m_windEvent = controllerCreateAudioEventHook("Character wind");
     if (m_windEvent) {
         m_windEvent->start();
@@ -70,6 +78,7 @@ void MyPlayer::cleanUp()
     m_tools = std::make_shared<PlayerTools>();
     if (m_windEvent) m_windEvent->release(false);
     m_windEvent.reset();
+    m_cameraRig.reset();
 }
 
 void MyPlayer::setTools(std::shared_ptr<PlayerTools> tools)
@@ -164,7 +173,7 @@ void MyPlayer::onGameTick(std::uint32_t)
                         m_tools->slowsMovement(static_cast<std::int32_t>(equipped.toolId));
     m_uStateFlags = slowed ? (m_uStateFlags | PlayerState::ToolSlowDown) : (m_uStateFlags & ~PlayerState::ToolSlowDown);
     float direction = 0.0f;
-    if (viewMoveDirection(direction)) {
+    if (getMoveDirection(direction)) {
         m_uStateFlags |= PlayerState::Moving;
         m_fMoveDirection = direction;
     } else {
@@ -183,11 +192,7 @@ void MyPlayer::synchronizedUpdate(float dt)
         playerAssert(false, "pCharacter", __LINE__);
         return;
     }
-    m_fViewYaw = static_cast<float>(m_dYaw);
-    m_fViewPitch = static_cast<float>(m_dPitch);
-    character->setViewAngles(m_fViewYaw, m_fViewPitch);
-    updateFirstPersonView(*character);
-    castLookRay(*character);
+    updateCamera(*character, seated, dt);
     runUseInteraction(character);
     graphics->synchronizedUpdate(dt);
     requestWantedItem(*character);
@@ -219,8 +224,7 @@ void MyPlayer::synchronize(std::uint32_t ticks)
     advanceButton(m_iCreateState, m_bCreateReleaseWaits);
     advanceButton(m_iAttackState, m_bAttackReleaseWaits);
     advanceButton(m_iUseState, m_bUseReleaseWaits);
-    m_dYawDelta = 0.0;
-    m_dPitchDelta = 0.0;
+    clearLookDelta();
 }
 
 void MyPlayer::preRender(float dt)
@@ -237,27 +241,35 @@ void MyPlayer::preRender(float dt)
 
 // ---- Steps of synchronizedUpdate ------------------------------------------------------------------
 
-void MyPlayer::updateFirstPersonView(const Character& character)
+void MyPlayer::updateCamera(Character& character, bool seated, float dt)
 {
-    const btVector3& p = character.getPosition();
-    const glm::vec3 eye(float(p.x()), float(p.y()), float(p.z()) + kPlayerEyeHeight);
-    const float yaw = m_fViewYaw;
-    const float pitch = m_fViewPitch;
-    // (0, 1, 0) turned by the pitch about X, then by the yaw about Z.
-    const glm::vec3 direction(-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
-    const glm::mat4 view = glm::lookAt(eye, eye + glm::normalize(direction), glm::vec3(0.0f, 0.0f, 1.0f));
-    m_lookOrigin = btVector3(eye.x, eye.y, eye.z);
-    m_lookDirection = btVector3(direction.x, direction.y, direction.z).normalized();
-    std::copy(&view[0][0], &view[0][0] + 16, m_viewMatrix.m.begin());
+    if (!m_cameraRig) return;
+    m_vehicleCamera.update(*this, character, m_bWasSeated, m_iZoomSeated, dt, m_cameraRig->targetUp);
+    m_fViewYaw = static_cast<float>(getYaw());
+    m_fViewPitch = static_cast<float>(getPitch());
+    character.setViewAngles(m_fViewYaw, m_fViewPitch);
+    const std::int32_t zoom = seated ? m_iZoomSeated : m_iZoomOnFoot;
+    const float factor = seated ? CameraRig::kSeatedDistanceFactor : CameraRig::kOnFootDistanceFactor;
+    // The tool animations and the first-person hands blend in their camera poses once they exist.
+    m_cameraRig->update(CameraSubject::fromCharacter(character), CameraBlend{}, CameraBlend{}, zoom, factor, dt);
+    m_viewMatrix = lookAtView(m_cameraRig->eyePosition, m_cameraRig->viewDirection, m_cameraRig->up);
+    const btCollisionObject* own = character.getController() ? character.getController()->getRayObject() : nullptr;
+    castLookRay(g_vorlixPhysics, *m_cameraRig, own, m_lookTarget);
+    if (m_pAudioManager != nullptr) {
+        const CameraListeners listeners = computeListeners(*m_cameraRig, character.getPosition(), character.getVelocity(),
+                                                           character.isCrouching());
+        m_pAudioManager->setCameraListener(listeners.camera);
+        m_pAudioManager->setPlayerListener(listeners.player);
+    }
 }
 
-void MyPlayer::castLookRay(const Character& character)
+void MyPlayer::onCameraShake(const Vec3f& position, float strength, float radius)
 {
-    m_lookTarget = RaycastResult{};
-    if (g_vorlixPhysics == nullptr) return;
-    const btVector3 delta = m_lookDirection * kPlayerReach;
-    const btCollisionObject* own = character.getController() ? character.getController()->getRayObject() : nullptr;
-    if (!g_vorlixPhysics->rayTestShapeIndex(m_lookOrigin, delta, own, m_lookTarget)) m_lookTarget.valid = false;
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character || !m_cameraRig) return;
+    const float shake = cameraShakeStrength(btVector3(position.x, position.y, position.z), character->getPosition(),
+                                            strength, radius);
+    m_cameraRig->addShake(shake);
 }
 
 std::shared_ptr<ControllerBase> MyPlayer::lookedAtInteractable() const

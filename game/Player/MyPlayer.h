@@ -13,9 +13,14 @@
 #include "game/Input/Actions.h"
 #include "game/Input/InputTarget.h"
 #include "game/Player/PlayerTools.h"
+#include "game/Player/VehicleCamera.h"
+#include "game/Player/Viewer.h"
 
 class AudioEventInterface;
+class AudioManager;
+class CameraRig;
 class CharacterGraphics;
+class EffectManager;
 class ControllerBase;
 class Lift;
 class PlayerBase;
@@ -35,7 +40,7 @@ namespace ButtonState {
 enum : std::int32_t { Up = 0, Pressed = 1, Held = 2, Released = 3 };
 }
 
-class MyPlayer : public InputTarget {
+class MyPlayer : public InputTarget, public Viewer {
 public:
     static constexpr std::int32_t kMaxZoom = 10;
     static constexpr float kStartPitch = 1.5707964f;
@@ -54,15 +59,17 @@ public:
     bool onMouseRelease(const MouseButtonEvent* event) override;
     bool onMouseWheel(const MouseWheelEvent* event) override;
     bool onMouseMove(const MouseMoveEvent* event) override;
-    virtual bool onActionPressed(EAction action);
-    virtual bool onActionReleased(EAction action);
+    bool onActionPressed(EAction action) override;
+    bool onActionReleased(EAction action) override;
     // The play state drops the held keys (a window took the input).
-    virtual void clearMovementFlags();
+    void clearMovementFlags() override;
     // 0.65 while the held tool slows its holder down.
-    virtual double getSpeedFactor() const;
+    double getSpeedFactor() override;
     void toggleInventory();
 
     // ---- Life -------------------------------------------------------------------------------------
+    // The session's effects (the camera's dust) and sound (the listeners); before initialize.
+    void setSessionServices(EffectManager* effects, AudioManager* audio);
     virtual void initialize();
     virtual void cleanUp();
     // The tool framework's objects replace the player's own minimal ones.
@@ -93,7 +100,7 @@ public:
     // The movement state as 167 carries it.
     MovementState getMovementState() const;
     std::uint8_t getStateFlags() const { return m_uStateFlags; }
-    float getMoveDirection() const { return m_fMoveDirection; }
+    float getMovementDirection() const { return m_fMoveDirection; }
     std::int32_t getAttackState() const { return m_iAttackState; }
     std::int32_t getCreateState() const { return m_iCreateState; }
     std::int32_t getUseState() const { return m_iUseState; }
@@ -107,20 +114,17 @@ public:
     const ItemData& getLastSentItem() const { return m_lastSentItem; }
     const RaycastResult& getLookTarget() const { return m_lookTarget; }
     PlayerTools& tools() const { return *m_tools; }
-    double getViewYaw() const { return m_dYaw; }
-    double getViewPitch() const { return m_dPitch; }
+    // Null before initialize.
+    const CameraRig* getCameraRig() const { return m_cameraRig.get(); }
+    // A running effect shakes the camera: the nearer, the stronger.
+    void onCameraShake(const Vec3f& position, float strength, float radius);
 
 protected:
     // The seat of the character; empty on foot. The seated tables' actions go to it first.
     virtual std::shared_ptr<ControllerBase> getSeat() const;
 
 private:
-    // Movement keys, view angles and mouse look; the camera's view input takes these over.
-    bool viewActionPressed(EAction action);
-    bool viewActionReleased(EAction action);
-    bool viewLook(std::int32_t dx, std::int32_t dy);
-    bool viewMoveDirection(float& angle) const;
-    void updateFirstPersonView(const Character& character);
+    void updateCamera(Character& character, bool seated, float dt);
 
     bool onPressedAction(EAction action);
     void pressButton(std::int32_t& state, bool& releaseWaits, bool onlyWhenUp);
@@ -129,7 +133,6 @@ private:
     void selectMenuItem(std::int32_t slot);
     void setLiftDirection(std::int32_t direction) const;
     std::int32_t& activeZoom();
-    void castLookRay(const Character& character);
     std::shared_ptr<ControllerBase> lookedAtInteractable() const;
     void runUseInteraction(const std::shared_ptr<Character>& character);
     void requestWantedItem(const Character& character);
@@ -139,6 +142,10 @@ private:
     float m_fMoveDirection = 0.0f;
     float m_fViewYaw = 0.0f;
     float m_fViewPitch = kStartPitch;
+    std::unique_ptr<CameraRig> m_cameraRig;
+    VehicleCamera m_vehicleCamera;
+    EffectManager* m_pEffectManager = nullptr;
+    AudioManager* m_pAudioManager = nullptr;
     std::shared_ptr<PlayerTools> m_tools;
     Mat4f m_viewMatrix;
     std::int32_t m_iCreateState = ButtonState::Up;
@@ -152,8 +159,6 @@ private:
     bool m_bGuiOpen = false;
     bool m_bSprintHeld = false;
     RaycastResult m_lookTarget;
-    btVector3 m_lookOrigin{0, 0, 0};
-    btVector3 m_lookDirection{0, 1, 0};
     std::int32_t m_iUsedControllerId = -1;
     std::int32_t m_iZoomOnFoot = 0;
     std::int32_t m_iZoomSeated = 5;
@@ -161,17 +166,6 @@ private:
     std::shared_ptr<AudioEventInterface> m_windEvent;
     bool m_bWasSeated = false;
     ItemData m_lastSentItem;
-
-    // View input: movement keys held, angles (yaw 0..2 pi, pitch within the limit) and the mouse
-    // look since the last synchronize.
-    bool m_bForwardHeld = false;
-    bool m_bBackwardHeld = false;
-    bool m_bStrafeLeftHeld = false;
-    bool m_bStrafeRightHeld = false;
-    double m_dYaw = 0.0;
-    double m_dPitch = 0.0;
-    double m_dYawDelta = 0.0;
-    double m_dPitchDelta = 0.0;
 };
 
 // The session's local player while it exists.

@@ -3,8 +3,6 @@
 #include "game/Player/MyPlayer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
@@ -12,14 +10,10 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Settings/DisplayOptions.h"
-#include "game/Settings/GameSettings.h"
 
 namespace {
 
 constexpr std::uint32_t kPlayerReloadKey = 0x52;  // R
-constexpr double kPlayerLookRadiansPerCount = 0.0031415926535897933;
-constexpr double kPlayerPitchLimit = std::numbers::pi / 2.0 - 0.000244140625;
-constexpr double kPlayerFullTurn = 2.0 * std::numbers::pi;
 
 EAction playerKeyAction(const KeyEvent* event)
 {
@@ -112,7 +106,7 @@ bool MyPlayer::onMouseWheel(const MouseWheelEvent* event)
 bool MyPlayer::onMouseMove(const MouseMoveEvent* event)
 {
     if (m_tools->isInventoryOpen()) return false;
-    return viewLook(event->dx, event->dy);
+    return look(event->dx, event->dy);
 }
 
 // ---- Actions ----------------------------------------------------------------------------------------
@@ -195,7 +189,7 @@ bool MyPlayer::onPressedAction(EAction action)
     }
     default:
         // Movement keys, Camera, Chat, Handbook and unbound input.
-        return viewActionPressed(action);
+        return Viewer::onActionPressed(action);
     }
 }
 
@@ -212,17 +206,17 @@ bool MyPlayer::onActionReleased(EAction action)
     case EAction::Sprint: m_bSprintHeld = false; return true;
     case EAction::LiftUp:
     case EAction::LiftDown: setLiftDirection(0); return true;
-    default: return viewActionReleased(action);
+    default: return Viewer::onActionReleased(action);
     }
 }
 
 void MyPlayer::clearMovementFlags()
 {
-    m_bForwardHeld = m_bBackwardHeld = m_bStrafeLeftHeld = m_bStrafeRightHeld = false;
+    Viewer::clearMovementFlags();
     m_uStateFlags &= ~(PlayerState::Jump | PlayerState::Crawl | PlayerState::Sprinting);
 }
 
-double MyPlayer::getSpeedFactor() const
+double MyPlayer::getSpeedFactor()
 {
     return (m_uStateFlags & PlayerState::ToolSlowDown) ? 0.65 : 1.0;
 }
@@ -276,58 +270,4 @@ std::int32_t& MyPlayer::activeZoom()
 void MyPlayer::setLiftDirection(std::int32_t direction) const
 {
     if (const std::shared_ptr<Lift> lift = getLift()) lift->setRequestedDirection(direction);
-}
-
-// ---- View input -------------------------------------------------------------------------------------
-
-bool MyPlayer::viewActionPressed(EAction action)
-{
-    switch (action) {
-    case EAction::Forward: m_bForwardHeld = true; return true;
-    case EAction::Backward: m_bBackwardHeld = true; return true;
-    case EAction::StrafeLeft: m_bStrafeLeftHeld = true; return true;
-    case EAction::StrafeRight: m_bStrafeRightHeld = true; return true;
-    default: return false;
-    }
-}
-
-bool MyPlayer::viewActionReleased(EAction action)
-{
-    switch (action) {
-    case EAction::Forward: m_bForwardHeld = false; return true;
-    case EAction::Backward: m_bBackwardHeld = false; return true;
-    case EAction::StrafeLeft: m_bStrafeLeftHeld = false; return true;
-    case EAction::StrafeRight: m_bStrafeRightHeld = false; return true;
-    default: return false;
-    }
-}
-
-bool MyPlayer::viewLook(std::int32_t dx, std::int32_t dy)
-{
-    float speed = 1.0f;
-    std::int32_t invert = 0;
-    if (g_vorlixGameSettings != nullptr) {
-        g_vorlixGameSettings->getFloat("MouseSpeed", speed);
-        g_vorlixGameSettings->getInt("InvYAxisState", invert);
-    }
-    const double horizontal = double(dx) * speed;
-    const double vertical = double(dy) * speed * (invert == 1 ? -1.0 : 1.0);
-    const double oldYaw = m_dYaw;
-    const double oldPitch = m_dPitch;
-    m_dYaw -= getSpeedFactor() * horizontal * kPlayerLookRadiansPerCount;
-    m_dPitch = std::clamp(m_dPitch - getSpeedFactor() * vertical * kPlayerLookRadiansPerCount, -kPlayerPitchLimit, kPlayerPitchLimit);
-    m_dYawDelta += m_dYaw - oldYaw;
-    m_dPitchDelta += m_dPitch - oldPitch;
-    while (m_dYaw > kPlayerFullTurn) m_dYaw -= kPlayerFullTurn;
-    while (m_dYaw < 0.0) m_dYaw += kPlayerFullTurn;
-    return true;
-}
-
-bool MyPlayer::viewMoveDirection(float& angle) const
-{
-    const int x = int(m_bStrafeRightHeld) - int(m_bStrafeLeftHeld);
-    const int y = int(m_bForwardHeld) - int(m_bBackwardHeld);
-    if (x == 0 && y == 0) return false;
-    angle = static_cast<float>(std::atan2(double(y), double(x)));
-    return true;
 }

@@ -384,6 +384,7 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
         return;
     }
     m_myPlayer = makeSubsystem<MyPlayer>();
+    m_myPlayer->setSessionServices(m_effectManager.get(), m_services.audioManager);
     m_myPlayer->initialize();
     Vec3f spawn = m_myPlayer->getCharacter() ? m_myPlayer->getPosition() : Vec3f{};
     if (m_clientWorld) m_clientWorld->setWorld(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);

@@ -190,7 +190,7 @@ TEST_F(PlayerInputTest, MovementKeysGiveTheDirectionInTheCharactersFrame)
         for (std::uint32_t k : c.keys) key(k);
         m_player.onGameTick(1);
         EXPECT_EQ((m_player.getStateFlags() & PlayerState::Moving) != 0, c.moving) << c.keys.size();
-        if (c.moving) EXPECT_NEAR(m_player.getMoveDirection(), c.direction, 1e-6f);
+        if (c.moving) EXPECT_NEAR(m_player.getMovementDirection(), c.direction, 1e-6f);
         for (std::uint32_t k : c.keys) key(k, false);
     }
 }
@@ -389,12 +389,12 @@ TEST_F(PlayerInputTest, TheOpenInventoryKeepsTheMouse)
     EXPECT_FALSE(m_player.onMouseMove(&move));
     EXPECT_FALSE(button(kLeftButton));
     EXPECT_FALSE(wheel(120));
-    EXPECT_EQ(m_player.getViewYaw(), 0.0);
+    EXPECT_EQ(m_player.getYaw(), 0.0);
 
     m_player.toggleInventory();
     EXPECT_FALSE(m_player.isGuiOpen());
     EXPECT_TRUE(m_player.onMouseMove(&move));
-    EXPECT_NE(m_player.getViewYaw(), 0.0);
+    EXPECT_NE(m_player.getYaw(), 0.0);
 }
 
 TEST_F(PlayerInputTest, TheInventoryKeyDoesNotOpenOverAnotherWindow)
@@ -415,11 +415,11 @@ TEST_F(PlayerInputTest, MouseLookTurnsRightAndDownAndStopsShortOfStraightUp)
     move.dx = 10;
     m_player.onMouseMove(&move);
     // Right lowers the yaw, which wraps into 0..2 pi.
-    EXPECT_NEAR(m_player.getViewYaw(), 2.0 * std::numbers::pi - 10 * 0.0031415926535897933, 1e-9);
+    EXPECT_NEAR(m_player.getYaw(), 2.0 * std::numbers::pi - 10 * 0.0031415926535897933, 1e-9);
     move = {};
     move.dy = -100000;
     m_player.onMouseMove(&move);
-    EXPECT_NEAR(m_player.getViewPitch(), std::numbers::pi / 2.0 - 1.0 / 4096.0, 1e-12);
+    EXPECT_NEAR(m_player.getPitch(), std::numbers::pi / 2.0 - 1.0 / 4096.0, 1e-12);
 }
 
 }  // namespace
