@@ -251,6 +251,20 @@ void NetworkServer::onPlayerLeft(std::uint64_t userId)
     sendChatToAll({"<INFO>", "", "#ffffff" + name + " #{CHAT_PLAYER_LEFT}"});
 }
 
+bool NetworkServer::isOwnCharacterEvent(std::uint64_t userId, std::uint8_t type, std::uint32_t bits,
+                                        const BitStream& in) const
+{
+    // A client announces what its own character did (a jump, a build): {character id (32 bits),
+    // event (8 bits)}. A record that names anyone else's character is not passed on.
+    if (type != kCharacterEventReceiver || bits != 40 || m_pRequestHandler == nullptr)
+        return false;
+    BitStream record(in);
+    std::int32_t characterId = 0;
+    if (!record.read(characterId))
+        return false;
+    return m_pRequestHandler->ownsCharacter(userId, characterId);
+}
+
 void NetworkServer::relayBroadcast(std::uint64_t userId, BitStream& in)
 {
     // Rebuilt record by record: only receivers clients may reach, each record complete. The
@@ -266,7 +280,7 @@ void NetworkServer::relayBroadcast(std::uint64_t userId, BitStream& in)
             break;
         if (!in.read(bits) || bits > in.getNumberOfUnreadBits())
             return;  // a cut record spoils the whole packet
-        if (!fromHost && clientBroadcastReceivers().count(type) == 0) {
+        if (!fromHost && clientBroadcastReceivers().count(type) == 0 && !isOwnCharacterEvent(userId, type, bits, in)) {
             (void)in.ignoreBits(bits);
             continue;
         }

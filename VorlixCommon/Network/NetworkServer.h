@@ -41,6 +41,8 @@ public:
     virtual void onWorldCreated(std::uint64_t userId, std::uint32_t worldId) {}
     virtual void onTransactions(std::uint64_t userId, const std::vector<TransactionRecord>& batch) {}
     virtual void onInputState(std::uint64_t userId, const InputStateMessage& input) {}
+    // The user's own character has this id.
+    virtual bool ownsCharacter(std::uint64_t userId, std::int32_t characterId) const { return false; }
     // 169, 171, 172: the object id, then the stream at the object's own state.
     virtual void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) {}
     // 142 and 144.
@@ -62,6 +64,8 @@ public:
 
     // Receiver types of broadcast records a client may send; the rest belong to the server.
     static const std::set<std::uint8_t>& clientBroadcastReceivers();
+    // Character events: a client may send them for its own character only.
+    static constexpr std::uint8_t kCharacterEventReceiver = 3;
 
     virtual ~NetworkServer();
     virtual void initialize() {}
@@ -120,6 +124,7 @@ private:
     void onCharacterData(std::uint64_t userId, ClientInstance& client, BitStream& in);
     void handleRequest(std::uint64_t userId, std::uint8_t id, ClientInstance& client, BitStream& in);
     void relayBroadcast(std::uint64_t userId, BitStream& in);
+    bool isOwnCharacterEvent(std::uint64_t userId, std::uint8_t type, std::uint32_t bits, const BitStream& in) const;
     void refuse(std::uint64_t userId, std::uint8_t channel);
 };
 

@@ -1,5 +1,6 @@
 // The registry's characters: creation, filing with their controllers in the world's physics, the
 // tick, the walk velocity of each frame and the session's end.
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -8,6 +9,8 @@
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+
+#include <cmath>
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
@@ -104,8 +107,14 @@ void GOMBase::updateMovement(float)
     for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) {
         Character& character = *m_worldCharacterMap.valueAt(i);
         if (!character.getController()) continue;
-        // The move direction is a unit vector or zero.
-        character.getController()->setTargetVelocity(character.getMoveDirection() * character.getWalkSpeed());
+        // The move direction is a unit vector or zero in the character's frame (+Y ahead, +X
+        // right); the view yaw turns it into the world, so the keys walk where the player looks.
+        const btVector3 local = character.getMoveDirection();
+        const float yaw = character.getMovementState().yaw;
+        const float c = std::cos(yaw);
+        const float s = std::sin(yaw);
+        const btVector3 world(local.x() * c - local.y() * s, local.x() * s + local.y() * c, 0.0f);
+        character.getController()->setTargetVelocity(world * character.getWalkSpeed());
     }
 }
 

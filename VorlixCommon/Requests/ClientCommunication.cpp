@@ -236,6 +236,13 @@ bool ClientCommunication::handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t
     return std::static_pointer_cast<StaticBody>(target)->mergeBody(source);
 }
 
+bool ClientCommunication::ownsCharacter(std::uint64_t userId, std::int32_t characterId) const
+{
+    if (m_services.registry == nullptr) return false;
+    const auto character = m_services.registry->getCharacter(characterId);
+    return character && !character->wantsDestruction() && character->getOwnerId() == userId;
+}
+
 bool ClientCommunication::setInputState(const InputStateMessage& input, std::uint64_t senderUserId)
 {
     const RequestSender sender = m_services.senderOf ? m_services.senderOf(senderUserId) : RequestSender{};

@@ -123,6 +123,7 @@ public:
     void onExportCreation(std::uint64_t userId, std::uint32_t liftId) override;
     void onTransactions(std::uint64_t userId, const std::vector<TransactionRecord>& batch) override;
     void onInputState(std::uint64_t userId, const InputStateMessage& input) override;
+    bool ownsCharacter(std::uint64_t userId, std::int32_t characterId) const override;
     void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) override;
 
     // ---- Build (146) ----------------------------------------------------------------------------

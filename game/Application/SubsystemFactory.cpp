@@ -20,6 +20,8 @@
 #include "game/Session/ClientWorld.h"
 #include "game/Settings/GameSettings.h"
 #include "game/Session/GenericDataStore.h"
+#include "game/Player/MyPlayer.h"
+#include "game/Session/GameInstance.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -99,7 +101,7 @@ std::shared_ptr<PlayerManager> makeSubsystem<PlayerManager>()
 template <>
 std::shared_ptr<MyPlayer> makeSubsystem<MyPlayer>()
 {
-    return std::make_shared<StandInMyPlayer>();
+    return makeJournaledShared<MyPlayer>("MyPlayer", g_localUserId);
 }
 
 template <>

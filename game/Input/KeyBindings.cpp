@@ -206,6 +206,13 @@ ESeatedAction KeyBindings::getSeatedMouseButtonAction(std::uint32_t button, std:
     return static_cast<ESeatedAction>(lookupInput(m_seatedMouseButtonTable, button, modifiers));
 }
 
+ESeatedAction KeyBindings::getSeatedScrollAction(std::int32_t direction, std::uint32_t modifiers) const
+{
+    if (direction == 0) return ESeatedAction::None;
+    return static_cast<ESeatedAction>(
+        lookupScroll(direction > 0 ? m_seatedScrollUpTable : m_seatedScrollDownTable, modifiers));
+}
+
 bool KeyBindings::findKeyBinding(EAction action, std::uint32_t& modifiers, std::uint32_t& key,
                                  std::int32_t& count, std::int32_t index) const
 {

@@ -34,6 +34,7 @@ public:
     EAction getScrollAction(std::int32_t direction, std::uint32_t modifiers) const;
     ESeatedAction getSeatedKeyAction(std::uint32_t key, std::uint32_t modifiers) const;
     ESeatedAction getSeatedMouseButtonAction(std::uint32_t button, std::uint32_t modifiers) const;
+    ESeatedAction getSeatedScrollAction(std::int32_t direction, std::uint32_t modifiers) const;
 
     // The index-th binding of an action, counted across keys, then mouse buttons, then wheel (up
     // before down) with one count the caller starts at 0 and passes from call to call. Bindings

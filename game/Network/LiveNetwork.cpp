@@ -16,6 +16,7 @@
 #include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Player/MyPlayer.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
@@ -325,6 +326,14 @@ void LiveConnection::sendInputState(std::uint32_t tick)
 {
     InputStateMessage input;
     input.tick = tick;
+    // Before the local player exists the record keeps its neutral bytes.
+    if (g_vorlixMyPlayer != nullptr) {
+        const PackedMovementState packed = packMovementState(g_vorlixMyPlayer->getMovementState());
+        input.movementFlags = packed.bytes[0];
+        input.angle1 = packed.bytes[1];
+        input.angle2 = packed.bytes[2];
+        input.angle3 = packed.bytes[3];
+    }
     m_client->sendInputState(input);
 }
 

@@ -28,7 +28,7 @@
 #include "game/Session/Managers/LuaManager.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
-#include "game/Session/Managers/MyPlayer.h"
+#include "game/Player/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/ScriptSenders.h"
@@ -384,8 +384,9 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
         return;
     }
     m_myPlayer = makeSubsystem<MyPlayer>();
+    m_myPlayer->setSessionServices(m_effectManager.get(), m_services.audioManager);
     m_myPlayer->initialize();
-    Vec3f spawn = m_myPlayer->characterPosition();
+    Vec3f spawn = m_myPlayer->getCharacter() ? m_myPlayer->getPosition() : Vec3f{};
     if (m_clientWorld) m_clientWorld->setWorld(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
     result = LoadStepResult::inProgress(1.0f);
 }
@@ -466,7 +467,7 @@ void GameInstance::cleanup()
     }
     if (m_myPlayer) {
         logInfo("Cleaning up MyPlayer");
-        m_myPlayer->cleanup();
+        m_myPlayer->cleanUp();
         m_myPlayer.reset();
     }
     if (m_clientWorld) {
@@ -579,7 +580,10 @@ void GameInstance::synchronizedUpdate(float dt)
 
     if (m_uTicksThisFrame > 0) {
         const std::uint32_t ticks = m_uTicksThisFrame;
-        if (m_myPlayer) m_myPlayer->onGameTick(ticks);
+        if (m_myPlayer) {
+            SessionJournal::note("MyPlayer::onGameTick");
+            m_myPlayer->onGameTick(ticks);
+        }
         if (m_requestManager) m_requestManager->onGameTick(ticks);
         if (m_gameObjectManager) {
             SessionJournal::note("GameObjectManager::onGameTick");
@@ -620,7 +624,10 @@ void GameInstance::synchronizedUpdate(float dt)
         SessionJournal::note("GameObjectManager::synchronizedUpdate");
         m_gameObjectManager->synchronizedUpdate(dt);
     }
-    if (m_myPlayer) m_myPlayer->synchronizedUpdate(dt);
+    if (m_myPlayer) {
+        SessionJournal::note("MyPlayer::synchronizedUpdate");
+        m_myPlayer->synchronizedUpdate(dt);
+    }
     if (m_toolManager) m_toolManager->synchronizedUpdate(dt);
     if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
 }
@@ -649,7 +656,7 @@ void GameInstance::preRender(float dt)
     if (m_projectileManager) m_projectileManager->preRender(dt);
     if (m_effectManager) m_effectManager->preRender(dt);
     if (m_particleSystemManager) {
-        if (m_myPlayer) m_particleSystemManager->setViewMatrix(m_myPlayer->viewMatrix());
+        if (m_myPlayer) m_particleSystemManager->setViewMatrix(m_myPlayer->getViewMatrix());
         Vec3f direction = m_clientWorld ? m_clientWorld->getWorldVector() : Vec3f{1.0f, 0.0f, 0.0f};
         m_particleSystemManager->preRender(direction, dt);
     }

@@ -19,7 +19,6 @@
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
-#include "game/Session/Managers/MyPlayer.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/RequestManager.h"
@@ -91,27 +90,6 @@ public:
     void onGameTick(std::uint32_t) override { note("onGameTick"); }
     void update(float) override {}
     void synchronize() override {}
-};
-
-class StandInMyPlayer : public MyPlayer, private StandInManager {
-public:
-    VORLIX_STAND_IN(MyPlayer)
-    void initialize() override {}
-    void cleanup() override { note("cleanup"); }
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
-    void preRender(float) override {}
-    void update(float) override {}
-    void synchronize(std::uint32_t) override {}
-    Vec3f characterPosition() const override { return {}; }
-    // Without a character to look through, the host sees the start area from above one corner.
-    Mat4f viewMatrix() const override
-    {
-        const glm::mat4 view = glm::lookAt(glm::vec3(12.0f, -12.0f, 8.0f), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
-        Mat4f out;
-        std::copy(&view[0][0], &view[0][0] + 16, out.m.begin());
-        return out;
-    }
 };
 
 class StandInGuiManager : public GuiManager, private StandInManager {

@@ -15,7 +15,7 @@
 #include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Session/Managers/GuiManager.h"
-#include "game/Session/Managers/MyPlayer.h"
+#include "game/Player/MyPlayer.h"
 
 extern bool g_bDevMode;
 
@@ -412,7 +412,7 @@ void PlayState::collectTasks(std::list<Task*>& tasks)
 
 Mat4f PlayState::getViewMatrix()
 {
-    if (m_gameInstance && m_gameInstance->myPlayer() != nullptr) return m_gameInstance->myPlayer()->viewMatrix();
+    if (m_gameInstance && m_gameInstance->myPlayer() != nullptr) return m_gameInstance->myPlayer()->getViewMatrix();
     return {};
 }
 
@@ -440,30 +440,50 @@ bool PlayState::isGuiWindowOpen() const
     return m_gameInstance && m_gameInstance->guiManager() != nullptr && m_gameInstance->guiManager()->isWindowOpen();
 }
 
+// The GUI sees every key and button first; what it leaves steers the local player.
 bool PlayState::onKeyPress(const KeyEvent* event)
 {
     GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
-    return gui != nullptr && gui->onKeyEvent(event);
+    if (gui != nullptr && gui->onKeyEvent(event)) return true;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onKeyPress(event);
 }
 
 bool PlayState::onKeyRelease(const KeyEvent* event)
 {
     GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
-    return gui != nullptr && gui->onKeyEvent(event);
+    if (gui != nullptr && gui->onKeyEvent(event)) return true;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onKeyRelease(event);
 }
 
 bool PlayState::onMousePress(const MouseButtonEvent* event)
 {
     GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
-    return gui != nullptr && gui->onMouseButtonEvent(event);
+    if (gui != nullptr && gui->onMouseButtonEvent(event)) return true;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onMousePress(event);
 }
 
 bool PlayState::onMouseRelease(const MouseButtonEvent* event)
 {
     GuiManager* gui = m_gameInstance ? m_gameInstance->guiManager() : nullptr;
-    return gui != nullptr && gui->onMouseButtonEvent(event);
+    if (gui != nullptr && gui->onMouseButtonEvent(event)) return true;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onMouseRelease(event);
 }
 
-bool PlayState::onMouseWheel(const MouseWheelEvent* event) { return false; }
+bool PlayState::onMouseWheel(const MouseWheelEvent* event)
+{
+    if (isGuiWindowOpen()) return false;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onMouseWheel(event);
+}
 
-bool PlayState::onMouseMove(const MouseMoveEvent* event) { return false; }
+bool PlayState::onMouseMove(const MouseMoveEvent* event)
+{
+    // An open window has the cursor; the view stays put.
+    if (isGuiWindowOpen()) return false;
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    return player != nullptr && player->onMouseMove(event);
+}

@@ -73,6 +73,36 @@ TEST(CharacterSimulation, WalksAtTheSpeedOfItsInput)
     }
 }
 
+TEST(CharacterSimulation, WalksWhereItLooks)
+{
+    struct Case {
+        const char* name;
+        float heading;  // the keys, in the character's frame: pi/2 ahead, 0 right
+        float yaw;      // the view: 0 along +Y, growing counter-clockwise
+        btVector3 direction;
+    };
+    constexpr float kQuarter = 1.5707964f;
+    const std::vector<Case> cases = {
+        {"ahead, looking along +Y", kQuarter, 0.0f, btVector3(0, 1, 0)},
+        {"ahead, looking along -X", kQuarter, kQuarter, btVector3(-1, 0, 0)},
+        {"right, looking along -X", 0.0f, kQuarter, btVector3(0, 1, 0)},
+        {"back, looking along -Y", -kQuarter, 2 * kQuarter, btVector3(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterSession s;
+        auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+        s.frames(10);
+        MovementState state = CharacterSession::input(MovementFlag::Moving, c.heading);
+        state.yaw = c.yaw;
+        character->setMovementState(state);
+        s.frames(60);
+        const btVector3 velocity = character->getVelocity();
+        EXPECT_NEAR(velocity.x(), 4.0f * c.direction.x(), 0.2f);
+        EXPECT_NEAR(velocity.y(), 4.0f * c.direction.y(), 0.2f);
+    }
+}
+
 TEST(CharacterSimulation, JumpsAndLandsAgain)
 {
     CharacterSession s;

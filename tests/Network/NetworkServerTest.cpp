@@ -1,6 +1,8 @@
 // The server's dispatch against hostile and out-of-order packets, through a recording send.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Network/NetworkTestSupport.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkServer.h"
@@ -20,6 +22,12 @@ public:
     }
     void onBuild(std::uint64_t userId, const BuildRecord& record) override { builds.push_back(record); }
     void onChat(std::uint64_t userId, const ChatLine& line) override { chats.push_back(line); }
+    bool ownsCharacter(std::uint64_t userId, std::int32_t characterId) const override
+    {
+        const auto found = characters.find(userId);
+        return found != characters.end() && found->second == characterId;
+    }
+    std::map<std::uint64_t, std::int32_t> characters;
     std::vector<std::pair<std::uint64_t, std::string>> joined;
     std::vector<BuildRecord> builds;
     std::vector<ChatLine> chats;
@@ -212,6 +220,42 @@ TEST_F(NetworkServerTest, ClientBroadcastsAreRelayedOnlyForClientReceivers)
     packet(kAlice, "ae 00 00000008 ab");  // a client's own 174 goes nowhere
     packet(kAlice, "af 00 00000009 ab");  // a record longer than the packet spoils it
     EXPECT_TRUE(send->sent.empty());
+}
+
+TEST_F(NetworkServerTest, AClientsCharacterEventsPassOnlyForItsOwnCharacter)
+{
+    handler.characters = {{kAlice, 7}, {kBob, 8}};
+    join(kHost, "Host");
+    join(kAlice);
+    join(kBob, "Bob");
+    struct Case {
+        const char* name;
+        std::string records;  // after 175
+        std::string relayed;  // the 174 Bob gets; empty when nothing
+    };
+    const std::vector<Case> cases = {
+        {"own jump", "03 00000028 00000007 06", "ae030000002800000007 06"},
+        {"someone else's character", "03 00000028 00000008 06", ""},
+        {"no such character", "03 00000028 00001267 06", ""},
+        {"an event without its kind", "03 00000020 00000007", ""},
+        {"an event with more behind it", "03 00000030 00000007 06 06", ""},
+        {"own and foreign in one packet", "03 00000028 00000008 01 03 00000028 00000007 05",
+         "ae030000002800000007 05"},
+    };
+    for (const Case& c : cases) {
+        send->sent.clear();
+        packet(kAlice, "af " + c.records);
+        const auto sent = sentTo(kBob);
+        if (c.relayed.empty()) {
+            EXPECT_TRUE(sent.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.name;
+        std::string expected = c.relayed;
+        std::erase(expected, ' ');
+        EXPECT_EQ(toHex(sent[0].data), expected) << c.name;
+        EXPECT_TRUE(sentTo(kAlice).empty()) << c.name;
+    }
 }
 
 TEST_F(NetworkServerTest, TheHostsOwnBroadcastsReachEveryOtherClientWhateverTheirReceiver)

@@ -146,4 +146,16 @@ TEST(HeldItemRequests, OnlyTheOwnersCharacterTakesTheItem)
     EXPECT_FALSE(w.requests->handleSetHeldItem(request, kAlice));
 }
 
+TEST(CharacterEventRequests, OnlyTheSendersOwnCharacterMayBeNamed)
+{
+    RequestWorld w;
+    const std::int32_t alice = w.senders[kAlice].character->getId();
+    const std::int32_t bob = w.senders[kBob].character->getId();
+    EXPECT_TRUE(w.requests->ownsCharacter(kAlice, alice));
+    EXPECT_FALSE(w.requests->ownsCharacter(kAlice, bob));
+    EXPECT_FALSE(w.requests->ownsCharacter(kAlice, 4711));
+    w.senders[kAlice].character->destroy();
+    EXPECT_FALSE(w.requests->ownsCharacter(kAlice, alice));
+}
+
 }  // namespace

@@ -116,6 +116,12 @@ public:
     const EquippedTool& getEquippedTool() const { return m_equippedTool; }
     float getViewYaw() const { return m_viewYaw; }
     float getViewPitch() const { return m_viewPitch; }
+    // The local player's view, every frame; other players' views come with their input.
+    void setViewAngles(float yaw, float pitch)
+    {
+        m_viewYaw = yaw;
+        m_viewPitch = pitch;
+    }
 
     // The process's own player: its character keeps the view angles its player sets. Set by the
     // session once the user is known.

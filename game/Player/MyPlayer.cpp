@@ -1,0 +1,320 @@
+#include "game/Player/MyPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Constants/CameraShake.h"
+#include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/Client2ServerEvents.h"
+#include "VorlixCommon/Network/PlayerBase.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "VorlixCommon/Physics/CharacterController.h"
+#include "VorlixCommon/Physics/Physics.h"
+#include "game/ObjectModel/CharacterGraphics.h"
+#include "game/ObjectModel/GameObjectManager.h"
+#include "game/Player/CameraRig.h"
+#include "game/Player/CameraView.h"
+#include "game/Services/AudioManager.h"
+#include "game/Session/Managers/PlayerManager.h"
+
+MyPlayer* g_vorlixMyPlayer = nullptr;
+
+namespace {
+
+constexpr float kPlayerAngleEpsilon = 1.1920929e-07f;
+
+void playerAssert(bool condition, const char* text, int line)
+{
+    if (!condition) assertFailed(text, "MyPlayer", line);
+}
+
+}  // namespace
+
+MyPlayer::MyPlayer(std::uint64_t localUserId)
+    : m_uLocalUserId(localUserId), m_tools(std::make_shared<PlayerTools>())
+{
+    playerAssert(g_vorlixMyPlayer == nullptr, "g_vorlixMyPlayer == nullptr", __LINE__);
+    g_vorlixMyPlayer = this;
+    g_cameraShakeCallback = [this](const Vec3f& position, float strength, float radius) {
+        onCameraShake(position, strength, radius);
+    };
+}
+
+MyPlayer::~MyPlayer()
+{
+    if (g_vorlixMyPlayer == this) g_vorlixMyPlayer = nullptr;
+    resetCameraShakeCallback();
+}
+
+void MyPlayer::setSessionServices(EffectManager* effects, AudioManager* audio)
+{
+    m_pEffectManager = effects;
+    m_pAudioManager = audio;
+}
+
+// ---- Life -----------------------------------------------------------------------------------------
+
+void MyPlayer::initialize()
+{
+    m_cameraRig = std::make_unique<CameraRig>(m_pEffectManager);
+    m_windEvent = controllerCreateAudioEventHook("Character wind");
+    if (m_windEvent) {
+        m_windEvent->start();
+        m_windEvent->setParameterSmoothing("velocity", 10);
+        m_windEvent->setParameter("velocity", 0.0f);
+    }
+}
+
+void MyPlayer::cleanUp()
+{
+    m_tools = std::make_shared<PlayerTools>();
+    if (m_windEvent) m_windEvent->release(false);
+    m_windEvent.reset();
+    m_cameraRig.reset();
+}
+
+void MyPlayer::setTools(std::shared_ptr<PlayerTools> tools)
+{
+    if (tools) m_tools = std::move(tools);
+}
+
+// ---- Queries --------------------------------------------------------------------------------------
+
+PlayerBase* MyPlayer::getPlayer() const
+{
+    return getPlayerPtrByUserId(m_uLocalUserId);
+}
+
+std::shared_ptr<Character> MyPlayer::getCharacter() const
+{
+    const PlayerBase* player = getPlayer();
+    if (player == nullptr || g_vorlixGOMBase == nullptr) return nullptr;
+    return g_vorlixGOMBase->getCharacter(player->getCharacterId());
+}
+
+std::shared_ptr<CharacterGraphics> MyPlayer::getCharacterGraphics() const
+{
+    const PlayerBase* player = getPlayer();
+    if (player == nullptr || g_vorlixGameObjectManager == nullptr) return nullptr;
+    return g_vorlixGameObjectManager->getCharacterGraphics(player->getCharacterId());
+}
+
+Vec3f MyPlayer::getPosition() const
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character) {
+        playerAssert(false, "0 && \"Could not find character graphics object!\"", __LINE__);
+        return {};
+    }
+    const btVector3& p = character->getPosition();
+    return {float(p.x()), float(p.y()), float(p.z())};
+}
+
+std::shared_ptr<Lift> MyPlayer::getLift() const
+{
+    if (!getCharacter() || g_vorlixGOMBase == nullptr) return nullptr;
+    return g_vorlixGOMBase->getLiftByOwner(m_uLocalUserId);
+}
+
+std::shared_ptr<ControllerBase> MyPlayer::getSeat() const
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    return character ? character->getSeatController() : nullptr;
+}
+
+bool MyPlayer::isSeated() const
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    return character && character->isSeated();
+}
+
+ItemData MyPlayer::getWantedItem() const
+{
+    if (isSeated()) return {};
+    return m_tools->hotbarItem();
+}
+
+MovementState MyPlayer::getMovementState() const
+{
+    MovementState state;
+    state.flags = m_uStateFlags;
+    state.heading = m_fMoveDirection;
+    state.yaw = m_fViewYaw;
+    state.pitch = m_fViewPitch;
+    return state;
+}
+
+void MyPlayer::triggerCharacterEvent(ECharacterEvent event) const
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character) {
+        logErrorAt("MyPlayer", __LINE__, 0u, "Trigger event failed, no character!");
+        return;
+    }
+    character->broadcastEvent(static_cast<std::uint8_t>(event));
+}
+
+// ---- Phases ---------------------------------------------------------------------------------------
+
+void MyPlayer::onGameTick(std::uint32_t)
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character) return;
+    const EquippedTool& equipped = character->getEquippedTool();
+    const bool slowed = !(equipped.uuid.isNil() && equipped.toolId == 0xFFFFFFFFu) &&
+                        m_tools->slowsMovement(static_cast<std::int32_t>(equipped.toolId));
+    m_uStateFlags = slowed ? (m_uStateFlags | PlayerState::ToolSlowDown) : (m_uStateFlags & ~PlayerState::ToolSlowDown);
+    float direction = 0.0f;
+    if (getMoveDirection(direction)) {
+        m_uStateFlags |= PlayerState::Moving;
+        m_fMoveDirection = direction;
+    } else {
+        m_uStateFlags &= ~PlayerState::Moving;
+    }
+}
+
+void MyPlayer::synchronizedUpdate(float dt)
+{
+    const bool seated = isSeated();
+    const std::shared_ptr<CharacterGraphics> graphics = getCharacterGraphics();
+    if (!graphics) return;
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character) {
+        // Everything below speaks for the character: nothing to steer yet.
+        playerAssert(false, "pCharacter", __LINE__);
+        return;
+    }
+    updateCamera(*character, seated, dt);
+    runUseInteraction(character);
+    graphics->synchronizedUpdate(dt);
+    requestWantedItem(*character);
+    m_bWasSeated = seated;
+}
+
+void MyPlayer::update(float dt)
+{
+    // The tool box, then the removal and the build preview.
+    m_tools->update(m_iAttackState, m_iCreateState, dt);
+    if (const std::shared_ptr<Character> character = getCharacter(); character && m_windEvent) {
+        const btVector3& p = character->getPosition();
+        const btVector3& v = character->getVelocity();
+        m_windEvent->set3DAttributes({float(p.x()), float(p.y()), float(p.z())}, {float(v.x()), float(v.y()), float(v.z())},
+                                     {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+        m_windEvent->setParameter("velocity", float(v.length()));
+    }
+}
+
+void MyPlayer::synchronize(std::uint32_t ticks)
+{
+    m_tools->synchronize();
+    // Sprinting only while the movement keys point within 45 degrees of straight ahead.
+    const float quarter = std::numbers::pi_v<float> / 4.0f;
+    const bool ahead = m_fMoveDirection >= quarter - kPlayerAngleEpsilon && m_fMoveDirection <= 3.0f * quarter + kPlayerAngleEpsilon;
+    const bool sprint = m_bSprintHeld && (m_uStateFlags & PlayerState::Moving) && ahead && !m_tools->blocksSprint();
+    m_uStateFlags = sprint ? (m_uStateFlags | PlayerState::Sprinting) : (m_uStateFlags & ~PlayerState::Sprinting);
+    if (const std::shared_ptr<CharacterGraphics> graphics = getCharacterGraphics()) graphics->onTicks(ticks);
+    advanceButton(m_iCreateState, m_bCreateReleaseWaits);
+    advanceButton(m_iAttackState, m_bAttackReleaseWaits);
+    advanceButton(m_iUseState, m_bUseReleaseWaits);
+    clearLookDelta();
+}
+
+void MyPlayer::preRender(float dt)
+{
+    const std::shared_ptr<CharacterGraphics> graphics = getCharacterGraphics();
+    const std::shared_ptr<Character> character = getCharacter();
+    if (graphics && character) {
+        // A character just off the ground for a moment still walks.
+        const bool grounded = character->isOnGround() || character->getAirTime() < 0.5f;
+        graphics->preRender(dt, grounded, character->isCrouching(), character->getPosition(), character->getVelocity());
+    }
+    m_tools->preRender(dt);
+}
+
+// ---- Steps of synchronizedUpdate ------------------------------------------------------------------
+
+void MyPlayer::updateCamera(Character& character, bool seated, float dt)
+{
+    if (!m_cameraRig) return;
+    m_vehicleCamera.update(*this, character, m_bWasSeated, m_iZoomSeated, dt, m_cameraRig->targetUp);
+    m_fViewYaw = static_cast<float>(getYaw());
+    m_fViewPitch = static_cast<float>(getPitch());
+    character.setViewAngles(m_fViewYaw, m_fViewPitch);
+    const std::int32_t zoom = seated ? m_iZoomSeated : m_iZoomOnFoot;
+    const float factor = seated ? CameraRig::kSeatedDistanceFactor : CameraRig::kOnFootDistanceFactor;
+    // The tool animations and the first-person hands blend in their camera poses once they exist.
+    m_cameraRig->update(CameraSubject::fromCharacter(character), CameraBlend{}, CameraBlend{}, zoom, factor, dt);
+    m_viewMatrix = lookAtView(m_cameraRig->eyePosition, m_cameraRig->viewDirection, m_cameraRig->up);
+    const btCollisionObject* own = character.getController() ? character.getController()->getRayObject() : nullptr;
+    castLookRay(g_vorlixPhysics, *m_cameraRig, own, m_lookTarget);
+    if (m_pAudioManager != nullptr) {
+        const CameraListeners listeners = computeListeners(*m_cameraRig, character.getPosition(), character.getVelocity(),
+                                                           character.isCrouching());
+        m_pAudioManager->setCameraListener(listeners.camera);
+        m_pAudioManager->setPlayerListener(listeners.player);
+    }
+}
+
+void MyPlayer::onCameraShake(const Vec3f& position, float strength, float radius)
+{
+    const std::shared_ptr<Character> character = getCharacter();
+    if (!character || !m_cameraRig) return;
+    const float shake = cameraShakeStrength(btVector3(position.x, position.y, position.z), character->getPosition(),
+                                            strength, radius);
+    m_cameraRig->addShake(shake);
+}
+
+std::shared_ptr<ControllerBase> MyPlayer::lookedAtInteractable() const
+{
+    if (!m_lookTarget.valid || m_lookTarget.type != PhysicsProxyType::Body || g_vorlixGOMBase == nullptr) return nullptr;
+    const std::shared_ptr<RigidBody> body = g_vorlixGOMBase->getBody(m_lookTarget.id);
+    if (!body) return nullptr;
+    const std::shared_ptr<ChildShape> shape = body->getShape(m_lookTarget.extra);
+    return shape ? shape->getController() : nullptr;
+}
+
+void MyPlayer::runUseInteraction(const std::shared_ptr<Character>& character)
+{
+    if (g_vorlixGOMBase == nullptr) return;
+    if (m_iUseState == ButtonState::Pressed && m_lookTarget.valid && m_lookTarget.type != PhysicsProxyType::Invalid) {
+        // Parts on bodies; joints' parts, lifts and their import and export windows come with
+        // the tools.
+        if (const std::shared_ptr<ControllerBase> part = lookedAtInteractable()) {
+            if (part->onInteract(character)) m_iAttackState = m_iCreateState = ButtonState::Up;
+            m_iUsedControllerId = static_cast<std::int32_t>(part->getId());
+        }
+    }
+    if (m_iUsedControllerId <= 0) return;
+    const std::shared_ptr<ControllerBase> used = g_vorlixGOMBase->getController(m_iUsedControllerId);
+    // A part that went away ends its use without a stop.
+    if (!used) {
+        m_iUsedControllerId = -1;
+        return;
+    }
+    // The use goes on while the player holds the key on the same part.
+    if (lookedAtInteractable() == used && m_iUseState != ButtonState::Released) return;
+    used->onInteractRelease(character);
+    m_iUsedControllerId = -1;
+}
+
+void MyPlayer::requestWantedItem(const Character& character)
+{
+    const ItemData wanted = getWantedItem();
+    if (wanted.isSameItem(m_lastSentItem)) return;
+    if (g_vorlixClient2ServerEvents != nullptr) {
+        HeldItemRequest request;
+        request.characterId = static_cast<std::uint32_t>(character.getId());
+        request.item = wanted.uuid;
+        request.instanceId = wanted.instanceId;
+        g_vorlixClient2ServerEvents->m_heldItem.push_back(request);
+    }
+    m_lastSentItem = wanted;
+}
