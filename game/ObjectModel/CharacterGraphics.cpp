@@ -1,18 +1,88 @@
 #include "game/ObjectModel/CharacterGraphics.h"
 
+#include <algorithm>
+
+#include <MyGUI.h>
+#include <btBulletCollisionCommon.h>
+
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Physics/CharacterController.h"
+#include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/Physics/PhysicsMaterialManager.h"
+#include "VorlixCommon/Physics/PhysicsProxy.h"
+#include "VorlixCommon/Network/PlayerBase.h"
+#include "game/Gui/GuiSystem.h"
+#include "game/Session/GameInstance.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/TickGlobals.h"
+
+namespace {
+
+// The fixed tick, seconds.
+constexpr float kTickTime = 0.025f;
+
+std::function<bool(CharacterNameTag::Camera&)>& cameraSource()
+{
+    static std::function<bool(CharacterNameTag::Camera&)> source;
+    return source;
+}
+
+CharacterGraphics::Services& defaultServices()
+{
+    static CharacterGraphics::Services services = CharacterGraphics::gameServices();
+    return services;
+}
+
+}  // namespace
+
+CharacterGraphics::Services CharacterGraphics::gameServices()
+{
+    Services services;
+    services.gui = [] { return g_vorlixGuiSystem != nullptr ? g_vorlixGuiSystem->getGui() : nullptr; };
+    services.playerName = [](std::int32_t characterId) {
+        const PlayerBase* player = g_vorlixPlayerManager != nullptr ? g_vorlixPlayerManager->getPlayerByCharacterId(characterId) : nullptr;
+        return player != nullptr ? player->getName() : std::string();
+    };
+    services.rayTest = [](const btVector3& from, const btVector3& delta, const btCollisionObject* ignored, RaycastResult& hit) {
+        return g_vorlixPhysics != nullptr && g_vorlixPhysics->rayTestShapeIndex(from, delta, ignored, hit);
+    };
+    services.camera = [](CharacterNameTag::Camera& camera) { return cameraSource() && cameraSource()(camera); };
+    services.ticksThisFrame = [] { return g_uTicksThisFrame; };
+    services.tickRemainder = [] { return g_fTickRemainder; };
+    services.localUserId = [] { return g_localUserId; };
+    return services;
+}
+
+void CharacterGraphics::setCameraSource(std::function<bool(CharacterNameTag::Camera& camera)> source)
+{
+    cameraSource() = std::move(source);
+}
+
+void CharacterGraphics::setDefaultServices(Services services) { defaultServices() = std::move(services); }
+
+CharacterGraphics::CharacterGraphics() : CharacterGraphics(defaultServices()) {}
+
+CharacterGraphics::CharacterGraphics(Services services) : m_services(std::move(services)) {}
+
+CharacterGraphics::~CharacterGraphics() = default;
 
 void CharacterGraphics::initialize()
 {
     m_animation = {};
     m_locomotion = {};
+    m_pose = {};
     m_startedAnimations.clear();
     m_surface = 0;
+    m_windStrength = 0.0f;
     m_ticksSeen = 0;
     m_timeShown = 0.0f;
     m_updates = 0;
-    m_nameTagBuilds = 1;
+    m_nameTag.create(gui(), m_services.overlay);
     m_initialized = true;
 }
 
@@ -21,7 +91,16 @@ void CharacterGraphics::setCharacterData(const std::shared_ptr<Character>& chara
 void CharacterGraphics::shutdown()
 {
     if (m_character != nullptr) assertFailed("m_character == nullptr", "CharacterGraphics", __LINE__);
+    m_nameTag.destroy();
     m_initialized = false;
+}
+
+void CharacterGraphics::rebuildNameTag() { m_nameTag.create(gui(), m_services.overlay); }
+
+bool CharacterGraphics::isLocal() const
+{
+    const std::uint64_t local = m_services.localUserId ? m_services.localUserId() : 0;
+    return m_character != nullptr && local != 0 && m_character->getOwnerId() == local;
 }
 
 void CharacterGraphics::onEvent(std::uint8_t kind)
@@ -42,13 +121,118 @@ std::vector<std::uint8_t> CharacterGraphics::takeStartedAnimations()
     return started;
 }
 
-void CharacterGraphics::synchronizedUpdate(float) { ++m_updates; }
+btVector3 CharacterGraphics::drawnPosition(const Character& character, std::uint32_t ticksThisFrame, float tickRemainder)
+{
+    if (character.isSeated()) return character.getSeatPosition();
+    const float ahead = tickRemainder + (ticksThisFrame > 1 ? kTickTime : 0.0f);
+    return character.getPosition() + character.getVelocity() * ahead;
+}
+
+void CharacterGraphics::synchronizedUpdate(float)
+{
+    ++m_updates;
+    if (!m_character) {
+        m_nameTag.hide();
+        return;
+    }
+    const Character& character = *m_character;
+    const std::uint32_t ticks = m_services.ticksThisFrame ? m_services.ticksThisFrame() : 0;
+    const float remainder = m_services.tickRemainder ? m_services.tickRemainder() : 0.0f;
+    m_drawnPosition = drawnPosition(character, ticks, remainder);
+    m_pose.moveDirection = character.getMoveDirection();
+    m_pose.bodyYawTarget = character.getViewYaw();
+    if (!character.isSeated()) {
+        const float drop = character.isCrouching() ? kCrouchingDrop : kStandingDrop;
+        m_pose.position = m_drawnPosition - btVector3(0, 0, drop);
+        m_pose.pitch = character.getViewPitch();
+        m_pose.yaw = character.getViewYaw();
+    } else {
+        // Seated, the rag doll places every bone in the world: the model itself stays at the
+        // origin, unturned.
+        m_pose.position = btVector3(0, 0, 0);
+        m_pose.pitch = 0.0f;
+        m_pose.yaw = 0.0f;
+    }
+    moveRayObject();
+    updateNameTag();
+}
+
+void CharacterGraphics::moveRayObject()
+{
+    const std::shared_ptr<CharacterController>& controller = m_character->getController();
+    btCollisionObject* rayObject = controller ? controller->getRayObject() : nullptr;
+    if (rayObject == nullptr) return;
+    rayObject->getWorldTransform().setOrigin(m_drawnPosition);
+    // The ray object lives in the world's tick-raycast collision world.
+    const std::shared_ptr<PhysicsBase> physics = getWorldPhysics(m_character->getWorldId());
+    btCollisionWorld* world = physics ? physics->getTickRaycastWorld() : nullptr;
+    if (world != nullptr && rayObject->getBroadphaseHandle() != nullptr) world->updateSingleAabb(rayObject);
+}
+
+void CharacterGraphics::updateNameTag()
+{
+    // The tag hangs above the hips of the model; a model without them shows no tag.
+    glm::vec3 hips;
+    const bool hasHips = false;
+    CharacterNameTag::Camera camera;
+    if (isLocal() || !hasHips || !m_services.camera || !m_services.camera(camera)) {
+        m_nameTag.hide();
+        return;
+    }
+    const Character& character = *m_character;
+    const bool low = character.isCrouching() || character.isSeated();
+    const glm::vec3 anchor = hips + glm::vec3(0.0f, 0.0f, low ? kTagRiseLow : kTagRise);
+    const btVector3& position = character.getPosition();
+    const std::int32_t id = character.getId();
+    const CharacterNameTag::SightTest sight = [this, id](const glm::vec3& eye, const glm::vec3& toAnchor) {
+        if (!m_services.rayTest) return true;
+        RaycastResult hit;
+        const btCollisionObject* own = m_services.ownRayObject ? m_services.ownRayObject() : nullptr;
+        if (!m_services.rayTest(btVector3(eye.x, eye.y, eye.z), btVector3(toAnchor.x, toAnchor.y, toAnchor.z), own, hit)) return true;
+        return hit.type == PhysicsProxyType::Character && hit.id == id;
+    };
+    const CharacterNameTag::Placement placement =
+        CharacterNameTag::place(camera, glm::vec3(position.x(), position.y(), position.z()), anchor, sight);
+    m_nameTag.show(placement, m_services.playerName ? m_services.playerName(id) : std::string());
+}
+
+std::int32_t CharacterGraphics::groundMaterial(const Character& character)
+{
+    const std::shared_ptr<CharacterController>& controller = character.getController();
+    const btCollisionObject* ground = controller ? controller->getGroundObject() : nullptr;
+    const PhysicsProxy* proxy = PhysicsProxy::fromObject(ground);
+    if (proxy == nullptr || g_vorlixPhysicsMaterialManager == nullptr) return -1;
+    const PhysicsMaterialManager& materials = *g_vorlixPhysicsMaterialManager;
+    switch (proxy->getProxyType()) {
+    case PhysicsProxyType::Body: {
+        const auto& bodyProxy = static_cast<const BodyPhysicsProxy&>(*proxy);
+        if (g_vorlixGOMBase == nullptr || g_vorlixShapeManager == nullptr) return -1;
+        const std::shared_ptr<RigidBody> body = g_vorlixGOMBase->getBody(bodyProxy.m_bodyId);
+        const std::shared_ptr<BodyPhysicsProxy> live = g_vorlixGOMBase->getBodyProxy(bodyProxy.m_bodyId);
+        if (!body || !live) return -1;
+        const std::int32_t index = live->findShapeIndexAt(controller->getGroundPoint());
+        const std::shared_ptr<ChildShape> shape = index >= 0 ? body->getShape(index) : nullptr;
+        if (!shape || !shape->getShape()) return -1;
+        return std::int32_t(materials.getMaterial(g_vorlixShapeManager->getPhysicsMaterial(*shape->getShape())).hitSoundMaterialId);
+    }
+    case PhysicsProxyType::TerrainSurface: {
+        const btVector3& p = character.getPosition();
+        return std::int32_t(materials.getTerrainMaterialAt(glm::vec3(p.x(), p.y(), p.z())).hitSoundMaterialId);
+    }
+    default:
+        // A terrain asset's own material is not known to the physics materials.
+        return -1;
+    }
+}
 
 void CharacterGraphics::onTicks(std::uint32_t tickCount)
 {
     m_ticksSeen += tickCount;
-    // Standing on something shows a walking surface; in the air there is none.
-    m_surface = m_character != nullptr && m_character->isOnGround() ? 1 : 0;
+    if (tickCount == 0 || !m_character) return;
+    const float speed = m_character->getVelocity().length();
+    m_windStrength = std::clamp((speed - 17.0f) * 0.2f, 0.0f, 1.0f);
+    const std::int32_t surface = groundMaterial(*m_character);
+    if (surface >= 0) m_surface = surface;
 }
 
 void CharacterGraphics::preRender(float dt, bool grounded, bool crouching, const btVector3& position,
