@@ -33,6 +33,13 @@ public:
     }
     ~ShaderDataFolder() { g_cacheFolder = m_previousCache; }
 
+    // Copies a folder of our game data (a path below "Data") beside the shaders.
+    void copyGameData(const std::string& folder) const
+    {
+        fs::create_directories(m_root / "Data" / folder);
+        fs::copy(fs::path(VORLIX_DATA_DIR) / "Data" / folder, m_root / "Data" / folder, fs::copy_options::recursive);
+    }
+
     std::string shaderPath(const std::string& name) const { return (m_root / "Data" / "Shaders" / "glsl" / name).string(); }
     std::string cacheFolder() const { return (m_root / "Cache" / "Shaders" / "Release").string(); }
 
