@@ -211,8 +211,8 @@ def hull(x, y, z, points, faces):
 # of a world unit; the rag doll turns its figure's up onto the seat's y and its forward onto z).
 SEAT_BONES = [
     {"name": "Hips", "offset": {"x": 0.0, "y": 1.0, "z": 0.0}, "freeRotation": False},
-    {"name": "LeftFoot", "offset": {"x": -0.4, "y": -2.0, "z": 1.6}, "freeRotation": True},
-    {"name": "RightFoot", "offset": {"x": 0.4, "y": -2.0, "z": 1.6}, "freeRotation": True},
+    {"name": "LeftFoot", "offset": {"x": 0.45, "y": -0.75, "z": 1.7}, "freeRotation": True},
+    {"name": "RightFoot", "offset": {"x": -0.45, "y": -0.75, "z": 1.7}, "freeRotation": True},
 ]
 SEAT_RAGDOLL = "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json"
 

@@ -19,6 +19,8 @@
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
 #include "VorlixCommon/Resources/SkeletonAnimation.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
@@ -146,7 +148,25 @@ RagDoll2::SeatLookup RagDoll2::registrySeatLookup()
     };
 }
 
-RagDoll2::RagDoll2(SeatLookup lookup) : m_seatLookup(std::move(lookup)) {}
+RagDoll2::WorldSource RagDoll2::clientWorld()
+{
+    return []() -> btDynamicsWorld* {
+        return g_vorlixPhysics != nullptr && g_vorlixPhysics->m_pBase != nullptr ? g_vorlixPhysics->m_pBase->getDynamicsWorld()
+                                                                                : nullptr;
+    };
+}
+
+RagDoll2::RagDoll2(SeatLookup lookup, WorldSource world) : m_seatLookup(std::move(lookup)), m_worldSource(std::move(world)) {}
+
+void RagDoll2::load(const std::shared_ptr<AnimatedMesh>& mesh, const Transform& baseTransform, const std::string& name,
+                    bool male, std::uint32_t parameter)
+{
+    m_meshOwner = mesh;
+    // Seats of the game data name their files; no other content's folder is known here.
+    load(mesh.get(), baseTransform, name, male, std::int32_t(parameter), {});
+}
+
+void RagDoll2::addToWorld() { addToWorld(m_worldSource ? m_worldSource() : nullptr); }
 
 // Bullet must not keep pointers to freed bodies. The mesh may be gone already: it is not touched.
 RagDoll2::~RagDoll2()

@@ -20,6 +20,7 @@
 #include "VorlixCommon/Framework/Aligned16.h"
 #include "VorlixCommon/Resources/Skeleton.h"
 #include "VorlixCommon/renderer/Transform.h"
+#include "game/Character/CharacterRagDoll.h"
 
 class AnimatedMesh;
 namespace Json {
@@ -43,7 +44,7 @@ struct RagDollBody {
     btVector3 offset{0, 0, 0};
 };
 
-class RagDoll2 : public Aligned16Base {
+class RagDoll2 : public Aligned16Base, public CharacterRagDoll {
 public:
     static constexpr float kRagDollScale = 0.25f;
     // A definition builds at most this many bodies; further entries are refused with an error.
@@ -70,9 +71,12 @@ public:
     // (g_vorlixGOMBase) and the physics of the shape's world.
     using SeatLookup = std::function<void(std::int32_t shapeId, SeatState& state)>;
     static SeatLookup registrySeatLookup();
+    // The world addToWorld() joins; the default is the client physics' dynamics world.
+    using WorldSource = std::function<btDynamicsWorld*()>;
+    static WorldSource clientWorld();
 
-    explicit RagDoll2(SeatLookup lookup = registrySeatLookup());
-    virtual ~RagDoll2();
+    explicit RagDoll2(SeatLookup lookup = registrySeatLookup(), WorldSource world = clientWorld());
+    ~RagDoll2() override;
     RagDoll2(const RagDoll2&) = delete;
     RagDoll2& operator=(const RagDoll2&) = delete;
 
@@ -89,13 +93,18 @@ public:
     // rag doll still exists and does nothing.
     void load(AnimatedMesh* mesh, const Transform& restTransform, const std::string& path, bool male,
               std::int32_t hostShapeId, const std::string& contentVariable = {});
+    // The animated character's form: the mesh is kept alive while the rag doll poses it; the
+    // parameter is the seat's child-shape id.
+    void load(const std::shared_ptr<AnimatedMesh>& mesh, const Transform& baseTransform, const std::string& name, bool male,
+              std::uint32_t parameter) override;
 
     // Adds every body (group and mask 0x40) and constraint (linked bodies do not collide) to the
     // world, enables the manual animation and places the bodies at the seat.
     void addToWorld(btDynamicsWorld* world);
+    void addToWorld() override;
     // Takes everything out of the world it was added to; the skeleton's manual animation is
     // dropped. Harmless when not added.
-    void removeFromWorld();
+    void removeFromWorld() override;
     // Once per physics step: the bodies the seat names are pinned to it, moving with it; the
     // "Head" body is pulled up so that the figure sits upright.
     void followSeat();
@@ -103,7 +112,7 @@ public:
     // ticks x 0.025 + min(remainder, 0.05) - 0.025 seconds.
     void predictTransforms(std::uint32_t ticks, float tickRemainder);
     // Writes the predicted bodies into the skeleton's manual animation.
-    void applyToSkeleton();
+    void applyToSkeleton() override;
 
     // Null when the name is unknown.
     RagDollBody* findBody(const std::string& name);
@@ -117,6 +126,8 @@ private:
     void placeAtSeat();
 
     SeatLookup m_seatLookup;
+    WorldSource m_worldSource;
+    std::shared_ptr<AnimatedMesh> m_meshOwner;
     float m_ragDollScale = kRagDollScale;
     glm::mat4 m_modelMatrix{1.0f};
     glm::mat4 m_inverseRestMatrix{1.0f};

@@ -12,9 +12,14 @@
 
 #include <LinearMath/btVector3.h>
 
+#include "VorlixCommon/Resources/AnimatedMesh.h"
+#include "game/Character/AnimatedCharacterSound.h"
 #include "game/ObjectModel/CharacterNameTag.h"
 
+class AnimatedCharacter;
 class Character;
+class RagDoll2;
+class ThirdPersonAnimation;
 class btCollisionObject;
 struct RaycastResult;
 
@@ -50,6 +55,12 @@ public:
         std::function<float()> tickRemainder;
         // The local user's id (0 before it is known).
         std::function<std::uint64_t()> localUserId;
+        // How the animated character loads its renderables; no loader: no model.
+        std::function<AnimatedMesh::Services()> meshServices;
+        // The audio events of the character's sounds; empty leaves them silent.
+        AnimatedCharacterSound::CreateEvent createSound;
+        // Whether the developer's rag-doll rebuild key is held (a "-dev" session only).
+        std::function<bool()> rebuildRagDollHeld;
     };
     static void setDefaultServices(Services services);
     // The game's own services; their camera is the one the play state shows through (see
@@ -91,9 +102,11 @@ public:
 
     // Makes the state fresh: no animations, no events, a new name tag.
     void initialize();
-    // An empty pointer lets go of the character (removal).
+    // The drawn model, made before the character is set; its sounds are created with it.
+    void createAnimatedCharacter();
+    // An empty pointer lets go of the character (removal). A character builds the model.
     void setCharacterData(const std::shared_ptr<Character>& character);
-    // The character must have been let go first; the name tag goes.
+    // The character must have been let go first; the rag doll, the model and the name tag go.
     void shutdown();
     const std::shared_ptr<Character>& getCharacter() const { return m_character; }
 
@@ -102,6 +115,8 @@ public:
     void synchronizedUpdate(float dt);
     void onTicks(std::uint32_t tickCount);
     void preRender(float dt, bool grounded, bool crouching, const btVector3& position, const btVector3& velocity);
+    // After each client physics step: the rag doll, while there is one, follows the seat.
+    void followSeat();
     const Locomotion& getLocomotion() const { return m_locomotion; }
     void rebuildNameTag();
 
@@ -111,6 +126,13 @@ public:
     static btVector3 drawnPosition(const Character& character, std::uint32_t ticksThisFrame, float tickRemainder);
     // The surface index of the material under the character's feet, -1 when unknown.
     static std::int32_t groundMaterial(const Character& character);
+
+    const std::shared_ptr<AnimatedCharacter>& getAnimatedCharacter() const { return m_animatedCharacter; }
+    std::shared_ptr<ThirdPersonAnimation> getThirdPersonAnimation() const;
+    // The rag doll while the character sits; empty otherwise.
+    std::shared_ptr<RagDoll2> getRagDoll() const;
+    bool isCrouching() const;
+    bool isSprinting() const;
 
     AnimationState& animationState() { return m_animation; }
     const AnimationState& animationState() const { return m_animation; }
@@ -134,9 +156,14 @@ private:
     MyGUI::Gui* gui() const { return m_services.gui ? m_services.gui() : nullptr; }
     void moveRayObject();
     void updateNameTag();
+    void updateSeat();
+    bool hipsPosition(glm::vec3& position) const;
 
     Services m_services;
     std::shared_ptr<Character> m_character;
+    std::shared_ptr<AnimatedCharacter> m_animatedCharacter;
+    // The rag doll the animated character made through our factory, as its own type.
+    std::weak_ptr<RagDoll2> m_ragDoll;
     AnimationState m_animation;
     Locomotion m_locomotion;
     ModelPose m_pose;
