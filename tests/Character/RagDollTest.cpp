@@ -6,6 +6,9 @@
 #include <fstream>
 #include <memory>
 
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -523,6 +526,76 @@ TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
         const glm::vec3 bone = origin(m_mesh->getSkeleton()->getBone(b)->matrix);
         EXPECT_TRUE(std::isfinite(bone.x) && std::isfinite(bone.y) && std::isfinite(bone.z));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own rag doll against the game's own rig: every body on its joint, every seat point
+// naming a body.
+TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
+{
+    testsupport::RecordingConsole console;
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFile(std::string(VORLIX_DATA_DIR) + "/Data/Character/Char_Male/Animations/char_male_tp.dae", aiProcess_Triangulate);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    std::map<std::string, std::uint32_t> boneIndices;
+    const aiMesh& mesh = *scene->mMeshes[0];
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) boneIndices.emplace(mesh.mBones[b]->mName.C_Str(), b);
+    MCO data;
+    ASSERT_TRUE(SkeletonResource::importSkeleton(data, *scene, boneIndices));
+    std::unique_ptr<SkeletonResource> rig = SkeletonResource::create(data);
+    ASSERT_TRUE(rig);
+
+    rend::RenderableProcessor processor{nullptr, 0};
+    ResourceManager resources{0};
+    AnimatedMesh::Services services;
+    services.processor = &processor;
+    services.resources = &resources;
+    services.loadRenderable = [&rig](const std::string&, const AnimatedMesh::LoadOptions&) {
+        auto renderable = std::make_shared<rend::Renderable>(false, 1, 1);
+        renderable->m_lods[0].skeleton = rig.get();
+        return renderable;
+    };
+    auto character = std::make_shared<AnimatedMesh>(services);
+    ASSERT_TRUE(character->setBaseRenderable("", "base", "", 0x82, true));
+    character->getSkeleton()->updateAnimations(glm::mat4(1.0f));
+
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
+    DirectoryManager* previous = g_vorlixDirectoryManager;
+    g_vorlixDirectoryManager = &directories;
+    // The character's rest orientation: a quarter turn about x, then a half turn about z.
+    Transform rest;
+    rest.setRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1)) * glm::angleAxis(3.14159265f / 2, glm::vec3(1, 0, 0)));
+
+    std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
+    Json::Value parts;
+    shapeSet >> parts;
+    for (const bool male : {true, false}) {
+        SCOPED_TRACE(male ? "male" : "female");
+        RagDoll2 ragDoll([](std::int32_t, RagDoll2::SeatState& state) { state = {}; }, [] { return nullptr; });
+        ragDoll.load(character, rest, "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", male, 1);
+        EXPECT_EQ(ragDoll.getBodies().size(), 14u);
+        for (const RagDollBody& body : ragDoll.getBodies()) {
+            SCOPED_TRACE(body.name);
+            EXPECT_LT(body.boneInBody.getOrigin().length(), 1e-3f);
+        }
+        int seats = 0;
+        for (const Json::Value& part : parts["partList"]) {
+            const Json::Value& seat = part.isMember("seat") ? part["seat"] : part["steering"];
+            if (!seat.isObject()) continue;
+            ++seats;
+            EXPECT_EQ(seat["ragdollFile"].asString(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json");
+            EXPECT_GE(seat["bones"].size(), 1u);
+            for (const Json::Value& bone : seat["bones"]) EXPECT_NE(ragDoll.findBody(bone["name"].asString()), nullptr) << bone;
+        }
+        EXPECT_EQ(seats, 2);
+    }
+    EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
+    g_vorlixDirectoryManager = previous;
 }
 
 }  // namespace
