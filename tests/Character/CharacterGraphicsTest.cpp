@@ -1,8 +1,19 @@
 // Where a character is drawn between ticks, where its model and ray-test object go, and what a
 // frame with or without ticks changes.
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "CharacterRig.h"
 #include "ObjectModel/RegistryTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Interactables/SeatController.h"
+#include "game/Character/AnimatedCharacter.h"
+#include "game/Character/RagDoll.h"
+#include "game/ObjectModel/GameObjectManager.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "game/ObjectModel/CharacterGraphics.h"
@@ -101,6 +112,95 @@ TEST_F(CharacterGraphicsTest, WindAndSurfaceChangeOnlyInFramesWithTicks)
         EXPECT_EQ(shown->getSurface(), 0);
     }
     shown->setCharacterData(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A character sitting down in a seat of a static body, and getting up again: the rag doll of
+// the seat's file is made the first frame it sits, pinned to the seat's shape, and goes when it
+// stands.
+TEST(CharacterGraphicsSeat, TheRagDollHangsInTheSeatWhileTheCharacterSits)
+{
+    testsupport::RecordingConsole console;
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder / "Data/Character");
+    std::ofstream(folder / "Data/Character/doll.json") << R"({"male": {"ragdoll": [
+        {"name": "Hips", "bone": "Hips", "offset": {"z": 1}, "shape": {"sphere": {}}},
+        {"name": "Head", "parent": "Hips", "bone": "Head", "offset": {"z": 6}, "shape": {"sphere": {}}}]}})";
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", folder / "Data");
+    DirectoryManager* previousDirectories = g_vorlixDirectoryManager;
+    g_vorlixDirectoryManager = &directories;
+
+    registrytest::ServerSession session{false};
+    session.registry.reset();
+    session.registry = std::make_unique<GameObjectManager>();
+    auto body = session.registry->createStaticBody(registrytest::at(0, 0, 0), 0);
+    auto part = session.part({4, 0, 0}, {1, 1, 1});
+    session.registry->attachShapeToBody(part, body, true);
+    auto seat = std::make_shared<SeatController>(40);
+    seat->setSelf(seat);
+    Json::Value definition;
+    definition["ragdollFile"] = "$GAME_DATA/Character/doll.json";
+    ASSERT_TRUE(seat->loadDefinition(definition));
+    part->setController(seat);
+    ASSERT_TRUE(session.registry->addController(seat));
+
+    auto character = std::make_shared<Character>(3, 0, kOtherUser, btVector3(0, 0, 1));
+    character->setSelf(character);
+    character->initialize();
+    ASSERT_TRUE(character->setCustomization("char_male"));
+
+    characterrig::Rig rig;
+    CharacterGraphics::Services services;
+    services.meshServices = [&rig] { return rig.services(); };
+    services.ticksThisFrame = [] { return 1u; };
+    services.tickRemainder = [] { return 0.0f; };
+    CharacterGraphics graphics(services);
+    graphics.initialize();
+    graphics.createAnimatedCharacter();
+    graphics.setCharacterData(character);
+    AnimatedCharacter& animated = *graphics.getAnimatedCharacter();
+    ASSERT_NE(animated.shared->mesh, nullptr);
+    ASSERT_NE(animated.shared->mesh->getSkeleton(), nullptr);
+
+    graphics.synchronizedUpdate(0.016f);
+    EXPECT_EQ(graphics.getRagDoll(), nullptr);
+    EXPECT_FALSE(animated.shared->ragDollActive);
+
+    ASSERT_TRUE(character->setSeatController(seat));
+    ASSERT_TRUE(character->isSeated());
+    animated.equippedItem.instanceId = 7;
+    graphics.synchronizedUpdate(0.016f);
+    const std::shared_ptr<RagDoll2> ragDoll = graphics.getRagDoll();
+    ASSERT_NE(ragDoll, nullptr);
+    EXPECT_TRUE(animated.shared->ragDollActive);
+    EXPECT_EQ(animated.ragDollName, "$GAME_DATA/Character/doll.json");
+    EXPECT_TRUE(animated.ragDollMale);
+    EXPECT_EQ(ragDoll->getHostShapeId(), part->getId());
+    EXPECT_EQ(ragDoll->getBodies().size(), 2u);
+    // The model waits at the origin, unturned and empty-handed: the rag doll places its bones.
+    EXPECT_EQ(animated.position, glm::vec3(0.0f));
+    EXPECT_EQ(animated.yaw, 0.0f);
+    EXPECT_EQ(animated.equippedItem, ItemData{});
+
+    // The next frame keeps the same rag doll.
+    graphics.synchronizedUpdate(0.016f);
+    EXPECT_EQ(graphics.getRagDoll(), ragDoll);
+
+    character->setSeatController(nullptr);
+    graphics.synchronizedUpdate(0.016f);
+    EXPECT_EQ(graphics.getRagDoll(), nullptr);
+    EXPECT_EQ(animated.getRagDoll(), nullptr);
+    EXPECT_FALSE(animated.shared->ragDollActive);
+    EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
+
+    graphics.setCharacterData(nullptr);
+    graphics.shutdown();
+    EXPECT_EQ(graphics.getAnimatedCharacter(), nullptr);
+    g_vorlixDirectoryManager = previousDirectories;
 }
 
 }  // namespace
