@@ -51,12 +51,18 @@ CharacterNameTag::Placement CharacterNameTag::place(const Camera& camera, const 
 
 CharacterNameTag::~CharacterNameTag() { destroy(); }
 
+MyGUI::TextBox* CharacterNameTag::widget() const
+{
+    return m_widget != nullptr && MyGUI::Gui::getInstancePtr() == m_gui ? m_widget : nullptr;
+}
+
 void CharacterNameTag::create(MyGUI::Gui* gui, Overlay overlay)
 {
     destroy();
     m_overlay = std::move(overlay);
     ++m_builds;
     if (gui == nullptr) return;
+    m_gui = gui;
     m_widget = gui->createWidget<MyGUI::TextBox>("VDTextBox_NoBackground", MyGUI::IntCoord(0, 0, 150, 15), MyGUI::Align::Default,
                                                  "Wallpaper", "");
     m_widget->setFontName("PlayerName");
@@ -68,30 +74,33 @@ void CharacterNameTag::create(MyGUI::Gui* gui, Overlay overlay)
 
 void CharacterNameTag::destroy()
 {
-    if (m_widget == nullptr) return;
-    if (m_overlay.remove) m_overlay.remove(m_widget);
-    m_widget->setVisible(false);
-    MyGUI::WidgetManager::getInstance().destroyWidget(m_widget);
+    MyGUI::TextBox* tag = widget();
     m_widget = nullptr;
+    m_gui = nullptr;
+    if (tag == nullptr) return;
+    if (m_overlay.remove) m_overlay.remove(tag);
+    tag->setVisible(false);
+    MyGUI::WidgetManager::getInstance().destroyWidget(tag);
 }
 
 void CharacterNameTag::hide()
 {
-    if (m_widget != nullptr) m_widget->setVisible(false);
+    if (MyGUI::TextBox* tag = widget()) tag->setVisible(false);
 }
 
 void CharacterNameTag::show(const Placement& placement, const std::string& playerName)
 {
-    if (m_widget == nullptr) return;
+    MyGUI::TextBox* const tag = widget();
+    if (tag == nullptr) return;
     if (!placement.shown) {
         hide();
         return;
     }
-    m_widget->setCaption(MyGUI::UString(caption(playerName)));
-    m_widget->setFontHeight(placement.fontHeight);
-    m_widget->setAlpha(placement.alpha);
-    const MyGUI::IntSize size = m_widget->getTextSize();
-    m_widget->setSize(size);
-    m_widget->setPosition(int(placement.x - float(size.width) * 0.5f), int(placement.y - float(size.height) * 0.5f));
-    m_widget->setVisible(true);
+    tag->setCaption(MyGUI::UString(caption(playerName)));
+    tag->setFontHeight(placement.fontHeight);
+    tag->setAlpha(placement.alpha);
+    const MyGUI::IntSize size = tag->getTextSize();
+    tag->setSize(size);
+    tag->setPosition(int(placement.x - float(size.width) * 0.5f), int(placement.y - float(size.height) * 0.5f));
+    tag->setVisible(true);
 }

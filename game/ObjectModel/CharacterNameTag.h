@@ -72,10 +72,15 @@ public:
     void hide();
     void show(const Placement& placement, const std::string& playerName);
 
-    MyGUI::TextBox* getWidget() const { return m_widget; }
+    MyGUI::TextBox* getWidget() const { return widget(); }
     std::uint32_t getBuilds() const { return m_builds; }
 
 private:
+    // The widget, while the GUI that made it still runs: a GUI that was shut down took its
+    // widgets with it.
+    MyGUI::TextBox* widget() const;
+
+    MyGUI::Gui* m_gui = nullptr;
     MyGUI::TextBox* m_widget = nullptr;
     Overlay m_overlay;
     std::uint32_t m_builds = 0;

@@ -131,8 +131,6 @@ TEST(CharacterGraphicsSeat, TheRagDollHangsInTheSeatWhileTheCharacterSits)
         {"name": "Head", "parent": "Hips", "bone": "Head", "offset": {"z": 6}, "shape": {"sphere": {}}}]}})";
     DirectoryManager directories;
     directories.addPathVariable("$GAME_DATA", folder / "Data");
-    DirectoryManager* previousDirectories = g_vorlixDirectoryManager;
-    g_vorlixDirectoryManager = &directories;
 
     registrytest::ServerSession session{false};
     session.registry.reset();
@@ -200,7 +198,6 @@ TEST(CharacterGraphicsSeat, TheRagDollHangsInTheSeatWhileTheCharacterSits)
     graphics.setCharacterData(nullptr);
     graphics.shutdown();
     EXPECT_EQ(graphics.getAnimatedCharacter(), nullptr);
-    g_vorlixDirectoryManager = previousDirectories;
 }
 
 }  // namespace

@@ -86,10 +86,9 @@ protected:
         ASSERT_NE(m_mesh->getSkeleton(), nullptr);
         m_mesh->getSkeleton()->updateAnimations(glm::mat4(1.0f));
 
-        m_previousDirectories = g_vorlixDirectoryManager;
+        // The directory manager is the process's own while it lives.
         m_directories.addPathVariable("$GAME_DATA", m_folder / "Data");
         m_directories.addPathVariable("$MOD_9", m_folder / "Mods/9");
-        g_vorlixDirectoryManager = &m_directories;
         fs::create_directories(m_folder / "Data/Character");
         fs::create_directories(m_folder / "Mods/9");
         fs::copy_file(kFixture, m_folder / "Data/Character/seated.json");
@@ -105,7 +104,6 @@ protected:
     void TearDown() override
     {
         m_ragDoll.reset();
-        g_vorlixDirectoryManager = m_previousDirectories;
     }
 
     AnimatedMesh::Services services()
@@ -163,7 +161,6 @@ protected:
     testsupport::RecordingConsole m_console;
     testsupport::TempFolder m_folder;
     DirectoryManager m_directories;
-    DirectoryManager* m_previousDirectories = nullptr;
     std::unique_ptr<SkeletonResource> m_rig;
     rend::RenderableProcessor m_processor{nullptr, 0};
     ResourceManager m_resources{0};
@@ -565,8 +562,6 @@ TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
 
     DirectoryManager directories;
     directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
-    DirectoryManager* previous = g_vorlixDirectoryManager;
-    g_vorlixDirectoryManager = &directories;
     // The character's rest orientation: a quarter turn about x, then a half turn about z.
     Transform rest;
     rest.setRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1)) * glm::angleAxis(3.14159265f / 2, glm::vec3(1, 0, 0)));
@@ -595,7 +590,6 @@ TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
         EXPECT_EQ(seats, 2);
     }
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
-    g_vorlixDirectoryManager = previous;
 }
 
 }  // namespace
