@@ -44,6 +44,7 @@ public:
     const btVector3& getVelocity() const { return m_velocity; }
     const btVector3& getGroundVelocity() const { return m_groundVelocity; }
     const btCollisionObject* getGroundObject() const { return m_groundObject; }
+    const btVector3& getGroundPoint() const { return m_groundPoint; }
     bool isOnGroundContact() const { return m_onGround; }
 
     static constexpr float kJumpSpeed = 7.0f;

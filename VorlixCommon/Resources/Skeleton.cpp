@@ -181,6 +181,8 @@ ManualSkeletonAnimation& Skeleton::getManualAnimation()
     return *m_manual;
 }
 
+void Skeleton::releaseManualAnimation() { m_manual.reset(); }
+
 void Skeleton::updateReferencePose(Bone& bone)
 {
     bool found = false;

@@ -59,6 +59,8 @@ public:
     // Created on first request; the skeleton owns it.
     ManualSkeletonAnimation& getManualAnimation();
     ManualSkeletonAnimation* manualAnimation() const { return m_manual.get(); }
+    // Destroys the manual animation; the next request makes a fresh one.
+    void releaseManualAnimation();
 
     void updateAnimations(const glm::mat4& ownerMatrix);
     glm::mat4 calculateBoneTransform(Bone& bone);

@@ -70,6 +70,9 @@ Vorlix::~Vorlix()
     std::fprintf(stderr, "Total allocations made : %d \nCurrent Allocations left : %d \n", g_allocationsMade.load(),
                  g_allocationsLive.load());
     m_audioManager.reset();
+    // The GUI reads this program's settings and folders: it must not outlive them. It goes while
+    // the GL context still lives (nothing happens when shutdown already destroyed it).
+    destroyApplicationGui();
     m_renderStateManager.reset();
     m_keyBindings.reset();
     m_inputLogger.reset();

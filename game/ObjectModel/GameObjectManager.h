@@ -95,6 +95,9 @@ public:
     std::int32_t getVisibleWorld() const { return m_visibleWorldId; }
     void preRender(float dt);
     void rebuildNameTags();
+    // After each client physics step: the rag dolls of other players' seated characters follow
+    // their seats (the local player moves its own).
+    void followRagDolls();
     std::shared_ptr<CharacterGraphics> getCharacterGraphics(std::int32_t characterId) const;
     std::shared_ptr<LiftGraphics> getLiftGraphics(std::int32_t liftId) const;
     // The lift platform is drawn moving at its own speed: 6.5 levels per second.

@@ -55,6 +55,7 @@ std::shared_ptr<CharacterGraphics> GameObjectManager::createCharacterGraphics(co
 {
     const auto [entry, inserted] = m_characterGraphicsMap.emplace(character->getId(), std::make_shared<CharacterGraphics>());
     entry->second->initialize();
+    entry->second->createAnimatedCharacter();
     entry->second->setCharacterData(character);
     if (!inserted) assertFailed("p.second == true", "GameObjectManager", __LINE__);
     return entry->second;
@@ -169,6 +170,12 @@ void GameObjectManager::preRender(float dt)
         graphics->preRender(dt, grounded, character->isCrouching(), character->getPosition(), character->getVelocity());
     }
     for (const auto& [id, graphics] : m_liftGraphicsMap) graphics->preRender(dt);
+}
+
+void GameObjectManager::followRagDolls()
+{
+    for (const auto& [id, graphics] : m_characterGraphicsMap)
+        if (isRemote(*graphics)) graphics->followSeat();
 }
 
 void GameObjectManager::rebuildNameTags()

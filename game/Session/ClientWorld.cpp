@@ -235,8 +235,10 @@ void ClientWorld::onWorldPreTick(std::uint32_t tickIndex)
 
 void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
 {
-    if (g_vorlixGameObjectManager != nullptr)
+    if (g_vorlixGameObjectManager != nullptr) {
         g_vorlixGameObjectManager->updateJoints(tickIndex);
+        g_vorlixGameObjectManager->followRagDolls();
+    }
 }
 
 void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}

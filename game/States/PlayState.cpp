@@ -10,7 +10,10 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Framework/FileCache.h"
+#include <glm/gtc/type_ptr.hpp>
+
 #include "game/Application/SessionExceptions.h"
+#include "game/ObjectModel/CharacterGraphics.h"
 #include "game/Application/SubsystemFactory.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
@@ -31,6 +34,7 @@ PlayState::PlayState(GameStartupParams* pGameStartupParams)
 
 PlayState::~PlayState()
 {
+    CharacterGraphics::setCameraSource(nullptr);
     m_fileCache.reset();
     m_gameInstance.reset();
     m_pNetworkClient.reset();
@@ -314,10 +318,20 @@ LoadStepResult PlayState::runLoadActions()
 void PlayState::enter()
 {
     if (m_gameInstance) m_gameInstance->showWelcomeMessage();
+    // Name tags are placed through the camera the world is drawn with.
+    CharacterGraphics::setCameraSource([this](CharacterNameTag::Camera& camera) {
+        if (!m_gameInstance || m_gameInstance->myPlayer() == nullptr || m_iWidth <= 0 || m_iHeight <= 0) return false;
+        camera.view = glm::make_mat4(getViewMatrix().m.data());
+        camera.projection = glm::make_mat4(getProjectionMatrix().m.data());
+        camera.viewWidth = float(m_iWidth);
+        camera.viewHeight = float(m_iHeight);
+        return true;
+    });
 }
 
 void PlayState::leave()
 {
+    CharacterGraphics::setCameraSource(nullptr);
     m_connectionTimer.stop();
     m_stallTimer.stop();
     m_fLastProgress = -1.0f;

@@ -103,6 +103,8 @@ public:
     const std::shared_ptr<CharacterController>& getController() const { return m_controller; }
     const btVector3& getPosition() const { return m_position; }
     const btVector3& getVelocity() const { return m_velocity; }
+    // Where the character is drawn while seated: the seat's centre as the frame shows it.
+    const btVector3& getSeatPosition() const { return m_seatPosition; }
     std::uint16_t getWorldId() const { return m_uWorldId; }
     std::uint64_t getOwnerId() const { return m_ownerId; }
     bool isOnGround() const { return m_onGround; }

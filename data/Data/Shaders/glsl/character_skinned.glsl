@@ -4,7 +4,8 @@
 // per model, skinned by up to four bones a vertex. CB_BONES holds the model's skinning matrices
 // in the order of its own bone binds (the vertex's blend indices name them); CB_COLOR is the
 // model's tint, multiplied into the vertex colour. CB_WORLD places the model. GBUFFER writes
-// colour, view-space normal and material; SHADOW_PASS draws depth only.
+// colour, view-space normal and material; SHADOW_PASS draws depth only; UNSKINNED ignores the
+// bones (the benchmark's reference).
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -35,6 +36,10 @@ layout(location = 1) out vec4 vColour;
 
 mat4 skinMatrix()
 {
+#ifdef UNSKINNED
+    // The bind pose without the bone work, for measuring what skinning costs.
+    return mat4(1.0);
+#endif
     mat4 skin = mat4(0.0);
     for (int i = 0; i < 4; ++i) {
         int index = clamp(int(inBoneIndices[i]), 0, MAX_SKIN_BONES - 1);

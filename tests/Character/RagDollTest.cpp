@@ -1,0 +1,595 @@
+// The seated character's rag doll: bodies and constraints built from a definition file against a
+// small rig, refusals of bad definitions and of paths outside the game data, the seat pinning,
+// the drawn prediction and the pose written back into the skeleton.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Interactables/SeatController.h"
+#include "VorlixCommon/Resources/AnimatedMesh.h"
+#include "VorlixCommon/Resources/MCO.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Resources/Skeleton.h"
+#include "VorlixCommon/Resources/SkeletonAnimation.h"
+#include "VorlixCommon/Resources/SkeletonResource.h"
+#include "VorlixCommon/renderer/RenderableProcessor.h"
+#include "game/Character/RagDoll.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixture = std::string(VORLIX_TEST_FIXTURES) + "/ragdoll/seated.json";
+constexpr float kPi = 3.14159265f;
+
+glm::mat4 at(float x, float y, float z) { return glm::translate(glm::mat4(1.0f), {x, y, z}); }
+
+// Hips at (0, 0, 4) with the spine and head above it and the left leg below, in model units.
+MCO rigData()
+{
+    MCO data;
+    data.nodes = {{"jnt_hips", at(0, 0, 4), 2},     {"jnt_spine1", at(0, 0, 1), 1},  {"jnt_head", at(0, 0, 2), 0},
+                  {"jnt_left_upleg", at(1, 0, -0.5f), 1}, {"jnt_left_leg", at(0, 0, -2), 0}};
+    for (const auto& node : data.nodes) data.boneBinds.push_back({node.name, glm::mat4(1.0f)});
+    return data;
+}
+
+glm::vec3 origin(const glm::mat4& m) { return glm::vec3(m[3]); }
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+void expectNear(const btVector3& actual, const btVector3& expected, float tolerance = 1e-4f)
+{
+    expectNear(glm::vec3(actual.x(), actual.y(), actual.z()), glm::vec3(expected.x(), expected.y(), expected.z()), tolerance);
+}
+
+std::vector<std::string> bodyNames(const RagDoll2& ragDoll)
+{
+    std::vector<std::string> names;
+    for (const RagDollBody& body : ragDoll.getBodies()) names.push_back(body.name);
+    return names;
+}
+
+// A plain dynamics world with nothing in it but what the rag doll adds.
+struct TestWorld {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+class RagDollTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_rig = SkeletonResource::create(rigData());
+        ASSERT_TRUE(m_rig);
+        m_mesh = std::make_unique<AnimatedMesh>(services());
+        ASSERT_TRUE(m_mesh->setBaseRenderable("rig", "rig", "", 0x3, true));
+        ASSERT_NE(m_mesh->getSkeleton(), nullptr);
+        m_mesh->getSkeleton()->updateAnimations(glm::mat4(1.0f));
+
+        // The directory manager is the process's own while it lives.
+        m_directories.addPathVariable("$GAME_DATA", m_folder / "Data");
+        m_directories.addPathVariable("$MOD_9", m_folder / "Mods/9");
+        fs::create_directories(m_folder / "Data/Character");
+        fs::create_directories(m_folder / "Mods/9");
+        fs::copy_file(kFixture, m_folder / "Data/Character/seated.json");
+
+        m_seat = std::make_shared<SeatController>(77);
+        Json::Value definition;
+        std::istringstream(R"({"bones": [{"name": "Hips", "offset": {"x": 0, "y": 0, "z": 0}},
+                                          {"name": "LeftLeg", "offset": {"x": 4, "y": 2, "z": 0}, "freeRotation": true}]})") >>
+            definition;
+        ASSERT_TRUE(m_seat->loadDefinition(definition));
+    }
+
+    void TearDown() override
+    {
+        m_ragDoll.reset();
+    }
+
+    AnimatedMesh::Services services()
+    {
+        AnimatedMesh::Services out;
+        out.processor = &m_processor;
+        out.resources = &m_resources;
+        out.loadRenderable = [this](const std::string&, const AnimatedMesh::LoadOptions&) {
+            auto renderable = std::make_shared<rend::Renderable>(false, 1, 1);
+            renderable->m_lods[0].skeleton = m_rig.get();
+            return renderable;
+        };
+        return out;
+    }
+
+    // The seat lookup the rag doll sees: the seat's shape, while `shapeExists`, at m_seatFrame.
+    RagDoll2::SeatLookup seatLookup()
+    {
+        return [this](std::int32_t shapeId, RagDoll2::SeatState& state) {
+            state = RagDoll2::SeatState{};
+            ++m_lookups;
+            if (shapeId != kSeatShape || !m_shapeExists) return;
+            state.shapeExists = true;
+            state.frameKnown = m_frameKnown;
+            state.shapeWorld = m_seatFrame;
+            state.linearVelocity = btVector3(1, 2, 3);
+            state.angularVelocity = btVector3(0, 0, 0.5f);
+            state.seat = m_seat;
+        };
+    }
+
+    RagDoll2& load(const std::string& path, bool male = true, const std::string& content = {})
+    {
+        m_ragDoll = std::make_unique<RagDoll2>(seatLookup());
+        Transform rest;
+        m_ragDoll->load(m_mesh.get(), rest, path, male, kSeatShape, content);
+        return *m_ragDoll;
+    }
+
+    void writeDefinition(const std::string& relative, const std::string& text) const
+    {
+        std::ofstream(m_folder / relative, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> out;
+        for (const auto& line : m_console.lines())
+            if (line.flags & 0x80000000u) out.push_back(line.text);
+        return out;
+    }
+
+    static constexpr std::int32_t kSeatShape = 12;
+
+    testsupport::RecordingConsole m_console;
+    testsupport::TempFolder m_folder;
+    DirectoryManager m_directories;
+    std::unique_ptr<SkeletonResource> m_rig;
+    rend::RenderableProcessor m_processor{nullptr, 0};
+    ResourceManager m_resources{0};
+    std::unique_ptr<AnimatedMesh> m_mesh;
+    std::shared_ptr<SeatController> m_seat;
+    // Declared before the rag doll: a rag doll still in the world leaves it before it goes.
+    TestWorld m_world;
+    std::unique_ptr<RagDoll2> m_ragDoll;
+    btTransform m_seatFrame{btMatrix3x3::getIdentity(), btVector3(10, 0, 2)};
+    bool m_shapeExists = true;
+    bool m_frameKnown = true;
+    int m_lookups = 0;
+};
+
+TEST_F(RagDollTest, BuildsBodiesAndConstraintsFromTheDefinition)
+{
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    EXPECT_TRUE(errors().empty()) << m_console.dump();
+    ASSERT_EQ(bodyNames(ragDoll), (std::vector<std::string>{"Hips", "Spine", "Head", "LeftUpLeg", "LeftLeg"}));
+
+    struct Expected {
+        std::int32_t parent;
+        float radius;
+        const char* bone;
+        bool constrained;
+    };
+    const std::vector<Expected> expected = {{-1, 0.25f, "jnt_hips", false},
+                                            {0, 0.2f, "jnt_spine1", true},
+                                            {1, 0.125f, "jnt_head", true},  // radius defaults to 0.5
+                                            {-1, 0.15f, "jnt_left_upleg", false},
+                                            {3, 0.125f, "jnt_left_leg", true}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(ragDoll.getBodies()[i].name);
+        const RagDollBody& body = ragDoll.getBodies()[i];
+        EXPECT_EQ(body.parentIndex, expected[i].parent);
+        EXPECT_FLOAT_EQ(body.shape->getRadius(), expected[i].radius);
+        ASSERT_NE(body.bone, nullptr);
+        EXPECT_EQ(body.bone->node->name, expected[i].bone);
+        EXPECT_EQ(body.constraint != nullptr, expected[i].constrained);
+        EXPECT_FLOAT_EQ(body.rigidBody->getLinearDamping(), 0.01f);
+        EXPECT_FLOAT_EQ(body.rigidBody->getAngularDamping(), 0.3f);
+        EXPECT_EQ(body.rigidBody->getActivationState(), DISABLE_DEACTIVATION);
+        // Roots do not turn by themselves; the others have the inertia of their sphere.
+        const bool root = expected[i].parent < 0;
+        EXPECT_EQ(body.rigidBody->getInvInertiaDiagLocal().isZero(), root);
+        EXPECT_EQ((body.rigidBody->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT) != 0, root);
+    }
+    // Offsets are model units; the bodies start at them in physics units.
+    expectNear(ragDoll.getBodies()[4].offset, btVector3(0.25f, 0, 0.375f));
+    EXPECT_FLOAT_EQ(ragDoll.getBodies()[0].rigidBody->getInvMass(), 0.2f);
+
+    // Angles are degrees in the file.
+    const btConeTwistConstraint& spine = *ragDoll.getBodies()[1].constraint;
+    EXPECT_NEAR(spine.getSwingSpan1(), kPi / 2, 1e-4f);
+    EXPECT_NEAR(spine.getSwingSpan2(), kPi / 4, 1e-4f);
+    EXPECT_NEAR(spine.getTwistSpan(), kPi / 6, 1e-4f);
+    EXPECT_FLOAT_EQ(spine.getParam(BT_CONSTRAINT_STOP_CFM, 3), 0.001f);
+    EXPECT_FLOAT_EQ(spine.getParam(BT_CONSTRAINT_STOP_ERP, 0), 0.4f);
+    // The joint pivot is the bone: in the spine's frame at its own centre, in the hips' frame
+    // one model unit (0.25) above theirs.
+    expectNear(spine.getFrameOffsetA().getOrigin(), btVector3(0, 0, 0));
+    expectNear(spine.getFrameOffsetB().getOrigin(), btVector3(0, 0, 0.25f));
+    EXPECT_EQ(&spine.getRigidBodyB(), ragDoll.getBodies()[0].rigidBody.get());
+
+    EXPECT_EQ(ragDoll.findBody("LeftLeg"), &ragDoll.getBodies()[4]);
+    EXPECT_EQ(ragDoll.findBody("Chest"), nullptr);
+    EXPECT_EQ(ragDoll.findBody(""), nullptr);
+
+    RagDoll2& female = load("$GAME_DATA/Character/seated.json", false);
+    EXPECT_EQ(bodyNames(female), (std::vector<std::string>{"Hips"}));
+}
+
+TEST_F(RagDollTest, BadBodiesAreSkippedWithOneErrorEach)
+{
+    const std::string hips = R"({"name": "Hips", "bone": "Hips", "offset": {"z": 4}, "shape": {"sphere": {}}})";
+    const auto file = [&](const std::string& more) { return R"({"male": {"ragdoll": [)" + hips + more + "]}}"; };
+    const std::string spineJoint = R"("joint": {"coneTwist": {"boneDir": {"z": 1}, "centerDir": {"z": 1}, "frontDir": {"y": 1}}})";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> built;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"unknown parent", file(R"(, {"name": "Spine", "parent": "Chest", "bone": "Spine", "shape": {"sphere": {}}})"),
+         {"Hips"}, "unknown parent 'Chest'"},
+        {"parent defined later",
+         R"({"male": {"ragdoll": [{"name": "Spine", "parent": "Hips", "bone": "Spine", "shape": {"sphere": {}}}, )" + hips + "]}}",
+         {"Hips"}, "unknown parent 'Hips'"},
+        {"its own parent", R"({"male": {"ragdoll": [{"name": "Hips", "parent": "Hips", "bone": "Hips", "shape": {"sphere": {}}}]}})",
+         {}, "unknown parent 'Hips'"},
+        {"bone the rig lacks", file(R"(, {"name": "Chest", "parent": "Hips", "bone": "Chest", "shape": {"sphere": {}}})"),
+         {"Hips"}, "bone 'Chest'"},
+        {"no bone", file(R"(, {"name": "Spine", "parent": "Hips", "shape": {"sphere": {}}})"), {"Hips"}, "bone ''"},
+        {"no sphere", file(R"(, {"name": "Spine", "parent": "Hips", "bone": "Spine", "shape": {"box": {}}})"), {"Hips"},
+         "needs a sphere"},
+        {"negative radius", file(R"(, {"name": "Spine", "parent": "Hips", "bone": "Spine", "shape": {"sphere": {"radius": -1}}})"),
+         {"Hips"}, "needs a sphere"},
+        {"negative mass", file(R"(, {"name": "Spine", "parent": "Hips", "bone": "Spine", "mass": -3, "shape": {"sphere": {}}})"),
+         {"Hips"}, "needs a sphere"},
+        {"cone twist without directions",
+         file(R"(, {"name": "Spine", "parent": "Hips", "bone": "Spine", "shape": {"sphere": {}}, "joint": {"coneTwist": {}}})"),
+         {"Hips"}, "without usable directions"},
+        {"name twice", file(", " + hips), {"Hips"}, "defined twice"},
+        {"good joint after a bad body",
+         file(R"(, {"name": "Chest", "parent": "Hips", "bone": "Chest", "shape": {"sphere": {}}},
+                   {"name": "Spine", "parent": "Hips", "bone": "Spine", "shape": {"sphere": {}}, )" + spineJoint + "}"),
+         {"Hips", "Spine"}, "bone 'Chest'"},
+        {"not JSON", "{\"male\": [", {}, "Failed to parse file '$GAME_DATA/Character/bad.json':"},
+        {"no figure", R"({"female": {"ragdoll": []}})", {}, "no \"ragdoll\" list"},
+        {"empty file", "", {}, "Failed to open file: $GAME_DATA/Character/bad.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_console.clear();
+        writeDefinition("Data/Character/bad.json", c.text);
+        RagDoll2& ragDoll = load("$GAME_DATA/Character/bad.json");
+        EXPECT_EQ(bodyNames(ragDoll), c.built);
+        const std::vector<std::string> lines = errors();
+        ASSERT_EQ(lines.size(), 1u) << m_console.dump();
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        // Every operation runs over what was built.
+        TestWorld world;
+        ragDoll.addToWorld(&world.world);
+        world.world.stepSimulation(0.025f, 1, 0.025f);
+        ragDoll.followSeat();
+        ragDoll.predictTransforms(1, 0.01f);
+        ragDoll.applyToSkeleton();
+        ragDoll.removeFromWorld();
+        EXPECT_EQ(world.world.getNumCollisionObjects(), 0);
+    }
+}
+
+TEST_F(RagDollTest, PathsOutsideTheGameDataOrOwningContentAreRefused)
+{
+    fs::create_directories(m_folder / "Outside");
+    fs::copy_file(kFixture, m_folder / "Outside/seated.json");
+    fs::copy_file(kFixture, m_folder / "Mods/9/seated.json");
+    fs::create_symlink(m_folder / "Outside/seated.json", m_folder / "Data/Character/link.json");
+    fs::create_directory_symlink(m_folder / "Outside", m_folder / "Data/Character/linkedFolder");
+    struct Case {
+        std::string path;
+        std::string content;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"$GAME_DATA/Character/seated.json", "", true},
+        {"$MOD_9/seated.json", "$MOD_9", true},
+        {"$MOD_9/seated.json", "", false},
+        {"$GAME_DATA/../Outside/seated.json", "", false},
+        {"$GAME_DATA/Character/../../Outside/seated.json", "", false},
+        {m_folder / "Outside/seated.json", "", false},
+        {"$GAME_DATA/Character/link.json", "", false},
+        {"$GAME_DATA/Character/linkedFolder/seated.json", "", false},
+        {"$GAME_DATA\\..\\Outside\\seated.json", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_console.clear();
+        RagDoll2& ragDoll = load(c.path, true, c.content);
+        EXPECT_EQ(ragDoll.getBodies().size(), c.allowed ? 5u : 0u);
+        EXPECT_EQ(errors().size(), c.allowed ? 0u : 1u) << m_console.dump();
+    }
+}
+
+TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
+{
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    TestWorld& world = m_world;
+    ragDoll.addToWorld(&world.world);
+    EXPECT_TRUE(ragDoll.isInWorld());
+    EXPECT_EQ(world.world.getNumCollisionObjects(), 5);
+    EXPECT_EQ(world.world.getNumConstraints(), 3);
+    for (const RagDollBody& body : ragDoll.getBodies()) {
+        EXPECT_EQ(body.rigidBody->getBroadphaseHandle()->m_collisionFilterGroup, 0x40);
+        EXPECT_EQ(body.rigidBody->getBroadphaseHandle()->m_collisionFilterMask, 0x40);
+    }
+    ASSERT_NE(m_mesh->getSkeleton()->manualAnimation(), nullptr);
+    EXPECT_TRUE(m_mesh->getSkeleton()->manualAnimation()->enabled);
+
+    // Placed relative to the first body, the figure's up turned onto the seat's y.
+    struct Placed {
+        std::size_t body;
+        btVector3 origin;
+    };
+    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0.25f, 2}}, Placed{4, {9.75f, -0.625f, 2}}}) {
+        expectNear(ragDoll.getBodies()[p.body].rigidBody->getWorldTransform().getOrigin(), p.origin);
+        expectNear(ragDoll.getPredictedTransforms()[p.body].getOrigin(), p.origin);
+    }
+
+    ragDoll.removeFromWorld();
+    EXPECT_FALSE(ragDoll.isInWorld());
+    EXPECT_EQ(world.world.getNumCollisionObjects(), 0);
+    EXPECT_EQ(world.world.getNumConstraints(), 0);
+    EXPECT_EQ(m_mesh->getSkeleton()->manualAnimation(), nullptr);
+}
+
+TEST_F(RagDollTest, WithoutTheSeatsFrameTheBodiesKeepTheirRest)
+{
+    m_frameKnown = false;
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    TestWorld& world = m_world;
+    ragDoll.addToWorld(&world.world);
+    expectNear(ragDoll.getBodies()[1].rigidBody->getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+}
+
+TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
+{
+    struct Case {
+        const char* what;
+        bool shapeExists;
+        bool frameKnown;
+        bool pinned;
+        bool headPulled;
+    };
+    for (const Case& c : {Case{"seat in place", true, true, true, true}, Case{"seat body without proxy", true, false, false, true},
+                          Case{"seat gone", false, false, false, false}}) {
+        SCOPED_TRACE(c.what);
+        m_seatFrame = btTransform(btMatrix3x3::getIdentity(), btVector3(10, 0, 2));
+        RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+        TestWorld world;
+        ragDoll.addToWorld(&world.world);
+        const btTransform spineBefore = ragDoll.findBody("Spine")->rigidBody->getWorldTransform();
+        const btMatrix3x3 legBasis(btQuaternion(btVector3(0, 0, 1), 0.3f));
+        ragDoll.findBody("LeftLeg")->rigidBody->getWorldTransform().setBasis(legBasis);
+
+        m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), kPi / 2), btVector3(3, 4, 5));
+        m_shapeExists = c.shapeExists;
+        m_frameKnown = c.frameKnown;
+        ragDoll.followSeat();
+
+        const btRigidBody& hips = *ragDoll.findBody("Hips")->rigidBody;
+        const btRigidBody& leg = *ragDoll.findBody("LeftLeg")->rigidBody;
+        if (c.pinned) {
+            expectNear(hips.getWorldTransform().getOrigin(), btVector3(3, 4, 5));
+            // The seat's (x 0.25) offset (1, 0.5, 0) turned a quarter about z.
+            expectNear(leg.getWorldTransform().getOrigin(), btVector3(2.5f, 5, 5));
+            expectNear(hips.getLinearVelocity(), btVector3(1, 2, 3));
+            expectNear(hips.getAngularVelocity(), btVector3(0, 0, 0.5f));
+            // Free rotation keeps the body's own turn; the others take the seat's.
+            EXPECT_TRUE(leg.getWorldTransform().getBasis() == legBasis);
+            const btMatrix3x3 seated = m_seatFrame.getBasis() * btMatrix3x3(-1, 0, 0, 0, 0, 1, 0, 1, 0);
+            EXPECT_TRUE(hips.getWorldTransform().getBasis() == seated);
+        } else {
+            expectNear(hips.getWorldTransform().getOrigin(), btVector3(10, 0, 2));
+        }
+        // A body the seat does not name hangs from its constraint.
+        expectNear(ragDoll.findBody("Spine")->rigidBody->getWorldTransform().getOrigin(), spineBefore.getOrigin());
+        expectNear(ragDoll.findBody("Head")->rigidBody->getTotalForce(), c.headPulled ? btVector3(0, 0, 100) : btVector3(0, 0, 0));
+        m_ragDoll.reset();
+        m_shapeExists = true;
+        m_frameKnown = true;
+    }
+}
+
+TEST_F(RagDollTest, PredictionCarriesTheLastStepForwardByTheFramesTime)
+{
+    struct Case {
+        std::uint32_t ticks;
+        float remainder;
+        float dt;
+    };
+    const std::vector<Case> cases = {{0, 0.01f, -0.015f}, {1, 0.0f, 0.0f}, {2, 0.01f, 0.035f}, {1, 0.2f, 0.05f}, {0, 0.0f, -0.025f}};
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    btRigidBody& head = *ragDoll.findBody("Head")->rigidBody;
+    const btTransform start(btMatrix3x3::getIdentity(), btVector3(1, 2, 3));
+    head.setInterpolationWorldTransform(start);
+    head.setInterpolationLinearVelocity(btVector3(4, 0, -2));
+    head.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ticks << " ticks, remainder " << c.remainder);
+        ragDoll.predictTransforms(c.ticks, c.remainder);
+        expectNear(ragDoll.getPredictedTransforms()[2].getOrigin(), btVector3(1 + 4 * c.dt, 2, 3 - 2 * c.dt), 1e-5f);
+    }
+}
+
+TEST_F(RagDollTest, TheSkeletonTakesThePoseOfTheBodies)
+{
+    Skeleton& skeleton = *m_mesh->getSkeleton();
+    std::vector<glm::vec3> rest;
+    for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) rest.push_back(origin(skeleton.getBone(b)->matrix));
+
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    m_shapeExists = false;
+    TestWorld& world = m_world;
+    ragDoll.addToWorld(&world.world);
+
+    // At rest the pose is the rig's own.
+    ragDoll.predictTransforms(1, 0.0f);
+    ragDoll.applyToSkeleton();
+    skeleton.updateAnimations(glm::mat4(1.0f));
+    for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) {
+        SCOPED_TRACE(skeleton.getBone(b)->node->name);
+        expectNear(origin(skeleton.getBone(b)->matrix), rest[b]);
+    }
+
+    // The whole figure half a physics unit along x: every bone two model units along x.
+    for (const RagDollBody& body : ragDoll.getBodies()) {
+        btTransform moved = body.rigidBody->getWorldTransform();
+        moved.getOrigin() += btVector3(0.5f, 0, 0);
+        body.rigidBody->setInterpolationWorldTransform(moved);
+    }
+    ragDoll.predictTransforms(1, 0.0f);
+    ragDoll.applyToSkeleton();
+    skeleton.updateAnimations(glm::mat4(1.0f));
+    for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) {
+        SCOPED_TRACE(skeleton.getBone(b)->node->name);
+        expectNear(origin(skeleton.getBone(b)->matrix), rest[b] + glm::vec3(2, 0, 0));
+    }
+
+    // The head torn away from the spine comes back to half again its rest offset (2 units).
+    btTransform torn = ragDoll.findBody("Head")->rigidBody->getInterpolationWorldTransform();
+    torn.getOrigin() += btVector3(0, 0, 5);
+    ragDoll.findBody("Head")->rigidBody->setInterpolationWorldTransform(torn);
+    ragDoll.predictTransforms(1, 0.0f);
+    ragDoll.applyToSkeleton();
+    skeleton.updateAnimations(glm::mat4(1.0f));
+    const Skeleton::Bone& head = *skeleton.getBone("jnt_head");
+    const Skeleton::Bone& spine = *skeleton.getBone("jnt_spine1");
+    EXPECT_NEAR(glm::length(origin(head.matrix) - origin(spine.matrix)), 3.0f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
+{
+    // The seat's y axis (the figure's up) turned onto the world's z.
+    m_seatFrame = btTransform(btQuaternion(btVector3(1, 0, 0), kPi / 2), btVector3(0, 0, 3));
+    RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
+    TestWorld& world = m_world;
+    world.world.setGravity(btVector3(0, 0, -10));
+    ragDoll.addToWorld(&world.world);
+    const btVector3 hipsSeat = m_seatFrame(btVector3(0, 0, 0));
+    const btVector3 legSeat = m_seatFrame(btVector3(1, 0.5f, 0));
+    const auto distance = [&](const char* a, const char* b) {
+        return ragDoll.findBody(a)->rigidBody->getWorldTransform().getOrigin().distance(
+            ragDoll.findBody(b)->rigidBody->getWorldTransform().getOrigin());
+    };
+    for (int step = 0; step < 120; ++step) {
+        world.world.stepSimulation(0.025f, 1, 0.025f);
+        ragDoll.followSeat();
+    }
+    const auto placeOf = [&](const char* name) { return ragDoll.findBody(name)->rigidBody->getWorldTransform().getOrigin(); };
+    // Pinned where the seat says.
+    expectNear(placeOf("Hips"), hipsSeat, 1e-3f);
+    expectNear(placeOf("LeftLeg"), legSeat, 1e-3f);
+    // The spine and head hang on their joints, upright: the head is pulled up harder than it
+    // weighs. The joints give a little under that pull (0.25 and 0.5 at rest), never apart.
+    EXPECT_LT(distance("Spine", "Hips"), 0.5f);
+    EXPECT_LT(distance("Head", "Spine"), 0.75f);
+    EXPECT_GT(placeOf("Spine").z(), placeOf("Hips").z() + 0.15f);
+    EXPECT_GT(placeOf("Head").z(), placeOf("Spine").z() + 0.3f);
+
+    ragDoll.predictTransforms(1, 0.0f);
+    ragDoll.applyToSkeleton();
+    m_mesh->getSkeleton()->updateAnimations(glm::mat4(1.0f));
+    for (unsigned b = 0; b < m_mesh->getSkeleton()->getBoneCount(); ++b) {
+        const glm::vec3 bone = origin(m_mesh->getSkeleton()->getBone(b)->matrix);
+        EXPECT_TRUE(std::isfinite(bone.x) && std::isfinite(bone.y) && std::isfinite(bone.z));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own rag doll against the game's own rig: every body on its joint, every seat point
+// naming a body.
+TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
+{
+    testsupport::RecordingConsole console;
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFile(std::string(VORLIX_DATA_DIR) + "/Data/Character/Char_Male/Animations/char_male_tp.dae", aiProcess_Triangulate);
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    std::map<std::string, std::uint32_t> boneIndices;
+    const aiMesh& mesh = *scene->mMeshes[0];
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) boneIndices.emplace(mesh.mBones[b]->mName.C_Str(), b);
+    MCO data;
+    ASSERT_TRUE(SkeletonResource::importSkeleton(data, *scene, boneIndices));
+    std::unique_ptr<SkeletonResource> rig = SkeletonResource::create(data);
+    ASSERT_TRUE(rig);
+
+    rend::RenderableProcessor processor{nullptr, 0};
+    ResourceManager resources{0};
+    AnimatedMesh::Services services;
+    services.processor = &processor;
+    services.resources = &resources;
+    services.loadRenderable = [&rig](const std::string&, const AnimatedMesh::LoadOptions&) {
+        auto renderable = std::make_shared<rend::Renderable>(false, 1, 1);
+        renderable->m_lods[0].skeleton = rig.get();
+        return renderable;
+    };
+    auto character = std::make_shared<AnimatedMesh>(services);
+    ASSERT_TRUE(character->setBaseRenderable("", "base", "", 0x82, true));
+    character->getSkeleton()->updateAnimations(glm::mat4(1.0f));
+
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
+    // The character's rest orientation: a quarter turn about x, then a half turn about z.
+    Transform rest;
+    rest.setRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1)) * glm::angleAxis(3.14159265f / 2, glm::vec3(1, 0, 0)));
+
+    std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
+    Json::Value parts;
+    shapeSet >> parts;
+    for (const bool male : {true, false}) {
+        SCOPED_TRACE(male ? "male" : "female");
+        RagDoll2 ragDoll([](std::int32_t, RagDoll2::SeatState& state) { state = {}; }, [] { return nullptr; });
+        ragDoll.load(character, rest, "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", male, 1);
+        EXPECT_EQ(ragDoll.getBodies().size(), 14u);
+        for (const RagDollBody& body : ragDoll.getBodies()) {
+            SCOPED_TRACE(body.name);
+            EXPECT_LT(body.boneInBody.getOrigin().length(), 1e-3f);
+        }
+        int seats = 0;
+        for (const Json::Value& part : parts["partList"]) {
+            const Json::Value& seat = part.isMember("seat") ? part["seat"] : part["steering"];
+            if (!seat.isObject()) continue;
+            ++seats;
+            EXPECT_EQ(seat["ragdollFile"].asString(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json");
+            EXPECT_GE(seat["bones"].size(), 1u);
+            for (const Json::Value& bone : seat["bones"]) EXPECT_NE(ragDoll.findBody(bone["name"].asString()), nullptr) << bone;
+        }
+        EXPECT_EQ(seats, 2);
+    }
+    EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
+}
+
+}  // namespace
