@@ -13,7 +13,9 @@
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/SessionProjectileServices.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Requests/SessionRequestServices.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -63,7 +65,7 @@ std::shared_ptr<InventoryItemDescriptions> makeSubsystem<InventoryItemDescriptio
 template <>
 std::shared_ptr<RequestManager> makeSubsystem<RequestManager>()
 {
-    return std::make_shared<StandInRequestManager>();
+    return makeJournaledShared<RequestManager>("RequestManager", std::make_shared<SessionRequestServices>());
 }
 
 template <>
@@ -75,7 +77,7 @@ std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 template <>
 std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 {
-    return makeJournaledShared<ProjectileManager>("ProjectileManager");
+    return makeJournaledShared<ProjectileManager>("ProjectileManager", std::make_shared<SessionProjectileServices>());
 }
 
 template <>

@@ -580,7 +580,10 @@ void GameInstance::synchronizedUpdate(float dt)
     if (m_uTicksThisFrame > 0) {
         const std::uint32_t ticks = m_uTicksThisFrame;
         if (m_myPlayer) m_myPlayer->onGameTick(ticks);
-        if (m_requestManager) m_requestManager->onGameTick(ticks);
+        if (m_requestManager) {
+            SessionJournal::note("RequestManager::onGameTick");
+            m_requestManager->onGameTick(ticks);
+        }
         if (m_gameObjectManager) {
             SessionJournal::note("GameObjectManager::onGameTick");
             m_gameObjectManager->onGameTick(ticks);
