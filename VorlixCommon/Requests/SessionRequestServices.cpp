@@ -1,7 +1,13 @@
 #include "VorlixCommon/Requests/SessionRequestServices.h"
 
+#include "VorlixCommon/Requests/RequestManager.h"
+
 #include <list>
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
@@ -12,7 +18,10 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
+#include "VorlixCommon/Physics/PhysicsQueries.h"
+#include "VorlixCommon/World/WorldManager.h"
 
 namespace {
 
@@ -182,14 +191,25 @@ std::optional<std::uint32_t> SessionRequestServices::effectSetMaxInstances(const
 void SessionRequestServices::sendEffect(const std::string& name, const EffectParameters* parameters,
                                         const btVector3& position, const btQuaternion& rotation)
 {
-    if (sendEffectHook)
+    if (sendEffectHook) {
         sendEffectHook(name, parameters, position, rotation);
+        return;
+    }
+    // Every client plays it, the host's own included; the message is the one debris uses.
+    if (g_vorlixMessageManager == nullptr)
+        return;
+    BitStream message;
+    writeDebrisEffectMessage(message, hashName64(name), parameters ? *parameters : EffectParameters{}, position,
+                             rotation);
+    g_vorlixMessageManager->queueMessage(MessageManager::Receiver_EffectManager, message);
 }
 
 void SessionRequestServices::queueEffectMessageToUser(std::uint64_t userId, const BitStream& message)
 {
     if (queueEffectMessageHook)
         queueEffectMessageHook(userId, message);
+    else if (g_vorlixMessageManager != nullptr)
+        g_vorlixMessageManager->queueMessageForUser(userId, message);
 }
 
 std::vector<RequestPlayer> SessionRequestServices::players() const
@@ -199,7 +219,17 @@ std::vector<RequestPlayer> SessionRequestServices::players() const
 
 RequestRayHit SessionRequestServices::rayTest(const btVector3& from, const btVector3& to) const
 {
-    return rayTestHook ? rayTestHook(from, to) : RequestRayHit{};
+    if (rayTestHook)
+        return rayTestHook(from, to);
+    PhysicsBase* physics = g_vorlixWorldManager != nullptr ? g_vorlixWorldManager->getCurrentWorldPhysics() : nullptr;
+    RaycastResult result;
+    if (physics == nullptr || !physics->rayTestShapeIndex(from, to - from, result) || !result.valid)
+        return {};
+    if (result.type == PhysicsProxyType::Character)
+        return {RequestRayHit::Kind::Character, result.id, 0};
+    if (result.type == PhysicsProxyType::Body)
+        return {RequestRayHit::Kind::ChildShape, result.id, result.extra};
+    return {};
 }
 
 bool SessionRequestServices::characterExists(std::int32_t characterId) const
@@ -210,8 +240,12 @@ bool SessionRequestServices::characterExists(std::int32_t characterId) const
 
 void SessionRequestServices::addCharacterImpulse(std::int32_t characterId, const btVector3& impulse)
 {
-    if (characterImpulseHook)
+    if (characterImpulseHook) {
         characterImpulseHook(characterId, impulse);
+        return;
+    }
+    if (const auto character = g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getCharacter(characterId) : nullptr)
+        character->addImpulse(impulse);
 }
 
 std::optional<RequestChildShape> SessionRequestServices::childShapeAt(std::int32_t bodyId, std::int32_t index) const
@@ -225,6 +259,24 @@ std::optional<RequestChildShape> SessionRequestServices::childShapeAt(std::int32
 void SessionRequestServices::pushChildShapeImpulse(std::int32_t bodyId, std::int32_t childShapeId,
                                                    const btVector3& impulse)
 {
-    if (shapeImpulseHook)
+    if (shapeImpulseHook) {
         shapeImpulseHook(bodyId, childShapeId, impulse);
+        return;
+    }
+    PhysicsBase* physics = g_vorlixWorldManager != nullptr ? g_vorlixWorldManager->getCurrentWorldPhysics() : nullptr;
+    const auto body = liveBody(bodyId);
+    const auto child = g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getChildShape(childShapeId) : nullptr;
+    if (physics == nullptr || !body || !child)
+        return;
+    ForceRequest request;
+    request.bodyId = bodyId;
+    request.vector = impulse;
+    request.isWorldSpace = true;
+    request.localFrame = child->getLocalTransform();
+    // At the child shape, as an offset from the body's centre of mass; without a proxy the
+    // physics finds no body and skips the push.
+    if (const auto proxy = physics->getBodyPhysics(static_cast<std::uint32_t>(bodyId)); proxy && proxy->getRigidBody())
+        request.point = body->getWorldTransform() * child->getLocalTransform().getOrigin() -
+                        proxy->getRigidBody()->getCenterOfMassPosition();
+    physics->pushImpulse(request);
 }

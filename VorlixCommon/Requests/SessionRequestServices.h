@@ -1,8 +1,9 @@
 #pragma once
 // The request manager's view of a play session: bodies, child shapes and lifts of the object
-// manager, the shape and physics material databases and the shape network ids. Effects,
-// players, ray casts and pushes belong to subsystems the session owns; it installs them in the
-// hooks below, and without them those steps send and push nothing.
+// manager, the shape and physics material databases, the shape network ids, the current world's
+// physics and the message manager's effect records. The players and the effect sets' limits
+// belong to subsystems the game owns: it installs them in the hooks (without players nobody gets
+// debris; without limits each debris set allows 64). A set hook replaces the default of its step.
 #include <functional>
 
 #include "VorlixCommon/Requests/RequestManagerServices.h"
