@@ -266,9 +266,11 @@ void RequestManager::removeBlocks()
             parameters["Size"] = floatValue(m_services->bodyMass(request.bodyId) * 1.3020834e-05f);
             const auto paramsIndex = static_cast<std::uint32_t>(m_debrisBlockParams.size());
             m_debrisBlockParams.push_back({parameters, request.position});
-            for (int x = cut.first.x; x < cut.last.x; ++x)
-                for (int y = cut.first.y; y < cut.last.y; ++y)
-                    for (int z = cut.first.z; z < cut.last.z; ++z)
+            // A player never gets more than the two limits' worth, so cells beyond the cap would
+            // only cost memory and distance tests; a huge block cut open stops adding there.
+            for (int x = cut.first.x; x < cut.last.x && m_debrisBlocks.size() < kMaxDebrisBlocks; ++x)
+                for (int y = cut.first.y; y < cut.last.y && m_debrisBlocks.size() < kMaxDebrisBlocks; ++y)
+                    for (int z = cut.first.z; z < cut.last.z && m_debrisBlocks.size() < kMaxDebrisBlocks; ++z)
                         m_debrisBlocks.push_back(
                             {paramsIndex, toWorld * (btVector3(float(x), float(y), float(z)) * 0.25f)});
         }

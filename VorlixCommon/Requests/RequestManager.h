@@ -45,6 +45,8 @@ public:
     static constexpr float kDebrisReach = 40.0f;
     static constexpr std::uint32_t kDefaultDebrisLimit = 64;
     static constexpr int kImpulseDirections = 1352;
+    // Block debris entries collected in one tick at most.
+    static constexpr std::size_t kMaxDebrisBlocks = 65536;
 
     // Without a world (a process that cannot change one) every request is dropped.
     explicit RequestManager(std::shared_ptr<RequestManagerServices> services = nullptr);

@@ -156,7 +156,7 @@ public:
     bool characterExists(std::int32_t id) const override { return characters.count(id) > 0; }
     void addCharacterImpulse(std::int32_t id, const btVector3& impulse) override
     {
-        characterImpulses[id] += impulse;
+        characterImpulses.try_emplace(id, 0, 0, 0).first->second += impulse;
     }
     std::optional<RequestChildShape> childShapeAt(std::int32_t bodyId, std::int32_t index) const override
     {
@@ -167,7 +167,7 @@ public:
     }
     void pushChildShapeImpulse(std::int32_t, std::int32_t id, const btVector3& impulse) override
     {
-        shapeImpulses[id] += impulse;
+        shapeImpulses.try_emplace(id, 0, 0, 0).first->second += impulse;
     }
 };
 
