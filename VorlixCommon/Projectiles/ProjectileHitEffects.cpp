@@ -156,7 +156,7 @@ void ProjectileManager::processHit(const ProjectileInstance& instance)
                     request.force = 0;
                     request.shapeUuid = uuid;
                     request.position = cellPosition;
-                    request.direction = n;
+                    request.direction = travel;  // the flight direction, not the hit normal
                     request.source = 1;
                     out.queueBlockDestruction(request);
                 }
@@ -167,7 +167,7 @@ void ProjectileManager::processHit(const ProjectileInstance& instance)
                 request.level = 1;
                 request.shapeUuid = uuid;
                 request.position = instance.hitPoint;
-                request.direction = n;
+                request.direction = travel;  // the flight direction, not the hit normal
                 request.source = 1;
                 out.queueShapeDestruction(request);
             }

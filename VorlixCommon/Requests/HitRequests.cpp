@@ -157,8 +157,11 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         request.childShapeId = childShape->getId();
         request.regionMin = cell;
         request.regionMax = cell + Vec3i(1, 1, 1);
+        request.level = 1;
         request.shapeUuid = uuid;
-        request.direction = -localNormal;
+        // The swing's own direction in world space: the effect is turned and set back along it.
+        request.direction = direction;
+        request.source = DestructionSource_Sledgehammer;
         request.position = bodyTransform * btVector3(cell.x * 0.25f, cell.y * 0.25f, cell.z * 0.25f) + btVector3(0.125f, 0.125f, 0.125f);
         if (m_services.queueBlockDestruction) m_services.queueBlockDestruction(request);
     } else {
@@ -166,8 +169,10 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         request.bodyId = body->getId();
         request.childShapeId = childShape->getId();
         request.shapeUuid = uuid;
+        request.level = 1;
         request.position = bodyTransform * childShape->getLocalTransform().getOrigin();
-        request.direction = normal;
+        request.direction = direction;
+        request.source = DestructionSource_Sledgehammer;
         if (m_services.queueShapeDestruction) m_services.queueShapeDestruction(request);
     }
     AudioParameters destroyed{{"Material", material.destroySoundMaterialId},

@@ -15,6 +15,7 @@
 #include "VorlixCommon/Creations/BlueprintWriter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/renderer/TaggedValue.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
@@ -276,6 +277,25 @@ void writeBitStream()
     ops.push_back(16);
     for (char op = 0; op < 16; ++op) ops.push_back(op);
     save("bit_stream", "each_field", ops + bytesOf(out));
+}
+
+// One value of each tag, and a text at the record's limit.
+void writeTaggedValues()
+{
+    BitStream out;
+    for (std::uint8_t tag = 1; tag <= 9; ++tag) {
+        TaggedValue value;
+        value.tag = tag;
+        for (std::size_t i = 0; i < value.payload.size(); ++i) value.payload[i] = static_cast<std::uint8_t>(i * 17 + tag);
+        if (tag == 8) (void)value.setText("Explosion");
+        writeTaggedValue(value, out);
+    }
+    save("tagged_values", "each_tag", bytesOf(out));
+    BitStream longest;
+    TaggedValue text;
+    (void)text.setText("fourteen bytes");
+    writeTaggedValue(text, longest);
+    save("tagged_values", "longest_text", bytesOf(longest));
 }
 
 // The per-user files as the game writes them.
@@ -631,5 +651,6 @@ int main(int argc, char** argv)
     writeFontCaches();
     writeServerRequests();
     writeCreationImports();
+    writeTaggedValues();
     return 0;
 }

@@ -13,7 +13,13 @@
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/SessionProjectileServices.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Network/PlayerBase.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Requests/SessionRequestServices.h"
+#include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -65,7 +71,19 @@ std::shared_ptr<InventoryItemDescriptions> makeSubsystem<InventoryItemDescriptio
 template <>
 std::shared_ptr<RequestManager> makeSubsystem<RequestManager>()
 {
-    return std::make_shared<StandInRequestManager>();
+    auto services = std::make_shared<SessionRequestServices>();
+    services->playersHook = [] {
+        std::vector<RequestPlayer> players;
+        if (g_vorlixPlayerManager == nullptr) return players;
+        for (const auto& player : g_vorlixPlayerManager->getAllPlayers()) {
+            RequestPlayer entry{player->getUserId(), std::nullopt};
+            const auto character = g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getCharacter(player->getCharacterId()) : nullptr;
+            if (character && !character->wantsDestruction()) entry.characterPosition = character->getPosition();
+            players.push_back(entry);
+        }
+        return players;
+    };
+    return makeJournaledShared<RequestManager>("RequestManager", std::move(services));
 }
 
 template <>
@@ -77,7 +95,7 @@ std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 template <>
 std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 {
-    return makeJournaledShared<ProjectileManager>("ProjectileManager");
+    return makeJournaledShared<ProjectileManager>("ProjectileManager", std::make_shared<SessionProjectileServices>());
 }
 
 template <>

@@ -5,6 +5,7 @@
 #include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Requests/RequestManager.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -40,6 +41,13 @@ std::unique_ptr<ClientCommunication> makeSessionRequests(std::uint32_t gameMode)
                 sender.character = std::move(character);
         }
         return sender;
+    };
+    // Hammer hits cut and remove on the request manager's next tick, like every other removal.
+    services.queueBlockDestruction = [](const BlockDestructionRequest& request) {
+        if (g_vorlixRequestManager != nullptr) g_vorlixRequestManager->requestBlockRegion(request);
+    };
+    services.queueShapeDestruction = [](const ShapeDestructionRequest& request) {
+        if (g_vorlixRequestManager != nullptr) g_vorlixRequestManager->requestShapeDestruction(request);
     };
     auto requests = std::make_unique<ClientCommunication>(std::move(services));
     refreshSessionRequests(*requests);

@@ -584,7 +584,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("MyPlayer::onGameTick");
             m_myPlayer->onGameTick(ticks);
         }
-        if (m_requestManager) m_requestManager->onGameTick(ticks);
+        if (m_requestManager) {
+            SessionJournal::note("RequestManager::onGameTick");
+            m_requestManager->onGameTick(ticks);
+        }
         if (m_gameObjectManager) {
             SessionJournal::note("GameObjectManager::onGameTick");
             m_gameObjectManager->onGameTick(ticks);

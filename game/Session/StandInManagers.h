@@ -21,7 +21,6 @@
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "game/Session/Managers/RequestManager.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Session/SessionJournal.h"
 
@@ -62,13 +61,6 @@ class StandInInventoryItemDescriptions : public InventoryItemDescriptions, priva
 public:
     VORLIX_STAND_IN(InventoryItemDescriptions)
     void load() override {}
-};
-
-class StandInRequestManager : public RequestManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(RequestManager)
-    void bindEffects() override {}
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
 };
 
 class StandInToolManager : public ToolManager, private StandInManager {

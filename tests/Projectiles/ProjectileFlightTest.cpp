@@ -129,7 +129,8 @@ TEST_F(WallHit, TheServerQueuesTheCellThatWasHitWithItsMaterialsSoundsAndEffect)
     EXPECT_EQ(request.shapeUuid, kBreakableBlock);
     EXPECT_NEAR(request.position.x(), 4.625f, 1e-4f);
     EXPECT_NEAR(request.position.z(), 50.125f, 1e-4f);
-    EXPECT_NEAR(request.direction.x(), -1.0f, 1e-4f);
+    // The flight direction, not the hit normal.
+    EXPECT_NEAR(request.direction.x(), 1.0f, 1e-3f);  // bent a little by gravity
     EXPECT_TRUE(world.services->shapeRequests.empty());
 
     // The projectile's own hit sound carries its audio mass as "Size" (7680 / 76800).

@@ -245,6 +245,10 @@ TEST(HitRequests, StaticBodiesSoundWithoutMovingAndWeakBlocksLoseTheCellBehindTh
     EXPECT_EQ(w.blockDestructions[0].regionMin, Vec3i(0, 0, 4));
     EXPECT_EQ(w.blockDestructions[0].regionMax, Vec3i(1, 1, 5));
     EXPECT_EQ(w.blockDestructions[0].childShapeId, weak->getId());
+    // A hammer hit of level 1 that carries the swing's direction.
+    EXPECT_EQ(w.blockDestructions[0].level, 1);
+    EXPECT_EQ(w.blockDestructions[0].source, DestructionSource_Sledgehammer);
+    EXPECT_NEAR(w.blockDestructions[0].direction.x(), 1.0f, 1e-5f);
     EXPECT_EQ(w.soundCount("Collision - Single"), 1);
     // Quality level 3 is never destroyed by a hit.
     HitRecord s = hitOn(*strong, btVector3(0.0f, 0.625f, 1.125f), {1, 0, 0});

@@ -1,10 +1,3 @@
 #pragma once
-// The server's handling of client requests.
-#include <cstdint>
-
-class RequestManager {
-public:
-    virtual ~RequestManager() = default;
-    virtual void bindEffects() = 0;
-    virtual void onGameTick(std::uint32_t ticks) = 0;
-};
+// The session's executor of deferred world changes is the engine's RequestManager itself.
+#include "VorlixCommon/Requests/RequestManager.h"
