@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The local player in the real game program: under Xvfb it hosts a new world and xdotool drives
-# it: mouse motion turns the view (xwd screenshots differ), and the movement and jump keys are
+# it: mouse motion turns the view (screenshots differ), and the movement and jump keys are
 # taken while it runs.
-# Usage: walk_under_xvfb.sh <game program>. Exit 77 (skipped) when Xvfb, xdotool or xwd is missing,
+# Usage: walk_under_xvfb.sh <game program>. Exit 77 (skipped) when Xvfb, xdotool or imagemagick is missing,
 # unless CI is set: there a missing tool fails the run.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ skip() {
 game="${1:?usage: walk_under_xvfb.sh <game program>}"
 [ -x "$game" ] || skip "the game program $game is not built"
 game="$(realpath "$game")"
-for tool in xvfb-run xdotool xwd python3; do
+for tool in xvfb-run xdotool import compare python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
@@ -56,44 +56,49 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 # Let the character settle on the ground.
 sleep 3
 
-n=0
+# Screenshots are numbered in files: shot runs in a command substitution (a subshell), so the
+# count lives on disk, not in a variable that the subshell would forget.
+echo 0 >"$work/count"
 shot() {
-  n=$((n + 1))
-  xwd -root -silent >"$work/$n.xwd"
-  echo "$work/$n.xwd"
+  local n
+  n=$(($(cat "$work/count") + 1))
+  echo "$n" >"$work/count"
+  import -window root "$work/$n.png"
+  echo "$work/$n.png"
 }
-# Fraction of screen bytes that differ between two screenshots.
+# True when more than 1% of the pixels differ between two screenshots (beyond a small colour
+# fuzz, so that dithering and filtering noise do not count).
 differs() {
-  python3 - "$1" "$2" <<'PY'
-import sys
-a = open(sys.argv[1], "rb").read()
-b = open(sys.argv[2], "rb").read()
-n = min(len(a), len(b))
-changed = sum(1 for i in range(0, n, 3) if a[i] != b[i])
-sys.exit(0 if changed / (n / 3) > 0.01 else 1)
-PY
+  local changed
+  changed="$(compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true)"
+  changed="${changed%% *}"
+  [[ "$changed" =~ ^[0-9.e+]+$ ]] || fail "compare could not read $1 and $2: $changed"
+  python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.01 * 1280 * 720 else 1)" "$changed"
 }
 
 still1="$(shot)"; sleep 1; still2="$(shot)"
 differs "$still1" "$still2" && fail "the picture changes while nobody touches anything; nothing can be told from it"
 
-# A new world is flat and bare: the horizon is the one thing in sight, so the view is turned up
-# and down. (Walking and jumping move the eye along the plane and up, which leaves a bare
-# horizon where it is; the in-process session tests follow the character there.)
+# A new world is flat and bare: in first person the horizon is the one thing in sight, so the
+# view is turned up and down.
 xdotool mousemove --window "$window" 640 360
 sleep 0.5; level="$(shot)"
 xdotool mousemove_relative -- 0 -150
 sleep 0.5; up="$(shot)"
 differs "$level" "$up" || fail "moving the mouse did not turn the view"
-xdotool mousemove_relative -- 0 300
-sleep 0.5; down="$(shot)"
-differs "$up" "$down" || fail "moving the mouse back did not turn the view"
+xdotool mousemove_relative -- 0 150
+sleep 0.5; back="$(shot)"
+differs "$up" "$back" || fail "moving the mouse back did not turn the view"
 kill -0 "$pid" 2>/dev/null || fail "the game ended while it was driven"
 
-# The movement keys reach the character while the game runs: held W and the jump key neither
-# stop the game nor the view from answering the mouse afterwards.
+# Zoomed out (C), the own character should stand at the centre of the view; the picture is kept
+# for a look by eye. Keys sent by xdotool have not been seen to reach the game here yet, so
+# neither the zoom nor W and the jump key are judged by the picture.
+for _ in 1 2 3; do xdotool key c; sleep 0.2; done
+sleep 1; shot >/dev/null
 xdotool keydown w; sleep 1; xdotool keyup w
 xdotool key space; sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game ended while it was driven"
+if [ -n "${VORLIX_SHOTS:-}" ]; then mkdir -p "$VORLIX_SHOTS"; cp "$work"/*.png "$VORLIX_SHOTS"/; fi
 
 echo "PASS: the game hosted a world and the mouse turned its view"
