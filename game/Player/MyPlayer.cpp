@@ -15,21 +15,28 @@
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Character/AnimatedCharacter.h"
+#include "game/Character/FirstPersonHands.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Player/CameraRig.h"
 #include "game/Player/CameraView.h"
 #include "game/Services/AudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/TickGlobals.h"
 
 MyPlayer* g_vorlixMyPlayer = nullptr;
 
 namespace {
 
 constexpr float kPlayerAngleEpsilon = 1.1920929e-07f;
+// The transform slot the renderer reserves for the point the local player aims at.
+constexpr std::uint32_t kAimTransformSlot = 2;
 
 void playerAssert(bool condition, const char* text, int line)
 {
@@ -65,6 +72,7 @@ void MyPlayer::setSessionServices(EffectManager* effects, AudioManager* audio)
 void MyPlayer::initialize()
 {
     m_cameraRig = std::make_unique<CameraRig>(m_pEffectManager);
+    m_hands = createFirstPersonHands();
     m_windEvent = controllerCreateAudioEventHook("Character wind");
     if (m_windEvent) {
         m_windEvent->start();
@@ -76,6 +84,7 @@ void MyPlayer::initialize()
 void MyPlayer::cleanUp()
 {
     m_tools = std::make_shared<PlayerTools>();
+    m_hands.reset();
     if (m_windEvent) m_windEvent->release(false);
     m_windEvent.reset();
     m_cameraRig.reset();
@@ -84,6 +93,15 @@ void MyPlayer::cleanUp()
 void MyPlayer::setTools(std::shared_ptr<PlayerTools> tools)
 {
     if (tools) m_tools = std::move(tools);
+}
+
+std::shared_ptr<FirstPersonHands> MyPlayer::createFirstPersonHands() const
+{
+    const AnimatedMesh::Services services = FirstPersonHands::gameServices();
+    auto hands = std::make_shared<FirstPersonHands>(services);
+    // Without a renderer nothing would draw the models, so none are loaded.
+    if (services.processor != nullptr) hands->initialize();
+    return hands;
 }
 
 // ---- Queries --------------------------------------------------------------------------------------
@@ -128,6 +146,11 @@ std::shared_ptr<ControllerBase> MyPlayer::getSeat() const
 {
     const std::shared_ptr<Character> character = getCharacter();
     return character ? character->getSeatController() : nullptr;
+}
+
+void MyPlayer::updateRagDoll()
+{
+    if (const std::shared_ptr<CharacterGraphics> graphics = getCharacterGraphics()) graphics->followSeat();
 }
 
 bool MyPlayer::isSeated() const
@@ -185,7 +208,10 @@ void MyPlayer::synchronizedUpdate(float dt)
 {
     const bool seated = isSeated();
     const std::shared_ptr<CharacterGraphics> graphics = getCharacterGraphics();
-    if (!graphics) return;
+    if (!graphics) {
+        if (m_hands) m_hands->setFirstPersonVisible(false);
+        return;
+    }
     const std::shared_ptr<Character> character = getCharacter();
     if (!character) {
         // Everything below speaks for the character: nothing to steer yet.
@@ -193,9 +219,15 @@ void MyPlayer::synchronizedUpdate(float dt)
         return;
     }
     updateCamera(*character, seated, dt);
+    publishAimTransform();
     runUseInteraction(character);
     graphics->synchronizedUpdate(dt);
+    const std::int32_t zoom = seated ? m_iZoomSeated : m_iZoomOnFoot;
+    // The own model shows only in the third-person views; first person has the hands.
+    if (const std::shared_ptr<AnimatedCharacter>& model = graphics->getAnimatedCharacter()) model->visible = zoom > 0;
+    if (m_hands) m_hands->serveSkeletonRequest();
     requestWantedItem(*character);
+    if (m_hands) m_hands->setFirstPersonVisible(zoom == 0);
     m_bWasSeated = seated;
 }
 
@@ -235,6 +267,10 @@ void MyPlayer::preRender(float dt)
         // A character just off the ground for a moment still walks.
         const bool grounded = character->isOnGround() || character->getAirTime() < 0.5f;
         graphics->preRender(dt, grounded, character->isCrouching(), character->getPosition(), character->getVelocity());
+        if (m_hands) {
+            m_hands->preRender(dt);
+            updateHandsSway(*character, dt);
+        }
     }
     m_tools->preRender(dt);
 }
@@ -250,8 +286,15 @@ void MyPlayer::updateCamera(Character& character, bool seated, float dt)
     character.setViewAngles(m_fViewYaw, m_fViewPitch);
     const std::int32_t zoom = seated ? m_iZoomSeated : m_iZoomOnFoot;
     const float factor = seated ? CameraRig::kSeatedDistanceFactor : CameraRig::kOnFootDistanceFactor;
-    // The tool animations and the first-person hands blend in their camera poses once they exist.
-    m_cameraRig->update(CameraSubject::fromCharacter(character), CameraBlend{}, CameraBlend{}, zoom, factor, dt);
+    // The tool animations blend in their camera pose once they exist; the hands fade theirs.
+    CameraBlend hands;
+    if (m_hands) {
+        hands.weight = m_hands->getFirstPersonCameraWeight();
+        hands.fieldOfView = m_hands->getCameraFieldOfView();
+        const glm::vec3& offset = m_hands->getCameraOffset();
+        hands.offset = btVector3(offset.x, offset.y, offset.z);
+    }
+    m_cameraRig->update(CameraSubject::fromCharacter(character), CameraBlend{}, hands, zoom, factor, dt);
     m_viewMatrix = lookAtView(m_cameraRig->eyePosition, m_cameraRig->viewDirection, m_cameraRig->up);
     const btCollisionObject* own = character.getController() ? character.getController()->getRayObject() : nullptr;
     castLookRay(g_vorlixPhysics, *m_cameraRig, own, m_lookTarget);
@@ -263,6 +306,31 @@ void MyPlayer::updateCamera(Character& character, bool seated, float dt)
     }
 }
 
+void MyPlayer::publishAimTransform() const
+{
+    if (!m_cameraRig || g_vorlixTransformManager == nullptr) return;
+    // Two metres ahead of the head: where the aim-dependent effects are drawn.
+    const btVector3 aim = m_cameraRig->headPosition + m_cameraRig->viewDirection * 2.0f;
+    glm::mat4 transform(1.0f);
+    transform[3] = glm::vec4(float(aim.x()), float(aim.y()), float(aim.z()), 1.0f);
+    g_vorlixTransformManager->setTransform(kAimTransformSlot, transform);
+}
+
+void MyPlayer::updateHandsSway(const Character& character, float dt)
+{
+    if (!m_cameraRig) return;
+    const btVector3 side = m_cameraRig->viewDirection.cross(m_cameraRig->up);
+    btVector3 w = character.getMoveDirection();
+    // A frame that ran two ticks moved the character twice as far: take the movement per tick.
+    if (g_uPreviousTickCount == 2) w *= 0.5f;
+    const btVector3 input = side * w.x() + btVector3(side.y(), -side.x(), 0.0f) * w.y() + btVector3(0.0f, 0.0f, -1.0f) * w.z();
+    const float pitch = static_cast<float>(getPitch());
+    const float s = std::sin(pitch), c = std::cos(pitch);
+    const glm::vec3 camera(-input.x(), s * input.y() - c * input.z(), -c * input.y() - s * input.z());
+    const glm::vec3 look(static_cast<float>(getYawDelta()), static_cast<float>(getPitchDelta()), 0.0f);
+    m_hands->updateSway(look, camera * dt, character, dt);
+}
+
 void MyPlayer::onCameraShake(const Vec3f& position, float strength, float radius)
 {
     const std::shared_ptr<Character> character = getCharacter();
@@ -270,6 +338,16 @@ void MyPlayer::onCameraShake(const Vec3f& position, float strength, float radius
     const float shake = cameraShakeStrength(btVector3(position.x, position.y, position.z), character->getPosition(),
                                             strength, radius);
     m_cameraRig->addShake(shake);
+}
+
+std::shared_ptr<Joint> MyPlayer::findJoint(std::int32_t id) const
+{
+    return g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getJoint(id) : nullptr;
+}
+
+std::shared_ptr<ControllerBase> MyPlayer::findController(std::int32_t id) const
+{
+    return g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getController(id) : nullptr;
 }
 
 std::shared_ptr<ControllerBase> MyPlayer::lookedAtInteractable() const
@@ -281,26 +359,61 @@ std::shared_ptr<ControllerBase> MyPlayer::lookedAtInteractable() const
     return shape ? shape->getController() : nullptr;
 }
 
+bool MyPlayer::isUsableJoint(const Joint& joint)
+{
+    // Springs and pistons carry a part of their own; bearings are driven from elsewhere.
+    return joint.getJointType() == JointType_Spring || joint.getJointType() == JointType_Piston;
+}
+
+bool MyPlayer::lookedAtUsedPart(const std::shared_ptr<ControllerBase>& used) const
+{
+    if (!m_lookTarget.valid) return false;
+    if (m_lookTarget.type == PhysicsProxyType::Joint) {
+        const std::shared_ptr<Joint> joint = findJoint(m_lookTarget.id);
+        return joint && isUsableJoint(*joint) && joint->getHostedController() == used;
+    }
+    return lookedAtInteractable() == used;
+}
+
 void MyPlayer::runUseInteraction(const std::shared_ptr<Character>& character)
 {
-    if (g_vorlixGOMBase == nullptr) return;
     if (m_iUseState == ButtonState::Pressed && m_lookTarget.valid && m_lookTarget.type != PhysicsProxyType::Invalid) {
-        // Parts on bodies; joints' parts, lifts and their import and export windows come with
-        // the tools.
-        if (const std::shared_ptr<ControllerBase> part = lookedAtInteractable()) {
-            if (part->onInteract(character)) m_iAttackState = m_iCreateState = ButtonState::Up;
-            m_iUsedControllerId = static_cast<std::int32_t>(part->getId());
+        switch (m_lookTarget.type) {
+        case PhysicsProxyType::Body:
+            if (const std::shared_ptr<ControllerBase> part = lookedAtInteractable()) {
+                if (part->onInteract(character)) m_iAttackState = m_iCreateState = ButtonState::Up;
+                m_iUsedControllerId = static_cast<std::int32_t>(part->getId());
+            }
+            break;
+        case PhysicsProxyType::Joint:
+            if (const std::shared_ptr<Joint> joint = findJoint(m_lookTarget.id); joint && isUsableJoint(*joint)) {
+                if (const std::shared_ptr<ControllerBase>& part = joint->getHostedController()) {
+                    part->onInteract(character);
+                    m_iUsedControllerId = static_cast<std::int32_t>(part->getId());
+                }
+                m_iAttackState = m_iCreateState = ButtonState::Up;
+            }
+            break;
+        case PhysicsProxyType::Lift:
+            if (const std::shared_ptr<Lift> lift = getLift(); lift && lift->getId() == m_lookTarget.id) {
+                onOwnLiftUsed(*lift);
+                m_iUseState = ButtonState::Up;
+            }
+            break;
+        default:
+            break;
         }
     }
     if (m_iUsedControllerId <= 0) return;
-    const std::shared_ptr<ControllerBase> used = g_vorlixGOMBase->getController(m_iUsedControllerId);
+    const std::shared_ptr<ControllerBase> used = findController(m_iUsedControllerId);
     // A part that went away ends its use without a stop.
     if (!used) {
         m_iUsedControllerId = -1;
         return;
     }
-    // The use goes on while the player holds the key on the same part.
-    if (lookedAtInteractable() == used && m_iUseState != ButtonState::Released) return;
+    // The use goes on while the player holds the key on the same part, on a body or on the
+    // spring or piston that carries it.
+    if (lookedAtUsedPart(used) && m_iUseState != ButtonState::Released) return;
     used->onInteractRelease(character);
     m_iUsedControllerId = -1;
 }

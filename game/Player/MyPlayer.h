@@ -22,6 +22,8 @@ class CameraRig;
 class CharacterGraphics;
 class EffectManager;
 class ControllerBase;
+class FirstPersonHands;
+class Joint;
 class Lift;
 class PlayerBase;
 
@@ -114,6 +116,10 @@ public:
     const ItemData& getLastSentItem() const { return m_lastSentItem; }
     const RaycastResult& getLookTarget() const { return m_lookTarget; }
     PlayerTools& tools() const { return *m_tools; }
+    // Empty before initialize and after cleanUp.
+    std::shared_ptr<FirstPersonHands> getFirstPersonHands() const { return m_hands; }
+    // After each client physics step: the own rag doll, while the character sits, follows the seat.
+    void updateRagDoll();
     // Null before initialize.
     const CameraRig* getCameraRig() const { return m_cameraRig.get(); }
     // A running effect shakes the camera: the nearer, the stronger.
@@ -122,9 +128,26 @@ public:
 protected:
     // The seat of the character; empty on foot. The seated tables' actions go to it first.
     virtual std::shared_ptr<ControllerBase> getSeat() const;
+    // The hands with their models; a session without a renderer gets hands without a mesh.
+    virtual std::shared_ptr<FirstPersonHands> createFirstPersonHands() const;
+    // The use interaction's lookups in the client world.
+    virtual std::shared_ptr<ControllerBase> lookedAtInteractable() const;
+    virtual std::shared_ptr<Joint> findJoint(std::int32_t id) const;
+    virtual std::shared_ptr<ControllerBase> findController(std::int32_t id) const;
+    // The own lift was used: its import window while nothing rides on it, else its export window.
+    // The windows belong to the GUI, which has none of them yet.
+    virtual void onOwnLiftUsed(const Lift& lift) {}
+    void runUseInteraction(const std::shared_ptr<Character>& character);
+    static bool isUsableJoint(const Joint& joint);
+    bool lookedAtUsedPart(const std::shared_ptr<ControllerBase>& used) const;
+    RaycastResult& lookTarget() { return m_lookTarget; }
+    std::int32_t& useState() { return m_iUseState; }
+    std::int32_t getUsedControllerId() const { return m_iUsedControllerId; }
 
 private:
     void updateCamera(Character& character, bool seated, float dt);
+    void publishAimTransform() const;
+    void updateHandsSway(const Character& character, float dt);
 
     bool onPressedAction(EAction action);
     void pressButton(std::int32_t& state, bool& releaseWaits, bool onlyWhenUp);
@@ -133,8 +156,6 @@ private:
     void selectMenuItem(std::int32_t slot);
     void setLiftDirection(std::int32_t direction) const;
     std::int32_t& activeZoom();
-    std::shared_ptr<ControllerBase> lookedAtInteractable() const;
-    void runUseInteraction(const std::shared_ptr<Character>& character);
     void requestWantedItem(const Character& character);
 
     std::uint64_t m_uLocalUserId;
@@ -147,6 +168,7 @@ private:
     EffectManager* m_pEffectManager = nullptr;
     AudioManager* m_pAudioManager = nullptr;
     std::shared_ptr<PlayerTools> m_tools;
+    std::shared_ptr<FirstPersonHands> m_hands;
     Mat4f m_viewMatrix;
     std::int32_t m_iCreateState = ButtonState::Up;
     std::int32_t m_iAttackState = ButtonState::Up;

@@ -15,6 +15,7 @@
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Player/MyPlayer.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/ObjectModel/GameObjectManager.h"
 
@@ -239,6 +240,7 @@ void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
         g_vorlixGameObjectManager->updateJoints(tickIndex);
         g_vorlixGameObjectManager->followRagDolls();
     }
+    if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->updateRagDoll();
 }
 
 void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
