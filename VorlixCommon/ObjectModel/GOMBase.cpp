@@ -21,6 +21,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/Terrain/Harvestable.h"
 
 GOMBase* g_vorlixGOMBase = nullptr;
 
@@ -592,6 +593,14 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
         if (lift->wantsDestruction()) deadLifts.push_back(lift);
     }
     for (const auto& lift : deadLifts) removeLift(lift);
+
+    std::vector<std::shared_ptr<Harvestable>> deadHarvestables;
+    for (std::uint32_t i = 0; i < m_worldHarvestableMap.count(); ++i) {
+        const std::shared_ptr<Harvestable> harvestable = m_worldHarvestableMap.valueAt(i);
+        report(harvestable);
+        if (harvestable->wantsDestruction()) deadHarvestables.push_back(harvestable);
+    }
+    for (const auto& harvestable : deadHarvestables) removeHarvestable(harvestable);
 }
 
 void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
@@ -681,6 +690,11 @@ void GOMBase::synchronize(float dt, std::uint32_t tickCount)
 
 void GOMBase::unloadWorld(std::uint16_t worldId)
 {
+    std::vector<std::shared_ptr<Harvestable>> unloaded;
+    for (std::uint32_t i = 0; i < m_worldHarvestableMap.count(); ++i) {
+        if (m_worldHarvestableMap.valueAt(i)->getWorldId() == worldId) unloaded.push_back(m_worldHarvestableMap.valueAt(i));
+    }
+    for (const auto& harvestable : unloaded) removeHarvestable(harvestable);
     logInfo("Unloaded game objects for world: ", worldId);
 }
 
@@ -691,6 +705,7 @@ void GOMBase::cleanUp()
     if (SharedCore::isServer()) releaseLifts();
     for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->removeFromWorld();
     m_worldLiftMap.clear();
+    while (m_worldHarvestableMap.count() > 0) removeHarvestable(m_worldHarvestableMap.valueAt(0));
     m_bCleaningUp = true;
 
     for (std::uint32_t i = 0; i < m_worldChildShapeMap.count(); ++i) {

@@ -14,6 +14,7 @@
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -27,7 +28,9 @@
 template <>
 std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>()
 {
-    return std::make_shared<StandInHarvestableManager>();
+    auto manager = makeJournaledShared<HarvestableManager>("HarvestableManager");
+    manager->loadDefinitions();
+    return manager;
 }
 
 template <>
