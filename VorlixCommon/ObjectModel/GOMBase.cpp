@@ -63,21 +63,7 @@ std::shared_ptr<T> registered(const std::shared_ptr<T>& object)
 
 }  // namespace
 
-void mergeAabb(Aabb& target, const Aabb& operand)
-{
-    if (operand.state == Aabb::Empty) return;
-    if (target.state == Aabb::Empty) {
-        target = operand;
-        return;
-    }
-    if (operand.state == Aabb::Infinite || target.state == Aabb::Infinite) {
-        target.state = Aabb::Infinite;
-        return;
-    }
-    target.min.setMin(operand.min);
-    target.max.setMax(operand.max);
-    target.state = Aabb::Finite;
-}
+void mergeAabb(Aabb& target, const Aabb& operand) { target.merge(operand); }
 
 // ---- Links ---------------------------------------------------------------------------------------
 // What bodies, child shapes and the physics ask of the registry. Joints answer for themselves;

@@ -12,6 +12,7 @@ public:
     void initialize() override;
     void create(std::uint32_t seed, const CellBounds& bounds) override;
     void load() override;
+    using ITerrainGenerator::getHeightAt;
     float getHeightAt(float, float) const override { return 0.0f; }
 
     State getState() const { return m_state; }
