@@ -691,7 +691,10 @@ void GOMBase::cleanUp()
     if (SharedCore::isServer()) releaseLifts();
     for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->removeFromWorld();
     m_worldLiftMap.clear();
-    while (m_worldHarvestableMap.count() > 0) removeHarvestable(m_worldHarvestableMap.valueAt(0));
+    while (m_worldHarvestableMap.count() > 0) {
+        const std::shared_ptr<Harvestable> harvestable = m_worldHarvestableMap.valueAt(0);
+        removeHarvestable(harvestable);
+    }
     m_bCleaningUp = true;
 
     for (std::uint32_t i = 0; i < m_worldChildShapeMap.count(); ++i) {

@@ -43,8 +43,10 @@ bool GOMBase::addHarvestable(const std::shared_ptr<Harvestable>& harvestable)
     return true;
 }
 
-bool GOMBase::removeHarvestable(const std::shared_ptr<Harvestable>& harvestable)
+bool GOMBase::removeHarvestable(const std::shared_ptr<Harvestable>& caller)
 {
+    // The caller may hand in the map's own slot, which the removal refills.
+    const std::shared_ptr<Harvestable> harvestable = caller;
     if (!harvestable || !m_worldHarvestableMap.remove(harvestable->getId())) return false;
     if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->removeHarvestable(harvestable);
     return true;

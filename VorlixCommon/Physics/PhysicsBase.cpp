@@ -430,21 +430,6 @@ void PhysicsBase::removeStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy)
     removeProxy(proxy);
 }
 
-void PhysicsBase::addStaticObjects(btRigidBody* rb, btCollisionObject* tickObject, btCollisionObject* interpolatedObject,
-                                   const std::shared_ptr<PhysicsProxy>& proxy)
-{
-    if (rb && m_pDynamicsWorld) {
-        m_pDynamicsWorld->addRigidBody(rb);
-        m_staticProxyMap.emplace(rb, proxy);
-    }
-    if (tickObject)
-        m_pTickRaycastWorld->addCollisionObject(tickObject, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    if (interpolatedObject) {
-        m_pInterpolatedRaycastWorld->addCollisionObject(interpolatedObject, btBroadphaseProxy::DefaultFilter,
-                                                        btBroadphaseProxy::AllFilter);
-    }
-}
-
 void PhysicsBase::removeStaticObjects(btRigidBody* rb, btCollisionObject* tickObject, btCollisionObject* interpolatedObject)
 {
     m_staticProxyMap.erase(rb);

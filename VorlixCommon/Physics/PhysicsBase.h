@@ -105,10 +105,6 @@ public:
     std::shared_ptr<JointPhysicsProxy> getJointPhysics(std::int32_t jointId) const;
     void addStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy);
     void removeStaticProxy(const std::shared_ptr<PhysicsProxy>& proxy);
-    // Static objects owned outside any proxy (terrain asset placements); the proxy is the one their
-    // user pointers name, kept for the static-penetration test. Null objects are skipped.
-    void addStaticObjects(btRigidBody* rb, btCollisionObject* tickObject, btCollisionObject* interpolatedObject,
-                          const std::shared_ptr<PhysicsProxy>& proxy);
     void removeStaticObjects(btRigidBody* rb, btCollisionObject* tickObject, btCollisionObject* interpolatedObject);
     bool hasStaticPenetration(const std::shared_ptr<PhysicsProxy>& proxy);
     void addCharacterController(const std::shared_ptr<CharacterControllerBase>& controller);

@@ -7,30 +7,11 @@
 
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Resources/CollisionMeshLoader.h"
 #include "VorlixCommon/Terrain/AssetDataPath.h"
 #include "VorlixCommon/Terrain/TerrainPhysicsUtil.h"
 
 namespace terrain {
-
-AssetInstance::~AssetInstance()
-{
-    deleteCountedObject(m_pTickRaycastObject);
-    deleteCountedObject(m_pInterpolatedRaycastObject);
-    deleteCountedObject(m_pRigidBody);
-    TerrainPhysicsUtil::releaseInstanceShape(m_pShape);
-}
-
-void AssetInstance::addToWorld(PhysicsBase& physics, const std::shared_ptr<PhysicsProxy>& owner) const
-{
-    physics.addStaticObjects(m_pRigidBody, m_pTickRaycastObject, m_pInterpolatedRaycastObject, owner);
-}
-
-void AssetInstance::removeFromWorld(PhysicsBase& physics) const
-{
-    physics.removeStaticObjects(m_pRigidBody, m_pTickRaycastObject, m_pInterpolatedRaycastObject);
-}
 
 AssetPhysics::~AssetPhysics() = default;
 
@@ -65,6 +46,8 @@ std::unique_ptr<AssetInstance> AssetPhysics::createCollisionObject(const Uuid& u
 
     std::unique_ptr<AssetInstance> record = createUserData();
     record->m_pShape = shape;
+    // A compound's children are the placement's own too.
+    record->m_releaseShape = &TerrainPhysicsUtil::releaseInstanceShape;
     btTransform transform = btTransform::getIdentity();
     transform.setOrigin(position);
 

@@ -10,32 +10,17 @@
 #include <string>
 
 #include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Terrain/Cell.h"
 #include "VorlixCommon/Terrain/TerrainAssetTypes.h"
 
 namespace Json {
 class Value;
 }
-class PhysicsBase;
 
 namespace terrain {
 
-// One placement. Its objects and shape belong to the record, which deletes them (counted); they
-// must be out of every world by then (removeFromWorld).
-struct AssetInstance {
-    AssetInstance() = default;
-    virtual ~AssetInstance();
-    AssetInstance(const AssetInstance&) = delete;
-    AssetInstance& operator=(const AssetInstance&) = delete;
-
-    // Main thread or the world's physics task, never while the world steps.
-    void addToWorld(PhysicsBase& physics, const std::shared_ptr<PhysicsProxy>& owner) const;
-    void removeFromWorld(PhysicsBase& physics) const;
-
-    btRigidBody* m_pRigidBody = nullptr;
-    btCollisionObject* m_pTickRaycastObject = nullptr;
-    btCollisionObject* m_pInterpolatedRaycastObject = nullptr;
-    btCollisionShape* m_pShape = nullptr;
-};
+// A placement's record (AssetInstance, with the cell) owns its objects and its baked shape; they
+// must be out of every world before it is deleted.
 
 class AssetPhysics {
 public:

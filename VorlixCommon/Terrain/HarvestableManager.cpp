@@ -3,7 +3,9 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Terrain/Cell.h"
 #include "VorlixCommon/Terrain/AssetJson.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
 #include "VorlixCommon/Terrain/HarvestableAssetPhysics.h"
@@ -18,13 +20,21 @@ constexpr float kHarvestableScale = 0.25f;
 HarvestableManager::HarvestableManager()
 {
     g_vorlixHarvestableManager = this;
+    // The terrain cells spawn each resource placement of a newly visited cell through this.
+    terrain::g_harvestableSpawner = [](std::uint16_t worldId, const Uuid& uuid, const Vec3f& position,
+                                       const terrain::Quat4f& rotation) {
+        if (g_vorlixGOMBase) g_vorlixGOMBase->createHarvestable(worldId, uuid, position, {rotation.x, rotation.y, rotation.z, rotation.w});
+    };
 }
 
 HarvestableManager::~HarvestableManager()
 {
     // Whatever is still registered leaves its world before its objects go.
     for (const auto& [id, entry] : m_physicsEntries) leaveWorld(entry);
-    if (g_vorlixHarvestableManager == this) g_vorlixHarvestableManager = nullptr;
+    if (g_vorlixHarvestableManager == this) {
+        g_vorlixHarvestableManager = nullptr;
+        terrain::g_harvestableSpawner = nullptr;
+    }
 }
 
 void HarvestableManager::loadDefinitions(const std::string& path)

@@ -62,8 +62,7 @@ void StaticAssetPhysics::parseAssetList(const Json::Value& assetSet, const std::
         }
         // One network id per kind: every participant loads the same files, and a duplicate never
         // takes a second id that could shift the others' ids apart.
-        if (g_vorlixUuidNetworkMap &&
-            g_vorlixUuidNetworkMap->getUint16(UuidNetworkDomain_Asset, uuid) == UuidNetworkMap::kInvalidId)
+        if (g_vorlixUuidNetworkMap && !g_vorlixUuidNetworkMap->contains(UuidNetworkDomain_Asset, uuid))
             g_vorlixUuidNetworkMap->addUuid(UuidNetworkDomain_Asset, uuid);
         m_table[uuid] = std::move(definition);
     });
@@ -81,6 +80,15 @@ std::unique_ptr<AssetInstance> StaticAssetPhysics::createCollisionObject(const U
                                       record->m_pInterpolatedRaycastObject})
         object->setUserPointer(proxy.get());
     return record;
+}
+
+std::unique_ptr<AssetInstance> StaticAssetPhysics::createCollisionObject(const Uuid& uuid, const Vec3f& position,
+                                                                         const Quat4f& rotation, float scale,
+                                                                         const Vec3f& slopeNormal) const
+{
+    return createCollisionObject(uuid, btVector3(position.x, position.y, position.z),
+                                 btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), scale,
+                                 btVector3(slopeNormal.x, slopeNormal.y, slopeNormal.z));
 }
 
 std::unique_ptr<AssetInstance> StaticAssetPhysics::createUserData() const

@@ -11,7 +11,7 @@
 
 namespace terrain {
 
-class StaticAssetPhysics : public AssetPhysics {
+class StaticAssetPhysics : public AssetPhysics, public AssetCollisionSource {
 public:
     static constexpr const char* kDatabasePath = "$GAME_DATA/Terrain/Database/assetsets.json";
 
@@ -29,6 +29,9 @@ public:
     std::unique_ptr<AssetInstance> createCollisionObject(const Uuid& uuid, const btVector3& position,
                                                          const btQuaternion& rotation, float scale,
                                                          const btVector3& groundNormal) const override;
+    // The same, as the terrain cells ask it: position in world units, the rotation as stored.
+    std::unique_ptr<AssetInstance> createCollisionObject(const Uuid& uuid, const Vec3f& position, const Quat4f& rotation,
+                                                         float scale, const Vec3f& slopeNormal) const override;
 
 protected:
     std::unique_ptr<AssetInstance> createUserData() const override;

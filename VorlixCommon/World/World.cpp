@@ -1,6 +1,7 @@
 #include "VorlixCommon/World/World.h"
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
@@ -9,6 +10,8 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
+#include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
+#include "VorlixCommon/Terrain/StaticAssetPhysics.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
@@ -104,8 +107,20 @@ void World::createTerrainGenerators(bool create, std::uint32_t count,
                                     std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& out) const
 {
     const bool alpha = m_worldData.terrainType == TerrainType_Alpha;
+    // Every type but the alpha tiles is shaped by its terrain script. Without the script's data
+    // folder (a world made outside the game) the ground stays level.
+    const std::string& folder = m_worldData.scriptFolder;
+    const std::string variable = folder.substr(0, folder.find('/'));
+    const bool scripted = !alpha && !m_worldData.scriptFile.empty() && g_vorlixDirectoryManager != nullptr &&
+                          !g_vorlixDirectoryManager->getPathVariable(variable).empty();
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto generator = std::make_shared<terrain::FlatTerrainGenerator>();
+        std::shared_ptr<terrain::ITerrainGenerator> generator;
+        if (scripted) {
+            generator = std::make_shared<terrain::ScriptTerrainGenerator>(folder, m_worldData.scriptFile,
+                                                                          m_worldData.scriptArgument);
+        } else {
+            generator = std::make_shared<terrain::FlatTerrainGenerator>();
+        }
         generator->initialize();
         // Alpha terrain is generated from the seed by every generator; a scripted terrain is
         // generated once and read back by the others.
@@ -132,7 +147,13 @@ void World::createGround(const TerrainFeatures& features)
     settings.maxX = m_cellBounds.maxX;
     settings.minY = m_cellBounds.minY;
     settings.maxY = m_cellBounds.maxY;
-    m_pTerrain = std::make_shared<terrain::SimplePhysicsTerrain>(settings, m_generators, m_pPhysics.get());
+    std::shared_ptr<terrain::StaticAssetPhysics> assets;
+    // Like the terrain scripts, the asset database needs the game's data folder.
+    if (settings.assets && g_vorlixDirectoryManager && !g_vorlixDirectoryManager->getPathVariable("$GAME_DATA").empty()) {
+        assets = std::make_shared<terrain::StaticAssetPhysics>();
+        assets->loadAssetDatabase(terrain::StaticAssetPhysics::kDatabasePath);
+    }
+    m_pTerrain = std::make_shared<terrain::SimplePhysicsTerrain>(settings, m_generators, m_pPhysics.get(), assets);
 }
 
 void World::removeGround() { m_pTerrain.reset(); }

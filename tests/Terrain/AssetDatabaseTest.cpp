@@ -99,7 +99,7 @@ struct BadInputCase {
     const char* name;
     std::string fileA;     // the first set; the second always holds a good bush
     std::string database;  // empty: both sets
-    std::string logged;    // an error line holding this
+    std::string logged;    // an error line holding this; empty: no error line at all
     std::size_t kinds;     // kinds loaded all the same
 };
 
@@ -115,9 +115,14 @@ TEST_P(AssetDatabaseBadInput, IsReportedAndTheRestLoads)
     load();
     EXPECT_EQ(table.size(), c.kinds) << log.dump();
     EXPECT_TRUE(table.find(uuid(kBush))) << log.dump();
-    bool found = false;
-    for (const auto& line : log.lines()) found |= (line.flags & LogFlag::Error) && line.text.find(c.logged) != std::string::npos;
-    EXPECT_TRUE(found) << "no error line with '" << c.logged << "' in:\n" << log.dump();
+    if (c.logged.empty()) {
+        EXPECT_EQ(log.errorCount(), 0) << log.dump();
+    } else {
+        bool found = false;
+        for (const auto& line : log.lines())
+            found |= (line.flags & LogFlag::Error) && line.text.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(found) << "no error line with '" << c.logged << "' in:\n" << log.dump();
+    }
     EXPECT_TRUE(log.asserts.empty());
 }
 
@@ -142,10 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"MeshPathLeavingTheFolder", assetSet({entry(kRock, R"("col": "$GAME_DATA/../hull.obj")")}), "",
                      "is outside the data folders", 2},
         BadInputCase{"MissingMesh", assetSet({entry(kRock, R"("col": "$GAME_DATA/none.obj")")}), "", "holds no shape", 2},
+        // Values of the wrong type read as absent: no collision, no slope, default properties.
         BadInputCase{"ValuesOfTheWrongType",
                      assetSet({entry(kRock, R"("col": 5, "slope": [], "physics": {"material": 3, "mass": "x"})"),
                                entry(kTree)}),
-                     "", "Invalid UUID", 3}),
+                     "", "", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AssetDatabase, AnUnparsableDatabaseLoadsNothing)

@@ -3,6 +3,7 @@
 #include "Terrain/AssetTestSupport.h"
 #include "ObjectModel/RegistryTestSupport.h"
 
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Resources/CollisionMeshLoader.h"
 #include "VorlixCommon/Terrain/TerrainPhysicsUtil.h"
@@ -170,16 +171,21 @@ TEST(AssetPhysics, ARockFromTheGameDataStopsAFallingBody)
     ASSERT_TRUE(rock);
     PhysicsBase& physics = session.physics();
     auto owner = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(1), nullptr);
-    rock->addToWorld(physics, owner);
+    for (btCollisionObject* object : {static_cast<btCollisionObject*>(rock->m_pRigidBody), rock->m_pTickRaycastObject,
+                                      rock->m_pInterpolatedRaycastObject})
+        object->setUserPointer(owner.get());
+    // As a terrain cell puts its assets into the world.
+    physics.getDynamicsWorld()->addRigidBody(rock->m_pRigidBody, 1, -1);
+    physics.getTickRaycastWorld()->addCollisionObject(rock->m_pTickRaycastObject, 1, -1);
     auto body = session.dynamicBody(registrytest::at(0, 0, 44), {{0, 0, 0}});
-    session.runFrames(120);
+    session.runFrames(30);
     const float bottom = registrytest::lowestZ(*body);
     // The rock's flat top stands 1.3 above its origin.
     EXPECT_NEAR(bottom, 41.3f, 0.15f);
     PhysicsHit hit;
     EXPECT_TRUE(physics.rayTestClosest(EPhysicsCastWorld::TickRaycastWorld, {0.5f, 0, 45}, {0, 0, -10}, hit) &&
                 hit.proxy == owner.get());
-    rock->removeFromWorld(physics);
+    physics.removeStaticObjects(rock->m_pRigidBody, rock->m_pTickRaycastObject, nullptr);
     session.runFrames(10);
     EXPECT_LT(registrytest::lowestZ(*body), bottom - 0.05f);
 }

@@ -29,6 +29,8 @@ public:
         std::ofstream(path, std::ios::binary) << text;
     }
     std::string path(const std::string& relative) const { return m_temp / relative; }
+    // $SURVIVAL_DATA too, for the survival game's scripts.
+    bool survival(const std::string& folder) { return m_directories.addPathVariable("$SURVIVAL_DATA", folder); }
 
 private:
     testsupport::TempFolder m_temp;
