@@ -1,17 +1,11 @@
 #include "VorlixCommon/World/World.h"
 
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/ObjectModel/Characters/Character.h"
-#include "VorlixCommon/ObjectModel/GOMBase.h"
-#include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
-#include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
-#include "VorlixCommon/Terrain/StaticAssetPhysics.h"
 #include "VorlixCommon/World/FlatTerrainGenerator.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
@@ -20,6 +14,10 @@ Barrier g_tickDoneBarrier(1);
 Barrier g_tickResumeBarrier(1);
 
 namespace {
+
+constexpr float kTerrainCellSize = 64.0f;
+// Thickness of the ground slab below the surface, in world units.
+constexpr float kGroundDepth = 64.0f;
 
 // A static rigid body and the two query objects over one shape, all carrying the proxy.
 void fillStaticProxy(PhysicsProxy& proxy, btCollisionShape* shape, const btTransform& transform, int extraFlags)
@@ -55,14 +53,15 @@ World::~World()
     m_pPhysics->setPreTickCallback(nullptr);
     m_pPhysics->setPostTickCallback(nullptr);
     if (m_pPhysics->m_pWorld == this) m_pPhysics->m_pWorld = nullptr;
-    // The cells take their bodies out of the physics while it still exists.
-    m_pTerrain.reset();
     // The worlds go first while every object they hold is still alive; then the objects, then
     // the shapes those objects used.
     m_pPhysics->destroyWorld();
     m_pPhysics.reset();
     m_borderProxies.clear();
     m_borderShapes.clear();
+    m_pGround.reset();
+    m_pGroundShape.reset();
+    m_pGroundTile.reset();
     m_generators.clear();
 }
 
@@ -87,7 +86,9 @@ void World::init(const WorldData& data, bool createTerrain)
     m_generators.clear();
     createTerrainGenerators(createTerrain, generatorCount(), m_generators);
 
-    createGround(features);
+    // Resources and creations of the terrain are built only by the server; with the flat ground
+    // only the surface is built.
+    if (features.surface) createGround();
 
     // The per-world services hear of the world here, harvestables first, then the renderer's
     // creations, projectiles and area triggers. A terrain rebuilt after cleanUp keeps the
@@ -99,28 +100,14 @@ void World::init(const WorldData& data, bool createTerrain)
         createWorldBorders(kBorderInnerDistance);
         m_pPhysics->createTunnelingGhost();
     }
-    if (features.preloadCenter && m_pTerrain)
-        m_pTerrain->loadAreaAndFreeze(terrain::CellRect{kPreloadMin, kPreloadMin, kPreloadMax, kPreloadMax});
 }
 
 void World::createTerrainGenerators(bool create, std::uint32_t count,
                                     std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& out) const
 {
     const bool alpha = m_worldData.terrainType == TerrainType_Alpha;
-    // Every type but the alpha tiles is shaped by its terrain script. Without the script's data
-    // folder (a world made outside the game) the ground stays level.
-    const std::string& folder = m_worldData.scriptFolder;
-    const std::string variable = folder.substr(0, folder.find('/'));
-    const bool scripted = !alpha && !m_worldData.scriptFile.empty() && g_vorlixDirectoryManager != nullptr &&
-                          !g_vorlixDirectoryManager->getPathVariable(variable).empty();
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::shared_ptr<terrain::ITerrainGenerator> generator;
-        if (scripted) {
-            generator = std::make_shared<terrain::ScriptTerrainGenerator>(folder, m_worldData.scriptFile,
-                                                                          m_worldData.scriptArgument);
-        } else {
-            generator = std::make_shared<terrain::FlatTerrainGenerator>();
-        }
+        auto generator = std::make_shared<terrain::FlatTerrainGenerator>();
         generator->initialize();
         // Alpha terrain is generated from the seed by every generator; a scripted terrain is
         // generated once and read back by the others.
@@ -132,31 +119,35 @@ void World::createTerrainGenerators(bool create, std::uint32_t count,
     }
 }
 
-void World::createGround(const TerrainFeatures& features)
+void World::createGround()
 {
-    if (m_pTerrain) return;
-    // Harvestables and creations are spawned by the server alone; they reach clients as objects.
-    const bool server = SharedCore::isServer();
-    terrain::TerrainPhysicsSettings settings;
-    settings.surface = features.surface;
-    settings.assets = features.assets;
-    settings.resources = features.resources && server;
-    settings.creations = features.creations && server;
-    settings.worldId = m_uWorldId;
-    settings.minX = m_cellBounds.minX;
-    settings.maxX = m_cellBounds.maxX;
-    settings.minY = m_cellBounds.minY;
-    settings.maxY = m_cellBounds.maxY;
-    std::shared_ptr<terrain::StaticAssetPhysics> assets;
-    // Like the terrain scripts, the asset database needs the game's data folder.
-    if (settings.assets && g_vorlixDirectoryManager && !g_vorlixDirectoryManager->getPathVariable("$GAME_DATA").empty()) {
-        assets = std::make_shared<terrain::StaticAssetPhysics>();
-        assets->loadAssetDatabase(terrain::StaticAssetPhysics::kDatabasePath);
+    if (m_pGround || m_generators.empty()) return;
+    const float minX = float(m_cellBounds.minX) * kTerrainCellSize, maxX = float(m_cellBounds.maxX + 1) * kTerrainCellSize;
+    const float minY = float(m_cellBounds.minY) * kTerrainCellSize, maxY = float(m_cellBounds.maxY + 1) * kTerrainCellSize;
+    const float centreX = (minX + maxX) * 0.5f, centreY = (minY + maxY) * 0.5f;
+    const float top = m_generators.front()->getHeightAt(centreX, centreY);
+    m_pGroundTile = std::make_unique<btBoxShape>(btVector3(kTerrainCellSize * 0.5f, kTerrainCellSize * 0.5f, kGroundDepth * 0.5f));
+    m_pGroundShape = std::make_unique<btCompoundShape>();
+    for (float y = minY; y < maxY; y += kTerrainCellSize) {
+        for (float x = minX; x < maxX; x += kTerrainCellSize) {
+            const btVector3 tileCentre(x + kTerrainCellSize * 0.5f - centreX, y + kTerrainCellSize * 0.5f - centreY, 0.0f);
+            m_pGroundShape->addChildShape(btTransform(btQuaternion::getIdentity(), tileCentre), m_pGroundTile.get());
+        }
     }
-    m_pTerrain = std::make_shared<terrain::SimplePhysicsTerrain>(settings, m_generators, m_pPhysics.get(), assets);
+    m_pGround = std::make_shared<TerrainSurfacePhysicsProxy>();
+    fillStaticProxy(*m_pGround, m_pGroundShape.get(),
+                    btTransform(btQuaternion::getIdentity(), btVector3(centreX, centreY, top - kGroundDepth * 0.5f)), 0);
+    m_pPhysics->addStaticProxy(m_pGround);
 }
 
-void World::removeGround() { m_pTerrain.reset(); }
+void World::removeGround()
+{
+    if (!m_pGround) return;
+    m_pPhysics->removeStaticProxy(m_pGround);
+    m_pGround.reset();
+    m_pGroundShape.reset();
+    m_pGroundTile.reset();
+}
 
 void World::createWorldBorders(float innerDistance)
 {
@@ -199,7 +190,6 @@ void World::cleanUp()
 
 void World::beginPhysicsStep(float dt)
 {
-    if (m_pTerrain) m_pTerrain->updatePhysics();
     if (m_callbacks.update) m_callbacks.update(dt);
 }
 
@@ -222,34 +212,6 @@ void World::endPhysicsStep(float dt, std::uint32_t ticks)
     if (m_callbacks.postUpdate) m_callbacks.postUpdate(dt, ticks);
 }
 
-// The cells follow the characters of this world; a client follows only its own user's.
-void World::update(float)
-{
-    if (!m_pTerrain) return;
-    std::vector<Vec3f> positions;
-    if (g_vorlixGOMBase != nullptr) {
-        const bool server = SharedCore::isServer();
-        const auto& characters = g_vorlixGOMBase->getCharacterMap();
-        for (std::uint32_t i = 0; i < characters.count(); ++i) {
-            const std::shared_ptr<Character>& character = characters.valueAt(i);
-            if (!character || character->getWorldId() != m_uWorldId) continue;
-            if (!server && character->getOwnerId() != Character::s_localUserId) continue;
-            const btVector3& p = character->getPosition();
-            positions.push_back(Vec3f{p.x(), p.y(), p.z()});
-        }
-    }
-    m_pTerrain->setObserverPositions(std::move(positions));
-    m_pTerrain->updateAroundObservers();
-}
+void World::update(float) {}
 
-void World::onGameTick()
-{
-    if (m_pTerrain) m_pTerrain->onGameTick();
-}
-
-void World::synchronize(float)
-{
-    if (m_pTerrain) m_pTerrain->synchronize();
-}
-
-bool World::hasGround() const { return m_pTerrain && m_pTerrain->getSettings().surface; }
+void World::synchronize(float) {}

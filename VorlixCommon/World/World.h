@@ -4,10 +4,10 @@
 // beside the session's simulation step and calls back into the world around every step and every
 // fixed tick; the world hands these moments to four replaceable callbacks.
 //
-// The ground is the terrain physics: cells built from the world's generators around its
-// characters (the fixed-size world types build the 22 x 22 cells around the origin once and keep
-// them). The per-world services (harvestables, the renderer's creations, projectiles, area
-// triggers) join with their subsystems.
+// The terrain is one level ground slab built from the first terrain generator, registered with
+// the physics as a static terrain surface. The per-world
+// services (harvestables, the renderer's creations, projectiles, area triggers) and the terrain's
+// observers and cell retirement join with their subsystems.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,10 +22,7 @@
 
 class btBoxShape;
 class InvalidPhysicsProxy;
-
-namespace terrain {
-class SimplePhysicsTerrain;
-}
+class TerrainSurfacePhysicsProxy;
 
 // Each may be empty; an empty one is skipped. They run on the physics task's thread.
 struct WorldCallbacks {
@@ -43,9 +40,6 @@ extern Barrier g_tickResumeBarrier;
 class World : public PhysicsWorldOwner {
 public:
     static constexpr float kBorderInnerDistance = 704.0f;
-    // The cells the fixed-size world types build at creation: (-11, -11) to (10, 10).
-    static constexpr std::int32_t kPreloadMin = -11;
-    static constexpr std::int32_t kPreloadMax = 10;
 
     // contactPoolSize: the physics' contact pools (tests use small ones).
     explicit World(std::uint16_t worldId, std::int32_t contactPoolSize = PhysicsBase::kContactPoolSize);
@@ -83,17 +77,14 @@ public:
     const btVector3& getWorldVector() const { return m_worldVector; }
     const std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& getTerrainGenerators() const { return m_generators; }
     std::size_t getBorderCount() const { return m_borderProxies.size(); }
-    bool hasGround() const;
-    terrain::SimplePhysicsTerrain* getTerrain() const { return m_pTerrain.get(); }
-    // Per game tick, main thread (the world manager's tick).
-    void onGameTick();
+    bool hasGround() const { return static_cast<bool>(m_pGround); }
 
 private:
     void createTerrainGenerators(bool create, std::uint32_t count,
                                  std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& out) const;
     void createWorldBorders(float innerDistance);
     void removeWorldBorders();
-    void createGround(const TerrainFeatures& features);
+    void createGround();
     void removeGround();
 
     std::uint16_t m_uWorldId;
@@ -104,6 +95,10 @@ private:
     std::vector<std::shared_ptr<InvalidPhysicsProxy>> m_borderProxies;
     std::vector<std::unique_ptr<btBoxShape>> m_borderShapes;
     std::vector<std::shared_ptr<terrain::ITerrainGenerator>> m_generators;
-    std::shared_ptr<terrain::SimplePhysicsTerrain> m_pTerrain;
+    std::shared_ptr<TerrainSurfacePhysicsProxy> m_pGround;
+    // One box per terrain cell: a single box the size of the world is too coarse for the narrow
+    // phase, which then loses small shapes (a crouched character) resting on it.
+    std::unique_ptr<btCompoundShape> m_pGroundShape;
+    std::unique_ptr<btBoxShape> m_pGroundTile;
     terrain::CellBounds m_cellBounds;
 };
