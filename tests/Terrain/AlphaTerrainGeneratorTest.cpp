@@ -241,3 +241,27 @@ TEST(AlphaTerrainGenerator, BadDatabaseEntriesAreReportedAndTheRestLoads)
         for (const std::string& error : c.errors) EXPECT_TRUE(world.log.contains(error)) << error << "\n" << world.log.dump();
     }
 }
+
+// The game's own island (data/tools/make_tiles.py): every ring the layout uses has tiles and each
+// tile reads without an error.
+TEST(AlphaTerrainGenerator, TheShippedIslandReadsWholeAcrossEveryRing)
+{
+    AlphaWorld world(20261218, std::string(VORLIX_DATA_DIR) + "/Data");
+    for (const char* kind : {"normal", "desertFade", "desert", "barrierS", "barrierN", "barrierW", "barrierE", "barrierSW",
+                             "barrierSE", "barrierNW", "barrierNE", "unreachable"})
+        EXPECT_EQ(world.generator.getPatchRandomizers().count(kind), 1u) << kind;
+    std::size_t assets = 0, creations = 0;
+    int sampled = 0;
+    for (int cy = -13; cy < 13; ++cy) {
+        for (int cx = -13; cx < 13; ++cx) {
+            assets += world.generator.getAssetsForCell(cx, cy, 0).size();
+            creations += world.generator.getCreationsForCell(cx, cy).size();
+            sampled += world.generator.getHeightAt(cx * 64 + 30, cy * 64 + 34, 0) != 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sampled, 26 * 26 / 2) << "most cells have ground above 0";
+    EXPECT_GT(assets, 0u);
+    EXPECT_GT(creations, 0u);
+    EXPECT_EQ(world.log.errorCount(), 0) << world.log.dump();
+    for (const std::string& a : world.log.asserts) EXPECT_EQ(a, "roll >= 0");
+}
