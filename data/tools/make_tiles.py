@@ -366,10 +366,8 @@ def game_tiles():
 
 def write_blueprint():
     """The creation a tile places: a small signpost of planks."""
-    childs = []
-    for z in range(3):
-        childs.append({"shapeId": PLANK_BLOCK, "pos": {"x": 0, "y": 0, "z": z}, "xaxis": 1, "zaxis": 3,
-                       "color": "8f6b3e", "bounds": {"x": 1, "y": 1, "z": 4}})
+    childs = [{"shapeId": PLANK_BLOCK, "pos": {"x": 0, "y": 0, "z": 0}, "xaxis": 1, "zaxis": 3,
+               "color": "8f6b3e", "bounds": {"x": 1, "y": 1, "z": 12}}]
     childs.append({"shapeId": PLANK_BLOCK, "pos": {"x": -4, "y": 0, "z": 12}, "xaxis": 1, "zaxis": 3,
                    "color": "c9a66b", "bounds": {"x": 9, "y": 1, "z": 3}})
     write_json(os.path.join(SURVIVAL, "LocalBlueprints", TILE_CREATION), {"version": 3, "bodies": [{"childs": childs}]})
