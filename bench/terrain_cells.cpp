@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "VorlixCommon/Terrain/Cell.h"
-#include "VorlixCommon/World/TerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 namespace {
 
@@ -31,11 +31,21 @@ public:
     void initialize() override {}
     void create(std::uint32_t, const terrain::CellBounds&) override {}
     void load() override {}
-    float getHeightAt(float x, float y) const override { return height(x, y); }
     float getHeightAt(std::int32_t x, std::int32_t y, std::int32_t) override { return height(float(x), float(y)); }
+    terrain::PackedColor getColorAt(int, int, int) override { return 0xFFFFFFFFu; }
+    void getMaterialAt(int, int, int, std::uint32_t& first, std::uint32_t& second) override { first = second = 0; }
+    std::int8_t getClutterIdxAt(int, int) override { return -1; }
     std::string getEffectMaterialAt(std::int32_t x, std::int32_t y) override { return (x + y) % 7 == 0 ? "Rock" : "Grass"; }
+    const std::vector<terrain::TerrainAssetInstance>& getAssetsForCell(int, int, int) override { return m_assets; }
+    const std::vector<terrain::TerrainResourceInstance>& getResourcesForCell(int, int) override { return m_resources; }
+    const std::vector<terrain::TerrainCreationInstance>& getCreationsForCell(int, int) override { return m_creations; }
 
     static float height(float x, float y) { return 8.0f * std::sin(x * 0.05f) * std::cos(y * 0.04f) + 0.5f * std::sin(x * 0.9f + y); }
+
+private:
+    const std::vector<terrain::TerrainAssetInstance> m_assets;
+    const std::vector<terrain::TerrainResourceInstance> m_resources;
+    const std::vector<terrain::TerrainCreationInstance> m_creations;
 };
 
 double median(std::vector<double> values)

@@ -13,7 +13,7 @@
 
 #include "VorlixCommon/Framework/Aligned16.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
-#include "VorlixCommon/World/TerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 class PhysicsBase;
 class TerrainSurfacePhysicsProxy;

@@ -195,20 +195,6 @@ void ScriptTerrainGenerator::create(std::uint32_t seed, const CellBounds& bounds
     create(seed, bounds.minX, bounds.maxX, bounds.minY, bounds.maxY);
 }
 
-float ScriptTerrainGenerator::getHeightAt(float x, float y) const
-{
-    // The samples lie every 2 units; the cache and the script call make this a query of the
-    // generator's own state, which callers serialise through lock as for every other.
-    auto& self = const_cast<ScriptTerrainGenerator&>(*this);
-    const float fx = x * 0.5f, fy = y * 0.5f;
-    const float ix = std::floor(fx), iy = std::floor(fy);
-    const float tx = fx - ix, ty = fy - iy;
-    const int x0 = int(ix) * 2, y0 = int(iy) * 2;
-    const float h00 = self.getHeightAt(x0, y0, 0), h10 = self.getHeightAt(x0 + 2, y0, 0);
-    const float h01 = self.getHeightAt(x0, y0 + 2, 0), h11 = self.getHeightAt(x0 + 2, y0 + 2, 0);
-    return ty * (tx * h11 + (1 - tx) * h01) + (1 - ty) * (tx * h10 + (1 - tx) * h00);
-}
-
 void ScriptTerrainGenerator::load()
 {
     lua_State* L = state();

@@ -17,19 +17,12 @@
 #include <tuple>
 #include <vector>
 
-#include <unordered_map>
-
-#include "VorlixCommon/World/TerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 class LuaVM;
 struct lua_State;
 
 namespace terrain {
-
-// Packed colour: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
-using PackedColor = std::uint32_t;
-// Clutter definition -> global clutter index (only the low 8 bits are used).
-using ClutterTable = std::unordered_map<Uuid, std::int32_t>;
 
 class ScriptTerrainGenerator : public ITerrainGenerator {
 public:
@@ -44,8 +37,7 @@ public:
                            const std::string& creationText);
     ~ScriptTerrainGenerator() override;
 
-    // Sample queries the generator interface does not carry yet are plain operations here.
-    void setClutterTable(ClutterTable&& table);
+    void setClutterTable(ClutterTable&& table) override;
     void initialize() override;
     // The script receives (minX, maxX, minY, maxY, seed, creation text).
     void create(std::uint32_t seed, std::int32_t minX, std::int32_t maxX, std::int32_t minY, std::int32_t maxY);
@@ -55,11 +47,9 @@ public:
     void unlock() override;
 
     float getHeightAt(std::int32_t x, std::int32_t y, std::int32_t level) override;
-    // Bilinear between the level-0 samples around the position.
-    float getHeightAt(float x, float y) const override;
-    PackedColor getColorAt(int x, int y, int level);
-    void getMaterialAt(int x, int y, int level, std::uint32_t& first, std::uint32_t& second);
-    std::int8_t getClutterIdxAt(int x, int y);
+    PackedColor getColorAt(int x, int y, int level) override;
+    void getMaterialAt(int x, int y, int level, std::uint32_t& first, std::uint32_t& second) override;
+    std::int8_t getClutterIdxAt(int x, int y) override;
     std::string getEffectMaterialAt(std::int32_t x, std::int32_t y) override;
     const std::vector<TerrainAssetInstance>& getAssetsForCell(std::int32_t cx, std::int32_t cy, std::int32_t level) override;
     const std::vector<TerrainResourceInstance>& getResourcesForCell(std::int32_t cx, std::int32_t cy) override;

@@ -322,7 +322,7 @@ TEST(TerrainScriptData, EveryWorldScriptAnswersWithoutErrors)
             generator.getResourcesForCell(cx, 1);
             generator.getCreationsForCell(cx, 1);
         }
-        EXPECT_TRUE(std::isfinite(generator.getHeightAt(12.5f, -3.0f))) << file;
+        EXPECT_TRUE(std::isfinite(generator.getHeightInterpolated(12.5f, -3.0f, 0))) << file;
         EXPECT_EQ(log.errorCount(), 0) << file << "\n" << log.dump();
     }
     // The creative world places a rock and trees in every cell, the same in every generator.

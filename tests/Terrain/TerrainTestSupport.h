@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "VorlixCommon/World/TerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 namespace terraintest {
 
@@ -57,8 +57,10 @@ public:
         if (m_locked.exchange(true)) overlapped = true;
     }
     void unlock() override { m_locked = false; }
-    float getHeightAt(float x, float y) const override { return m_height(std::int32_t(x), std::int32_t(y)); }
     float getHeightAt(std::int32_t x, std::int32_t y, std::int32_t) override { return m_height(x, y); }
+    terrain::PackedColor getColorAt(int, int, int) override { return 0xFFFFFFFFu; }
+    void getMaterialAt(int, int, int, std::uint32_t& first, std::uint32_t& second) override { first = second = 0; }
+    std::int8_t getClutterIdxAt(int, int) override { return -1; }
     // The material at a cell's corner is asked by that cell alone (heights are shared at borders).
     std::string getEffectMaterialAt(std::int32_t x, std::int32_t y) override
     {
