@@ -10,6 +10,7 @@
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/ObjectModel/Bodies/GhostBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/GhostCopy.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
@@ -150,9 +151,8 @@ bool CreationImportExportManager::place(CreationImport& import)
     }
     // Ghost bodies in place of the static ones, for the player to place with the lift tool.
     for (auto& body : import.bodies) {
-        auto ghost = registry.createGhostBody(body->getStoredTransform(), body->getWorldId());
+        auto ghost = createGhostCopy(registry, body, body->getStoredTransform());
         if (!ghost) return false;
-        RigidBody::moveAllShapes(body, ghost);
         body->destroy();
         body = ghost;
     }

@@ -35,6 +35,7 @@
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
+#include "VorlixCommon/Terrain/Harvestable.h"
 
 namespace NetObjUtil {
 namespace {
@@ -72,6 +73,7 @@ std::shared_ptr<NetObj> find(NetObjType type, std::uint32_t id)
     case NetObjType::Joint: return g_vorlixGOMBase->getJoint(signedId);
     case NetObjType::Character: return g_vorlixGOMBase->getCharacter(signedId);
     case NetObjType::Lift: return g_vorlixGOMBase->getLift(signedId);
+    case NetObjType::Harvestable: return g_vorlixGOMBase->getHarvestable(signedId);
     case NetObjType::Container:
         // The creative inventory (id 0) is built on every machine and never replicated: a
         // record naming it changes nothing here.
@@ -192,6 +194,14 @@ std::shared_ptr<NetObj> create(NetObjType type, NetObjTypeId typeId, std::uint32
         lift->removeFromWorld();
         return nullptr;
     }
+    case NetObjType::Harvestable: {
+        auto harvestable = std::make_shared<Harvestable>(signedId);
+        harvestable->setSelf(harvestable);
+        // A record the client cannot read names no object: it is refused rather than filed at
+        // the origin of no world.
+        if (!harvestable->readCreationRecord(stream)) return nullptr;
+        return g_vorlixGOMBase->addHarvestable(harvestable) ? harvestable : nullptr;
+    }
     case NetObjType::Container: {
         if (g_vorlixContainerManager == nullptr) {
             raise(notFoundText(type), __LINE__);
@@ -255,6 +265,10 @@ std::shared_ptr<NetObj> remove(NetObjType type, std::uint32_t id, BitStream& str
     case NetObjType::Lift:
         // Takes the lift's physics out of its world as well.
         g_vorlixGOMBase->removeLift(std::static_pointer_cast<Lift>(object));
+        break;
+    case NetObjType::Harvestable:
+        // And the harvestable's collision.
+        g_vorlixGOMBase->removeHarvestable(std::static_pointer_cast<Harvestable>(object));
         break;
     case NetObjType::Container:
         g_vorlixContainerManager->removeContainer(std::static_pointer_cast<Container2>(object));

@@ -42,6 +42,11 @@ std::uint16_t UuidNetworkMap::getUint16(std::uint32_t eDomain, const Uuid& uuid)
     return it->second;
 }
 
+bool UuidNetworkMap::contains(std::uint32_t eDomain, const Uuid& uuid) const
+{
+    return eDomain < UuidNetworkDomain_Count && m_arrMapUuidToUint16[eDomain].count(uuid) != 0;
+}
+
 Uuid UuidNetworkMap::getUuid(std::uint32_t eDomain, std::uint16_t uint16) const
 {
     VORLIX_ASSERT(eDomain < UuidNetworkDomain_Count);

@@ -32,6 +32,8 @@ public:
     // while the ordered list still grows, so later ids stay in step with every other participant.
     void addUuid(std::uint32_t eDomain, const Uuid& uuid);
     std::uint16_t getUint16(std::uint32_t eDomain, const Uuid& uuid) const;
+    // Whether the uuid has an id in the domain; unlike getUint16, asking is no fault.
+    bool contains(std::uint32_t eDomain, const Uuid& uuid) const;
     // The nil uuid for an id that was never handed out.
     Uuid getUuid(std::uint32_t eDomain, std::uint16_t uint16) const;
     // Number of registrations of the domain (ids 0 .. count - 1 are valid).

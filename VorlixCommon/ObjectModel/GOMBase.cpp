@@ -21,6 +21,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/Terrain/Harvestable.h"
 
 GOMBase* g_vorlixGOMBase = nullptr;
 
@@ -62,21 +63,7 @@ std::shared_ptr<T> registered(const std::shared_ptr<T>& object)
 
 }  // namespace
 
-void mergeAabb(Aabb& target, const Aabb& operand)
-{
-    if (operand.state == Aabb::Empty) return;
-    if (target.state == Aabb::Empty) {
-        target = operand;
-        return;
-    }
-    if (operand.state == Aabb::Infinite || target.state == Aabb::Infinite) {
-        target.state = Aabb::Infinite;
-        return;
-    }
-    target.min.setMin(operand.min);
-    target.max.setMax(operand.max);
-    target.state = Aabb::Finite;
-}
+void mergeAabb(Aabb& target, const Aabb& operand) { target.merge(operand); }
 
 // ---- Links ---------------------------------------------------------------------------------------
 // What bodies, child shapes and the physics ask of the registry. Joints answer for themselves;
@@ -592,6 +579,14 @@ void GOMBase::onGameTick(std::uint32_t uTickCount)
         if (lift->wantsDestruction()) deadLifts.push_back(lift);
     }
     for (const auto& lift : deadLifts) removeLift(lift);
+
+    std::vector<std::shared_ptr<Harvestable>> deadHarvestables;
+    for (std::uint32_t i = 0; i < m_worldHarvestableMap.count(); ++i) {
+        const std::shared_ptr<Harvestable> harvestable = m_worldHarvestableMap.valueAt(i);
+        report(harvestable);
+        if (harvestable->wantsDestruction()) deadHarvestables.push_back(harvestable);
+    }
+    for (const auto& harvestable : deadHarvestables) removeHarvestable(harvestable);
 }
 
 void GOMBase::updateBodyPhysics(const std::shared_ptr<RigidBody>& body)
@@ -681,6 +676,11 @@ void GOMBase::synchronize(float dt, std::uint32_t tickCount)
 
 void GOMBase::unloadWorld(std::uint16_t worldId)
 {
+    std::vector<std::shared_ptr<Harvestable>> unloaded;
+    for (std::uint32_t i = 0; i < m_worldHarvestableMap.count(); ++i) {
+        if (m_worldHarvestableMap.valueAt(i)->getWorldId() == worldId) unloaded.push_back(m_worldHarvestableMap.valueAt(i));
+    }
+    for (const auto& harvestable : unloaded) removeHarvestable(harvestable);
     logInfo("Unloaded game objects for world: ", worldId);
 }
 
@@ -691,6 +691,10 @@ void GOMBase::cleanUp()
     if (SharedCore::isServer()) releaseLifts();
     for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) m_worldLiftMap.valueAt(i)->removeFromWorld();
     m_worldLiftMap.clear();
+    while (m_worldHarvestableMap.count() > 0) {
+        const std::shared_ptr<Harvestable> harvestable = m_worldHarvestableMap.valueAt(0);
+        removeHarvestable(harvestable);
+    }
     m_bCleaningUp = true;
 
     for (std::uint32_t i = 0; i < m_worldChildShapeMap.count(); ++i) {

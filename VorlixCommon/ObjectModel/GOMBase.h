@@ -11,8 +11,9 @@
 // ids are unique per kind only (a body and a child shape may share a number).
 //
 // Joints are registered with their constraints kept in step by the tick (GOMBaseJoints.cpp), and
-// joint groups are recomputed at the start of every tick. Lifts and harvestables join the
-// registry with their own classes; until then the links answer "no such lift / observer".
+// joint groups are recomputed at the start of every tick. Lifts and harvestables are
+// filed in maps of their own.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -24,6 +25,7 @@
 #include <LinearMath/btTransform.h>
 
 #include "VorlixCommon/Framework/Map.h"
+#include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/ObjectModel/Bodies/Aabb.h"
 #include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
@@ -34,6 +36,7 @@ class ChildShape;
 class ControllerBase;
 class DynamicBody;
 class GhostBody;
+class Harvestable;
 class Joint;
 class JointPhysicsProxy;
 class Lift;
@@ -208,6 +211,18 @@ public:
     void releaseLifts();
     const Map<std::int32_t, std::shared_ptr<Lift>>& getLiftMap() const { return m_worldLiftMap; }
 
+    // ---- Harvestables ---------------------------------------------------------------------------
+    // Server: a new harvestable of the kind in the world, filed and marked for replication. The
+    // terrain cells call this once for each resource placement of a cell they visit for the first
+    // time. Empty on a client and for a position or rotation that is not finite.
+    std::shared_ptr<Harvestable> createHarvestable(std::uint16_t worldId, const Uuid& uuid, const Vec3f& position,
+                                                   const std::array<float, 4>& rotation);
+    // Files the harvestable and hands it to the harvestable manager (collision).
+    virtual bool addHarvestable(const std::shared_ptr<Harvestable>& harvestable);
+    virtual bool removeHarvestable(const std::shared_ptr<Harvestable>& harvestable);
+    std::shared_ptr<Harvestable> getHarvestable(std::int32_t id) const;
+    const Map<std::int32_t, std::shared_ptr<Harvestable>>& getHarvestableMap() const { return m_worldHarvestableMap; }
+
     bool isCleaningUp() const { return m_bCleaningUp; }
     const Map<std::int32_t, std::shared_ptr<RigidBody>>& getBodyMap() const { return m_worldBodyMap; }
     const Map<std::int32_t, std::shared_ptr<ChildShape>>& getChildShapeMap() const { return m_worldChildShapeMap; }
@@ -229,6 +244,7 @@ protected:
     Map<std::int32_t, std::shared_ptr<Joint>> m_worldJointMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Character>> m_worldCharacterMap{kInitialMapCapacity};
     Map<std::int32_t, std::shared_ptr<Lift>> m_worldLiftMap{kInitialMapCapacity};
+    Map<std::int32_t, std::shared_ptr<Harvestable>> m_worldHarvestableMap{kInitialMapCapacity};
     std::deque<PendingCharacter> m_pendingCharacters;
     bool m_bCleaningUp = false;
 

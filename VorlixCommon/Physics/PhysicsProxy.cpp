@@ -16,6 +16,18 @@ PhysicsProxy::~PhysicsProxy()
     deleteCountedObject(m_pDynamicsWorldRigidBody);
 }
 
+void PhysicsProxy::adoptObjects(btRigidBody* rigidBody, btCollisionObject* tickObject,
+                                btCollisionObject* interpolatedObject)
+{
+    if (m_pDynamicsWorldRigidBody != rigidBody) deleteCountedObject(m_pDynamicsWorldRigidBody);
+    if (m_pTickRaycastCollisionObject != tickObject) deleteCountedObject(m_pTickRaycastCollisionObject);
+    if (m_pInterpolatedRaycastCollisionObject != interpolatedObject)
+        deleteCountedObject(m_pInterpolatedRaycastCollisionObject);
+    m_pDynamicsWorldRigidBody = rigidBody;
+    m_pTickRaycastCollisionObject = tickObject;
+    m_pInterpolatedRaycastCollisionObject = interpolatedObject;
+}
+
 InvalidPhysicsProxy::~InvalidPhysicsProxy()
 {
     deleteCountedObject(m_pObject);

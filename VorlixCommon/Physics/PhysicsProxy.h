@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/Aligned16.h"
@@ -45,6 +47,10 @@ public:
     btCollisionObject* getTickQueryObject() const { return m_pTickRaycastCollisionObject; }
     btCollisionObject* getInterpolatedQueryObject() const { return m_pInterpolatedRaycastCollisionObject; }
 
+    // Takes ownership of objects built elsewhere (a terrain asset placement bakes its own shape
+    // and objects); whatever the proxy held before is deleted. The proxy must not be in a world.
+    void adoptObjects(btRigidBody* rigidBody, btCollisionObject* tickObject, btCollisionObject* interpolatedObject);
+
 private:
     friend void buildPhysicsObjects(PhysicsProxy& proxy, const struct PhysicsObjectDescription& description);
 
@@ -68,14 +74,25 @@ public:
     PhysicsProxyType getProxyType() const override { return PhysicsProxyType::TerrainSurface; }
 };
 
+// What hits and tools read of a terrain asset kind: its physics material and mass.
+struct TerrainAssetPhysicsProperties {
+    std::string kind = "Asset";
+    std::string material;
+    float mass = 0.0f;
+};
+
+// One per terrain asset kind: the user pointer of every placement of the kind. Its own object
+// slots stay empty. The properties are shared, so they live as long as any proxy that names them.
 class TerrainAssetPhysicsProxy : public PhysicsProxy {
 public:
-    // The asset type's uuid and the terrain's value for it (a pointer-sized handle to the asset
-    // definition is kept by the terrain, not here).
-    TerrainAssetPhysicsProxy(const Uuid& assetUuid, std::uint32_t value) : m_assetUuid(assetUuid), m_value(value) {}
+    TerrainAssetPhysicsProxy(const Uuid& assetUuid, std::shared_ptr<const TerrainAssetPhysicsProperties> properties)
+        : m_assetUuid(assetUuid), m_pProperties(std::move(properties))
+    {
+    }
     PhysicsProxyType getProxyType() const override { return PhysicsProxyType::TerrainAsset; }
     Uuid m_assetUuid;
-    std::uint32_t m_value = 0;
+    // Null for a kind without physics properties.
+    std::shared_ptr<const TerrainAssetPhysicsProperties> m_pProperties;
 };
 
 class LiftPhysicsProxy : public PhysicsProxy {

@@ -140,7 +140,7 @@ void ProjectileManager::processHit(const ProjectileInstance& instance)
             controller->onProjectile(hitInfo);
         }
 
-        const bool destructible = entry && entry->m_qualityLevel != 0 && entry->m_qualityLevel <= kProjectileDestructionLevel;
+        const bool destructible = entry && g_vorlixShapeManager->isDestructibleAtLevel(uuid, kProjectileDestructionLevel);
         if (SharedCore::isServer() && destructible) {
             if (entry->m_flags & ShapeFlag_Block) {
                 if (body && proxy) {

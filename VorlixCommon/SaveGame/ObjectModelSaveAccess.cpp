@@ -33,6 +33,7 @@
 #include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
+#include "VorlixCommon/Terrain/Harvestable.h"
 
 namespace {
 
@@ -133,10 +134,13 @@ void ObjectModelSaveAccess::writeTypeHeader(const NetObj& object, BitStream& str
         stream.write(controller.getHostType());
         break;
     }
-    case NetObjType::Harvestable:
-        stream.write(std::uint16_t(0));
-        writeBounds(stream, 0, 0, 0, 0);
+    case NetObjType::Harvestable: {
+        const auto& harvestable = static_cast<const Harvestable&>(object);
+        const Aabb box = harvestable.getAabb();
+        stream.write(harvestable.getWorldId());
+        writeBounds(stream, float(box.min.x()), float(box.max.x()), float(box.min.y()), float(box.max.y()));
         break;
+    }
     default:
         break;
     }
@@ -190,6 +194,16 @@ std::shared_ptr<NetObj> ObjectModelSaveAccess::createObject(NetObjType type, Net
         if (!g_vorlixContainerManager->addContainer(container)) return nullptr;
         return container;
     }
+    if (type == NetObjType::Harvestable) {
+        auto harvestable = std::make_shared<Harvestable>(id);
+        harvestable->setSelf(harvestable);
+        if (!harvestable->readCreationRecord(stream)) return nullptr;
+        // A row read from the file is new to every client: its first revision lets replication
+        // create it there.
+        harvestable->markChanged();
+        if (!m_registry.addHarvestable(harvestable)) return nullptr;
+        return harvestable;
+    }
     LOG_ERROR("Objects of type ", static_cast<int>(type), " are not loaded from save rows yet (id ", id, ")");
     return nullptr;
 }
@@ -198,8 +212,10 @@ void ObjectModelSaveAccess::readUpdateState(NetObj& object, BitStream& stream) {
 
 void ObjectModelSaveAccess::postLoad(NetObj& object) { object.onLoaded(); }
 
-void ObjectModelSaveAccess::getLoadedIds(std::vector<std::int32_t>& bodies, std::vector<std::int32_t>&)
+void ObjectModelSaveAccess::getLoadedIds(std::vector<std::int32_t>& bodies, std::vector<std::int32_t>& harvestables)
 {
     const auto& map = m_registry.getBodyMap();
     for (std::uint32_t i = 0; i < map.count(); ++i) bodies.push_back(map.keyAt(i));
+    const auto& harvestableMap = m_registry.getHarvestableMap();
+    for (std::uint32_t i = 0; i < harvestableMap.count(); ++i) harvestables.push_back(harvestableMap.keyAt(i));
 }

@@ -139,6 +139,34 @@ void ShapeGridData::clearBox(const Vec3i& min, const Vec3i& max)
     }
 }
 
+bool ShapeGridData::probeBox(const Vec3i& min, const Vec3i& max, std::int32_t level)
+{
+    const std::vector<BlockInfo>* infos = g_vorlixShapeManager ? &g_vorlixShapeManager->getBlockInfos() : nullptr;
+    bool protectedBlock = false;
+    for (std::uint32_t chunk : chunksOfBox(min, max, false)) {
+        Chunk& target = m_chunks[chunk];
+        target.dirty = 1;
+        const Vec3i base{target.key.x * 16, target.key.y * 16, target.key.z * 16};
+        const Vec3i from{std::max(min.x, base.x), std::max(min.y, base.y), std::max(min.z, base.z)};
+        const Vec3i to{std::min(max.x, base.x + 16), std::min(max.y, base.y + 16), std::min(max.z, base.z + 16)};
+        for (std::int32_t x = from.x; x < to.x && !protectedBlock; ++x) {
+            for (std::int32_t y = from.y; y < to.y && !protectedBlock; ++y) {
+                for (std::int32_t z = from.z; z < to.z; ++z) {
+                    const std::uint32_t typeIndex = target.cells[cellIndex(x - base.x, y - base.y, z - base.z)] >> 24;
+                    if (typeIndex == 0) continue;
+                    const std::int32_t quality =
+                        infos && typeIndex < infos->size() ? (*infos)[typeIndex].qualityLevel : 0;
+                    if (quality == 0 || level < quality) {
+                        protectedBlock = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return protectedBlock;
+}
+
 std::uint32_t ShapeGridData::cellAt(const std::uint32_t* cells, const Neighbours& neighbours, std::int32_t x,
                                     std::int32_t y, std::int32_t z)
 {

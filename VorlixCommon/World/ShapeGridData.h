@@ -36,6 +36,10 @@ public:
     void addBlock(const Uuid& type, const Vec3i& position, const Vec3i& size, std::uint32_t colour);
     // Empties the cells of [min, max) in existing chunks (none are created); masks stay.
     void clearBox(const Vec3i& min, const Vec3i& max);
+    // Whether [min, max) holds a block that the level does not destroy (quality level 0, or above
+    // the level); any such block decides, whatever the others. False when the box holds no block.
+    // The existing chunks of the box and its margin are marked dirty; none are created.
+    bool probeBox(const Vec3i& min, const Vec3i& max, std::int32_t level);
 
     // The value at a local position of a chunk; at most one coordinate may lie outside 0..15 (by
     // up to 16), reading the face neighbour there. A missing neighbour reads 0.

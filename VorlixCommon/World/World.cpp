@@ -6,7 +6,7 @@
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/World/FlatTerrainGenerator.h"
+#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
 
@@ -125,7 +125,7 @@ void World::createGround()
     const float minX = float(m_cellBounds.minX) * kTerrainCellSize, maxX = float(m_cellBounds.maxX + 1) * kTerrainCellSize;
     const float minY = float(m_cellBounds.minY) * kTerrainCellSize, maxY = float(m_cellBounds.maxY + 1) * kTerrainCellSize;
     const float centreX = (minX + maxX) * 0.5f, centreY = (minY + maxY) * 0.5f;
-    const float top = m_generators.front()->getHeightAt(centreX, centreY);
+    const float top = m_generators.front()->getHeightInterpolated(centreX, centreY, 0);
     m_pGroundTile = std::make_unique<btBoxShape>(btVector3(kTerrainCellSize * 0.5f, kTerrainCellSize * 0.5f, kGroundDepth * 0.5f));
     m_pGroundShape = std::make_unique<btCompoundShape>();
     for (float y = minY; y < maxY; y += kTerrainCellSize) {

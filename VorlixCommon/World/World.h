@@ -17,7 +17,7 @@
 
 #include "VorlixCommon/Framework/Barrier.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
-#include "VorlixCommon/World/TerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 #include "VorlixCommon/World/WorldData.h"
 
 class btBoxShape;

@@ -4,6 +4,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Terrain/HarvestableManager.h"
 #include "VorlixCommon/World/World.h"
 
 WorldManager* g_vorlixWorldManager = nullptr;
@@ -81,6 +82,7 @@ bool WorldManager::createWorld(bool newGame, std::int32_t gameMode, std::uint32_
     auto* world = new World(0, m_contactPoolSize);
     m_pSessionWorld = world;
     m_worlds[0] = world;
+    if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->addWorld(0);
 
     if (newGame) {
         world->createTerrain(data);
@@ -176,6 +178,7 @@ void WorldManager::deleteWorlds()
 {
     m_pCurrentWorld = nullptr;
     for (auto& [id, world] : m_worlds) {
+        if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->removeWorld(id);
         delete world;
         countDeallocation();
     }

@@ -20,6 +20,7 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Requests/SessionRequestServices.h"
 #include "game/Session/Managers/PlayerManager.h"
+#include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/SessionJournal.h"
 #include "game/Session/Managers/LuaManager.h"
 #include "game/Session/Managers/ContainerManager2.h"
@@ -35,7 +36,9 @@
 template <>
 std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>()
 {
-    return std::make_shared<StandInHarvestableManager>();
+    auto manager = makeJournaledShared<HarvestableManager>("HarvestableManager");
+    manager->loadDefinitions();
+    return manager;
 }
 
 template <>

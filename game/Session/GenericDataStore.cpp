@@ -21,7 +21,30 @@ GenericDataManager::Result toResult(BlobResult result)
 }  // namespace
 
 // Of what clients send, only projectile shots (channel 3) are taken.
-GenericDataStore::GenericDataStore() : m_blobs(145, 144) { m_blobs.acceptClientChannel(3); }
+GenericDataStore::GenericDataStore() : m_blobs(145, 144)
+{
+    m_blobs.acceptClientChannel(3);
+    terrain::g_visitedBlobStore = this;
+}
+
+GenericDataStore::~GenericDataStore()
+{
+    if (terrain::g_visitedBlobStore == this) terrain::g_visitedBlobStore = nullptr;
+}
+
+BlobResult GenericDataStore::getBlob(const BlobDataKey& key, std::vector<std::uint8_t>& bytes)
+{
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    const BlobResult result = m_blobs.getData(key, data, size);
+    if (result == BlobResult::Success) bytes.assign(data, data + size);
+    return result;
+}
+
+BlobResult GenericDataStore::setBlob(const BlobDataKey& key, std::uint8_t flags, const void* bytes, std::uint32_t size)
+{
+    return m_blobs.setData(key, flags, bytes, size);
+}
 
 bool GenericDataStore::hasKey(std::uint64_t key) const
 {

@@ -2,11 +2,13 @@
 // The session's generic data over the keyed blob store that the save file also reads: players and
 // units travel to clients as message 145, and what carries the Save flag goes into the save.
 #include "VorlixCommon/SaveGame/BlobDataManager.h"
+#include "VorlixCommon/Terrain/Visited.h"
 #include "game/Session/Managers/GenericDataManager.h"
 
-class GenericDataStore : public GenericDataManager {
+class GenericDataStore : public GenericDataManager, public terrain::VisitedBlobStore {
 public:
     GenericDataStore();
+    ~GenericDataStore() override;
 
     bool hasKey(std::uint64_t key) const override;
     void synchronize() override;
@@ -22,6 +24,10 @@ public:
     KeyedBlobStore* saveStore() override { return &m_blobs; }
 
     BlobDataManager& blobs() { return m_blobs; }
+
+    // The terrain's visit records.
+    BlobResult getBlob(const BlobDataKey& key, std::vector<std::uint8_t>& bytes) override;
+    BlobResult setBlob(const BlobDataKey& key, std::uint8_t flags, const void* bytes, std::uint32_t size) override;
 
 private:
     BlobDataManager m_blobs;

@@ -61,8 +61,8 @@ void SessionScene::updateGround(const World* world)
     const float size = kTerrainCellSize;
     const glm::vec4 rectangle(float(cells.minX) * size, float(cells.minY) * size, float(cells.maxX + 1) * size,
                               float(cells.maxY + 1) * size);
-    const float height = world->getTerrainGenerators().front()->getHeightAt((rectangle.x + rectangle.z) * 0.5f,
-                                                                           (rectangle.y + rectangle.w) * 0.5f);
+    const float height = world->getTerrainGenerators().front()->getHeightInterpolated(
+        (rectangle.x + rectangle.z) * 0.5f, (rectangle.y + rectangle.w) * 0.5f, 0);
     if (m_bGroundAdded && rectangle == m_groundRectangle && height == m_fGroundHeight)
         return;
     const auto up = rend::FaceCode::PositiveZ;

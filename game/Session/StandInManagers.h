@@ -17,7 +17,6 @@
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GuiManager.h"
-#include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -40,11 +39,6 @@ private:
 };
 
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
-
-class StandInHarvestableManager : public HarvestableManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(HarvestableManager)
-};
 
 class StandInAreaTriggerManager : public AreaTriggerManager, private StandInManager {
 public:

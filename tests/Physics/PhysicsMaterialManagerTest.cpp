@@ -99,8 +99,8 @@ TEST(PhysicsMaterials, FirstTerrainCellAndAssetProxyStay)
     manager.removeTerrainCell({0, 0}, &second);  // not the registered cell: nothing happens
     EXPECT_EQ(manager.getTerrainMaterialAt({0.5f, 0.5f, 0}).hitSound, "grass");
 
-    auto a = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(7), 1);
-    auto b = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(7), 2);
+    auto a = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(7), nullptr);
+    auto b = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(7), std::make_shared<TerrainAssetPhysicsProperties>());
     manager.addTerrainAssetPhysics(a);
     manager.addTerrainAssetPhysics(b);
     EXPECT_TRUE(asserts.saw("it == m_terrainAssetPhysicsMap.end()"));

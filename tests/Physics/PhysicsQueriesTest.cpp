@@ -207,7 +207,7 @@ TEST(ProxyKinds, EachKindReportsItsType)
     const std::vector<std::pair<std::shared_ptr<PhysicsProxy>, PhysicsProxyType>> kinds{
         {std::make_shared<InvalidPhysicsProxy>(), PhysicsProxyType::Invalid},
         {std::make_shared<TerrainSurfacePhysicsProxy>(), PhysicsProxyType::TerrainSurface},
-        {std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(1), 0), PhysicsProxyType::TerrainAsset},
+        {std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(1), nullptr), PhysicsProxyType::TerrainAsset},
         {std::make_shared<BodyPhysicsProxy>(1, 0, 0), PhysicsProxyType::Body},
         {std::make_shared<LiftPhysicsProxy>(0, 1, 0), PhysicsProxyType::Lift},
         {std::make_shared<CharacterPhysicsProxy>(1), PhysicsProxyType::Character},

@@ -7,7 +7,7 @@
 #include "ObjectModel/NetObjTestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/World/FlatTerrainGenerator.h"
+#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"

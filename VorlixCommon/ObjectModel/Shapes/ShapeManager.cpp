@@ -281,3 +281,9 @@ glm::mat4 translationOnlyMatrix(const glm::mat4& matrix)
     result[3] = matrix[3];
     return result;
 }
+
+bool ShapeManager::isDestructibleAtLevel(const Uuid& uuid, std::int32_t level) const
+{
+    const ShapeEntry* entry = findShapeEntry(uuid);
+    return entry != nullptr && entry->m_qualityLevel != 0 && entry->m_qualityLevel <= level;
+}

@@ -115,6 +115,9 @@ public:
 
     // --- Read access ---------------------------------------------------------------------
     const ShapeEntry* findShapeEntry(const Uuid& uuid) const;
+    // Whether a hit at the level destroys the shape: its qualityLevel is not 0 and at most the
+    // level. False for a uuid the database does not hold.
+    bool isDestructibleAtLevel(const Uuid& uuid, std::int32_t level) const;
     // The skeleton of the part's first level-of-detail mesh ("$GAME_DATA/Mesh/cube.mesh" when
     // the entry names none); null for an unknown uuid, a part without a level of detail and a
     // mesh without bones. Loaded once per mesh and kept with the database. Main thread.

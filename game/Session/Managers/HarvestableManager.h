@@ -1,8 +1,3 @@
 #pragma once
-// The session's harvestable objects (plants, ores) and their respawning.
-#include <cstdint>
-
-class HarvestableManager {
-public:
-    virtual ~HarvestableManager() = default;
-};
+// The session's harvestable kinds and their collision: the engine's manager.
+#include "VorlixCommon/Terrain/HarvestableManager.h"

@@ -1,4 +1,4 @@
-#include "VorlixCommon/World/FlatTerrainGenerator.h"
+#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
 
 namespace terrain {
 
@@ -17,6 +17,13 @@ void FlatTerrainGenerator::create(std::uint32_t seed, const CellBounds& bounds)
 void FlatTerrainGenerator::load()
 {
     m_state = State::Loaded;
+}
+
+void FlatTerrainGenerator::getMaterialAt(int, int, int, std::uint32_t& first, std::uint32_t& second)
+{
+    // All weight on material 0.
+    first = 0xFF;
+    second = 0;
 }
 
 }  // namespace terrain

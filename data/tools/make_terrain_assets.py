@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes the terrain asset database of the game data folder and the harvestable definitions:
+asset sets with a rock and a tree, their OBJ collision hulls, and the harvestable kinds.
+
+Run from anywhere: python3 data/tools/make_terrain_assets.py
+The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+TERRAIN = os.path.join(ROOT, "Data", "Terrain")
+
+ROCK = "4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21"
+TREE = "b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93"
+BERRY_BUSH = "2c7a9e14-58b3-4d6f-a1e2-9b4c3d7f0a68"
+STONE_PILE = "e5136f8b-0c2d-4e9a-b7f4-3a8d6c1e2f57"
+
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as f:
+        f.write(text)
+
+
+def write_json(path, value):
+    write_text(path, json.dumps(value, indent=2) + "\n")
+
+
+def box_points(cx, cy, z0, hx, hy, z1):
+    return [(cx + sx * hx, cy + sy * hy, z) for z in (z0, z1) for sy in (-1, 1) for sx in (-1, 1)]
+
+
+def ring_points(radius, z, count, squash=1.0):
+    return [(radius * math.cos(2 * math.pi * i / count), radius * squash * math.sin(2 * math.pi * i / count), z)
+            for i in range(count)]
+
+
+def hull_faces(points):
+    """Triangles of a convex point set's hull, found the plain way (every triple whose plane has all
+    points on one side). The collision loader only reads the points, but the file stays a mesh."""
+    faces = []
+    n = len(points)
+
+    def sub(a, b):
+        return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+    def cross(a, b):
+        return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+    def dot(a, b):
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+    for i in range(n):
+        for j in range(i + 1, n):
+            for k in range(j + 1, n):
+                normal = cross(sub(points[j], points[i]), sub(points[k], points[i]))
+                if dot(normal, normal) < 1e-12:
+                    continue
+                sides = [dot(normal, sub(p, points[i])) for p in points]
+                if all(s <= 1e-9 for s in sides):
+                    faces.append((i, j, k))
+                elif all(s >= -1e-9 for s in sides):
+                    faces.append((i, k, j))
+    return faces
+
+
+def write_obj(path, groups):
+    """groups: list of (name, points); each group becomes one object, one convex hull."""
+    lines = ["# Collision hulls, one object per hull; written by make_terrain_assets.py"]
+    base = 1
+    for name, points in groups:
+        lines.append("o " + name)
+        lines += ["v %.4f %.4f %.4f" % p for p in points]
+        lines += ["f %d %d %d" % (a + base, b + base, c + base) for a, b, c in hull_faces(points)]
+        base += len(points)
+    write_text(path, "\n".join(lines) + "\n")
+
+
+def main():
+    # A squat rock, about 3 x 2.4 x 1.6 units with a flat top, one hull; it tilts with the slope.
+    rock = ring_points(1.5, -0.3, 8, 0.8) + ring_points(1.1, 0.8, 8, 0.8) + ring_points(0.6, 1.3, 8, 0.8)
+    write_obj(os.path.join(TERRAIN, "Collision", "rock.obj"), [("rock", rock)])
+    # A tree: a trunk and a crown, two hulls in one compound.
+    trunk = box_points(0.0, 0.0, -0.5, 0.3, 0.3, 5.0)
+    crown = ring_points(2.2, 4.0, 8) + ring_points(1.4, 7.0, 8) + [(0.0, 0.0, 8.5)]
+    write_obj(os.path.join(TERRAIN, "Collision", "tree.obj"), [("trunk", trunk), ("crown", crown)])
+    # Harvestables are placed at a quarter scale.
+    bush = ring_points(2.4, 0.0, 8) + ring_points(1.6, 3.2, 8)
+    write_obj(os.path.join(TERRAIN, "Collision", "berry_bush.obj"), [("bush", bush)])
+    pile = ring_points(2.8, 0.0, 6) + [(0.0, 0.0, 2.4)]
+    write_obj(os.path.join(TERRAIN, "Collision", "stone_pile.obj"), [("pile", pile)])
+
+    write_json(os.path.join(TERRAIN, "Database", "assetsets.json"), {
+        "assetSetList": [{"assetSet": "$GAME_DATA/Terrain/Database/AssetSets/nature.json"}]})
+    write_json(os.path.join(TERRAIN, "Database", "AssetSets", "nature.json"), {
+        "assetListRenderable": [
+            {"uuid": ROCK, "name": "Rock", "slope": "rotate", "col": "$GAME_DATA/Terrain/Collision/rock.obj",
+             "physics": {"material": "Stone", "mass": 1200.0}, "defaultColors": {"rock": "#8a8378"}},
+            {"uuid": TREE, "name": "Pine", "col": "$GAME_DATA/Terrain/Collision/tree.obj",
+             "physics": {"material": "Wood", "mass": 800.0}, "defaultColors": {"bark": "#5a4030", "needles": "#2f5a2a"}},
+        ]})
+    write_json(os.path.join(TERRAIN, "Database", "harvestables.json"), {
+        "harvestableList": [
+            {"uuid": BERRY_BUSH, "name": "Berry bush", "debugName": "berry_bush",
+             "col": "$GAME_DATA/Terrain/Collision/berry_bush.obj",
+             "script": {"file": "$GAME_DATA/Scripts/game/harvestables/BerryBush.lua", "class": "BerryBush"}},
+            {"uuid": STONE_PILE, "name": "Stone pile", "debugName": "stone_pile",
+             "col": "$GAME_DATA/Terrain/Collision/stone_pile.obj",
+             "script": {"file": "$GAME_DATA/Scripts/game/harvestables/StonePile.lua", "class": "StonePile"}},
+        ]})
+
+
+if __name__ == "__main__":
+    main()
