@@ -130,8 +130,10 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
                                         "ProjectileSystem initialized", "Initializing GuiManager...",
                                         "GuiManager initialized", "Creating new flat terrain...",
-                                        "Initializing world 0", "Added world 0 to CreationManager",
-                                        "Terrain created", "Created player 1 (for user 42)"}));
+                                        "Initializing world 0", "Added world 0 to HarvestableManager",
+                                        "Loading collision for 'berry_bush'", "Loading collision for 'stone_pile'",
+                                        "Added world 0 to CreationManager", "Terrain created",
+                                        "Created player 1 (for user 42)"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
     EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
     EXPECT_TRUE(m_audio.hasCollisionAudio());
