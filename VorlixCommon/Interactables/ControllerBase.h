@@ -84,6 +84,8 @@ struct ControllerHit {
     Vec3f position;
     Vec3f normal;
     Vec3f velocity;
+    // An explosion's destruction level as the script gave it.
+    std::int32_t level = 0;
 };
 
 // The update state counts children and joints in one byte each.

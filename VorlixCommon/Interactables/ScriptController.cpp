@@ -171,7 +171,7 @@ void ScriptController::queueHitCallback(std::size_t index, const ControllerHit& 
         break;
     }
     case 3: payload = ScriptPayload::encode(ScriptPayload::Sledgehammer{0, position}); break;
-    case 4: payload = ScriptPayload::encode(ScriptPayload::Explosion{position, 0}); break;
+    case 4: payload = ScriptPayload::encode(ScriptPayload::Explosion{position, hit.level}); break;
     default: {
         ScriptPayload::Collision collision;
         collision.vectors[0] = position;

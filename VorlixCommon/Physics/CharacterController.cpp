@@ -337,6 +337,10 @@ void CharacterController::resolvePenetrations(btVector3& pos, float dt)
     bool liftContact = false;
     forEachContact(*m_ghostObject, m_manifoldArray, false,
                    [&](btPersistentManifold& manifold, const btManifoldPoint& point, bool ghostFirst) {
+                       // Sensor volumes (area triggers) overlap a character without pushing it.
+                       const btCollisionObject* touched = ghostFirst ? manifold.getBody1() : manifold.getBody0();
+                       const btBroadphaseProxy* handle = touched->getBroadphaseHandle();
+                       if (handle && (handle->m_collisionFilterGroup & btBroadphaseProxy::SensorTrigger)) return;
                        if (const PhysicsProxy* proxy = PhysicsProxy::fromObject(manifold.getBody0())) {
                            if (proxy->getProxyType() == PhysicsProxyType::Lift &&
                                static_cast<const LiftPhysicsProxy*>(proxy)->m_liftPart != 0)

@@ -8,6 +8,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Scripting/LuaExplosion.h"
 #include "VorlixCommon/Scripting/LuaShapeDestruction.h"
 
 RequestManager* g_vorlixRequestManager = nullptr;
@@ -54,6 +55,9 @@ RequestManager::RequestManager(std::shared_ptr<RequestManagerServices> services)
         if (g_vorlixRequestManager)
             g_vorlixRequestManager->requestShapeDestruction(request);
     };
+    g_luaExplosionHandler = [](const LuaExplosionRequest& request) {
+        return g_vorlixRequestManager == nullptr || g_vorlixRequestManager->onScriptExplosion(request);
+    };
 }
 
 RequestManager::~RequestManager()
@@ -61,6 +65,7 @@ RequestManager::~RequestManager()
     if (g_vorlixRequestManager == this) {
         g_vorlixRequestManager = nullptr;
         g_luaShapeDestructionQueue = nullptr;
+        g_luaExplosionHandler = nullptr;
     }
 }
 

@@ -16,6 +16,8 @@
 #include "VorlixCommon/Projectiles/DestructionRequests.h"
 #include "VorlixCommon/Requests/RequestManagerServices.h"
 
+struct LuaExplosionRequest;
+
 // The push of an explosion: rays from the centre out to the radius.
 struct ImpulsePointRequest {
     btVector3 position{0, 0, 0};
@@ -65,11 +67,17 @@ public:
     // Becomes due one tick later than a removal queued at the same time, so the pieces the
     // removal cuts loose are bodies of their own when the push reaches them.
     void requestImpulsePoint(const ImpulsePointRequest& request);
+    // A host script's explosion: plays its effect (as named, else under the calling content's
+    // key), blows the volume's removals into the queues and queues the push. False when a named
+    // effect exists neither way; then nothing happens.
+    bool onScriptExplosion(const LuaExplosionRequest& request);
 
     std::uint32_t debrisPartMaxInstances() const { return m_debrisPartMaxInstances; }
     std::uint32_t debrisBlockMaxInstances() const { return m_debrisBlockMaxInstances; }
     std::size_t pendingBlockRegions() const { return m_blockRegionRequests.size(); }
     std::size_t pendingShapeDestructions() const { return m_shapeDestructionRequests.size(); }
+    const std::deque<BlockRegionRequest>& blockRegionRequests() const { return m_blockRegionRequests; }
+    const std::deque<ShapeDestructionRequest>& shapeDestructionRequests() const { return m_shapeDestructionRequests; }
 
     // Exposed for the debris tests: the lists a tick's removals fill.
     std::vector<DebrisPartEffect>& debrisPartEffects() { return m_debrisPartEffects; }

@@ -90,6 +90,9 @@ public:
     virtual std::uint16_t renderableId(const Uuid& shapeUuid) const = 0;
 
     // ---- Effects ----------------------------------------------------------------------------------
+    // Whether the effect sets are loaded; without them a named effect cannot be checked and is
+    // sent as named.
+    virtual bool knowsEffectSets() const { return true; }
     // "maxInstances" of an effect set, none when the set does not exist.
     virtual std::optional<std::uint32_t> effectSetMaxInstances(const std::string& name) const = 0;
     virtual void sendEffect(const std::string& name, const EffectParameters* parameters, const btVector3& position,

@@ -36,6 +36,7 @@ public:
     float materialSoundId(const Uuid& shapeUuid) const override;
     std::uint16_t renderableId(const Uuid& shapeUuid) const override;
 
+    bool knowsEffectSets() const override { return static_cast<bool>(effectSetMaxInstancesHook); }
     std::optional<std::uint32_t> effectSetMaxInstances(const std::string& name) const override;
     void sendEffect(const std::string& name, const EffectParameters* parameters, const btVector3& position,
                     const btQuaternion& rotation) override;

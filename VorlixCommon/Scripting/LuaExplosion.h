@@ -6,6 +6,11 @@
 
 #include "VorlixCommon/Framework/Uuid.h"
 
+// What a script may ask of an explosion: the volume's work grows with the cube of its radius, and
+// a request carries its level in 8 bits.
+inline constexpr float kMaxScriptExplosionRadius = 32.0f;
+inline constexpr std::int32_t kMaxScriptExplosionLevel = 255;
+
 struct LuaExplosionRequest {
     float position[3] = {};
     std::int32_t level = 0;

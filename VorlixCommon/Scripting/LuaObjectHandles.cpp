@@ -138,6 +138,8 @@ const LuaRegistration g_objectLuaRegistrations[] = {
     {"vd.player", registerPlayerTable},
     {"vd.raycastResult", registerRaycastResultTable},
     {"vd.network", registerNetworkTable},
+    {"vd.areaTrigger", registerAreaTriggerTable},
+    {"vd.triggerResult", registerTriggerResultTable},
     {"Storage", registerStorageType},
     {nullptr, nullptr}};
 

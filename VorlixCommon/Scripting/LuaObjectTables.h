@@ -20,6 +20,8 @@ class RigidBody;
 
 namespace LuaTypeId {
 inline constexpr std::uint32_t RaycastResult = 10006;
+inline constexpr std::uint32_t AreaTrigger = 10007;
+inline constexpr std::uint32_t TriggerResult = 10008;
 inline constexpr std::uint32_t Shape = 10021;
 inline constexpr std::uint32_t Body = 10022;
 inline constexpr std::uint32_t Interactable = 10023;
@@ -95,6 +97,8 @@ bool registerRaycastResultTable(LuaVM& vm);
 bool registerPhysicsTable(LuaVM& vm);
 bool registerDataManagerTable(LuaVM& vm);
 bool registerNetworkTable(LuaVM& vm);
+bool registerAreaTriggerTable(LuaVM& vm);
+bool registerTriggerResultTable(LuaVM& vm);
 bool registerStorageType(LuaVM& vm);
 bool registerStorageTable(LuaVM& vm);
 

@@ -1,4 +1,6 @@
 // vd.physics: rays, impulses, torques, explosions and gravity.
+#include <algorithm>
+
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
@@ -154,8 +156,9 @@ int explode(lua_State* L)
     request.position[0] = position.x;
     request.position[1] = position.y;
     request.position[2] = position.z;
-    request.level = std::int32_t(luaToInteger(L, 2));
-    request.destructionRadius = luaToFiniteNumber(L, 3);
+    // A hostile script gets the nearest explosion it may have.
+    request.level = std::int32_t(std::clamp<std::int64_t>(luaToInteger(L, 2), 0, kMaxScriptExplosionLevel));
+    request.destructionRadius = std::clamp(luaToFiniteNumber(L, 3), 0.0f, kMaxScriptExplosionRadius);
     request.impulseRadius = luaToFiniteNumber(L, 4);
     request.impulseStrength = luaToFiniteNumber(L, 5);
     request.effectName = lua_isnoneornil(L, 6) ? std::string() : luaToString(L, 6);

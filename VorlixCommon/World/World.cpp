@@ -7,6 +7,7 @@
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
+#include "VorlixCommon/Triggers/AreaTriggerManager.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
 
@@ -195,11 +196,13 @@ void World::beginPhysicsStep(float dt)
 
 void World::onPreTick(std::uint32_t tick)
 {
+    if (g_vorlixAreaTriggerManager) g_vorlixAreaTriggerManager->prePhysics(m_uWorldId, *m_pPhysics);
     if (m_callbacks.preTick) m_callbacks.preTick(tick);
 }
 
 void World::onPostTick(std::uint32_t tick)
 {
+    if (g_vorlixAreaTriggerManager) g_vorlixAreaTriggerManager->postTick(m_uWorldId);
     if (m_callbacks.postTick) m_callbacks.postTick(tick);
     if (tick == 0 && g_physicsTickState.ticksThisFrame > 1) {
         g_tickDoneBarrier.wait();

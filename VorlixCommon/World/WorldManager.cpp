@@ -5,6 +5,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Terrain/HarvestableManager.h"
+#include "VorlixCommon/Triggers/AreaTriggerManager.h"
 #include "VorlixCommon/World/World.h"
 
 WorldManager* g_vorlixWorldManager = nullptr;
@@ -83,6 +84,7 @@ bool WorldManager::createWorld(bool newGame, std::int32_t gameMode, std::uint32_
     m_pSessionWorld = world;
     m_worlds[0] = world;
     if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->addWorld(0);
+    if (g_vorlixAreaTriggerManager) g_vorlixAreaTriggerManager->addWorld(0);
 
     if (newGame) {
         world->createTerrain(data);
@@ -179,6 +181,8 @@ void WorldManager::deleteWorlds()
     m_pCurrentWorld = nullptr;
     for (auto& [id, world] : m_worlds) {
         if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->removeWorld(id);
+        // Trigger sensors leave the physics world before it goes.
+        if (g_vorlixAreaTriggerManager) g_vorlixAreaTriggerManager->removeWorld(id);
         delete world;
         countDeallocation();
     }

@@ -9,6 +9,7 @@
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
+#include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/BlobDataUuidManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
@@ -56,7 +57,7 @@ std::shared_ptr<BlobDataUuidManager> makeSubsystem<BlobDataUuidManager>()
 template <>
 std::shared_ptr<AreaTriggerManager> makeSubsystem<AreaTriggerManager>()
 {
-    return std::make_shared<StandInAreaTriggerManager>();
+    return makeJournaledShared<AreaTriggerManager>("AreaTriggerManager");
 }
 
 template <>

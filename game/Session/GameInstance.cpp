@@ -709,6 +709,8 @@ void GameInstance::synchronize(float dt)
     if (m_myPlayer) m_myPlayer->synchronize(m_uTicksThisFrame);
     if (m_particleSystemManager) m_particleSystemManager->synchronize();
     if (m_effectManager) m_effectManager->synchronize();
+    // Trigger callbacks found by the worlds' ticks reach the scripts while nothing runs them.
+    if (m_areaTriggerManager) m_areaTriggerManager->deliverCallbacks();
     if (m_toolManager) m_toolManager->synchronize(dt);
     if (m_guiManager) m_guiManager->synchronize();
     if (m_clientUnitManager) m_clientUnitManager->synchronize();

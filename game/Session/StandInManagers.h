@@ -12,7 +12,6 @@
 
 #include <glm/ext/matrix_transform.hpp>
 
-#include "game/Session/Managers/AreaTriggerManager.h"
 #include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/EffectManager.h"
@@ -39,11 +38,6 @@ private:
 };
 
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
-
-class StandInAreaTriggerManager : public AreaTriggerManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(AreaTriggerManager)
-};
 
 class StandInChatCommands : public ChatCommands, private StandInManager {
 public:

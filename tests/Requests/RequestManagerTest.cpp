@@ -11,6 +11,7 @@
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Requests/RequestManager.h"
+#include "VorlixCommon/Scripting/LuaExplosion.h"
 #include "VorlixCommon/Scripting/LuaShapeDestruction.h"
 
 namespace {
@@ -644,5 +645,45 @@ TEST_F(ImpulseTest, ZeroMagnitudePushesNothing)
     EXPECT_TRUE(world->characterImpulses.empty());
     EXPECT_TRUE(world->shapeImpulses.empty());
 }
+
+// ---- Script explosions ---------------------------------------------------------------------------
+
+struct ScriptEffectCase {
+    const char* name;
+    const char* known;  // the one effect set the world has
+    const char* requested;
+    bool accepted;
+    const char* sent;  // null: nothing sent
+};
+
+class ScriptExplosionEffects : public RequestManagerTest, public ::testing::WithParamInterface<ScriptEffectCase> {};
+
+TEST_P(ScriptExplosionEffects, PlayTheNamedSetElseTheContentsOwn)
+{
+    const ScriptEffectCase& c = GetParam();
+    world->effectSets[c.known] = 4;
+    LuaExplosionRequest request;
+    request.position[2] = 3.0f;
+    request.effectName = c.requested;
+    request.contentKey = uuidFromString("11111111-2222-4333-8444-555555555555");
+    ASSERT_TRUE(g_luaExplosionHandler);
+    EXPECT_EQ(g_luaExplosionHandler(request), c.accepted);
+    if (c.sent == nullptr) {
+        EXPECT_TRUE(world->sentEffects.empty());
+        return;
+    }
+    ASSERT_EQ(world->sentEffects.size(), 1u);
+    EXPECT_EQ(world->sentEffects[0].name, c.sent);
+    EXPECT_EQ(world->sentEffects[0].position, btVector3(0, 0, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptExplosionEffects,
+    ::testing::Values(ScriptEffectCase{"AsNamed", "Blast", "Blast", true, "Blast"},
+                      ScriptEffectCase{"UnderTheContentKey", "11111111-2222-4333-8444-555555555555Blast", "Blast", true,
+                                       "11111111-2222-4333-8444-555555555555Blast"},
+                      ScriptEffectCase{"Unknown", "Other", "Blast", false, nullptr},
+                      ScriptEffectCase{"NoEffect", "Other", "", true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

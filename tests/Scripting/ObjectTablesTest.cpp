@@ -9,6 +9,7 @@
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
+#include "VorlixCommon/Scripting/LuaExplosion.h"
 #include "VorlixCommon/Scripting/LuaShapeDestruction.h"
 
 namespace {
@@ -463,6 +464,37 @@ TEST_F(ObjectWorld, RaycastHitsWhatBulletHits)
     EXPECT_EQ(eval(hit + ".fraction"), luaNumberText(direct.fraction));
     EXPECT_NE(eval("vd.physics.getGravity()", false).find("calling server function from client callback"),
               std::string::npos);
+}
+
+// A hostile script's explosion reaches the host clamped to what the game allows.
+TEST_F(ObjectWorld, ExplosionArgumentsAreClampedAtTheScriptBoundary)
+{
+    std::vector<LuaExplosionRequest> seen;
+    auto previous = g_luaExplosionHandler;
+    g_luaExplosionHandler = [&](const LuaExplosionRequest& request) {
+        seen.push_back(request);
+        return true;
+    };
+    struct Case {
+        const char* arguments;  // level, radius
+        std::int32_t level;
+        float radius;
+    };
+    const Case cases[] = {{"3, 2", 3, 2.0f},           {"1e12, 1e30", 255, 32.0f}, {"-7, -5", 0, 0.0f},
+                          {"300, 32.5", 255, 32.0f},  {"255, 0", 255, 0.0f}};
+    for (const Case& c : cases) {
+        seen.clear();
+        EXPECT_EQ(eval(std::string("vd.physics.explode(vd.vec3.new(1, 2, 3), ") + c.arguments + ", 4, 5, nil, S)"),
+                  "nil")
+            << c.arguments;
+        ASSERT_EQ(seen.size(), 1u) << c.arguments;
+        EXPECT_EQ(seen[0].level, c.level) << c.arguments;
+        EXPECT_EQ(seen[0].destructionRadius, c.radius) << c.arguments;
+        EXPECT_EQ(seen[0].impulseRadius, 4.0f);
+        EXPECT_EQ(seen[0].sparedShapeId, block->getId());
+    }
+    EXPECT_NE(eval("vd.physics.explode(vd.vec3.new(1, 2, 3), 1, 0/0, 4, 5)").find("error: "), std::string::npos);
+    g_luaExplosionHandler = previous;
 }
 
 }  // namespace

@@ -1,8 +1,3 @@
 #pragma once
-// The session's trigger volumes and what they report.
-#include <cstdint>
-
-class AreaTriggerManager {
-public:
-    virtual ~AreaTriggerManager() = default;
-};
+// The session's area triggers are the engine's AreaTriggerManager itself.
+#include "VorlixCommon/Triggers/AreaTriggerManager.h"
