@@ -132,7 +132,8 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "GuiManager initialized", "Creating new flat terrain...",
                                         "Initializing world 0", "Added world 0 to HarvestableManager",
                                         "Loading collision for 'berry_bush'", "Loading collision for 'stone_pile'",
-                                        "Added world 0 to CreationManager", "Terrain created",
+                                        "Added world 0 to AreaTriggerManager", "Added world 0 to CreationManager",
+                                        "Terrain created",
                                         "Created player 1 (for user 42)"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
     EXPECT_EQ(m_console.colourOf("Initializing ShapeManager..."), 7);
@@ -186,7 +187,8 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
                                         "Cleaning up ToolManager",
                                         "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
                                         "Cleaning up MyPlayer", "Cleaning up ClientWorld", "Cleaning up PlayerManager",
-                                        "Cleaning up WorldManager", "Cleaning up ShapeManager", "Cleaning up UnitManager",
+                                        "Cleaning up WorldManager", "Removed world 0 from AreaTriggerManager",
+                                        "Cleaning up ShapeManager", "Cleaning up UnitManager",
                                         "Cleaning up LuaManager and Interfaces", "Cleaning up ScriptDataManager",
                                         "Cleaning up RequestManager", "Cleaning up BlobDataUuidManager",
                                         "Cleaning up GenericDataManager", "Cleaning up GuiManager",
