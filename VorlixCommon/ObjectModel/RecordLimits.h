@@ -47,6 +47,20 @@ inline bool isRotationUsable(const float (&q)[4])
            std::isfinite(sum);
 }
 
+// A removal or paint region spans at most this many cells on each axis: the tools' rectangles
+// stop there, and a larger box from a client would have the server walk every cell of it.
+constexpr std::int32_t kMaxRegionCells = 16;
+
+// The corners in either order.
+constexpr bool isRegionSizeInRange(const Vec3i& a, const Vec3i& b)
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::int64_t span = std::int64_t(a[i]) - std::int64_t(b[i]);
+        if (span > kMaxRegionCells || span < -kMaxRegionCells) return false;
+    }
+    return true;
+}
+
 // Two unit axes along different grid axes, as a part's placement needs them.
 constexpr bool arePlacementAxesValid(const Vec3i& zAxis, const Vec3i& xAxis)
 {

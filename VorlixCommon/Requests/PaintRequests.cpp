@@ -44,6 +44,11 @@ bool ClientCommunication::handlePaintShape(const PaintRecord& record, std::uint6
             LOG_INFO_REMOTE("Paint request from user ", senderUserId, " refused: region out of range");
             return false;
         }
+        if (!recordlimits::isRegionSizeInRange(regionMin, regionMax)) {
+            LOG_INFO_REMOTE("Paint request from user ", senderUserId, " refused: region larger than ",
+                            recordlimits::kMaxRegionCells, " cells on an axis");
+            return false;
+        }
         for (int i = 0; i < 3; ++i) {
             if (regionMin[i] > regionMax[i]) std::swap(regionMin[i], regionMax[i]);
         }

@@ -80,6 +80,11 @@ bool ClientCommunication::handleRemoveShape(const RemoveRecord& record, std::uin
             LOG_INFO_REMOTE("Remove request from user ", senderUserId, " refused: region out of range");
             return false;
         }
+        if (!recordlimits::isRegionSizeInRange(regionMin, regionMax)) {
+            LOG_INFO_REMOTE("Remove request from user ", senderUserId, " refused: region larger than ",
+                            recordlimits::kMaxRegionCells, " cells on an axis");
+            return false;
+        }
         soundPosition = (cellPoint(regionMin) + cellPoint(regionMax)) * 0.5f;
         items = regionItems(*body, regionMin, regionMax);
         if (items.empty()) return false;

@@ -20,6 +20,7 @@
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Building/BuildingTools.h"
 #include "game/Character/AnimatedCharacter.h"
 #include "game/Character/FirstPersonHands.h"
 #include "game/ObjectModel/CharacterGraphics.h"
@@ -71,6 +72,7 @@ void MyPlayer::setSessionServices(EffectManager* effects, AudioManager* audio)
 
 void MyPlayer::initialize()
 {
+    createBuildingTools();
     m_cameraRig = std::make_unique<CameraRig>(m_pEffectManager);
     m_hands = createFirstPersonHands();
     m_windEvent = controllerCreateAudioEventHook("Character wind");
@@ -84,6 +86,7 @@ void MyPlayer::initialize()
 void MyPlayer::cleanUp()
 {
     m_tools = std::make_shared<PlayerTools>();
+    m_building.reset();
     m_hands.reset();
     if (m_windEvent) m_windEvent->release(false);
     m_windEvent.reset();
@@ -227,6 +230,7 @@ void MyPlayer::synchronizedUpdate(float dt)
     if (const std::shared_ptr<AnimatedCharacter>& model = graphics->getAnimatedCharacter()) model->visible = zoom > 0;
     if (m_hands) m_hands->serveSkeletonRequest();
     requestWantedItem(*character);
+    updateBuildingItem(*character);
     if (m_hands) m_hands->setFirstPersonVisible(zoom == 0);
     m_bWasSeated = seated;
 }
@@ -235,6 +239,7 @@ void MyPlayer::update(float dt)
 {
     // The tool box, then the removal and the build preview.
     m_tools->update(m_iAttackState, m_iCreateState, dt);
+    updateBuildingTools(dt);
     if (const std::shared_ptr<Character> character = getCharacter(); character && m_windEvent) {
         const btVector3& p = character->getPosition();
         const btVector3& v = character->getVelocity();
@@ -247,6 +252,7 @@ void MyPlayer::update(float dt)
 void MyPlayer::synchronize(std::uint32_t ticks)
 {
     m_tools->synchronize();
+    if (m_building) m_building->synchronize();
     // Sprinting only while the movement keys point within 45 degrees of straight ahead.
     const float quarter = std::numbers::pi_v<float> / 4.0f;
     const bool ahead = m_fMoveDirection >= quarter - kPlayerAngleEpsilon && m_fMoveDirection <= 3.0f * quarter + kPlayerAngleEpsilon;
@@ -273,6 +279,7 @@ void MyPlayer::preRender(float dt)
         }
     }
     m_tools->preRender(dt);
+    if (m_building) m_building->preRender();
 }
 
 // ---- Steps of synchronizedUpdate ------------------------------------------------------------------
@@ -430,4 +437,40 @@ void MyPlayer::requestWantedItem(const Character& character)
         g_vorlixClient2ServerEvents->m_heldItem.push_back(request);
     }
     m_lastSentItem = wanted;
+}
+
+// ---- Build and removal previews -------------------------------------------------------------------
+
+void MyPlayer::createBuildingTools()
+{
+    m_building = std::make_unique<BuildingTools>();
+    m_building->setEventCallback([this](ECharacterEvent event) { triggerCharacterEvent(event); });
+}
+
+void MyPlayer::updateBuildingItem(const Character& character)
+{
+    if (!m_building) return;
+    // The previews work with what the server put in the character's hand, not with the wish.
+    const EquippedTool& equipped = character.getEquippedTool();
+    ItemData item;
+    item.uuid = equipped.uuid;
+    item.instanceId = static_cast<std::int32_t>(equipped.toolId);
+    m_building->setSelectedItem(item);
+}
+
+void MyPlayer::updateBuildingTools(float dt)
+{
+    // The held tool has had the buttons; whatever it took it left at 0.
+    if (m_building) m_building->update(m_iAttackState, m_iCreateState, m_lookTarget, dt);
+}
+
+void MyPlayer::testBuildCollision()
+{
+    if (m_building) m_building->onPhysicsStep();
+}
+
+void MyPlayer::turnBuildRotation(bool forward)
+{
+    m_tools->turnBuildRotation(forward);
+    if (m_building) m_building->rotate(forward);
 }

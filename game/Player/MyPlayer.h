@@ -18,6 +18,7 @@
 
 class AudioEventInterface;
 class AudioManager;
+class BuildingTools;
 class CameraRig;
 class CharacterGraphics;
 class EffectManager;
@@ -125,6 +126,14 @@ public:
     // A running effect shakes the camera: the nearer, the stronger.
     void onCameraShake(const Vec3f& position, float strength, float radius);
 
+    // ---- Build and removal previews ---------------------------------------------------------------
+    // Null before initialize and after cleanUp.
+    BuildingTools* getBuildingTools() const { return m_building.get(); }
+    // After each client physics step: the build preview's collision test.
+    void testBuildCollision();
+    // The rotation actions: the held tool's build rotation, else the build preview's.
+    void turnBuildRotation(bool forward);
+
 protected:
     // The seat of the character; empty on foot. The seated tables' actions go to it first.
     virtual std::shared_ptr<ControllerBase> getSeat() const;
@@ -157,6 +166,9 @@ private:
     void setLiftDirection(std::int32_t direction) const;
     std::int32_t& activeZoom();
     void requestWantedItem(const Character& character);
+    void createBuildingTools();
+    void updateBuildingItem(const Character& character);
+    void updateBuildingTools(float dt);
 
     std::uint64_t m_uLocalUserId;
     std::uint8_t m_uStateFlags = 0;
@@ -168,6 +180,7 @@ private:
     EffectManager* m_pEffectManager = nullptr;
     AudioManager* m_pAudioManager = nullptr;
     std::shared_ptr<PlayerTools> m_tools;
+    std::unique_ptr<BuildingTools> m_building;
     std::shared_ptr<FirstPersonHands> m_hands;
     Mat4f m_viewMatrix;
     std::int32_t m_iCreateState = ButtonState::Up;

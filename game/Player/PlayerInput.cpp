@@ -148,7 +148,7 @@ bool MyPlayer::onPressedAction(EAction action)
     case EAction::NextCreateRotation:
     case EAction::PreviousCreateRotation: {
         const bool previous = action == EAction::PreviousCreateRotation;
-        if (!m_tools->onToggle(previous)) m_tools->turnBuildRotation(!previous);
+        if (!m_tools->onToggle(previous)) turnBuildRotation(!previous);
         return true;
     }
     case EAction::NextMenuItem:

@@ -240,7 +240,10 @@ void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
         g_vorlixGameObjectManager->updateJoints(tickIndex);
         g_vorlixGameObjectManager->followRagDolls();
     }
-    if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->updateRagDoll();
+    if (g_vorlixMyPlayer != nullptr) {
+        g_vorlixMyPlayer->testBuildCollision();
+        g_vorlixMyPlayer->updateRagDoll();
+    }
 }
 
 void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
