@@ -143,3 +143,30 @@ TEST(ScriptTool, AScriptOutsideEveryContentFolderIsNeverRun)
     EXPECT_EQ(s.lua.instanceCount(), 0u);
     EXPECT_TRUE(s.toolLines().empty());
 }
+
+TEST(ScriptTool, RenderablesAScriptNamesStayInItsOwnContent)
+{
+    ScriptToolSession s;
+    const auto tool = s.replica(5, kScriptToolUuid);
+    auto behaviour = std::dynamic_pointer_cast<LuaTool>(s.tools.bindImplementation(tool));
+    ASSERT_TRUE(behaviour);
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"its own content", {"$GAME_DATA/Character/probe.rend", "$GAME_DATA/Character/probe_fp.rend"}, true},
+        {"another content", {"$CONTENT_1234/probe.rend"}, false},
+        {"out of its folder", {"$GAME_DATA/../../etc/passwd"}, false},
+        {"an absolute path", {"/etc/passwd"}, false},
+        {"one bad path among good ones", {"$GAME_DATA/a.rend", "/tmp/b.rend"}, false},
+        {"seventeen renderables", std::vector<std::string>(17, "$GAME_DATA/a.rend"), false},
+    };
+    for (const Case& c : cases) {
+        s.console.clear();
+        EXPECT_EQ(behaviour->setTpRenderables(c.paths), c.taken) << c.name;
+        EXPECT_EQ(behaviour->setFpRenderables(c.paths), c.taken) << c.name;
+        EXPECT_EQ(s.console.contains("Tool 5 "), !c.taken) << c.name;
+    }
+}
