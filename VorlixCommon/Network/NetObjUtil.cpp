@@ -36,6 +36,8 @@
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 
 namespace NetObjUtil {
 namespace {
@@ -79,6 +81,7 @@ std::shared_ptr<NetObj> find(NetObjType type, std::uint32_t id)
         // record naming it changes nothing here.
         if (g_vorlixContainerManager == nullptr || signedId == ContainerManager2::CreativeInventoryId) return nullptr;
         return g_vorlixContainerManager->getContainer(signedId);
+    case NetObjType::Tool: return g_vorlixToolManagerBase != nullptr ? g_vorlixToolManagerBase->getTool(id) : nullptr;
     default: return nullptr;
     }
 }
@@ -211,6 +214,18 @@ std::shared_ptr<NetObj> create(NetObjType type, NetObjTypeId typeId, std::uint32
         container->setSelf(container);
         container->readCreationData(stream, fromDatabase);
         return g_vorlixContainerManager->addContainer(container) ? container : nullptr;
+    }
+    case NetObjType::Tool: {
+        if (g_vorlixToolManagerBase == nullptr) {
+            raise(notFoundText(type), __LINE__);
+            return nullptr;
+        }
+        auto tool = std::make_shared<Tool>(signedId);
+        tool->setSelf(tool);
+        tool->readCreationData(stream, fromDatabase);
+        tool->checkTypeId();
+        g_vorlixToolManagerBase->addTool(tool);
+        return tool;
     }
     default:
         if (knownType(type)) {

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
 namespace {
@@ -283,6 +284,16 @@ void NetworkServer::relayBroadcast(std::uint64_t userId, BitStream& in)
         if (!fromHost && clientBroadcastReceivers().count(type) == 0 && !isOwnCharacterEvent(userId, type, bits, in)) {
             (void)in.ignoreBits(bits);
             continue;
+        }
+        if (!fromHost && type == MessageManager::Receiver_ToolManager) {
+            // A tool state event speaks for one tool: only its owner's client may send it.
+            BitStream record;
+            BitStream source(in);
+            record.writeFrom(source, bits);
+            if (m_pRequestHandler == nullptr || !m_pRequestHandler->acceptToolStateRecord(userId, record)) {
+                (void)in.ignoreBits(bits);
+                continue;
+            }
         }
         relay.write(type);
         relay.write(bits);

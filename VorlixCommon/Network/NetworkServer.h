@@ -43,6 +43,9 @@ public:
     virtual void onInputState(std::uint64_t userId, const InputStateMessage& input) {}
     // The user's own character has this id.
     virtual bool ownsCharacter(std::uint64_t userId, std::int32_t characterId) const { return false; }
+    // One receiver-type-0 record (a tool state event) a client sent in 175, the stream at its
+    // payload and holding exactly that: whether it may go on to the other clients.
+    virtual bool acceptToolStateRecord(std::uint64_t userId, const BitStream& record) { return false; }
     // 169, 171, 172: the object id, then the stream at the object's own state.
     virtual void onObjectAction(std::uint64_t userId, std::uint8_t id, std::uint32_t objectId, BitStream& state) {}
     // 142 and 144.

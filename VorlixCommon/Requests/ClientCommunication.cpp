@@ -56,6 +56,7 @@ void ClientCommunication::onPlayerJoined(std::uint64_t userId, const std::string
 void ClientCommunication::onPlayerLeft(std::uint64_t userId)
 {
     m_clients.erase(userId);
+    m_toolEventBudgets.erase(userId);
     removeChatMember(userId);
     if (m_joins != nullptr) m_joins->onPlayerLeft(userId);
 }
@@ -120,6 +121,8 @@ void ClientCommunication::onObjectAction(std::uint64_t userId, std::uint8_t id, 
         (void)handleControllerAction(objectId, state, userId);
     else if (id == ID_C_LIFT_ACTION)
         (void)handleLiftAction(objectId, state, userId);
+    else if (id == ID_C_TOOL_STATE)
+        (void)handleToolState(objectId, state, userId);
 }
 
 // ---- Shared checks --------------------------------------------------------------------------------

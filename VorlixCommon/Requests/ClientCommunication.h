@@ -175,6 +175,21 @@ public:
     bool handleWeldJoint(std::uint32_t shapeIdA, std::uint32_t shapeIdB, std::uint32_t jointId,
                          const float (&matrix)[16], std::uint64_t senderUserId);
     bool handleSetHeldItem(const HeldItemRequest& request, std::uint64_t senderUserId);
+    // The item may go into the sender's hand: nothing, one of its own tools, or an item its
+    // hotbar or inventory holds. Logged when refused.
+    bool mayHoldItem(const Uuid& item, std::int32_t instanceId, std::uint64_t senderUserId) const;
+
+    // ---- Tools (172, tool state events in 175) --------------------------------------------------
+    // The values of one of the sender's own tools (the stream stands after the tool id).
+    bool handleToolState(std::uint32_t toolId, BitStream& state, std::uint64_t senderUserId);
+    // A client's tool state event goes on only for a tool of its own, whole, and within the
+    // sender's budget of events; refusals are logged on the network channel.
+    bool acceptToolStateRecord(std::uint64_t userId, const BitStream& record) override;
+    // Tool state events one client may send: a burst, then so many a second.
+    static constexpr double kToolEventBurst = 40.0;
+    static constexpr double kToolEventsPerSecond = 20.0;
+    // Monotonic seconds for the event budget; tests set their own.
+    void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
     // The weld matrix in row order (rows: images of the x, y and z axes, then the offset in
     // cells) as a grid transform; false for anything but a proper quarter-turn rotation with an
     // integral offset in range.
@@ -245,5 +260,11 @@ private:
     std::set<std::uint64_t> m_inputWithoutCharacter;
     ServerRequestHandler* m_joins = nullptr;
     std::map<std::uint64_t, RequestClient> m_clients;
+    struct ToolEventBudget {
+        double tokens = kToolEventBurst;
+        double lastTime = 0.0;
+    };
+    std::map<std::uint64_t, ToolEventBudget> m_toolEventBudgets;
+    std::function<double()> m_clock;
     std::unique_ptr<CreationImportExportManager> m_creations;
 };

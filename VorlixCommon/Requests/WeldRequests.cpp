@@ -97,6 +97,7 @@ bool ClientCommunication::handleSetHeldItem(const HeldItemRequest& request, std:
                 " belongs to user ", character->getOwnerId());
         return false;
     }
+    if (!mayHoldItem(request.item, request.instanceId, senderUserId)) return false;
     EquippedTool item;
     item.uuid = request.item;
     item.toolId = static_cast<std::uint32_t>(request.instanceId);

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/LuaToolScript.h"
 #include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
 
 LuaManager* g_vorlixLuaManager = nullptr;
@@ -144,7 +145,8 @@ void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, 
 
 void LuaManager::initialize(bool isServer)
 {
-    static const ScriptTypeRegistration types[] = {{"Shape", registerShapeScriptType}, {nullptr, nullptr}};
+    static const ScriptTypeRegistration types[] = {
+        {"Shape", registerShapeScriptType}, {"Tool", registerToolScriptType}, {nullptr, nullptr}};
     static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_storageLuaRegistrations, nullptr};
     static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, nullptr};
     initialize(isServer, types, isServer ? serverLists : clientLists);

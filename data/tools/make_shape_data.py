@@ -171,6 +171,13 @@ BLOCKS = [
     ("blk_bricks", "029d1d82-7ae5-46a6-981a-a5edb59dae5f", 16, "Concrete", "a0523c", 1250, {}),
     ("blk_glass", "50306338-e8e0-4810-b19a-57c265687331", 4, "Glass", "dff2ff", 500, {"glass": True}),
     ("blk_grate", "394a3c79-1142-4a9d-9cc7-57199b3adb90", 2, "Metal", "6f7a80", 500, {"alpha": True}),
+    # The blocks of a new player's default hotbar, slots 2 to 7.
+    ("blk_plank", "a6c6ce30-dd47-4587-b475-085d55c6a3b4", 4, "Wood", "c49a5c", 250, {}),
+    ("blk_cobble", "df953d9c-234f-4ac2-af5e-f0490b223e71", 8, "Concrete", "7d7b74", 1250, {}),
+    ("blk_tile", "69e362c3-32aa-4cd1-adc0-dcfc47b92c0d", 4, "Concrete", "d9d2c2", 1250, {}),
+    ("blk_sheet", "4a1b886b-913e-4aad-b5b6-6e41b0db23a6", 2, "Metal", "9aa6b0", 1250, {}),
+    ("blk_foam", "cf3fdcfc-a7e5-4497-b000-ffda67dd8db7", 1, "Plastic", "e3c04a", 250, {}),
+    ("blk_slate", "d5e36413-b3c1-4636-8447-3410c352ec7b", 8, "Concrete", "3f4a52", 1250, {}),
 ]
 
 

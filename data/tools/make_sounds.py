@@ -219,6 +219,8 @@ EVENTS = [
     ("part/door_close", "door_close.wav", lambda: slide(13, 320, 180), False, {}),
     ("part/engine_start", "engine_start.wav", lambda: sweep(60, 180, 0.6), False, {}),
     ("part/engine_stop", "engine_stop.wav", lambda: sweep(180, 50, 0.6), False, {}),
+    ("tool/equip", "tool_equip.wav", lambda: click(14, 700, 0.08), False, {}),
+    ("tool/unequip", "tool_unequip.wav", lambda: click(15, 450, 0.08), False, {}),
 ]
 
 # The names game code plays (and part definitions give) and the bank event each one plays.
@@ -251,6 +253,16 @@ GAME_EVENTS = [
     ("Door - Close", "part/door_close"),
     ("Engine - Start", "part/engine_start"),
     ("Engine - Stop", "part/engine_stop"),
+    ("ConnectTool - Equip", "tool/equip"),
+    ("ConnectTool - Unequip", "tool/unequip"),
+    ("Sledgehammer - Equip", "tool/equip"),
+    ("Sledgehammer - Unequip", "tool/unequip"),
+    ("PaintTool - Equip", "tool/equip"),
+    ("PaintTool - Unequip", "tool/unequip"),
+    ("Handbook - Equip", "tool/equip"),
+    ("Handbook - Unequip", "tool/unequip"),
+    ("WeldTool - Equip", "tool/equip"),
+    ("WeldTool - Unequip", "tool/unequip"),
 ]
 
 

@@ -46,6 +46,10 @@
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Settings/GameSettings.h"
+#include "game/Session/Managers/ToolManager.h"
+#include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolStateEvent.h"
 #include "support/FuzzSupport.h"
 
 namespace fs = std::filesystem;
@@ -632,6 +636,60 @@ void writeCreationImports()
     save("creation_import", "overlapping_pile.json", pile + R"(],"version":3})" "\n");
 }
 
+// Tool messages framed as tool_state.cpp reads them, with the tool ids its fresh session hands
+// out: each player's own paint colour, another player's, events for the sender's own tool and a
+// stranger's, and an event cut short.
+void writeToolState()
+{
+    fuzzsupport::setUpFolders();
+    UniqueIdProvider ids;
+    NetObjManager replication;
+    MessageManager messages;
+    ToolManager tools;
+    tools.loadToolDatabase();
+    tools.createPlayerTools(2);
+    tools.createPlayerTools(3);
+    std::uint32_t paint2 = 0, paint3 = 0;
+    for (const auto& tool : tools.getPlayerTools(2))
+        if (tool->getNetworkData()) paint2 = std::uint32_t(tool->getId());
+    for (const auto& tool : tools.getPlayerTools(3))
+        if (tool->getNetworkData()) paint3 = std::uint32_t(tool->getId());
+    std::string input;
+    auto packet = [&](std::uint8_t user, const BitStream& message) {
+        const std::string bytes = bytesOf(message);
+        input += static_cast<char>(user);
+        input += static_cast<char>(bytes.size() >> 8);
+        input += static_cast<char>(bytes.size() & 0xFF);
+        input += bytes;
+    };
+    auto colour = [&](std::uint8_t user, std::uint32_t tool, std::uint32_t value) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_TOOL_STATE));
+        message.write(tool);
+        message.write(value);
+        packet(user, message);
+    };
+    auto events = [&](std::uint8_t user, const std::vector<ToolStateEvent>& list, std::size_t cut) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_BROADCAST_FROM_CLIENT));
+        for (const ToolStateEvent& event : list) {
+            BitStream payload;
+            event.writePayload(payload);
+            message.write(std::uint8_t(MessageManager::Receiver_ToolManager));
+            message.write(std::uint32_t(payload.getNumberOfBitsUsed() - cut));
+            message.writeRawBits(payload.getData(), payload.getNumberOfBitsUsed() - cut);
+        }
+        packet(user, message);
+    };
+    colour(2, paint2, 0xFF0000FFu);
+    colour(3, paint3, 0xFF00FF00u);
+    colour(2, paint3, 0xFFFF0000u);
+    events(2, {ToolStateEvent(paint2, "equip"), ToolStateEvent(paint3, "use")}, 0);
+    events(3, {ToolStateEvent(paint3, "unequip")}, 16);
+    save("tool_state", "own_and_foreign_tools", input);
+    tools.cleanUp();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -652,5 +710,6 @@ int main(int argc, char** argv)
     writeServerRequests();
     writeCreationImports();
     writeTaggedValues();
+    writeToolState();
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "game/Session/GenericDataStore.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Session/GameInstance.h"
+#include "game/Session/Managers/ToolManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/StandInStates.h"
@@ -105,7 +106,7 @@ std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 template <>
 std::shared_ptr<ToolManager> makeSubsystem<ToolManager>()
 {
-    return std::make_shared<StandInToolManager>();
+    return makeJournaledShared<ToolManager>("ToolManager");
 }
 
 template <>

@@ -11,6 +11,7 @@
 #include "VorlixCommon/ObjectModel/Characters/CharacterCustomization.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "game/Network/SessionInfo.h"
 #include "game/Network/SessionRequests.h"
 #include "game/SaveGame/SessionSave.h"
@@ -301,6 +302,12 @@ void LiveConnection::processTickStates(std::uint32_t clientTick)
 void LiveConnection::sendPending()
 {
     if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
+    // One 172 per dirty tool; a tool gone meanwhile sends nothing at all.
+    while (g_vorlixToolManagerBase != nullptr && g_vorlixToolManagerBase->hasDirtyTools()) {
+        BitStream message;
+        message.write(std::uint8_t(ID_C_TOOL_STATE));
+        if (g_vorlixToolManagerBase->writeNextDirtyTool(message)) m_client->sendGameMessage(message);
+    }
     // A joined client's script messages to the host; the host's own go straight into its store.
     if (!m_ownServer && g_vorlixScriptDataManager != nullptr && m_client->getSendInterface() != nullptr &&
         m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)

@@ -386,6 +386,7 @@ void GameInstance::initLocalPlayer(LoadStepResult& result)
     m_myPlayer = makeSubsystem<MyPlayer>();
     m_myPlayer->setSessionServices(m_effectManager.get(), m_services.audioManager);
     m_myPlayer->initialize();
+    if (m_toolManager) m_toolManager->attachLocalPlayer(*m_myPlayer);
     Vec3f spawn = m_myPlayer->getCharacter() ? m_myPlayer->getPosition() : Vec3f{};
     if (m_clientWorld) m_clientWorld->setWorld(m_worldManager ? m_worldManager->getWorld(0) : nullptr, spawn);
     result = LoadStepResult::inProgress(1.0f);
@@ -451,7 +452,7 @@ void GameInstance::cleanup()
     }
     if (m_toolManager) {
         logInfo("Cleaning up ToolManager");
-        m_toolManager->cleanup();
+        m_toolManager->cleanUp();
         m_toolManager.reset();
     }
     m_containerManager.reset();
@@ -610,7 +611,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("ClientWorld::onGameTick");
             m_clientWorld->onGameTick(ticks);
         }
-        if (m_toolManager) m_toolManager->onGameTick(ticks);
+        if (m_toolManager) {
+            SessionJournal::note("ToolManager::onGameTick");
+            m_toolManager->onGameTick(ticks);
+        }
         if (m_clientUnitManager) m_clientUnitManager->onGameTick(ticks);
 
         const auto parties = static_cast<std::uint32_t>(m_frameWorldTasks.size() + 1);
@@ -631,7 +635,10 @@ void GameInstance::synchronizedUpdate(float dt)
         SessionJournal::note("MyPlayer::synchronizedUpdate");
         m_myPlayer->synchronizedUpdate(dt);
     }
-    if (m_toolManager) m_toolManager->synchronizedUpdate(dt);
+    if (m_toolManager) {
+        SessionJournal::note("ToolManager::synchronizedUpdate");
+        m_toolManager->synchronizedUpdate(dt);
+    }
     if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
 }
 

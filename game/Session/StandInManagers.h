@@ -19,7 +19,6 @@
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "game/Session/Managers/ToolManager.h"
 #include "game/Session/SessionJournal.h"
 
 // Journals the manager's life under the name of the manager it implements.
@@ -49,17 +48,6 @@ class StandInInventoryItemDescriptions : public InventoryItemDescriptions, priva
 public:
     VORLIX_STAND_IN(InventoryItemDescriptions)
     void load() override {}
-};
-
-class StandInToolManager : public ToolManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(ToolManager)
-    void loadToolDatabase() override {}
-    void cleanup() override { note("cleanup"); }
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
-    void update(float) override {}
-    void synchronize(float) override {}
 };
 
 class StandInClientUnitManager : public ClientUnitManager, private StandInManager {

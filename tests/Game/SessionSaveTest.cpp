@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,8 @@
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Session/Managers/GenericDataManager.h"
+#include "game/Session/Managers/PlayerManager.h"
+#include "VorlixCommon/Network/PlayerBase.h"
 #include "SessionTestSupport.h"
 #include "support/FreshProcess.h"
 #include "support/TestSupport.h"
@@ -125,9 +128,14 @@ std::string describe(const GOMBase& registry)
         lines[joint->getId()] = line.str();
     }
     for (const auto& [id, line] : lines) out << line << "\n";
+    // The host player's own hotbar and carry slot are the player manager's, made anew with the player.
+    std::set<std::int32_t> playerContainers;
+    if (const PlayerBase* player = getPlayerPtrByUserId(g_localUserId))
+        playerContainers = {player->getHotbarContainerId(), player->getCarryContainerId()};
     if (g_vorlixContainerManager != nullptr)
         for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
-            if (!container->wantsDestruction()) out << "container " << id << " " << saveForm(*container) << "\n";
+            if (!container->wantsDestruction() && playerContainers.count(id) == 0)
+                out << "container " << id << " " << saveForm(*container) << "\n";
     return out.str();
 }
 

@@ -22,6 +22,8 @@ public:
     }
     void onBuild(std::uint64_t userId, const BuildRecord& record) override { builds.push_back(record); }
     void onChat(std::uint64_t userId, const ChatLine& line) override { chats.push_back(line); }
+    // Tool state events are the tool manager's to judge; this handler takes them all.
+    bool acceptToolStateRecord(std::uint64_t, const BitStream&) override { return true; }
     bool ownsCharacter(std::uint64_t userId, std::int32_t characterId) const override
     {
         const auto found = characters.find(userId);

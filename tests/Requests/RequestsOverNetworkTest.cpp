@@ -224,7 +224,8 @@ TEST_F(RequestsOverNetwork, AClientWeldsHoldsAnItemAndCopiesItsLiftThroughTheWir
     HeldItemRequest held;
     held.characterId = static_cast<std::uint32_t>(world.senders[user].character->getId());
     held.item = kButton;
-    held.instanceId = 3;
+    held.instanceId = -1;
+    world.containers.getContainer(world.senders[user].hotbarId)->setItem(0, {kButton, -1, 0}, 1);
     queues.m_heldItem.push_back(held);
     ASSERT_TRUE(send([&] { return world.senders[user].character->getEquippedTool().uuid == kButton; }));
 

@@ -138,9 +138,18 @@ TEST(HeldItemRequests, OnlyTheOwnersCharacterTakesTheItem)
     EXPECT_TRUE(w.s.log.contains("belongs to user"));
     EXPECT_EQ(alice->getEquippedTool().uuid, Uuid());
 
+    // Only what the sender holds: no tool 12 is Alice's, and the button is not in her hotbar yet.
+    w.s.log.clear();
+    EXPECT_FALSE(w.requests->handleSetHeldItem(request, kAlice));
+    request.instanceId = -1;
+    EXPECT_FALSE(w.requests->handleSetHeldItem(request, kAlice));
+    EXPECT_EQ(w.s.log.count("refused: the player does not have item"), 2);
+    EXPECT_EQ(alice->getEquippedTool().uuid, Uuid());
+
+    w.containers.getContainer(w.senders[kAlice].hotbarId)->setItem(3, {kButton, -1, 0}, 1);
     EXPECT_TRUE(w.requests->handleSetHeldItem(request, kAlice));
     EXPECT_EQ(alice->getEquippedTool().uuid, kButton);
-    EXPECT_EQ(alice->getEquippedTool().toolId, 12u);
+    EXPECT_EQ(alice->getEquippedTool().toolId, 0xFFFFFFFFu);
 
     request.characterId = 4711;
     EXPECT_FALSE(w.requests->handleSetHeldItem(request, kAlice));

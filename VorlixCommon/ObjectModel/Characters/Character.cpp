@@ -17,6 +17,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 
 #define CHARACTER_ASSERT_TEXT(condition, text) \
     do { if (!(condition)) ::assertFailed(text, ::logSourceName(__FILE__), __LINE__); } while (0)
@@ -174,6 +175,12 @@ void Character::onGameTick()
 void Character::synchronizedUpdate(float dt)
 {
     // The tool manager learns of an equip when it exists in the session; the flag is spent here.
+    if (m_toolChanged && g_vorlixToolManagerBase != nullptr) {
+        const ItemData newItem{m_equippedTool.uuid, static_cast<std::int32_t>(m_equippedTool.toolId), 0};
+        const ItemData oldItem{m_previousTool.uuid, static_cast<std::int32_t>(m_previousTool.toolId), 0};
+        m_toolChanged = false;
+        if (!newItem.isSameItem(oldItem)) g_vorlixToolManagerBase->onEquippedToolChanged(*this, newItem, oldItem);
+    }
     m_toolChanged = false;
     if (std::shared_ptr<ControllerBase> seat = getSeatController(); seat && isSeatKind(*seat)) {
         btVector3 point;

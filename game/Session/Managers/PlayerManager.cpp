@@ -49,6 +49,7 @@ PlayerBase* PlayerManager::createPlayer(std::uint64_t userId)
     // slot come with the container manager.
     player->setContainers(kCreativeInventoryId, PlayerBase::kNoContainer, PlayerBase::kNoContainer);
     m_players.set(id, player);
+    givePlayerTools(*player);
     m_userIndex.set(userId, id);
     logWithColour(11, "Created player ", id, " (for user ", userId, ")");
     return player.get();
@@ -60,6 +61,12 @@ PlayerBase* PlayerManager::getPlayerByUserId(std::uint64_t userId) const
     if (!index.found() || index.value() < 1) return nullptr;
     auto player = m_players.find(index.value());
     return player.found() ? player.value().get() : nullptr;
+}
+
+PlayerBase* PlayerManager::getPlayer(std::int32_t playerId) const
+{
+    auto found = m_players.find(playerId);
+    return found.found() ? found.value().get() : nullptr;
 }
 
 PlayerBase* PlayerManager::getPlayerByCharacterId(std::int32_t characterId) const
@@ -136,6 +143,7 @@ void PlayerManager::loadPlayer()
         if (isNew) {
             m_players.set(id, std::make_shared<PlayerBase>(read));
             m_userIndex.set(read.getUserId(), id);
+            if (server) restorePlayerTools(*m_players.find(id).value());
             logInfo("Loaded player ", id, " (for user ", read.getUserId(), ")");
         } else {
             VORLIX_ASSERT(!server);

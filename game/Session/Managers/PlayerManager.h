@@ -30,6 +30,8 @@ public:
     // Null when the user has no player.
     PlayerBase* getPlayerByUserId(std::uint64_t userId) const;
     PlayerBase* getPlayerByCharacterId(std::int32_t characterId) const;
+    // Null when no player has the id.
+    PlayerBase* getPlayer(std::int32_t playerId) const;
     // The players whose network record exists (users who left are not among them).
     std::vector<std::shared_ptr<PlayerBase>> getAllPlayers() const;
     void savePlayer(const PlayerBase& player);
@@ -60,6 +62,14 @@ public:
     void onPlayerLeft(std::uint64_t userId);
     virtual void onGameTick(std::uint32_t ticks);
     virtual void clear();
+
+    // Host: what a new player starts with: one tool of every kind, and its containers (a default
+    // hotbar and the shared creative inventory, or in game mode 14 a starter hotbar and
+    // inventory; always an empty one-slot carry container).
+    void givePlayerTools(PlayerBase& player);
+    // Host: a player loaded from the save gets the tools of kinds it lacks (filed into the hotbar
+    // slots that name the kind without a tool), and a default hotbar when it has none.
+    void restorePlayerTools(PlayerBase& player);
 
 private:
     static std::vector<std::uint8_t> recordOf(const PlayerBase& player, bool save);

@@ -1,0 +1,106 @@
+#pragma once
+// The base of every tool behaviour on a peer. It keeps the tool's equip state (from state events
+// and from the tool box), two animation controllers (the holder's third-person model and the
+// local first-person hands), and reaches the models that show the tool, each access guarded so a
+// tool only ever drives models that currently show it.
+//
+// The controllers advance in update (simulation chore) on their own records only; their weights
+// reach the skeletons in synchronize, on the main thread, where the models are posed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VorlixCommon/Tools/IToolImpl.h"
+#include "game/Character/ToolAnimationController.h"
+
+class AnimatedCharacterShared;
+class CharacterGraphics;
+class FirstPersonHands;
+class ThirdPersonAnimation;
+
+class ClientToolBase : public IToolImpl {
+public:
+    // Renderables one tool may name for a view.
+    static constexpr std::size_t kMaxToolRenderables = 16;
+
+    ClientToolBase();
+    ~ClientToolBase() override;
+
+    // ---- IToolImpl ------------------------------------------------------------------------------
+    void initialize(const std::shared_ptr<Tool>& tool) override;
+    void destroy() override {}
+    void synchronizedUpdate(float dt) override {}
+    void update(float dt) override {}
+    // Hands the controllers' weights to the models.
+    void synchronize() override;
+    bool onToolStateEvent(const ToolStateEvent& event) override;
+    void setScriptRef(std::int32_t ref) override {}
+    std::int32_t getScriptRef() const override { return kNoScriptRef; }
+    void preRender(float dt) override {}
+    void preRenderEquipping(float dt) override {}
+    void preRenderUnequipped(float dt) override {}
+    void onWorldStep(float dt) override {}
+    bool onUse(std::int32_t& attackState, std::int32_t& createState, const RaycastResult& ray, float dt) override
+    {
+        return true;
+    }
+    bool onToggle(bool reverse) override { return true; }
+    bool onReload() override { return false; }
+    void onEquip() override { m_bEquipped = true; }
+    void onUnequip() override { m_bEquipped = false; }
+
+    // ---- Operations (also the script API's) --------------------------------------------------------
+    const std::shared_ptr<Tool>& getTool() const { return m_tool; }
+    std::uint32_t getId() const;
+    std::int32_t getOwnerPlayerId() const;
+    bool isLocal() const;
+    bool isEquipped() const { return m_bEquipped; }
+    bool isStateEquipped() const { return m_bStateEquipped; }
+    bool isBlockingSprint() const { return m_bBlockSprint; }
+    void setBlockSprint(bool block) { m_bBlockSprint = block; }
+    float getDispersionFraction() const { return m_fDispersionFraction; }
+    void setDispersionFraction(float fraction) { m_fDispersionFraction = fraction; }
+    float getCrossHairAlpha() const { return m_fCrossHairAlpha; }
+    void setCrossHairAlpha(float alpha) { m_fCrossHairAlpha = alpha; }
+    bool isInteractionTextSuppressed() const { return m_bInteractionTextSuppressed; }
+    void setInteractionTextSuppressed(bool suppressed) { m_bInteractionTextSuppressed = suppressed; }
+
+    // Renderable paths for the holder's model and the local hands. A path the tool may not name
+    // (see allowsRenderablePath) refuses the whole list with an error; more than 16 are refused.
+    bool setTpRenderables(const std::vector<std::string>& paths);
+    bool setFpRenderables(const std::vector<std::string>& paths);
+
+    // Sends {valid, this tool, state} to every peer; this one hears it back in its next frame.
+    void sendToolState(const std::string& state) const;
+    // The same event to this behaviour at once.
+    void raiseToolState(const std::string& state);
+
+    ToolAnimationController& thirdPerson() { return m_thirdPerson; }
+    ToolAnimationController& firstPerson() { return m_firstPerson; }
+    // Advance the controllers (simulation chore): the third person while the tool is equipped
+    // according to the state events, the first person only for the local player's tools.
+    void updateTpAnimations(float dt);
+    void updateFpAnimations(float dt);
+
+protected:
+    // Built-in tools name their own data; a path must be a content path without "..".
+    virtual bool allowsRenderablePath(const std::string& path) const;
+    // The holder's graphics and the local hands, guarded as the operations need them.
+    std::shared_ptr<CharacterGraphics> ownerGraphics() const;
+    std::shared_ptr<ThirdPersonAnimation> thirdPersonShowingThis() const;
+    std::shared_ptr<FirstPersonHands> handsShowingThis() const;
+
+private:
+    bool checkRenderables(const std::vector<std::string>& paths) const;
+
+    ToolAnimationController m_thirdPerson{ToolAnimationController::View::ThirdPerson};
+    ToolAnimationController m_firstPerson{ToolAnimationController::View::FirstPerson};
+    std::shared_ptr<Tool> m_tool;
+    bool m_bBlockSprint = false;
+    bool m_bStateEquipped = false;
+    bool m_bEquipped = false;
+    float m_fDispersionFraction = 0.0f;
+    float m_fCrossHairAlpha = 1.0f;
+    bool m_bInteractionTextSuppressed = false;
+};

@@ -1,0 +1,70 @@
+#include "game/Tools/LocalPlayerTools.h"
+
+#include "VorlixCommon/Physics/PhysicsQueries.h"
+#include "game/Player/MyPlayer.h"
+#include "game/Tools/ClientToolBase.h"
+
+LocalPlayerTools::LocalPlayerTools(Inventory::Services services) : m_inventory(std::move(services)) {}
+
+void LocalPlayerTools::setPreviews(PreviewUpdate removal, PreviewUpdate build, std::function<void(bool)> turnRotation)
+{
+    m_removalPreview = std::move(removal);
+    m_buildPreview = std::move(build);
+    m_turnBuildRotation = std::move(turnRotation);
+}
+
+void LocalPlayerTools::onReload()
+{
+    if (const auto& tool = m_toolBox.getCurrentTool()) (void)tool->onReload();
+}
+
+bool LocalPlayerTools::onToggle(bool previous)
+{
+    const auto& tool = m_toolBox.getCurrentTool();
+    return tool && tool->onToggle(previous);
+}
+
+void LocalPlayerTools::turnBuildRotation(bool forward)
+{
+    if (m_turnBuildRotation) m_turnBuildRotation(forward);
+}
+
+bool LocalPlayerTools::blocksSprint() const
+{
+    const auto& tool = m_toolBox.getCurrentTool();
+    return tool && tool->isBlockingSprint();
+}
+
+void LocalPlayerTools::update(std::int32_t& attackState, std::int32_t& createState, float dt)
+{
+    m_inventory.update();
+    static const RaycastResult kNoRay;
+    const RaycastResult& ray = g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getLookTarget() : kNoRay;
+    if (const auto& tool = m_toolBox.getCurrentTool(); tool && tool->onUse(attackState, createState, ray, dt)) return;
+    if (m_removalPreview && m_removalPreview(attackState, createState, dt)) return;
+    if (m_buildPreview) (void)m_buildPreview(attackState, createState, dt);
+}
+
+void LocalPlayerTools::synchronize() { m_inventory.publish(); }
+
+void LocalPlayerTools::preRender(float dt) { m_toolBox.preRender(dt); }
+
+void LocalPlayerTools::onEquippedItemChanged(const ItemData& item) { (void)m_toolBox.equipTool(item); }
+
+bool LocalPlayerTools::selectHotbarSlot(std::int32_t slot)
+{
+    return slot >= 0 && m_inventory.selectHotbarSlot(static_cast<std::uint32_t>(slot));
+}
+
+bool LocalPlayerTools::setHotbarIndex(std::int32_t row)
+{
+    return row >= 0 && row < kHotbarRows && m_inventory.setHotbarIndex(static_cast<std::uint32_t>(row));
+}
+
+ItemData LocalPlayerTools::hotbarItem() const
+{
+    const std::int32_t slot = m_inventory.getPublishedState().selectedSlot;
+    if (slot < 0) return {};
+    const ItemData& item = m_inventory.getHotbarItem(slot);
+    return {item.uuid, item.instanceId, 0};
+}
