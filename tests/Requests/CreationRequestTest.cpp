@@ -313,15 +313,21 @@ TEST(CreationRequests, ADenseCreationOfSeparateBlocksStillImports)
     EXPECT_EQ(scene.cellsOnLift(), 1000u);
 }
 
-TEST(CreationRequests, ATextThatDoesNotUnpackToItsSizeIsAParseFailure)
+TEST(CreationRequests, ATextThatDoesNotUnpackToItsSizeIsAParseFailureAndTheNextImportRuns)
 {
-    CreationScene scene;
-    CompressedText text = compressed(R"({"bodies":[]})");
-    text.uncompressedSize += 5;
-    ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), text, kAlice));
-    scene.frame();
-    ASSERT_EQ(scene.sent.importResults().size(), 1u);
-    EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::JsonParseFailed));
+    for (const std::uint32_t size : {18u, 4096u, kMaxCreationTextBytes + 1, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        CreationScene scene;
+        CompressedText text = compressed(R"({"bodies":[]})");
+        text.uncompressedSize = size;
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), text, kAlice));
+        scene.frame();
+        ASSERT_EQ(scene.sent.importResults().size(), 1u);
+        EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::JsonParseFailed));
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(creationOf({{{0, 0, 0}}})), kAlice));
+        scene.frame();
+        EXPECT_EQ(scene.lift->getBodies().size(), 1u);
+    }
 }
 
 TEST(CreationRequests, OneImportAtATimeAndOnlyOnTheSendersOwnLift)
