@@ -132,7 +132,7 @@ bool CreationImportExportManager::requestExport(RequestClient& client, std::uint
     // and packs it.
     Json::Value document = blueprint::buildLiftTree(lift, 0, m_owner.services().shapes);
     ExportEntry& entry = m_exports.emplace_back();
-    entry.result = std::make_shared<ExportResult>();
+    entry.result = std::make_shared<CreationExportLiftResult>();
     entry.result->userId = client.userId;
     startBackgroundJob(entry.task, [result = entry.result, document = std::move(document),
                                     liftId](platform::tasks::CancellationToken token) {
@@ -298,7 +298,7 @@ void CreationImportExportManager::sendResults(NetworkSendInterface& send)
         sendReliable(send, result.userId, message);
     }
     while (!m_exportResults.empty()) {
-        const ExportResult result = std::move(m_exportResults.front());
+        const CreationExportLiftResult result = std::move(m_exportResults.front());
         m_exportResults.pop_front();
         BitStream message;
         message.write(static_cast<std::uint8_t>(ID_C_CREATION_DATA));

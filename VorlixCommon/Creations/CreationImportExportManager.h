@@ -75,13 +75,14 @@ private:
         TaskHandle task;
         std::shared_ptr<ParsedImport> result;
     };
-    struct ExportResult {
+    // What an export task hands back: the packed text for the user (nothing for an empty lift).
+    struct CreationExportLiftResult {
         std::uint64_t userId = 0;
         CompressedText text;
     };
     struct ExportEntry {
         TaskHandle task;
-        std::shared_ptr<ExportResult> result;
+        std::shared_ptr<CreationExportLiftResult> result;
     };
     struct ImportResult {
         std::uint64_t userId = 0;
@@ -102,7 +103,7 @@ private:
     std::list<ImportEntry> m_imports;
     std::list<ExportEntry> m_exports;
     std::deque<ImportResult> m_importResults;
-    std::deque<ExportResult> m_exportResults;
+    std::deque<CreationExportLiftResult> m_exportResults;
     std::vector<Ghost> m_ghosts;
     std::function<std::uint64_t()> m_clock;
     std::function<void()> m_importTaskHook;
