@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lift) {
             fuzzsupport::NullSend answers;
             (void)requests.handleImportCreation(static_cast<std::uint32_t>(lift->getId()), text, kPlayer);
+            requests.creations().waitForTasks();
             requests.update();
             requests.sendClientUpdates(answers);
             fuzzsupport::runFrame(registry, physics);

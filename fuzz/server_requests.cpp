@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "VorlixCommon/Creations/CreationImportExportManager.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::NullSend answers;
         int frames = 0;
         fuzzsupport::feedPackets(server, data, size, [&] {
+            requests.creations().waitForTasks();
             requests.update();
             requests.sendClientUpdates(answers);
             if (++frames <= 16) fuzzsupport::runFrame(registry, physics);

@@ -53,7 +53,7 @@ void writeControllerJson(const ControllerBase& controller, Json::Value& object)
     controller.saveJson(object);
 }
 
-std::string writeBlueprintJson(const BodySet& bodies, std::uint8_t options, const ShapeManager* shapes)
+Json::Value buildBlueprintTree(const BodySet& bodies, std::uint8_t options, const ShapeManager* shapes)
 {
     Json::Value root(Json::objectValue);
     root["version"] = 3;
@@ -92,7 +92,7 @@ std::string writeBlueprintJson(const BodySet& bodies, std::uint8_t options, cons
             if (const auto& controller = child->getController()) writeControllerJson(*controller, object["controller"]);
             childs.append(object);
         }
-        bodyArray.append(bodyObject);
+        if (childs.isArray()) bodyArray.append(bodyObject);
     }
     const auto indexOf = [&](const std::shared_ptr<ChildShape>& child) {
         const auto found = child ? childIndex.find(child->getId()) : childIndex.end();
@@ -114,17 +114,41 @@ std::string writeBlueprintJson(const BodySet& bodies, std::uint8_t options, cons
         if (const auto& controller = joint->getHostedController()) writeControllerJson(*controller, object["controller"]);
         root["joints"].append(object);
     }
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, root) + "\n";
+    return root;
+}
+
+Json::Value buildLiftTree(const std::shared_ptr<Lift>& lift, std::uint8_t options, const ShapeManager* shapes)
+{
+    if (!lift || lift->getBodies().empty()) return Json::Value();
+    BodySet bodies;
+    for (const auto& body : lift->getBodies()) bodies.insert(body);
+    return buildBlueprintTree(bodies, options, shapes);
+}
+
+std::string renderBlueprint(const Json::Value& root)
+{
+    if (root.isNull()) return {};
+    // The compact writer's form (no white space, a null for an empty list, one line feed at the
+    // end) is the file format, so the writer the library marks as old is the one to use.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    Json::FastWriter writer;
+    return writer.write(root);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+}
+
+std::string writeBlueprintJson(const BodySet& bodies, std::uint8_t options, const ShapeManager* shapes)
+{
+    return renderBlueprint(buildBlueprintTree(bodies, options, shapes));
 }
 
 std::string exportLiftToJson(const std::shared_ptr<Lift>& lift, std::uint8_t options, const ShapeManager* shapes)
 {
-    if (!lift || lift->getBodies().empty()) return {};
-    BodySet bodies;
-    for (const auto& body : lift->getBodies()) bodies.insert(body);
-    return writeBlueprintJson(bodies, options, shapes);
+    return renderBlueprint(buildLiftTree(lift, options, shapes));
 }
 
 }  // namespace blueprint

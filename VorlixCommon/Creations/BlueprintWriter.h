@@ -4,7 +4,8 @@
 // JSON with members in key order and one line feed at the end. Ids in the text are the objects'
 // own ids; child shapes are numbered in the order written.
 //
-// Main thread: the objects are read while nothing else changes them.
+// The document tree is built on the main thread, while nothing else changes the objects; turning
+// it into text needs only the tree, and may run anywhere.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -30,6 +31,15 @@ struct BodyOrder {
     bool operator()(const std::shared_ptr<RigidBody>& a, const std::shared_ptr<RigidBody>& b) const;
 };
 using BodySet = std::set<std::shared_ptr<RigidBody>, BodyOrder>;
+
+// The document of the bodies. A body none of whose children is written is left out: a body
+// without children would not read back.
+Json::Value buildBlueprintTree(const BodySet& bodies, std::uint8_t options, const ShapeManager* shapes);
+// Null for a missing lift or one that carries nothing.
+Json::Value buildLiftTree(const std::shared_ptr<Lift>& lift, std::uint8_t options, const ShapeManager* shapes);
+// The compact text of a document: members in key order, one line feed at the end; empty text for
+// a null tree.
+std::string renderBlueprint(const Json::Value& root);
 
 std::string writeBlueprintJson(const BodySet& bodies, std::uint8_t options, const ShapeManager* shapes);
 // Empty text for a missing lift or one that carries nothing.

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <list>
+#include <utility>
 
 #include "VorlixCommon/Creations/BlueprintWriter.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -34,6 +36,36 @@ void sendReliable(NetworkSendInterface& send, std::uint64_t userId, const BitStr
                     GameServer2ClientCh);
 }
 
+// Through the session's task runner when there is one (it numbers the tasks), else straight on
+// the task layer. The job is handed its run's cancellation token.
+template <typename Job>
+void startBackgroundJob(TaskHandle& handle, Job job)
+{
+    if (g_vorlixTaskManager != nullptr) {
+        g_vorlixTaskManager->startJob(handle, std::move(job));
+        return;
+    }
+    handle.reset();
+    platform::tasks::JobOptions options;
+    options.token = handle.getCancellationToken();
+    handle.m_task = platform::tasks::startJob([job = std::move(job), token = options.token] { job(token); }, options);
+}
+
+// True when the run threw; the run must have ended.
+bool endedWithException(const TaskHandle& handle, const char* what)
+{
+    try {
+        handle.wait();
+    } catch (const std::exception& e) {
+        LOG_ERROR(what, " task failed: ", e.what());
+        return true;
+    } catch (...) {
+        LOG_ERROR(what, " task failed");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CreationImportExportManager::CreationImportExportManager(ClientCommunication& owner)
@@ -41,7 +73,25 @@ CreationImportExportManager::CreationImportExportManager(ClientCommunication& ow
 {
 }
 
-CreationImportExportManager::~CreationImportExportManager() = default;
+CreationImportExportManager::~CreationImportExportManager()
+{
+    // The tasks hold only their own copies of what they read, but their ends must not outlive
+    // the session that started them.
+    for (ImportEntry& entry : m_imports) entry.task.cancel();
+    for (ExportEntry& entry : m_exports) entry.task.cancel();
+    waitForTasks();
+}
+
+void CreationImportExportManager::waitForTasks()
+{
+    for (ImportEntry& entry : m_imports) (void)endedWithException(entry.task, "Import");
+    for (ExportEntry& entry : m_exports) (void)endedWithException(entry.task, "Export");
+}
+
+void CreationImportExportManager::setClientFlag(std::uint64_t userId, bool RequestClient::*flag, bool value)
+{
+    if (RequestClient* client = m_owner.findClient(userId)) client->*flag = value;
+}
 
 bool CreationImportExportManager::requestImport(RequestClient& client, std::uint32_t liftId, const CompressedText& text)
 {
@@ -49,45 +99,100 @@ bool CreationImportExportManager::requestImport(RequestClient& client, std::uint
         LOG_WARNING_REMOTE("Client ", client.userId, " already importing creation.");
         return false;
     }
-    m_importTasks.push_back({client.userId, liftId, text});
+    logInfo("Importing creation requested by user: ", client.userId);
+    GOMBase* registry = m_owner.services().registry;
+    const auto lift = registry != nullptr ? registry->getLift(static_cast<std::int32_t>(liftId)) : nullptr;
+    if (!lift || !lift->getBodies().empty()) {
+        LOG_ERROR("Lift missing or has bodies!");
+        queueImportResult(client.userId, Code::Unset);
+        return false;
+    }
+    ImportEntry& entry = m_imports.emplace_back();
+    entry.userId = client.userId;
+    entry.liftId = liftId;
+    entry.result = std::make_shared<ParsedImport>();
+    startBackgroundJob(entry.task, [result = entry.result, text, hook = m_importTaskHook](
+                                       platform::tasks::CancellationToken token) {
+        if (hook) hook();
+        result->code = CreationImporter::decodeAndParse(text, result->root, [&token] { return token.isCanceled(); });
+    });
     client.importRunning = true;
     return true;
 }
 
 bool CreationImportExportManager::requestExport(RequestClient& client, std::uint32_t liftId)
 {
-    m_exportTasks.push_back({client.userId, liftId});
+    if (client.exportRunning) {
+        LOG_WARNING_REMOTE("Client ", client.userId, " already exporting creation.");
+        return false;
+    }
+    GOMBase* registry = m_owner.services().registry;
+    const auto lift = registry != nullptr ? registry->getLift(static_cast<std::int32_t>(liftId)) : nullptr;
+    // The document is taken now, while nothing else changes the objects; the task only renders
+    // and packs it.
+    Json::Value document = blueprint::buildLiftTree(lift, 0, m_owner.services().shapes);
+    ExportEntry& entry = m_exports.emplace_back();
+    entry.result = std::make_shared<CreationExportLiftResult>();
+    entry.result->userId = client.userId;
+    startBackgroundJob(entry.task, [result = entry.result, document = std::move(document),
+                                    liftId](platform::tasks::CancellationToken token) {
+        if (token.isCanceled()) return;
+        const std::string text = blueprint::renderBlueprint(document);
+        // A creation too large for one message is sent as nothing, as an empty lift is.
+        if (!text.empty() && !compressText(text, result->text)) {
+            LOG_WARNING("Creation of lift ", liftId, " is too large to send (", text.size(), " bytes)");
+            result->text = {};
+        }
+    });
+    client.exportRunning = true;
     return true;
+}
+
+void CreationImportExportManager::refuseImport(std::uint64_t userId) { queueImportResult(userId, Code::Unset); }
+
+void CreationImportExportManager::refuseExport(std::uint64_t userId) { m_exportResults.push_back({userId, {}}); }
+
+void CreationImportExportManager::queueImportResult(std::uint64_t userId, Code code, const Uuid& failedShape)
+{
+    ImportResult result;
+    result.userId = userId;
+    result.record.result = static_cast<std::uint8_t>(code);
+    // The client names the shape after the code-5 alert; every other answer leaves the place 0.
+    if (code == Code::ObjectCreationFailed) result.record.shapeUuid = failedShape;
+    m_importResults.push_back(result);
 }
 
 void CreationImportExportManager::update()
 {
     GOMBase* registry = m_owner.services().registry;
-    const ShapeManager* shapes = m_owner.services().shapes;
-    while (!m_importTasks.empty()) {
-        ImportTask task = std::move(m_importTasks.front());
-        m_importTasks.pop_front();
-        if (registry == nullptr || shapes == nullptr) {
-            if (RequestClient* client = m_owner.findClient(task.userId)) client->importRunning = false;
+    for (auto it = m_imports.begin(); it != m_imports.end();) {
+        if (!it->task.isDone()) {
+            ++it;
             continue;
         }
-        CreationImporter importer(*registry, *shapes, 0, CreationImporter::kAllStatic);
-        CreationImport import = importer.import(task.liftId, task.text, task.userId);
-        onImportFinished(import);
-    }
-    while (!m_exportTasks.empty()) {
-        const ExportTask task = m_exportTasks.front();
-        m_exportTasks.pop_front();
-        ExportResult result;
-        result.userId = task.userId;
-        const auto lift = registry != nullptr ? registry->getLift(static_cast<std::int32_t>(task.liftId)) : nullptr;
-        const std::string text = blueprint::exportLiftToJson(lift, 0, shapes);
-        // A creation too large for one message is sent as nothing, as an empty lift is.
-        if (!text.empty() && !compressText(text, result.text)) {
-            LOG_WARNING("Creation of lift ", task.liftId, " is too large to send (", text.size(), " bytes)");
-            result.text = {};
+        if (endedWithException(it->task, "Import")) {
+            LOG_ERROR(" Json importer exception");
+            it->result->code = Code::JsonException;
+            it->result->root = Json::Value();
         }
-        m_exportResults.push_back(std::move(result));
+        try {
+            onImportFinished(*it);
+        } catch (const std::exception& e) {
+            LOG_ERROR("Creation import of user ", it->userId, " failed: ", e.what());
+            setClientFlag(it->userId, &RequestClient::importRunning, false);
+        }
+        it = m_imports.erase(it);
+    }
+    for (auto it = m_exports.begin(); it != m_exports.end();) {
+        if (!it->task.isDone()) {
+            ++it;
+            continue;
+        }
+        // A failed task is answered as an empty lift: the client is not left waiting.
+        if (endedWithException(it->task, "Export")) it->result->text = {};
+        setClientFlag(it->result->userId, &RequestClient::exportRunning, false);
+        m_exportResults.push_back(std::move(*it->result));
+        it = m_exports.erase(it);
     }
 
     const std::uint64_t now = m_clock();
@@ -104,32 +209,47 @@ void CreationImportExportManager::update()
     }
 }
 
-void CreationImportExportManager::onImportFinished(CreationImport& import)
+void CreationImportExportManager::onImportFinished(ImportEntry& entry)
 {
-    GOMBase& registry = *m_owner.services().registry;
-    RequestClient* client = m_owner.findClient(import.userId);
+    RequestClient* client = m_owner.findClient(entry.userId);
     if (client == nullptr) {
+        // Nothing was made yet: the objects are made only here, for a client still present.
         LOG_WARNING("Player was removed before import finnished");
-        import.discardObjects(registry);
         return;
     }
+    client->importRunning = false;
+    const ParsedImport& parsed = *entry.result;
+    if (parsed.code != Code::OK) {
+        queueImportResult(entry.userId, parsed.code);
+        return;
+    }
+    GOMBase* registry = m_owner.services().registry;
+    const ShapeManager* shapes = m_owner.services().shapes;
+    const auto lift = registry != nullptr ? registry->getLift(static_cast<std::int32_t>(entry.liftId)) : nullptr;
+    if (!lift || !lift->getBodies().empty() || lift->getOwnerId() != entry.userId || shapes == nullptr) {
+        LOG_WARNING("Lift was removed before import finnished");
+        queueImportResult(entry.userId, Code::Unset);
+        return;
+    }
+    CreationImport import;
+    import.worldId = 0;
+    import.userId = entry.userId;
+    import.liftId = entry.liftId;
+    CreationImporter importer(*registry, *shapes, import.worldId, CreationImporter::kAllStatic);
+    importer.importDocument(import, parsed.root, btTransform::getIdentity());
     bool kept = false;
     if (import.resultCode == Code::OK) {
-        const auto lift = registry.getLift(static_cast<std::int32_t>(import.liftId));
-        if (!lift || !lift->getBodies().empty())
-            LOG_WARNING("Lift was removed before import finnished");
-        else if (import.bodies.empty())
+        if (import.bodies.empty()) {
             LOG_ERROR("No bodies found in the import");
-        else
+            queueImportResult(entry.userId, Code::Unset);
+        } else {
             kept = place(import);
-    } else if (static_cast<std::uint8_t>(import.resultCode) >= static_cast<std::uint8_t>(Code::JsonParseFailed)) {
-        ImportResult result;
-        result.userId = import.userId;
-        result.record.result = static_cast<std::uint8_t>(import.resultCode);
-        m_importResults.push_back(result);
+            if (!kept) queueImportResult(entry.userId, Code::Unset);
+        }
+    } else {
+        queueImportResult(entry.userId, import.resultCode, import.failedShape);
     }
-    client->importRunning = false;
-    if (!kept) import.discardObjects(registry);
+    if (!kept) import.discardObjects(*registry);
 }
 
 bool CreationImportExportManager::place(CreationImport& import)
@@ -178,7 +298,7 @@ void CreationImportExportManager::sendResults(NetworkSendInterface& send)
         sendReliable(send, result.userId, message);
     }
     while (!m_exportResults.empty()) {
-        const ExportResult result = std::move(m_exportResults.front());
+        const CreationExportLiftResult result = std::move(m_exportResults.front());
         m_exportResults.pop_front();
         BitStream message;
         message.write(static_cast<std::uint8_t>(ID_C_CREATION_DATA));

@@ -9,6 +9,8 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Interactables/SequenceController.h"
+#include "VorlixCommon/Interactables/SpringController.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
@@ -133,6 +135,44 @@ CreationImporter::CreationImporter(GOMBase& registry, const ShapeManager& shapes
 {
 }
 
+CreationImport::ResultCode CreationImporter::parseText(const std::string& text, Json::Value& root)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    builder["stackLimit"] = kMaxJsonDepth;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (!parsed || !root.isObject()) {
+        root = Json::Value();
+        LOG_ERROR(" Failed to parse json ");
+        return Code::JsonParseFailed;
+    }
+    return Code::OK;
+}
+
+CreationImport::ResultCode CreationImporter::decodeAndParse(const CompressedText& text, Json::Value& root,
+                                                            const CancelCheck& cancelled)
+{
+    std::string json;
+    if (!decompressText(text, json)) {
+        // Text that does not unpack to the size it claims is handled as text that does not parse.
+        LOG_ERROR(" Failed to parse json ");
+        return Code::JsonParseFailed;
+    }
+    if (cancelled && cancelled()) return Code::JsonException;
+    const Code parsed = parseText(json, root);
+    if (parsed != Code::OK) return parsed;
+    if (cancelled && cancelled()) return Code::JsonException;
+    if (!checkObjectCounts(root, cancelled)) return cancelled && cancelled() ? Code::JsonException : Code::TooLarge;
+    return Code::OK;
+}
+
 CreationImport CreationImporter::import(std::uint32_t liftId, const CompressedText& text, std::uint64_t userId)
 {
     logInfo("Importing creation requested by user: ", userId);
@@ -145,14 +185,9 @@ CreationImport CreationImporter::import(std::uint32_t liftId, const CompressedTe
         LOG_ERROR("Lift missing or has bodies!");
         return result;
     }
-    std::string json;
-    if (!decompressText(text, json)) {
-        // Text that does not unpack to the size it claims is handled as text that does not parse.
-        result.resultCode = Code::JsonParseFailed;
-        LOG_ERROR(" Failed to parse json ");
-        return result;
-    }
-    parseAndImport(result, json, btTransform::getIdentity());
+    Json::Value root;
+    result.resultCode = decodeAndParse(text, root);
+    if (result.resultCode == Code::OK) importDocument(result, root, btTransform::getIdentity());
     return result;
 }
 
@@ -160,42 +195,31 @@ CreationImport CreationImporter::importText(const std::string& text, const btTra
 {
     CreationImport result;
     result.worldId = m_worldId;
-    parseAndImport(result, text, placement);
+    Json::Value root;
+    result.resultCode = parseText(text, root);
+    if (result.resultCode == Code::OK) importDocument(result, root, placement);
     return result;
 }
 
-void CreationImporter::parseAndImport(CreationImport& import, const std::string& text, const btTransform& placement)
+void CreationImporter::importDocument(CreationImport& import, const Json::Value& root, const btTransform& placement)
 {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    builder["stackLimit"] = kMaxJsonDepth;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception& e) {
-        errors = e.what();
-    }
-    if (!parsed || !root.isObject()) {
-        import.resultCode = Code::JsonParseFailed;
-        LOG_ERROR(" Failed to parse json ");
-        return;
-    }
+    import.resultCode = Code::Unset;
     try {
         if (!importJson(import, root, placement)) LOG_ERROR(" Failed to import ");
     } catch (const std::exception& e) {
         import.resultCode = Code::JsonException;
         LOG_ERROR(" Json importer exception");
         logInfo("Creation import: ", e.what());
+    } catch (...) {
+        import.resultCode = Code::JsonException;
+        LOG_ERROR(" Json importer exception");
     }
 }
 
 bool CreationImporter::importJson(CreationImport& import, const Json::Value& root, const btTransform& placement)
 {
     m_version = readInt(root, "version", -1);
-    if (!checkObjectCounts(import, root)) return false;
+    if (!checkObjectCounts(root)) return fail(import, Code::TooLarge);
     if (!importBodies(import, root["bodies"], placement)) {
         LOG_ERROR("Failed to import bodies!");
         return false;
@@ -210,24 +234,27 @@ bool CreationImporter::importJson(CreationImport& import, const Json::Value& roo
     return import.resultCode == Code::OK;
 }
 
-bool CreationImporter::checkObjectCounts(CreationImport& import, const Json::Value& root)
+bool CreationImporter::checkObjectCounts(const Json::Value& root, const CancelCheck& cancelled)
 {
+    if (!root.isObject()) return true;
     const Json::Value& bodies = root["bodies"];
     const Json::Value& joints = root["joints"];
-    const std::size_t bodyCount = bodies.isArray() ? bodies.size() : 0;
-    std::size_t childCount = 0;
+    // Counted in 64 bits: a document's lists are bounded by its text only.
+    const std::uint64_t bodyCount = bodies.isArray() ? bodies.size() : 0;
+    std::uint64_t childCount = 0;
     if (bodyCount <= kMaxBodies) {
         for (const Json::Value& body : bodies) {
+            if (cancelled && cancelled()) return false;
             const Json::Value& childs = body.isObject() ? body["childs"] : Json::Value::nullSingleton();
             if (childs.isArray()) childCount += childs.size();
         }
     }
-    const std::size_t jointCount = joints.isArray() ? joints.size() : 0;
+    const std::uint64_t jointCount = joints.isArray() ? joints.size() : 0;
     if (bodyCount > kMaxBodies || childCount > kMaxChildShapes || jointCount > kMaxJoints) {
         LOG_ERROR_REMOTE("Creation import refused: ", bodyCount, " bodies, ", childCount, " child shapes and ",
                          jointCount, " joints; at most ", kMaxBodies, ", ", kMaxChildShapes, " and ", kMaxJoints,
                          " are taken");
-        return fail(import, Code::TooLarge);
+        return false;
     }
     return true;
 }
@@ -408,6 +435,15 @@ bool CreationImporter::importJoints(CreationImport& import, const Json::Value& j
             const Json::Value& object = element["controller"];
             m_controllerMap.emplace(readInt(object, "id", -1), controller);
             controller->loadJson(object.isObject() ? object : Json::Value(Json::objectValue), m_version, true);
+            // Documents before version 2 kept a spring's stiffness beside the joint. It is applied
+            // after the controller's own state, which would otherwise put its default over it.
+            const Json::Value& legacy = element["spring"];
+            auto* spring = dynamic_cast<SpringController*>(controller.get());
+            if (spring != nullptr && m_version < 2 && legacy.isObject() &&
+                !(object.isObject() && object.isMember("stiffnessLevel"))) {
+                const Json::Value& level = legacy["stiffnesLevel"];
+                spring->requestStiffnessLevel(static_cast<std::uint8_t>(level.isIntegral() ? level.asLargestInt() : 2));
+            }
             import.controllers.push_back(controller);
         }
         m_jointRecords.push_back({joint, readInt(element, "childA", -1), readInt(element, "childB", -1)});
@@ -473,7 +509,16 @@ bool CreationImporter::wireControllers(CreationImport& import)
             }
         }
         const Json::Value& object = *pending.object;
-        controller.loadJson(object.isObject() ? object : Json::Value(Json::objectValue), m_version, true);
+        const Json::Value& state = object.isObject() ? object : Json::Value(Json::objectValue);
+        if (auto* sequence = dynamic_cast<SequenceController*>(&controller)) {
+            // Its steps name joints and controllers by the document's ids, not by the new objects'.
+            SequenceController::ControllerIdMap controllers(m_controllerMap.begin(), m_controllerMap.end());
+            SequenceController::JointIdMap joints;
+            for (const auto& [id, joint] : m_jointMap) joints.emplace(id, joint);
+            sequence->loadJsonMapped(state, controllers, joints);
+        } else {
+            controller.loadJson(state, m_version, true);
+        }
     }
     return true;
 }

@@ -4,8 +4,12 @@
 // one world on the server. The objects are made through the object registry; an import that
 // fails part way has what it made taken away again with discardObjects.
 //
-// Main thread.
+// Unpacking, parsing and the size checks (decodeAndParse) touch nothing shared and run on any
+// thread; a lift import does them on a background task. Making the objects (importDocument and
+// the rest) is main-thread work: hosting a part's controller sets up its container and its script
+// data in the session's managers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -84,12 +88,27 @@ public:
     // bodies nested in one another's bounds (wheels in a frame) make a few per body.
     static constexpr std::size_t kMaxOverlappingBodyPairs = 16384;
 
+    // Asked between the steps of a long check; true ends the work as a cancelled task.
+    using CancelCheck = std::function<bool()>;
+
     CreationImporter(GOMBase& registry, const ShapeManager& shapes, std::uint16_t worldId, std::uint32_t flags);
+
+    // Any thread: the compressed text unpacked into exactly its stated size, parsed, and its
+    // object counts checked. OK with the document in root, else the code to answer with
+    // (JsonParseFailed, TooLarge, or JsonException for a cancelled check).
+    static CreationImport::ResultCode decodeAndParse(const CompressedText& text, Json::Value& root,
+                                                     const CancelCheck& cancelled = {});
+    // Any thread: OK, or JsonParseFailed for text that is no JSON object.
+    static CreationImport::ResultCode parseText(const std::string& text, Json::Value& root);
+    // Any thread: more bodies, child shapes or joints than one import may make is refused (logged).
+    static bool checkObjectCounts(const Json::Value& root, const CancelCheck& cancelled = {});
 
     // A compressed document for a player's empty lift. The lift must exist and carry nothing.
     CreationImport import(std::uint32_t liftId, const CompressedText& text, std::uint64_t userId);
     // A document already in text form, its bodies at the placement.
     CreationImport importText(const std::string& text, const btTransform& placement);
+    // A parsed document, its bodies at the placement; every exception ends as JsonException.
+    void importDocument(CreationImport& import, const Json::Value& root, const btTransform& placement);
     // True exactly when the result code is OK.
     bool importJson(CreationImport& import, const Json::Value& root, const btTransform& placement);
 
@@ -110,8 +129,6 @@ private:
         std::vector<Connection> connections;
     };
 
-    // Counts before anything is made: bodies, child shapes and joints within their bounds.
-    bool checkObjectCounts(CreationImport& import, const Json::Value& root);
     // A child shape not yet in its body, against every shape before it.
     bool checkShapeOverlaps(CreationImport& import, const ChildShape& child);
     // The bodies made, before they reach the physics.
@@ -122,7 +139,6 @@ private:
     bool importJoints(CreationImport& import, const Json::Value& joints);
     bool wireJoints(CreationImport& import);
     bool wireControllers(CreationImport& import);
-    void parseAndImport(CreationImport& import, const std::string& text, const btTransform& placement);
 
     GOMBase& m_registry;
     const ShapeManager& m_shapes;

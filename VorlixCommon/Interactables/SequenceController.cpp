@@ -540,8 +540,9 @@ void SequenceController::loadJsonMapped(const Json::Value& object, const Control
         column.startAngle = intOf(entry, "startAngle", 0);
         column.endAngle = intOf(entry, "endAngle", 0);
         column.index = intOf(entry, "index", 0);
+        // A truth value, or an integer as creation files write it (any value but 0 is true).
         const Json::Value& reverse = entry["reverse"];
-        column.reverse = reverse.isBool() && reverse.asBool();
+        column.reverse = reverse.isBool() ? reverse.asBool() : reverse.isIntegral() && reverse.asLargestInt() != 0;
         std::vector<std::int32_t>& deltas = buffer.jointFrames[found->second->getId()];
         std::size_t k = 0;
         for (const Json::Value& frame : entry["frames"]) {

@@ -115,17 +115,22 @@ void writeCompressedText(BitStream& out, const CompressedText& text)
 bool readCompressedText(BitStream& in, CompressedText& text)
 {
     std::uint32_t size = 0;
-    if (!in.read(size) || size > kMaxMessageBytes)
+    if (!in.read(size) || size > kMaxCreationTextBytes)
         return false;
     if (!in.readBytes32(text.compressed, kMaxMessageBytes))
         return false;
+    // No text of that size compresses to more than this: a longer block is not one of ours.
+    if (text.compressed.size() > std::size_t(LZ4_compressBound(int(size)))) {
+        text.compressed.clear();
+        return false;
+    }
     text.uncompressedSize = size;
     return true;
 }
 
 bool compressText(const std::string& text, CompressedText& out)
 {
-    if (text.size() > kMaxMessageBytes)
+    if (text.size() > kMaxCreationTextBytes)
         return false;
     out.uncompressedSize = std::uint32_t(text.size());
     out.compressed.resize(std::size_t(LZ4_compressBound(int(text.size()))));
@@ -134,12 +139,14 @@ bool compressText(const std::string& text, CompressedText& out)
     if (written <= 0 && !text.empty())
         return false;
     out.compressed.resize(std::size_t(std::max(written, 0)));
-    return true;
+    // The packed text travels in one message.
+    return out.compressed.size() <= kMaxMessageBytes - 64;
 }
 
 bool decompressText(const CompressedText& in, std::string& text)
 {
-    if (in.uncompressedSize > kMaxMessageBytes || in.compressed.size() > kMaxMessageBytes + 8192)
+    if (in.uncompressedSize > kMaxCreationTextBytes ||
+        in.compressed.size() > std::size_t(LZ4_compressBound(int(in.uncompressedSize))))
         return false;
     text.assign(in.uncompressedSize, '\0');
     if (in.uncompressedSize == 0)

@@ -61,14 +61,17 @@ void readJoinRefusal(BitStream& in, JoinRefusalMessage& refusal);
 void writeChecksums(BitStream& out, const std::vector<std::uint32_t>& values);
 
 // 155 from a client and 156 from the server: the uncompressed size and the compressed bytes of a
-// creation text. Both sizes are capped at 1 MiB.
+// creation text. The text is at most kMaxCreationTextBytes (a creation of some ten thousand
+// blocks writes over 1 MiB), its packed bytes fit one message, and no more of them than LZ4 can
+// make of a text of that size.
+constexpr std::uint32_t kMaxCreationTextBytes = 16u * 1024u * 1024u;
 struct CompressedText {
     std::uint32_t uncompressedSize = 0;
     std::vector<std::uint8_t> compressed;
 };
 void writeCompressedText(BitStream& out, const CompressedText& text);
 [[nodiscard]] bool readCompressedText(BitStream& in, CompressedText& text);
-// LZ4 block form; the text is at most 1 MiB.
+// LZ4 block form; false for a text over the cap or one that packs into more than a message holds.
 bool compressText(const std::string& text, CompressedText& out);
 bool decompressText(const CompressedText& in, std::string& text);
 

@@ -264,12 +264,18 @@ bool ClientCommunication::setInputState(const InputStateMessage& input, std::uin
 // ---- Creations ------------------------------------------------------------------------------------
 
 namespace {
-// A lift of another player is not the sender's to fill or to copy.
+// Only the sender's own lift is its to fill or to copy; a lift that is missing or another
+// player's is refused.
 bool isOwnLift(GOMBase& registry, std::uint32_t liftId, std::uint64_t userId, const char* request)
 {
     const auto lift = registry.getLift(static_cast<std::int32_t>(liftId));
-    if (lift && lift->getOwnerId() != userId) {
-        LOG_INFO_REMOTE(request, " from user ", userId, " refused: lift ", liftId, " belongs to user ", lift->getOwnerId());
+    if (!lift) {
+        LOG_INFO_REMOTE(request, " from user ", userId, " refused: there is no lift ", liftId);
+        return false;
+    }
+    if (lift->getOwnerId() != userId) {
+        LOG_WARNING_REMOTE(request, " from user ", userId, " refused: lift ", liftId, " belongs to user ",
+                           lift->getOwnerId());
         return false;
     }
     return true;
@@ -280,14 +286,22 @@ bool ClientCommunication::handleImportCreation(std::uint32_t liftId, const Compr
                                                std::uint64_t senderUserId)
 {
     RequestClient* client = findClient(senderUserId);
-    if (client == nullptr || !isOwnLift(*m_services.registry, liftId, senderUserId, "Import request")) return false;
+    if (client == nullptr) return false;
+    if (!isOwnLift(*m_services.registry, liftId, senderUserId, "Import request")) {
+        m_creations->refuseImport(senderUserId);
+        return false;
+    }
     return m_creations->requestImport(*client, liftId, creation);
 }
 
 bool ClientCommunication::handleExportCreation(std::uint32_t liftId, std::uint64_t senderUserId)
 {
     RequestClient* client = findClient(senderUserId);
-    if (client == nullptr || !isOwnLift(*m_services.registry, liftId, senderUserId, "Export request")) return false;
+    if (client == nullptr) return false;
+    if (!isOwnLift(*m_services.registry, liftId, senderUserId, "Export request")) {
+        m_creations->refuseExport(senderUserId);
+        return false;
+    }
     return m_creations->requestExport(*client, liftId);
 }
 

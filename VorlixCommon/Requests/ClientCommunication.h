@@ -73,6 +73,8 @@ struct RequestClient {
     std::uint64_t userId = 0;
     // Set while an import this client asked for is under way.
     bool importRunning = false;
+    // Set while an export this client asked for is under way.
+    bool exportRunning = false;
 };
 
 namespace requestlimits {

@@ -629,6 +629,36 @@ void writeCreationImports()
              blueprint::writeBlueprintJson(bodies, blueprint::kWriteBodyTypes, g_vorlixShapeManager));
         registry.cleanUp();
     }
+    {
+        // The creation messages: [user][kind][message after its id]. An import of the written
+        // creation onto user 2's own lift, an export of it, and an export of user 3's lift by
+        // user 2.
+        UniqueIdProvider ids;
+        NetObjManager replication;
+        GOMBase registry;
+        const auto body = registry.createStaticBody(btTransform::getIdentity(), 0);
+        registry.attachShapeToBody(
+            registry.createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                      g_vorlixShapeManager->createBlockShape(block, 0xFF3366CCu, {3, 2, 1})),
+            body, true);
+        blueprint::BodySet bodies{body};
+        CompressedText text;
+        compressText(blueprint::writeBlueprintJson(bodies, 0, g_vorlixShapeManager), text);
+        const auto message = [](std::uint8_t user, std::uint8_t kind, const BitStream& payload) {
+            std::string bytes{char(user), char(kind)};
+            return bytes + std::string(reinterpret_cast<const char*>(payload.getData()), payload.getNumberOfBytesUsed());
+        };
+        BitStream import;
+        writeImportCreation(import, {1, text});
+        save("creation_messages", "import_own_lift", message(2, 0, import));
+        BitStream ownExport;
+        ownExport.write(std::uint32_t(1));
+        save("creation_messages", "export_own_lift", message(2, 1, ownExport));
+        BitStream otherExport;
+        otherExport.write(std::uint32_t(2));
+        save("creation_messages", "export_other_lift", message(2, 1, otherExport));
+        registry.cleanUp();
+    }
     std::string pile = R"({"bodies":[)";
     for (int i = 0; i < 2000; ++i)
         pile += std::string(i ? "," : "") + R"({"childs":[{"bounds":{"x":1,"y":1,"z":1},"shapeId":")" +

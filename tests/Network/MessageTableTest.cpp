@@ -356,8 +356,9 @@ TEST(MessageTable, CompressedSizesAreCappedAndCheckedAgainstTheBytesPresent)
         const char* name;
         const char* hex;
     };
-    for (const Case& c : {Case{"size over 1 MiB", "00100001 00000001 aa"}, Case{"count over the bytes", "00000010 00000005 aabb"},
-                          Case{"count over 1 MiB", "00000010 00100001 aa"}}) {
+    for (const Case& c : {Case{"size over 16 MiB", "01000001 00000001 aa"}, Case{"count over the bytes", "00000010 00000005 aabb"},
+                          Case{"count over 1 MiB", "00000010 00100001 aa"},
+                          Case{"count over what LZ4 makes of the size", "00000000 00000011 aabbccddeeff00112233445566778899aa"}}) {
         const auto bytes = fromHex(c.hex);
         BitStream in(bytes.data(), bytes.size());
         CompressedText text;

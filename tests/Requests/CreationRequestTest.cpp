@@ -2,7 +2,11 @@
 // the player's empty lift, with the answers each request gets and what a bad text is told.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include <json/json.h>
 
@@ -79,9 +83,10 @@ struct CreationScene {
         EXPECT_TRUE(lift);
     }
     std::uint32_t liftId() const { return static_cast<std::uint32_t>(lift->getId()); }
-    // One update and one send, as a server frame does.
+    // One update and one send, as a server frame does, once the tasks started so far are done.
     void frame()
     {
+        w.requests->creations().waitForTasks();
         w.requests->update();
         w.requests->sendClientUpdates(sent);
     }
@@ -203,7 +208,7 @@ TEST(CreationRequests, BadCreationTextsAreAnsweredWithTheirCodeAndLeaveNothing)
          R"({"bodies":[{"childs":[)" +
              child(kButtonText, 0, 0, 0, R"(,"controller":{"id":1,"controllers":[{"id":99}],"joints":null})") + "]}]}",
          Code::ConnectionMissing, {}},
-        {"a uuid that is no uuid", R"({"bodies":[{"childs":[{"shapeId":"not-a-uuid"}]}]})", Code::Unset, {}},
+        {"a uuid that is no uuid", R"({"bodies":[{"childs":[{"shapeId":"not-a-uuid"}]}]})", Code::JsonException, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,13 +216,10 @@ TEST(CreationRequests, BadCreationTextsAreAnsweredWithTheirCodeAndLeaveNothing)
         ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(c.text), kAlice));
         scene.frame();
         const auto results = scene.sent.importResults();
-        if (c.code == Code::Unset) {
-            EXPECT_TRUE(results.empty());
-            EXPECT_TRUE(scene.w.s.log.contains("Json importer exception"));
-        } else {
-            ASSERT_EQ(results.size(), 1u);
-            EXPECT_EQ(results[0].result, static_cast<std::uint8_t>(c.code)) << scene.w.s.log.dump();
-        }
+        ASSERT_EQ(results.size(), 1u) << "every failure is answered";
+        EXPECT_EQ(results[0].result, static_cast<std::uint8_t>(c.code)) << scene.w.s.log.dump();
+        EXPECT_EQ(results[0].shapeUuid, c.failedShape) << "the shape that could not be made is named";
+        if (c.code == Code::JsonException) EXPECT_TRUE(scene.w.s.log.contains("Json importer exception"));
         scene.w.frame();
         EXPECT_TRUE(scene.w.bodies().empty()) << "what the import made before it failed is gone";
         EXPECT_EQ(scene.w.s.registry->getJointMap().count(), 0u);
@@ -311,15 +313,21 @@ TEST(CreationRequests, ADenseCreationOfSeparateBlocksStillImports)
     EXPECT_EQ(scene.cellsOnLift(), 1000u);
 }
 
-TEST(CreationRequests, ATextThatDoesNotUnpackToItsSizeIsAParseFailure)
+TEST(CreationRequests, ATextThatDoesNotUnpackToItsSizeIsAParseFailureAndTheNextImportRuns)
 {
-    CreationScene scene;
-    CompressedText text = compressed(R"({"bodies":[]})");
-    text.uncompressedSize += 5;
-    ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), text, kAlice));
-    scene.frame();
-    ASSERT_EQ(scene.sent.importResults().size(), 1u);
-    EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::JsonParseFailed));
+    for (const std::uint32_t size : {18u, 4096u, kMaxCreationTextBytes + 1, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        CreationScene scene;
+        CompressedText text = compressed(R"({"bodies":[]})");
+        text.uncompressedSize = size;
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), text, kAlice));
+        scene.frame();
+        ASSERT_EQ(scene.sent.importResults().size(), 1u);
+        EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::JsonParseFailed));
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(creationOf({{{0, 0, 0}}})), kAlice));
+        scene.frame();
+        EXPECT_EQ(scene.lift->getBodies().size(), 1u);
+    }
 }
 
 TEST(CreationRequests, OneImportAtATimeAndOnlyOnTheSendersOwnLift)
@@ -334,20 +342,108 @@ TEST(CreationRequests, OneImportAtATimeAndOnlyOnTheSendersOwnLift)
     EXPECT_EQ(scene.lift->getBodies().size(), 1u) << scene.w.s.log.dump();
     EXPECT_FALSE(requests.findClient(kAlice)->importRunning);
 
-    // Bob neither fills nor copies Alice's lift; strangers to the session are not served at all.
+    // Bob neither fills nor copies Alice's lift, nor a lift that does not exist: he is told no
+    // (code Unset, an empty creation). Strangers to the session are not served at all.
     EXPECT_FALSE(requests.handleImportCreation(scene.liftId(), compressed(text), kBob));
     EXPECT_FALSE(requests.handleExportCreation(scene.liftId(), kBob));
     EXPECT_TRUE(scene.w.s.log.contains("belongs to user"));
+    EXPECT_FALSE(requests.handleExportCreation(9999, kBob));
     EXPECT_FALSE(requests.handleExportCreation(scene.liftId(), 0x999));
     scene.frame();
-    EXPECT_TRUE(scene.sent.creations().empty());
+    ASSERT_EQ(scene.sent.messages.size(), 3u);
+    for (const auto& message : scene.sent.messages) EXPECT_EQ(message.userId, kBob);
+    ASSERT_EQ(scene.sent.importResults().size(), 1u);
+    EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::Unset));
+    EXPECT_EQ(scene.sent.creations(), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(scene.lift->getBodies().size(), 1u) << "Alice's creation stays as it was";
+    scene.sent.messages.clear();
 
-    // A lift that already carries something takes no import: nothing is made, nothing answered.
-    ASSERT_TRUE(requests.handleImportCreation(scene.liftId(), compressed(text), kAlice));
+    // A lift that already carries something takes no import: nothing is made, and the client is
+    // told (code Unset).
+    EXPECT_FALSE(requests.handleImportCreation(scene.liftId(), compressed(text), kAlice));
     scene.frame();
     EXPECT_TRUE(scene.w.s.log.contains("Lift missing or has bodies!"));
     EXPECT_EQ(scene.lift->getBodies().size(), 1u);
-    EXPECT_TRUE(scene.sent.importResults().empty());
+    ASSERT_EQ(scene.sent.importResults().size(), 1u);
+    EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::Unset));
+    EXPECT_FALSE(requests.findClient(kAlice)->importRunning);
+}
+
+TEST(CreationRequests, OneExportAtATimePerClient)
+{
+    CreationScene scene;
+    auto& requests = *scene.w.requests;
+    ASSERT_TRUE(requests.handleBuildShape(RequestWorld::block(5, scene.lift->getId(), {4, 4, 8}, {2, 1, 1}), kAlice));
+    ASSERT_TRUE(requests.handleExportCreation(scene.liftId(), kAlice));
+    EXPECT_FALSE(requests.handleExportCreation(scene.liftId(), kAlice));
+    EXPECT_TRUE(scene.w.s.log.contains("already exporting creation."));
+    scene.frame();
+    ASSERT_EQ(scene.sent.creations().size(), 1u) << "the refused request starts nothing";
+    EXPECT_FALSE(requests.findClient(kAlice)->exportRunning);
+    ASSERT_TRUE(requests.handleExportCreation(scene.liftId(), kAlice)) << "the next export is taken";
+    scene.frame();
+    ASSERT_EQ(scene.sent.creations().size(), 2u);
+    EXPECT_EQ(scene.sent.creations()[0], scene.sent.creations()[1]);
+}
+
+TEST(CreationRequests, AFailingImportTaskIsAnsweredAndTheNextImportStillRuns)
+{
+    CreationScene scene;
+    auto& requests = *scene.w.requests;
+    bool fail = true;
+    requests.creations().setImportTaskHook([&fail] {
+        if (fail) throw std::runtime_error("out of memory");
+    });
+    const std::string text = R"({"bodies":[{"childs":[)" + block(0, 0, 0) + "]}]}";
+    ASSERT_TRUE(requests.handleImportCreation(scene.liftId(), compressed(text), kAlice));
+    scene.frame();
+    ASSERT_EQ(scene.sent.importResults().size(), 1u);
+    EXPECT_EQ(scene.sent.importResults()[0].result, static_cast<std::uint8_t>(Code::JsonException));
+    EXPECT_TRUE(scene.w.s.log.contains("out of memory"));
+    EXPECT_FALSE(requests.findClient(kAlice)->importRunning);
+    EXPECT_TRUE(scene.lift->getBodies().empty());
+
+    fail = false;
+    requests.creations().setImportTaskHook([] {});
+    ASSERT_TRUE(requests.handleImportCreation(scene.liftId(), compressed(text), kAlice));
+    scene.frame();
+    EXPECT_EQ(scene.lift->getBodies().size(), 1u) << scene.w.s.log.dump();
+}
+
+TEST(CreationRequests, ARunningImportIsCancelledAndAwaitedWhenTheServerGoes)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> started{false};
+    {
+        CreationScene scene;
+        scene.w.requests->creations().setImportTaskHook([&] {
+            started = true;
+            while (!release) std::this_thread::yield();
+        });
+        ASSERT_TRUE(scene.w.requests->handleImportCreation(scene.liftId(), compressed(R"({"bodies":[]})"), kAlice));
+        while (!started) std::this_thread::yield();
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release = true;
+        });
+        scene.w.requests.reset();  // blocks until the task has ended
+        EXPECT_TRUE(release);
+        releaser.join();
+    }
+}
+
+TEST(CreationRequests, TheClientDisconnectingDuringAnImportLeavesNothing)
+{
+    CreationScene scene;
+    auto& requests = *scene.w.requests;
+    ASSERT_TRUE(requests.handleImportCreation(scene.liftId(), compressed(creationOf({{{0, 0, 0}}})), kAlice));
+    requests.onPlayerLeft(kAlice);
+    scene.w.senders.erase(kAlice);
+    scene.frame();
+    EXPECT_TRUE(scene.w.s.log.contains("Player was removed before import finnished"));
+    EXPECT_TRUE(scene.sent.messages.empty());
+    scene.w.frame();
+    EXPECT_TRUE(scene.w.bodies().empty());
 }
 
 TEST(CreationRequests, AnEmptyLiftExportsNothing)

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <json/json.h>
 #include <functional>
 #include <thread>
 
 #include "Requests/RequestTestSupport.h"
+#include "VorlixCommon/Creations/BlueprintWriter.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -258,6 +261,90 @@ TEST_F(RequestsOverNetwork, AClientWeldsHoldsAnItemAndCopiesItsLiftThroughTheWir
     ASSERT_TRUE(send([&] { return !importResults.empty(); }));
     EXPECT_EQ(importResults[0].result, 4);
     EXPECT_TRUE(lift->getBodies().empty());
+}
+
+// The creation text with every "id" replaced by the order in which it first appears, so that
+// texts of the same creation made of different objects compare equal.
+std::string withIdsInOrder(const std::string& text)
+{
+    Json::Value root;
+    if (!Json::Reader().parse(text, root)) return "not JSON: " + text;
+    std::map<Json::Int64, int> order;
+    std::function<void(Json::Value&)> walk = [&](Json::Value& value) {
+        if (value.isObject()) {
+            for (const std::string& key : value.getMemberNames()) {
+                Json::Value& member = value[key];
+                if (key == "id" && member.isIntegral())
+                    member = order.emplace(member.asInt64(), int(order.size())).first->second;
+                else
+                    walk(member);
+            }
+        } else if (value.isArray()) {
+            for (Json::Value& element : value) walk(element);
+        }
+    };
+    walk(root);
+    return blueprint::renderBlueprint(root);
+}
+
+TEST_F(RequestsOverNetwork, AClientsLiftGoesToTextAndBackAsTheGoldenExportSays)
+{
+    PlaceLiftRecord liftRecord;
+    liftRecord.position = {16, -8, 0};
+    queues.m_placeLift.push_back(liftRecord);
+    ASSERT_TRUE(send([&] { return world.s.registry->getLiftByOwner(user) != nullptr; }));
+    const auto lift = world.s.registry->getLiftByOwner(user);
+    const auto liftId = static_cast<std::uint32_t>(lift->getId());
+    queues.m_build.push_back(RequestWorld::block(5, lift->getId(), {16, -8, 8}, {3, 1, 1}));
+    ASSERT_TRUE(send([&] { return lift->getBodies().size() == 1; }));
+    const auto body = *lift->getBodies().begin();
+    // A button and a light on top of the beam (its cells start at y -8, z 8 in the body's grid).
+    queues.m_build.push_back(RequestWorld::part(kButton, body->getId(), {0, -8, 9}));
+    queues.m_build.push_back(RequestWorld::part(kLight, body->getId(), {2, -8, 9}));
+    ASSERT_TRUE(send([&] { return world.findShape(kButton) && world.findShape(kLight); }));
+    const auto button = world.findShape(kButton)->getController();
+    const auto light = world.findShape(kLight)->getController();
+    queues.m_connect.push_back({0x11, static_cast<std::uint32_t>(button->getId()), static_cast<std::uint32_t>(light->getId())});
+    ASSERT_TRUE(send([&] { return button->findController(light); }));
+
+    const std::string golden = readTextFile(std::string(VORLIX_TEST_FIXTURES) + "/creations/lift_export.json");
+    ASSERT_FALSE(golden.empty());
+    queues.m_exportCreation.push_back(liftId);
+    ASSERT_TRUE(send([&] { return creations.size() == 1; }));
+    EXPECT_EQ(withIdsInOrder(creations[0]), golden) << creations[0];
+
+    // Emptied and filled again from the text: the same objects, wired as before.
+    queues.m_clearLift.push_back(liftId);
+    ASSERT_TRUE(send([&] { return lift->getBodies().empty(); }));
+    world.frame();
+    ImportCreationRequest import;
+    import.liftId = liftId;
+    ASSERT_TRUE(compressText(creations[0], import.creation));
+    queues.m_importCreation.push_back(import);
+    ASSERT_TRUE(send([&] { return lift->getBodies().size() == 1; })) << world.s.log.dump();
+    EXPECT_TRUE(importResults.empty()) << "a creation that fits is not answered";
+    EXPECT_EQ(world.cellsOf(**lift->getBodies().begin()), 5);
+    const auto newButton = world.findShape(kButton)->getController();
+    const auto newLight = world.findShape(kLight)->getController();
+    ASSERT_TRUE(newButton && newLight);
+    EXPECT_NE(newButton, button);
+    EXPECT_TRUE(newButton->findController(newLight));
+
+    queues.m_exportCreation.push_back(liftId);
+    ASSERT_TRUE(send([&] { return creations.size() == 2; }));
+    EXPECT_EQ(withIdsInOrder(creations[1]), golden) << creations[1];
+    EXPECT_NE(creations[1], creations[0]) << "the objects are new, and so are their ids";
+
+    // Another player's lift is neither filled nor copied; the client is told so.
+    const auto other = world.s.registry->createLift(kBob, btVector3(-16, 8, 0), 0);
+    queues.m_exportCreation.push_back(static_cast<std::uint32_t>(other->getId()));
+    ASSERT_TRUE(send([&] { return creations.size() == 3; }));
+    EXPECT_TRUE(creations[2].empty());
+    import.liftId = static_cast<std::uint32_t>(other->getId());
+    queues.m_importCreation.push_back(import);
+    ASSERT_TRUE(send([&] { return importResults.size() == 1; }));
+    EXPECT_EQ(importResults[0].result, 0);
+    EXPECT_TRUE(other->getBodies().empty());
 }
 
 }  // namespace
