@@ -445,6 +445,7 @@ void MyPlayer::createBuildingTools()
 {
     m_building = std::make_unique<BuildingTools>();
     m_building->setEventCallback([this](ECharacterEvent event) { triggerCharacterEvent(event); });
+    m_building->construction().setInventoryCount([this] { return m_tools->selectedHotbarQuantity(); });
 }
 
 void MyPlayer::updateBuildingItem(const Character& character)
@@ -461,7 +462,9 @@ void MyPlayer::updateBuildingItem(const Character& character)
 void MyPlayer::updateBuildingTools(float dt)
 {
     // The held tool has had the buttons; whatever it took it left at 0.
-    if (m_building) m_building->update(m_iAttackState, m_iCreateState, m_lookTarget, dt);
+    if (!m_building) return;
+    m_building->update(m_iAttackState, m_iCreateState, m_lookTarget, dt);
+    m_tools->setRequiredCount(m_building->construction().getRequiredCount());
 }
 
 void MyPlayer::testBuildCollision()

@@ -57,6 +57,10 @@ public:
     }
     // The item in the selected hotbar slot; the empty item without an inventory container.
     virtual ItemData hotbarItem() const { return {}; }
+    // Simulation step: how many of the selected slot's item the build preview may use (1 outside
+    // the inventory game mode), and how many the dragged candidate would take, for the hotbar.
+    virtual std::int32_t selectedHotbarQuantity() const { return 1; }
+    virtual void setRequiredCount(std::int32_t count) {}
 
 private:
     bool m_bInventoryOpen = false;

@@ -68,3 +68,8 @@ ItemData LocalPlayerTools::hotbarItem() const
     const ItemData& item = m_inventory.getHotbarItem(slot);
     return {item.uuid, item.instanceId, 0};
 }
+
+std::int32_t LocalPlayerTools::selectedHotbarQuantity() const
+{
+    return m_inventory.getHotbarQuantity(m_inventory.getState().selectedSlot);
+}

@@ -36,6 +36,8 @@ public:
     bool selectHotbarSlot(std::int32_t slot) override;
     bool setHotbarIndex(std::int32_t row) override;
     ItemData hotbarItem() const override;
+    std::int32_t selectedHotbarQuantity() const override;
+    void setRequiredCount(std::int32_t count) override { m_inventory.setRequiredCount(count); }
 
 private:
     ToolBox m_toolBox;
