@@ -51,10 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         services.registry = &registry;
         services.shapes = g_vorlixShapeManager;
         services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = [&](std::uint64_t user) {
-            auto it = senders.find(user);
-            return it == senders.end() ? RequestSender{} : it->second;
-        };
+        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
         const auto lift = registry.createLift(kPlayer, btVector3(4.0f, 4.0f, 0.0f), 0);
         if (lift) {

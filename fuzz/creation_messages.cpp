@@ -22,22 +22,10 @@
 #include "VorlixCommon/World/WorldManager.h"
 #include "support/FuzzSupport.h"
 
-namespace {
-
-SessionDescription makeCreationSession()
-{
-    SessionDescription description;
-    description.saveVersion = 22;
-    description.gameMode = 14;
-    return description;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     WorldManager& worlds = fuzzsupport::setUpWorld();
-    static const SessionDescription description = makeCreationSession();
+    const SessionDescription& description = fuzzsupport::inventorySession();
     World& world = *worlds.getSessionWorld();
     PhysicsBase& physics = *world.getPhysicsBase();
     g_physicsTickState = PhysicsTickState{};
@@ -60,20 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         services.registry = &registry;
         services.shapes = g_vorlixShapeManager;
         services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = [&](std::uint64_t u) {
-            auto it = senders.find(u);
-            return it == senders.end() ? RequestSender{} : it->second;
-        };
+        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
         const auto liftA = registry.createLift(2, btVector3(4.0f, 4.0f, 0.0f), 0);
         const auto liftB = registry.createLift(3, btVector3(-8.0f, 4.0f, 0.0f), 0);
 
         fuzzsupport::FuzzServer server;
-        server.setSessionDescription(&description);
-        server.setHostUserId(1);
-        server.setRequestHandler(&requests);
-        fuzzsupport::join(server, 2, {});
-        fuzzsupport::join(server, 3, {});
+        fuzzsupport::startRequestServer(server, description, &requests);
 
         BitStream packet;
         packet.write(static_cast<std::uint8_t>(exportRequest ? ID_C_EXPORT_CREATION : ID_C_IMPORT_CREATION));

@@ -24,22 +24,10 @@
 #include "VorlixCommon/World/WorldManager.h"
 #include "support/FuzzSupport.h"
 
-namespace {
-
-SessionDescription makeDescription()
-{
-    SessionDescription description;
-    description.saveVersion = 22;
-    description.gameMode = 14;
-    return description;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     WorldManager& worlds = fuzzsupport::setUpWorld();
-    static const SessionDescription description = makeDescription();
+    const SessionDescription& description = fuzzsupport::inventorySession();
     World& world = *worlds.getSessionWorld();
     PhysicsBase& physics = *world.getPhysicsBase();
     g_physicsTickState = PhysicsTickState{};
@@ -76,18 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         services.containers = &containers;
         services.inventoryMode = true;
         services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = [&](std::uint64_t user) {
-            auto it = senders.find(user);
-            return it == senders.end() ? RequestSender{} : it->second;
-        };
+        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
 
         fuzzsupport::FuzzServer server;
-        server.setSessionDescription(&description);
-        server.setHostUserId(1);
-        server.setRequestHandler(&requests);
-        fuzzsupport::join(server, 2, {});
-        fuzzsupport::join(server, 3, {});
+        fuzzsupport::startRequestServer(server, description, &requests);
 
         // Each packet is followed by the server's frame: creation requests are carried out and
         // answered, and the first few packets get a physics step.

@@ -50,18 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RequestServices services;
     services.registry = &registry;
-    services.senderOf = [&](std::uint64_t user) {
-        auto it = senders.find(user);
-        return it == senders.end() ? RequestSender{} : it->second;
-    };
+    services.senderOf = fuzzsupport::senderLookup(senders);
     ClientCommunication requests(std::move(services));
     requests.setClock([] { return 0.0; });
     fuzzsupport::FuzzServer server;
-    server.setSessionDescription(&description);
-    server.setHostUserId(1);
-    server.setRequestHandler(&requests);
-    fuzzsupport::join(server, 2, {});
-    fuzzsupport::join(server, 3, {});
+    fuzzsupport::startRequestServer(server, description, &requests);
 
     std::uint32_t colours[2] = {paintColourOf(tools, 2), paintColourOf(tools, 3)};
     const std::uint8_t* at = data;

@@ -133,4 +133,32 @@ void runFrame(GOMBase& registry, PhysicsBase& physics)
     registry.synchronize(kPhysicsTickSeconds, 1);
 }
 
+const SessionDescription& inventorySession()
+{
+    static const SessionDescription description = [] {
+        SessionDescription d;
+        d.saveVersion = 22;
+        d.gameMode = 14;
+        return d;
+    }();
+    return description;
+}
+
+void startRequestServer(FuzzServer& server, const SessionDescription& description, ServerRequestHandler* handler)
+{
+    server.setSessionDescription(&description);
+    server.setHostUserId(1);
+    server.setRequestHandler(handler);
+    join(server, 2, {});
+    join(server, 3, {});
+}
+
+std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders)
+{
+    return [&senders](std::uint64_t user) {
+        auto it = senders.find(user);
+        return it == senders.end() ? RequestSender{} : it->second;
+    };
+}
+
 }  // namespace fuzzsupport

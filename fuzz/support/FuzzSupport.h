@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/Network/NetworkServer.h"
+#include "VorlixCommon/Requests/ClientCommunication.h"
 
 class GOMBase;
 class PhysicsBase;
@@ -93,6 +96,16 @@ public:
 };
 
 void feed(FuzzServer& server, std::uint64_t user, const BitStream& packet);
+
+// ---- Servers that carry out requests ---------------------------------------------------------------
+
+// The session the request targets' servers run: the inventory game mode at the current save version.
+const SessionDescription& inventorySession();
+// Starts a server on the description with user 1 as the host and the handler taking requests,
+// and joins users 2 and 3.
+void startRequestServer(FuzzServer& server, const SessionDescription& description, ServerRequestHandler* handler);
+// Answers for the joined senders; anyone else is an unknown sender.
+std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders);
 // The whole join of a user: join request, the checksums given, character data.
 void join(FuzzServer& server, std::uint64_t user, const std::vector<std::uint32_t>& checksums);
 // Hands the server each packet of an input laid out as a run of [u8 user (0..3)][u16 length,
