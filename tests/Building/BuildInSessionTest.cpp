@@ -38,20 +38,7 @@ protected:
         frames(60);
         ASSERT_TRUE(player()->getCharacter());
     }
-    // Whole frames as the main loop runs them (see the player's session test).
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_clock.advanceSeconds(0.016);
-            m_app->synchronizedUpdate(0.016f);
-            std::list<Task*> tasks;
-            m_play->collectTasks(tasks);
-            m_play->preRender(0.016f);
-            for (Task* task : tasks) task->execute(0.016f);
-            if (Task* session = m_play->getTask()) session->execute(0.016f);
-            m_play->synchronize(0.016f);
-        }
-    }
+    void frames(int count) { wholeFrames(count); }
     MyPlayer* player() const { return m_play->gameInstance()->myPlayer(); }
     // Cells of the block kind in the world the player sees.
     std::int64_t blockCells() const

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <list>
 #include <thread>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -182,6 +183,22 @@ protected:
             m_clock.advanceSeconds(0.016);
             m_app->synchronizedUpdate(0.016f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Whole frames as the main loop runs them: the synchronized update, the world physics and
+    // the simulation chore (one after the other: a 16 ms frame runs at most one game tick, so no
+    // party waits at the tick barriers), then the synchronize step.
+    void wholeFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_clock.advanceSeconds(0.016);
+            m_app->synchronizedUpdate(0.016f);
+            std::list<Task*> tasks;
+            m_play->collectTasks(tasks);
+            m_play->preRender(0.016f);
+            for (Task* task : tasks) task->execute(0.016f);
+            if (Task* session = m_play->getTask()) session->execute(0.016f);
+            m_play->synchronize(0.016f);
         }
     }
     std::vector<std::string> popUpTitles()

@@ -32,22 +32,7 @@ protected:
         frames(60);
         ASSERT_TRUE(character());
     }
-    // Whole frames as the main loop runs them: the synchronized update, the world physics and
-    // the simulation chore (one after the other: a 16 ms frame runs at most one game tick, so no
-    // party waits at the tick barriers), then the synchronize step.
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            m_clock.advanceSeconds(0.016);
-            m_app->synchronizedUpdate(0.016f);
-            std::list<Task*> tasks;
-            m_play->collectTasks(tasks);
-            m_play->preRender(0.016f);
-            for (Task* task : tasks) task->execute(0.016f);
-            if (Task* session = m_play->getTask()) session->execute(0.016f);
-            m_play->synchronize(0.016f);
-        }
-    }
+    void frames(int count) { wholeFrames(count); }
     MyPlayer* player() const { return m_play->gameInstance()->myPlayer(); }
     std::shared_ptr<Character> character() const { return player()->getCharacter(); }
     void key(std::uint32_t code, bool press)
