@@ -228,6 +228,7 @@ void MyPlayer::synchronizedUpdate(float dt)
     if (m_hands) m_hands->serveSkeletonRequest();
     requestWantedItem(*character);
     if (m_hands) m_hands->setFirstPersonVisible(zoom == 0);
+    if (seated != m_bWasSeated) logInfo(seated ? "The player sat down" : "The player stood up");
     m_bWasSeated = seated;
 }
 
