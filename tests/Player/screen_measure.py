@@ -44,29 +44,30 @@ class Shot:
             return byte if byte_order == 0 else 3 - byte
         self.r, self.g, self.b = index(red_mask), index(green_mask), index(blue_mask)
 
-    def samples(self, box=None):
+    def box(self, box=None):
         x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
-        x0, y0 = max(0, x0), max(0, y0)
-        x1, y1 = min(self.width, x1), min(self.height, y1)
-        p, r, g, b = self.pixels, self.r, self.g, self.b
+        return max(0, x0), max(0, y0), min(self.width, x1), min(self.height, y1)
+
+    def rows(self, box=None):
+        """(y, x0, reds, greens, blues) of every second row, every second pixel of it."""
+        x0, y0, x1, y1 = self.box(box)
         for y in range(y0, y1, 2):
-            row = y * self.stride
-            for x in range(x0, x1, 2):
-                at = row + 4 * x
-                yield x, y, p[at + r], p[at + g], p[at + b]
+            row = self.pixels[y * self.stride + 4 * x0:y * self.stride + 4 * x1]
+            yield y, x0, row[self.r::8], row[self.g::8], row[self.b::8]
 
 
 def magenta(path):
     shot = Shot(path)
     count = sx = sy = 0
     top, bottom = shot.height, -1
-    for x, y, r, g, b in shot.samples():
-        # Lit or shaded, the landmark keeps red and blue well above green.
-        if r > g + 60 and b > g + 60 and abs(r - b) < 90:
-            count += 1
-            sx += x
-            sy += y
-            top, bottom = min(top, y), max(bottom, y)
+    for y, x0, reds, greens, blues in shot.rows():
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            # Lit or shaded, the landmark keeps red and blue well above green.
+            if r > g + 60 and b > g + 60 and abs(r - b) < 90:
+                count += 1
+                sx += x0 + 2 * i
+                sy += y
+                top, bottom = min(top, y), max(bottom, y)
     if count == 0:
         return "0 -1 -1 -1 -1"
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom}"
@@ -77,10 +78,13 @@ def differs(path_a, path_b, box=None):
     if (a.width, a.height) != (b.width, b.height):
         raise ValueError(f"{path_a} and {path_b} differ in size")
     total = changed = 0
-    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.samples(box), b.samples(box)):
-        total += 1
-        if abs(ra - rb) > FUZZ or abs(ga - gb) > FUZZ or abs(ba - bb) > FUZZ:
-            changed += 1
+    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        total += len(ra)
+        if ra == rb and ga == gb and ba == bb:
+            continue
+        for r1, g1, b1, r2, g2, b2 in zip(ra, ga, ba, rb, gb, bb):
+            if abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ:
+                changed += 1
     return f"{changed / total if total else 0.0:.5f}"
 
 

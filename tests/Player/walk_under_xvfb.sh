@@ -175,12 +175,15 @@ sleep 0.4; shot pose1; client_shot client_walk1
 sleep 0.3; shot pose2; client_shot client_walk2
 xdotool keyup w
 out_time="$(python3 -c "print($(date +%s.%N) - $out_start)")"
+# The idle motion changes the box a little; a walking pose (at either moment) changes it more. A
+# model drawn in its bind pose stays the same throughout: the camera follows it.
 standing="$(changed stand1 stand2 "${centre[@]}")"
-moved="$(changed stand2 pose1 "${centre[@]}")"
-stride="$(changed pose1 pose2 "${centre[@]}")"
-echo "character box changed: standing $standing, standing to walking $moved, walking $stride"
-above "$moved" "$(python3 -c "print($standing + 0.02)")" || fail "the character did not change its pose to walk"
-above "$stride" "$(python3 -c "print($standing + 0.02)")" || fail "the walking character kept one pose"
+walking1="$(changed stand2 pose1 "${centre[@]}")"
+walking2="$(changed stand2 pose2 "${centre[@]}")"
+echo "character box changed: standing $standing, walking $walking1 and $walking2"
+for walking in "$walking1" "$walking2"; do
+  above "$walking" "$(python3 -c "print($standing + 0.05)")" || fail "the character did not take a walking pose"
+done
 client_idle="$(changed client_still1 client_still2)"
 client_walk="$(changed client_still2 client_walk2)"
 echo "joined game's picture changed: idle $client_idle, while the host walked $client_walk"
@@ -197,11 +200,12 @@ for _ in 1 2 3; do xdotool key x; sleep 0.2; done
 sleep 0.5
 xdotool keydown w; sleep 4; xdotool keyup w
 sleep 0.5
-# The seat is a quarter turn to the left, 30 degrees below the eyes.
-xdotool mousemove_relative -- -250 83
+# The seat is a quarter turn to the left, on its block a little below the eyes.
+xdotool mousemove_relative -- -250 28
 sleep 0.8; shot at_seat
 xdotool key e
 sleep 2; shot seated
+client_shot client_seated  # the host's character in its seat, as the joined game sees it (by eye)
 grep -q "The player sat down" "$host_log" || fail "E at the seat did not sit the character down"
 above "$(changed at_seat seated)" 0.02 || fail "sitting down did not change the view"
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
