@@ -85,7 +85,7 @@ touch "$work/host-started"
 host_pid=$!
 host_game_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
 host_log="$host_game_log"
-window="$(xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1)"
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
 [ -n "$window" ] || fail "no host window"
 
 xdotool windowfocus --sync "$window"
@@ -148,6 +148,7 @@ Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
 client_x=$!
 exec 3>&-
 for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
+[ -s "$work/client-display" ] || fail "the second display did not start"
 client_display=":$(cat "$work/client-display")"
 sleep 1  # a log file name has the second in it: the client's must not be the host's
 touch "$work/client-started"
