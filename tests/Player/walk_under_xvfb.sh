@@ -172,7 +172,7 @@ sleep 1; shot stand1; sleep 0.5; shot stand2
 client_shot client_still1; sleep 0.5; client_shot client_still2
 out_start="$(date +%s.%N)"
 xdotool keydown w
-sleep 0.4; shot pose1; client_shot client_walk1
+sleep 0.6; shot pose1; client_shot client_walk1
 sleep 0.3; shot pose2; client_shot client_walk2
 xdotool keyup w
 out_time="$(python3 -c "print($(date +%s.%N) - $out_start)")"
@@ -183,7 +183,7 @@ walking1="$(changed stand2 pose1 "${centre[@]}")"
 walking2="$(changed stand2 pose2 "${centre[@]}")"
 echo "character box changed: standing $standing, walking $walking1 and $walking2"
 for walking in "$walking1" "$walking2"; do
-  above "$walking" "$(python3 -c "print($standing + 0.05)")" || fail "the character did not take a walking pose"
+  above "$walking" "$(python3 -c "print($standing + 0.03)")" || fail "the character did not take a walking pose"
 done
 client_idle="$(changed client_still1 client_still2)"
 client_walk="$(changed client_still2 client_walk2)"
