@@ -23,6 +23,10 @@ namespace {
 
 glm::mat4 toGlm(const Mat4f& matrix) { return glm::make_mat4(matrix.m.data()); }
 
+// The skinned characters, their body parts, the hands and the hand tools are drawn with this
+// file's materials.
+constexpr const char* kGameCharacterMaterialFile = "$GAME_DATA/Character/Materials/charactermaterials.json";
+
 }  // namespace
 
 GameRenderStateManager::GameRenderStateManager(AppPlatform* platform) : m_pPlatform(platform) {}
@@ -60,9 +64,12 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
     m_frameDevice = std::make_unique<rend::GLFrameDevice>(*renderer);
     m_frame = std::make_unique<rend::RenderStateManager>(renderer, m_frameDevice.get());
     m_frame->init(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    // The part materials' shaders, before any part's renderable names one of them.
-    if (g_vorlixResourceManager != nullptr)
+    // The part and character materials' shaders, before any renderable names one of them: a
+    // renderable whose shader is not registered is never drawn.
+    if (g_vorlixResourceManager != nullptr) {
+        MaterialManager::loadMaterialFile(*g_vorlixResourceManager, kGameCharacterMaterialFile, {});
         MaterialManager::loadPartShaders(*g_vorlixResourceManager);
+    }
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
     m_lineShader->addPermutation("mainVS", "mainPS", {});

@@ -49,6 +49,8 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
             platform::postQuit();
             break;
         case platform::EventType::FocusLost:
+            // Keys let go of elsewhere would otherwise stay held in the game.
+            if (input != nullptr) input->releaseHeldKeys();
             app.onFocusChanged(false);
             break;
         case platform::EventType::FocusGained:

@@ -74,6 +74,17 @@ void InputManager::onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::u
     if (released) m_pTarget->onKeyRelease(&event);
 }
 
+void InputManager::releaseHeldKeys()
+{
+    for (std::uint32_t vk = 0; vk < m_keyDown.size(); ++vk) {
+        if (m_keyDown[vk] == 0) continue;
+        m_keyDown[vk] = 0;
+        const KeyEvent event{1, vk, 0};
+        if (g_vorlixInputLogger != nullptr) g_vorlixInputLogger->m_lastKey = event;
+        if (m_pTarget != nullptr) m_pTarget->onKeyRelease(&event);
+    }
+}
+
 void InputManager::queueMousePress(std::uint32_t button, std::uint32_t modifiers)
 {
     InputRecord record;

@@ -59,6 +59,10 @@ public:
     void queueMouseWheel(std::int32_t delta, std::uint32_t modifiers);
     void queueMouseMove(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
     void update();
+    // Lets go of every key the game holds down, as if each were released now; the GUI is not
+    // asked. For when the window loses the keyboard: the real releases may never arrive, or reach
+    // some other window.
+    void releaseHeldKeys();
 
     // Maps a scan code to a virtual-key code when the device gave none; the platform's table.
     std::function<std::uint32_t(std::uint32_t scanCode)> m_mapScanCode;

@@ -25,7 +25,9 @@
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 #include "VorlixCommon/Network/PlayerBase.h"
+#include "game/Application/Vorlix.h"
 #include "game/Gui/GuiSystem.h"
+#include "game/Input/InputManager.h"
 #include "game/Session/GameInstance.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/TickGlobals.h"
@@ -64,6 +66,13 @@ CharacterGraphics::Services CharacterGraphics::gameServices()
     services.ticksThisFrame = [] { return g_uTicksThisFrame; };
     services.tickRemainder = [] { return g_fTickRemainder; };
     services.localUserId = [] { return g_localUserId; };
+    // The developer's rebuild key: only in a "-dev" session, and only as the game window's own
+    // key state (a key held in another program does not count).
+    services.rebuildRagDollHeld = [] {
+        constexpr std::uint32_t kRebuildRagDollKey = 0x74;  // F5
+        return g_bDevMode && g_vorlix != nullptr && g_vorlix->inputManager() != nullptr &&
+               g_vorlix->inputManager()->isKeyDown(kRebuildRagDollKey);
+    };
     services.meshServices = [] {
         AnimatedMesh::Services mesh;
         // Without a renderer nothing is drawn: no loader, no model.
@@ -351,6 +360,7 @@ void CharacterGraphics::onTicks(std::uint32_t tickCount)
         AnimatedCharacterMovement& m = *a.getMovement();
         if (character.getAirTime() > 0.0f && !character.isOnGround()) {
             m.lastAirTime = character.getAirTime();
+            m.fallVelocity = m.meanVelocity;
             m.timeOnGround = 0.0f;
         }
         if (!m.grounded && character.isOnGround() && m.lastAirTime > 0.2f) m.land();

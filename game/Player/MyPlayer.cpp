@@ -232,6 +232,7 @@ void MyPlayer::synchronizedUpdate(float dt)
     requestWantedItem(*character);
     updateBuildingItem(*character);
     if (m_hands) m_hands->setFirstPersonVisible(zoom == 0);
+    if (seated != m_bWasSeated) logInfo(seated ? "The player sat down" : "The player stood up");
     m_bWasSeated = seated;
 }
 

@@ -382,6 +382,8 @@ void PlayState::synchronizedUpdate(float dt)
         m_requestedState = GameState_MenuState;
     }
 
+    dropHeldMovementWhenAWindowOpens();
+
     const std::uint32_t ticks = m_gameInstance->advanceTicks(dt);
     const std::uint32_t tick = m_gameInstance->tickCount();
     if (host) {
@@ -452,6 +454,16 @@ void PlayState::exitToMenu()
 bool PlayState::isGuiWindowOpen() const
 {
     return m_gameInstance && m_gameInstance->guiManager() != nullptr && m_gameInstance->guiManager()->isWindowOpen();
+}
+
+void PlayState::dropHeldMovementWhenAWindowOpens()
+{
+    MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
+    const bool open = isGuiWindowOpen() || (player != nullptr && player->isGuiOpen());
+    // The window takes the keys from here on: a movement key let go of while it is open would
+    // keep the character walking.
+    if (open && !m_bWindowWasOpen && player != nullptr) player->clearMovementFlags();
+    m_bWindowWasOpen = open;
 }
 
 // The GUI sees every key and button first; what it leaves steers the local player.

@@ -71,6 +71,8 @@ public:
     // The in-game menu's exit: a host tells its clients first, then the menu is requested.
     void exitToMenu();
     bool isGuiWindowOpen() const;
+    // Once per frame: stops the player's movement input on the frame a window opens.
+    void dropHeldMovementWhenAWindowOpens();
 
     GameInstance* gameInstance() const { return m_gameInstance.get(); }
     SessionConnection* networkClient() const { return m_pNetworkClient.get(); }
@@ -101,4 +103,5 @@ private:
     NetworkFactory m_factory;
     std::int32_t m_iWidth = 1280;
     std::int32_t m_iHeight = 720;
+    bool m_bWindowWasOpen = false;
 };

@@ -11,6 +11,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/SeatController.h"
 #include "game/Character/AnimatedCharacter.h"
+#include "game/Character/AnimatedCharacterMovement.h"
 #include "game/Character/RagDoll.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "support/TestSupport.h"
@@ -198,6 +199,63 @@ TEST(CharacterGraphicsSeat, TheRagDollHangsInTheSeatWhileTheCharacterSits)
     graphics.setCharacterData(nullptr);
     graphics.shutdown();
     EXPECT_EQ(graphics.getAnimatedCharacter(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A character dropped onto the flat ground (top face at z = 0): the landing is as hard as the
+// fall was fast, so a longer drop lands harder.
+float landingStrengthAfterDrop(float height)
+{
+    registrytest::ServerSession session;
+    characterrig::Rig rig;
+    CharacterGraphics::Services services;
+    services.meshServices = [&rig] { return rig.services(); };
+    services.ticksThisFrame = [] { return 1u; };
+    services.tickRemainder = [] { return 0.0f; };
+    CharacterGraphics graphics(services);
+    graphics.initialize();
+    graphics.createAnimatedCharacter();
+    // The standing capsule's centre is 0.7 above its feet.
+    auto character = session.registry->createCharacter(session.worlds->getSessionWorld()->getWorldId(), kOtherUser, "",
+                                                       btVector3(0, 0, 0.7f + height));
+    EXPECT_NE(character, nullptr);
+    if (!character) return -1.0f;
+    graphics.setCharacterData(character);
+    AnimatedCharacterMovement& movement = *graphics.getAnimatedCharacter()->getMovement();
+    float strength = -1.0f;
+    for (int tick = 0; tick < 120 && strength < 0.0f; ++tick) {
+        g_physicsTickState.ticksThisFrame = 1;
+        g_physicsTickState.tickNumber += 1;
+        g_physicsTickState.frameDeltaTime = kPhysicsTickSeconds;
+        session.registry->onGameTick(1);
+        session.registry->synchronizedUpdate(kPhysicsTickSeconds);
+        session.registry->updateMovement(kPhysicsTickSeconds);
+        session.physics().execute(kPhysicsTickSeconds);
+        session.physics().updateInterpolation();
+        session.registry->synchronize(kPhysicsTickSeconds, 1);
+        graphics.onTicks(1);
+        graphics.preRender(kPhysicsTickSeconds, character->isOnGround(), false, character->getPosition(),
+                           character->getVelocity());
+        // The land clock starts at the landing.
+        if (movement.landTimer >= 0.0f) strength = movement.landStrength;
+    }
+    EXPECT_LT(movement.fallVelocity.z, 0.0f) << "a drop of " << height;
+    graphics.setCharacterData(nullptr);
+    graphics.shutdown();
+    return strength;
+}
+
+TEST(CharacterGraphicsFall, ALongerDropLandsHarder)
+{
+    const float low = landingStrengthAfterDrop(0.45f);
+    const float high = landingStrengthAfterDrop(3.0f);
+    // 0.2 is the floor a landing without any fall speed gets.
+    EXPECT_GT(low, 0.2f);
+    EXPECT_LT(low, high);
+    EXPECT_FLOAT_EQ(high, 1.0f);
 }
 
 }  // namespace

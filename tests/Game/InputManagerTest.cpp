@@ -43,6 +43,24 @@ TEST(InputManager, AHeldKeyGivesOnePressWhileTheGuiKeepsGettingRepeats)
     EXPECT_EQ(logger.m_lastKey.state, 1u);
 }
 
+TEST(InputManager, KeysHeldWhenTheKeyboardGoesAreLetGoOfOnceAndPastTheGui)
+{
+    InputManager input;
+    RecordingTarget target;
+    input.setTarget(&target);
+    // The GUI would swallow every release (an edit box with the key focus).
+    input.setGuiSink({.keyRelease = [](std::uint32_t) { return true; }});
+    input.onKeyPress(0x57, 0x11, 0, true, U'w');
+    input.onKeyPress(0x10, 0x2A, 0, true, 0);
+    input.releaseHeldKeys();
+    EXPECT_FALSE(input.isKeyDown(0x57));
+    EXPECT_FALSE(input.isKeyDown(0x10));
+    // The real release that follows reaches the game no more.
+    input.onKeyRelease(0x57, 0x11, 0, true);
+    input.releaseHeldKeys();
+    EXPECT_EQ(target.events, (std::vector<std::string>{"press 87", "press 16", "release 16", "release 87"}));
+}
+
 TEST(InputManager, ACodeThatIsNotFinalComesFromTheScanCode)
 {
     InputManager input;

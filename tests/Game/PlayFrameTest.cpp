@@ -1,6 +1,12 @@
 // The play state drawn through the game's own frame renderer on an offscreen window.
 #include "PlayTestSupport.h"
 
+#include "VorlixCommon/Resources/AnimatedMesh.h"
+#include "game/Character/AnimatedCharacter.h"
+#include "game/Character/AnimatedCharacterShared.h"
+#include "game/ObjectModel/CharacterGraphics.h"
+#include "game/Player/MyPlayer.h"
+
 namespace {
 
 // A hosted session seen through the game's own frame renderer on an offscreen window: the flat
@@ -321,5 +327,39 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     EXPECT_NE(hue(pixelAt(low, before)), 2) << show(pixelAt(low, before));
 }
 
+
+// Zoomed out, the host sees its own character: the skinned model is drawn by the game's frame
+// with its material's shader.
+TEST_F(PlayFrameTest, TheHostsOwnCharacterIsDrawnInTheFrame)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    MyPlayer* player = m_play->gameInstance()->myPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 100 && !player->getCharacterGraphics(); ++i) runFrame();
+    const std::shared_ptr<CharacterGraphics> graphics = player->getCharacterGraphics();
+    ASSERT_NE(graphics, nullptr) << m_console.dump();
+    KeyEvent zoomOut;
+    zoomOut.key = 0x43;  // C
+    for (int i = 0; i < 3; ++i) m_play->onKeyPress(&zoomOut);
+    runFrames(3);
+    const std::shared_ptr<AnimatedCharacter> model = graphics->getAnimatedCharacter();
+    ASSERT_TRUE(model && model->visible && model->shared && model->shared->mesh);
+
+    const btVector3 at = player->getCharacter()->getPosition();
+    const glm::vec3 centre(at.x(), at.y(), at.z());
+    const glm::mat4 view = glm::lookAt(centre + glm::vec3(2.0f, -2.0f, 0.5f), centre, glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> shown = drawFrame(view);
+    model->shared->mesh->setVisible(false);
+    const std::vector<std::uint8_t> hidden = drawFrame(view);
+    ASSERT_EQ(shown.size(), hidden.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i + 3 < shown.size(); i += 4)
+        changed += std::abs(shown[i] - hidden[i]) + std::abs(shown[i + 1] - hidden[i + 1]) + std::abs(shown[i + 2] - hidden[i + 2]) > 30;
+    // The character fills a good part of a view from three metres.
+    EXPECT_GT(changed, shown.size() / 4 / 20) << m_console.dump();
+}
 
 }  // namespace

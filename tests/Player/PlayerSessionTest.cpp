@@ -64,6 +64,20 @@ TEST_F(PlayerSessionTest, HoldingForwardWalksAlongTheView)
     EXPECT_LT((character()->getPosition() - stopped).length(), 0.05f);
 }
 
+TEST_F(PlayerSessionTest, OpeningAWindowStopsTheWalk)
+{
+    key(kPlayerKeyW, true);
+    frames(20);
+    ASSERT_NE(character()->getMovementState().flags & MovementFlag::Moving, 0);
+    // The window takes the keys: the release of W would go to it.
+    player()->toggleInventory();
+    frames(30);
+    EXPECT_EQ(character()->getMovementState().flags & MovementFlag::Moving, 0);
+    const btVector3 stopped = character()->getPosition();
+    frames(30);
+    EXPECT_LT((character()->getPosition() - stopped).length(), 0.05f);
+}
+
 TEST_F(PlayerSessionTest, MouseMotionTurnsTheViewAndTheWalk)
 {
     g_vorlixGameSettings->setFloat("MouseSpeed", 1.0f);

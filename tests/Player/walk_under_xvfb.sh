@@ -1,104 +1,214 @@
 #!/usr/bin/env bash
-# The local player in the real game program: under Xvfb it hosts a new world and xdotool drives
-# it: mouse motion turns the view (screenshots differ), and the movement and jump keys are
-# taken while it runs.
-# Usage: walk_under_xvfb.sh <game program>. Exit 77 (skipped) when Xvfb, xdotool or imagemagick is missing,
-# unless CI is set: there a missing tool fails the run.
+# The local player in the real game program. Under Xvfb the game hosts a save with a magenta tower
+# straight ahead and a seat at its foot (written by the tests program), a second game joins it on
+# a display of its own, and xdotool drives the host:
+#  - holding W walks towards the tower: it grows from screenshot to screenshot;
+#  - mouse motion turns the view: the tower moves sideways, and back;
+#  - the jump key lifts the view: the tower's foot moves on the screen;
+#  - zoomed out with C the own character stands at the centre, in other poses while it walks;
+#  - the joined game's picture changes while the host walks;
+#  - E at the seat sits the character down.
+# Usage: walk_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
+# or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
+# keeps the screenshots as PNG pictures.
 set -euo pipefail
 
 skip() {
   if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
   echo "SKIP: $*"; exit 77
 }
-game="${1:?usage: walk_under_xvfb.sh <game program>}"
+game="${1:?usage: walk_under_xvfb.sh <game program> <tests program>}"
+tests="${2:?usage: walk_under_xvfb.sh <game program> <tests program>}"
 [ -x "$game" ] || skip "the game program $game is not built"
+[ -x "$tests" ] || skip "the tests program $tests is not built"
 game="$(realpath "$game")"
-for tool in xvfb-run xdotool import compare python3; do
+tests="$(realpath "$tests")"
+for tool in xvfb-run Xvfb xdotool xwd python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
   export VORLIX_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game"
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
 fi
+measure="$(dirname "$(realpath "$0")")/screen_measure.py"
 
 work="$(mktemp -d)"
-output="$work/output.txt"
-# The game writes its log beside its program folder, one new file per run.
 logs="$(dirname "$game")/../Logs"
 mkdir -p "$logs"
-touch "$work/started"
-log="$output"
-pid=""
+host_pid="" client_pid="" client_x=""
 finish() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
+  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
+    mkdir -p "$VORLIX_SHOTS"
+    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
+  fi
   if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap finish EXIT
-fail() { echo "FAIL: $*"; tail -n 40 "$log" || true; keep=1; exit 1; }
+host_log="$work/host-output.txt"
+fail() { echo "FAIL: $*"; tail -n 30 "$host_log" || true; keep=1; exit 1; }
 
-# A fresh user folder: the new world's save and the settings go there.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
-(cd "$(dirname "$game")" && exec "$game" -w -raknet -open RANDOM) >"$output" 2>&1 &
-pid=$!
-
-for _ in $(seq 1 240); do
-  newest="$(find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$work/started" | sort | tail -n 1)"
-  [ -n "$newest" ] && log="$newest"
-  grep -q "Load finished" "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before it finished loading"
-  sleep 0.5
-done
-grep -q "Load finished" "$log" || fail "the game did not finish loading"
-window="$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)"
-[ -n "$window" ] || fail "no game window"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-# Let the character settle on the ground.
-sleep 3
-
-# Screenshots are numbered in files: shot runs in a command substitution (a subshell), so the
-# count lives on disk, not in a variable that the subshell would forget.
-echo 0 >"$work/count"
-shot() {
-  local n
-  n=$(($(cat "$work/count") + 1))
-  echo "$n" >"$work/count"
-  import -window root "$work/$n.png"
-  echo "$work/$n.png"
+# ---- The save, the two players and their settings --------------------------------------------
+VORLIX_LANDMARK_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
+  --gtest_filter='DISABLED_LandmarkSave.Writes' >"$work/writer.txt" 2>&1 ||
+  { cat "$work/writer.txt"; fail "the save could not be written"; }
+port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# Light graphics settings keep the software renderer quick; a fast mouse turns a quarter in 250
+# pixels.
+settle_user() {
+  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
+  mkdir -p "$folder"
+  cat >"$folder/settings.json" <<'EOF'
+{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
+ "CameraShake": 0, "MouseSpeed": 2.0, "Language": "English"}
+EOF
 }
-# True when more than 1% of the pixels differ between two screenshots (beyond a small colour
-# fuzz, so that dithering and filtering noise do not count).
-differs() {
-  local changed
-  changed="$(compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true)"
-  changed="${changed%% *}"
-  [[ "$changed" =~ ^[0-9.e+]+$ ]] || fail "compare could not read $1 and $2: $changed"
-  python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.01 * 1280 * 720 else 1)" "$changed"
+settle_user host
+settle_user client
+
+# The newest log of the game, written after the marker file.
+newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+wait_for_line() {  # marker, line, what
+  local log=""
+  for _ in $(seq 1 240); do
+    log="$(newest_log "$1")"
+    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    sleep 0.5
+  done
+  return 1
 }
 
-still1="$(shot)"; sleep 1; still2="$(shot)"
-differs "$still1" "$still2" && fail "the picture changes while nobody touches anything; nothing can be told from it"
+touch "$work/host-started"
+(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4101 \
+  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
+host_pid=$!
+host_game_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
+host_log="$host_game_log"
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
+[ -n "$window" ] || fail "no host window"
 
-# A new world is flat and bare: in first person the horizon is the one thing in sight, so the
-# view is turned up and down.
+xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 640 360
-sleep 0.5; level="$(shot)"
-xdotool mousemove_relative -- 0 -150
-sleep 0.5; up="$(shot)"
-differs "$level" "$up" || fail "moving the mouse did not turn the view"
-xdotool mousemove_relative -- 0 150
-sleep 0.5; back="$(shot)"
-differs "$up" "$back" || fail "moving the mouse back did not turn the view"
-kill -0 "$pid" 2>/dev/null || fail "the game ended while it was driven"
+sleep 2
 
-# Zoomed out (C), the own character should stand at the centre of the view; the picture is kept
-# for a look by eye. Keys sent by xdotool have not been seen to reach the game here yet, so
-# neither the zoom nor W and the jump key are judged by the picture.
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
+# "<pixels> <centre x> <centre y> <top> <bottom>" of the tower in a shot.
+tower() { python3 "$measure" magenta "$work/$1.xwd"; }
+# The fraction of the pixels that changed between two shots, inside an optional box.
+changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+
+# ---- Standing still, the picture stays --------------------------------------------------------
+shot still1; sleep 1; shot still2
+above "$(changed still1 still2)" 0.01 && fail "the picture changes while nobody touches anything"
+start="$(tower still2)"
+above "$(field "$start" 1)" 1000 || fail "the tower is not in sight: $start"
+
+# ---- W walks towards the tower: it grows ------------------------------------------------------
+xdotool keydown w
+sleep 0.4; shot walk1
+sleep 0.4; shot walk2
+xdotool keyup w
+sleep 0.5
+a0="$(field "$start" 1)" a1="$(field "$(tower walk1)" 1)" a2="$(field "$(tower walk2)" 1)"
+echo "tower pixels while walking: $a0 $a1 $a2"
+above "$a1" "$a0" && above "$a2" "$a1" || fail "the tower did not grow while W was held: $a0 $a1 $a2"
+
+# ---- The mouse turns the view: the tower moves sideways, and back -----------------------------
+shot level; before="$(tower level)"
+xdotool mousemove_relative -- 60 0; sleep 0.6; shot turned; turned="$(tower turned)"
+xdotool mousemove_relative -- -60 0; sleep 0.6; shot back; back="$(tower back)"
+echo "tower centre x: $(field "$before" 2) turned $(field "$turned" 2) back $(field "$back" 2)"
+above "$(field "$before" 2)" "$(python3 -c "print($(field "$turned" 2) + 80)")" ||
+  fail "turning right did not move the tower to the left: $before / $turned"
+above 15 "$(python3 -c "print(abs($(field "$back" 2) - $(field "$before" 2)))")" ||
+  fail "turning back did not bring the tower back: $before / $back"
+
+# ---- The jump key lifts the view: the tower's foot sinks on the screen ------------------------
+# Held for a moment, as a finger taps it: a press and release within one frame is no jump.
+xdotool keydown space
+for i in 1 2 3 4 5; do sleep 0.1; shot "jump$i"; [ "$i" = 2 ] && xdotool keyup space; done
+foot="$(field "$back" 5)" lowest="$foot"
+for i in 1 2 3 4 5; do
+  f="$(field "$(tower "jump$i")" 5)"
+  above "$f" "$lowest" && lowest="$f"
+done
+echo "tower foot: standing $foot, lowest while jumping $lowest"
+above "$lowest" "$(python3 -c "print($foot + 6)")" || fail "the jump key did not lift the view"
+sleep 1
+
+# ---- A second game joins, on a display of its own -----------------------------------------------
+# It starts only now: a new player appears at the spawn point, and the host has left it. Its log
+# is the one newer than its start.
+exec 3>"$work/client-display"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
+client_x=$!
+exec 3>&-
+for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
+[ -s "$work/client-display" ] || fail "the second display did not start"
+client_display=":$(cat "$work/client-display")"
+sleep 1  # a log file name has the second in it: the client's must not be the host's
+touch "$work/client-started"
+(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+  VORLIX_USER_ID=4102 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$work/client-output.txt" 2>&1 &
+client_pid=$!
+
+# ---- Zoomed out, the own character stands at the centre -----------------------------------------
+client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
+[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+shot first_person
 for _ in 1 2 3; do xdotool key c; sleep 0.2; done
-sleep 1; shot >/dev/null
-xdotool keydown w; sleep 1; xdotool keyup w
-xdotool key space; sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the game ended while it was driven"
-if [ -n "${VORLIX_SHOTS:-}" ]; then mkdir -p "$VORLIX_SHOTS"; cp "$work"/*.png "$VORLIX_SHOTS"/; fi
+sleep 1; shot third_person
+centre=(440 160 840 720)
+above "$(changed first_person third_person "${centre[@]}")" 0.05 ||
+  fail "zoomed out, the centre of the picture did not change: no own character"
+# Turned a quarter to the right, the view is the bare plain: there only the character changes
+# while it walks. The joined game, at the spawn point behind, sees it walk across its view.
+xdotool mousemove_relative -- 250 0
+sleep 1; shot stand1; sleep 0.5; shot stand2
+client_shot client_still1; sleep 0.5; client_shot client_still2
+out_start="$(date +%s.%N)"
+xdotool keydown w
+sleep 0.6; shot pose1; client_shot client_walk1
+sleep 0.3; shot pose2; client_shot client_walk2
+xdotool keyup w
+out_time="$(python3 -c "print($(date +%s.%N) - $out_start)")"
+# The idle motion changes the box a little; a walking pose (at either moment) changes it more. A
+# model drawn in its bind pose stays the same throughout: the camera follows it.
+standing="$(changed stand1 stand2 "${centre[@]}")"
+walking1="$(changed stand2 pose1 "${centre[@]}")"
+walking2="$(changed stand2 pose2 "${centre[@]}")"
+echo "character box changed: standing $standing, walking $walking1 and $walking2"
+for walking in "$walking1" "$walking2"; do
+  above "$walking" "$(python3 -c "print($standing + 0.03)")" || fail "the character did not take a walking pose"
+done
+client_idle="$(changed client_still1 client_still2)"
+client_walk="$(changed client_still2 client_walk2)"
+echo "joined game's picture changed: idle $client_idle, while the host walked $client_walk"
+above "$client_walk" "$(python3 -c "print($client_idle + 0.002)")" ||
+  fail "the joined game did not show the host walking"
+# The same walk back, and a quarter turn to face the tower again.
+xdotool mousemove_relative -- -500 0
+sleep 0.5; xdotool keydown w; sleep "$out_time"; xdotool keyup w
+xdotool mousemove_relative -- 250 0
 
-echo "PASS: the game hosted a world and the mouse turned its view"
+# ---- Up to the tower, and into the seat at its foot ---------------------------------------------
+# In first person again (X zooms in).
+for _ in 1 2 3; do xdotool key x; sleep 0.2; done
+sleep 0.5
+xdotool keydown w; sleep 4; xdotool keyup w
+sleep 0.5
+# The seat is a quarter turn to the left, on its block a little below the eyes.
+xdotool mousemove_relative -- -250 28
+sleep 0.8; shot at_seat
+xdotool key e
+sleep 2; shot seated
+client_shot client_seated  # the host's character in its seat, as the joined game sees it (by eye)
+grep -q "The player sat down" "$host_log" || fail "E at the seat did not sit the character down"
+above "$(changed at_seat seated)" 0.02 || fail "sitting down did not change the view"
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+echo "PASS: the host walked, turned, jumped, showed its character, sat down, and the joined game saw it walk"

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Measures screenshots in the X window dump format (as `xwd -root` writes them), for the Xvfb
+runs of the game program. Plain Python: no imaging library is needed.
+
+  screen_measure.py magenta SHOT        -> "<pixels> <centre x> <centre y> <top> <bottom>" of the
+                                           magenta pixels (rows counted from the top)
+  screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
+  screen_measure.py differs A B [X0 Y0 X1 Y1]
+                                        -> the fraction of pixels (inside the box, when given)
+                                           whose colour differs by more than a small fuzz
+
+Every second pixel of every second row is looked at; counts are scaled back to the whole picture.
+"""
+import struct
+import sys
+import zlib
+
+FUZZ = 8  # per channel, out of 255: filtering and dithering noise
+
+
+class Shot:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) < 100:
+            raise ValueError(f"{path}: too short for a window dump")
+        head = struct.unpack(">25I", data[:100])
+        (header_size, version, _fmt, _depth, width, height, _xoff, byte_order, _unit, _bit_order,
+         _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_rgb,
+         _map_entries, ncolors) = head[:20]
+        if version != 7 or bits_per_pixel != 32:
+            raise ValueError(f"{path}: a version {version} dump with {bits_per_pixel} bits per "
+                             "pixel; only 32-bit version 7 dumps are read")
+        offset = header_size + ncolors * 12
+        if len(data) < offset + bytes_per_line * height:
+            raise ValueError(f"{path}: the pixels are cut short")
+        self.width, self.height = width, height
+        self.pixels = data[offset:offset + bytes_per_line * height]
+        self.stride = bytes_per_line
+        # The byte that holds each channel inside a pixel's four bytes.
+        def index(mask):
+            shift = (mask & -mask).bit_length() - 1
+            byte = shift // 8
+            return byte if byte_order == 0 else 3 - byte
+        self.r, self.g, self.b = index(red_mask), index(green_mask), index(blue_mask)
+
+    def box(self, box=None):
+        x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
+        return max(0, x0), max(0, y0), min(self.width, x1), min(self.height, y1)
+
+    def rows(self, box=None):
+        """(y, x0, reds, greens, blues) of every second row, every second pixel of it."""
+        x0, y0, x1, y1 = self.box(box)
+        for y in range(y0, y1, 2):
+            row = self.pixels[y * self.stride + 4 * x0:y * self.stride + 4 * x1]
+            yield y, x0, row[self.r::8], row[self.g::8], row[self.b::8]
+
+
+def magenta(path):
+    shot = Shot(path)
+    count = sx = sy = 0
+    top, bottom = shot.height, -1
+    for y, x0, reds, greens, blues in shot.rows():
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            # Lit or shaded, the landmark keeps red and blue well above green.
+            if r > g + 60 and b > g + 60 and abs(r - b) < 90:
+                count += 1
+                sx += x0 + 2 * i
+                sy += y
+                top, bottom = min(top, y), max(bottom, y)
+    if count == 0:
+        return "0 -1 -1 -1 -1"
+    return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom}"
+
+
+def differs(path_a, path_b, box=None):
+    a, b = Shot(path_a), Shot(path_b)
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"{path_a} and {path_b} differ in size")
+    total = changed = 0
+    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        total += len(ra)
+        if ra == rb and ga == gb and ba == bb:
+            continue
+        for r1, g1, b1, r2, g2, b2 in zip(ra, ga, ba, rb, gb, bb):
+            if abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ:
+                changed += 1
+    return f"{changed / total if total else 0.0:.5f}"
+
+
+def png(path, out):
+    shot = Shot(path)
+    rows = bytearray()
+    p, r, g, b = shot.pixels, shot.r, shot.g, shot.b
+    for y in range(shot.height):
+        rows.append(0)
+        line = p[y * shot.stride:y * shot.stride + 4 * shot.width]
+        pixel = bytearray(3 * shot.width)
+        pixel[0::3], pixel[1::3], pixel[2::3] = line[r::4], line[g::4], line[b::4]
+        rows += pixel
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(out, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
+        f.write(chunk(b"IEND", b""))
+    return out
+
+
+def main(argv):
+    try:
+        if len(argv) == 3 and argv[1] == "magenta":
+            print(magenta(argv[2]))
+        elif len(argv) == 4 and argv[1] == "png":
+            print(png(argv[2], argv[3]))
+        elif len(argv) in (4, 8) and argv[1] == "differs":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(differs(argv[2], argv[3], box))
+        else:
+            print(__doc__, file=sys.stderr)
+            return 2
+    except (OSError, ValueError) as error:
+        print(f"screen_measure: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
