@@ -52,10 +52,11 @@ IntTransform weldPlacement(const Vec3i& sourceNormal, const Vec3i& sourceCell, c
                            const Vec3i& targetCell, std::int32_t quarterTurns)
 {
     IntTransform rotation = faceToFaceRotation(sourceNormal, targetNormal, quarterTurns);
-    // R (v + 1/2) - 1/2 = R v + k with k = (R (1, 1, 1) - (1, 1, 1)) / 2: an axis that R reverses
-    // moves the cell by one.
+    // A shape's cells follow its corner: a unit cell at corner v lands at R v + k, with
+    // k = (R (1, 1, 1) - (1, 1, 1)) / 2 (an axis that R reverses moves the cell by one). Taking k
+    // back out turns cells as unit cubes about the centre of the picked cell.
     for (int row = 0; row < 3; ++row)
-        rotation.m[row][3] = (rotation.m[row][0] + rotation.m[row][1] + rotation.m[row][2] - 1) / 2;
+        rotation.m[row][3] = (1 - (rotation.m[row][0] + rotation.m[row][1] + rotation.m[row][2])) / 2;
     const Vec3i back(-sourceCell.x, -sourceCell.y, -sourceCell.z);
     return mat4iMultiply(mat4iTranslation(targetCell), mat4iMultiply(rotation, mat4iTranslation(back)));
 }
@@ -76,9 +77,9 @@ namespace {
 
 Vec3i toWeldAxis(const btVector3& normal) { return closestAxisDirection(normal); }
 
-bool isZero(const Vec3i& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool isZeroWeldAxis(const Vec3i& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
-std::set<std::shared_ptr<RigidBody>> creationOf(const std::shared_ptr<RigidBody>& body)
+std::set<std::shared_ptr<RigidBody>> weldCreationOf(const std::shared_ptr<RigidBody>& body)
 {
     RigidBody::BodySet bodies;
     if (body) body->getCreationBodies(bodies);
@@ -320,7 +321,7 @@ bool WeldTool::onUse(std::int32_t& attackState, std::int32_t& createState, const
     Vec3i axis;
     if (aim.valid && g_vorlixGOMBase != nullptr) {
         axis = toWeldAxis(aim.normalLocal);
-        if (isZero(axis)) return false;
+        if (isZeroWeldAxis(axis)) return false;
         if (aim.type == PhysicsProxyType::Joint) {
             const auto joint = g_vorlixGOMBase->getJoint(aim.id);
             if (joint && !joint->wantsDestruction()) {
@@ -332,7 +333,7 @@ bool WeldTool::onUse(std::int32_t& attackState, std::int32_t& createState, const
             hoveredBody = g_vorlixGOMBase->getBody(aim.id);
             if (hoveredBody && aim.extra >= 0 && std::size_t(aim.extra) < hoveredBody->getShapes().size())
                 hoveredShape = hoveredBody->getShapes()[std::size_t(aim.extra)];
-            if (hoveredShape && !hoveredShape->getJointsAt(adjacentGridCell(aim.pointLocal, aim.normalLocal)).empty())
+            if (hoveredShape && !hoveredShape->getJointsAt(adjacentGridCell(aim.pointLocal, toVector(axis))).empty())
                 return false;
         }
     }
@@ -354,7 +355,7 @@ bool WeldTool::onUse(std::int32_t& attackState, std::int32_t& createState, const
 
     if (m_state.phase == 0) {
         if (hoveredShape && hoveredBody && hoveredBody->isDynamic()) {
-            m_state.sourceBodies = creationOf(hoveredBody);
+            m_state.sourceBodies = weldCreationOf(hoveredBody);
             bool anyStatic = false;
             for (const auto& body : m_state.sourceBodies) anyStatic = anyStatic || body->isStatic();
             if (anyStatic) {
@@ -374,7 +375,7 @@ bool WeldTool::onUse(std::int32_t& attackState, std::int32_t& createState, const
         m_state.touchingShapes.clear();
     } else if (m_state.phase == 2) {
         bool shared = false;
-        const auto targetCreation = creationOf(hoveredBody);
+        const auto targetCreation = weldCreationOf(hoveredBody);
         for (const auto& body : targetCreation) shared = shared || m_state.sourceBodies.count(body) > 0;
         if (hoveredBody && !shared) {
             m_state.targetBodies = targetCreation;

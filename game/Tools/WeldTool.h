@@ -35,8 +35,10 @@ Vec3i cellBehindFace(const btVector3& pointLocal, const Vec3i& axis);
 // The rotation that turns sourceNormal onto -targetNormal (the two faces facing each other),
 // followed by `quarterTurns` turns about targetNormal.
 IntTransform faceToFaceRotation(const Vec3i& sourceNormal, const Vec3i& targetNormal, std::int32_t quarterTurns);
-// The placement that carries source cell c to targetCell + R (c - sourceCell + 1/2) - 1/2, R being
-// faceToFaceRotation: the source cell lands on the target cell, cells turned as unit cubes.
+// The placement under which the unit cell c of the source grid lands on targetCell +
+// R (c - sourceCell), R being faceToFaceRotation: the picked cell lands on the target cell, cells
+// turned as unit cubes. As for every shape, a cell's corner moves by the matrix and its size by
+// the rotation.
 IntTransform weldPlacement(const Vec3i& sourceNormal, const Vec3i& sourceCell, const Vec3i& targetNormal,
                            const Vec3i& targetCell, std::int32_t quarterTurns);
 // The placement as the server reads it: rows 0-2 the images of the x, y and z axes, row 3 the

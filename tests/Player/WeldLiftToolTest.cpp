@@ -32,6 +32,16 @@ private:
 Vec3i neg(const Vec3i& v) { return {-v.x, -v.y, -v.z}; }
 Vec3i plus(const Vec3i& a, const Vec3i& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
+// Where the unit cell c lands: its corner moves by the placement, its size by the rotation, and
+// the cell covered is the lower corner of the two.
+Vec3i landing(const IntTransform& p, const Vec3i& c)
+{
+    const Vec3i corner = weldgrid::transformVec3i(p, c);
+    const Vec3i size = mat4iRotateVector(p, {1, 1, 1});
+    return {std::min(corner.x, corner.x + size.x), std::min(corner.y, corner.y + size.y),
+            std::min(corner.z, corner.z + size.z)};
+}
+
 TEST(WeldPlacement, TheSourceFaceLandsAgainstTheTargetFaceForEveryPairOfFacesAndTurn)
 {
     const Vec3i axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -44,9 +54,9 @@ TEST(WeldPlacement, TheSourceFaceLandsAgainstTheTargetFaceForEveryPairOfFacesAnd
                 SCOPED_TRACE(::testing::Message() << sourceNormal << " onto " << targetNormal << " turns " << turns);
                 // The picked cell goes in front of the target face, the source face looking back
                 // at it: the cell beyond the source face is the target's own cell.
-                EXPECT_EQ(weldgrid::transformVec3i(p, sourceCell), targetCell);
+                EXPECT_EQ(landing(p, sourceCell), targetCell);
                 EXPECT_EQ(mat4iRotateVector(p, sourceNormal), neg(targetNormal));
-                EXPECT_EQ(weldgrid::transformVec3i(p, plus(sourceCell, sourceNormal)), plus(targetCell, neg(targetNormal)));
+                EXPECT_EQ(landing(p, plus(sourceCell, sourceNormal)), plus(targetCell, neg(targetNormal)));
                 // What the server reads back is the same rigid transform, exactly.
                 float matrix[16];
                 weldgrid::weldMatrixOf(p, matrix);
@@ -63,14 +73,15 @@ TEST(WeldPlacement, TurnsAboutTheTargetNormalAndTurnCellsAsUnitCubes)
     // Source face +x, target face +x: a half turn about z, so x and y reverse and the cells of
     // a two-cell row keep their unit-cube footprint.
     const IntTransform half = weldgrid::weldPlacement({1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {5, 0, 0}, 0);
-    EXPECT_EQ(weldgrid::transformVec3i(half, {0, 0, 0}), Vec3i(5, 0, 0));
-    EXPECT_EQ(weldgrid::transformVec3i(half, {-1, 0, 0}), Vec3i(6, 0, 0));
-    EXPECT_EQ(weldgrid::transformVec3i(half, {0, 1, 0}), Vec3i(5, -1, 0));
+    EXPECT_EQ(landing(half, {0, 0, 0}), Vec3i(5, 0, 0));
+    EXPECT_EQ(landing(half, {-1, 0, 0}), Vec3i(6, 0, 0));
+    EXPECT_EQ(landing(half, {0, 1, 0}), Vec3i(5, -1, 0));
+    EXPECT_EQ(weldgrid::transformVec3i(half, {0, 0, 0}), Vec3i(6, 1, 0)) << "the corner moves with the cube";
     // Facing faces need no turn; a quarter turn about the target normal then moves y onto -x.
     const IntTransform quarter = weldgrid::weldPlacement({0, 0, -1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, 1);
-    EXPECT_EQ(weldgrid::transformVec3i(quarter, {0, 0, 0}), Vec3i(0, 0, 1));
+    EXPECT_EQ(landing(quarter, {0, 0, 0}), Vec3i(0, 0, 1));
     EXPECT_EQ(mat4iRotateVector(quarter, {0, 1, 0}), Vec3i(-1, 0, 0));
-    EXPECT_EQ(weldgrid::transformVec3i(quarter, {0, 1, 0}), Vec3i(-1, 0, 1));
+    EXPECT_EQ(landing(quarter, {0, 1, 0}), Vec3i(-1, 0, 1));
 }
 
 TEST(WeldRequests, TheWeldMessagesCarryIdsThenTheMatrixAsTheServerReadsIt)
