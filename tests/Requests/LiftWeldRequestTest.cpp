@@ -50,11 +50,12 @@ TEST(LiftWeldRequests, MergesTheClientMayNotAskForAreRefusedWithALogLineAndChang
         std::initializer_list<Vec3i> firstCells;
         std::uint64_t sender;
         const char* logged;
+        bool overlap = false;
     };
     const Case cases[] = {
         {"not on a lift", false, false, {{0, 0, 0}}, kAlice, "stands on no lift"},
         {"only one on the lift", true, false, {{0, 0, 0}}, kAlice, "refused"},
-        {"overlapping by a cell while touching elsewhere", true, true, {{0, 0, 0}, {1, 0, 0}}, kAlice, "overlap"},
+        {"overlapping by a cell while touching elsewhere", true, true, {{1, 0, 0}}, kAlice, "overlap", true},
         {"on another player's lift", true, true, {{0, 0, 0}}, kBob, "another player's lift"},
     };
     for (const Case& c : cases) {
@@ -62,6 +63,9 @@ TEST(LiftWeldRequests, MergesTheClientMayNotAskForAreRefusedWithALogLineAndChang
         LiftWeldScene scene;
         ASSERT_TRUE(scene.lift);
         const auto first = scene.bodyOnLift(0.0f, c.firstCells, c.firstOnLift ? scene.lift : nullptr);
+        // A block of another kind beside the overlapped one stays a shape of its own and touches
+        // the second body's block face to face.
+        if (c.overlap) scene.w.s.build(first, {{1, 1, 0}}, 2);
         const auto second = scene.bodyOnLift(0.25f, {{0, 0, 0}}, c.secondOnLift ? scene.lift : nullptr);
         scene.w.frame();
         const std::int32_t firstCells = scene.w.cellsOf(*first);
