@@ -18,6 +18,7 @@
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Lift/LiftRequests.h"
+#include "VorlixCommon/ObjectModel/Shapes/CellBox.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
 ClientCommunication::ClientCommunication(RequestServices services)
@@ -234,6 +235,25 @@ bool ClientCommunication::handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t
     const auto source = registry.getBody(static_cast<std::int32_t>(bodyIdB));
     if (!StaticBody::acceptClientMerge(target, source, sender.character->getPosition(), requestlimits::kReach))
         return false;
+    // Only two bodies standing on one lift are welded, and never where a part of one lies inside
+    // a part of the other.
+    const auto targetStatic = std::static_pointer_cast<StaticBody>(target);
+    const auto sourceStatic = std::static_pointer_cast<StaticBody>(source);
+    if (!targetStatic->isOnLift() || !sourceStatic->isOnLift()) {
+        LOG_WARNING_REMOTE("Merge request from user ", senderUserId, " refused: body ", bodyIdA, " or ", bodyIdB,
+                           " stands on no lift");
+        return false;
+    }
+    const Vec3i delta = targetStatic->gridOffsetOf(*sourceStatic);
+    for (const auto& s : sourceStatic->getShapes()) {
+        for (const auto& t : targetStatic->getShapes()) {
+            if (cellBoxesTouch(s->getCellBox(), s->getPosition() + delta, t->getCellBox(), t->getPosition()) == 2) {
+                LOG_WARNING_REMOTE("Merge request from user ", senderUserId, " refused: bodies ", bodyIdA, " and ",
+                                   bodyIdB, " overlap");
+                return false;
+            }
+        }
+    }
     if (!mayChangeBody(*target, senderUserId, "Merge request") || !mayChangeBody(*source, senderUserId, "Merge request"))
         return false;
     return std::static_pointer_cast<StaticBody>(target)->mergeBody(source);
@@ -390,24 +410,38 @@ std::shared_ptr<Lift> ClientCommunication::handlePlaceLift(const PlaceLiftRecord
     GOMBase& registry = *m_services.registry;
     const btVector3 position(float(record.position.x), float(record.position.y), float(record.position.z));
     if (!withinReach(sender, sender.character->getWorldId(), position * 0.25f, "Place lift request")) return nullptr;
+    // The carried creation is checked before anything changes: it must be a whole dynamic
+    // creation in the sender's world, within its reach, and every body one the sender may change.
+    RigidBody::BodySet creation;
+    if (record.bodyId > 0) {
+        const auto body = registry.getBody(record.bodyId);
+        if (!body || body->wantsDestruction()) {
+            LOG_INFO_REMOTE("Place lift request from user ", ownerUserId, " refused: body ", record.bodyId, " is gone");
+            return nullptr;
+        }
+        body->getCreationBodies(creation);
+        for (const auto& member : creation) {
+            if (!member->isDynamic() && !member->isGhost()) {
+                LOG_INFO_REMOTE("Place lift request from user ", ownerUserId, " refused: body ", member->getId(),
+                                " is not free to carry");
+                return nullptr;
+            }
+            if (!mayChangeBody(*member, ownerUserId, "Place lift request")) return nullptr;
+        }
+        if (!withinReach(sender, body->getWorldId(), body->getWorldTransform().getOrigin(), "Place lift request"))
+            return nullptr;
+    }
     if (const auto old = registry.getLiftByOwner(ownerUserId)) {
         old->releaseAllBodies();
         if (!old->wantsDestruction()) old->destroy();
     }
     auto lift = registry.createLift(ownerUserId, position, static_cast<std::int32_t>(record.level));
     if (!lift) return nullptr;
-    if (record.bodyId > 0) {
-        if (const auto body = registry.getBody(record.bodyId)) {
-            RigidBody::BodySet creation;
-            body->getCreationBodies(creation);
-            for (const auto& member : creation) {
-                if (!member->isDynamic() && !member->isGhost()) return lift;
-            }
-            const Vec3i anchor(static_cast<std::int32_t>(std::lround(record.offset.x)),
-                               static_cast<std::int32_t>(std::lround(record.offset.y)),
-                               static_cast<std::int32_t>(std::lround(record.offset.z)));
-            lift->placeBodies(creation, static_cast<std::int32_t>(record.rotation), anchor);
-        }
+    if (!creation.empty()) {
+        const Vec3i anchor(static_cast<std::int32_t>(std::lround(record.offset.x)),
+                           static_cast<std::int32_t>(std::lround(record.offset.y)),
+                           static_cast<std::int32_t>(std::lround(record.offset.z)));
+        lift->placeBodies(creation, static_cast<std::int32_t>(record.rotation), anchor);
     }
     lift->validateBodies();
     return lift;
