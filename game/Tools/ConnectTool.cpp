@@ -25,12 +25,12 @@
 
 namespace {
 
-const Vec3f kSoundForward{0.0f, 1.0f, 0.0f};
-const Vec3f kSoundUp{0.0f, 0.0f, 1.0f};
-const Vec3f kNoVelocity{0.0f, 0.0f, 0.0f};
-constexpr float kTpBlend = 0.2f;
+const Vec3f kConnectSoundForward{0.0f, 1.0f, 0.0f};
+const Vec3f kConnectSoundUp{0.0f, 0.0f, 1.0f};
+const Vec3f kConnectNoVelocity{0.0f, 0.0f, 0.0f};
+constexpr float kConnectBlend = 0.2f;
 
-Vec3f toVec3f(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Vec3f connectToVec3f(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 std::shared_ptr<ControllerBase> connectController(std::int32_t id)
 {
@@ -143,7 +143,7 @@ void ConnectTool::synchronize()
     if (const auto joint = connectJoint(m_render.targetJoint))
         if (const auto& driver = joint->getController())
             m_bShowDirectionHint = driver->getControllerType() != ControllerType_Sequence;
-    if (m_connectSound) m_connectSound->set3DAttributes(getToolSoundPosition(), kNoVelocity, kSoundForward, kSoundUp);
+    if (m_connectSound) m_connectSound->set3DAttributes(getToolSoundPosition(), kConnectNoVelocity, kConnectSoundForward, kConnectSoundUp);
 }
 
 void ConnectTool::synchronizedUpdate(float dt)
@@ -160,7 +160,7 @@ void ConnectTool::synchronizedUpdate(float dt)
         if (m_idleSound) {
             if (t - dt < kIdleSoundTime && kIdleSoundTime <= t) m_idleSound->start();
             if (m_idleSound->isPlaying())
-                m_idleSound->set3DAttributes(getToolSoundPosition(), kNoVelocity, kSoundForward, kSoundUp);
+                m_idleSound->set3DAttributes(getToolSoundPosition(), kConnectNoVelocity, kConnectSoundForward, kConnectSoundUp);
         }
         return;
     }
@@ -192,7 +192,7 @@ btVector3 ConnectTool::jointWorldPosition(const Joint& joint)
 namespace {
 // Squared distance of p from the render ray's line when it projects into the window; negative
 // when it does not.
-float rayDistanceSquared(const btVector3& start, const btVector3& end, const btVector3& p)
+float connectRayDistanceSquared(const btVector3& start, const btVector3& end, const btVector3& p)
 {
     const btVector3 d = end - start;
     const btVector3 toPoint = p - start;
@@ -219,7 +219,7 @@ std::int32_t ConnectTool::pickJoint(float& best, const std::vector<std::int32_t>
         }
         const btVector3 p =
             proxy->getInterpolatedWorldTransform() * (joint->getLocalFrameA() * btVector3(0, 0, kBearingAttachOffset));
-        const float d2 = rayDistanceSquared(m_render.rayStart, m_render.rayEnd, p);
+        const float d2 = connectRayDistanceSquared(m_render.rayStart, m_render.rayEnd, p);
         if (d2 >= 0.0f && d2 < best) {
             best = d2;
             found = id;
@@ -246,7 +246,7 @@ std::int32_t ConnectTool::pickController(float& best, const std::vector<std::int
             continue;
         }
         const btVector3 p = (proxy->getInterpolatedWorldTransform() * host->getLocalTransform()).getOrigin();
-        const float d2 = rayDistanceSquared(m_render.rayStart, m_render.rayEnd, p);
+        const float d2 = connectRayDistanceSquared(m_render.rayStart, m_render.rayEnd, p);
         if (d2 >= 0.0f && d2 < best) {
             best = d2;
             found = id;
@@ -338,7 +338,7 @@ void ConnectTool::selectCandidates()
     std::int32_t group = -1;
     if (const auto joint = m_working.sourceJoint != -1 ? connectJoint(m_working.sourceJoint) : nullptr) {
         if (const auto body = joint->getBodyA()) group = body->getJointGroupId();
-        playConnectSound("ConnectTool - Selected", toVec3f(jointWorldPosition(*joint)), kNoVelocity);
+        playConnectSound("ConnectTool - Selected", connectToVec3f(jointWorldPosition(*joint)), kConnectNoVelocity);
     } else if (const auto source = connectController(m_working.sourceInteractable)) {
         if (const auto body = source->getHostBody()) group = body->getJointGroupId();
         playAtController("ConnectTool - Selected", *source);
@@ -501,7 +501,7 @@ void ConnectTool::reverseDirection()
 
 void ConnectTool::playAtJoint(const char* event, const Joint& joint) const
 {
-    playConnectSound(event, toVec3f(jointWorldPosition(joint)), kNoVelocity);
+    playConnectSound(event, connectToVec3f(jointWorldPosition(joint)), kConnectNoVelocity);
 }
 
 void ConnectTool::playAtController(const char* event, const ControllerBase& controller) const
@@ -605,7 +605,7 @@ bool ConnectTool::onToolStateEvent(const ToolStateEvent& event)
             if (firstPerson().animations().empty()) buildFirstPersonTable();
         }
     }
-    if (thirdPerson().find(name) != nullptr) thirdPerson().setAnimation(name, kTpBlend);
+    if (thirdPerson().find(name) != nullptr) thirdPerson().setAnimation(name, kConnectBlend);
     if (!local) return true;
     ToolAnimationController& fp = firstPerson();
     if (name == "sprint_into")
@@ -617,7 +617,7 @@ bool ConnectTool::onToolStateEvent(const ToolStateEvent& event)
     else if (name == "unequip")
         fp.crossFade(name, "equip", 0.0f);
     else
-        fp.setAnimation(name, (name == "rotate_right" || name == "rotate_left" || name == "rotate_in") ? 0.0f : kTpBlend);
-    if (name == "rotate_in") playConnectSound("ConnectTool - Rotate", getToolSoundPosition(), kNoVelocity);
+        fp.setAnimation(name, (name == "rotate_right" || name == "rotate_left" || name == "rotate_in") ? 0.0f : kConnectBlend);
+    if (name == "rotate_in") playConnectSound("ConnectTool - Rotate", getToolSoundPosition(), kConnectNoVelocity);
     return true;
 }

@@ -12,8 +12,6 @@
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Tools/ConnectTool.h"
 
-using namespace connectvisuals;
-
 void ConnectVisuals::clear()
 {
     markers.clear();
@@ -52,27 +50,27 @@ std::int32_t visualCapacity(const ControllerBase& controller, std::uint32_t mask
     return controller.getFreeChildSlots(shared & (~shared + 1u), false);
 }
 
-std::uint32_t reversedBytes(std::uint32_t v)
+std::uint32_t connectReversedBytes(std::uint32_t v)
 {
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
 // A joint's bearing attachment point in body A's space.
-btVector3 bearingPoint(const Joint& joint)
+btVector3 connectBearingPoint(const Joint& joint)
 {
     return joint.getLocalFrameA() * btVector3(0, 0, ConnectTool::kBearingAttachOffset);
 }
 
 // The part's connection point in its body's space.
-btVector3 connectionPoint(const ControllerBase& controller)
+btVector3 connectPointOf(const ControllerBase& controller)
 {
     const auto host = controller.getHostChildShape();
     return host ? host->getLocalTransform().getOrigin() : btVector3(0, 0, 0);
 }
 
-class VisualBuilder {
+class ConnectVisualBuilder {
 public:
-    VisualBuilder(const ConnectState& state, ConnectVisuals& out, const SlotLookup& slotOf)
+    ConnectVisualBuilder(const ConnectState& state, ConnectVisuals& out, const connectvisuals::SlotLookup& slotOf)
         : m_state(state), m_out(out), m_slotOf(slotOf)
     {
     }
@@ -103,7 +101,7 @@ private:
     void label(const btVector3& at, std::int32_t index, float size, std::uint32_t where)
     {
         // Ten label textures: an index beyond them (a steering part drives up to 255) shows none.
-        if (index < 0 || index >= kLabelLayers) return;
+        if (index < 0 || index >= connectvisuals::kLabelLayers) return;
         ConnectBillboard b;
         b.position = at;
         b.layer = index;
@@ -114,10 +112,10 @@ private:
 
     const ConnectState& m_state;
     ConnectVisuals& m_out;
-    const SlotLookup& m_slotOf;
+    const connectvisuals::SlotLookup& m_slotOf;
 };
 
-void VisualBuilder::markers()
+void ConnectVisualBuilder::markers()
 {
     for (const std::int32_t id : m_state.candidateJoints) {
         const auto joint = visualJoint(id);
@@ -129,12 +127,12 @@ void VisualBuilder::markers()
         if (!shapeBody) continue;
         const std::uint32_t where = slot(*shapeBody);
         btTransform frame = joint->getLocalFrameA();
-        float scale = kMarkerScale;
+        float scale = connectvisuals::kMarkerScale;
         bool highlighted = false;
         if (id == m_state.targetJoint && isValidTargetBearing(m_state, id)) {
             highlighted = true;
-            scale = kTargetMarkerScale;
-            frame.setOrigin(frame.getOrigin() + frame.getBasis().getColumn(2) * kTargetMarkerLift);
+            scale = connectvisuals::kTargetMarkerScale;
+            frame.setOrigin(frame.getOrigin() + frame.getBasis().getColumn(2) * connectvisuals::kTargetMarkerLift);
         }
         std::uint32_t colour =
             (id == m_state.sourceJoint || highlighted) ? joint->getColorHighlight() : joint->getColorNormal();
@@ -146,7 +144,7 @@ void VisualBuilder::markers()
                 layer = reversed ? 4 : 3;
                 if (where > 0) {
                     const auto* sequence = dynamic_cast<const SequenceController*>(driver.get());
-                    if (sequence != nullptr) label(bearingPoint(*joint), sequence->getJointIndex(joint), kBearingLabelSize, where);
+                    if (sequence != nullptr) label(connectBearingPoint(*joint), sequence->getJointIndex(joint), connectvisuals::kBearingLabelSize, where);
                 }
             } else {
                 layer = reversed ? 2 : 1;
@@ -160,14 +158,14 @@ void VisualBuilder::markers()
         marker.matrix[13] = frame.getOrigin().y();
         marker.matrix[14] = frame.getOrigin().z();
         marker.matrix[15] = 1.0f;
-        marker.colour = reversedBytes(colour);
+        marker.colour = connectReversedBytes(colour);
         marker.slot = static_cast<std::uint16_t>(where);
         marker.layer = layer;
         m_out.markers.push_back(marker);
     }
 }
 
-void VisualBuilder::interactables()
+void ConnectVisualBuilder::interactables()
 {
     for (const std::int32_t id : m_state.candidateInteractables) {
         const auto controller = visualController(id);
@@ -175,19 +173,19 @@ void VisualBuilder::interactables()
         const auto body = controller->getHostBody();
         if (!body) continue;
         const std::uint32_t where = slot(*body);
-        const btVector3 point = connectionPoint(*controller);
+        const btVector3 point = connectPointOf(*controller);
         std::uint32_t colour = controller->getColorNormal();
-        float size = controller->getConnectionPointScale() * kPointSize;
+        float size = controller->getConnectionPointScale() * connectvisuals::kPointSize;
         if (id == m_state.targetInteractable && isValidTargetInteractable(m_state, id)) {
             colour = controller->getColorHighlight();
-            size *= kTargetPointFactor;
+            size *= connectvisuals::kTargetPointFactor;
         }
         if (id == m_state.sourceInteractable) colour = controller->getColorHighlight();
 
         ConnectBillboard billboard;
         billboard.position = point;
         billboard.layer = 0;
-        unpackColour(colour, billboard.colour);
+        connectvisuals::unpackColour(colour, billboard.colour);
         billboard.size[0] = billboard.size[1] = size;
         billboard.slot = where;
         m_out.points.push_back(billboard);
@@ -208,24 +206,24 @@ void VisualBuilder::interactables()
         for (const auto& child : controller->getChildren()) {
             const auto childBody = child ? child->getHostBody() : nullptr;
             if (!childBody) continue;
-            line(point, where, connectionPoint(*child), slot(*childBody), billboard.colour);
+            line(point, where, connectPointOf(*child), slot(*childBody), billboard.colour);
         }
         for (const auto& linked : controller->getJoints()) {
             const auto joint = std::dynamic_pointer_cast<Joint>(linked);
             if (!joint || joint->getId() == m_state.sourceJoint) continue;
             const auto bodyA = joint->getBodyA();
             if (!bodyA) continue;
-            line(point, where, bearingPoint(*joint), slot(*bodyA), billboard.colour);
+            line(point, where, connectBearingPoint(*joint), slot(*bodyA), billboard.colour);
         }
     }
 }
 
-void VisualBuilder::dragLine()
+void ConnectVisualBuilder::dragLine()
 {
     // The far end: a target part (not the source itself), else a target bearing, else the point
     // the player looks at.
     btVector3 end(0, 0, 0);
-    std::uint32_t endSlot = kViewPointSlot;
+    std::uint32_t endSlot = connectvisuals::kViewPointSlot;
     bool targetMissing = false;
     const bool partTarget = m_state.targetInteractable != -1 &&
                             !(m_state.sourceInteractable != -1 && m_state.targetInteractable == m_state.sourceInteractable);
@@ -233,7 +231,7 @@ void VisualBuilder::dragLine()
         const auto target = visualController(m_state.targetInteractable);
         const auto body = target ? target->getHostBody() : nullptr;
         if (body) {
-            end = connectionPoint(*target);
+            end = connectPointOf(*target);
             endSlot = slot(*body);
         } else {
             targetMissing = true;
@@ -242,7 +240,7 @@ void VisualBuilder::dragLine()
         const auto target = visualJoint(m_state.targetJoint);
         const auto body = target ? target->getBodyA() : nullptr;
         if (body) {
-            end = bearingPoint(*target);
+            end = connectBearingPoint(*target);
             endSlot = slot(*body);
         } else {
             targetMissing = true;
@@ -256,8 +254,8 @@ void VisualBuilder::dragLine()
         if (!body || targetMissing) return;
         const std::uint32_t where = slot(*body);
         if (where == 0) return;
-        unpackColour(source->getColorHighlight(), colour);
-        line(connectionPoint(*source), where, end, endSlot, colour);
+        connectvisuals::unpackColour(source->getColorHighlight(), colour);
+        line(connectPointOf(*source), where, end, endSlot, colour);
         return;
     }
     if (m_state.sourceJoint == -1) return;
@@ -270,32 +268,32 @@ void VisualBuilder::dragLine()
         if (!driverBody || targetMissing) return;
         const std::uint32_t where = slot(*driverBody);
         if (where == 0) return;
-        unpackColour(driver->getColorNormal(), colour);
-        line(connectionPoint(*driver), where, end, endSlot, colour);
+        connectvisuals::unpackColour(driver->getColorNormal(), colour);
+        line(connectPointOf(*driver), where, end, endSlot, colour);
         return;
     }
     const std::uint32_t where = slot(*bodyA);
     if (where == 0) return;
     // A free bearing reaches for a part or the view point, never another bearing.
     btVector3 freeEnd(0, 0, 0);
-    std::uint32_t freeSlot = kViewPointSlot;
+    std::uint32_t freeSlot = connectvisuals::kViewPointSlot;
     if (m_state.targetInteractable != -1) {
         const auto target = visualController(m_state.targetInteractable);
         const auto body = target ? target->getHostBody() : nullptr;
         if (!body) return;
-        freeEnd = connectionPoint(*target);
+        freeEnd = connectPointOf(*target);
         freeSlot = slot(*body);
     }
-    unpackColour(joint->getColorHighlight(), colour);
-    line(bearingPoint(*joint), where, freeEnd, freeSlot, colour);
+    connectvisuals::unpackColour(joint->getColorHighlight(), colour);
+    line(connectBearingPoint(*joint), where, freeEnd, freeSlot, colour);
 }
 
 }  // namespace
 
-void buildConnectVisuals(const ConnectState& state, ConnectVisuals& out, const SlotLookup& slotOf)
+void buildConnectVisuals(const ConnectState& state, ConnectVisuals& out, const connectvisuals::SlotLookup& slotOf)
 {
     out.clear();
-    VisualBuilder builder(state, out, slotOf);
+    ConnectVisualBuilder builder(state, out, slotOf);
     builder.markers();
     builder.interactables();
     builder.dragLine();

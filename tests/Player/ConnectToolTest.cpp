@@ -20,7 +20,7 @@ using namespace requesttest;
 
 namespace {
 
-const Uuid kEngine = uuidFromString("53000000-0000-4000-8000-000000000001");
+const Uuid kConnectEngine = uuidFromString("53000000-0000-4000-8000-000000000001");
 
 // A row of parts on one block: a button, a light, an engine and three bearings.
 class ConnectRig {
@@ -36,7 +36,7 @@ public:
         body = w.bodies().at(0);
         button = placePart(kButton, 0);
         light = placePart(kLight, 2);
-        engine = placePart(kEngine, 4);
+        engine = placePart(kConnectEngine, 4);
         for (int x : {6, 8, 10}) bearings.push_back(placeBearing(x));
         w.frame();
 

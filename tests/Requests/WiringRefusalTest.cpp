@@ -32,25 +32,24 @@ struct WiredRow {
             const auto& joints = w.s.registry->getJointMap();
             bearings.push_back(joints.valueAt(joints.count() - 1));
         }
+        w.frame();
     }
     std::shared_ptr<ControllerBase> part(RequestWorld& w, std::uint64_t builder, const Uuid& uuid, const Vec3i& at)
     {
-        const std::size_t before = w.s.registry->getControllerMap().count();
         EXPECT_TRUE(w.requests->handleBuildShape(RequestWorld::part(uuid, body->getId(), at), builder)) << w.s.log.dump();
-        const auto& controllers = w.s.registry->getControllerMap();
-        return controllers.count() > before ? controllers.valueAt(controllers.count() - 1) : nullptr;
+        return body->getShapes().back()->getController();
     }
     std::shared_ptr<RigidBody> body;
     std::shared_ptr<ControllerBase> button, light, engine, otherEngine;
     std::vector<std::shared_ptr<Joint>> bearings;
 };
 
-ConnectRecord wire(std::uint8_t flags, const std::shared_ptr<NetObj>& a, const std::shared_ptr<NetObj>& b)
+ConnectRecord wiringRecord(std::uint8_t flags, const std::shared_ptr<NetObj>& a, const std::shared_ptr<NetObj>& b)
 {
     return {flags, static_cast<std::uint32_t>(a->getId()), static_cast<std::uint32_t>(b->getId())};
 }
 
-void addEngine(RequestWorld& w)
+void addWiringEngine(RequestWorld& w)
 {
     EXPECT_TRUE(w.shapes.parsePartList(
         shapetest::json(R"({"partList":[{"uuid":"53000000-0000-4000-8000-000000000002","renderable":{},
@@ -82,16 +81,16 @@ std::string wiringOf(RequestWorld& w)
 TEST(WiringRefusals, HostileWiringIsRefusedWithALogLineAndChangesNothing)
 {
     RequestWorld w;
-    addEngine(w);
-    WiredRow mine(w, kAlice, 2, 0, {0, 0, 4});
-    auto bobsLift = w.s.registry->createLift(kBob, btVector3(-8, -16, 0), 0);
+    addWiringEngine(w);
+    WiredRow mine(w, kAlice, 2, 0, {0, -12, 4});
+    auto bobsLift = w.s.registry->createLift(kBob, btVector3(0, 0, 0), 0);
     ASSERT_TRUE(bobsLift);
-    WiredRow bobs(w, kBob, 5, bobsLift->getId(), {-8, -16, 8});
+    WiredRow bobs(w, kBob, 5, bobsLift->getId(), {0, 0, 8});
     WiredRow far(w, kFar, 2, 0, {156, 0, 4});
     ASSERT_TRUE(mine.engine && bobs.engine && far.light);
     // Alice's engine drives five bearings (its limit) and not the sixth.
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.requests->handleConnect(wire(0x12, mine.engine, mine.bearings[i]), kAlice));
-    ASSERT_TRUE(w.requests->handleConnect(wire(0x12, bobs.engine, bobs.bearings[0]), kBob));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.requests->handleConnect(wiringRecord(0x12, mine.engine, mine.bearings[i]), kAlice));
+    ASSERT_TRUE(w.requests->handleConnect(wiringRecord(0x12, bobs.engine, bobs.bearings[0]), kBob));
 
     struct Case {
         const char* what;
@@ -99,14 +98,14 @@ TEST(WiringRefusals, HostileWiringIsRefusedWithALogLineAndChangesNothing)
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"parts on another player's lift", wire(0x11, bobs.button, bobs.light), "another player's lift"},
-        {"a bearing on another player's lift", wire(0x22, bobs.engine, bobs.bearings[0]), "another player's lift"},
-        {"a target out of reach", wire(0x11, mine.button, far.light), "out of reach"},
-        {"a bearing out of reach", wire(0x12, mine.otherEngine, far.bearings[0]), "out of reach"},
-        {"a connection over capacity", wire(0x12, mine.engine, mine.bearings[5]), "do not allow"},
-        {"a bearing another engine drives", wire(0x12, mine.otherEngine, mine.bearings[0]), "already has a driver"},
-        {"reversing a bearing it does not drive", wire(0x42, mine.otherEngine, mine.bearings[0]), "does not drive"},
-        {"an operation no kind has", wire(0x82, mine.engine, mine.bearings[0]), "no kind has"},
+        {"parts on another player's lift", wiringRecord(0x11, bobs.button, bobs.light), "another player's lift"},
+        {"a bearing on another player's lift", wiringRecord(0x22, bobs.engine, bobs.bearings[0]), "another player's lift"},
+        {"a target out of reach", wiringRecord(0x11, mine.button, far.light), "out of reach"},
+        {"a bearing out of reach", wiringRecord(0x12, mine.otherEngine, far.bearings[0]), "out of reach"},
+        {"a connection over capacity", wiringRecord(0x12, mine.engine, mine.bearings[5]), "do not allow"},
+        {"a bearing another engine drives", wiringRecord(0x12, mine.otherEngine, mine.bearings[0]), "already has a driver"},
+        {"reversing a bearing it does not drive", wiringRecord(0x42, mine.otherEngine, mine.bearings[0]), "does not drive"},
+        {"an operation no kind has", wiringRecord(0x82, mine.engine, mine.bearings[0]), "no kind has"},
         {"an unknown joint", {0x12, static_cast<std::uint32_t>(mine.engine->getId()), 99999u}, "no such joint"},
     };
     for (const Case& c : cases) {
@@ -123,14 +122,15 @@ TEST(WiringRefusals, HostileWiringIsRefusedWithALogLineAndChangesNothing)
 TEST(WiringRefusals, TheDriverReversesItsBearingAndEitherOwnerUnwires)
 {
     RequestWorld w;
-    addEngine(w);
+    addWiringEngine(w);
     WiredRow row(w, kAlice, 2, 0, {0, 0, 4});
-    ASSERT_TRUE(w.requests->handleConnect(wire(0x12, row.engine, row.bearings[0]), kAlice));
-    EXPECT_TRUE(w.requests->handleConnect(wire(0x42, row.engine, row.bearings[0]), kAlice));
+    ASSERT_TRUE(row.engine && row.bearings.size() == 7u);
+    ASSERT_TRUE(w.requests->handleConnect(wiringRecord(0x12, row.engine, row.bearings[0]), kAlice));
+    EXPECT_TRUE(w.requests->handleConnect(wiringRecord(0x42, row.engine, row.bearings[0]), kAlice));
     EXPECT_TRUE(row.engine->isJointReversed(row.bearings[0]));
-    EXPECT_TRUE(w.requests->handleConnect(wire(0x42, row.engine, row.bearings[0]), kAlice));
+    EXPECT_TRUE(w.requests->handleConnect(wiringRecord(0x42, row.engine, row.bearings[0]), kAlice));
     EXPECT_FALSE(row.engine->isJointReversed(row.bearings[0]));
     // Bob stands within reach too: nothing here is on a lift, so he may unwire it.
-    EXPECT_TRUE(w.requests->handleConnect(wire(0x22, row.engine, row.bearings[0]), kBob));
+    EXPECT_TRUE(w.requests->handleConnect(wiringRecord(0x22, row.engine, row.bearings[0]), kBob));
     EXPECT_FALSE(row.bearings[0]->getController());
 }
