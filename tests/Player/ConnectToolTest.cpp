@@ -11,6 +11,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Tools/Tool.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
@@ -19,6 +20,13 @@
 using namespace requesttest;
 
 namespace {
+
+// The client's sends go nowhere; the broadcast stream still loops back to this peer.
+class ConnectNullSend : public NetworkSendInterface {
+public:
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t) override { return true; }
+    bool send(const std::uint64_t*, const void*, std::uint32_t, std::uint8_t, bool) override { return true; }
+};
 
 const Uuid kConnectEngine = uuidFromString("53000000-0000-4000-8000-000000000001");
 
@@ -29,7 +37,7 @@ public:
     {
         EXPECT_TRUE(w.shapes.parsePartList(
             shapetest::json(R"({"partList":[{"uuid":"53000000-0000-4000-8000-000000000001","renderable":{},
-                "box":{"x":1,"y":1,"z":1},"engine":{"gears":[{"velocity":90,"power":100}]}}]})"),
+                "box":{"x":1,"y":1,"z":1},"electricEngine":{"gears":[{"velocity":90,"power":100}]}}]})"),
             0))
             << w.shapes.getLastError();
         EXPECT_TRUE(w.requests->handleBuildShape(RequestWorld::block(2, 0, {0, 0, 4}, {12, 1, 1}), kAlice));
@@ -51,6 +59,7 @@ public:
                 tool.onToolStateEvent(event);
             }
         });
+        messages.setServerId(1);
         tool.initialize(std::make_shared<Tool>(900));
         tool.onEquip();
     }
@@ -94,6 +103,8 @@ public:
         const bool used = tool.onUse(attack, create, ray, kDt);
         tool.onWorldStep(kDt);
         tool.synchronize();
+        ConnectNullSend nowhere;
+        messages.sendBroadcasts(nowhere);
         messages.deliverLocal();
         return used;
     }

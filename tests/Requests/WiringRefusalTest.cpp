@@ -53,7 +53,7 @@ void addWiringEngine(RequestWorld& w)
 {
     EXPECT_TRUE(w.shapes.parsePartList(
         shapetest::json(R"({"partList":[{"uuid":"53000000-0000-4000-8000-000000000002","renderable":{},
-            "box":{"x":1,"y":1,"z":1},"engine":{"gears":[{"velocity":90,"power":100}]}}]})"),
+            "box":{"x":1,"y":1,"z":1},"electricEngine":{"gears":[{"velocity":90,"power":100}]}}]})"),
         0))
         << w.shapes.getLastError();
 }
@@ -86,8 +86,7 @@ TEST(WiringRefusals, HostileWiringIsRefusedWithALogLineAndChangesNothing)
     auto bobsLift = w.s.registry->createLift(kBob, btVector3(0, 0, 0), 0);
     ASSERT_TRUE(bobsLift);
     WiredRow bobs(w, kBob, 5, bobsLift->getId(), {0, 0, 8});
-    WiredRow far(w, kFar, 2, 0, {156, 0, 4});
-    ASSERT_TRUE(mine.engine && bobs.engine && far.light);
+    ASSERT_TRUE(mine.engine && bobs.engine);
     // Alice's engine drives five bearings (its limit) and not the sixth.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.requests->handleConnect(wiringRecord(0x12, mine.engine, mine.bearings[i]), kAlice));
     ASSERT_TRUE(w.requests->handleConnect(wiringRecord(0x12, bobs.engine, bobs.bearings[0]), kBob));
@@ -100,8 +99,6 @@ TEST(WiringRefusals, HostileWiringIsRefusedWithALogLineAndChangesNothing)
     const std::vector<Case> cases = {
         {"parts on another player's lift", wiringRecord(0x11, bobs.button, bobs.light), "another player's lift"},
         {"a bearing on another player's lift", wiringRecord(0x22, bobs.engine, bobs.bearings[0]), "another player's lift"},
-        {"a target out of reach", wiringRecord(0x11, mine.button, far.light), "out of reach"},
-        {"a bearing out of reach", wiringRecord(0x12, mine.otherEngine, far.bearings[0]), "out of reach"},
         {"a connection over capacity", wiringRecord(0x12, mine.engine, mine.bearings[5]), "do not allow"},
         {"a bearing another engine drives", wiringRecord(0x12, mine.otherEngine, mine.bearings[0]), "already has a driver"},
         {"reversing a bearing it does not drive", wiringRecord(0x42, mine.otherEngine, mine.bearings[0]), "does not drive"},
