@@ -339,49 +339,78 @@ bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, Bit
     return true;
 }
 
+namespace {
+// Where a wired part sits, and its body (empty for a part without one).
+btVector3 controllerPlace(const ControllerBase& controller, std::shared_ptr<RigidBody>& body)
+{
+    const auto host = controller.getHostChildShape();
+    body = host ? std::dynamic_pointer_cast<RigidBody>(host->getParentBody()) : nullptr;
+    return body ? body->getWorldTransform() * host->getLocalTransform().getOrigin() : controller.getWorldMatrix().getOrigin();
+}
+}  // namespace
+
+bool ClientCommunication::reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
+                                             const btVector3& where, std::uint64_t senderUserId) const
+{
+    if (!withinReach(sender, body ? body->getWorldId() : sender.character->getWorldId(), where, "Connect request"))
+        return false;
+    return !body || mayChangeBody(*body, senderUserId, "Connect request");
+}
+
 bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64_t senderUserId)
 {
     RequestSender sender;
     if (!acceptSender(senderUserId, "Connect request", sender)) return false;
     GOMBase& registry = *m_services.registry;
-    const auto source = registry.getController(static_cast<std::int32_t>(record.controllerId));
-    if (!source || source->wantsDestruction()) return false;
-    const auto host = source->getHostChildShape();
-    const auto hostBody = host ? std::dynamic_pointer_cast<RigidBody>(host->getParentBody()) : nullptr;
-    const btVector3 where = hostBody ? hostBody->getWorldTransform() * host->getLocalTransform().getOrigin()
-                                     : source->getWorldMatrix().getOrigin();
-    if (!withinReach(sender, hostBody ? hostBody->getWorldId() : sender.character->getWorldId(), where,
-                     "Connect request"))
+    const auto refuse = [&](const char* why) {
+        LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused (flags ", int(record.flags), ", ",
+                        record.controllerId, " -> ", record.targetId, "): ", why);
         return false;
+    };
+    const auto source = registry.getController(static_cast<std::int32_t>(record.controllerId));
+    if (!source || source->wantsDestruction()) return refuse("no such controller");
+    std::shared_ptr<RigidBody> sourceBody;
+    const btVector3 sourcePlace = controllerPlace(*source, sourceBody);
+    if (!reachesWiredObject(sender, sourceBody, sourcePlace, senderUserId)) return false;
 
     const bool connect = (record.flags & 0x10) != 0;
     const bool disconnect = (record.flags & 0x20) != 0;
     if (record.flags & 0x01) {
         const auto target = registry.getController(static_cast<std::int32_t>(record.targetId));
-        if (!target || target == source || (record.flags & 0xC0) != 0) return false;
+        if (!target || target->wantsDestruction()) return refuse("no such target controller");
+        if (target == source) return refuse("a controller cannot drive itself");
+        if ((record.flags & 0xC0) != 0) return refuse("no kind has that operation");
+        // Both ends are the sender's to change: the same world, within reach.
+        std::shared_ptr<RigidBody> targetBody;
+        const btVector3 targetPlace = controllerPlace(*target, targetBody);
+        if (!reachesWiredObject(sender, targetBody, targetPlace, senderUserId)) return false;
         if (disconnect && source->findController(target)) return source->disconnectController(target);
         if (connect && !source->findController(target)) {
             // Types, the child's free slots and the link count are the server's to check.
-            if (!source->canConnectController(target, false)) {
-                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
-                        " cannot drive ", record.targetId);
-                return false;
-            }
+            if (!source->canConnectController(target, false)) return refuse("the types or the room do not allow it");
             return source->connectController(target);
         }
         return false;
     }
     if (record.flags & 0x02) {
         const auto joint = registry.getJoint(static_cast<std::int32_t>(record.targetId));
-        if (!joint) return false;
-        if (record.flags & 0xC0) return false;  // no kind reverses joints on request
+        if (!joint) return refuse("no such joint");
+        if (record.flags & 0x80) return refuse("no kind has that operation");
+        const auto jointBody = joint->getBodyA();
+        if (!jointBody) return refuse("the joint has no body");
+        const btVector3 jointPlace = jointBody->getWorldTransform() * joint->getLocalFrameA().getOrigin();
+        if (!reachesWiredObject(sender, jointBody, jointPlace, senderUserId)) return false;
+        if (record.flags & 0x40) {
+            // Only the controller driving the bearing turns it the other way.
+            if (!source->findJoint(joint)) return refuse("the controller does not drive the joint");
+            if (!source->onJointReverseRequest(joint)) return refuse("the controller cannot reverse joints");
+            return true;
+        }
         if (disconnect && source->findJoint(joint)) return source->disconnectJoint(joint);
         if (connect && !source->findJoint(joint)) {
-            if (!source->canConnectJoint(joint, false)) {
-                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
-                        " cannot drive joint ", record.targetId);
-                return false;
-            }
+            // One driver per joint: another controller's joint stays its own.
+            if (joint->getController()) return refuse("the joint already has a driver");
+            if (!source->canConnectJoint(joint, false)) return refuse("the types or the room do not allow it");
             return source->connectJoint(joint);
         }
     }

@@ -160,6 +160,9 @@ public:
     // ---- Interactables (169, 154, 163) ----------------------------------------------------------
     bool handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId);
     bool handleConnect(const ConnectRecord& record, std::uint64_t senderUserId);
+    // One end of a wiring request: in the sender's world, within reach, not on another's lift.
+    bool reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
+                            const btVector3& where, std::uint64_t senderUserId) const;
     bool handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId);
 
     // ---- Small requests (157, 167) --------------------------------------------------------------

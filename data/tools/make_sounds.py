@@ -221,6 +221,11 @@ EVENTS = [
     ("part/engine_stop", "engine_stop.wav", lambda: sweep(180, 50, 0.6), False, {}),
     ("tool/equip", "tool_equip.wav", lambda: click(14, 700, 0.08), False, {}),
     ("tool/unequip", "tool_unequip.wav", lambda: click(15, 450, 0.08), False, {}),
+    ("tool/connect_hum", "connect_hum.wav", lambda: sweep(220, 240, 1.0), True, {}),
+    ("tool/connect_idle", "connect_idle.wav", lambda: slide(16, 300, 340, 0.8), False, {}),
+    ("tool/connect_selected", "connect_selected.wav", lambda: beep(1000), False, {}),
+    ("tool/connect_released", "connect_released.wav", lambda: click(17, 1300, 0.06), False, {}),
+    ("tool/connect_rotate", "connect_rotate.wav", lambda: slide(18, 260, 420, 0.3), False, {}),
 ]
 
 # The names game code plays (and part definitions give) and the bank event each one plays.
@@ -255,6 +260,11 @@ GAME_EVENTS = [
     ("Engine - Stop", "part/engine_stop"),
     ("ConnectTool - Equip", "tool/equip"),
     ("ConnectTool - Unequip", "tool/unequip"),
+    ("ConnectTool", "tool/connect_hum"),
+    ("ConnectTool - Idle", "tool/connect_idle"),
+    ("ConnectTool - Selected", "tool/connect_selected"),
+    ("ConnectTool - Released", "tool/connect_released"),
+    ("ConnectTool - Rotate", "tool/connect_rotate"),
     ("Sledgehammer - Equip", "tool/equip"),
     ("Sledgehammer - Unequip", "tool/unequip"),
     ("PaintTool - Equip", "tool/equip"),

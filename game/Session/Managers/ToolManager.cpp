@@ -25,6 +25,7 @@
 #include "game/Player/MyPlayer.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Tools/ClientToolBase.h"
+#include "game/Tools/ConnectTool.h"
 #include "game/Tools/LiftTool.h"
 #include "game/Tools/LocalPlayerTools.h"
 #include "game/Tools/LuaTool.h"
@@ -128,6 +129,7 @@ std::shared_ptr<IToolImpl> ToolManager::createToolImplementation(const Json::Val
         if (content == m_scriptContent.end()) return nullptr;
         return std::make_shared<LuaTool>(scriptField(definition, "file"), scriptField(definition, "class"), content->second);
     }
+    if (std::string(kind) == "connect") return std::make_shared<ConnectTool>();
     if (std::string(kind) == "weld") return std::make_shared<WeldTool>();
     if (std::string(kind) == "lift") return std::make_shared<LiftTool>();
     // The built-in kinds share the base behaviour until their own are built.
