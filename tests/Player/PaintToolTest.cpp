@@ -40,6 +40,7 @@ protected:
         services.picker = [this] { return &picker; };
         paint = std::make_shared<PaintTool>(services);
         paint->initialize(tool);
+        paint->onEquip();
         onBlock = BuildingWorld::hit(PhysicsProxyType::Body, body->getId(), 0, btTransform::getIdentity(),
                                      {0.1f, 0.1f, 0.25f}, {0, 0, 1});
         onPart = BuildingWorld::hit(PhysicsProxyType::Body, body->getId(), part->getCurrentIdx(),

@@ -3,6 +3,7 @@
 // 0.25 s into a swing queues the next one; hits beyond the hammer's reach send nothing.
 #include "Building/BuildingTestSupport.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
@@ -26,7 +27,12 @@ protected:
     {
         body = world.w.s.dynamicBody(registrytest::at(1, 0, 3), {{0, 0, 0}});
         world.w.frame();
-        const PlayerBase* me = players.createPlayer(kAlice);
+        const PlayerBase* me = nullptr;
+        {
+            // Players are made by the server only.
+            NetObjManager replication;
+            me = players.createPlayer(kAlice);
+        }
         ASSERT_NE(me, nullptr);
         tool = std::make_shared<Tool>(9);
         tool->setOwner(static_cast<std::int32_t>(me->getId()));
