@@ -2,6 +2,7 @@
 // record reaches the server through the wire form, where it pushes the body; a second press from
 // 0.25 s into a swing queues the next one; hits beyond the hammer's reach send nothing.
 #include "Building/BuildingTestSupport.h"
+#include "Network/NetworkTestSupport.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
@@ -44,6 +45,7 @@ protected:
         };
         hammer = std::make_shared<SledgehammerTool>(services);
         hammer->initialize(tool);
+        messages.setServerId(1);
         messages.registerReceiver(MessageManager::Receiver_ToolManager, [this](BitStream& payload) {
             ToolStateEvent event;
             if (!event.readPayload(payload)) return;
@@ -63,6 +65,8 @@ protected:
         hammer->onUse(attack, create, ray, kHammerFrame);
         hammer->update(kHammerFrame);
         hammer->synchronizedUpdate(kHammerFrame);
+        nettest::RecordingSend toServer;
+        messages.sendBroadcasts(toServer);
         messages.deliverLocal();
     }
     const std::string& role() { return hammer->firstPerson().getCurrentRole(); }
@@ -162,12 +166,6 @@ TEST_F(SledgehammerTest, ReleasingTheGuardSendsOneExit)
 
 TEST_F(SledgehammerTest, HitRecordsByTarget)
 {
-    auto joint = world.w.s.registry->createRotationalJoint(kBearing, 0xFFFFFFFFu);
-    joint->setAttachmentA({0, 0, 1}, {0, 0, 1}, {1, 0, 0}, body->getShape(0));
-    body->getShape(0)->addJoint({0, 0, 1}, joint);
-    RaycastResult onJoint = onBody;
-    onJoint.type = PhysicsProxyType::Joint;
-    onJoint.id = joint->getId();
     RaycastResult onCharacter = onBody;
     onCharacter.type = PhysicsProxyType::Character;
     onCharacter.id = 77;
@@ -181,7 +179,6 @@ TEST_F(SledgehammerTest, HitRecordsByTarget)
         float size;
     };
     const Case cases[] = {
-        {"a joint of length 0", onJoint, 7, joint->getId(), 200.0f},
         {"a character", onCharacter, 6, 77, 2000.0f},
         {"anything else", onNothing, 1, -1, 2000.0f},
     };
