@@ -226,6 +226,12 @@ EVENTS = [
     ("tool/connect_selected", "connect_selected.wav", lambda: beep(1000), False, {}),
     ("tool/connect_released", "connect_released.wav", lambda: click(17, 1300, 0.06), False, {}),
     ("tool/connect_rotate", "connect_rotate.wav", lambda: slide(18, 260, 420, 0.3), False, {}),
+    ("tool/paint_open", "paint_open.wav", lambda: slide(40, 260, 420, 0.2), False, {}),
+    ("tool/paint_close", "paint_close.wav", lambda: slide(41, 420, 260, 0.2), False, {}),
+    ("tool/paint_pick", "paint_pick.wav", lambda: click(42, 1300, 0.05), False, {}),
+    ("tool/paint_reload", "paint_reload.wav", lambda: thump(43, 140, 0.3), False, {}),
+    ("tool/paint_spray", "paint_spray.wav", lambda: slide(44, 900, 700, 0.3), False, {}),
+    ("tool/hammer_swing", "hammer_swing.wav", lambda: sweep(120, 60, 0.3), False, {}),
 ]
 
 # The names game code plays (and part definitions give) and the bank event each one plays.
@@ -269,6 +275,13 @@ GAME_EVENTS = [
     ("Sledgehammer - Unequip", "tool/unequip"),
     ("PaintTool - Equip", "tool/equip"),
     ("PaintTool - Unequip", "tool/unequip"),
+    ("PaintTool - Open", "tool/paint_open"),
+    ("PaintTool - Close", "tool/paint_close"),
+    ("PaintTool - ColorPick", "tool/paint_pick"),
+    ("PaintTool - Reload", "tool/paint_reload"),
+    ("PaintTool - Paint", "tool/paint_spray"),
+    ("PaintTool - Erase", "tool/paint_spray"),
+    ("Sledgehammer - Swing", "tool/hammer_swing"),
     ("Handbook - Equip", "tool/equip"),
     ("Handbook - Unequip", "tool/unequip"),
     ("WeldTool - Equip", "tool/equip"),
