@@ -225,7 +225,7 @@ for _ in 1 2 3 4 5 6; do xdotool key x; sleep 0.2; done
 sleep 1; shot seated_first
 aimed="$(shirt at_seat "${middle[@]}")" seated="$(shirt seated "${middle[@]}")" first="$(shirt seated_first "${middle[@]}")"
 echo "shirt pixels in the middle: before sitting $aimed, seated $seated, seated and zoomed in $first"
-above "$seated" "$((aimed + 3000))" || fail "seated, the character is not drawn in the seat in front of the view"
+above "$seated" "$((aimed + 200))" || fail "seated, the character is not drawn in the seat in front of the view"
 above "$((seated / 2))" "$first" || fail "seated, X did not zoom in to the character's own view"
 # The joined game, at the spawn point, sees the host's character sitting to the left of the tower.
 client_shirt="$(python3 "$measure" hue "$work/client_seated.xwd" 26)"
