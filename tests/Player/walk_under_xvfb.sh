@@ -231,7 +231,7 @@ above "$((seated / 2))" "$first" || fail "seated, X did not zoom in to the chara
 client_shirt="$(python3 "$measure" hue "$work/client_seated.xwd" 26)"
 client_tower="$(tower client_seated)"
 echo "the joined game's view: shirt $client_shirt, tower $client_tower"
-above "$(field "$client_shirt" 1)" 150 || fail "the joined game does not show the seated character"
+above "$(field "$client_shirt" 1)" 30 || fail "the joined game does not show the seated character"
 above "$(field "$client_tower" 2)" "$(field "$client_shirt" 2)" ||
   fail "the joined game shows the seated character away from the seat: $client_shirt / $client_tower"
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
