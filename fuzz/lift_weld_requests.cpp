@@ -64,23 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NetObjManager replication;
         GOMBase registry;
         ContainerManager2 containers;
-        std::map<std::uint64_t, RequestSender> senders;
-        for (std::uint64_t user : {2u, 3u}) {
-            RequestSender& sender = senders[user];
-            sender.known = true;
-            sender.playerId = static_cast<std::int32_t>(user);
-            sender.character = registry.createCharacter(world.getWorldId(), user, "", btVector3(-2.0f, -2.0f, 2.0f));
-            sender.inventoryId = containers.createContainer(10, 256)->getId();
-            sender.hotbarId = containers.createContainer(10, 256)->getId();
-        }
+        const auto senders = fuzzsupport::joinedSenders(registry, world, &containers);
         RequestServices services;
         services.registry = &registry;
         services.containers = &containers;
         services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = [&](std::uint64_t user) {
-            auto it = senders.find(user);
-            return it == senders.end() ? RequestSender{} : it->second;
-        };
+        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
 
         // The scene.

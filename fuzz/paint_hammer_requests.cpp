@@ -58,21 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UniqueIdProvider ids;
         NetObjManager replication;
         GOMBase registry;
-        std::map<std::uint64_t, RequestSender> senders;
-        for (std::uint64_t user : {2u, 3u}) {
-            RequestSender& sender = senders[user];
-            sender.known = true;
-            sender.playerId = static_cast<std::int32_t>(user);
-            sender.character = registry.createCharacter(world.getWorldId(), user, "", btVector3(-2.0f, -2.0f, 2.0f));
-        }
+        const auto senders = fuzzsupport::joinedSenders(registry, world, nullptr);
         RequestServices services;
         services.registry = &registry;
         services.shapes = g_vorlixShapeManager;
         services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = [&](std::uint64_t user) {
-            auto it = senders.find(user);
-            return it == senders.end() ? RequestSender{} : it->second;
-        };
+        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
         double now = 0.0;
         requests.setClock([&] { return now; });
