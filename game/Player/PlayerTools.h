@@ -31,6 +31,8 @@ public:
     // Simulation chore: the held tool, then the removal and the build preview get the button
     // states (which they may consume, setting them to 0).
     virtual void update(std::int32_t& attackState, std::int32_t& createState, float dt) {}
+    // The client world's step, after its objects moved: the held tool's picks and placement tests.
+    virtual void onWorldStep(float dt) {}
     virtual void synchronize() {}
     virtual void preRender(float dt) {}
     virtual void onEquippedItemChanged(const ItemData& item) {}

@@ -226,6 +226,9 @@ void ClientWorld::onWorldUpdate(float dt)
 {
     if (g_vorlixGameObjectManager != nullptr)
         g_vorlixGameObjectManager->updateMovement(dt);
+    // The held tool picks its target and tests its placement against the moved objects.
+    if (g_vorlixMyPlayer != nullptr)
+        g_vorlixMyPlayer->tools().onWorldStep(dt);
 }
 
 void ClientWorld::onWorldPreTick(std::uint32_t tickIndex)

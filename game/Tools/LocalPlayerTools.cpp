@@ -45,6 +45,11 @@ void LocalPlayerTools::update(std::int32_t& attackState, std::int32_t& createSta
     if (m_buildPreview) (void)m_buildPreview(attackState, createState, dt);
 }
 
+void LocalPlayerTools::onWorldStep(float dt)
+{
+    if (const auto& tool = m_toolBox.getCurrentTool()) tool->onWorldStep(dt);
+}
+
 void LocalPlayerTools::synchronize() { m_inventory.publish(); }
 
 void LocalPlayerTools::preRender(float dt) { m_toolBox.preRender(dt); }

@@ -27,6 +27,7 @@ public:
     void turnBuildRotation(bool forward) override;
     bool blocksSprint() const override;
     void update(std::int32_t& attackState, std::int32_t& createState, float dt) override;
+    void onWorldStep(float dt) override;
     void synchronize() override;
     void preRender(float dt) override;
     void onEquippedItemChanged(const ItemData& item) override;

@@ -1,6 +1,7 @@
 // The client world over a real world manager: attaching and detaching a world (callbacks, the
 // visible world of the object manager and the creation renderer), switching worlds, the world
-// vector, rebuilding the terrain, and the session's order of creation and release.
+// vector, rebuilding the terrain, the held tool's step, and the session's order of creation and
+// release.
 #include <gtest/gtest.h>
 
 #include "VorlixCommon/Physics/Physics.h"
@@ -11,6 +12,7 @@
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Player/MyPlayer.h"
 #include "game/Session/ClientWorld.h"
 #include "support/TestSupport.h"
 
@@ -146,6 +148,25 @@ TEST_F(ClientWorldTest, CleanUpReleasesTheRendererFacadeAndPreview)
     EXPECT_EQ(g_vorlixPhysics, nullptr);
     EXPECT_EQ(g_vorlixVisualization, nullptr);
     EXPECT_EQ(m_client->getCreationManager(), nullptr);
+}
+
+// The world's step hands its time to the local player's held tool once, after the objects moved:
+// the connect tool's target pick and the lift's and weld tool's placement tests live there.
+TEST_F(ClientWorldTest, EveryWorldStepReachesTheLocalPlayersTools)
+{
+    struct StepRecorder : PlayerTools {
+        std::vector<float> steps;
+        void onWorldStep(float dt) override { steps.push_back(dt); }
+    };
+    MyPlayer local{7};
+    auto tools = std::make_shared<StepRecorder>();
+    local.setTools(tools);
+    m_client->setWorld(world(0), Vec3f{});
+    const WorldCallbacks& callbacks = world(0)->getCallbacks();
+    callbacks.update(0.025f);
+    callbacks.update(0.0125f);
+    EXPECT_EQ(tools->steps, (std::vector<float>{0.025f, 0.0125f}));
+    EXPECT_TRUE(m_log.asserts.empty());
 }
 
 }  // namespace
