@@ -15,7 +15,12 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsMaterialManager.h"
 #include "VorlixCommon/Physics/PhysicsQueries.h"
+#include "VorlixCommon/Resources/AnimatedMesh.h"
+#include "VorlixCommon/Resources/Skeleton.h"
+#include "VorlixCommon/Resources/SkeletonAnimation.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
+#include "game/Character/AnimatedCharacterShared.h"
+#include "game/Character/FirstPersonHands.h"
 
 namespace {
 
@@ -77,8 +82,19 @@ ToolAnimationController::ToolAnimation SledgehammerTool::makeAnimation(const std
 {
     ToolAnimationController::ToolAnimation animation;
     animation.clip = clip;
-    animation.duration = m_services.clipLength ? m_services.clipLength(clip) : 0.0f;
+    animation.duration = m_services.clipLength ? m_services.clipLength(clip) : handsClipLength(clip);
     return animation;
+}
+
+float SledgehammerTool::handsClipLength(const std::string& clip) const
+{
+    // A swing without a clip would end where it starts and never reach its hit.
+    if (const auto hands = handsShowingThis())
+        if (const auto& mesh = hands->getMesh())
+            if (Skeleton* skeleton = mesh->getSkeleton())
+                if (SkeletonAnimation* animation = skeleton->getAnimation(clip, false))
+                    return character::animationDuration(*animation);
+    return kUnknownClipLength;
 }
 
 void SledgehammerTool::fillThirdPerson()

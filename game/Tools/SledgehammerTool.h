@@ -23,6 +23,8 @@ public:
     // The hammer reaches a third of the use ray.
     static constexpr float kReachFraction = 0.33333334f;
     static constexpr float kArmedBelow = 1.1920929e-07f;
+    // The length of a clip the hands' skeleton does not have.
+    static constexpr float kUnknownClipLength = 1.0f;
     static constexpr std::array<const char*, 2> kSwingRoles{"sledgehammer_attack1", "sledgehammer_attack2"};
     static constexpr std::array<const char*, 2> kExitRoles{"sledgehammer_exit1", "sledgehammer_exit2"};
 
@@ -31,7 +33,8 @@ public:
         std::function<void(const std::string&)> playSound;
         // Effect name, world position, hit normal.
         std::function<void(const std::string&, const btVector3&, const btVector3&)> playEffect;
-        // The length of a clip in seconds (0 when unknown).
+        // The length of a clip in seconds. Unset: the clip's on the hands' skeleton,
+        // kUnknownClipLength when it has none.
         std::function<float(const std::string&)> clipLength;
         // Where hit records go; unset: the client event queues.
         std::function<void(const HitRecord&)> sendHit;
@@ -63,6 +66,7 @@ private:
     void startSwing(std::int32_t index);
     void playSound(const std::string& name) const;
     ToolAnimationController::ToolAnimation makeAnimation(const std::string& clip) const;
+    float handsClipLength(const std::string& clip) const;
     void fillThirdPerson();
     void fillFirstPerson();
 

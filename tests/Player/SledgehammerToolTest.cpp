@@ -199,4 +199,21 @@ TEST_F(SledgehammerTest, HitRecordsByTarget)
     EXPECT_FALSE(SledgehammerTool::makeHitRecord(gone, record, effect));
 }
 
+// The game makes its hammer without a clip-length source: the clips come from the hands' skeleton,
+// and a clip it lacks still lasts long enough for the swing to reach its hit.
+TEST_F(SledgehammerTest, WithoutItsClipsTheSwingStillReachesItsHit)
+{
+    auto bare = std::make_shared<SledgehammerTool>();
+    bare->initialize(tool);
+    bare->onToolStateEvent(ToolStateEvent(9, "equip"));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(bare->attackDuration(i), SledgehammerTool::kUnknownClipLength) << i;
+        EXPECT_GT(bare->attackDuration(i), SledgehammerTool::kHitTime) << i;
+    }
+    bare->onToolStateEvent(ToolStateEvent(9, "idle"));
+    std::int32_t create = 1, attack = 0;
+    bare->onUse(attack, create, onBody, kHammerFrame);
+    EXPECT_TRUE(bare->isHitPending());
+}
+
 }  // namespace
