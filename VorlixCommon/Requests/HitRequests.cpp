@@ -104,22 +104,35 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
 
     GOMBase& registry = *m_services.registry;
     std::shared_ptr<ChildShape> childShape;
+    std::shared_ptr<Joint> joint;
     if (record.targetType == kTargetBody) {
         childShape = registry.getChildShape(record.targetId);
-    } else if (const auto joint = registry.getJoint(record.targetId)) {
+    } else if ((joint = registry.getJoint(record.targetId))) {
         childShape = joint->getChildShapeA();
     }
-    if (!childShape) return false;
+    if (!childShape || !childShape->getShape()) return false;
     const auto body = std::dynamic_pointer_cast<RigidBody>(childShape->getParentBody());
     if (!body || body->wantsDestruction()) return false;
     if (!withinReach(sender, body->getWorldId(), hitPosition, "Hit request")) return false;
 
-    // The hit point, in cells of the body's grid, must lie on the shape's cells.
+    // The hit point, in cells of the body's grid, must lie on the shape's cells; on a joint, on the
+    // joint's: the cells it stands out of its host's face through, one at least.
     const btTransform bodyTransform = body->getSimulationTransform();
     const btVector3 localHit = bodyTransform.inverse() * hitPosition;
     {
         Vec3i low, high;
-        cellBoxExtent(childShape->getCellBox(), childShape->getPosition(), low, high);
+        if (joint) {
+            const Vec3i& axis = joint->getZAxisA();
+            const auto length = static_cast<std::int32_t>(std::max<std::uint32_t>(joint->getLength(), 1));
+            const Vec3i first = joint->getPositionA() + axis;
+            const Vec3i last = joint->getPositionA() + axis * length;
+            for (int i = 0; i < 3; ++i) {
+                low[i] = std::min(first[i], last[i]);
+                high[i] = std::max(first[i], last[i]) + 1;
+            }
+        } else {
+            cellBoxExtent(childShape->getCellBox(), childShape->getPosition(), low, high);
+        }
         const float tolerance = requestlimits::kHitTolerance;
         for (int i = 0; i < 3; ++i) {
             if (localHit[i] < low[i] * 0.25f - tolerance || localHit[i] > high[i] * 0.25f + tolerance) {
@@ -160,7 +173,8 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
 
     const ShapeEntry* entry = m_services.shapes != nullptr ? m_services.shapes->findShapeEntry(uuid) : nullptr;
     const bool weak = entry != nullptr && entry->m_qualityLevel != 0 && entry->m_qualityLevel <= 1;
-    if (!weak) return true;
+    // The cell behind a joint's face is the joint's, not its host's: a hit there cuts nothing.
+    if (!weak || joint) return true;
     const btVector3 localNormal = -(bodyTransform.getBasis().transpose() * normal);
     if (childShape->isBlock()) {
         // Half a cell into the shape from the hit face: the cell behind it.

@@ -270,4 +270,42 @@ TEST(HitRequests, AHarvestableOnlySounds)
     EXPECT_TRUE(w.effects.empty());
 }
 
+// A hit on a joint counts on the joint's own cells, beside its host block: it sounds and pushes
+// like a hit on the block, and a weak host loses no cell for it (the cell behind the joint's face
+// is not the host's).
+TEST(HitRequests, AHitOnAJointCountsOnTheJointAndCutsNothingFromItsHost)
+{
+    RequestWorld w;
+    ASSERT_TRUE(w.requests->handleBuildShape(RequestWorld::block(2, 0, {0, 0, 4}, {1, 1, 1}, kWeakBlock), kAlice));
+    const auto body = w.bodies()[0];
+    const auto host = body->getShape(0);
+    BuildRecord bearing = RequestWorld::part(kBearing, body->getId(), {0, 0, 5});
+    bearing.hostChildShapeId = host->getId();
+    bearing.jointPosition = {0, 0, 4};
+    ASSERT_TRUE(w.requests->handleBuildShape(bearing, kAlice));
+    ASSERT_EQ(w.s.registry->getJointMap().count(), 1u);
+    const auto joint = w.s.registry->getJointMap().valueAt(0);
+    w.frame();
+    w.sounds.clear();
+    // The bearing's top face, a cell above the host.
+    HitRecord r;
+    r.targetType = 7;
+    r.targetId = joint->getId();
+    r.hitPosition = {0.125f, 0.125f, 1.5f};
+    r.hitNormal = {0, 0, 1};
+    r.pushDirection = {1, 0, 0};
+    EXPECT_TRUE(w.requests->handleHit(r, kAlice));
+    EXPECT_EQ(w.soundCount("Collision - Single"), 1);
+    // Low on the bearing's side, within a hit's tolerance of the host's top face.
+    r.hitPosition = {0.0f, 0.125f, 1.3f};
+    r.hitNormal = {-1, 0, 0};
+    EXPECT_TRUE(w.requests->handleHit(r, kAlice));
+    EXPECT_EQ(w.soundCount("Collision - Single"), 2);
+    EXPECT_TRUE(w.blockDestructions.empty());
+    EXPECT_TRUE(w.shapeDestructions.empty());
+    // Beside the joint it misses.
+    r.hitPosition = {0.125f, 1.125f, 1.5f};
+    EXPECT_FALSE(w.requests->handleHit(r, kAlice));
+}
+
 }  // namespace
