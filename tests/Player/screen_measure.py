@@ -8,6 +8,9 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<pixels> <centre x> <centre y>" of the strongly
                                            coloured pixels within 12 degrees of that hue
   screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
+  screen_measure.py moved A B DEGREES   -> "<distance> <pixels in A> <pixels in B>": how far the centre
+                                           of the strongly coloured pixels of that hue moved from A
+                                           to B (-1 when either has none)
   screen_measure.py differs A B [X0 Y0 X1 Y1]
                                         -> the fraction of pixels (inside the box, when given)
                                            whose colour differs by more than a small fuzz
@@ -139,6 +142,14 @@ def hue(path, degrees, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f}"
 
 
+def moved(path_a, path_b, degrees):
+    a, b = hue(path_a, degrees).split(), hue(path_b, degrees).split()
+    if a[0] == "0" or b[0] == "0":
+        return f"-1 {a[0]} {b[0]}"
+    distance = ((float(a[1]) - float(b[1])) ** 2 + (float(a[2]) - float(b[2])) ** 2) ** 0.5
+    return f"{distance:.1f} {a[0]} {b[0]}"
+
+
 def main(argv):
     try:
         if len(argv) == 3 and argv[1] == "magenta":
@@ -148,6 +159,8 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "differs":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(differs(argv[2], argv[3], box))
+        elif len(argv) == 5 and argv[1] == "moved":
+            print(moved(argv[2], argv[3], float(argv[4])))
         elif len(argv) in (4, 8) and argv[1] == "hue":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(hue(argv[2], float(argv[3]), box))

@@ -1,0 +1,135 @@
+// Writes the save that tools_under_xvfb.sh opens in the game program. The host walks from the
+// spawn point backwards into a corner of two low walls 8 m ahead, where it stands at a known place
+// (2 m left and 8 m ahead of the spawn point) facing the spawn point. Around that station: a lever
+// and an unwired light on a bench ahead, a yellow crate to the left for the lift, and a small cyan
+// cube ahead on the left for the sledgehammer; the joined game, at the spawn point, sees them all.
+// Runs only when that script asks for it, with the file to write in VORLIX_TOOLS_SAVE_PATH:
+//   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ToolsSave.*
+//
+// Every look ray of a standing player in first person passes through the point 0.575 m above its
+// capsule's centre, 1.275 m above the ground (the eye sits there, set back 0.25 m along the
+// view): the script aims by the angles from that point, which the numbers below keep simple.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Game/SessionTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "game/Application/StandInServices.h"
+#include "game/ObjectModel/GameObjectManager.h"
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace sessiontest;
+
+const Uuid kToolsBlock = uuidFromString("aeaaff12-d43b-42c1-8bc3-d6a370248a39");
+const Uuid kToolsLever = uuidFromString("acd7fbd0-2f16-4253-9a5e-721fd683229d");
+const Uuid kToolsLight = uuidFromString("f752a20e-160c-4742-9e43-7920fc44db04");
+// Colours nothing else in a bare world has, so the script can find the bodies by hue.
+constexpr std::uint32_t kCrateYellow = 0xFF00FFFFu;
+constexpr std::uint32_t kCubeCyan = 0xFFFFFF00u;
+constexpr std::uint32_t kBenchGrey = 0xFF808080u;
+constexpr std::uint32_t kLightWhite = 0xFFFFFFFFu;
+constexpr float kToolsCapsuleCentreHeight = 0.7f;
+
+btTransform toolsAt(const btVector3& ground, float x, float y, float z)
+{
+    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
+}
+
+class DISABLED_ToolsSave : public ::testing::Test {
+protected:
+    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
+    DirectoryManager m_directories;
+    NetObjManager m_server;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
+    StandInContentManager m_content;
+    StandInWorkshopManager m_workshop;
+    TaskManager m_tasks;
+};
+
+TEST_F(DISABLED_ToolsSave, Writes)
+{
+    const char* path = std::getenv("VORLIX_TOOLS_SAVE_PATH");
+    ASSERT_NE(path, nullptr) << "VORLIX_TOOLS_SAVE_PATH names no file to write";
+    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
+    g_localUserId = 42;
+    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+    GameInfo info = hostedGame();
+    info.m_savePath = path;
+    auto session = std::make_unique<GameInstance>(true, true, info,
+                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
+    startHostedSession(*session);
+    GameObjectManager* registry = session->gameObjectManager();
+    ASSERT_NE(registry, nullptr);
+    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_TRUE(shapes.isBlock(kToolsBlock));
+    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kToolsCapsuleCentreHeight);
+    const auto block = [&](const Vec3i& at, const Vec3i& size, std::uint32_t colour) {
+        return registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kToolsBlock, colour, size));
+    };
+    // Positions are in metres from the spawn point on the ground; a new player looks along +y.
+    // The station's walls, 1.5 m tall: one behind it (its face at y = 8.3, reaching over the walk
+    // from the spawn point) and one on its right (its face at x = -2.3). A capsule of 0.3 m
+    // radius stops against them at (-2, 8).
+    auto walls = registry->createStaticBody(toolsAt(ground, -2.55f, 7.55f, 0.0f), 0);
+    registry->attachShapeToBody(block({0, 3, 0}, {13, 1, 6}, kBenchGrey), walls, true);
+    registry->attachShapeToBody(block({0, 0, 0}, {1, 3, 6}, kBenchGrey), walls, true);
+
+    // The bench, 0.0875 m above the ground: a pillar 1 m tall carries the lever (2 cells tall),
+    // another 1 m further from the spawn point's line the light (1 cell), so that their centres
+    // lie 0.0625 m above and below eye height. Seen from the station: the lever straight ahead
+    // 2.5 m away, the light 21.8 degrees to the right.
+    auto bench = registry->createStaticBody(toolsAt(ground, -2.125f, 5.375f, 0.0875f), 0);
+    registry->attachShapeToBody(block({0, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
+    registry->attachShapeToBody(block({-4, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
+    std::vector<std::shared_ptr<ControllerBase>> parts;
+    const auto part = [&](const Uuid& uuid, const Vec3i& at, std::uint32_t colour) {
+        auto shape = registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(uuid, colour));
+        registry->attachShapeToBody(shape, bench, true);
+        auto controller = shapes.createController(uuid);
+        ASSERT_NE(controller, nullptr);
+        shape->setController(controller);
+        ASSERT_TRUE(registry->addController(controller));
+        parts.push_back(controller);
+    };
+    part(kToolsLever, {0, 0, 4}, kBenchGrey);
+    part(kToolsLight, {-4, 0, 4}, kLightWhite);
+
+    // The crate for the lift, 1 m square and 0.5 m tall: seen from the station 3.5 m to the left.
+    auto crate = registry->createDynamicBody(toolsAt(ground, 1.0f, 7.5f, 0.0f), 0);
+    registry->attachShapeToBody(block({0, 0, 0}, {4, 4, 2}, kCrateYellow), crate, true);
+    // The cube for the sledgehammer, 0.5 m: 1.2 m ahead and 1.2 m to the left of the station.
+    auto cube = registry->createDynamicBody(toolsAt(ground, -1.05f, 6.55f, 0.0f), 0);
+    registry->attachShapeToBody(block({0, 0, 0}, {2, 2, 2}, kCubeCyan), cube, true);
+
+    for (int i = 0; i < 10; ++i) {
+        session->advanceTicks(GameInstance::kTickLength);
+        session->synchronizedUpdate(GameInstance::kTickLength);
+        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
+        session->synchronize(GameInstance::kTickLength);
+    }
+    parts.clear();
+    walls.reset();
+    bench.reset();
+    crate.reset();
+    cube.reset();
+    session->cleanupGameObjects();
+    session->cleanup();
+    session.reset();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+}
+
+}  // namespace

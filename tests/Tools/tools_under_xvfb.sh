@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The built-in tools in the real game program. Under Xvfb the game hosts a save written by the
+# tests program; the host walks backwards into a corner of two walls, where it stands at a known
+# place, and a second game joins it on a display of its own, at the spawn point, from where it sees
+# everything. xdotool drives the host:
+#  - the connect tool (key 0) pressed on a lever and dragged to a light takes the lever as its
+#    source and asks for the connection on release (the tool states in the host's log); E on the
+#    lever then switches it. How the light looks lit is not checked: a light part shines through
+#    its light effect, and the game draws no effects yet;
+#  - the lift (key 9) picks up a yellow crate and places it, raised on the lift, where the host
+#    aims: the crate moves in both pictures;
+#  - the sledgehammer (key 2) swings at a cyan cube: the cube is pushed away in both pictures.
+# Usage: tools_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
+# or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
+# keeps the screenshots as PNG pictures.
+set -euo pipefail
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
+game="${1:?usage: tools_under_xvfb.sh <game program> <tests program>}"
+tests="${2:?usage: tools_under_xvfb.sh <game program> <tests program>}"
+[ -x "$game" ] || skip "the game program $game is not built"
+[ -x "$tests" ] || skip "the tests program $tests is not built"
+game="$(realpath "$game")"
+tests="$(realpath "$tests")"
+for tool in xvfb-run Xvfb xdotool xwd python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
+  export VORLIX_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
+fi
+measure="$(dirname "$(realpath "$0")")/../Player/screen_measure.py"
+
+work="$(mktemp -d)"
+logs="$(dirname "$game")/../Logs"
+mkdir -p "$logs"
+host_pid="" client_pid="" client_x=""
+finish() {
+  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
+  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
+    mkdir -p "$VORLIX_SHOTS"
+    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
+  fi
+  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap finish EXIT
+host_log="$work/host-output.txt"
+client_log="$work/client-output.txt"
+fail() {
+  echo "FAIL: $*"
+  echo "---- host"; tail -n 30 "$host_log" || true
+  echo "---- joined game"; tail -n 20 "$client_log" || true
+  keep=1; exit 1
+}
+
+# ---- The save, the two players and their settings ---------------------------------------------
+VORLIX_TOOLS_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
+  --gtest_filter='DISABLED_ToolsSave.Writes' >"$work/writer.txt" 2>&1 ||
+  { cat "$work/writer.txt"; fail "the save could not be written"; }
+# A free UDP port of 26300-26399 (VORLIX_TOOLS_PORTS="<first> <last>" moves the range).
+port="$(python3 - ${VORLIX_TOOLS_PORTS:-26300 26399} <<'PY'
+import random, socket, sys
+ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1))
+random.shuffle(ports)
+for port in ports:
+    try:
+        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    print(port)
+    break
+PY
+)"
+[ -n "$port" ] || fail "no free port"
+settle_user() {
+  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
+  mkdir -p "$folder"
+  cat >"$folder/settings.json" <<'EOF'
+{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
+ "CameraShake": 0, "Language": "English"}
+EOF
+}
+settle_user host
+settle_user client
+
+newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+wait_for_line() {  # marker, line
+  local log=""
+  for _ in $(seq 1 240); do
+    log="$(newest_log "$1")"
+    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+xdotool mousemove 640 360
+touch "$work/host-started"
+(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4201 \
+  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
+host_pid=$!
+host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
+[ -n "$window" ] || fail "no host window"
+xdotool windowfocus --sync "$window"
+sleep 2
+
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
+hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
+changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+# Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
+turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
+
+# ---- To the station: turned about, backwards into the wall, then right into the other ----------
+turn 1000 0; turn 1000 0
+xdotool keydown s; sleep 5; xdotool keyup s
+xdotool keydown d; sleep 2.5; xdotool keyup d
+sleep 1
+shot station
+
+# ---- The second game joins, on a display of its own --------------------------------------------
+exec 3>"$work/client-display"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
+client_x=$!
+exec 3>&-
+for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
+[ -s "$work/client-display" ] || fail "the second display did not start"
+client_display=":$(cat "$work/client-display")"
+sleep 1  # a log file name has the second in it: the client's must not be the host's
+touch "$work/client-started"
+(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+  VORLIX_USER_ID=4202 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
+client_pid=$!
+client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
+[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+sleep 3
+
+shot start; client_shot client_start
+
+# ---- The connect tool wires the lever to the light ---------------------------------------------
+xdotool key 0; sleep 1.5
+shot connect_aimed
+xdotool mousedown 1; sleep 0.5
+# The light's centre: 1 m right and 2.5 m ahead of the view's pivot, 21.8 degrees.
+xdotool mousemove_relative -- 121 0; sleep 0.3
+xdotool mousemove_relative -- 121 0; sleep 0.5
+shot connect_dragging
+xdotool mouseup 1; sleep 1
+turn -242 0
+shot lever_aimed; client_shot client_unlit
+xdotool key e; sleep 2
+shot lit; client_shot client_lit
+# Pressed on the lever the tool holds it as the source; released over the light it asks for the
+# connection.
+grep -q "state=use_idle" "$host_log" || fail "the connect tool did not take the lever as its source"
+grep -q "state=use_connect" "$host_log" || fail "the connect tool did not connect the lever to the light"
+
+# ---- The lift carries the crate elsewhere ------------------------------------------------------
+xdotool key 9; sleep 1.5
+# The crate's centre: 3.5 m to the left and 1.025 m below the pivot.
+turn -1000 181
+shot crate_aimed; client_shot client_crate_before
+xdotool click 1; sleep 1
+# The ground 2 m ahead and 3.5 m to the left of the station.
+turn 330 15
+shot lift_aimed
+xdotool click 1; sleep 2
+shot crate_lifted; client_shot client_crate_lifted
+# <what> <hue> <before> <after> <pixels>: the body of that colour moved at least that far on the
+# screen, or left the picture.
+moved() {
+  local m
+  m="$(python3 "$measure" moved "$work/$3.xwd" "$work/$4.xwd" "$2")"
+  echo "$1: moved $(field "$m" 1) pixels; $(field "$m" 2) pixels of it before, $(field "$m" 3) after"
+  above "$(field "$m" 2)" 400 || return 1
+  above "$(field "$m" 1)" "$5" || above "$(python3 -c "print($(field "$m" 2) / 20)")" "$(field "$m" 3)"
+}
+moved "the crate on the host" 60 lift_aimed crate_lifted 100 || fail "the lift did not carry the crate on the host"
+moved "the crate in the joined game" 60 client_crate_before client_crate_lifted 20 ||
+  fail "the joined game did not see the lift carry the crate"
+
+# ---- The sledgehammer pushes the cube ----------------------------------------------------------
+xdotool key 2; sleep 1.5
+# The cube's centre: 1.2 m ahead, 1.2 m to the left and 1.025 m below the pivot.
+turn 170 150
+shot cube_aimed; client_shot client_cube_before
+xdotool click 1; sleep 2.5
+shot cube_hit; client_shot client_cube_after
+moved "the cube on the host" 180 cube_aimed cube_hit 60 || fail "the sledgehammer did not push the cube on the host"
+moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 ||
+  fail "the joined game did not see the cube pushed"
+
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+echo "PASS: the connect tool wired the lever to the light, the lift carried the crate and the sledgehammer pushed the cube, on the host and in the joined game"
