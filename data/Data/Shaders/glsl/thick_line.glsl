@@ -54,5 +54,9 @@ layout(location = 0) out vec4 outColor;
 void mainPS()
 {
     outColor = vColour * texture(lineTexture, vTexCoord);
+    // Drawn before the scene behind it: the faded edge is cut rather than blended with the
+    // cleared frame.
+    if (outColor.a < 0.5)
+        discard;
 }
 #endif
