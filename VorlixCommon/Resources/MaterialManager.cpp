@@ -205,6 +205,17 @@ void loadShaders(ResourceManager& resources, Program program)
         device->finishShaderCompiles();
 }
 
+void loadToolShaders(ResourceManager& resources)
+{
+    for (const FixedRow& row : fixedTable(Program::Game)) {
+        const std::string file = row.file;
+        if (file == "instanced_object_simple" || file == "billboard" || file == "thick_line")
+            registerRow(resources, row);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
 void loadPartShaders(ResourceManager& resources)
 {
     loadMaterialFile(resources, kPartMaterialFile, kPartMaterialEntries);

@@ -29,5 +29,8 @@ void loadShaders(ResourceManager& resources, Program program = Program::Game);
 // Only what parts and joints are drawn with: the part materials and the permutations their
 // shader is drawn with in the frame's passes and the build preview.
 void loadPartShaders(ResourceManager& resources);
+// What the built-in tools draw their markers and lines with: instanced_object_simple, billboard
+// (with and without TRANSFORM_BUFFER) and thick_line.
+void loadToolShaders(ResourceManager& resources);
 
 }  // namespace MaterialManager

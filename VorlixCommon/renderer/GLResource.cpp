@@ -81,6 +81,9 @@ int attributeLocation(const std::string& semanticName, std::uint32_t semanticInd
         {"POSITION", 0, 1}, {"NORMAL", 1, 1},   {"TANGENT", 2, 1},  {"BITANGENT", 3, 1}, {"COLOR", 4, 1},
         {"TEXCOORD", 5, 4}, {"INDICES", 9, 1},  {"WEIGHTS", 10, 1}, {"LTW", 11, 4},
     };
+    // A thick line's other end: lines carry no normal, so it takes the normal's location.
+    if (semanticName == "POSITION" && semanticIndex == 1)
+        return 1;
     for (const Row& row : kRows) {
         if (semanticName == row.name)
             return semanticIndex < row.count ? row.location + static_cast<int>(semanticIndex) : -1;

@@ -47,6 +47,13 @@ void LineBatch::addLine(const Line& line)
     m_lines.push_back(line);
 }
 
+void LineBatch::clear()
+{
+    m_lines.clear();
+    if (m_pProcessor != nullptr)
+        m_pProcessor->removeRenderable(&m_renderable, kPassMask);
+}
+
 void LineBatch::buildVertices(const std::vector<Line>& lines, std::vector<float>& vertices)
 {
     vertices.clear();

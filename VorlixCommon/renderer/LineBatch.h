@@ -42,6 +42,8 @@ public:
     // Doubles the vertex buffer first when it is full.
     void addLine(const Line& line);
     void clearLines() { m_lines.clear(); }
+    // Drops the lines and leaves the processor (pass 0x20).
+    void clear();
     // Writes the vertices and registers the renderable; with no lines nothing is written or
     // registered.
     void upload();

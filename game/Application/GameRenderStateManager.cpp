@@ -69,6 +69,7 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
     if (g_vorlixResourceManager != nullptr) {
         MaterialManager::loadMaterialFile(*g_vorlixResourceManager, kGameCharacterMaterialFile, {});
         MaterialManager::loadPartShaders(*g_vorlixResourceManager);
+        MaterialManager::loadToolShaders(*g_vorlixResourceManager);
     }
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");

@@ -60,6 +60,7 @@ public:
     };
 
     explicit ToolAnimationController(View view) : m_view(view) {}
+    View view() const { return m_view; }
 
     // Replaces any record under the role.
     void enter(const std::string& role, const ToolAnimation& animation) { m_animations[role] = animation; }

@@ -146,6 +146,56 @@ void ClientToolBase::synchronize()
     }
 }
 
+ToolAnimationController::ToolAnimation ClientToolBase::makeAnimation(ToolAnimationController::View view,
+                                                                     const std::string& clip) const
+{
+    ToolAnimationController::ToolAnimation animation;
+    animation.clip = clip;
+    std::shared_ptr<AnimatedMesh> mesh;
+    if (view == ToolAnimationController::View::FirstPerson) {
+        if (const std::shared_ptr<FirstPersonHands> hands = handsShowingThis()) mesh = hands->getMesh();
+    } else if (const std::shared_ptr<CharacterGraphics> graphics = ownerGraphics()) {
+        const auto& model = graphics->getAnimatedCharacter();
+        if (model && model->getShared()) mesh = model->getShared()->mesh;
+    }
+    if (Skeleton* skeleton = mesh ? mesh->getSkeleton() : nullptr) {
+        if (SkeletonAnimation* found = skeleton->getAnimation(clip, false)) {
+            animation.duration = character::animationDuration(*found);
+            animation.looping = found->looping;
+        }
+    }
+    return animation;
+}
+
+void ClientToolBase::enterAnimations(ToolAnimationController& controller, const std::vector<ToolAnimationRow>& rows) const
+{
+    for (const ToolAnimationRow& row : rows) {
+        ToolAnimationController::ToolAnimation animation = makeAnimation(controller.view(), row.clip);
+        animation.nextRole = row.next;
+        animation.nextBlendTime = row.nextBlend;
+        animation.looping = animation.looping || row.looping;
+        if (row.shown) animation.weight = 1.0f;
+        controller.enter(row.role, animation);
+    }
+}
+
+void ClientToolBase::setupSprintAnimations(const std::string& intoRole, const std::string& idleRole,
+                                           const std::string& exitRole, const std::string& intoClip,
+                                           const std::string& idleClip, const std::string& exitClip)
+{
+    ToolAnimationController::ToolAnimation into = makeFpAnimation(intoClip);
+    into.nextRole = idleRole;
+    into.nextBlendTime = 0.0f;
+    m_firstPerson.enter(intoRole, into);
+    ToolAnimationController::ToolAnimation idle = makeFpAnimation(idleClip);
+    idle.looping = true;
+    m_firstPerson.enter(idleRole, idle);
+    ToolAnimationController::ToolAnimation exit = makeFpAnimation(exitClip);
+    exit.nextRole = "idle";
+    exit.nextBlendTime = 0.0f;
+    m_firstPerson.enter(exitRole, exit);
+}
+
 std::shared_ptr<CharacterGraphics> ClientToolBase::ownerGraphics() const
 {
     if (!m_tool || g_vorlixPlayerManager == nullptr || g_vorlixGameObjectManager == nullptr) return nullptr;

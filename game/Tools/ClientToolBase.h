@@ -19,6 +19,18 @@ class CharacterGraphics;
 class FirstPersonHands;
 class ThirdPersonAnimation;
 
+// One row of a tool's animation table: a role, its clip, and what the row changes of the record
+// made for the clip. looping forces the flag on; off keeps the clip's own. shown starts the role
+// at full weight (a pick-up that must not fade in from nothing).
+struct ToolAnimationRow {
+    const char* role;
+    const char* clip;
+    const char* next = "";
+    float nextBlend = 0.2f;
+    bool looping = false;
+    bool shown = false;
+};
+
 class ClientToolBase : public IToolImpl {
 public:
     // Renderables one tool may name for a view.
@@ -76,6 +88,24 @@ public:
     // The same event to this behaviour at once.
     void raiseToolState(const std::string& state);
 
+    // The record of a clip (initial values otherwise): its name, and its length and looping flag
+    // from the skeleton that shows this tool in that view when the skeleton has the clip.
+    ToolAnimationController::ToolAnimation makeTpAnimation(const std::string& clip) const
+    {
+        return makeAnimation(ToolAnimationController::View::ThirdPerson, clip);
+    }
+    ToolAnimationController::ToolAnimation makeFpAnimation(const std::string& clip) const
+    {
+        return makeAnimation(ToolAnimationController::View::FirstPerson, clip);
+    }
+    // Enters a table into the controller, each row's record made for its clip in the controller's
+    // view; a row replaces a role already held.
+    void enterAnimations(ToolAnimationController& controller, const std::vector<ToolAnimationRow>& rows) const;
+    // The first-person sprint roles: into (next the idle role, next blend 0), idle (looping) and
+    // exit (next "idle", next blend 0).
+    void setupSprintAnimations(const std::string& intoRole, const std::string& idleRole, const std::string& exitRole,
+                               const std::string& intoClip, const std::string& idleClip, const std::string& exitClip);
+
     ToolAnimationController& thirdPerson() { return m_thirdPerson; }
     ToolAnimationController& firstPerson() { return m_firstPerson; }
     // Advance the controllers (simulation chore): the third person while the tool is equipped
@@ -84,6 +114,9 @@ public:
     void updateFpAnimations(float dt);
 
 protected:
+    // The clip's record for a view; tools with their own clip lengths answer here.
+    virtual ToolAnimationController::ToolAnimation makeAnimation(ToolAnimationController::View view,
+                                                                 const std::string& clip) const;
     // Built-in tools name their own data; a path must be a content path without "..".
     virtual bool allowsRenderablePath(const std::string& path) const;
     // The holder's graphics and the local hands, guarded as the operations need them.

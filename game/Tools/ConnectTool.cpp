@@ -14,10 +14,13 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsQueries.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/Skeleton.h"
 #include "VorlixCommon/Resources/SkeletonAnimation.h"
 #include "VorlixCommon/Tools/Tool.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Character/AnimatedCharacterShared.h"
 #include "game/Character/FirstPersonHands.h"
 #include "game/Player/CameraRig.h"
@@ -62,18 +65,6 @@ void playConnectSound(const char* event, const Vec3f& position, const Vec3f& vel
     if (controllerPlayAudioHook) controllerPlayAudioHook(event, position, velocity, false);
 }
 
-// One role record; a row's changes are applied by the caller.
-ToolAnimationController::ToolAnimation connectAnimation(const std::string& clip, float duration, bool looping,
-                                                        const std::string& nextRole = {})
-{
-    ToolAnimationController::ToolAnimation animation;
-    animation.clip = clip;
-    animation.duration = duration;
-    animation.looping = looping;
-    animation.nextRole = nextRole;
-    return animation;
-}
-
 }  // namespace
 
 ConnectTool::ConnectTool() = default;
@@ -97,10 +88,15 @@ void ConnectTool::initialize(const std::shared_ptr<Tool>& tool)
         m_connectSound = controllerCreateAudioEventHook("ConnectTool");
         m_idleSound = controllerCreateAudioEventHook("ConnectTool - Idle");
     }
+    // Drawing needs the renderer; a peer without one (a server, a test) only computes the content.
+    if (g_vorlixResourceManager != nullptr && rend::g_vorlixRenderStateManager != nullptr)
+        m_drawing.setUp(*g_vorlixResourceManager, &rend::g_vorlixRenderStateManager->processor(0),
+                        g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState() : nullptr);
 }
 
 void ConnectTool::destroy()
 {
+    m_drawing.destroy();
     m_visuals.clear();
     if (m_connectSound) m_connectSound->release(false);
     if (m_idleSound) m_idleSound->release(false);
@@ -171,11 +167,13 @@ void ConnectTool::preRender(float)
 {
     if (!m_render.visualsDirty) return;
     buildConnectVisuals(m_render, m_visuals);
+    m_drawing.show(m_visuals);
 }
 
 void ConnectTool::preRenderUnequipped(float)
 {
     m_visuals.clear();
+    m_drawing.clear();
 }
 
 // ---- Target pick ---------------------------------------------------------------------------------
@@ -531,28 +529,18 @@ Vec3f ConnectTool::getToolSoundPosition()
 
 // ---- Animations ----------------------------------------------------------------------------------
 
-float ConnectTool::clipDuration(const std::string& clip) const
-{
-    if (const auto hands = handsShowingThis())
-        if (const auto& mesh = hands->getMesh())
-            if (Skeleton* skeleton = mesh->getSkeleton())
-                if (SkeletonAnimation* animation = skeleton->getAnimation(clip, false))
-                    return character::animationDuration(*animation);
-    return 1.0f;
-}
-
 void ConnectTool::buildThirdPersonTable()
 {
     ToolAnimationController& tp = thirdPerson();
     tp = ToolAnimationController(ToolAnimationController::View::ThirdPerson);
-    tp.enter("equip", connectAnimation("connecttool_pickup", clipDuration("connecttool_pickup"), false, "idle"));
-    tp.enter("unequip", connectAnimation("connecttool_putdown", clipDuration("connecttool_putdown"), false));
-    tp.enter("idle", connectAnimation("connecttool_idle", clipDuration("connecttool_idle"), true));
-    tp.enter("use_idle", connectAnimation("connecttool_use_idle", clipDuration("connecttool_use_idle"), true));
-    tp.enter("use_connect",
-             connectAnimation("connecttool_use_connect", clipDuration("connecttool_use_connect"), false, "idle"));
-    tp.enter("use_disconnect",
-             connectAnimation("connecttool_use_disconnect", clipDuration("connecttool_use_disconnect"), false, "idle"));
+    enterAnimations(tp, {
+                            {"equip", "connecttool_pickup", "idle"},
+                            {"unequip", "connecttool_putdown"},
+                            {"idle", "connecttool_idle", "", 0.2f, true},
+                            {"use_idle", "connecttool_use_idle", "", 0.2f, true},
+                            {"use_connect", "connecttool_use_connect", "idle"},
+                            {"use_disconnect", "connecttool_use_disconnect", "idle"},
+                        });
     static const char* const kMovementClips[ToolAnimationController::MovementCount] = {
         "connecttool_idle",           "connecttool_idle_relaxed",   "connecttool_run_fwd",
         "connecttool_run_bwd",        "connecttool_sprint",         "connecttool_jump",
@@ -568,25 +556,21 @@ void ConnectTool::buildThirdPersonTable()
 
 void ConnectTool::buildFirstPersonTable()
 {
-    ToolAnimationController& fp = firstPerson();
-    const auto row = [&](const char* role, const char* clip, bool looping, const char* next = "") {
-        fp.enter(role, connectAnimation(clip, clipDuration(clip), looping, next));
-    };
-    row("equip", "connecttool_pickup", false, "idle");
-    row("unequip", "connecttool_putdown", false);
-    row("idle", "connecttool_idle", true);
-    row("use_idle", "connecttool_use_idle", true);
-    row("use_connect", "connecttool_use_connect", false, "idle");
-    row("use_disconnect", "connecttool_use_disconnect", false, "idle");
-    row("rotate_in", "connecttool_rotate_in", false);
-    row("rotate_out", "connecttool_rotate_out", false, "idle");
-    row("rotate_right", "connecttool_rotate_right", false, "rotate_out");
-    row("rotate_left", "connecttool_rotate_left", false, "rotate_out");
-    for (const char* role : {"rotate_in", "rotate_out", "rotate_right", "rotate_left"}) fp.find(role)->nextBlendTime = 0.0f;
-    // Sprinting: in, held, out again to the idle.
-    row("sprint_into", "connecttool_sprint_into", false, "sprint_idle");
-    row("sprint_idle", "connecttool_sprint_idle", true);
-    row("sprint_exit", "connecttool_sprint_exit", false, "idle");
+    enterAnimations(firstPerson(), {
+                                       {"equip", "connecttool_pickup", "idle"},
+                                       {"unequip", "connecttool_putdown"},
+                                       {"idle", "connecttool_idle", "", 0.2f, true},
+                                       {"use_idle", "connecttool_use_idle", "", 0.2f, true},
+                                       {"use_connect", "connecttool_use_connect", "idle"},
+                                       {"use_disconnect", "connecttool_use_disconnect", "idle"},
+                                       // The next role of "rotate_in" is set at each use.
+                                       {"rotate_in", "connecttool_rotate_in", "", 0.0f},
+                                       {"rotate_out", "connecttool_rotate_out", "idle", 0.0f},
+                                       {"rotate_right", "connecttool_rotate_right", "rotate_out", 0.0f},
+                                       {"rotate_left", "connecttool_rotate_left", "rotate_out", 0.0f},
+                                   });
+    setupSprintAnimations("sprint_into", "sprint_idle", "sprint_exit", "connecttool_sprint_into",
+                          "connecttool_sprint_idle", "connecttool_sprint_exit");
 }
 
 bool ConnectTool::onToolStateEvent(const ToolStateEvent& event)

@@ -82,6 +82,7 @@ public:
     // The HUD offers "change direction" while the crosshair is on a bearing a non-sequence drives.
     bool showsDirectionHint() const { return m_bShowDirectionHint; }
     const ConnectVisuals& visuals() const { return m_visuals; }
+    const ConnectToolDrawing& drawing() const { return m_drawing; }
 
     // World position of a bearing's attachment point; zero without body A or its proxy.
     static btVector3 jointWorldPosition(const Joint& joint);
@@ -102,8 +103,6 @@ private:
     void keyOffConnectSound();
     void buildThirdPersonTable();
     void buildFirstPersonTable();
-    // Clip length from the skeleton of the hands showing the tool; 1 s when none answers.
-    float clipDuration(const std::string& clip) const;
 
     std::int32_t m_iCreateState = 0;
     std::int32_t m_iAttackState = 0;
@@ -113,4 +112,6 @@ private:
     std::shared_ptr<AudioEventInterface> m_idleSound;
     ConnectVisuals m_visuals;
     bool m_bShowDirectionHint = false;
+    // What the renderer draws of m_visuals; set up in initialize when there is a renderer.
+    ConnectToolDrawing m_drawing;
 };

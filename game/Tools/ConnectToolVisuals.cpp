@@ -9,8 +9,17 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/renderer/PipelineState.h"
+#include "VorlixCommon/renderer/Renderable.h"
+#include "VorlixCommon/renderer/RenderableProcessor.h"
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Tools/ConnectTool.h"
+
+#include <algorithm>
+#include <cstring>
 
 void ConnectVisuals::clear()
 {
@@ -18,6 +27,15 @@ void ConnectVisuals::clear()
     points.clear();
     labels.clear();
     lines.clear();
+}
+
+void ConnectMarker::writeRecord(std::uint8_t out[kRecordBytes]) const
+{
+    std::memset(out, 0, kRecordBytes);
+    std::memcpy(out, matrix, sizeof(matrix));
+    std::memcpy(out + 64, &colour, sizeof(colour));
+    std::memcpy(out + 68, &slot, sizeof(slot));
+    std::memcpy(out + 70, &layer, sizeof(layer));
 }
 
 void connectvisuals::unpackColour(std::uint32_t argb, float out[4])
@@ -152,11 +170,10 @@ void ConnectVisualBuilder::markers()
         }
         ConnectMarker marker;
         const btMatrix3x3& basis = frame.getBasis();
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row) marker.matrix[column * 4 + row] = basis[row][column] * scale;
-        marker.matrix[12] = frame.getOrigin().x();
-        marker.matrix[13] = frame.getOrigin().y();
-        marker.matrix[14] = frame.getOrigin().z();
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) marker.matrix[row * 4 + column] = basis[row][column] * scale;
+            marker.matrix[row * 4 + 3] = frame.getOrigin()[row];
+        }
         marker.matrix[15] = 1.0f;
         marker.colour = connectReversedBytes(colour);
         marker.slot = static_cast<std::uint16_t>(where);
@@ -330,4 +347,165 @@ bool isValidTargetBearing(const ConnectState& state, std::int32_t jointId)
         return visualCapacity(*source, controllerLinks().getJointConnectionType(*joint)) > 0;
     }
     return true;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------------
+
+namespace {
+
+// Texture format of the connect tool's textures: 8-bit RGBA.
+constexpr std::uint32_t kConnectTextureFormat = 7;
+// The marker mesh's vertices: position and one set of texture coordinates.
+constexpr std::uint32_t kConnectMarkerVertexFlags = 3;
+// Texture arrays keep their files' size.
+constexpr std::uint32_t kConnectFileSize = 0xFFFFFFFFu;
+
+glm::vec4 connectLineEnd(const btVector3& p, std::uint32_t slot)
+{
+    return {float(p.x()), float(p.y()), float(p.z()), float(slot)};
+}
+
+rend::Billboard connectBillboard(const ConnectBillboard& b)
+{
+    rend::Billboard out;
+    out.position[0] = float(b.position.x());
+    out.position[1] = float(b.position.y());
+    out.position[2] = float(b.position.z());
+    out.index = b.layer;
+    for (int i = 0; i < 4; ++i) out.colour[i] = b.colour[i];
+    out.size[0] = b.size[0];
+    out.size[1] = b.size[1];
+    out.param = b.slot;
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ConnectToolDrawing::markerTextures()
+{
+    static const std::vector<std::string> paths = {
+        "$GAME_DATA/Textures/transparent.tga", "$GAME_DATA/Textures/ConnectTool/cw.tga",
+        "$GAME_DATA/Textures/ConnectTool/ccw.tga", "$GAME_DATA/Textures/ConnectTool/controlled.tga",
+        "$GAME_DATA/Textures/ConnectTool/controlled_ccw.tga"};
+    return paths;
+}
+
+const std::vector<std::string>& ConnectToolDrawing::pointTextures()
+{
+    static const std::vector<std::string> paths = {"$GAME_DATA/Textures/ConnectTool/motorpoint.png"};
+    return paths;
+}
+
+const std::vector<std::string>& ConnectToolDrawing::labelTextures()
+{
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> out;
+        for (int k = 1; k <= connectvisuals::kLabelLayers; ++k)
+            out.push_back("$GAME_DATA/Textures/ConnectTool/j_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png");
+        return out;
+    }();
+    return paths;
+}
+
+ConnectToolDrawing::ConnectToolDrawing() = default;
+
+ConnectToolDrawing::~ConnectToolDrawing() { destroy(); }
+
+void ConnectToolDrawing::setUp(ResourceManager& resources, rend::RenderableProcessor* processor,
+                               rend::PipelineState* transforms)
+{
+    if (m_bSetUp) return;
+    m_bSetUp = true;
+    m_pProcessor = processor;
+
+    // Markers: one level, one sub-mesh of the marker mesh.
+    TextureResource* markerLayers =
+        resources.loadTextureArray(markerTextures(), kConnectFileSize, kConnectFileSize, kConnectTextureFormat);
+    MeshResource* mesh = resources.loadMesh(kConnectMarkerVertexFlags, kMarkerMesh);
+    auto marker = std::make_shared<rend::Renderable>(true);
+    marker->m_lods.emplace_back();
+    marker->m_lodDistances.push_back(0.0f);
+    rend::SubMesh subMesh;
+    subMesh.shaderDesc.vertexEntry = "mainVS";
+    subMesh.shaderDesc.pixelEntry = "mainPS";
+    subMesh.shaderDesc.shaderResource = resources.getShader(MaterialManager::materialShaderPath(kMarkerShader));
+    subMesh.textures.push_back(markerLayers);
+    if (mesh != nullptr && !mesh->m_vertexBuffers.empty()) {
+        subMesh.vertexStream = mesh->m_vertexBuffers[0];
+        if (!mesh->m_bounds.empty()) {
+            const MeshBounds& box = mesh->m_bounds[0];
+            const float bounds[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+            std::copy(bounds, bounds + 6, subMesh.bounds);
+        }
+    } else {
+        LOG_ERROR("Connect tool: no marker mesh '", kMarkerMesh, "'; bearings are drawn without markers");
+    }
+    marker->m_lods[0].subMeshes.push_back(std::move(subMesh));
+    m_markers.m_pProcessor = processor;
+    m_markers.setRenderable(marker);
+    m_markers.m_uPassMask = kMarkerPasses;
+    m_markers.setSubMeshResource(transforms);
+
+    m_points.m_pProcessor = processor;
+    m_points.init(resources.loadTextureArray(pointTextures(), kConnectFileSize, kConnectFileSize, kConnectTextureFormat),
+                  kPointPasses, transforms);
+    m_labels.m_pProcessor = processor;
+    m_labels.init(resources.loadTextureArray(labelTextures(), kConnectFileSize, kConnectFileSize, kConnectTextureFormat),
+                  kLabelPasses, transforms);
+
+    m_lines.init(resources.getShader(MaterialManager::materialShaderPath(kLineShader)),
+                 resources.loadTexture(kLineTexture, kConnectTextureFormat, 0), processor);
+    m_lines.renderable().m_lods[0].subMeshes[0].constantBuffers.assign(1, transforms);
+}
+
+void ConnectToolDrawing::clear()
+{
+    if (!m_bSetUp) return;
+    m_markers.clear(false);
+    m_lines.clear();
+    m_points.clear();
+    m_labels.clear();
+}
+
+void ConnectToolDrawing::show(const ConnectVisuals& visuals)
+{
+    if (!m_bSetUp) return;
+    clear();
+    // A marker without its mesh would draw nothing; keep the batch empty.
+    const bool markersDrawable = m_markers.renderable() && !m_markers.renderable()->m_lods.empty() &&
+                                 m_markers.renderable()->m_lods[0].subMeshes[0].vertexStream != nullptr;
+    if (markersDrawable) {
+        std::uint8_t record[ConnectMarker::kRecordBytes];
+        std::uint32_t id = 0;
+        for (const ConnectMarker& marker : visuals.markers) {
+            m_markers.addInstance(id);
+            marker.writeRecord(record);
+            m_markers.setInstance(id, record);
+            ++id;
+        }
+    }
+    for (const ConnectBillboard& point : visuals.points) m_points.add(0, connectBillboard(point));
+    for (const ConnectBillboard& label : visuals.labels) m_labels.add(0, connectBillboard(label));
+    for (const ConnectLine& line : visuals.lines) {
+        rend::Line out;
+        out.start = connectLineEnd(line.start, line.startSlot);
+        out.end = connectLineEnd(line.end, line.endSlot);
+        out.colour = {line.colour[0], line.colour[1], line.colour[2], line.colour[3]};
+        m_lines.addLine(out);
+    }
+    m_lines.upload();
+    m_markers.build();
+    m_points.update();
+    m_labels.update();
+}
+
+void ConnectToolDrawing::destroy()
+{
+    if (!m_bSetUp) return;
+    if (m_pProcessor != nullptr) {
+        m_pProcessor->removeRenderable(&m_points, kPointPasses);
+        m_pProcessor->removeRenderable(&m_labels, kLabelPasses);
+        m_pProcessor->removeRenderable(&m_lines.renderable(), rend::LineBatch::kPassMask);
+    }
+    clear();
 }

@@ -4,24 +4,35 @@
 // while a source is selected, the drag line. Every point is in the local space of a body and
 // carries that body's transform slot, so moving creations need no rebuild.
 //
-// buildConnectVisuals is plain computation over the render state and the replicated objects.
-// Main thread only.
+// buildConnectVisuals is plain computation over the render state and the replicated objects;
+// ConnectToolDrawing hands the result to the renderer's batches. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <LinearMath/btTransform.h>
 
+#include "VorlixCommon/renderer/BillboardBatch.h"
+#include "VorlixCommon/renderer/LineBatch.h"
+#include "VorlixCommon/renderer/MeshInstanceBatch.h"
+
+class ResourceManager;
 struct ConnectState;
 
 struct ConnectMarker {
-    // Column-major 4 x 4 matrix of {position, rotation, uniform scale}, as the shader reads it.
+    static constexpr std::size_t kRecordBytes = 80;
+    // The 4 x 4 matrix of {position, rotation, uniform scale} row by row (its transpose in the
+    // renderer's column order), as the instance shader reads it.
     float matrix[16] = {};
     // ARGB with its four bytes reversed.
     std::uint32_t colour = 0;
     std::uint16_t slot = 0;
     std::uint16_t layer = 0;
+
+    // The 80-byte instance record: matrix, colour, slot, layer, then 8 bytes of zero.
+    void writeRecord(std::uint8_t out[kRecordBytes]) const;
 };
 
 struct ConnectBillboard {
@@ -69,6 +80,52 @@ using SlotLookup = std::function<std::uint32_t(std::int32_t bodyId)>;
 // ARGB packed colour to four floats (r, g, b, a).
 void unpackColour(std::uint32_t argb, float out[4]);
 }  // namespace connectvisuals
+
+// The four batches the connect tool draws with, in this order: connection points (pass 0x20),
+// labels (0x10), bearing markers (0x20) and lines (0x20). Every body-space point is placed by the
+// transform table's row its slot names, so the batches change only when the content does.
+class ConnectToolDrawing {
+public:
+    static constexpr std::uint32_t kPointPasses = 0x20;
+    static constexpr std::uint32_t kLabelPasses = 0x10;
+    static constexpr std::uint32_t kMarkerPasses = 0x20;
+    static constexpr const char* kMarkerShader = "$GAME_DATA/Shaders/hlsl/instanced_object_simple.hlsl";
+    static constexpr const char* kLineShader = "$GAME_DATA/Shaders/hlsl/thick_line.hlsl";
+    static constexpr const char* kMarkerMesh = "$GAME_DATA/Mesh/bearing_connect.mesh";
+    static constexpr const char* kLineTexture = "$GAME_DATA/Textures/ConnectTool/connection.tga";
+    static const std::vector<std::string>& markerTextures();
+    static const std::vector<std::string>& pointTextures();
+    static const std::vector<std::string>& labelTextures();
+
+    ConnectToolDrawing();
+    ~ConnectToolDrawing();
+    ConnectToolDrawing(const ConnectToolDrawing&) = delete;
+    ConnectToolDrawing& operator=(const ConnectToolDrawing&) = delete;
+
+    // Once: the marker renderable (the marker mesh with the instance shader and the marker
+    // layers), the two billboard batches and the line batch, all registering with the processor
+    // and reading the transform buffer. A missing mesh leaves the markers out (logged).
+    void setUp(ResourceManager& resources, rend::RenderableProcessor* processor, rend::PipelineState* transforms);
+    bool isSetUp() const { return m_bSetUp; }
+    // Clears, fills the batches from the content and uploads them.
+    void show(const ConnectVisuals& visuals);
+    // Drops everything and leaves the processor.
+    void clear();
+    void destroy();
+
+    const rend::BillboardBatch& points() const { return m_points; }
+    const rend::BillboardBatch& labels() const { return m_labels; }
+    const rend::MeshInstanceBatch& markers() const { return m_markers; }
+    const rend::LineBatch& lines() const { return m_lines; }
+
+private:
+    rend::BillboardBatch m_points;
+    rend::BillboardBatch m_labels;
+    rend::MeshInstanceBatch m_markers;
+    rend::LineBatch m_lines;
+    rend::RenderableProcessor* m_pProcessor = nullptr;
+    bool m_bSetUp = false;
+};
 
 // Rebuilds everything from the render state (the objects come from the client registry).
 void buildConnectVisuals(const ConnectState& state, ConnectVisuals& out, const connectvisuals::SlotLookup& slotOf = {});

@@ -15,16 +15,13 @@ const std::vector<std::string> kHandbookFpRenderables = {
     "$GAME_DATA/Character/Char_Tools/Char_handbook/char_handbook_fp_animlist.rend",
     "$GAME_DATA/Character/Char_Tools/Char_handbook/char_handbook.rend"};
 
-struct HandbookRole {
-    const char* role;
-    const char* clip;
-    const char* next;
-    bool looping;
-};
-constexpr HandbookRole kHandbookRoles[] = {
-    {"equip", "handbook_pickup", "idle", false},   {"idle", "handbook_idle", "", true},
-    {"use", "handbook_use_into", "useidle", false}, {"useidle", "handbook_use_idle", "", true},
-    {"unequip", "handbook_putdown", "", false},     {"close", "handbook_use_exit", "idle", false},
+const std::vector<ToolAnimationRow> kHandbookRoles = {
+    {"equip", "handbook_pickup", "idle", 0.2f, false, true},
+    {"idle", "handbook_idle", "", 0.2f, true},
+    {"use", "handbook_use_into", "useidle"},
+    {"useidle", "handbook_use_idle", "", 0.2f, true},
+    {"unequip", "handbook_putdown"},
+    {"close", "handbook_use_exit", "idle"},
 };
 
 constexpr const char* kHandbookMovementClips[][2] = {
@@ -35,18 +32,6 @@ constexpr const char* kHandbookMovementClips[][2] = {
     {"land", "handbook_jump_land"},      {"landFwd", "handbook_jump_land_fwd"},
     {"landBwd", "handbook_jump_land_bwd"}, {"crouchIdle", "handbook_crouch_idle"},
     {"crouchFwd", "handbook_crouch_fwd"}, {"crouchBwd", "handbook_crouch_bwd"}};
-
-void fillHandbookRoles(ToolAnimationController& controller)
-{
-    for (const HandbookRole& r : kHandbookRoles) {
-        ToolAnimationController::ToolAnimation a;
-        a.clip = r.clip;
-        a.nextRole = r.next;
-        a.looping = r.looping;
-        if (std::string(r.role) == "equip") a.weight = 1.0f;
-        controller.enter(r.role, a);
-    }
-}
 
 }  // namespace
 
@@ -63,11 +48,11 @@ bool HandbookTool::onToolStateEvent(const ToolStateEvent& event)
     if (s == "equip") {
         setTpRenderables(kHandbookTpRenderables);
         thirdPerson() = ToolAnimationController(ToolAnimationController::View::ThirdPerson);
-        fillHandbookRoles(thirdPerson());
+        enterAnimations(thirdPerson(), kHandbookRoles);
         for (const auto& [movement, clip] : kHandbookMovementClips) thirdPerson().setMovementAnimation(movement, clip);
         if (isLocal()) {
             setFpRenderables(kHandbookFpRenderables);
-            if (firstPerson().animations().empty()) fillHandbookRoles(firstPerson());
+            if (firstPerson().animations().empty()) enterAnimations(firstPerson(), kHandbookRoles);
         }
     }
     if (thirdPerson().find(s) != nullptr) thirdPerson().setAnimation(s, 0.2f);

@@ -33,23 +33,16 @@ const std::vector<std::string> kPaintFpRenderables = {
     "$GAME_DATA/Character/Char_Tools/Char_painttool/char_painttool_fp_animlist.rend",
     "$GAME_DATA/Character/Char_Tools/Char_painttool/char_painttool.rend"};
 
-struct PaintRole {
-    const char* role;
-    const char* clip;
-    const char* next;
-    float nextBlend;
-    bool looping;
-};
-constexpr PaintRole kPaintRoles[] = {
-    {"equip", "painttool_pickup", "idle", 0.2f, false},
+const std::vector<ToolAnimationRow> kPaintRoles = {
+    {"equip", "painttool_pickup", "idle", 0.2f, false, true},
     {"idle", "painttool_idle", "", 0.2f, true},
     {"idle_select", "painttool_idle_select", "", 0.2f, true},
-    {"paint", "painttool_paint", "idle", 0.2f, false},
-    {"erase", "painttool_erase", "idle", 0.2f, false},
-    {"reload", "painttool_reload", "idle", 0.2f, false},
+    {"paint", "painttool_paint", "idle"},
+    {"erase", "painttool_erase", "idle"},
+    {"reload", "painttool_reload", "idle"},
     {"open", "painttool_colorpick_idle", "", 0.2f, true},
-    {"pick", "painttool_colorpick", "idle", 0.0f, false},
-    {"unequip", "painttool_putdown", "", 0.2f, false},
+    {"pick", "painttool_colorpick", "idle", 0.0f},
+    {"unequip", "painttool_putdown"},
 };
 
 constexpr const char* kPaintMovementClips[][2] = {
@@ -60,19 +53,6 @@ constexpr const char* kPaintMovementClips[][2] = {
     {"land", "painttool_jump_land"},      {"landFwd", "painttool_jump_land_fwd"},
     {"landBwd", "painttool_jump_land_bwd"}, {"crouchIdle", "painttool_crouch_idle"},
     {"crouchFwd", "painttool_crouch_fwd"}, {"crouchBwd", "painttool_crouch_bwd"}};
-
-void fillPaintRoles(ToolAnimationController& controller)
-{
-    for (const PaintRole& r : kPaintRoles) {
-        ToolAnimationController::ToolAnimation a;
-        a.clip = r.clip;
-        a.nextRole = r.next;
-        a.nextBlendTime = r.nextBlend;
-        a.looping = r.looping;
-        if (std::string(r.role) == "equip") a.weight = 1.0f;
-        controller.enter(r.role, a);
-    }
-}
 
 glm::mat4 paintGlmMatrix(const btTransform& t)
 {
@@ -158,23 +138,17 @@ bool PaintTool::onToolStateEvent(const ToolStateEvent& event)
     if (s == "equip") {
         setTpRenderables(kPaintTpRenderables);
         thirdPerson() = ToolAnimationController(ToolAnimationController::View::ThirdPerson);
-        fillPaintRoles(thirdPerson());
+        enterAnimations(thirdPerson(), kPaintRoles);
         for (const auto& [movement, clip] : kPaintMovementClips) thirdPerson().setMovementAnimation(movement, clip);
         if (isLocal()) {
             setFpRenderables(kPaintFpRenderables);
             if (firstPerson().animations().empty()) {
-                fillPaintRoles(firstPerson());
-                ToolAnimationController::ToolAnimation into, idle, exit;
-                into.clip = "painttool_sprint_into";
-                into.nextRole = "sprint_idle";
-                idle.clip = "painttool_sprint_idle";
-                idle.looping = true;
-                exit.clip = "painttool_sprint_exit";
-                exit.nextRole = "idle";
-                exit.nextBlendTime = 0.2f;
-                firstPerson().enter("sprint_into", into);
-                firstPerson().enter("sprint_idle", idle);
-                firstPerson().enter("sprint_exit", exit);
+                enterAnimations(firstPerson(), kPaintRoles);
+                enterAnimations(firstPerson(), {
+                                                   {"sprint_into", "painttool_sprint_into", "sprint_idle"},
+                                                   {"sprint_idle", "painttool_sprint_idle", "", 0.2f, true},
+                                                   {"sprint_exit", "painttool_sprint_exit", "idle"},
+                                               });
             }
         }
     }

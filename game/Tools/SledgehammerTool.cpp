@@ -78,50 +78,39 @@ void SledgehammerTool::playSound(const std::string& name) const
     }
 }
 
-ToolAnimationController::ToolAnimation SledgehammerTool::makeAnimation(const std::string& clip) const
+ToolAnimationController::ToolAnimation SledgehammerTool::makeAnimation(ToolAnimationController::View view,
+                                                                       const std::string& clip) const
 {
+    if (!m_services.clipLength) {
+        // A swing without a clip would end where it starts and never reach its hit.
+        ToolAnimationController::ToolAnimation animation = ClientToolBase::makeAnimation(view, clip);
+        if (animation.duration <= 0.0f) animation.duration = kUnknownClipLength;
+        return animation;
+    }
     ToolAnimationController::ToolAnimation animation;
     animation.clip = clip;
-    animation.duration = m_services.clipLength ? m_services.clipLength(clip) : handsClipLength(clip);
+    animation.duration = m_services.clipLength(clip);
     return animation;
-}
-
-float SledgehammerTool::handsClipLength(const std::string& clip) const
-{
-    // A swing without a clip would end where it starts and never reach its hit.
-    if (const auto hands = handsShowingThis())
-        if (const auto& mesh = hands->getMesh())
-            if (Skeleton* skeleton = mesh->getSkeleton())
-                if (SkeletonAnimation* animation = skeleton->getAnimation(clip, false))
-                    return character::animationDuration(*animation);
-    return kUnknownClipLength;
 }
 
 void SledgehammerTool::fillThirdPerson()
 {
     ToolAnimationController& tp = thirdPerson();
-    auto make = [&](const std::string& role, const std::string& clip, const std::string& next, float nextBlend,
-                    bool looping) {
-        ToolAnimationController::ToolAnimation a = makeAnimation(clip);
-        a.nextRole = next;
-        a.nextBlendTime = nextBlend;
-        a.looping = looping;
-        if (role == "equip") a.weight = 1.0f;
-        tp.enter(role, a);
-    };
-    make("equip", "sledgehammer_pickup", "idle", 0.2f, false);
-    make("unequip", "sledgehammer_putdown", "", 0.2f, false);
-    make("idle", "sledgehammer_idle", "", 0.2f, true);
-    make("idle_relaxed", "sledgehammer_idle_relaxed", "", 0.2f, true);
-    for (std::size_t i = 0; i < 2; ++i) {
-        make(kSwingRoles[i], kSwingRoles[i], kExitRoles[i], 0.0f, false);
-        make(kExitRoles[i], kExitRoles[i], "idle", 0.2f, false);
-    }
-    make("guard_into", "sledgehammer_guard_into", "guard_idle", 0.2f, false);
-    make("guard_idle", "sledgehammer_guard_idle", "", 0.2f, true);
-    make("guard_exit", "sledgehammer_guard_exit", "idle", 0.2f, false);
-    make("guard_break", "sledgehammer_guard_break", "idle", 0.2f, false);
-    make("guard_hit", "sledgehammer_guard_hit", "guard_idle", 0.2f, false);
+    enterAnimations(tp, {
+                            {"equip", "sledgehammer_pickup", "idle", 0.2f, false, true},
+                            {"unequip", "sledgehammer_putdown"},
+                            {"idle", "sledgehammer_idle", "", 0.2f, true},
+                            {"idle_relaxed", "sledgehammer_idle_relaxed", "", 0.2f, true},
+                            {kSwingRoles[0], kSwingRoles[0], kExitRoles[0], 0.0f},
+                            {kExitRoles[0], kExitRoles[0], "idle"},
+                            {kSwingRoles[1], kSwingRoles[1], kExitRoles[1], 0.0f},
+                            {kExitRoles[1], kExitRoles[1], "idle"},
+                            {"guard_into", "sledgehammer_guard_into", "guard_idle"},
+                            {"guard_idle", "sledgehammer_guard_idle", "", 0.2f, true},
+                            {"guard_exit", "sledgehammer_guard_exit", "idle"},
+                            {"guard_break", "sledgehammer_guard_break", "idle"},
+                            {"guard_hit", "sledgehammer_guard_hit", "guard_idle"},
+                        });
     for (std::size_t i = 0; i < 2; ++i) m_attackDurations[i] = tp.find(kSwingRoles[i])->duration;
     for (const auto& [movement, clip] : kHammerMovementClips) tp.setMovementAnimation(movement, clip);
 }
@@ -129,31 +118,26 @@ void SledgehammerTool::fillThirdPerson()
 void SledgehammerTool::fillFirstPerson()
 {
     ToolAnimationController& fp = firstPerson();
-    auto make = [&](const std::string& role, const std::string& clip, const std::string& next, float nextBlend,
-                    bool looping) {
-        ToolAnimationController::ToolAnimation a = makeAnimation(clip);
-        a.nextRole = next;
-        a.nextBlendTime = nextBlend;
-        a.looping = looping;
-        if (role == "equip") a.weight = 1.0f;
-        fp.enter(role, a);
-    };
-    make("equip", "sledgehammer_pickup", "idle", 0.2f, false);
-    make("unequip", "sledgehammer_putdown", "", 0.2f, false);
-    make("idle", "sledgehammer_idle", "", 0.2f, true);
-    make("sprint_into", "sledgehammer_sprint_into", "sprint_idle", 0.2f, false);
-    make("sprint_idle", "sledgehammer_sprint_idle", "", 0.2f, true);
-    make("sprint_exit", "sledgehammer_sprint_exit", "idle", 0.2f, false);
-    for (std::size_t i = 0; i < 2; ++i) {
-        make(kSwingRoles[i], kSwingRoles[i], kExitRoles[i], 0.0f, false);
-        make(kExitRoles[i], kExitRoles[i], "idle", 0.0f, false);
-    }
+    enterAnimations(fp, {
+                            {"equip", "sledgehammer_pickup", "idle", 0.2f, false, true},
+                            {"unequip", "sledgehammer_putdown"},
+                            {"idle", "sledgehammer_idle", "", 0.2f, true},
+                            {"sprint_into", "sledgehammer_sprint_into", "sprint_idle"},
+                            {"sprint_idle", "sledgehammer_sprint_idle", "", 0.2f, true},
+                            {"sprint_exit", "sledgehammer_sprint_exit", "idle"},
+                            {kSwingRoles[0], kSwingRoles[0], kExitRoles[0], 0.0f},
+                            {kExitRoles[0], kExitRoles[0], "idle", 0.0f},
+                            {kSwingRoles[1], kSwingRoles[1], kExitRoles[1], 0.0f},
+                            {kExitRoles[1], kExitRoles[1], "idle", 0.0f},
+                        });
     for (std::size_t i = 0; i < 2; ++i) m_attackDurations[i] = fp.find(kSwingRoles[i])->duration;
-    make("guard_into", "sledgehammer_guard_into", "guard_idle", 0.2f, false);
-    make("guard_idle", "sledgehammer_guard_idle", "", 0.2f, true);
-    make("guard_exit", "sledgehammer_guard_exit", "idle", 0.2f, false);
-    make("guard_break", "sledgehammer_guard_break", "idle", 0.2f, false);
-    make("guard_hit", "sledgehammer_guard_hit", "guard_idle", 0.2f, false);
+    enterAnimations(fp, {
+                            {"guard_into", "sledgehammer_guard_into", "guard_idle"},
+                            {"guard_idle", "sledgehammer_guard_idle", "", 0.2f, true},
+                            {"guard_exit", "sledgehammer_guard_exit", "idle"},
+                            {"guard_break", "sledgehammer_guard_break", "idle"},
+                            {"guard_hit", "sledgehammer_guard_hit", "guard_idle"},
+                        });
 }
 
 bool SledgehammerTool::onToolStateEvent(const ToolStateEvent& event)

@@ -65,8 +65,9 @@ private:
     bool hit(const RaycastResult& ray);
     void startSwing(std::int32_t index);
     void playSound(const std::string& name) const;
-    ToolAnimationController::ToolAnimation makeAnimation(const std::string& clip) const;
-    float handsClipLength(const std::string& clip) const;
+    // Clip lengths from the services when they give them, else from the skeletons.
+    ToolAnimationController::ToolAnimation makeAnimation(ToolAnimationController::View view,
+                                                         const std::string& clip) const override;
     void fillThirdPerson();
     void fillFirstPerson();
 

@@ -5,7 +5,8 @@
 // centred on the position, so it faces the camera however the position is placed. The colour is
 // multiplied by the texel of the layer; a negative layer draws the colour alone and samples
 // nothing (such batches may have no texture bound). TRANSFORM_BUFFER places the position by the
-// custom transform its slot names (markers on moving bodies).
+// custom transform its slot names (markers on moving bodies). Texels whose alpha is below one half
+// are cut out.
 
 #ifdef TRANSFORM_BUFFER
 #include "transforms.glsl"
@@ -49,5 +50,9 @@ void mainPS()
         return;
     }
     outColor = vColour * texture(layers, vec3(vTexCoord, vLayer));
+    // Overlays are drawn before the scene behind them: a see-through texel would show the cleared
+    // frame, so the texture's alpha cuts the shape out instead of blending it.
+    if (outColor.a < 0.5)
+        discard;
 }
 #endif
