@@ -125,6 +125,11 @@ public:
     std::shared_ptr<FirstPersonHands> getFirstPersonHands() const { return m_hands; }
     // After each client physics step: the own rag doll, while the character sits, follows the seat.
     void updateRagDoll();
+    // The client world's step: the equipped tool's placement tests.
+    void stepEquippedTool(float dt) const
+    {
+        if (m_tools) m_tools->onWorldStep(dt);
+    }
     // Null before initialize.
     const CameraRig* getCameraRig() const { return m_cameraRig.get(); }
     // A running effect shakes the camera: the nearer, the stronger.

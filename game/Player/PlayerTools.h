@@ -33,6 +33,8 @@ public:
     virtual void update(std::int32_t& attackState, std::int32_t& createState, float dt) {}
     virtual void synchronize() {}
     virtual void preRender(float dt) {}
+    // Once per client simulation step: the equipped tool's placement tests.
+    virtual void onWorldStep(float dt) {}
     virtual void onEquippedItemChanged(const ItemData& item) {}
 
     // ---- Inventory view ---------------------------------------------------------------------

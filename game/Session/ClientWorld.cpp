@@ -226,6 +226,8 @@ void ClientWorld::onWorldUpdate(float dt)
 {
     if (g_vorlixGameObjectManager != nullptr)
         g_vorlixGameObjectManager->updateMovement(dt);
+    if (g_vorlixMyPlayer != nullptr)
+        g_vorlixMyPlayer->stepEquippedTool(dt);
 }
 
 void ClientWorld::onWorldPreTick(std::uint32_t tickIndex)

@@ -49,6 +49,11 @@ void LocalPlayerTools::synchronize() { m_inventory.publish(); }
 
 void LocalPlayerTools::preRender(float dt) { m_toolBox.preRender(dt); }
 
+void LocalPlayerTools::onWorldStep(float dt)
+{
+    if (const std::shared_ptr<ClientToolBase>& tool = m_toolBox.getCurrentTool()) tool->onWorldStep(dt);
+}
+
 void LocalPlayerTools::onEquippedItemChanged(const ItemData& item) { (void)m_toolBox.equipTool(item); }
 
 bool LocalPlayerTools::selectHotbarSlot(std::int32_t slot)

@@ -29,6 +29,7 @@ public:
     void update(std::int32_t& attackState, std::int32_t& createState, float dt) override;
     void synchronize() override;
     void preRender(float dt) override;
+    void onWorldStep(float dt) override;
     void onEquippedItemChanged(const ItemData& item) override;
     bool isInventoryLocked() const override { return m_inventory.getPublishedState().locked; }
     std::int32_t hotbarSlot() const override { return m_inventory.getPublishedState().selectedSlot; }
