@@ -82,6 +82,7 @@ GameInstance::GameInstance(bool isServer, bool newWorld, const GameInfo& gameInf
 GameInstance::~GameInstance()
 {
     clearTickGlobals();
+    if (m_guiManager && g_vorlixGuiManager == m_guiManager.get()) g_vorlixGuiManager = nullptr;
     // The world manager does not own its worlds' lifetime; a session destroyed without its
     // clean-up still frees them. The rest go in the reverse of the member order.
     m_frameWorldTasks.clear();
