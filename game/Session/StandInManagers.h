@@ -88,7 +88,7 @@ public:
     void openHandbook() override
     {
         note("openHandbook");
-        logInfo("The handbook window is not part of this build");
+        logInfo("The handbook window is not built yet; nothing opens");
     }
     void setLiftPlacementPossible(bool possible) override { m_bLiftPlacementPossible = possible; }
     void setLiftCarrying(bool carrying) override { m_bLiftCarrying = carrying; }
