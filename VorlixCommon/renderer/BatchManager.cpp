@@ -363,11 +363,16 @@ void BatchManager::addShapeGridData(std::uint32_t bodyId, bool rebuild, std::sha
         LOG_WARNING_CH(LogFlag::Render, "AddShapeGridData: CustomTransformIndex not found ( ", bodyId, " )");
         return;
     }
+    addShapeGridDataAt(bodyId, static_cast<std::uint16_t>(slot), rebuild, std::move(grid));
+}
+
+void BatchManager::addShapeGridDataAt(std::uint32_t key, std::uint16_t slot, bool rebuild, std::shared_ptr<ShapeGridData> grid)
+{
     ShapeGridRecord record;
     record.transformSlot = slot;
     record.grid = std::move(grid);
     record.rebuild = rebuild ? 1 : 0;
-    m_shapeGrids.findOrInsert(bodyId).push_back(std::move(record));
+    m_shapeGrids.findOrInsert(key).push_back(std::move(record));
 }
 
 void BatchManager::updateShapeGrids()

@@ -136,6 +136,8 @@ public:
 
     // --- Block grids --------------------------------------------------------------------------
     void addShapeGridData(std::uint32_t bodyId, bool rebuild, std::shared_ptr<ShapeGridData> grid);
+    // A grid that follows a given slot (a preview drawn away from its body), kept under a key.
+    void addShapeGridDataAt(std::uint32_t key, std::uint16_t slot, bool rebuild, std::shared_ptr<ShapeGridData> grid);
     void removeShapeGridData(std::uint32_t bodyId);
     void setShapeGridVisible(std::uint32_t bodyId, bool visible);
 

@@ -21,6 +21,9 @@
 #include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Building/BuildingTools.h"
+#include "VorlixCommon/Constants/BuiltInUuids.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "game/Character/AnimatedCharacter.h"
 #include "game/Character/FirstPersonHands.h"
 #include "game/ObjectModel/CharacterGraphics.h"
@@ -165,6 +168,14 @@ bool MyPlayer::isSeated() const
 ItemData MyPlayer::getWantedItem() const
 {
     if (isSeated()) return {};
+    if (m_bLiftMode) {
+        const PlayerBase* player = getPlayer();
+        if (g_vorlixToolManagerBase != nullptr && player != nullptr) {
+            for (const auto& tool : g_vorlixToolManagerBase->getPlayerTools(static_cast<std::int32_t>(player->getId())))
+                if (tool && tool->getToolTypeId() == liftUuid) return {liftUuid, tool->getId()};
+        }
+        assertFailed("pTool", "MyPlayer", __LINE__);
+    }
     return m_tools->hotbarItem();
 }
 

@@ -3,6 +3,7 @@
 // actions and movement, hands its view angles to its character, asks the server for the item it
 // wants in hand and sends its movement state every frame. It never changes the world itself:
 // everything goes through the client request queues and the character's events.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -114,6 +115,9 @@ public:
     bool isGuiOpen() const { return m_bGuiOpen; }
     // Written by the GUI manager while one of its windows holds the cursor.
     void setGuiOpen(bool open) { m_bGuiOpen = open; }
+    // In lift mode the player holds the built-in lift tool in place of the hotbar item.
+    void setLiftMode(bool on) { m_bLiftMode = on; }
+    bool isLiftMode() const { return m_bLiftMode; }
     const ItemData& getLastSentItem() const { return m_lastSentItem; }
     const RaycastResult& getLookTarget() const { return m_lookTarget; }
     PlayerTools& tools() const { return *m_tools; }
@@ -192,6 +196,7 @@ private:
     bool m_bAttackReleaseWaits = false;
     bool m_bUseReleaseWaits = false;
     bool m_bGuiOpen = false;
+    std::atomic<bool> m_bLiftMode{false};
     bool m_bSprintHeld = false;
     RaycastResult m_lookTarget;
     std::int32_t m_iUsedControllerId = -1;

@@ -46,6 +46,8 @@ std::uint32_t g_uLastTickCount = 0;
 std::uint32_t g_uPreviousTickCount = 0;
 std::uint32_t g_simulationThreadHash = 0;
 
+GuiManager* g_vorlixGuiManager = nullptr;
+
 namespace {
 void clearTickGlobals()
 {
@@ -80,6 +82,7 @@ GameInstance::GameInstance(bool isServer, bool newWorld, const GameInfo& gameInf
 GameInstance::~GameInstance()
 {
     clearTickGlobals();
+    if (m_guiManager && g_vorlixGuiManager == m_guiManager.get()) g_vorlixGuiManager = nullptr;
     // The world manager does not own its worlds' lifetime; a session destroyed without its
     // clean-up still frees them. The rest go in the reverse of the member order.
     m_frameWorldTasks.clear();
@@ -267,6 +270,7 @@ void GameInstance::initGui(LoadStepResult& result)
     if (!m_guiManager) {
         logInfo("Initializing GuiManager...");
         m_guiManager = makeSubsystem<GuiManager>();
+        g_vorlixGuiManager = m_guiManager.get();
         m_guiManager->initialize();
         logDone("GuiManager initialized");
         result = LoadStepResult::inProgress(0.9f);
@@ -524,6 +528,7 @@ void GameInstance::cleanup()
     if (m_guiManager) {
         logInfo("Cleaning up GuiManager");
         m_guiManager->cleanup();
+        if (g_vorlixGuiManager == m_guiManager.get()) g_vorlixGuiManager = nullptr;
         m_guiManager.reset();
     }
     if (m_messageManager) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VorlixCommon/Tools/ToolStateEvent.h"
+#include "game/Session/Managers/GuiManager.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ bool HandbookTool::onToolStateEvent(const ToolStateEvent& event)
 
 bool HandbookTool::onUse(std::int32_t&, std::int32_t& createState, const RaycastResult&, float)
 {
-    if (createState == 1 && m_services.openWindow) m_services.openWindow();
+    if (createState == 1) {
+        if (m_services.openWindow)
+            m_services.openWindow();
+        else if (g_vorlixGuiManager != nullptr)
+            g_vorlixGuiManager->openHandbook();
+    }
     return createState != 0;
 }

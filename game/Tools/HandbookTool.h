@@ -8,7 +8,7 @@
 class HandbookTool : public ClientToolBase {
 public:
     struct Services {
-        // Opens the in-game handbook window; unset while the session has no GUI for it.
+        // Opens the in-game handbook window; unset asks the session's GUI manager.
         std::function<void()> openWindow;
     };
 

@@ -21,7 +21,8 @@
 #include "VorlixCommon/Tools/ToolNetworkData.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
 #include "VorlixCommon/renderer/Visualization.h"
-#include "game/Tools/PaintToolColorPicker.h"
+#include "game/Gui/ColorPickerGui.h"
+#include "game/Session/Managers/GuiManager.h"
 
 namespace {
 
@@ -129,7 +130,11 @@ void PaintTool::playSound(const std::string& name) const
     }
 }
 
-ColorPickerGui* PaintTool::picker() const { return m_services.picker ? m_services.picker() : nullptr; }
+ColorPickerGui* PaintTool::picker() const
+{
+    if (m_services.picker) return m_services.picker();
+    return g_vorlixGuiManager != nullptr ? g_vorlixGuiManager->getColorPickerGui().get() : nullptr;
+}
 
 bool PaintTool::onToolStateEvent(const ToolStateEvent& event)
 {

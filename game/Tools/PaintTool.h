@@ -30,7 +30,7 @@ public:
         std::function<void(const std::string&)> playSound;
         // Particle system name, world position, colour.
         std::function<void(const std::string&, const btVector3&, std::uint32_t)> playEffect;
-        // The session's colour picker; null while there is none.
+        // The colour picker (null while there is none); unset asks the session's GUI manager.
         std::function<ColorPickerGui*()> picker;
         std::function<void(const PaintRecord&)> sendPaint;
         std::function<void(const JointPaintRecord&)> sendPaintJoint;

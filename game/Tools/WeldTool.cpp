@@ -132,6 +132,22 @@ bool weldPlacementPenetrates(const WeldState& s)
 
 }  // namespace
 
+void collectWeldTouchingShapes(const IntTransform& placement, const std::set<std::shared_ptr<RigidBody>>& sourceBodies,
+                               const RigidBody& target, std::set<std::shared_ptr<ChildShape>>& touching)
+{
+    // The placement maps the source grid into the target body's grid, so only the target body's
+    // own shapes are compared.
+    for (const auto& body : sourceBodies) {
+        for (const auto& shape : body->getShapes()) {
+            CellBox moved = shape->getCellBox();
+            moved.size = mat4iRotateVector(placement, moved.size);
+            const Vec3i corner = weldgrid::transformVec3i(placement, shape->getPosition());
+            for (const auto& other : target.getShapes())
+                if (cellBoxesTouch(other->getCellBox(), other->getPosition(), moved, corner) == 1) touching.insert(other);
+        }
+    }
+}
+
 WeldTool::WeldTool() = default;
 WeldTool::~WeldTool() = default;
 
@@ -157,7 +173,6 @@ void WeldTool::synchronize()
     if (m_syncedState.firstBody && m_syncedState.firstBody->wantsDestruction()) resetSelection(true);
 }
 
-void WeldTool::preRenderUnequipped(float) {}
 
 void WeldTool::onWorldStep(float)
 {
@@ -380,6 +395,8 @@ bool WeldTool::onUse(std::int32_t& attackState, std::int32_t& createState, const
         if (hoveredBody && !shared) {
             m_state.targetBodies = targetCreation;
             m_state.placementValid = computePlacement(axis, aim.pointLocal, hoveredBody, hoveredJoint);
+            m_state.touchingShapes.clear();
+            if (m_state.placementValid) collectWeldTouchingShapes(m_state.placement, m_state.sourceBodies, *hoveredBody, m_state.touchingShapes);
         } else {
             if (shared) m_state.targetBodies.clear();
             m_state.invalid = false;

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
 #include "VorlixCommon/Framework/Vec3i.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/IntegerGridTransform.h"
 #include "game/Tools/ClientToolBase.h"
+#include "game/Tools/ToolPreviewBatches.h"
 
 class ChildShape;
 class Joint;
@@ -46,6 +48,10 @@ IntTransform weldPlacement(const Vec3i& sourceNormal, const Vec3i& sourceCell, c
 void weldMatrixOf(const IntTransform& placement, float (&matrix)[16]);
 
 }  // namespace weldgrid
+
+// The target body's shapes that the source bodies, moved by the placement, touch face to face.
+void collectWeldTouchingShapes(const IntTransform& placement, const std::set<std::shared_ptr<RigidBody>>& sourceBodies,
+                               const RigidBody& target, std::set<std::shared_ptr<ChildShape>>& touching);
 
 struct WeldState {
     using BodyPtr = std::shared_ptr<RigidBody>;
@@ -78,6 +84,7 @@ public:
     void destroy() override;
     void update(float dt) override;
     void synchronize() override;
+    void preRender(float dt) override;
     void preRenderUnequipped(float dt) override;
     void onWorldStep(float dt) override;
     bool onUse(std::int32_t& attackState, std::int32_t& createState, const RaycastResult& aim, float dt) override;
@@ -87,6 +94,13 @@ public:
     // Two static bodies on a lift may be welded: not joined already, touching face to face
     // somewhere and overlapping nowhere. Fills the spark positions of the contacts.
     bool canLiftWeld(const std::shared_ptr<RigidBody>& a, const std::shared_ptr<RigidBody>& b);
+
+    // Where the preview draws the source creation in phase 2: the target body's frame moved by
+    // the placement (cells to units).
+    static btTransform previewTransform(const btTransform& targetFrame, const IntTransform& placement);
+    // The weld marker within its frame: at the centre of the face of the cell that points along
+    // the normal, turned from its rest axis (+z) onto the normal.
+    static btTransform markerTransform(const Vec3i& cell, const Vec3i& normal);
 
     const WeldState& state() const { return m_state; }
     const WeldState& syncedState() const { return m_syncedState; }
@@ -102,6 +116,9 @@ private:
                           const std::shared_ptr<Joint>& joint);
     void addSparkPosition(const btVector3& worldPosition);
     void spawnSparks();
+    void rebuildWeldBatches();
+    void updateWeldMarker();
+    void setVisualizationVisible(bool visible);
 
     std::int32_t m_rotation = 0;
     std::shared_ptr<ChildShape> m_sourceShape;
@@ -112,4 +129,8 @@ private:
     bool m_syncedPlacementFree = false;
     std::vector<btVector3> m_sparkPositions;
     float m_errorCooldown = 0.0f;
+    ToolPreviewBatches m_previewBatches{ToolPreviewBatches::Set::Preview};
+    ToolPreviewBatches m_touchBatches{ToolPreviewBatches::Set::Highlight};
+    // The phase the preview batches were built for (-1: none).
+    std::int32_t m_iDrawnPhase = -1;
 };

@@ -9,7 +9,7 @@
 #include "VorlixCommon/Tools/ToolNetworkData.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
 #include "game/Tools/PaintTool.h"
-#include "game/Tools/PaintToolColorPicker.h"
+#include "game/Gui/ColorPickerGui.h"
 
 namespace {
 
