@@ -8,6 +8,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Interactables/ControllerLinks.h"
 #include "VorlixCommon/Network/BitStream.h"
@@ -89,19 +90,46 @@ float ThrusterController::getLevelPower() const
     return float(m_level) / std::max(float(m_levels.size()) - 1.0f, 1.0f);
 }
 
+ThrusterController::~ThrusterController()
+{
+    if (m_flameEffect) m_flameEffect->destroy();
+    if (m_groundEffect) m_groundEffect->destroy();
+}
+
+void ThrusterController::makeEffects()
+{
+    if (m_flameEffect || g_vorlixEffectManager == nullptr) return;
+    m_flameEffect = g_vorlixEffectManager->createEffectOnHost("Thruster", static_cast<std::int32_t>(getId()));
+    m_groundEffect = g_vorlixEffectManager->createEffect("Thruster - Ground effect");
+}
+
 void ThrusterController::evaluate()
 {
     // Each tick pushes once: clearing the flag only at the synchronize step, once a frame, left
     // every later tick of a frame of several ticks without thrust.
     m_forceApplied = false;
+    makeEffects();
     if (!getHostBodyProxy()) return;
     m_pendingPower = (!m_parentList.empty() && m_parentList.front()->getPower() > 0.0f) ? 1.0f : 0.0f;
     if (m_pendingPower > 0.0f) {
         m_flameRunning = true;
+        if (m_flameEffect && !m_flameEffect->isPlaying()) m_flameEffect->start();
     } else if (m_flameRunning) {
         m_flameRunning = false;
         m_groundDistance = 1.0f;
+        if (m_flameEffect) m_flameEffect->stop();
+        if (m_groundEffect) {
+            m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
+            m_groundEffect->stop();
+        }
     }
+    if (!m_flameEffect) return;
+    Vec3f position, velocity, axisA, axisB;
+    if (getAudioAttributes(position, velocity, axisA, axisB))
+        m_flameEffect->setParameter(
+            "velocity", makeNumberValue(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z)));
+    m_flameEffect->setParameter("power", makeNumberValue(getLevelPower()));
+    m_groundEffect->setParameter("power", makeNumberValue(getLevelPower()));
 }
 
 void ThrusterController::onPhysicsTick()
@@ -134,8 +162,21 @@ void ThrusterController::onPhysicsTick()
             const btVector3 from = centre + z * kRayStart;
             if (!physics->rayTestClosest(EPhysicsCastWorld::InterpolatedRaycastWorld, from, z * kRayLength, hit)) {
                 m_groundDistance = 1.0f;
+                if (m_groundEffect) {
+                    m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
+                    m_groundEffect->stop();
+                }
             } else if (hit.proxyType == PhysicsProxyType::TerrainSurface || hit.proxyType == PhysicsProxyType::TerrainAsset) {
                 m_groundDistance = hit.fraction;
+                if (m_groundEffect) {
+                    m_groundEffect->setParameter("ground_distance", makeNumberValue(hit.fraction));
+                    m_groundEffect->setPosition(Vec3f{hit.point.x(), hit.point.y(), hit.point.z()});
+                    const glm::quat turn = quatFromTo(glm::vec3(0.0f, 0.0f, 1.0f),
+                                                      glm::vec3(hit.normal.x(), hit.normal.y(), hit.normal.z()));
+                    m_groundEffect->setRotation(turn);
+                    if (m_flameEffect && m_flameEffect->isPlaying() && !m_groundEffect->isPlaying())
+                        m_groundEffect->start();
+                }
             }
         }
     }
@@ -156,6 +197,11 @@ void ThrusterController::update(float dt)
     m_flickerA = wrapPhase(m_flickerA + 3.7f * w);
     m_flickerB = wrapPhase(m_flickerB + 7.3f * w);
     m_flame = std::clamp(m_flame + (active ? dt : -dt) * 10.0f, 0.0f, 1.0f);
+    if (m_flameEffect) {
+        m_flameEffect->setParameter("radius", makeNumberValue(m_flame * 1.75f));
+        m_flameEffect->setParameter(
+            "intensity", makeNumberValue(((std::sin(m_flickerA) + std::sin(m_flickerB)) * 0.05f + 0.9f) * m_flame * 2.0f));
+    }
 }
 
 float ThrusterController::getPoseWeight(std::int32_t index) const

@@ -2,9 +2,12 @@
 // Pushes its body along the part's axis while its input is on. The force has a fixed average and
 // a small side component that slowly circles the axis, so a craft held up by thrusters wobbles;
 // the wobble phase is streamed per tick so clients apply the same wobble.
+#include <memory>
 #include <vector>
 
 #include "VorlixCommon/Interactables/ControllerBase.h"
+
+class Effect;
 
 class ThrusterController : public ControllerBase {
 public:
@@ -18,6 +21,7 @@ public:
     static constexpr float kRayLength = 5.0f;
 
     explicit ThrusterController(std::uint32_t id);
+    ~ThrusterController() override;
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::ThrusterController; }
     std::int32_t getTickStatePriority() const override { return 1; }
@@ -64,6 +68,10 @@ public:
     // The ground effect's "ground_distance": fraction of the ray to the terrain, 1 without terrain.
     float getGroundDistance() const { return m_groundDistance; }
     bool isFlameRunning() const { return m_flameRunning; }
+    // The flame ("Thruster", on this part) and the ground effect where the exhaust meets the
+    // terrain; empty while no effect manager exists.
+    const std::shared_ptr<Effect>& getFlameEffect() const { return m_flameEffect; }
+    const std::shared_ptr<Effect>& getGroundEffect() const { return m_groundEffect; }
 
 private:
     struct PhaseEntry {
@@ -73,6 +81,7 @@ private:
     bool lookupPhase(std::uint32_t tick, float& phase) const;
     std::uint8_t clampLevel(std::uint32_t level) const;
     void applyLevel();
+    void makeEffects();
 
     std::vector<Level> m_levels{Level{}};
     std::uint8_t m_level = 0;
@@ -91,6 +100,8 @@ private:
     bool m_clientStateDirty = false;
     bool m_flameRunning = false;
     float m_groundDistance = 1.0f;
+    std::shared_ptr<Effect> m_flameEffect;
+    std::shared_ptr<Effect> m_groundEffect;
     // Received wobble phases, oldest first, at most ten.
     std::vector<PhaseEntry> m_phaseHistory;
 };

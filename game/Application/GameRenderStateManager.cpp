@@ -3,6 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "VorlixCommon/Effects/EffectInstance.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
@@ -178,6 +179,16 @@ void GameRenderStateManager::renderFrame(float dt, const Mat4f& view, const Mat4
     frameParams.farDistance = params.farPlane;
     frameParams.width = static_cast<std::uint32_t>(m_iWidth);
     frameParams.height = static_cast<std::uint32_t>(m_iHeight);
+    // The running effects' point and spot lights join the frame's light lists.
+    if (m_lights) {
+        for (const EffectLight& light : EffectInstance::frameLights()) {
+            if (light.spot)
+                m_lights->addSpotLight(light.position, light.direction, light.outerAngle, light.radius, light.colour,
+                                       light.innerAngle);
+            else
+                m_lights->addPointLight(light.position, light.radius, light.colour);
+        }
+    }
     m_frame->renderFrame(viewMatrix, toGlm(projection), frameParams, dt);
     ++m_uFramesDrawn;
 }

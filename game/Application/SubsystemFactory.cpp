@@ -10,6 +10,8 @@
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
 #include "game/Session/Managers/AreaTriggerManager.h"
+#include "game/Session/Managers/EffectManager.h"
+#include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/BlobDataUuidManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
@@ -87,6 +89,13 @@ std::shared_ptr<RequestManager> makeSubsystem<RequestManager>()
             players.push_back(entry);
         }
         return players;
+    };
+    // Debris budgets come from the effect sets this process loaded.
+    services->effectSetMaxInstancesHook = [](const std::string& name) -> std::optional<std::uint32_t> {
+        if (g_vorlixEffectManager == nullptr) return std::nullopt;
+        const EffectSetDefinition* set = g_vorlixEffectManager->findEffectSet(hashName64(name));
+        if (set == nullptr) return std::nullopt;
+        return set->maxInstances;
     };
     return makeJournaledShared<RequestManager>("RequestManager", std::move(services));
 }
@@ -166,13 +175,13 @@ std::shared_ptr<GenericDataManager> makeSubsystem<GenericDataManager>()
 template <>
 std::shared_ptr<ParticleSystemManager> makeSubsystem<ParticleSystemManager>()
 {
-    return std::make_shared<StandInParticleSystemManager>();
+    return makeJournaledShared<ParticleSystemManager>("ParticleSystemManager");
 }
 
 template <>
 std::shared_ptr<EffectManager> makeSubsystem<EffectManager>()
 {
-    return std::make_shared<StandInEffectManager>();
+    return makeJournaledShared<EffectManager>("EffectManager");
 }
 template <>
 std::shared_ptr<AudioManager> makeSubsystem<AudioManager>()

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "VorlixCommon/Constants/ProjectileFiles.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -671,7 +673,7 @@ void GameInstance::preRender(float dt)
     if (m_projectileManager) m_projectileManager->preRender(dt);
     if (m_effectManager) m_effectManager->preRender(dt);
     if (m_particleSystemManager) {
-        if (m_myPlayer) m_particleSystemManager->setViewMatrix(m_myPlayer->getViewMatrix());
+        if (m_myPlayer) m_particleSystemManager->setViewMatrix(glm::make_mat4(m_myPlayer->getViewMatrix().m.data()));
         Vec3f direction = m_clientWorld ? m_clientWorld->getWorldVector() : Vec3f{1.0f, 0.0f, 0.0f};
         m_particleSystemManager->preRender(direction, dt);
     }

@@ -16,10 +16,8 @@
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/ClientUnitManager.h"
-#include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
-#include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/SessionJournal.h"
 
@@ -98,64 +96,6 @@ public:
     bool m_bLiftCarrying = false;
     bool m_bWelcomeVisible = false;
     std::vector<std::string> m_chat;
-};
-
-class StandInParticleSystemManager : public ParticleSystemManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(ParticleSystemManager)
-    void attachRenderer() override {}
-    void initialize() override {}
-    void loadResources() override { m_bResourcesLoaded = true; }
-    bool areResourcesLoaded() const override { return m_bResourcesLoaded; }
-    void setViewMatrix(const Mat4f&) override {}
-    void preRender(const Vec3f&, float) override {}
-    void synchronize() override {}
-    void cleanup() override { note("cleanup"); }
-
-private:
-    bool m_bResourcesLoaded = false;
-};
-
-// Plays nothing; keeps what it was asked so a session can be inspected.
-class StandInEffect : public Effect {
-public:
-    explicit StandInEffect(std::string name) : m_name(std::move(name)) {}
-    void start() override { m_bStarted = true; }
-    void setPosition(const Vec3f& position) override { m_position = position; }
-    void destroy() override { m_bDestroyed = true; }
-
-    const std::string& name() const { return m_name; }
-    bool isStarted() const { return m_bStarted; }
-    bool isDestroyed() const { return m_bDestroyed; }
-    const Vec3f& position() const { return m_position; }
-
-private:
-    std::string m_name;
-    Vec3f m_position;
-    bool m_bStarted = false;
-    bool m_bDestroyed = false;
-};
-
-class StandInEffectManager : public EffectManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(EffectManager)
-    void initialize() override {}
-    void preRender(float) override {}
-    void synchronize() override {}
-    void setParticlesEnabled(bool enabled) override { m_bParticlesEnabled = enabled; }
-    bool areParticlesEnabled() const override { return m_bParticlesEnabled; }
-    std::shared_ptr<Effect> createEffect(const std::string& name) override
-    {
-        note("createEffect");
-        auto effect = std::make_shared<StandInEffect>(name);
-        m_effects.push_back(effect);
-        return effect;
-    }
-    const std::vector<std::shared_ptr<StandInEffect>>& effects() const { return m_effects; }
-
-private:
-    std::vector<std::shared_ptr<StandInEffect>> m_effects;
-    std::atomic<bool> m_bParticlesEnabled{true};
 };
 
 #undef VORLIX_STAND_IN

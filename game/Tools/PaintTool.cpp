@@ -8,6 +8,9 @@
 
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Effects/EffectSetDefinition.h"
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
@@ -90,7 +93,17 @@ float channel(std::uint32_t colour, int index) { return float((colour >> (8 * in
 
 PaintTool::PaintTool() : PaintTool(Services{}) {}
 
-PaintTool::PaintTool(Services services) : m_services(std::move(services)) {}
+PaintTool::PaintTool(Services services) : m_services(std::move(services))
+{
+    if (!m_services.playEffect)
+        m_services.playEffect = [](const std::string& name, const btVector3& position, std::uint32_t colour) {
+            if (g_vorlixParticleSystemManager == nullptr) return;
+            // The shape colour word tints systems that take "Color".
+            g_vorlixParticleSystemManager->createParticleSystem(name, glm::vec3(position.x(), position.y(), position.z()),
+                                                                glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                                                {{hashName64("Color"), makeColourValue(colour)}});
+        };
+}
 
 void PaintTool::initialize(const std::shared_ptr<Tool>& tool)
 {

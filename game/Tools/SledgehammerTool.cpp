@@ -6,6 +6,7 @@
 
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -65,6 +66,15 @@ SledgehammerTool::SledgehammerTool() : SledgehammerTool(Services{}) {}
 
 SledgehammerTool::SledgehammerTool(Services services) : m_services(std::move(services))
 {
+    if (!m_services.playEffect)
+        m_services.playEffect = [](const std::string& name, const btVector3& position, const btVector3& normal) {
+            if (g_vorlixEffectManager == nullptr) return;
+            const glm::vec3 n(normal.x(), normal.y(), normal.z());
+            const float length = glm::length(n);
+            const glm::quat turn = length > 0.0f ? quatFromTo(glm::vec3(0.0f, 0.0f, 1.0f), n / length)
+                                                 : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+            g_vorlixEffectManager->playEffect(name, Vec3f{position.x(), position.y(), position.z()}, Vec3f{}, turn);
+        };
     setDispersionFraction(0.001f);
 }
 

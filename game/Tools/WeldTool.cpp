@@ -1,5 +1,7 @@
 #include "game/Tools/WeldTool.h"
 
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
@@ -235,7 +237,15 @@ void WeldTool::reportError()
 
 void WeldTool::addSparkPosition(const btVector3& worldPosition) { m_sparkPositions.push_back(worldPosition); }
 
-void WeldTool::spawnSparks() { m_sparkPositions.clear(); }
+void WeldTool::spawnSparks()
+{
+    if (g_vorlixParticleSystemManager != nullptr)
+        for (const btVector3& position : m_sparkPositions)
+            g_vorlixParticleSystemManager->createParticleSystem("construct_welding",
+                                                                glm::vec3(position.x(), position.y(), position.z()),
+                                                                glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    m_sparkPositions.clear();
+}
 
 bool WeldTool::canLiftWeld(const std::shared_ptr<RigidBody>& a, const std::shared_ptr<RigidBody>& b)
 {

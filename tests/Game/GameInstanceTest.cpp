@@ -17,6 +17,7 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
 #include "game/Session/GameInstance.h"
+#include "game/Session/Managers/EffectManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/Settings/GameSettings.h"
 #include "AppTestSupport.h"

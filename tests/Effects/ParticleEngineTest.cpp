@@ -1,0 +1,237 @@
+// The instanced particle engine with a seeded generator: pool blocks, emission timing and shapes,
+// the frame step, affectors, culling and techniques.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include <json/json.h>
+
+#include "VorlixCommon/Effects/InstancedParticleEngine.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+ParticleSystemDesc engineSystem(const std::string& emitters, InstancedParticleEngine* engine = nullptr)
+{
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string text = R"({"system": {"emitters": [)" + emitters + "]}}";
+    std::string errors;
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
+    ParticleSystemDesc system;
+    parseSystem(system, "/p/", root, {nullptr, engine});
+    return system;
+}
+
+// The camera at the origin looking down -Z of its frame is identity: everything with z < 0 is in
+// front of it. Tests that do not care put it far above, looking down.
+glm::mat4 cameraLookingDown()
+{
+    return glm::inverse(glm::mat4(1.0f, 0.0f, 0.0f, 0.0f,  //
+                                  0.0f, 1.0f, 0.0f, 0.0f,  //
+                                  0.0f, 0.0f, 1.0f, 0.0f,  //
+                                  0.0f, 0.0f, 100.0f, 1.0f));
+}
+
+struct EngineRun {
+    EngineRun() { engine.setCamera(cameraLookingDown()); engine.random().seed(1234); }
+    void step(float dt, int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) engine.update(dt, glm::vec3(0.0f));
+    }
+    std::size_t count(const ParticleSystemInstance& system) const { return engine.particlesOf(system).size(); }
+
+    InstancedParticleEngine engine;
+};
+
+}  // namespace
+
+TEST(ParticleEngine, BlocksTakeTwiceTheQuotaUntilThePoolIsFull)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc = engineSystem(R"({"visual_particle_quota": 100, "emission_rate": 100, "time_to_live": 2})");
+    ASSERT_EQ(desc.emitters[0].quota, 100);
+    std::vector<std::unique_ptr<ParticleSystemInstance>> systems;
+    for (int i = 0; i < 400; ++i) {
+        systems.push_back(std::make_unique<ParticleSystemInstance>());
+        run.engine.startParticleSystem(*systems.back(), desc);
+    }
+    EXPECT_EQ(run.engine.usedInstances(), 65536u / 200u) << "a full pool skips further emitters silently";
+    EXPECT_EQ(systems[326]->liveCount, 1);
+    EXPECT_EQ(systems[327]->liveCount, 0);
+    // A killed system frees its block at the next frame, particles and all; the next fits again.
+    run.step(0.05f, 4);
+    systems[0]->emitState = 2;
+    run.step(0.01f);
+    EXPECT_EQ(systems[0]->liveCount, 0);
+    run.engine.startParticleSystem(*systems[327], desc);
+    EXPECT_EQ(systems[327]->liveCount, 1);
+}
+
+TEST(ParticleEngine, EmissionTiming)
+{
+    const struct {
+        const char* emitter;
+        float dt;
+        int frames;
+        std::size_t minimum, maximum;
+    } cases[] = {
+        {R"({"visual_particle_quota": 50, "emission_rate": 10, "time_to_live": 5})", 0.016f, 60, 9, 11},
+        // dt 0.2 counts as 0.05: 20 frames are one second.
+        {R"({"visual_particle_quota": 50, "emission_rate": 10, "time_to_live": 5})", 0.2f, 20, 9, 11},
+        {R"({"visual_particle_quota": 50, "emission_rate": 10, "time_to_live": 5, "delay": 2})", 0.05f, 39, 0, 0},
+        {R"({"visual_particle_quota": 50, "emission_rate": 10, "time_to_live": 5, "delay": 2})", 0.05f, 60, 9, 11},
+        {R"({"visual_particle_quota": 50, "emission_rate": 20, "time_to_live": 9, "emission_mode": "burst",
+             "duration": 0.5, "repeat_delay": 1})", 0.05f, 30, 10, 11},
+        {R"({"visual_particle_quota": 50, "emission_rate": 20, "time_to_live": 9, "emission_mode": "burst",
+             "duration": 0.5, "repeat_delay": 1})", 0.05f, 45, 19, 22},
+        {R"({"visual_particle_quota": 3, "emission_rate": 100, "time_to_live": 9})", 0.05f, 20, 3, 3},
+        {R"({"visual_particle_quota": 50, "emission_rate": 0})", 0.05f, 20, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EngineRun run;
+        const ParticleSystemDesc desc = engineSystem(c.emitter);
+        ParticleSystemInstance system;
+        run.engine.startParticleSystem(system, desc);
+        run.step(c.dt, c.frames);
+        const std::size_t n = run.count(system);
+        EXPECT_GE(n, c.minimum) << c.emitter << " after " << c.frames << " frames";
+        EXPECT_LE(n, c.maximum) << c.emitter << " after " << c.frames << " frames";
+    }
+}
+
+TEST(ParticleEngine, StoppedSystemsEndAfterTheirLastParticle)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc =
+        engineSystem(R"({"visual_particle_quota": 50, "emission_rate": 20, "time_to_live": 0.5, "emission_mode": "loop"})");
+    ParticleSystemInstance system;
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f, 10);
+    const std::size_t alive = run.count(system);
+    EXPECT_GT(alive, 0u);
+    system.emitState = 0;
+    run.step(0.05f);
+    EXPECT_LE(run.count(system), alive) << "no new particles once stopped";
+    run.step(0.05f, 12);
+    EXPECT_EQ(system.liveCount, 0);
+    EXPECT_EQ(run.engine.usedInstances(), 0u);
+}
+
+TEST(ParticleEngine, TheSameSeedGivesTheSameParticles)
+{
+    std::vector<float> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        EngineRun run;
+        const ParticleSystemDesc desc = engineSystem(
+            R"({"visual_particle_quota": 20, "emission_rate": 40, "time_to_live": 3, "type": "sphere",
+                "sphere_radius": 2, "direction_type": "shape", "velocity_min": 1, "velocity_max": 2, "angle": 30})");
+        ParticleSystemInstance system;
+        run.engine.startParticleSystem(system, desc);
+        run.step(0.05f, 8);
+        std::vector<float> positions;
+        for (const Particle* p : run.engine.particlesOf(system))
+            for (float v : p->position) positions.push_back(v);
+        ASSERT_FALSE(positions.empty());
+        if (pass == 0) first = positions;
+        else EXPECT_EQ(positions, first);
+    }
+}
+
+TEST(ParticleEngine, BoxSurfaceParticlesSitOnAFaceAndHeadOut)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc = engineSystem(
+        R"({"visual_particle_quota": 200, "emission_rate": 2000, "time_to_live": 5, "type": "box", "box_width": 2,
+            "box_height": 4, "box_depth": 6, "surface": true, "direction_type": "shape", "angle": 0,
+            "velocity": 0.000001})");
+    ParticleSystemInstance system;
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f, 2);
+    const auto particles = run.engine.particlesOf(system);
+    ASSERT_GT(particles.size(), 50u);
+    const float half[3] = {1.0f, 2.0f, 3.0f};
+    for (const Particle* p : particles) {
+        int onFace = -1;
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::fabs(std::fabs(p->position[axis]) - half[axis]) < 1e-3f) onFace = axis;
+        ASSERT_GE(onFace, 0);
+        EXPECT_GT(p->direction[onFace] * p->position[onFace], 0.0f) << "heading out of its face";
+    }
+}
+
+TEST(ParticleEngine, AffectorsChangeParticlesOverTheirLives)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc = engineSystem(R"(
+        {"visual_particle_quota": 1, "emission_rate": 1000, "time_to_live": 1, "velocity": 0.0001,
+         "size": 1, "default_particle_width": 1, "default_particle_height": 1,
+         "texture_coords_rows": 4, "texture_coords_columns": 4,
+         "affector": [{"name": "Scale", "control_point": [{"time": 0, "scale": 1}, {"time": 1, "scale": 3}]},
+                      {"name": "Velocity", "axis": "y", "local": false,
+                       "control_point": [{"time": 0, "scale": 10}, {"time": 1, "scale": 10}]},
+                      {"name": "RotationBySpeed", "speed": 90, "range": {"min": 1, "max": 1}},
+                      {"name": "TextureAnimator", "start_texture_coords_range": 2, "end_texture_coords_range": 6}]})");
+    ParticleSystemInstance system;
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f);
+    std::set<int> frames;
+    float sizeAtHalf = 0.0f;
+    for (int i = 0; i < 19; ++i) {
+        run.step(0.05f);
+        const auto particles = run.engine.particlesOf(system);
+        ASSERT_EQ(particles.size(), 1u);
+        const Particle& p = *particles[0];
+        EXPECT_TRUE(std::isfinite(p.rotationSpeed));
+        const int column = int(std::lround(p.uvOffset[0] / p.uvSize[0]));
+        const int row = 3 - int(std::lround(p.uvOffset[1] / p.uvSize[1]));
+        frames.insert(row * 4 + column);
+        if (std::fabs(p.age - 0.5f) < 0.026f) sizeAtHalf = p.scale[0];
+        EXPECT_GT(p.velocity[2], 0.0f) << "the data's y axis is up";
+        EXPECT_NEAR(p.velocity[1], 0.0f, 1e-3f);
+    }
+    EXPECT_NEAR(sizeAtHalf, 2.0f, 0.1f);
+    EXPECT_EQ(frames, (std::set<int>{2, 3, 4, 5}));
+}
+
+TEST(ParticleEngine, BillboardsBehindTheCameraAreNotListed)
+{
+    EngineRun run;
+    run.engine.setCamera(glm::mat4(1.0f));  // at the origin, looking down -Z
+    const std::string frontAndBack = R"({"visual_particle_quota": 5, "emission_rate": 100, "time_to_live": 9, "velocity": 0.0001,
+                                          "angle": 0, "direction": {"x": 1, "y": 0, "z": 0},
+                                          "position": {"x": 0, "y": 0, "z": %Z%}})";
+    auto at = [&](const char* z) {
+        std::string text = frontAndBack;
+        text.replace(text.find("%Z%"), 3, z);
+        return text;
+    };
+    const ParticleSystemDesc desc = engineSystem(at("-2") + "," + at("0") + "," + at("2"));
+    ParticleSystemInstance system;
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f);
+    run.step(0.05f);
+    std::set<long> zs;
+    for (std::uint32_t i = 0; i < run.engine.blendedList().count(); ++i)
+        zs.insert(std::lround(run.engine.slot(run.engine.blendedList()[i].item).position[2]));
+    EXPECT_EQ(zs, (std::set<long>{-2, 0})) << "d = 0 is drawn, d > 0 is not";
+}
+
+TEST(ParticleEngine, SameSettingsShareATechniqueUpTo256)
+{
+    testsupport::RecordingConsole console;
+    EngineRun run;
+    std::string emitters;
+    for (int i = 0; i < 260; ++i)
+        emitters += (i ? "," : "") + std::string(R"({"sort_offset": 1, "billboard_orientation": {"x": )") +
+                    std::to_string(i) + "}}";
+    const ParticleSystemDesc many = engineSystem(emitters, &run.engine);
+    const ParticleSystemDesc same = engineSystem(R"({"sort_offset": 2}, {"sort_offset": 3})", &run.engine);
+    run.engine.prepareResources();
+    EXPECT_EQ(run.engine.techniqueCount(), 256u);
+    EXPECT_EQ(console.count("The particle engine trys to load more tech then the max of: 256"), 4);
+    EXPECT_EQ(same.emitters[0].render.technique, same.emitters[1].render.technique);
+    EXPECT_EQ(many.emitters[259].render.technique, 0u);
+}
