@@ -142,12 +142,13 @@ private:
         m_step = Step::WaitForLift;
     }
 
-    // A lift on the ground 2 m ahead of the spawn point, where the player stands.
+    // A lift 2 m ahead of the spawn point, where the player stands; the second one 3 m to the
+    // right of the first, whose creation stays where it was.
     void placeLift()
     {
         const btVector3 spawn = PlayerManager::spawnPoint();
         PlaceLiftRecord record;
-        record.position = {static_cast<std::int32_t>(std::lround(spawn.x() * 4.0f)),
+        record.position = {static_cast<std::int32_t>(std::lround((spawn.x() + (m_round == 2 ? 3.0f : 0.0f)) * 4.0f)),
                            static_cast<std::int32_t>(std::lround((spawn.y() + 2.0f) * 4.0f)),
                            static_cast<std::int32_t>(std::lround((spawn.z() - 0.7f) * 4.0f)) + kRoundTripLiftRaise};
         m_queues.m_placeLift.push_back(record);
