@@ -19,7 +19,7 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<pixels> <x0> <y0> <x1> <y1> <wx0> <wy0> <wx1> <wy1>":
                                            the pixels of that hue in BEFORE that lost it in AFTER
                                            (and did not take the OTHER hue: something moved in
-                                           front) inside the box of the hue in AFTER, with their
+                                           front) well inside the box of the hue in AFTER, with their
                                            box, and the box of the hue in BEFORE (the wall the
                                            hole is blown in)
 
@@ -194,14 +194,17 @@ def hole(path_before, path_after, degrees, other=None):
             wall = [min(wall[0], x), min(wall[1], y), max(wall[2], x), max(wall[3], y)]
             if not of_hue(r2, g2, b2, degrees) and not (other is not None and of_hue(r2, g2, b2, other)):
                 lost.append((x, y))
-    # Only inside the wall as AFTER shows it: a view that moved a little shifts its edges.
+    # Only inside the wall as AFTER shows it.
     after_box = [after.width, after.height, -1, -1]
     for y, x0, rs, gs, bs in after.rows():
         for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
             if of_hue(r, g, b, degrees):
                 x = x0 + 2 * i
                 after_box = [min(after_box[0], x), min(after_box[1], y), max(after_box[2], x), max(after_box[3], y)]
-    lost = [(x, y) for x, y in lost if after_box[0] <= x <= after_box[2] and after_box[1] <= y <= after_box[3]]
+    # A view that moves by a pixel or two shifts its edges: a few pixels from them are left out.
+    margin = 4
+    lost = [(x, y) for x, y in lost
+            if after_box[0] + margin <= x <= after_box[2] - margin and after_box[1] + margin <= y <= after_box[3] - margin]
     if not lost:
         return f"0 -1 -1 -1 -1 {wall[0]} {wall[1]} {wall[2]} {wall[3]}"
     xs = [x for x, _ in lost]
