@@ -259,9 +259,20 @@ bool CreationImportExportManager::place(CreationImport& import)
     std::list<std::shared_ptr<BodyPhysicsProxy>> proxies;
     for (const auto& body : import.bodies) proxies.push_back(body->rebuildPhysics(true));
     const Vec3i anchor = Lift::computePlacementBox(proxies, import.boundsMin, import.boundsMax);
+    // The lift's own base and platform, and the new bodies where they were made, are no obstacles.
+    CollisionObjectSet ignored;
+    lift->collectRigidBodies(ignored);
+    for (const auto& proxy : proxies) {
+        if (!proxy) continue;
+        for (btCollisionObject* object :
+             {static_cast<btCollisionObject*>(proxy->getRigidBody()), proxy->getTickQueryObject(), proxy->getInterpolatedQueryObject()}) {
+            if (object != nullptr) ignored.insert(object);
+        }
+    }
+    ignored.erase(nullptr);
     std::int32_t level = 0;
-    const bool fits = Lift::placeCreation({}, import.boundsMin, import.boundsMax, 0, lift->getPosition(), anchor, level,
-                                          import.worldId);
+    const bool fits = Lift::placeCreation(ignored, import.boundsMin, import.boundsMax, 0, lift->getPosition(), anchor,
+                                          level, import.worldId);
     if (fits) {
         lift->setLevel(level);
         lift->resetLevel(level);

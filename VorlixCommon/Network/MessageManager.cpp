@@ -1,6 +1,7 @@
 #include "VorlixCommon/Network/MessageManager.h"
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 
@@ -84,16 +85,23 @@ void MessageManager::sendUserMessages(NetworkSendInterface& send)
 
 void MessageManager::dispatch(BitStream& stream)
 {
+    std::uint64_t effects = 0;
     for (;;) {
         std::uint8_t type = 0;
         std::uint32_t bits = 0;
         if (!stream.read(type) || !stream.read(bits) || bits > stream.getNumberOfUnreadBits())
-            return;
+            break;
         BitStream payload;
         payload.writeFrom(stream, bits);
+        if (type == Receiver_EffectManager)
+            ++effects;
         auto it = m_receiverMap.find(type);
         if (it != m_receiverMap.end())
             it->second(payload);
+    }
+    if (effects > 0) {
+        m_effectRecordsReceived += effects;
+        logInfo("Effect records received: ", effects, " (", m_effectRecordsReceived, " in all)");
     }
 }
 

@@ -51,6 +51,9 @@ public:
     void dispatch(BitStream& stream);
     // Dispatches and empties the local stream.
     void deliverLocal();
+    // Effect records (receiver type 4) dispatched so far, whether anything took them or not. A
+    // dispatch that brings some logs how many, so a run can tell who was sent effects.
+    std::uint64_t effectRecordsReceived() const { return m_effectRecordsReceived; }
 
     const BitStream& broadcastStream() const { return m_broadcast; }
 
@@ -64,6 +67,7 @@ private:
     BitStream m_local;
     std::map<std::uint64_t, BitStream> m_userStreams;
     std::map<std::uint8_t, Handler> m_receiverMap;
+    std::uint64_t m_effectRecordsReceived = 0;
 };
 
 extern MessageManager* g_vorlixMessageManager;

@@ -176,7 +176,8 @@ BLOCKS = [
     ("blk_cobble", "df953d9c-234f-4ac2-af5e-f0490b223e71", 8, "Concrete", "7d7b74", 1250, {}),
     ("blk_tile", "69e362c3-32aa-4cd1-adc0-dcfc47b92c0d", 4, "Concrete", "d9d2c2", 1250, {}),
     ("blk_sheet", "4a1b886b-913e-4aad-b5b6-6e41b0db23a6", 2, "Metal", "9aa6b0", 1250, {}),
-    ("blk_foam", "cf3fdcfc-a7e5-4497-b000-ffda67dd8db7", 1, "Plastic", "e3c04a", 250, {}),
+    # Foam is soft: a sledgehammer knocks cells out of it.
+    ("blk_foam", "cf3fdcfc-a7e5-4497-b000-ffda67dd8db7", 1, "Plastic", "e3c04a", 250, {"qualityLevel": 1}),
     ("blk_slate", "d5e36413-b3c1-4636-8447-3410c352ec7b", 8, "Concrete", "3f4a52", 1250, {}),
 ]
 
@@ -258,6 +259,7 @@ PARTS = [
     ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
     ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}, "plastic"),
     ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}, "plastic"),
+    ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12}}}, "metal"),
     ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
 ]
 
@@ -331,7 +333,7 @@ def main():
     write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)
     write_json(os.path.join(database, "basicmaterials.json"), {"blockList": block_definitions()})
     for name, _, _, _, color, _, extra in BLOCKS:
-        stripes = (lambda x, y: 0.85 + 0.15 * ((x // 4 + y // 4) % 2)) if not extra else (lambda x, y: 1.0)
+        stripes = (lambda x, y: 0.85 + 0.15 * ((x // 4 + y // 4) % 2)) if not (extra.get("glass") or extra.get("alpha")) else (lambda x, y: 1.0)
         write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, stripes)
 
     set_files = []

@@ -100,6 +100,8 @@ ToolAnimationController::ToolAnimation SledgehammerTool::makeAnimation(ToolAnima
     ToolAnimationController::ToolAnimation animation;
     animation.clip = clip;
     animation.duration = m_services.clipLength(clip);
+    // A clip of no length ends the frame it starts: a swing would never reach its hit.
+    if (!(animation.duration > 0.0f)) animation.duration = kUnknownClipLength;
     return animation;
 }
 

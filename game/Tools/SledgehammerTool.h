@@ -23,10 +23,11 @@ public:
     // The hammer reaches a third of the use ray.
     static constexpr float kReachFraction = 0.33333334f;
     static constexpr float kArmedBelow = 1.1920929e-07f;
-    // The length of a clip the hands' skeleton does not have.
-    static constexpr float kUnknownClipLength = 1.0f;
     static constexpr std::array<const char*, 2> kSwingRoles{"sledgehammer_attack1", "sledgehammer_attack2"};
     static constexpr std::array<const char*, 2> kExitRoles{"sledgehammer_exit1", "sledgehammer_exit2"};
+    // How long a clip plays whose length is unknown (no clip lengths, or a clip they lack): long
+    // enough for a swing to reach its hit time, as short as a swing.
+    static constexpr float kUnknownClipLength = 0.5f;
 
     // What the tool reaches outside itself; unset members go to the session's services.
     struct Services {

@@ -3,6 +3,7 @@
 #include "Network/NetworkTestSupport.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
+#include "support/TestSupport.h"
 
 using nettest::RecordingSend;
 using nettest::toHex;
@@ -105,6 +106,22 @@ TEST(MessageManager, DispatchSkipsUnknownReceiversAndStopsAtACutRecord)
     BitStream in(bytes.data(), bytes.size());
     manager.dispatch(in);
     EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 8}));
+}
+
+TEST(MessageManager, CountsTheEffectRecordsItDispatches)
+{
+    testsupport::RecordingConsole console;
+    MessageManager manager;
+    BitStream none;
+    manager.dispatch(none);
+    EXPECT_EQ(manager.effectRecordsReceived(), 0u);
+    EXPECT_EQ(console.count("Effect records received"), 0);
+    // Two effect records around a tool record, then a cut effect record that is not counted.
+    const auto bytes = nettest::fromHex("04 00000008 11 00 00000000 04 00000000 04 00000040 aa");
+    BitStream in(bytes.data(), bytes.size());
+    manager.dispatch(in);
+    EXPECT_EQ(manager.effectRecordsReceived(), 2u);
+    EXPECT_TRUE(console.contains("Effect records received: 2 (2 in all)")) << console.dump();
 }
 
 }  // namespace

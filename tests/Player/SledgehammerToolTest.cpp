@@ -126,6 +126,27 @@ TEST_F(SledgehammerTest, ASwingHitsAtItsHitTimeAndTheServerPushesTheBody)
     EXPECT_GT(rigid.getLinearVelocity().length(), 1e-3f);
 }
 
+TEST_F(SledgehammerTest, WithoutClipLengthsASwingStillHitsOnce)
+{
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "a clip length of 0" : "no clip lengths");
+        SledgehammerTool::Services services;
+        services.playSound = [](const std::string&) {};
+        if (known) services.clipLength = [](const std::string&) { return 0.0f; };
+        hammer = std::make_shared<SledgehammerTool>(services);
+        hammer->initialize(tool);
+        hammer->onToolStateEvent(ToolStateEvent(9, "equip"));
+        hammer->onToolStateEvent(ToolStateEvent(9, "idle"));
+        world.events.m_hit.clear();
+        states.clear();
+        // Held down, as a player holds the button through the swing.
+        for (int i = 0; i < 20; ++i) frame(2, onBody);
+        EXPECT_EQ(world.events.m_hit.size(), 1u);
+        EXPECT_EQ(states, std::vector<std::string>{"sledgehammer_attack1"});
+        (void)world.drain();
+    }
+}
+
 TEST_F(SledgehammerTest, APressFromAQuarterSecondIntoTheSwingQueuesTheNextOne)
 {
     frame(1, onBody);

@@ -14,6 +14,17 @@ runs of the game program. Plain Python: no imaging library is needed.
   screen_measure.py differs A B [X0 Y0 X1 Y1]
                                         -> the fraction of pixels (inside the box, when given)
                                            whose colour differs by more than a small fuzz
+  screen_measure.py runs SHOT X0 Y0 X1 Y1
+                                        -> "<runs> <first row> <last row>": the separate runs of
+                                           rows with magenta pixels inside the box (a bar seen
+                                           end on, cut through, shows two)
+  screen_measure.py hole BEFORE AFTER DEGREES [OTHER]
+                                        -> "<pixels> <x0> <y0> <x1> <y1> <wx0> <wy0> <wx1> <wy1>":
+                                           the pixels of that hue in BEFORE that lost it in AFTER
+                                           (and did not take the OTHER hue: something moved in
+                                           front) well inside the box of the hue in AFTER, with their
+                                           box, and the box of the hue in BEFORE (the wall the
+                                           hole is blown in)
 
 Every second pixel of every second row is looked at; counts are scaled back to the whole picture.
 """
@@ -150,6 +161,69 @@ def moved(path_a, path_b, degrees):
     return f"{distance:.1f} {a[0]} {b[0]}"
 
 
+def is_magenta(r, g, b):
+    return r > g + 60 and b > g + 60 and abs(r - b) < 90
+
+
+def runs(path, box):
+    shot = Shot(path)
+    rows = []
+    for y, _, reds, greens, blues in shot.rows(box):
+        if any(is_magenta(r, g, b) for r, g, b in zip(reds, greens, blues)):
+            rows.append(y)
+    if not rows:
+        return "0 -1 -1"
+    count = 1 + sum(1 for a, b in zip(rows, rows[1:]) if b - a > 2)
+    return f"{count} {rows[0]} {rows[-1]}"
+
+
+def of_hue(r, g, b, degrees):
+    high, low = max(r, g, b), min(r, g, b)
+    if high < 40 or high - low < 0.5 * high:
+        return False
+    span = high - low
+    if high == r:
+        h = 60 * (((g - b) / span) % 6)
+    elif high == g:
+        h = 60 * ((b - r) / span + 2)
+    else:
+        h = 60 * ((r - g) / span + 4)
+    return min(abs(h - degrees), 360 - abs(h - degrees)) <= 12
+
+
+def hole(path_before, path_after, degrees, other=None):
+    before, after = Shot(path_before), Shot(path_after)
+    if (before.width, before.height) != (after.width, after.height):
+        raise ValueError(f"{path_before} and {path_after} differ in size")
+    wall = [before.width, before.height, -1, -1]
+    lost = []
+    for (y, x0, ra, ga, ba), (_, _, rb, gb, bb) in zip(before.rows(), after.rows()):
+        for i, (r1, g1, b1, r2, g2, b2) in enumerate(zip(ra, ga, ba, rb, gb, bb)):
+            if not of_hue(r1, g1, b1, degrees):
+                continue
+            x = x0 + 2 * i
+            wall = [min(wall[0], x), min(wall[1], y), max(wall[2], x), max(wall[3], y)]
+            if not of_hue(r2, g2, b2, degrees) and not (other is not None and of_hue(r2, g2, b2, other)):
+                lost.append((x, y))
+    # Only inside the wall as AFTER shows it.
+    after_box = [after.width, after.height, -1, -1]
+    for y, x0, rs, gs, bs in after.rows():
+        for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
+            if of_hue(r, g, b, degrees):
+                x = x0 + 2 * i
+                after_box = [min(after_box[0], x), min(after_box[1], y), max(after_box[2], x), max(after_box[3], y)]
+    # A view that moves by a pixel or two shifts its edges: a few pixels from them are left out.
+    margin = 4
+    lost = [(x, y) for x, y in lost
+            if after_box[0] + margin <= x <= after_box[2] - margin and after_box[1] + margin <= y <= after_box[3] - margin]
+    if not lost:
+        return f"0 -1 -1 -1 -1 {wall[0]} {wall[1]} {wall[2]} {wall[3]}"
+    xs = [x for x, _ in lost]
+    ys = [y for _, y in lost]
+    return (f"{len(lost) * 4} {min(xs)} {min(ys)} {max(xs)} {max(ys)} "
+            f"{wall[0]} {wall[1]} {wall[2]} {wall[3]}")
+
+
 def main(argv):
     try:
         if len(argv) == 3 and argv[1] == "magenta":
@@ -164,6 +238,10 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "hue":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(hue(argv[2], float(argv[3]), box))
+        elif len(argv) == 7 and argv[1] == "runs":
+            print(runs(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) in (5, 6) and argv[1] == "hole":
+            print(hole(argv[2], argv[3], float(argv[4]), float(argv[5]) if len(argv) == 6 else None))
         else:
             print(__doc__, file=sys.stderr)
             return 2

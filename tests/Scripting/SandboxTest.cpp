@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Scripting/ScriptTestSupport.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
 
 namespace {
 
@@ -124,6 +125,22 @@ TEST(Sandbox, ContentGlobalsStayInTheirOwnEnvironment)
         << world.console.dump();
     EXPECT_EQ(world.eval("modName"), "nil");
     EXPECT_EQ(world.eval("type(print)"), "function");
+}
+
+TEST(Sandbox, ContentReachesTheObjectTablesOfAHostVM)
+{
+    ScriptWorld world;
+    static const LuaRegistration* const lists[] = {g_objectLuaRegistrations, nullptr};
+    world.vm = std::make_unique<LuaVM>(lists);
+    for (const char* name : {"physics", "shape", "interactable", "network", "areaTrigger", "triggerResult"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(world.runMod(std::string("assert(type(vd.") + name + ") == 'table', 'vd." + name + " is missing')"))
+            << world.console.dump();
+    }
+    // Read-only like every other table.
+    EXPECT_FALSE(world.runMod("vd.areaTrigger.createBox = nil"));
+    EXPECT_TRUE(world.console.contains("attempt to modify read-only table 'vd.areaTrigger' (field 'createBox')"))
+        << world.console.dump();
 }
 
 TEST(Sandbox, ModFilesNeverRunAsTheGamesOwnCode)

@@ -1,0 +1,131 @@
+// Writes the save that demolition_under_xvfb.sh opens in the game program. A new player looks
+// along +y from the spawn point:
+//  - 6 m ahead a magenta beam of foam (a block a sledgehammer cuts) lies across the walk at eye
+//    height, 4 m long and one cell thick, on a post at each end: a player walking ahead is stopped
+//    by it, and a cut anywhere between the posts leaves two pieces standing;
+//  - 46 m to the right (+x) of the beam stands a blue concrete wall, 6 m wide and 4 m tall,
+//    facing back along the beam's line, with a demolition charge on its face at chest height on
+//    that line, and a red crate, free to move, on the ground in front of the wall to the left
+//    of the charge (seen from the beam).
+// Runs only when that script asks for it, with the file to write in VORLIX_DEMOLITION_SAVE_PATH:
+//   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.*
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Game/SessionTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Application/StandInServices.h"
+#include "game/ObjectModel/GameObjectManager.h"
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace sessiontest;
+
+const Uuid kDemolitionFoam = uuidFromString("cf3fdcfc-a7e5-4497-b000-ffda67dd8db7");
+const Uuid kDemolitionConcrete = uuidFromString("3244688e-1511-4564-8b6b-7a97f0bdb0dd");
+const Uuid kDemolitionCharge = uuidFromString("e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38");
+// Colours (0xAABBGGRR) nothing else in a bare world has, so the script can count their pixels.
+constexpr std::uint32_t kBeamColour = 0xFFFF00FFu;
+constexpr std::uint32_t kWallColour = 0xFFFF0000u;
+constexpr std::uint32_t kCrateColour = 0xFF0000FFu;
+constexpr float kDemolitionCapsuleCentre = 0.7f;
+
+btTransform demolitionAt(const btVector3& ground, float x, float y, float z)
+{
+    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
+}
+
+class DISABLED_DemolitionSave : public ::testing::Test {
+protected:
+    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
+    DirectoryManager m_directories;
+    NetObjManager m_server;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
+    StandInContentManager m_content;
+    StandInWorkshopManager m_workshop;
+    TaskManager m_tasks;
+};
+
+TEST_F(DISABLED_DemolitionSave, Writes)
+{
+    const char* path = std::getenv("VORLIX_DEMOLITION_SAVE_PATH");
+    ASSERT_NE(path, nullptr) << "VORLIX_DEMOLITION_SAVE_PATH names no file to write";
+    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
+    g_localUserId = 42;
+    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+    GameInfo info = hostedGame();
+    info.m_savePath = path;
+    auto session = std::make_unique<GameInstance>(true, true, info,
+                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
+    startHostedSession(*session);
+    GameObjectManager* registry = session->gameObjectManager();
+    ASSERT_NE(registry, nullptr);
+    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_TRUE(shapes.isBlock(kDemolitionFoam));
+    ASSERT_TRUE(shapes.isDestructibleAtLevel(kDemolitionFoam, 1)) << "foam is no longer soft";
+    ASSERT_FALSE(shapes.isDestructibleAtLevel(kDemolitionConcrete, 1));
+
+    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kDemolitionCapsuleCentre);
+    // The eyes are 0.575 m above the capsule's centre: the beam's cell spans them.
+    auto beam = registry->createStaticBody(demolitionAt(ground, -2.0f, 6.0f, 1.15f), 0);
+    registry->attachShapeToBody(
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionFoam, kBeamColour, {16, 1, 1})),
+        beam, true);
+    // Grey concrete posts at its ends, standing a little into the ground, hold both pieces of a cut
+    // beam up: a piece that rests on nothing falls.
+    for (const std::int32_t end : {0, 15}) {
+        registry->attachShapeToBody(
+            registry->createChildShape({end, 0, -5}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, 0xFF808080u, {1, 1, 5})),
+            beam, true);
+    }
+
+    // 0.5 m thick from x = 46 m, 6 m wide from y = 2.5 m.
+    auto wall = registry->createStaticBody(demolitionAt(ground, 46.0f, 2.5f, 0.0f), 0);
+    registry->attachShapeToBody(
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kWallColour, {2, 24, 16})),
+        wall, true);
+    // On the wall's face: y from 5.25 to 5.75 m, 0.75 to 1.25 m up.
+    auto chargeShape = registry->createChildShape({-2, 11, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kDemolitionCharge));
+    registry->attachShapeToBody(chargeShape, wall, true);
+    auto charge = shapes.createController(kDemolitionCharge);
+    ASSERT_NE(charge, nullptr);
+    chargeShape->setController(charge);
+    ASSERT_TRUE(registry->addController(charge));
+
+    // 1 m across, about 3 m from the charge.
+    auto crate = registry->createDynamicBody(demolitionAt(ground, 43.5f, 7.5f, 0.05f), 0);
+    registry->attachShapeToBody(
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {4, 4, 4})),
+        crate, true);
+
+    for (int i = 0; i < 10; ++i) {
+        session->advanceTicks(GameInstance::kTickLength);
+        session->synchronizedUpdate(GameInstance::kTickLength);
+        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
+        session->synchronize(GameInstance::kTickLength);
+    }
+    charge.reset();
+    chargeShape.reset();
+    beam.reset();
+    wall.reset();
+    crate.reset();
+    session->cleanupGameObjects();
+    session->cleanup();
+    session.reset();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+}
+
+}  // namespace

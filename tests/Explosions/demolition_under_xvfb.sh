@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# Destruction in the real game program, seen by the host and by a joined game. Under Xvfb the game
+# hosts a save (written by the tests program) with a magenta foam beam across the walk at eye
+# height 6 m ahead, and 46 m to the right of it a blue concrete wall with a demolition charge on
+# its face and a red crate in front of it. A second game joins on a display of its own and stays
+# at the spawn point; xdotool drives the host:
+#  - at the beam the host turns a little to the left and swings the sledgehammer: the cell it hits
+#    is cut out, the beam lies in two pieces, and both games show the gap;
+#  - the host turns right and sprints to the wall; coming near, it arms the charge, which goes off
+#    a second later: the joined game sees a hole blown round the charge about as large as the
+#    charge's radius, and the crate pushed away from it; the host, next to the charge, is pushed
+#    away too (its view of the wall changes while nobody touches anything);
+#  - debris goes only to players within 40 m: the joined game, 6 m from the cut beam, is sent
+#    effects then, but nothing once the charge goes off 46 m away, while the host is sent the
+#    charge's. Every game logs the effect records it receives.
+# Usage: demolition_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
+# VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+set -euo pipefail
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
+game="${1:?usage: demolition_under_xvfb.sh <game program> <tests program>}"
+tests="${2:?usage: demolition_under_xvfb.sh <game program> <tests program>}"
+[ -x "$game" ] || skip "the game program $game is not built"
+[ -x "$tests" ] || skip "the tests program $tests is not built"
+game="$(realpath "$game")"
+tests="$(realpath "$tests")"
+for tool in xvfb-run Xvfb xdotool xwd python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
+  export VORLIX_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
+fi
+here="$(dirname "$(realpath "$0")")"
+measure="$here/../Player/screen_measure.py"
+
+work="$(mktemp -d)"
+logs="$(dirname "$game")/../Logs"
+mkdir -p "$logs"
+host_pid="" client_pid="" client_x=""
+finish() {
+  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
+  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
+    mkdir -p "$VORLIX_SHOTS"
+    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
+  fi
+  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap finish EXIT
+host_log="$work/host-output.txt"
+client_log=""
+fail() {
+  echo "FAIL: $*"
+  tail -n 30 "$host_log" || true
+  if [ -n "$client_log" ]; then echo "---- joined game"; tail -n 15 "$client_log" || true; fi
+  keep=1; exit 1
+}
+
+# ---- The save, the two players and their settings --------------------------------------------
+VORLIX_DEMOLITION_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
+  --gtest_filter='DISABLED_DemolitionSave.Writes' >"$work/writer.txt" 2>&1 ||
+  { cat "$work/writer.txt"; fail "the save could not be written"; }
+port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+settle_user() {
+  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
+  mkdir -p "$folder"
+  cat >"$folder/settings.json" <<'JSON'
+{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
+ "CameraShake": 0, "Language": "English"}
+JSON
+}
+settle_user host
+settle_user client
+
+newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+wait_for_line() {  # marker, line
+  local log=""
+  for _ in $(seq 1 240); do
+    log="$(newest_log "$1")"
+    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+# The effect records a game's log says it received, in all.
+effects() {
+  local all
+  all="$({ grep -o 'Effect records received: [0-9]* ([0-9]* in all)' "$1" || true; } | tail -n 1 | sed 's/.*(\([0-9]*\) in all)/\1/')"
+  echo "${all:-0}"
+}
+
+xdotool mousemove 640 360
+touch "$work/host-started"
+(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4301 \
+  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
+host_pid=$!
+host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
+[ -n "$window" ] || fail "no host window"
+xdotool windowfocus --sync "$window"
+sleep 2
+
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
+above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+calc() { python3 -c "print($1)"; }
+# "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue.
+hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
+
+# Boxes of the picture: the middle row band left of the host's figure, where the beam lies for
+# the joined game; the middle, where the host's swing lands.
+band=(300 330 580 390)
+centre=(600 320 680 400)
+# The fraction of magenta pixels in a box.
+magenta_part() { python3 -c '
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("m", sys.argv[1]); m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
+shot = m.Shot(sys.argv[2]); total = hit = 0
+for _, _, rs, gs, bs in shot.rows(tuple(int(v) for v in sys.argv[3:7])):
+    for r, g, b in zip(rs, gs, bs):
+        total += 1; hit += m.is_magenta(r, g, b)
+print(f"{hit / total:.3f}")' "$measure" "$work/$1.xwd" "${@:2}"; }
+# The separate stretches of magenta columns in a box.
+pieces() { python3 -c '
+import importlib.util, sys
+spec = importlib.util.spec_from_file_location("m", sys.argv[1]); m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
+shot = m.Shot(sys.argv[2]); x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7]); cols = set()
+for _, _, rs, gs, bs in shot.rows((x0, y0, x1, y1)):
+    for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
+        if m.is_magenta(r, g, b): cols.add(x0 + 2 * i)
+cols = sorted(cols)
+runs = [[cols[0], cols[0]]] if cols else []
+for c in cols[1:]:
+    if c - runs[-1][1] > 6: runs.append([c, c])
+    else: runs[-1][1] = c
+print(len(runs), " ".join(f"{a}-{b}" for a, b in runs))' "$measure" "$work/$1.xwd" "${@:2}"; }
+
+# ---- Up to the beam ------------------------------------------------------------------------------
+shot start
+beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
+above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
+xdotool keydown w; sleep 2.5; xdotool keyup w
+sleep 1
+
+# ---- A second game joins, on a display of its own, and stays at the spawn point ------------------
+exec 3>"$work/client-display"
+Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
+client_x=$!
+exec 3>&-
+for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
+[ -s "$work/client-display" ] || fail "the second display did not start"
+client_display=":$(cat "$work/client-display")"
+DISPLAY="$client_display" xdotool mousemove 640 360
+sleep 1  # a log file name has the second in it: the client's must not be the host's
+touch "$work/client-started"
+(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+  VORLIX_USER_ID=4302 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$work/client-output.txt" 2>&1 &
+client_pid=$!
+client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
+[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+client_window="$(DISPLAY="$client_display" timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n 1 || true)"
+[ -n "$client_window" ] || fail "no window of the joined game"
+DISPLAY="$client_display" xdotool windowfocus --sync "$client_window"
+sleep 2
+
+# ---- The sledgehammer cuts a cell out of the beam ------------------------------------------------
+# The host stands against the middle of the beam; the joined game sees the beam to both sides of
+# it. Turned 70 degrees to the left, the host's swing lands some 0.8 m to the left of where it
+# stands, clear of its own figure for the joined game.
+client_shot client_uncut
+uncut="$(pieces client_uncut "${band[@]}")"
+xdotool key 2; sleep 0.5
+xdotool mousemove_relative -- -778 0; sleep 1
+shot aimed
+before_hit="$(magenta_part aimed "${centre[@]}")"
+above "$before_hit" 0.9 || fail "the host does not aim at the beam: $before_hit magenta in the middle"
+[ "$(field "$uncut" 1)" = 1 ] || fail "the joined game does not see the whole beam left of the host: $uncut"
+client_effects_before_hit="$(effects "$client_log")"
+# A click: one swing (a button held on into the swing queues a second).
+xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+sleep 2
+shot cut
+client_shot client_cut
+# Seen this much at a slant, the cut cell's gap shows the cut faces: the middle changes, the
+# rest of the picture does not.
+after_hit="$(python3 "$measure" differs "$work/aimed.xwd" "$work/cut.xwd" "${centre[@]}")"
+elsewhere="$(python3 "$measure" differs "$work/aimed.xwd" "$work/cut.xwd")"
+cut="$(pieces client_cut "${band[@]}")"
+echo "the host's view changed by $after_hit where it aimed, $elsewhere in all; the joined game's beam: $uncut before, $cut after"
+if grep -q "Hit request from user .* refused" "$host_log"; then fail "the host refused the hit: $(grep 'Hit request' "$host_log" | tail -n 1)"; fi
+above "$after_hit" 0.3 && above 0.1 "$elsewhere" || fail "the sledgehammer did not cut the beam where the host aimed"
+[ "$(field "$cut" 1)" = 2 ] || fail "the joined game does not show the beam in two pieces: $cut"
+client_effects_cut="$(effects "$client_log")"
+above "$client_effects_cut" "$client_effects_before_hit" || fail "the joined game, near the cut, was sent no effects"
+
+# ---- To the wall: the charge goes off ----------------------------------------------------------
+# Both face the wall: the host turns to the right of the beam's line, the joined game a quarter
+# to the right.
+xdotool keydown s; sleep 0.3; xdotool keyup s
+xdotool mousemove_relative -- 1778 0
+DISPLAY="$client_display" xdotool mousemove_relative -- 1000 0
+sleep 3
+client_shot client_wall
+host_effects_before="$(effects "$host_log")"
+client_effects_before="$(effects "$client_log")"
+# The charge's debris is the first thing after the cut that sends the host effects. The host
+# lets go of the keys as soon as it comes, and is pushed back from the wall.
+xdotool keydown shift keydown w
+for _ in $(seq 1 60); do above "$(effects "$host_log")" "$host_effects_before" && break; sleep 0.2; done
+xdotool keyup w keyup shift
+above "$(effects "$host_log")" "$host_effects_before" || fail "the charge did not go off"
+sleep 3
+shot blown
+client_shot client_blown
+host_effects_after="$(effects "$host_log")"
+client_effects_after="$(effects "$client_log")"
+echo "effect records: host $host_effects_before before the charge went off, $host_effects_after after; joined game $client_effects_before, $client_effects_after"
+above "$host_effects_after" "$host_effects_before" || fail "the host, next to the charge, was sent no debris"
+[ "$client_effects_after" = "$client_effects_before" ] || fail "the joined game, 46 m from the charge, was sent debris"
+# The hole, as the joined game sees it: the blue pixels that went, against the wall they were in.
+hole="$(python3 "$measure" hole "$work/client_wall.xwd" "$work/client_blown.xwd" 240 0)"
+echo "the joined game's hole: $hole"
+above "$(field "$hole" 1)" 400 || fail "the joined game shows no hole in the wall"
+# In metres: across, high, its middle along the wall (the charge is at 5.5 m) and its top (the
+# charge's middle is 1 m up). The volume is made of boxes: the hole is about as wide as the
+# radius's cube (3 m) and reaches about the radius above the charge.
+sizes="$(python3 - "$hole" <<'PY'
+import sys
+v = [float(x) for x in sys.argv[1].split()]
+x0, y0, x1, y1, wx0, wy0, wx1, wy1 = v[1:9]
+sy, sz = 6.0 / max(1.0, wx1 - wx0), 4.0 / max(1.0, wy1 - wy0)   # metres per pixel along and up
+# Facing +x, the wall's left end on the screen is its end at y = 8.5 m.
+print(f"{(x1 - x0) * sy:.2f} {(y1 - y0) * sz:.2f} {8.5 - ((x0 + x1) / 2 - wx0) * sy:.2f} {(wy1 - y0) * sz:.2f}")
+PY
+)"
+echo "the hole in metres: $(field "$sizes" 1) across, $(field "$sizes" 2) high, its middle at $(field "$sizes" 3) along the wall, its top $(field "$sizes" 4) up"
+inside() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[2]) <= float(sys.argv[1]) <= float(sys.argv[3]) else 1)' "$@"; }
+inside "$(field "$sizes" 1)" 2.0 4.0 && inside "$(field "$sizes" 3)" 4.5 6.5 && inside "$(field "$sizes" 4)" 1.8 3.3 ||
+  fail "the hole is not the charge's: $sizes"
+
+# The crate, pushed away from the charge: towards the joined game, so it looks bigger.
+crate_before="$(hue client_wall 0)" crate_after="$(hue client_blown 0)"
+echo "the crate for the joined game: $crate_before before, $crate_after after"
+above "$(field "$crate_before" 1)" 100 || fail "the joined game does not see the crate"
+above "$(field "$crate_after" 1)" "$(calc "$(field "$crate_before" 1) * 1.04")" || fail "the crate was not pushed away from the charge"
+
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+echo "PASS: the sledgehammer cut the beam for both games, the charge blew its hole and pushed the crate, and only the near player was sent its debris"
