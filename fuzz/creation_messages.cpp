@@ -37,13 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UniqueIdProvider ids;
         NetObjManager replication;
         GOMBase registry;
-        std::map<std::uint64_t, RequestSender> senders;
-        for (std::uint64_t joined : {2u, 3u}) {
-            RequestSender& sender = senders[joined];
-            sender.known = true;
-            sender.playerId = static_cast<std::int32_t>(joined);
-            sender.character = registry.createCharacter(world.getWorldId(), joined, "", btVector3(-2.0f, -2.0f, 2.0f));
-        }
+        const auto senders = fuzzsupport::joinedSenders(registry, world, nullptr);
         RequestServices services;
         services.registry = &registry;
         services.shapes = g_vorlixShapeManager;

@@ -38,15 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NetObjManager replication;
         GOMBase registry;
         ContainerManager2 containers;
-        std::map<std::uint64_t, RequestSender> senders;
-        for (std::uint64_t user : {2u, 3u}) {
-            RequestSender& sender = senders[user];
-            sender.known = true;
-            sender.playerId = static_cast<std::int32_t>(user);
-            sender.character = registry.createCharacter(world.getWorldId(), user, "", btVector3(-2.0f, -2.0f, 2.0f));
-            sender.inventoryId = containers.createContainer(10, 256)->getId();
-            sender.hotbarId = containers.createContainer(10, 256)->getId();
-        }
+        auto senders = fuzzsupport::joinedSenders(registry, world, &containers);
         // Inventory mode: user 2 holds some of the first few shapes, user 3 nothing.
         const auto& uuids = g_vorlixShapeManager->getShapeUuids();
         if (containers.beginTransaction()) {

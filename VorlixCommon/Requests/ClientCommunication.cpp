@@ -18,6 +18,7 @@
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Lift/LiftRequests.h"
+#include "VorlixCommon/ObjectModel/Shapes/CellBox.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
 ClientCommunication::ClientCommunication(RequestServices services)
@@ -234,6 +235,25 @@ bool ClientCommunication::handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t
     const auto source = registry.getBody(static_cast<std::int32_t>(bodyIdB));
     if (!StaticBody::acceptClientMerge(target, source, sender.character->getPosition(), requestlimits::kReach))
         return false;
+    // Only two bodies standing on one lift are welded, and never where a part of one lies inside
+    // a part of the other.
+    const auto targetStatic = std::static_pointer_cast<StaticBody>(target);
+    const auto sourceStatic = std::static_pointer_cast<StaticBody>(source);
+    if (!targetStatic->isOnLift() || !sourceStatic->isOnLift()) {
+        LOG_WARNING_REMOTE("Merge request from user ", senderUserId, " refused: body ", bodyIdA, " or ", bodyIdB,
+                           " stands on no lift");
+        return false;
+    }
+    const Vec3i delta = targetStatic->gridOffsetOf(*sourceStatic);
+    for (const auto& s : sourceStatic->getShapes()) {
+        for (const auto& t : targetStatic->getShapes()) {
+            if (cellBoxesTouch(s->getCellBox(), s->getPosition() + delta, t->getCellBox(), t->getPosition()) == 2) {
+                LOG_WARNING_REMOTE("Merge request from user ", senderUserId, " refused: bodies ", bodyIdA, " and ",
+                                   bodyIdB, " overlap");
+                return false;
+            }
+        }
+    }
     if (!mayChangeBody(*target, senderUserId, "Merge request") || !mayChangeBody(*source, senderUserId, "Merge request"))
         return false;
     return std::static_pointer_cast<StaticBody>(target)->mergeBody(source);
@@ -319,49 +339,78 @@ bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, Bit
     return true;
 }
 
+namespace {
+// Where a wired part sits, and its body (empty for a part without one).
+btVector3 controllerPlace(const ControllerBase& controller, std::shared_ptr<RigidBody>& body)
+{
+    const auto host = controller.getHostChildShape();
+    body = host ? std::dynamic_pointer_cast<RigidBody>(host->getParentBody()) : nullptr;
+    return body ? body->getWorldTransform() * host->getLocalTransform().getOrigin() : controller.getWorldMatrix().getOrigin();
+}
+}  // namespace
+
+bool ClientCommunication::reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
+                                             const btVector3& where, std::uint64_t senderUserId) const
+{
+    if (!withinReach(sender, body ? body->getWorldId() : sender.character->getWorldId(), where, "Connect request"))
+        return false;
+    return !body || mayChangeBody(*body, senderUserId, "Connect request");
+}
+
 bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64_t senderUserId)
 {
     RequestSender sender;
     if (!acceptSender(senderUserId, "Connect request", sender)) return false;
     GOMBase& registry = *m_services.registry;
-    const auto source = registry.getController(static_cast<std::int32_t>(record.controllerId));
-    if (!source || source->wantsDestruction()) return false;
-    const auto host = source->getHostChildShape();
-    const auto hostBody = host ? std::dynamic_pointer_cast<RigidBody>(host->getParentBody()) : nullptr;
-    const btVector3 where = hostBody ? hostBody->getWorldTransform() * host->getLocalTransform().getOrigin()
-                                     : source->getWorldMatrix().getOrigin();
-    if (!withinReach(sender, hostBody ? hostBody->getWorldId() : sender.character->getWorldId(), where,
-                     "Connect request"))
+    const auto refuse = [&](const char* why) {
+        LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused (flags ", int(record.flags), ", ",
+                        record.controllerId, " -> ", record.targetId, "): ", why);
         return false;
+    };
+    const auto source = registry.getController(static_cast<std::int32_t>(record.controllerId));
+    if (!source || source->wantsDestruction()) return refuse("no such controller");
+    std::shared_ptr<RigidBody> sourceBody;
+    const btVector3 sourcePlace = controllerPlace(*source, sourceBody);
+    if (!reachesWiredObject(sender, sourceBody, sourcePlace, senderUserId)) return false;
 
     const bool connect = (record.flags & 0x10) != 0;
     const bool disconnect = (record.flags & 0x20) != 0;
     if (record.flags & 0x01) {
         const auto target = registry.getController(static_cast<std::int32_t>(record.targetId));
-        if (!target || target == source || (record.flags & 0xC0) != 0) return false;
+        if (!target || target->wantsDestruction()) return refuse("no such target controller");
+        if (target == source) return refuse("a controller cannot drive itself");
+        if ((record.flags & 0xC0) != 0) return refuse("no kind has that operation");
+        // Both ends are the sender's to change: the same world, within reach.
+        std::shared_ptr<RigidBody> targetBody;
+        const btVector3 targetPlace = controllerPlace(*target, targetBody);
+        if (!reachesWiredObject(sender, targetBody, targetPlace, senderUserId)) return false;
         if (disconnect && source->findController(target)) return source->disconnectController(target);
         if (connect && !source->findController(target)) {
             // Types, the child's free slots and the link count are the server's to check.
-            if (!source->canConnectController(target, false)) {
-                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
-                        " cannot drive ", record.targetId);
-                return false;
-            }
+            if (!source->canConnectController(target, false)) return refuse("the types or the room do not allow it");
             return source->connectController(target);
         }
         return false;
     }
     if (record.flags & 0x02) {
         const auto joint = registry.getJoint(static_cast<std::int32_t>(record.targetId));
-        if (!joint) return false;
-        if (record.flags & 0xC0) return false;  // no kind reverses joints on request
+        if (!joint) return refuse("no such joint");
+        if (record.flags & 0x80) return refuse("no kind has that operation");
+        const auto jointBody = joint->getBodyA();
+        if (!jointBody) return refuse("the joint has no body");
+        const btVector3 jointPlace = jointBody->getWorldTransform() * joint->getLocalFrameA().getOrigin();
+        if (!reachesWiredObject(sender, jointBody, jointPlace, senderUserId)) return false;
+        if (record.flags & 0x40) {
+            // Only the controller driving the bearing turns it the other way.
+            if (!source->findJoint(joint)) return refuse("the controller does not drive the joint");
+            if (!source->onJointReverseRequest(joint)) return refuse("the controller cannot reverse joints");
+            return true;
+        }
         if (disconnect && source->findJoint(joint)) return source->disconnectJoint(joint);
         if (connect && !source->findJoint(joint)) {
-            if (!source->canConnectJoint(joint, false)) {
-                LOG_INFO_REMOTE("Connect request from user ", senderUserId, " refused: controller ", record.controllerId,
-                        " cannot drive joint ", record.targetId);
-                return false;
-            }
+            // One driver per joint: another controller's joint stays its own.
+            if (joint->getController()) return refuse("the joint already has a driver");
+            if (!source->canConnectJoint(joint, false)) return refuse("the types or the room do not allow it");
             return source->connectJoint(joint);
         }
     }
@@ -390,24 +439,38 @@ std::shared_ptr<Lift> ClientCommunication::handlePlaceLift(const PlaceLiftRecord
     GOMBase& registry = *m_services.registry;
     const btVector3 position(float(record.position.x), float(record.position.y), float(record.position.z));
     if (!withinReach(sender, sender.character->getWorldId(), position * 0.25f, "Place lift request")) return nullptr;
+    // The carried creation is checked before anything changes: it must be a whole dynamic
+    // creation in the sender's world, within its reach, and every body one the sender may change.
+    RigidBody::BodySet creation;
+    if (record.bodyId > 0) {
+        const auto body = registry.getBody(record.bodyId);
+        if (!body || body->wantsDestruction()) {
+            LOG_INFO_REMOTE("Place lift request from user ", ownerUserId, " refused: body ", record.bodyId, " is gone");
+            return nullptr;
+        }
+        body->getCreationBodies(creation);
+        for (const auto& member : creation) {
+            if (!member->isDynamic() && !member->isGhost()) {
+                LOG_INFO_REMOTE("Place lift request from user ", ownerUserId, " refused: body ", member->getId(),
+                                " is not free to carry");
+                return nullptr;
+            }
+            if (!mayChangeBody(*member, ownerUserId, "Place lift request")) return nullptr;
+        }
+        if (!withinReach(sender, body->getWorldId(), body->getWorldTransform().getOrigin(), "Place lift request"))
+            return nullptr;
+    }
     if (const auto old = registry.getLiftByOwner(ownerUserId)) {
         old->releaseAllBodies();
         if (!old->wantsDestruction()) old->destroy();
     }
     auto lift = registry.createLift(ownerUserId, position, static_cast<std::int32_t>(record.level));
     if (!lift) return nullptr;
-    if (record.bodyId > 0) {
-        if (const auto body = registry.getBody(record.bodyId)) {
-            RigidBody::BodySet creation;
-            body->getCreationBodies(creation);
-            for (const auto& member : creation) {
-                if (!member->isDynamic() && !member->isGhost()) return lift;
-            }
-            const Vec3i anchor(static_cast<std::int32_t>(std::lround(record.offset.x)),
-                               static_cast<std::int32_t>(std::lround(record.offset.y)),
-                               static_cast<std::int32_t>(std::lround(record.offset.z)));
-            lift->placeBodies(creation, static_cast<std::int32_t>(record.rotation), anchor);
-        }
+    if (!creation.empty()) {
+        const Vec3i anchor(static_cast<std::int32_t>(std::lround(record.offset.x)),
+                           static_cast<std::int32_t>(std::lround(record.offset.y)),
+                           static_cast<std::int32_t>(std::lround(record.offset.z)));
+        lift->placeBodies(creation, static_cast<std::int32_t>(record.rotation), anchor);
     }
     lift->validateBodies();
     return lift;

@@ -160,6 +160,9 @@ public:
     // ---- Interactables (169, 154, 163) ----------------------------------------------------------
     bool handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId);
     bool handleConnect(const ConnectRecord& record, std::uint64_t senderUserId);
+    // One end of a wiring request: in the sender's world, within reach, not on another's lift.
+    bool reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
+                            const btVector3& where, std::uint64_t senderUserId) const;
     bool handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId);
 
     // ---- Small requests (157, 167) --------------------------------------------------------------
@@ -198,7 +201,12 @@ public:
     static bool gridTransformFromMatrix(const float (&matrix)[16], IntTransform& transform);
 
     // ---- Hits (153) -----------------------------------------------------------------------------
+    // The record gives the target, the point and the swing's direction; how hard and how heavy
+    // the hit is comes from the server's own objects, and each sender swings at most so often.
     bool handleHit(const HitRecord& record, std::uint64_t senderUserId);
+    // Hits one client may send: a short burst (a queued combo), then so many a second.
+    static constexpr double kHitBurst = 3.0;
+    static constexpr double kHitsPerSecond = 4.0;
 
     // ---- Chat (134, 135) and player colours ------------------------------------------------------
     // Chat colours in the order they are handed out.
@@ -267,6 +275,12 @@ private:
         double lastTime = 0.0;
     };
     std::map<std::uint64_t, ToolEventBudget> m_toolEventBudgets;
+    struct HitBudget {
+        double tokens = kHitBurst;
+        double lastTime = 0.0;
+    };
+    std::map<std::uint64_t, HitBudget> m_hitBudgets;
+    double now() const;
     std::function<double()> m_clock;
     std::unique_ptr<CreationImportExportManager> m_creations;
 };

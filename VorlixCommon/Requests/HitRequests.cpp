@@ -1,5 +1,6 @@
 // Sledgehammer hits. The push is the server's own strength along the unit direction of the swing,
-// and a hit counts only at a point on the hit shape within reach of the swinging character.
+// the hit's size is the hit shape's own mass, and a hit counts only at a point on the hit shape
+// within reach of the swinging character, at the pace a hammer swings.
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +29,8 @@ constexpr std::uint8_t kTargetBody = 4;
 constexpr std::uint8_t kTargetJoint = 7;
 constexpr std::uint8_t kTargetHarvestable = 8;
 constexpr float kMassToSize = 1.0f / 76800.0f;
+// The mass a hit on the ground or a terrain asset sounds with.
+constexpr float kGroundHitMass = 2000.0f;
 
 btVector3 toBt(const Vec3f& v) { return btVector3(v.x, v.y, v.z); }
 
@@ -53,7 +56,19 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         return false;
     }
     normal = normal.length2() > 1e-12f ? normal.normalized() : btVector3(0, 0, 1);
-    const float impactMass = std::clamp(record.impactMass, 0.0f, 1e6f);
+    {
+        const double time = now();
+        HitBudget& budget = m_hitBudgets.try_emplace(senderUserId, HitBudget{kHitBurst, time}).first->second;
+        budget.tokens = std::min(kHitBurst, budget.tokens + std::max(0.0, time - budget.lastTime) * kHitsPerSecond);
+        budget.lastTime = time;
+        if (budget.tokens < 1.0) {
+            LOG_INFO_REMOTE("Hit request from user ", senderUserId, " refused: swinging faster than a hammer can");
+            return false;
+        }
+        budget.tokens -= 1.0;
+    }
+    // The client's size and strength are not read: the server knows what was hit.
+    float impactMass = kGroundHitMass;
     auto hitParameters = [&](const PhysicsMaterial& material) {
         return AudioParameters{{"Material", material.hitSoundMaterialId},
                                {"Size", impactMass * kMassToSize},
@@ -136,6 +151,7 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         std::static_pointer_cast<DynamicBody>(body)->m_hitMark = 1;
     }
 
+    impactMass = childShape->getShape()->getMass();
     const Uuid& uuid = childShape->getShape()->getUuid();
     const std::string materialName = m_services.shapes != nullptr ? m_services.shapes->getPhysicsMaterial(uuid) : "";
     const PhysicsMaterial& material = materialNamed(materialName);

@@ -1,5 +1,6 @@
 // Painting shapes, block regions and joints. Colour 0 erases: the shape takes its database colour.
 #include <algorithm>
+#include <climits>
 #include <list>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -21,6 +22,23 @@ Vec3i toVec(const GridVec3& v) { return Vec3i(v.x, v.y, v.z); }
 btVector3 cellPoint(const Vec3i& cell) { return btVector3(float(cell.x), float(cell.y), float(cell.z)) * 0.25f; }
 
 const char* paintSound(std::uint32_t color) { return color != 0 ? "PaintTool - Paint" : "PaintTool - Erase"; }
+
+// A paint box lies within the cells the body's shapes span (a client clips its box to them).
+bool regionInsideBody(const RigidBody& body, const Vec3i& regionMin, const Vec3i& regionMax)
+{
+    if (body.getShapes().empty()) return false;
+    Vec3i bodyLow(INT_MAX, INT_MAX, INT_MAX), bodyHigh(INT_MIN, INT_MIN, INT_MIN);
+    for (const auto& shape : body.getShapes()) {
+        Vec3i low, high;
+        cellBoxExtent(shape->getCellBox(), shape->getPosition(), low, high);
+        bodyLow = Vec3i::min(bodyLow, low);
+        bodyHigh = Vec3i::max(bodyHigh, high);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (regionMin[i] < bodyLow[i] || regionMax[i] > bodyHigh[i]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -51,6 +69,10 @@ bool ClientCommunication::handlePaintShape(const PaintRecord& record, std::uint6
         }
         for (int i = 0; i < 3; ++i) {
             if (regionMin[i] > regionMax[i]) std::swap(regionMin[i], regionMax[i]);
+        }
+        if (!regionInsideBody(*body, regionMin, regionMax)) {
+            LOG_INFO_REMOTE("Paint request from user ", senderUserId, " refused: region outside body ", body->getId());
+            return false;
         }
         soundPosition = (cellPoint(regionMin) + cellPoint(regionMax)) * 0.5f;
     } else {

@@ -21,14 +21,18 @@ bool ClientCommunication::handleToolState(std::uint32_t toolId, BitStream& state
     return g_vorlixToolManagerBase->readToolState(toolId, state, sender.playerId);
 }
 
+double ClientCommunication::now() const
+{
+    return m_clock ? m_clock() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool ClientCommunication::acceptToolStateRecord(std::uint64_t userId, const BitStream& record)
 {
     const RequestSender sender = m_services.senderOf ? m_services.senderOf(userId) : RequestSender{};
     std::string refusal = "no player";
     if (sender.known && g_vorlixToolManagerBase != nullptr &&
         g_vorlixToolManagerBase->acceptToolStateRecord(record, sender.playerId, refusal)) {
-        const double now = m_clock ? m_clock()
-                                   : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const double now = this->now();
         ToolEventBudget& budget = m_toolEventBudgets.try_emplace(userId, ToolEventBudget{kToolEventBurst, now}).first->second;
         budget.tokens = std::min(kToolEventBurst, budget.tokens + (now - budget.lastTime) * kToolEventsPerSecond);
         budget.lastTime = now;

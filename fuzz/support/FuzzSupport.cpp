@@ -10,6 +10,8 @@
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
+#include "VorlixCommon/World/World.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
@@ -151,6 +153,23 @@ void startRequestServer(FuzzServer& server, const SessionDescription& descriptio
     server.setRequestHandler(handler);
     join(server, 2, {});
     join(server, 3, {});
+}
+
+std::map<std::uint64_t, RequestSender> joinedSenders(GOMBase& registry, World& world, ContainerManager2* containers,
+                                                     const btVector3& user3At)
+{
+    std::map<std::uint64_t, RequestSender> senders;
+    for (std::uint64_t user : {2u, 3u}) {
+        RequestSender& sender = senders[user];
+        sender.known = true;
+        sender.playerId = static_cast<std::int32_t>(user);
+        sender.character = registry.createCharacter(world.getWorldId(), user, "", user == 2 ? btVector3(-2.0f, -2.0f, 2.0f) : user3At);
+        if (containers != nullptr) {
+            sender.inventoryId = containers->createContainer(10, 256)->getId();
+            sender.hotbarId = containers->createContainer(10, 256)->getId();
+        }
+    }
+    return senders;
 }
 
 std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders)

@@ -14,6 +14,10 @@
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "VorlixCommon/Requests/ClientCommunication.h"
 
+class ContainerManager2;
+class GOMBase;
+class World;
+
 class GOMBase;
 class PhysicsBase;
 class WorldManager;
@@ -104,6 +108,10 @@ const SessionDescription& inventorySession();
 // Starts a server on the description with user 1 as the host and the handler taking requests,
 // and joins users 2 and 3.
 void startRequestServer(FuzzServer& server, const SessionDescription& description, ServerRequestHandler* handler);
+// Users 2 and 3 as senders, each with a character in the world (user 2 at (-2, -2, 2), user 3 at
+// user3At) and, given containers, an inventory and a hotbar of their own.
+std::map<std::uint64_t, RequestSender> joinedSenders(GOMBase& registry, World& world, ContainerManager2* containers,
+                                                     const btVector3& user3At = btVector3(-2.0f, -2.0f, 2.0f));
 // Answers for the joined senders; anyone else is an unknown sender.
 std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders);
 // The whole join of a user: join request, the checksums given, character data.

@@ -41,6 +41,8 @@ public:
     // What the display options place and size the window through; null without a window.
     virtual std::unique_ptr<DisplayBackend> createDisplayBackend() { return nullptr; }
     virtual bool hasKeyboardFocus() const { return true; }
+    // On while the game is played with no GUI window open: the pointer is hidden and held in the
+    // window, and mouse motion arrives as relative motion for mouse look.
     virtual void setCursorClip(bool clipped) {}
     // Gives up the rest of the time slice (the end of every frame, and the last moments of the
     // frame-cap wait).

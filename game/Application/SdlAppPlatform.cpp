@@ -101,6 +101,9 @@ void SdlAppPlatform::setCursorClip(bool clipped)
     if (clipped == m_bCursorClipped) return;
     m_bCursorClipped = clipped;
     m_window.setCursorClip(clipped);
+    // While the pointer is held for mouse look, the mouse reports motion only: a turn is not
+    // stopped where the pointer would reach the window's edge.
+    m_window.setRelativeMouseMode(clipped);
 }
 
 bool SdlAppPlatform::isQuitPending() const { return platform::isQuitSignalled(); }

@@ -529,42 +529,58 @@ TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
 
 namespace {
 
+// The game's own character rig, loaded from its model, under a mesh of its own.
+struct GameRig {
+    GameRig()
+    {
+        directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
+        const aiScene* scene = importer.ReadFile(
+            std::string(VORLIX_DATA_DIR) + "/Data/Character/Char_Male/Animations/char_male_tp.dae", aiProcess_Triangulate);
+        if (scene == nullptr) return;
+        std::map<std::string, std::uint32_t> boneIndices;
+        const aiMesh& mesh = *scene->mMeshes[0];
+        for (unsigned b = 0; b < mesh.mNumBones; ++b) boneIndices.emplace(mesh.mBones[b]->mName.C_Str(), b);
+        MCO data;
+        if (!SkeletonResource::importSkeleton(data, *scene, boneIndices)) return;
+        rig = SkeletonResource::create(data);
+        if (!rig) return;
+        AnimatedMesh::Services services;
+        services.processor = &processor;
+        services.resources = &resources;
+        services.loadRenderable = [this](const std::string&, const AnimatedMesh::LoadOptions&) {
+            auto renderable = std::make_shared<rend::Renderable>(false, 1, 1);
+            renderable->m_lods[0].skeleton = rig.get();
+            return renderable;
+        };
+        character = std::make_shared<AnimatedMesh>(services);
+        if (!character->setBaseRenderable("", "base", "", 0x82, true)) character.reset();
+        else character->getSkeleton()->updateAnimations(glm::mat4(1.0f));
+    }
+
+    // The character's rest orientation: a quarter turn about x, then a half turn about z.
+    static Transform restTransform()
+    {
+        Transform rest;
+        rest.setRotation(glm::angleAxis(kPi, glm::vec3(0, 0, 1)) * glm::angleAxis(kPi / 2, glm::vec3(1, 0, 0)));
+        return rest;
+    }
+
+    DirectoryManager directories;
+    Assimp::Importer importer;
+    std::unique_ptr<SkeletonResource> rig;
+    rend::RenderableProcessor processor{nullptr, 0};
+    ResourceManager resources{0};
+    std::shared_ptr<AnimatedMesh> character;
+};
+
 // The game's own rag doll against the game's own rig: every body on its joint, every seat point
 // naming a body.
 TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
 {
     testsupport::RecordingConsole console;
-    Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(std::string(VORLIX_DATA_DIR) + "/Data/Character/Char_Male/Animations/char_male_tp.dae", aiProcess_Triangulate);
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    std::map<std::string, std::uint32_t> boneIndices;
-    const aiMesh& mesh = *scene->mMeshes[0];
-    for (unsigned b = 0; b < mesh.mNumBones; ++b) boneIndices.emplace(mesh.mBones[b]->mName.C_Str(), b);
-    MCO data;
-    ASSERT_TRUE(SkeletonResource::importSkeleton(data, *scene, boneIndices));
-    std::unique_ptr<SkeletonResource> rig = SkeletonResource::create(data);
-    ASSERT_TRUE(rig);
-
-    rend::RenderableProcessor processor{nullptr, 0};
-    ResourceManager resources{0};
-    AnimatedMesh::Services services;
-    services.processor = &processor;
-    services.resources = &resources;
-    services.loadRenderable = [&rig](const std::string&, const AnimatedMesh::LoadOptions&) {
-        auto renderable = std::make_shared<rend::Renderable>(false, 1, 1);
-        renderable->m_lods[0].skeleton = rig.get();
-        return renderable;
-    };
-    auto character = std::make_shared<AnimatedMesh>(services);
-    ASSERT_TRUE(character->setBaseRenderable("", "base", "", 0x82, true));
-    character->getSkeleton()->updateAnimations(glm::mat4(1.0f));
-
-    DirectoryManager directories;
-    directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
-    // The character's rest orientation: a quarter turn about x, then a half turn about z.
-    Transform rest;
-    rest.setRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1)) * glm::angleAxis(3.14159265f / 2, glm::vec3(1, 0, 0)));
+    GameRig game;
+    ASSERT_NE(game.character, nullptr) << game.importer.GetErrorString();
+    const Transform rest = GameRig::restTransform();
 
     std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
     Json::Value parts;
@@ -572,7 +588,7 @@ TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
     for (const bool male : {true, false}) {
         SCOPED_TRACE(male ? "male" : "female");
         RagDoll2 ragDoll([](std::int32_t, RagDoll2::SeatState& state) { state = {}; }, [] { return nullptr; });
-        ragDoll.load(character, rest, "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", male, 1);
+        ragDoll.load(game.character, rest, "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", male, 1);
         EXPECT_EQ(ragDoll.getBodies().size(), 14u);
         for (const RagDollBody& body : ragDoll.getBodies()) {
             SCOPED_TRACE(body.name);
@@ -589,6 +605,81 @@ TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
         }
         EXPECT_EQ(seats, 2);
     }
+    EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
+}
+
+// The game's seated character as it is drawn: the model placed at the origin, upright, at a
+// quarter of its size, and the rag doll hanging in a seat far from there. Every bone is drawn at
+// the seat, the hips and feet where the seat holds them and the head above the hips (the figure
+// slumps under its weight: the joints give).
+TEST(GameRagDoll, TheSeatedFigureIsDrawnAtTheSeat)
+{
+    testsupport::RecordingConsole console;
+    GameRig game;
+    ASSERT_NE(game.character, nullptr) << game.importer.GetErrorString();
+    auto seat = std::make_shared<SeatController>(5);
+    std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
+    Json::Value parts;
+    shapeSet >> parts;
+    for (const Json::Value& part : parts["partList"])
+        if (part.isMember("seat")) ASSERT_TRUE(seat->loadDefinition(part["seat"]));
+
+    // The seat's up (its y axis) along the world's z, facing -y, on a vehicle at (12, -30, 4).
+    const btTransform seatFrame(btMatrix3x3(1, 0, 0, 0, 0, -1, 0, 1, 0), btVector3(12, -30, 4));
+    TestWorld world;
+    world.world.setGravity(btVector3(0, 0, -10));
+    RagDoll2 ragDoll(
+        [&](std::int32_t, RagDoll2::SeatState& state) {
+            state = {};
+            state.shapeExists = state.frameKnown = true;
+            state.shapeWorld = seatFrame;
+            state.seat = seat;
+        },
+        [] { return nullptr; });
+    ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
+    ragDoll.addToWorld(&world.world);
+    for (int step = 0; step < 80; ++step) {
+        world.world.stepSimulation(0.025f, 1, 0.025f);
+        ragDoll.followSeat();
+    }
+    ragDoll.predictTransforms(1, 0.0f);
+
+    // As the seated character's model is placed for the frame.
+    Transform model;
+    model.setPosition(glm::vec3(0.0f));
+    model.setRotation(GameRig::restTransform().m_rotation);
+    model.setScale(glm::vec3(0.25f));
+    game.character->setInstanceData(model);
+    Skeleton& skeleton = *game.character->getSkeleton();
+    skeleton.resetAnimations();
+    ragDoll.applyToSkeleton();
+    Transform placed = game.character->getTransform();
+    const glm::mat4 modelMatrix = placed.getMatrix();
+    skeleton.updateAnimations(modelMatrix);
+    const auto drawn = [&](const char* bone) {
+        const Skeleton::Bone* found = skeleton.getBone(bone);
+        EXPECT_NE(found, nullptr) << bone;
+        const glm::vec3 p = found ? glm::vec3(modelMatrix * found->matrix[3]) : glm::vec3(0.0f);
+        return btVector3(p.x, p.y, p.z);
+    };
+    const auto seatPoint = [&](const char* body) {
+        Vec3f point;
+        bool freeRotation = false;
+        EXPECT_TRUE(seat->getBoneOffset(body, point, freeRotation)) << body;
+        return seatFrame(btVector3(point.x, point.y, point.z));
+    };
+
+    // The rig's root stays at the model's origin; every bone under it goes with the figure.
+    for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) {
+        if (skeleton.getBone(b)->parent == nullptr) continue;
+        SCOPED_TRACE(skeleton.getBone(b)->node->name);
+        const glm::vec3 p = glm::vec3(modelMatrix * skeleton.getBone(b)->matrix[3]);
+        EXPECT_LT(btVector3(p.x, p.y, p.z).distance(seatFrame.getOrigin()), 2.0f);
+    }
+    expectNear(drawn("jnt_hips"), seatPoint("Hips"), 0.05f);
+    expectNear(drawn("jnt_left_foot"), seatPoint("LeftFoot"), 0.15f);
+    expectNear(drawn("jnt_right_foot"), seatPoint("RightFoot"), 0.15f);
+    EXPECT_GT(drawn("jnt_head").z(), drawn("jnt_hips").z() + 0.25f);
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
 }
 

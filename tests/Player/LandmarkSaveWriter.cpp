@@ -77,13 +77,14 @@ TEST_F(DISABLED_LandmarkSave, Writes)
         registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kLandmarkBlock, kLandmarkColour, {8, 4, 32})),
         tower, true);
     // The seat stands 1.9 m to the left of where the walk ends at the tower's face (0.3 m, the
-    // capsule's radius, short of it), on a 0.75 m block: from 0.75 to 1.25 m high it is in the
-    // way of a look a little below the eyes at any distance near that.
+    // capsule's radius, short of it), on a 0.75 m block: from 0.75 to 1.5 m high it is in the
+    // way of a look a little below the eyes at any distance near that. A seat's up is its y axis
+    // and its front its z axis: this one stands upright and faces the spawn point.
     auto seatBody = registry->createStaticBody(landmarkAt(ground, -2.25f, 9.325f), 0);
     registry->attachShapeToBody(
         registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kLandmarkBlock, 0xFF808080u, {3, 3, 3})),
         seatBody, true);
-    auto seatShape = registry->createChildShape({0, 0, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kLandmarkSeat));
+    auto seatShape = registry->createChildShape({0, 3, 3}, {0, -1, 0}, {1, 0, 0}, shapes.createPartShape(kLandmarkSeat));
     registry->attachShapeToBody(seatShape, seatBody, true);
     auto seat = std::dynamic_pointer_cast<SeatController>(shapes.createController(kLandmarkSeat));
     ASSERT_NE(seat, nullptr);

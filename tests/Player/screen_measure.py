@@ -4,6 +4,9 @@ runs of the game program. Plain Python: no imaging library is needed.
 
   screen_measure.py magenta SHOT        -> "<pixels> <centre x> <centre y> <top> <bottom>" of the
                                            magenta pixels (rows counted from the top)
+  screen_measure.py hue SHOT DEGREES [X0 Y0 X1 Y1]
+                                        -> "<pixels> <centre x> <centre y>" of the strongly
+                                           coloured pixels within 12 degrees of that hue
   screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
   screen_measure.py differs A B [X0 Y0 X1 Y1]
                                         -> the fraction of pixels (inside the box, when given)
@@ -177,6 +180,31 @@ def png(path, out):
     return out
 
 
+def hue(path, degrees, box=None):
+    """Saturated pixels, lit or shaded, of about the given hue (0 red, 120 green, 240 blue)."""
+    shot = Shot(path)
+    count = sx = sy = 0
+    for y, x0, reds, greens, blues in shot.rows(box):
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            high, low = max(r, g, b), min(r, g, b)
+            if high < 40 or high - low < 0.5 * high:
+                continue
+            span = high - low
+            if high == r:
+                h = 60 * (((g - b) / span) % 6)
+            elif high == g:
+                h = 60 * ((b - r) / span + 2)
+            else:
+                h = 60 * ((r - g) / span + 4)
+            if min(abs(h - degrees), 360 - abs(h - degrees)) <= 12:
+                count += 1
+                sx += x0 + 2 * i
+                sy += y
+    if count == 0:
+        return "0 -1 -1"
+    return f"{count * 4} {sx / count:.1f} {sy / count:.1f}"
+
+
 def main(argv):
     try:
         if len(argv) == 3 and argv[1] == "magenta":
@@ -191,6 +219,9 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "differs":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(differs(argv[2], argv[3], box))
+        elif len(argv) in (4, 8) and argv[1] == "hue":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(hue(argv[2], float(argv[3]), box))
         else:
             print(__doc__, file=sys.stderr)
             return 2

@@ -7,7 +7,8 @@
 #  - the jump key lifts the view: the tower's foot moves on the screen;
 #  - zoomed out with C the own character stands at the centre, in other poses while it walks;
 #  - the joined game's picture changes while the host walks;
-#  - E at the seat sits the character down.
+#  - E at the seat sits the character down, seen from behind: the character is drawn in the seat,
+#    for the host and for the joined game.
 # Usage: walk_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
 # or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
 # keeps the screenshots as PNG pictures.
@@ -54,14 +55,15 @@ VORLIX_LANDMARK_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_te
   --gtest_filter='DISABLED_LandmarkSave.Writes' >"$work/writer.txt" 2>&1 ||
   { cat "$work/writer.txt"; fail "the save could not be written"; }
 port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-# Light graphics settings keep the software renderer quick; a fast mouse turns a quarter in 250
-# pixels.
+# Light graphics settings keep the software renderer quick. The mouse keeps its usual speed: a
+# quarter turn takes 1000 pixels of motion, more than the window is wide, which only relative
+# mouse motion allows.
 settle_user() {
   local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
   mkdir -p "$folder"
   cat >"$folder/settings.json" <<'EOF'
 {"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "MouseSpeed": 2.0, "Language": "English"}
+ "CameraShake": 0, "Language": "English"}
 EOF
 }
 settle_user host
@@ -79,6 +81,9 @@ wait_for_line() {  # marker, line, what
   return 1
 }
 
+# The pointer waits in the middle of the screen: once the game is played, the mouse reports
+# motion only, and a jump of the pointer would turn the view.
+xdotool mousemove 640 360
 touch "$work/host-started"
 (cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4101 \
   exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
@@ -89,7 +94,6 @@ window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | hea
 [ -n "$window" ] || fail "no host window"
 
 xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 640 360
 sleep 2
 
 shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
@@ -119,8 +123,8 @@ above "$a1" "$a0" && above "$a2" "$a1" || fail "the tower did not grow while W w
 
 # ---- The mouse turns the view: the tower moves sideways, and back -----------------------------
 shot level; before="$(tower level)"
-xdotool mousemove_relative -- 60 0; sleep 0.6; shot turned; turned="$(tower turned)"
-xdotool mousemove_relative -- -60 0; sleep 0.6; shot back; back="$(tower back)"
+xdotool mousemove_relative -- 240 0; sleep 0.6; shot turned; turned="$(tower turned)"
+xdotool mousemove_relative -- -240 0; sleep 0.6; shot back; back="$(tower back)"
 echo "tower centre x: $(field "$before" 2) turned $(field "$turned" 2) back $(field "$back" 2)"
 above "$(field "$before" 2)" "$(python3 -c "print($(field "$turned" 2) + 80)")" ||
   fail "turning right did not move the tower to the left: $before / $turned"
@@ -167,12 +171,12 @@ above "$(changed first_person third_person "${centre[@]}")" 0.05 ||
   fail "zoomed out, the centre of the picture did not change: no own character"
 # Turned a quarter to the right, the view is the bare plain: there only the character changes
 # while it walks. The joined game, at the spawn point behind, sees it walk across its view.
-xdotool mousemove_relative -- 250 0
+xdotool mousemove_relative -- 1000 0
 sleep 1; shot stand1; sleep 0.5; shot stand2
 client_shot client_still1; sleep 0.5; client_shot client_still2
 out_start="$(date +%s.%N)"
 xdotool keydown w
-sleep 0.6; shot pose1; client_shot client_walk1
+sleep 0.9; shot pose1; client_shot client_walk1
 sleep 0.3; shot pose2; client_shot client_walk2
 xdotool keyup w
 out_time="$(python3 -c "print($(date +%s.%N) - $out_start)")"
@@ -191,9 +195,9 @@ echo "joined game's picture changed: idle $client_idle, while the host walked $c
 above "$client_walk" "$(python3 -c "print($client_idle + 0.002)")" ||
   fail "the joined game did not show the host walking"
 # The same walk back, and a quarter turn to face the tower again.
-xdotool mousemove_relative -- -500 0
+xdotool mousemove_relative -- -2000 0
 sleep 0.5; xdotool keydown w; sleep "$out_time"; xdotool keyup w
-xdotool mousemove_relative -- 250 0
+xdotool mousemove_relative -- 1000 0
 
 # ---- Up to the tower, and into the seat at its foot ---------------------------------------------
 # In first person again (X zooms in).
@@ -202,13 +206,34 @@ sleep 0.5
 xdotool keydown w; sleep 4; xdotool keyup w
 sleep 0.5
 # The seat is a quarter turn to the left, on its block a little below the eyes.
-xdotool mousemove_relative -- -250 28
+xdotool mousemove_relative -- -1000 112
 sleep 0.8; shot at_seat
 xdotool key e
-sleep 2; shot seated
-client_shot client_seated  # the host's character in its seat, as the joined game sees it (by eye)
+sleep 2; shot sat
+client_shot client_seated
 grep -q "The player sat down" "$host_log" || fail "E at the seat did not sit the character down"
-above "$(changed at_seat seated)" 0.02 || fail "sitting down did not change the view"
+above "$(changed at_seat sat)" 0.02 || fail "sitting down did not change the view"
+# Seated, the view starts zoomed out behind the character. Turned to the tower, over the
+# character's shoulder (the other way the tower's corner stops the camera at its head), the
+# character sits in the seat in the middle of the picture: its orange shirt is there. Zoomed in,
+# the view is the character's own, without it.
+xdotool mousemove_relative -- 1000 -112
+sleep 2; shot seated
+middle=(340 120 940 720)
+shirt() { field "$(python3 "$measure" hue "$work/$1.xwd" 26 "${@:2}")" 1; }
+for _ in 1 2 3 4 5 6; do xdotool key x; sleep 0.2; done
+sleep 1; shot seated_first
+aimed="$(shirt at_seat "${middle[@]}")" seated="$(shirt seated "${middle[@]}")" first="$(shirt seated_first "${middle[@]}")"
+echo "shirt pixels in the middle: before sitting $aimed, seated $seated, seated and zoomed in $first"
+above "$seated" "$((aimed + 200))" || fail "seated, the character is not drawn in the seat in front of the view"
+above "$((seated / 2))" "$first" || fail "seated, X did not zoom in to the character's own view"
+# The joined game, at the spawn point, sees the host's character sitting to the left of the tower.
+client_shirt="$(python3 "$measure" hue "$work/client_seated.xwd" 26)"
+client_tower="$(tower client_seated)"
+echo "the joined game's view: shirt $client_shirt, tower $client_tower"
+above "$(field "$client_shirt" 1)" 30 || fail "the joined game does not show the seated character"
+above "$(field "$client_tower" 2)" "$(field "$client_shirt" 2)" ||
+  fail "the joined game shows the seated character away from the seat: $client_shirt / $client_tower"
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
 kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
-echo "PASS: the host walked, turned, jumped, showed its character, sat down, and the joined game saw it walk"
+echo "PASS: the host walked, turned, jumped, showed its character, sat down in view, and the joined game saw it walk and sit"

@@ -25,8 +25,14 @@
 #include "game/Player/MyPlayer.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Tools/ClientToolBase.h"
+#include "game/Tools/ConnectTool.h"
+#include "game/Tools/HandbookTool.h"
+#include "game/Tools/LiftTool.h"
 #include "game/Tools/LocalPlayerTools.h"
 #include "game/Tools/LuaTool.h"
+#include "game/Tools/PaintTool.h"
+#include "game/Tools/SledgehammerTool.h"
+#include "game/Tools/WeldTool.h"
 
 ToolManager* g_vorlixToolManager = nullptr;
 
@@ -126,7 +132,12 @@ std::shared_ptr<IToolImpl> ToolManager::createToolImplementation(const Json::Val
         if (content == m_scriptContent.end()) return nullptr;
         return std::make_shared<LuaTool>(scriptField(definition, "file"), scriptField(definition, "class"), content->second);
     }
-    // The built-in kinds share the base behaviour until their own are built.
+    if (std::string(kind) == "connect") return std::make_shared<ConnectTool>();
+    if (std::string(kind) == "weld") return std::make_shared<WeldTool>();
+    if (std::string(kind) == "lift") return std::make_shared<LiftTool>();
+    if (std::string(kind) == "paint") return std::make_shared<PaintTool>();
+    if (std::string(kind) == "sledgehammer") return std::make_shared<SledgehammerTool>();
+    if (std::string(kind) == "handbook") return std::make_shared<HandbookTool>();
     return std::make_shared<ClientToolBase>();
 }
 
