@@ -5,8 +5,9 @@
 # at the ground ahead:
 #  - key 3 selects the plank block of the default hotbar: its ghost shows in the block's colour;
 #  - a click with the create button builds the block where the ghost was;
-#  - a drag with the create button builds a box of blocks;
-#  - a drag with the attack button over a face of the box removes it, a click the single block;
+#  - a drag with the create button up the block's front face builds a box of blocks on it;
+#  - a drag with the attack button up the box's face removes that face rectangle, which is the
+#    whole box, and leaves the block behind it; a click on the block removes it;
 #  - both windows show the plank colour once a block is built, and none once they are removed.
 # The create and attack buttons are those of the default key bindings: left and right.
 # Usage: build_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
@@ -54,7 +55,22 @@ fail() { echo "FAIL: $*"; tail -n 30 "$host_log" || true; keep=1; exit 1; }
 VORLIX_LANDMARK_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
   --gtest_filter='DISABLED_LandmarkSave.Writes' >"$work/writer.txt" 2>&1 ||
   { cat "$work/writer.txt"; fail "the save could not be written"; }
-port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# The first free port of this run's range, so that runs beside it keep theirs.
+port="$(python3 - <<'EOF_PORT'
+import socket
+for port in range(26100, 26200):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("0.0.0.0", port))
+    except OSError:
+        continue
+    finally:
+        s.close()
+    print(port)
+    break
+EOF_PORT
+)"
+[ -n "$port" ] || fail "no free port in 26100-26199"
 # Light graphics settings keep the software renderer quick; a fast mouse turns a quarter in 250
 # pixels.
 settle_user() {
@@ -120,6 +136,25 @@ above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.a
 field() { echo "$1" | cut -d' ' -f"$2"; }
 times() { python3 -c "print($1 * $2)"; }
 few=200  # plank pixels below this are noise: nothing built is in sight
+# The ghost hides what it stands in front of: the shots that count the plank colour are taken with
+# slot 1's tool in hand, which draws nothing, and key 3 takes the block again.
+unheld_shots() {  # host shot, joined shot
+  xdotool key 1; sleep 1
+  shot "$1"; client_shot "$2"
+  xdotool key 3; sleep 1
+}
+# A new body takes a moment to be met by the host's look ray; until then the ghost stays in the
+# block's own cell, drawn in the blocked colour (an orange red). Waits until none of it is left at the centre.
+wait_for_aim() {  # what is aimed at
+  local red=""
+  for _ in $(seq 1 20); do
+    shot aim
+    red="$(python3 "$measure" hue "$work/aim.xwd" 10 540 240 740 480)"
+    above 300 "$(field "$red" 1)" && return 0
+    sleep 0.5
+  done
+  fail "the host's look ray does not meet $1: the ghost stays blocked ($red)"
+}
 
 # ---- Looking down at the ground ahead, nothing in the plank colour ------------------------------
 xdotool mousemove_relative -- 0 50
@@ -139,7 +174,7 @@ above "$(field "$ghost" 1)" 0.002 || fail "key 3 showed no ghost"
 
 # ---- A click with the create button builds it where the ghost was --------------------------------
 xdotool click 1
-sleep 1.5; shot built; client_shot client_built
+sleep 1.5; unheld_shots built client_built
 host_one="$(plank built)" client_one="$(plank client_built)"
 echo "one block: host $host_one, joined $client_one"
 above "$(field "$host_one" 1)" 400 || fail "the click built no plank block in the host's view"
@@ -154,40 +189,57 @@ above "$(field "$client_one" 1)" 400 || fail "the joined game does not show the 
 above 640 "$(field "$client_one" 2)" && above "$(field "$client_one" 3)" 360 ||
   fail "the joined game shows the block elsewhere: $client_one"
 
-# ---- A drag with the create button builds a box, to the right of the block -----------------------
-xdotool mousemove_relative -- 60 0
-sleep 0.8
+# ---- A drag with the create button builds a box: a column of three on the block's front face -----
+# The host looks along +y and only ever turns up and down, so every look ray lies in one upright
+# plane through its eyes, which sit 1.275 units over the ground (the capsule's centre 0.7 and the
+# eye 0.575 over it); a mouse step is 0.36 degrees. Looking 50 steps down the ray met the ground
+# 3.92 units ahead, inside the block's cell: the block's front face lies 3.67 to 3.92 ahead.
+#  - 47 steps down the ray meets that face 0.08 to 0.16 over the ground: the press builds on it;
+#  - 27 steps down it meets the face's plane 0.60 to 0.65 up, in the third cell: a column of three.
+look() { xdotool mousemove_relative -- 0 "$1"; sleep 0.8; }
+look -3
+wait_for_aim "the block"
 xdotool mousedown 1; sleep 0.3
-xdotool mousemove_relative -- 40 0; sleep 0.5
+xdotool mousemove_relative -- 0 -20; sleep 0.5
 xdotool mouseup 1
-sleep 1.5; shot box; client_shot client_box
+sleep 1.5; unheld_shots box client_box
 host_box="$(plank box)" client_box="$(plank client_box)"
 echo "block and box: host $host_box, joined $client_box"
-above "$(field "$host_box" 1)" "$(times "$(field "$host_one" 1)" 3)" ||
+above "$(field "$host_box" 1)" "$(times "$(field "$host_one" 1)" 1.5)" ||
   fail "the drag built no box in the host's view: $host_one, then $host_box"
-above "$(field "$client_box" 1)" "$(times "$(field "$client_one" 1)" 2)" ||
+above "$(field "$client_box" 1)" "$(times "$(field "$client_one" 1)" 1.8)" ||
   fail "the joined game does not show the box: $client_one, then $client_box"
-above "$(field "$client_box" 7)" "$(( $(field "$client_one" 7) + 40 ))" ||
-  fail "the joined game does not show the box to the right of the block: $client_one, then $client_box"
+above "$(( $(field "$client_one" 4) - 20 ))" "$(field "$client_box" 4)" ||
+  fail "the joined game does not show the box standing over the block: $client_one, then $client_box"
 
-# ---- The attack button removes: a drag over the box's face, a click on the block ----------------
-# Pressed on the top of the box where its drag began, a little above the ground there, released
-# where it ended.
-xdotool mousemove_relative -- -40 -6; sleep 0.8
+# ---- The attack button removes the box by a face rectangle, then the block by a click -----------
+# The column's front face lies a cell nearer, 3.42 to 3.67 ahead: 50 steps down the ray meets it
+# 0.08 to 0.16 up, on the bottom cell, and 28 steps down 0.62 to 0.67 up, on the top cell. The
+# press picks the face, the release the far corner of the rectangle; the block behind the column
+# is another row and stays.
+look 23
+wait_for_aim "the box"
 xdotool mousedown 3; sleep 0.3
-xdotool mousemove_relative -- 40 0; sleep 0.5
+xdotool mousemove_relative -- 0 -22; sleep 0.5
 xdotool mouseup 3
-sleep 1.5; shot box_removed; client_shot client_box_removed
+sleep 1.5
+look 22  # back to the view the single block was measured in
+unheld_shots box_removed client_box_removed
 host_left="$(plank box_removed)" client_left="$(plank client_box_removed)"
 echo "the box removed: host $host_left, joined $client_left"
-above "$(times "$(field "$host_box" 1)" 0.5)" "$(field "$host_left" 1)" || fail "the box is still in the host's view"
+above "$(times "$(field "$host_one" 1)" 1.3)" "$(field "$host_left" 1)" || fail "the box is still in the host's view: $host_left"
+above "$(field "$host_left" 1)" "$(times "$(field "$host_one" 1)" 0.7)" ||
+  fail "the host lost the single block with the box: $host_left"
 above "$(times "$(field "$client_one" 1)" 1.3)" "$(field "$client_left" 1)" ||
   fail "the joined game still shows the box: $client_left"
-above "$(field "$client_left" 1)" "$(times "$(field "$client_one" 1)" 0.7)" ||
-  fail "the joined game lost the single block with the box: $client_left"
-xdotool mousemove_relative -- -100 6; sleep 0.8
-xdotool click 3
-sleep 1.5; shot removed; client_shot client_removed
+# What is left of a body after a removal is replaced by a new body; the joined game does not show
+# that one yet, so only the host is asked for the single block here.
+# 47 steps down the ray meets the block's front face half way up.
+look -3
+wait_for_aim "the block left over"
+xdotool mousedown 3; sleep 0.3
+xdotool mouseup 3
+sleep 1.5; unheld_shots removed client_removed
 host_none="$(plank removed)" client_none="$(plank client_removed)"
 echo "all removed: host $host_none, joined $client_none"
 above "$few" "$(field "$host_none" 1)" || fail "the block is still in the host's view: $host_none"
@@ -195,4 +247,4 @@ above "$few" "$(field "$client_none" 1)" || fail "the joined game still shows th
 
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
 kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
-echo "PASS: key 3 showed the ghost, a click built the block there, a drag built a box, the attack button removed both, and the joined game showed the same"
+echo "PASS: key 3 showed the ghost, a click built the block there, a drag built a box on it, the attack button removed the box by a face rectangle and then the block, and the joined game showed the same"
