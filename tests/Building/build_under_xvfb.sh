@@ -232,8 +232,8 @@ above "$(field "$host_left" 1)" "$(times "$(field "$host_one" 1)" 0.7)" ||
   fail "the host lost the single block with the box: $host_left"
 above "$(times "$(field "$client_one" 1)" 1.3)" "$(field "$client_left" 1)" ||
   fail "the joined game still shows the box: $client_left"
-# What is left of a body after a removal is replaced by a new body; the joined game does not show
-# that one yet, so only the host is asked for the single block here.
+above "$(field "$client_left" 1)" "$(times "$(field "$client_one" 1)" 0.7)" ||
+  fail "the joined game lost the single block with the box: $client_left"
 # 47 steps down the ray meets the block's front face half way up.
 look -3
 wait_for_aim "the block left over"
