@@ -444,15 +444,23 @@ void PhysicsBase::removeStaticObjects(btRigidBody* rb, btCollisionObject* tickOb
 bool PhysicsBase::hasStaticPenetration(const std::shared_ptr<PhysicsProxy>& proxy)
 {
     if (!proxy || !proxy->getRigidBody() || !m_pDynamicsWorld) return false;
+    // A body resting on a static object touches it at a distance of zero, which rounding leaves a
+    // hair either side; so contacts up to this far apart count as touching, and the test finds
+    // them even where the boxes only meet face to face.
+    constexpr btScalar kTouchTolerance = btScalar(0.05);
+    const btVector3 tolerance(kTouchTolerance, kTouchTolerance, kTouchTolerance);
     btCollisionObject* object = proxy->getRigidBody();
     btVector3 minA, maxA;
     object->getCollisionShape()->getAabb(object->getWorldTransform(), minA, maxA);
+    minA -= tolerance;
+    maxA += tolerance;
     for (auto& [rb, staticProxy] : m_staticProxyMap) {
         if (!rb || !rb->getCollisionShape()) continue;
         btVector3 minB, maxB;
         rb->getCollisionShape()->getAabb(rb->getWorldTransform(), minB, maxB);
         if (!boxesOverlap(minA, maxA, minB, maxB)) continue;
-        PenetrationCountContactResultCallback callback(true, {}, 0.0f);
+        PenetrationCountContactResultCallback callback(true, {}, -kTouchTolerance);
+        callback.m_closestDistanceThreshold = kTouchTolerance;
         m_pDynamicsWorld->contactPairTest(object, rb, callback);
         if (callback.count > 0) return true;
     }

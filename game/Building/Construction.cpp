@@ -357,10 +357,15 @@ void Construction::updateTouchHighlight(bool show)
 {
     CreationBatches* batches = g_vorlixVisualization != nullptr ? g_vorlixVisualization->m_buildBatches.get() : nullptr;
     if (batches == nullptr) return;
+    // Only parts have a mesh of their own to tint: blocks are drawn as their body's block grid, and
+    // the batches have no renderable to make for a block's uuid.
+    auto tinted = [](const ChildShape& shape) {
+        return shape.getParentBody() && shape.getShape() && shape.getShape()->getShapeType() != ShapeType_Block;
+    };
     std::vector<std::uint32_t> wanted;
     if (show) {
         for (const std::shared_ptr<ChildShape>& shape : m_builderVarsSync.touchingShapes)
-            if (shape->getParentBody() && shape->getShape()) wanted.push_back(static_cast<std::uint32_t>(shape->getId()));
+            if (tinted(*shape)) wanted.push_back(static_cast<std::uint32_t>(shape->getId()));
     }
     // The batches keep what they were given; only a changed set is handed over again.
     if (wanted == m_highlighted) return;
@@ -368,8 +373,8 @@ void Construction::updateTouchHighlight(bool show)
     m_highlighted.clear();
     if (show) {
         for (const std::shared_ptr<ChildShape>& shape : m_builderVarsSync.touchingShapes) {
+            if (!tinted(*shape)) continue;
             const std::shared_ptr<NetObj> parent = shape->getParentBody();
-            if (!parent || !shape->getShape()) continue;
             const btTransform local = shape->getLocalTransform();
             const btQuaternion q = local.getRotation();
             CreationInstance instance;

@@ -3,6 +3,7 @@
 // button on it takes it away again.
 #include "Game/PlayTestSupport.h"
 
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
@@ -103,6 +104,33 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
     // The look ray now meets the new block: a click with the attack button removes its face.
     frames(5);
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
+    click(EAction::Attack);
+    EXPECT_EQ(blockCells(), 0) << m_console.dump();
+}
+
+// A built block whose body the server replaces by a loose one (as an unsupported structure is):
+// the look ray meets the new body and the block is still there to remove.
+TEST_F(BuildInSessionTest, ABuiltBlockReplacedByALooseBodyIsStillMetByTheLookRay)
+{
+    player()->setTools(std::make_shared<BlockInHand>());
+    player()->setPitch(-0.8);
+    player()->setYaw(0.05);
+    frames(20);
+    click(EAction::Create);
+    ASSERT_EQ(blockCells(), 1) << m_console.dump();
+    frames(5);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
+    const std::int32_t builtId = player()->getLookTarget().id;
+    const auto built = g_vorlixGOMBase->getBody(builtId);
+    ASSERT_TRUE(built && built->isStatic());
+
+    const auto loose = makeDynamicFromStatic(built, btVector3(0, 0, 0));
+    ASSERT_TRUE(loose);
+    built->destroy();
+    frames(30);
+    EXPECT_EQ(blockCells(), 1);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body) << m_console.dump();
+    EXPECT_EQ(player()->getLookTarget().id, loose->getId());
     click(EAction::Attack);
     EXPECT_EQ(blockCells(), 0) << m_console.dump();
 }

@@ -2,6 +2,8 @@
 // request it queues (and that the server takes).
 #include "Building/BuildingTestSupport.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/renderer/CreationBatches.h"
+#include "VorlixCommon/renderer/Visualization.h"
 #include "game/Building/Construction.h"
 #include "game/Session/GameInstance.h"
 
@@ -11,6 +13,25 @@ using namespace buildingtest;
 
 constexpr float kFrame = 0.01f;
 const btVector3 kUp(0, 0, 1);
+
+// The preview's batches as the renderer's batch manager takes them: the instances handed over.
+class TintedShapes final : public CreationBatches {
+public:
+    void setVisible(bool visible) override { shown = visible; }
+    void addShapeGridData(std::uint32_t, bool, const std::shared_ptr<ShapeGridData>&) override {}
+    void removeShapeGridData(std::uint32_t) override {}
+    void addGraphicsProxy(std::uint32_t id, std::uint32_t, const CreationInstance& instance) override
+    {
+        added.emplace_back(id, instance.shape);
+    }
+    void removeShape(std::uint32_t) override {}
+    void setPoseWeight(std::uint32_t, std::uint32_t, float) override {}
+    void setUvFrame(std::uint32_t, std::uint32_t) override {}
+    void update() override {}
+
+    std::vector<std::pair<std::uint32_t, Uuid>> added;
+    bool shown = false;
+};
 
 class ConstructionTest : public ::testing::Test {
 protected:
@@ -314,6 +335,33 @@ TEST_F(ConstructionTest, AFreeJointTakesABuildOnlyOnTheFaceAlongItsAxis)
     joint->setAttachmentB({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, other->getShape(0));
     frame(0, onJoint(kUp));
     EXPECT_EQ(build.getBuilderVars().kind, 1);
+}
+
+TEST_F(ConstructionTest, OnlyTouchedPartsAreTintedNeverTheBlocksOfTheGrid)
+{
+    // A part stands on cell 1 of the row; a block on cell 0 touches it and the row below.
+    const auto part = world.w.s.part({1, 0, 1}, {1, 1, 1});
+    world.w.s.registry->attachShapeToBody(part, body, true);
+    world.w.frame();
+    TintedShapes* tinted = nullptr;
+    Visualization preview;
+    preview.init(nullptr, [&tinted]() -> std::unique_ptr<CreationBatches> {
+        auto batches = std::make_unique<TintedShapes>();
+        tinted = batches.get();
+        return batches;
+    });
+    ASSERT_NE(tinted, nullptr);
+
+    frame(0, onTop);
+    frame(0, onTop);
+    const auto& touching = build.getSyncedBuilderVars().touchingShapes;
+    ASSERT_TRUE(touching.count(body->getShape(0)));
+    ASSERT_TRUE(touching.count(part));
+    // Blocks have no renderable of their own: asking the batches for one only logs an error.
+    ASSERT_EQ(tinted->added.size(), 1u);
+    EXPECT_EQ(tinted->added[0].first, static_cast<std::uint32_t>(part->getId()));
+    EXPECT_EQ(tinted->added[0].second, part->getShape()->getUuid());
+    EXPECT_TRUE(tinted->shown);
 }
 
 }  // namespace

@@ -122,6 +122,35 @@ TEST_F(CreationReporterTest, ChangesAreReportedAgainAndLeaversLeave)
     EXPECT_EQ(m_session.log.errorCount(), 0) << m_session.log.dump();
 }
 
+// A body replaced by a loose one hands its blocks over: the new body is drawn with them, whether
+// the old one leaves in the same frame or a frame after its blocks moved.
+TEST_F(CreationReporterTest, BlocksHandedToANewBodyAreDrawnInIt)
+{
+    for (const bool oldLeavesLater : {false, true}) {
+        SCOPED_TRACE(oldLeavesLater ? "old body leaves a frame later" : "old body leaves in the same frame");
+        auto built = m_session.staticBody(at(2.0f, 0, 0), {{0, 0, 0}, {0, 1, 0}});
+        frame(1);
+        frame(2);
+        ASSERT_EQ(cellOf(*built->getShapeGridData(), {0, 1, 0}) & 0xFFFFFFu, 0xFFFFFFu);
+
+        auto loose = m_session.registry->createDynamicBody(built->getStoredTransform(), 0);
+        RigidBody::moveAllShapes(built, loose);
+        if (oldLeavesLater) frame(3);
+        built->destroy();
+        frame(4);
+        frame(5);
+        const auto looseId = static_cast<std::uint32_t>(loose->getId());
+        EXPECT_TRUE(hasSlot(looseId));
+        EXPECT_EQ(m_batches->grids.count(looseId), 1u);
+        ASSERT_NE(loose->getShapeGridData(), nullptr);
+        EXPECT_EQ(cellOf(*loose->getShapeGridData(), {0, 1, 0}) & 0xFFFFFFu, 0xFFFFFFu);
+        EXPECT_FALSE(hasSlot(static_cast<std::uint32_t>(built->getId())));
+        m_session.registry->removeBody(loose);
+        m_session.registry->removeBody(built);
+        frame(6);
+    }
+}
+
 TEST_F(CreationReporterTest, AJointIsDrawnOnItsFirstBodyOnceThatBodyIsReported)
 {
     auto base = m_session.staticBody(btTransform::getIdentity(), {{0, 0, 0}});

@@ -288,6 +288,15 @@ TEST_F(ThreeProcessReplication, ClientsHoldWhatTheHostBuildsMovesAndCuts)
     EXPECT_TRUE(clientsAgree({"first", "second"}));
     EXPECT_EQ(liveBodyCount(), 3u);
 
+    // A structure that lost its support is replaced by a loose body, which falls; every client
+    // swaps it and follows the new body down.
+    auto loose = build(m_world.registry->createStaticBody(at(0, -3, 0.5f), 0), {{0, 0, 0}, {0, 0, 1}});
+    EXPECT_TRUE(clientsAgree({"first", "second"}));
+    EXPECT_EQ(m_world.registry->separateBody(loose), 0);
+    EXPECT_TRUE(loose->wantsDestruction());
+    EXPECT_TRUE(clientsAgree({"first", "second"}));
+    EXPECT_EQ(liveBodyCount(), 4u);
+
     // A client joining now receives all of it.
     startClient("late");
     EXPECT_TRUE(clientsAgree({"first", "second", "late"}));

@@ -129,6 +129,66 @@ TEST(RegistrySeparation, AConnectedGroundedBodyStaysAsItIs)
     EXPECT_EQ(s.liveBodies().size(), 1u);
 }
 
+// A structure resting on the ground (its bottom at z = 0, within a small tolerance) is supported,
+// wherever it stands; one floating clear of the ground is not.
+TEST(RegistrySeparation, RestingOnTheGroundIsSupportAndFloatingIsNot)
+{
+    struct Case {
+        const char* name;
+        btVector3 origin;
+        Vec3i cell;
+        bool staysStatic;
+    };
+    const std::vector<Case> cases = {
+        {"resting at the origin", {0, 0, 0}, {0, 0, 0}, true},
+        {"resting far out", {37.25f, -12.5f, 0}, {3, 5, 0}, true},
+        {"resting, the body's origin a cell up", {-3.75f, 9.5f, 0.25f}, {-7, 2, -1}, true},
+        {"resting, the body's origin far down", {5.5f, 2.75f, -20.0f}, {1, 1, 80}, true},
+        {"a hair above", {1.25f, 1.5f, 0.004f}, {0, 0, 0}, true},
+        {"a hair into", {1.25f, 1.5f, -0.004f}, {0, 0, 0}, true},
+        {"floating 0.1 above", {1.25f, 1.5f, 0.1f}, {0, 0, 0}, false},
+        {"floating a cell above", {-2.0f, 4.25f, 0}, {0, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerSession s;
+        const btVector3& o = c.origin;
+        auto block = s.staticBody(at(o.x(), o.y(), o.z()), {c.cell, c.cell + Vec3i(1, 0, 0), c.cell + Vec3i(0, 1, 0)});
+        s.runFrames(1);
+        EXPECT_EQ(s.registry->separateBody(block), 0);
+        EXPECT_EQ(block->wantsDestruction(), !c.staysStatic);
+        s.runFrames(1);
+        const auto bodies = s.liveBodies();
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_EQ(bodies[0]->isStatic(), c.staysStatic);
+    }
+}
+
+// A wall resting on the ground loses blocks one by one: every piece left keeps standing.
+TEST(RegistrySeparation, AWallRestingOnTheGroundStaysStaticAsItsBlocksAreRemoved)
+{
+    ServerSession s;
+    auto wall = s.staticBody(at(12.75f, -6.25f, 0), {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0},
+                                                      {0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 1}});
+    s.runFrames(1);
+    // The middle column, then the outer columns: the neighbours of what is left are gone.
+    const std::vector<std::pair<Vec3i, Vec3i>> removals = {{{2, 0, 0}, {3, 1, 2}}, {{0, 0, 0}, {1, 1, 2}},
+                                                           {{5, 0, 0}, {6, 1, 2}}, {{1, 0, 1}, {2, 1, 2}}};
+    for (const auto& [low, high] : removals) {
+        SCOPED_TRACE(::testing::Message() << "removing " << low << " to " << high);
+        for (const auto& body : s.liveBodies()) {
+            std::map<Uuid, std::int32_t> counts;
+            if (s.registry->removeBlockRegion(low, high, counts, body)) s.registry->separateBody(body);
+        }
+        s.runFrames(1);
+        for (const auto& body : s.liveBodies()) {
+            EXPECT_TRUE(body->isStatic()) << "body " << body->getId();
+            EXPECT_FALSE(body->wantsDestruction());
+        }
+    }
+    EXPECT_EQ(s.liveBodies().size(), 2u);  // the lower block of column 1, and columns 3 and 4
+}
+
 TEST(RegistrySeparation, ADynamicBodyCutInThreeGivesTwoPiecesAtItsSimulatedPlace)
 {
     ServerSession s;

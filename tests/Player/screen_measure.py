@@ -25,6 +25,13 @@ runs of the game program. Plain Python: no imaging library is needed.
                                            front) well inside the box of the hue in AFTER, with their
                                            box, and the box of the hue in BEFORE (the wall the
                                            hole is blown in)
+  screen_measure.py changes A B X0 Y0 X1 Y1
+                                        -> "<fraction> <left> <top> <right> <bottom>" of the
+                                           pixels inside the box that differ
+  screen_measure.py colour SHOT RRGGBB [X0 Y0 X1 Y1]
+                                        -> "<pixels> <centre x> <centre y> <top> <bottom> <left>
+                                           <right>" of the pixels of that hue, lit or shaded
+                                           (inside the box, when given)
 
 Every second pixel of every second row is looked at; counts are scaled back to the whole picture.
 """
@@ -103,6 +110,65 @@ def differs(path_a, path_b, box=None):
             if abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ:
                 changed += 1
     return f"{changed / total if total else 0.0:.5f}"
+
+
+def changes(path_a, path_b, box):
+    a, b = Shot(path_a), Shot(path_b)
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"{path_a} and {path_b} differ in size")
+    total = changed = 0
+    left, top, right, bottom = a.width, a.height, -1, -1
+    for (y, x0, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        total += len(ra)
+        if ra == rb and ga == gb and ba == bb:
+            continue
+        for i, (r1, g1, b1, r2, g2, b2) in enumerate(zip(ra, ga, ba, rb, gb, bb)):
+            if abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ:
+                changed += 1
+                x = x0 + 2 * i
+                left, top, right, bottom = min(left, x), min(top, y), max(right, x), max(bottom, y)
+    if changed == 0:
+        return "0.00000 -1 -1 -1 -1"
+    return f"{changed / total:.5f} {left} {top} {right} {bottom}"
+
+
+def hue_of(r, g, b):
+    """(hue in degrees, saturation, value) of an 8-bit colour."""
+    high, low = max(r, g, b), min(r, g, b)
+    if high == 0 or high == low:
+        return 0.0, 0.0, high / 255
+    span = high - low
+    if high == r:
+        hue = 60 * (((g - b) / span) % 6)
+    elif high == g:
+        hue = 60 * ((b - r) / span + 2)
+    else:
+        hue = 60 * ((r - g) / span + 4)
+    return hue, span / high, high / 255
+
+
+def colour(path, rgb, box=None):
+    """Pixels whose hue is within a few degrees of the colour's and that are about as saturated:
+    light and shade change the value, textures a little of the rest."""
+    want_hue, want_sat, _ = hue_of(int(rgb[0:2], 16), int(rgb[2:4], 16), int(rgb[4:6], 16))
+    shot = Shot(path)
+    count = sx = sy = 0
+    top, bottom, left, right = shot.height, -1, shot.width, -1
+    for y, x0, reds, greens, blues in shot.rows(box):
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            hue, sat, value = hue_of(r, g, b)
+            if value < 0.12 or abs(sat - want_sat) > 0.2:
+                continue
+            if min(abs(hue - want_hue), 360 - abs(hue - want_hue)) > 10:
+                continue
+            x = x0 + 2 * i
+            count += 1
+            sx += x
+            sy += y
+            top, bottom, left, right = min(top, y), max(bottom, y), min(left, x), max(right, x)
+    if count == 0:
+        return "0 -1 -1 -1 -1 -1 -1"
+    return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
 
 
 def png(path, out):
@@ -230,6 +296,11 @@ def main(argv):
             print(magenta(argv[2]))
         elif len(argv) == 4 and argv[1] == "png":
             print(png(argv[2], argv[3]))
+        elif len(argv) == 8 and argv[1] == "changes":
+            print(changes(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
+        elif len(argv) in (4, 8) and argv[1] == "colour":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(colour(argv[2], argv[3], box))
         elif len(argv) in (4, 8) and argv[1] == "differs":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(differs(argv[2], argv[3], box))
