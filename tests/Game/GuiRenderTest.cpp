@@ -10,6 +10,7 @@
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiLoadingScreen.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/ToolTipGui.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/Gui/Platform/GuiDataManager.h"
@@ -354,6 +355,33 @@ TEST_F(GuiRenderTest, PopUpsShowCentredOverADimmedViewAndAnswerClicks)
     EXPECT_FALSE(panel->getInheritedVisible());
     EXPECT_FALSE(popUps.isShowing());
     assertHook = previousHook;
+}
+
+// The tool tip sizes itself to its text when shown, follows the point, and a move never shows it.
+TEST_F(GuiRenderTest, ToolTipFollowsThePointAndSizesToItsText)
+{
+    ToolTipGui tip;
+    tip.createWindow(computeGuiFrame(kWidth, kHeight));
+    ASSERT_NE(tip.root(), nullptr);
+    EXPECT_FALSE(tip.root()->getVisible());
+    tip.show(ToolTipGui::Move, "", 10, 10);
+    EXPECT_FALSE(tip.root()->getVisible());
+
+    tip.show(ToolTipGui::Show, " #{OK} ", 100, 50);
+    EXPECT_TRUE(tip.root()->getVisible());
+    const float scale = kWidth / 1920.0f;
+    EXPECT_EQ(tip.root()->getPosition(), MyGUI::IntPoint(100 + int(20 * scale), 50 + int(24 * scale)));
+    auto* text = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getCaption().asUTF8(), " OK ");
+    EXPECT_EQ(tip.root()->getSize(), text->getTextSize());
+    EXPECT_GT(tip.root()->getSize().width, 0);
+
+    tip.show(ToolTipGui::Move, "ignored", 200, 60);
+    EXPECT_EQ(text->getCaption().asUTF8(), " OK ");
+    EXPECT_TRUE(tip.root()->getVisible());
+    tip.show(ToolTipGui::Hide, "", 0, 0);
+    EXPECT_FALSE(tip.root()->getVisible());
 }
 
 }  // namespace
