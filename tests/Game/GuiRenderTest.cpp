@@ -361,7 +361,8 @@ TEST_F(GuiRenderTest, PopUpsShowCentredOverADimmedViewAndAnswerClicks)
 TEST_F(GuiRenderTest, ToolTipFollowsThePointAndSizesToItsText)
 {
     ToolTipGui tip;
-    tip.createWindow(computeGuiFrame(kWidth, kHeight));
+    const GuiFrame frame = computeGuiFrame(kWidth, kHeight);
+    tip.createWindow(frame);
     ASSERT_NE(tip.root(), nullptr);
     EXPECT_FALSE(tip.root()->getVisible());
     tip.show(ToolTipGui::Move, "", 10, 10);
@@ -369,8 +370,7 @@ TEST_F(GuiRenderTest, ToolTipFollowsThePointAndSizesToItsText)
 
     tip.show(ToolTipGui::Show, " #{OK} ", 100, 50);
     EXPECT_TRUE(tip.root()->getVisible());
-    const float scale = kWidth / 1920.0f;
-    EXPECT_EQ(tip.root()->getPosition(), MyGUI::IntPoint(100 + int(20 * scale), 50 + int(24 * scale)));
+    EXPECT_EQ(tip.root()->getPosition(), MyGUI::IntPoint(100 + int(20 * frame.scale.x), 50 + int(24 * frame.scale.y)));
     auto* text = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("Text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->getCaption().asUTF8(), " OK ");
