@@ -24,6 +24,16 @@ class StandInPopUpManager : public PopUpManager {
 public:
     void initialize() override { m_bInitialized = true; }
     void pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose) override;
+    void pushYesNoMessage(const std::string& title, const std::string& text, std::function<void()> onYes,
+                          std::function<void()> onNo) override
+    {
+        pushMessage(title, text, std::move(onYes));
+        (void)onNo;
+    }
+    void pushProgress(const std::string& title, const std::string& text, ProgressPoll) override
+    {
+        pushMessage(title, text, {});
+    }
     // Takes over the queued requests and "shows" them.
     void update() override;
 

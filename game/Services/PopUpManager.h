@@ -15,6 +15,13 @@ public:
 
     virtual void initialize() = 0;
     virtual void pushMessage(const std::string& title, const std::string& text, std::function<void()> onClose) = 0;
+    // A question: "Yes" calls onYes, "No" calls onNo.
+    virtual void pushYesNoMessage(const std::string& title, const std::string& text, std::function<void()> onYes,
+                                  std::function<void()> onNo) = 0;
+    // A progress box without buttons, polled every frame on the main thread with (range 1,
+    // position 0, empty text) to fill in; it stays while the poll returns true.
+    using ProgressPoll = std::function<bool(unsigned& range, unsigned& position, std::string& text)>;
+    virtual void pushProgress(const std::string& title, const std::string& text, ProgressPoll poll) = 0;
     virtual void update() = 0;
 };
 

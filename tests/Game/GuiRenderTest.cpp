@@ -9,6 +9,9 @@
 #include "GuiTestSupport.h"
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiLoadingScreen.h"
+#include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/ToolTipGui.h"
+#include "VorlixCommon/Framework/Assert.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/Gui/Platform/GuiDataManager.h"
 #include "game/Gui/Platform/GuiImageLoader.h"
@@ -232,7 +235,7 @@ void countClick(MyGUI::Widget*) { ++g_clicks; }
 TEST_F(GuiRenderTest, InputSinkClicksButtonsAndPassesOnWhatTheGuiDoesNotTake)
 {
     MyGUI::LayoutManager::getInstance().loadLayout("MessageGui.layout");
-    auto* button = MyGUI::Gui::getInstance().findWidget<MyGUI::Button>("MessageOk");
+    auto* button = MyGUI::Gui::getInstance().findWidget<MyGUI::Button>("Button");
     ASSERT_NE(button, nullptr);
     g_clicks = 0;
     button->eventMouseButtonClick += MyGUI::newDelegate(&countClick);
@@ -299,6 +302,86 @@ TEST_F(GuiRenderTest, LoadingScreenShowsTheStartScreenFirstThenATipAndTheProgres
     screen.show(false, false);
     EXPECT_FALSE(start->getVisible());
     EXPECT_FALSE(loading->getVisible());
+}
+
+// Every pop-up layout has its panel and controls; a shown pop-up dims the view, sits centred on
+// top, and a click on its button answers it. A rebuild (a resize) brings the same pop-up back.
+TEST_F(GuiRenderTest, PopUpsShowCentredOverADimmedViewAndAnswerClicks)
+{
+    GuiPopUpManager popUps;
+    popUps.setView(makeMyGuiPopUpView(popUps));
+    int asserts = 0;
+    auto previousHook = assertHook;
+    assertHook = [&](const char*, const char*, int) { ++asserts; };
+    popUps.initialize();
+    EXPECT_EQ(asserts, 0) << "every layout has its panel";
+    for (const char* name : {"MessageMainPanel", "MessageLargeMainPanel", "MessageNoTitleMainPanel", "YNMessageMainPanel",
+                             "YNMessageNoTitleMainPanel", "MessageLoadingBarMainPanel", "MessageTextInputMainPanel"})
+        EXPECT_NE(MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>(name, false), nullptr) << name;
+
+    int yes = 0;
+    int no = 0;
+    popUps.pushYesNoMessage("CONNECTION_LOST", "", [&] { ++yes; }, [&] { ++no; });
+    popUps.update();
+    auto* panel = MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>("YNMessageMainPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->getInheritedVisible());
+    const MyGUI::IntCoord rect = panel->getAbsoluteCoord();
+    EXPECT_EQ(rect.left, (kWidth - rect.width) / 2);
+    EXPECT_EQ(rect.top, (kHeight - rect.height) / 2);
+    auto* title = panel->findWidget("Title")->castType<MyGUI::TextBox>();
+    EXPECT_EQ(title->getCaption().asUTF8(), "Connection lost") << "the error key's tag is replaced";
+
+    platform::gpu::Image frame = drawFrame(1.0f, 1.0f, 1.0f);
+    const std::uint8_t* dimmed = frame.pixel(2, 2);
+    EXPECT_LT(dimmed[0], 140) << "white under the 60% black root";
+    EXPECT_GT(dimmed[0], 70);
+
+    // A resize rebuilds the widgets; the question and its answers stay.
+    popUps.initialize();
+    panel = MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>("YNMessageMainPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->getInheritedVisible());
+
+    GuiInputSink sink = makeGuiInputSink();
+    const MyGUI::IntCoord noRect = panel->findWidget("No")->getAbsoluteCoord();
+    const int x = noRect.left + noRect.width / 2;
+    const int y = noRect.top + noRect.height / 2;
+    EXPECT_TRUE(sink.mouseMove(x, y, 0));
+    EXPECT_TRUE(sink.mousePress(x, y, 0));
+    EXPECT_TRUE(sink.mouseRelease(x, y, 0));
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(yes, 0);
+    EXPECT_FALSE(panel->getInheritedVisible());
+    EXPECT_FALSE(popUps.isShowing());
+    assertHook = previousHook;
+}
+
+// The tool tip sizes itself to its text when shown, follows the point, and a move never shows it.
+TEST_F(GuiRenderTest, ToolTipFollowsThePointAndSizesToItsText)
+{
+    ToolTipGui tip;
+    const GuiFrame frame = computeGuiFrame(kWidth, kHeight);
+    tip.createWindow(frame);
+    ASSERT_NE(tip.root(), nullptr);
+    EXPECT_FALSE(tip.root()->getVisible());
+    tip.show(ToolTipGui::Move, "", 10, 10);
+    EXPECT_FALSE(tip.root()->getVisible());
+
+    tip.show(ToolTipGui::Show, " #{OK} ", 100, 50);
+    EXPECT_TRUE(tip.root()->getVisible());
+    EXPECT_EQ(tip.root()->getPosition(), MyGUI::IntPoint(100 + int(20 * frame.scale.x), 50 + int(24 * frame.scale.y)));
+    auto* text = MyGUI::Gui::getInstance().findWidget<MyGUI::TextBox>("Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getCaption().asUTF8(), " OK ");
+    EXPECT_EQ(tip.root()->getSize(), text->getTextSize());
+    EXPECT_GT(tip.root()->getSize().width, 0);
+
+    tip.show(ToolTipGui::Move, "ignored", 200, 60);
+    EXPECT_EQ(text->getCaption().asUTF8(), " OK ");
+    EXPECT_TRUE(tip.root()->getVisible());
+    tip.show(ToolTipGui::Hide, "", 0, 0);
+    EXPECT_FALSE(tip.root()->getVisible());
 }
 
 }  // namespace
