@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VorlixCommon/Effects/Effect.h"
+#include "VorlixCommon/Effects/EffectSetDefinition.h"
 #include "VorlixCommon/Interactables/LevelList.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -22,6 +24,18 @@ LightController::LightController(std::uint32_t id) : ControllerBase(id)
     m_controllerType = ControllerType_Light;
 }
 
+LightController::~LightController()
+{
+    if (m_effect) m_effect->destroy();
+}
+
+void LightController::updateEffectParameters() const
+{
+    if (!m_effect) return;
+    m_effect->setParameter("color", makeColourValue(m_color));
+    m_effect->setParameter("luminance", makeNumberValue(getEffectLuminance()));
+}
+
 bool LightController::loadDefinition(const Json::Value& typeData)
 {
     m_luminance = static_cast<std::uint8_t>(std::min<std::uint32_t>(LevelList::readUnsigned(typeData, "defaultLuminance", 50), 0xFF));
@@ -38,6 +52,11 @@ void LightController::evaluate()
 {
     m_active = m_parentList.empty() || m_parentList.front()->isActive();
     m_effectRunning = m_active;
+    if (!m_effect) return;
+    if (m_active && !m_effect->isPlaying())
+        m_effect->start();
+    else if (!m_active && m_effect->isPlaying())
+        m_effect->stop();
 }
 
 void LightController::writeUpdateState(BitStream& stream, bool toDatabase, bool initial) const
@@ -45,6 +64,7 @@ void LightController::writeUpdateState(BitStream& stream, bool toDatabase, bool 
     ControllerBase::writeUpdateState(stream, toDatabase, initial);
     stream.write(m_color);
     stream.write(m_luminance);
+    updateEffectParameters();
 }
 
 void LightController::readUpdateState(BitStream& stream, bool fromDatabase)
@@ -55,6 +75,7 @@ void LightController::readUpdateState(BitStream& stream, bool fromDatabase)
     if (!stream.read(color) || !stream.read(luminance)) return;
     m_color = color;
     m_luminance = luminance;
+    updateEffectParameters();
 }
 
 void LightController::requestLuminance(std::uint8_t luminance)

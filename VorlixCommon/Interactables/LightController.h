@@ -2,11 +2,16 @@
 // A light: shines while its input is active, or all the time without an input. Its colour is
 // the host part's paint (bytes reversed, red in the top byte) and its brightness a percentage
 // chosen in the settings window.
+#include <memory>
+
 #include "VorlixCommon/Interactables/ControllerBase.h"
+
+class Effect;
 
 class LightController : public ControllerBase {
 public:
     explicit LightController(std::uint32_t id);
+    ~LightController() override;
 
     NetObjTypeId getTypeId() const override { return NetObjTypeId::LightController; }
     // "defaultLuminance" (default 50).
@@ -33,8 +38,14 @@ public:
     // What the light effect shows: running, its "luminance" (percent x 0.01) and "color".
     bool isShining() const { return m_effectRunning; }
     float getEffectLuminance() const { return float(m_luminance) * 0.01f; }
+    const std::shared_ptr<Effect>& getEffect() const { return m_effect; }
 
 protected:
+    // Hands the effect its "color" and "luminance".
+    void updateEffectParameters() const;
+
+    // The light's effect, bound to this controller; empty for a light without one.
+    std::shared_ptr<Effect> m_effect;
     bool m_clientStateDirty = false;
     bool m_active = false;
     bool m_effectRunning = false;

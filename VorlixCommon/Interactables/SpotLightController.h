@@ -10,6 +10,9 @@ public:
     std::uint32_t getColorNormal() const override { return 0xFF6AE4F6u; }
     std::uint32_t getColorHighlight() const override { return 0xFF99EBF7u; }
     std::uint32_t getConnectionInput() const override { return ConnectionType_Logic; }
+    // The light's keys, then "effect": the effect set shown while the light shines, bound to
+    // this controller.
+    bool loadDefinition(const Json::Value& typeData) override;
     bool onInteract(const std::shared_ptr<NetObj>& character) override;
     void saveJson(Json::Value& object) const override;
     void loadJson(const Json::Value& object, std::int32_t version, bool fromImport) override;

@@ -4,9 +4,9 @@ list (particles.json), the particle definitions and their textures.
 
 Every effect set that game code plays by name is defined here: the thruster's flame and ground
 effect, explosions and their debris, collision impacts, the sledgehammer's and projectiles' hit
-and destroy sets of every physics material, and the player's atmospheric dust. The particle
-systems the code asks for directly ("paint_smoke", "construct_welding", the projectiles' hit
-systems) are in the particle list.
+and destroy sets of every physics material, the player's atmospheric dust and the placed light's
+shine. The particle systems the code asks for directly ("paint_smoke", "construct_welding", the
+projectiles' hit systems) are in the particle list.
 
 Run from anywhere: python3 data/tools/make_effect_data.py
 Every run writes the same bytes.
@@ -301,7 +301,17 @@ def effect_sets():
             "effectList": [part("particle", "atmospheric_dust")],
         },
     }
-    return {"vehicles": vehicles, "destruction": destruction, "environment": environment}
+    # A placed light part: a beam along the part's facing and a glow about it. The light
+    # controller sets "color" (the part's paint) and "luminance".
+    lights = {
+        "Light - Spot": {
+            "maxInstances": 512,
+            "parameterList": {"color": "ffffff", "luminance": 0.5, "coneAngle": 60.0, "coneFade": 0.7,
+                              "radius": 3.0, "intensity": 1.0},
+            "effectList": [part("spotLight", ""), part("pointLight", "", offset={"x": 0, "y": 0, "z": 0.25})],
+        },
+    }
+    return {"vehicles": vehicles, "destruction": destruction, "environment": environment, "lights": lights}
 
 
 def write_effect_sets():

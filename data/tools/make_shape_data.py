@@ -253,7 +253,7 @@ PARTS = [
     ("interactive", "int_logic", "691c6504-20b6-4a96-bbe1-9d6565c92417", box(1, 1, 1), {"logic": {}}, "plastic"),
     ("interactive", "int_timer", "b37daf43-7ac4-468b-8287-cae57dc3666c", box(1, 2, 1), {"timer": {}}, "plastic"),
     ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {"effect": "preview"}}, "plastic"),
-    ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50}}, "plastic"),
+    ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50, "effect": "Light - Spot"}}, "plastic"),
     ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}, "plastic"),
     ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}, "plastic"),
     ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),

@@ -9,6 +9,8 @@
 #include <json/reader.h>
 
 #include "ControllerTestSupport.h"
+#include "VorlixCommon/Effects/EffectInstance.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
 #include "VorlixCommon/Interactables/LeverController.h"
 #include "VorlixCommon/Interactables/LogicController.h"
@@ -517,4 +519,59 @@ TEST(LightController, ShinesWithItsInputOrAlways)
     BitStream request;
     free->writeClientState(request);
     EXPECT_EQ(bytesOf(request), std::vector<std::uint8_t>{30});
+}
+
+// A switched-on light adds its effect's light to the frame in the part's paint colour and with
+// its luminance; switched off, the frame has no light from it.
+TEST(LightController, ItsEffectShinesWhileTheLightIsOn)
+{
+    RecordingConsole log{AssertMode::Record};
+    ServerScope scope;
+    EffectManager effects;
+    effects.addEffectSets(parse(R"({"Glow": {"parameterList": {"coneAngle": 60, "coneFade": 0.5},
+                                             "effectList": [{"type": "spotLight"}]}})"));
+    FakeLinks links;
+    auto light = links.add<SpotLightController>(1);
+    auto plain = links.add<SpotLightController>(2);
+    auto lever = links.add<LeverController>(3);
+    ASSERT_TRUE(light->loadDefinition(parse(R"({"defaultLuminance": 80, "effect": "Glow"})")));
+    ASSERT_TRUE(plain->loadDefinition(parse("{}")));
+    ASSERT_NE(light->getEffect(), nullptr);
+    EXPECT_EQ(plain->getEffect(), nullptr);
+    ASSERT_TRUE(lever->connectController(light));
+    auto frame = [&] {
+        light->evaluate();
+        plain->evaluate();
+        effects.synchronize();
+        effects.preRender(0.1f);
+        effects.synchronize();
+        effects.preRender(0.1f);
+        return EffectInstance::frameLights();
+    };
+    EXPECT_TRUE(frame().empty()) << "the lever is off";
+
+    // Painted red: the update state carries the colour to the effect.
+    BitStream state;
+    light->writeUpdateState(state, false, true);
+    ASSERT_EQ(state.getNumberOfBitsUsed() % 8, 0u);
+    std::vector<std::uint8_t> bytes = bytesOf(state);
+    bytes[bytes.size() - 5] = 0xFF;
+    bytes[bytes.size() - 4] = 0x00;
+    bytes[bytes.size() - 3] = 0x00;
+    bytes[bytes.size() - 2] = 0xFF;
+    BitStream painted(bytes.data(), bytes.size());
+    light->readUpdateState(painted, false);
+    EXPECT_EQ(light->getColor(), 0xFF0000FFu);
+
+    sendClientState(*lever, [](BitStream&) {});
+    const std::vector<EffectLight> lit = frame();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_TRUE(lit[0].spot);
+    EXPECT_GT(lit[0].colour.r, 0.5f);
+    EXPECT_FLOAT_EQ(lit[0].colour.g, 0.0f);
+    EXPECT_FLOAT_EQ(lit[0].colour.r, (0.8f + 1.0f) * 0.5f) << "luminance 80 gives 0.8";
+    EXPECT_GT(lit[0].radius, 0.0f);
+
+    sendClientState(*lever, [](BitStream&) {});
+    EXPECT_TRUE(frame().empty()) << "switched off";
 }

@@ -28,6 +28,10 @@ runs of the game program. Plain Python: no imaging library is needed.
   screen_measure.py changes A B X0 Y0 X1 Y1
                                         -> "<fraction> <left> <top> <right> <bottom>" of the
                                            pixels inside the box that differ
+  screen_measure.py brightened A B [X0 Y0 X1 Y1]
+                                        -> "<brighter> <darker>": the fractions of pixels (inside
+                                           the box, when given) that are brighter in B than in A by
+                                           more than a small fuzz, and darker
   screen_measure.py colour SHOT RRGGBB [X0 Y0 X1 Y1]
                                         -> "<pixels> <centre x> <centre y> <top> <bottom> <left>
                                            <right>" of the pixels of that hue, lit or shaded
@@ -130,6 +134,26 @@ def changes(path_a, path_b, box):
     if changed == 0:
         return "0.00000 -1 -1 -1 -1"
     return f"{changed / total:.5f} {left} {top} {right} {bottom}"
+
+
+def brightened(path_a, path_b, box=None):
+    a, b = Shot(path_a), Shot(path_b)
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"{path_a} and {path_b} differ in size")
+    total = brighter = darker = 0
+    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        total += len(ra)
+        if ra == rb and ga == gb and ba == bb:
+            continue
+        for r1, g1, b1, r2, g2, b2 in zip(ra, ga, ba, rb, gb, bb):
+            step = (r2 + g2 + b2) - (r1 + g1 + b1)
+            if step > 3 * FUZZ:
+                brighter += 1
+            elif step < -3 * FUZZ:
+                darker += 1
+    if total == 0:
+        return "0.00000 0.00000"
+    return f"{brighter / total:.5f} {darker / total:.5f}"
 
 
 def hue_of(r, g, b):
@@ -301,6 +325,9 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "colour":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(colour(argv[2], argv[3], box))
+        elif len(argv) in (4, 8) and argv[1] == "brightened":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(brightened(argv[2], argv[3], box))
         elif len(argv) in (4, 8) and argv[1] == "differs":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(differs(argv[2], argv[3], box))

@@ -4,9 +4,9 @@
 # place, and a second game joins it on a display of its own, at the spawn point, from where it sees
 # everything. xdotool drives the host:
 #  - the connect tool (key 0) pressed on a lever and dragged to a light takes the lever as its
-#    source and asks for the connection on release (the tool states in the host's log); E on the
-#    lever then switches it. How the light looks lit is not checked: a light part shines through
-#    its light effect, and the game draws no effects yet;
+#    source, draws a line in the lever's colour from it to the pointer while dragging, and asks for
+#    the connection on release (the tool states in the host's log); E on the lever then switches
+#    it, and the light's effect brightens the bench about it in both pictures;
 #  - the lift (key 9) picks up a yellow crate and places it, raised on the lift, where the host
 #    aims: the crate moves in both pictures;
 #  - the sledgehammer (key 2) swings at a cyan cube: the cube is pushed away in both pictures.
@@ -152,11 +152,26 @@ xdotool mousedown 1; sleep 0.5
 xdotool mousemove_relative -- 121 0; sleep 0.3
 xdotool mousemove_relative -- 121 0; sleep 0.5
 shot connect_dragging
+# The drag line: the lever's highlight colour (hue 266) between the lever, on the left, and the
+# light, now at the middle of the picture.
+line="$(hue connect_dragging 266 470 250 620 470)"
+echo "the drag line: $(field "$line" 1) pixels of its colour between the lever and the light"
+above "$(field "$line" 1)" 40 || fail "no line showed while dragging from the lever to the light"
 xdotool mouseup 1; sleep 1
 turn -242 0
 shot lever_aimed; client_shot client_unlit
 xdotool key e; sleep 2
 shot lit; client_shot client_lit
+# <what> <before> <after>: the light's effect made more of the picture brighter than darker (the
+# bench and ground about the light, and whoever stands near it).
+brightened() {
+  local b
+  b="$(python3 "$measure" brightened "$work/$2.xwd" "$work/$3.xwd" "${@:4}")"
+  echo "$1: $(field "$b" 1) of the pixels brighter, $(field "$b" 2) darker"
+  above "$(field "$b" 1)" 0.01 && above "$(field "$b" 1)" "$(python3 -c "print(3 * $(field "$b" 2))")"
+}
+brightened "the lit light on the host" lever_aimed lit || fail "the light did not shine on the host"
+brightened "the lit light in the joined game" client_unlit client_lit || fail "the light did not shine in the joined game"
 # Pressed on the lever the tool holds it as the source; released over the light it asks for the
 # connection.
 grep -q "state=use_idle" "$host_log" || fail "the connect tool did not take the lever as its source"
@@ -199,4 +214,4 @@ moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 
 
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
 kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
-echo "PASS: the connect tool wired the lever to the light, the lift carried the crate and the sledgehammer pushed the cube, on the host and in the joined game"
+echo "PASS: the connect tool drew its line and wired the lever to the light, which shone when switched, the lift carried the crate and the sledgehammer pushed the cube, on the host and in the joined game"
