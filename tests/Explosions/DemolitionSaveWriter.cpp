@@ -7,7 +7,7 @@
 //    facing back along the beam's line, with a demolition charge on its face at chest height on
 //    that line, and a red crate, free to move, on the ground in front of the wall to the left
 //    of the charge (seen from the beam).
-// WritesAFloatingBeam leaves the posts out: a cut beam falls in pieces (falling_pieces_under_xvfb.sh).
+// WritesAFloatingBeam leaves the posts out, for falling_pieces_under_xvfb.sh: a cut beam falls in pieces.
 // Runs only when a script asks for it, with the file to write in VORLIX_DEMOLITION_SAVE_PATH:
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.Writes
 #include <gtest/gtest.h>
