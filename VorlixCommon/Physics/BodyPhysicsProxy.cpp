@@ -359,8 +359,11 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
                                         body->getInterpolationAngularVelocity(), t);
     getInterpolatedQueryObject()->setWorldTransform(shown);
     if (m_blendFactor > 0.0f) {
-        const std::uint32_t d = tick - m_blendTick - ticksThisFrame;
-        if (d != 0) {
+        // Ticks since the old path was last brought forward. A correction stamped after this
+        // frame's first tick waits for the next frame: the old path never runs backwards, and a
+        // stamp from another tick count cannot wind it forward by billions of ticks.
+        const auto d = static_cast<std::int32_t>(tick - m_blendTick - ticksThisFrame);
+        if (d > 0) {
             m_correctionTransform = integrate(m_correctionTransform, body->getLinearVelocity(), body->getAngularVelocity(),
                                               static_cast<float>(d) * kPhysicsTickSeconds);
             m_blendTick = tick - ticksThisFrame;
@@ -380,8 +383,8 @@ void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
     // less the frame time.
     const float carried = m_blendFactor - static_cast<float>(g_physicsTickState.frameDeltaTime);
     if (m_blendTick != 0 && carried > 0.0f) {
-        const std::uint32_t d = tick - m_blendTick;
-        const btTransform running = d == 0 ? m_correctionTransform
+        const auto d = static_cast<std::int32_t>(tick - m_blendTick);
+        const btTransform running = d <= 0 ? m_correctionTransform
                                            : integrate(m_correctionTransform, body->getLinearVelocity(), body->getAngularVelocity(),
                                                        static_cast<float>(d) * kPhysicsTickSeconds);
         m_correctionTransform = blend(ahead, running, carried);

@@ -7,8 +7,9 @@
 //    facing back along the beam's line, with a demolition charge on its face at chest height on
 //    that line, and a red crate, free to move, on the ground in front of the wall to the left
 //    of the charge (seen from the beam).
-// Runs only when that script asks for it, with the file to write in VORLIX_DEMOLITION_SAVE_PATH:
-//   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.*
+// WritesAFloatingBeam leaves the posts out, for falling_pieces_under_xvfb.sh: a cut beam falls in pieces.
+// Runs only when a script asks for it, with the file to write in VORLIX_DEMOLITION_SAVE_PATH:
+//   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.Writes
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,9 +56,11 @@ protected:
     StandInContentManager m_content;
     StandInWorkshopManager m_workshop;
     TaskManager m_tasks;
+
+    void writeSave(bool posts);
 };
 
-TEST_F(DISABLED_DemolitionSave, Writes)
+void DISABLED_DemolitionSave::writeSave(bool posts)
 {
     const char* path = std::getenv("VORLIX_DEMOLITION_SAVE_PATH");
     ASSERT_NE(path, nullptr) << "VORLIX_DEMOLITION_SAVE_PATH names no file to write";
@@ -86,6 +89,7 @@ TEST_F(DISABLED_DemolitionSave, Writes)
     // Grey concrete posts at its ends, standing a little into the ground, hold both pieces of a cut
     // beam up: a piece that rests on nothing falls.
     for (const std::int32_t end : {0, 15}) {
+        if (!posts) break;
         registry->attachShapeToBody(
             registry->createChildShape({end, 0, -5}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, 0xFF808080u, {1, 1, 5})),
             beam, true);
@@ -127,5 +131,9 @@ TEST_F(DISABLED_DemolitionSave, Writes)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
 }
+
+TEST_F(DISABLED_DemolitionSave, Writes) { writeSave(true); }
+
+TEST_F(DISABLED_DemolitionSave, WritesAFloatingBeam) { writeSave(false); }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The transforms a body proxy shows between ticks, and the blend after a network correction.
+#include <cmath>
+
 #include "PhysicsTestSupport.h"
 
 using namespace physicstest;
@@ -84,6 +86,28 @@ TEST_F(BodyTransformTest, AFullBlendShowsTheOldPath)
     body->updateTransforms(50, 0, 0.0f, 0.0f);
     EXPECT_NEAR(body->m_blendFactor, 1.0f, 1e-6f);
     EXPECT_NEAR(shownX(), 0.0f, 1e-4f);
+}
+
+// A correction stamped with a tick the frame's count has not reached (a joined game's tick count
+// lags the host's by its whole start-up) keeps the moving body near its path while it blends:
+// the old path is not wound through the difference in tick counts.
+TEST_F(BodyTransformTest, ACorrectionStampedAheadOfTheFrameKeepsTheBodyNearItsPath)
+{
+    std::int32_t id = 2;
+    for (const std::uint32_t stamp : {13u, 5000u, 0x80000000u}) {
+        SCOPED_TRACE(stamp);
+        body = bodies.build(id++, BodyBuilder::row(1), at(0, 0, 0), 1.0f);
+        rb = body->getRigidBody();
+        g_physicsTickState.frameDeltaTime = 0.025;
+        tickState(0.0f, 2.0f);
+        body->beginCorrection(stamp);
+        tickState(0.05f, 2.0f);
+        for (std::uint32_t tick = 12; tick < 16; ++tick) {
+            body->updateTransforms(tick, 1, 0.0f, 0.025f);
+            EXPECT_TRUE(std::isfinite(shownX()));
+            EXPECT_NEAR(shownX(), 0.15f, 0.15f);
+        }
+    }
 }
 
 }  // namespace

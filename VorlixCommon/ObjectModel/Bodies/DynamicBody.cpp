@@ -232,7 +232,9 @@ void DynamicBody::applyTickState(std::int32_t tickOffset)
     if ((record.flags & 0x7F) != (m_lastUpdateRevision & 0x7F)) return;
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
     if (!proxy || !proxy->getRigidBody()) return;
-    proxy->beginCorrection(target + 1);
+    // The blend is timed in this process's ticks, as the frame's interpolation counts them; the
+    // server's tick number only finds the record (a joined game's count lags the host's).
+    proxy->beginCorrection(static_cast<std::uint32_t>(tickOffset) + 1);
     btRigidBody& rb = *proxy->getRigidBody();
     rb.setLinearVelocity(record.linearVelocity);
     rb.setAngularVelocity(record.angularVelocity);
