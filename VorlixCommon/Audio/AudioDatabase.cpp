@@ -82,8 +82,8 @@ bool readParameters(const Json::Value& parameters, std::vector<AudioParameterEff
     return true;
 }
 
-void readBankEvent(AudioEventFactory& factory, platform::audio::AudioDevice* device, const std::string& audioFolder,
-                   const std::string& bank, const Json::Value& entry)
+void readBankEvent(std::vector<AudioEventDescription>& out, platform::audio::AudioDevice* device,
+                   const std::string& audioFolder, const std::string& bank, const Json::Value& entry)
 {
     const Json::Value& path = entry.isObject() ? entry["path"] : Json::Value::nullSingleton();
     if (!path.isString() || path.asString().empty()) {
@@ -96,14 +96,19 @@ void readBankEvent(AudioEventFactory& factory, platform::audio::AudioDevice* dev
     const Json::Value& looping = entry["looping"];
     const Json::Value& length = entry["length"];
     const Json::Value& sound = entry["sound"];
+    const Json::Value& cue = entry["cue"];
+    const Json::Value& bus = entry["bus"];
     const bool lengthOk = length.isNull() || (length.isNumeric() && length.asFloat() >= 0.0f && length.asFloat() <= kMaxLength);
-    if ((!looping.isNull() && !looping.isBool()) || !lengthOk || !readParameters(entry["parameters"], description.parameterEffects)) {
+    if ((!looping.isNull() && !looping.isBool()) || !lengthOk || (!cue.isNull() && !cue.isBool()) ||
+        (!bus.isNull() && !bus.isString()) || !readParameters(entry["parameters"], description.parameterEffects)) {
         LOG_ERROR("Audio: event ", printablePath(description.name), " of bank ", bank, " is malformed; skipped");
         return;
     }
     if (looping.isBool()) description.looping = looping.asBool();
     if (length.isNumeric()) description.length = length.asFloat();
-    factory.describe(description);
+    if (cue.isBool()) description.hasCue = cue.asBool();
+    if (bus.isString()) description.bus = bus.asString();
+    out.push_back(description);
 
     if (!sound.isString() || !isContainedPath(sound.asString())) {
         LOG_ERROR("Audio: event ", printablePath(description.name), " of bank ", bank,
@@ -118,8 +123,8 @@ void readBankEvent(AudioEventFactory& factory, platform::audio::AudioDevice* dev
 
 }  // namespace
 
-bool loadBank(AudioEventFactory& factory, platform::audio::AudioDevice* device, const std::string& audioFolder,
-              const std::string& fileName)
+bool readBankFile(platform::audio::AudioDevice* device, const std::string& audioFolder, const std::string& fileName,
+                  std::vector<AudioEventDescription>& descriptions)
 {
     if (fileName.find('/') != std::string::npos || !isContainedPath(fileName)) {
         LOG_ERROR("Audio: bank file name ", printablePath(fileName), " is not a plain file name; skipped");
@@ -133,7 +138,16 @@ bool loadBank(AudioEventFactory& factory, platform::audio::AudioDevice* device, 
         LOG_ERROR("Audio: bank ", printablePath(fileName), " has no \"events\" list");
         return false;
     }
-    for (Json::ArrayIndex i = 0; i < events.size(); ++i) readBankEvent(factory, device, audioFolder, fileName, events[i]);
+    for (Json::ArrayIndex i = 0; i < events.size(); ++i) readBankEvent(descriptions, device, audioFolder, fileName, events[i]);
+    return true;
+}
+
+bool loadBank(AudioEventFactory& factory, platform::audio::AudioDevice* device, const std::string& audioFolder,
+              const std::string& fileName)
+{
+    std::vector<AudioEventDescription> descriptions;
+    if (!readBankFile(device, audioFolder, fileName, descriptions)) return false;
+    for (const AudioEventDescription& description : descriptions) factory.describe(description);
     return true;
 }
 

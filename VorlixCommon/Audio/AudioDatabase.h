@@ -12,6 +12,9 @@
 #include <json/value.h>
 
 #include <string>
+#include <vector>
+
+#include "VorlixCommon/Audio/AudioEvent.h"
 
 class AudioEventFactory;
 namespace platform::audio {
@@ -29,6 +32,12 @@ bool load(AudioEventFactory& factory, platform::audio::AudioDevice* device, cons
 // a plain file name or the file is missing or does not parse.
 bool loadBank(AudioEventFactory& factory, platform::audio::AudioDevice* device, const std::string& audioFolder,
               const std::string& fileName);
+
+// The same without a factory: the bank's events are appended to `descriptions` and their sounds
+// loaded into an open device. A bank event may also carry "cue" (bool) and "bus" (a gain group's
+// path, "bus:/" when absent).
+bool readBankFile(platform::audio::AudioDevice* device, const std::string& audioFolder, const std::string& fileName,
+                  std::vector<AudioEventDescription>& descriptions);
 
 // The "events" form: aliases from game event names to bank events.
 void readEvents(AudioEventFactory& factory, const Json::Value& events);

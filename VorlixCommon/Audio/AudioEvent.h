@@ -32,6 +32,10 @@ struct AudioEventDescription {
     // The device's sound the event plays; empty plays the sound named like the event.
     std::string sound;
     std::vector<AudioParameterEffect> parameterEffects;
+    // The event ends on its cue: a looping sound plays out once the cue is triggered.
+    bool hasCue = false;
+    // Path of the gain group the event plays through.
+    std::string bus = "bus:/";
 };
 
 class AudioEvent : public AudioEventInterface {

@@ -232,6 +232,21 @@ EVENTS = [
     ("tool/paint_reload", "paint_reload.wav", lambda: thump(43, 140, 0.3), False, {}),
     ("tool/paint_spray", "paint_spray.wav", lambda: slide(44, 900, 700, 0.3), False, {}),
     ("tool/hammer_swing", "hammer_swing.wav", lambda: sweep(120, 60, 0.3), False, {}),
+    ("collision/single", "collision_single.wav", lambda: thump(50, 110, 0.25), False,
+     {"Size": {"volume": [0.3, 1.0]}, "Material": {"pitch": [0.8, 1.2]}, "Velocity": {"volume": [0.4, 1.0]}}),
+    ("collision/vehicle", "collision_vehicle.wav", lambda: thump(51, 70, 0.4), False,
+     {"size": {"volume": [0.4, 1.0]}, "parts": {"pitch": [1.0, 0.8]}, "velocity": {"volume": [0.3, 1.0]}}),
+    ("construction/block_placed", "block_placed.wav", lambda: click(52, 500, 0.08), False, {}),
+    ("destruction/block_destroyed", "block_destroyed.wav", lambda: thump(53, 160, 0.3), False, {}),
+    ("lift/placed", "lift_placed.wav", lambda: thump(54, 90, 0.3), False, {}),
+]
+
+# The volume groups of the options page; every bank event plays through the effects group.
+AUDIO_GROUPS = [
+    {"name": "Ambient", "localization_tag": "AUDIO_AMBIENT", "bus": "bus:/Ambient"},
+    {"name": "Effect", "localization_tag": "AUDIO_EFFECT", "bus": "bus:/Effect"},
+    {"name": "GUI", "localization_tag": "AUDIO_GUI", "bus": "bus:/GUI"},
+    {"name": "Music", "localization_tag": "AUDIO_MUSIC", "bus": "bus:/Music"},
 ]
 
 # The names game code plays (and part definitions give) and the bank event each one plays.
@@ -286,6 +301,11 @@ GAME_EVENTS = [
     ("Handbook - Unequip", "tool/unequip"),
     ("WeldTool - Equip", "tool/equip"),
     ("WeldTool - Unequip", "tool/unequip"),
+    ("Collision - Single", "collision/single"),
+    ("Collision - Vehicle", "collision/vehicle"),
+    ("Construction - Block placed", "construction/block_placed"),
+    ("Destruction - Block destroyed", "destruction/block_destroyed"),
+    ("Lift placed", "lift/placed"),
 ]
 
 
@@ -295,7 +315,7 @@ def main():
         values = make()
         write_wav(file_name, values)
         entry = {"path": path, "sound": "Sounds/" + file_name, "looping": looping,
-                 "length": round(len(values) / RATE, 4)}
+                 "length": round(len(values) / RATE, 4), "bus": "bus:/Effect"}
         if parameters:
             entry["parameters"] = parameters
         bank.append(entry)
@@ -310,12 +330,17 @@ def main():
     database = {
         "systemsettings": {"virtual_voices": 64, "doppler_scale": 1.0, "distance_factor": 1.0, "rolloff_scale": 1.0},
         "banks": [{"file": "Interactables.bank"}],
-        "events": [{"game event": game, "audio event": audio} for game, audio in GAME_EVENTS],
-        "audiogroups": [],
+        # Every bank event has a network id (its place in the bank), so any sound can travel.
+        "events": [{"game event": game, "audio event": audio,
+                    "network id": [path for path, *_ in EVENTS].index(audio) + 1} for game, audio in GAME_EVENTS],
+        "audiogroups": AUDIO_GROUPS,
     }
     os.makedirs(os.path.join(AUDIO, "Database"), exist_ok=True)
     with open(os.path.join(AUDIO, "Database", "audio_database.json"), "w") as f:
         json.dump(database, f, indent=2)
+        f.write("\n")
+    with open(os.path.join(AUDIO, "Database", "audio_objects.json"), "w") as f:
+        json.dump({"asset events": [], "attached events": []}, f, indent=2)
         f.write("\n")
 
 

@@ -36,6 +36,18 @@ ListenerAttributes SilentAudioDevice::getListener() const
     return m_listener;
 }
 
+void SilentAudioDevice::setMasterGain(float gain)
+{
+    std::lock_guard lock(m_mutex);
+    m_masterGain = gain;
+}
+
+float SilentAudioDevice::getMasterGain() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_masterGain;
+}
+
 VoiceId SilentAudioDevice::play(const PlayRequest& request)
 {
     std::lock_guard lock(m_mutex);

@@ -58,6 +58,9 @@ public:
     virtual bool isOpen() const = 0;
     virtual void setListener(const ListenerAttributes& attributes) = 0;
     virtual ListenerAttributes getListener() const = 0;
+    // Scales everything the device plays (0 silences it, 1 leaves it as it is).
+    virtual void setMasterGain(float gain) = 0;
+    virtual float getMasterGain() const = 0;
     // Returns the voice that plays the request, or 0 when the device is closed.
     virtual VoiceId play(const PlayRequest& request) = 0;
     // Unknown or finished voices are ignored.
@@ -79,6 +82,8 @@ public:
     bool isOpen() const override;
     void setListener(const ListenerAttributes& attributes) override;
     ListenerAttributes getListener() const override;
+    void setMasterGain(float gain) override;
+    float getMasterGain() const override;
     VoiceId play(const PlayRequest& request) override;
     void update(VoiceId voice, const VoiceSettings& settings) override;
     void setOffset(VoiceId voice, float seconds) override;
@@ -105,6 +110,7 @@ private:
     bool m_bOpen = false;
     std::string m_deviceName;
     ListenerAttributes m_listener;
+    float m_masterGain = 1.0f;
     VoiceId m_nextVoice = 1;
     std::vector<Played> m_played;
     std::vector<VoiceId> m_stopped;

@@ -1,5 +1,8 @@
 #include "platform/audio/OpenAlAudioDevice.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/SoundFile.h"
 
 #include <AL/al.h>
@@ -61,6 +64,7 @@ bool OpenAlAudioDevice::open(const std::string& deviceName)
     m_state->device = device;
     m_state->context = context;
     applyListener(m_listener);
+    alListenerf(AL_GAIN, m_masterGain);
     return true;
 }
 
@@ -93,6 +97,19 @@ void OpenAlAudioDevice::setListener(const ListenerAttributes& attributes)
     std::lock_guard lock(m_mutex);
     m_listener = attributes;
     if (m_state->device) applyListener(attributes);
+}
+
+void OpenAlAudioDevice::setMasterGain(float gain)
+{
+    std::lock_guard lock(m_mutex);
+    m_masterGain = std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f;
+    if (m_state->device) alListenerf(AL_GAIN, m_masterGain);
+}
+
+float OpenAlAudioDevice::getMasterGain() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_masterGain;
 }
 
 ListenerAttributes OpenAlAudioDevice::getListener() const

@@ -23,6 +23,8 @@ public:
     bool isOpen() const override;
     void setListener(const ListenerAttributes& attributes) override;
     ListenerAttributes getListener() const override;
+    void setMasterGain(float gain) override;
+    float getMasterGain() const override;
     VoiceId play(const PlayRequest& request) override;
     void update(VoiceId voice, const VoiceSettings& settings) override;
     void setOffset(VoiceId voice, float seconds) override;
@@ -38,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<State> m_state;
     ListenerAttributes m_listener;
+    float m_masterGain = 1.0f;
 };
 
 }  // namespace platform::audio
