@@ -117,6 +117,9 @@ TEST_F(CameraViewTest, TheCameraListenerIsTheOutputsListener)
     const platform::audio::ListenerAttributes player{{7, 8, 9}, {4, 5, 6}, {1, 0, 0}, {0, 0, 1}};
     audio.setCameraListener(camera);
     audio.setPlayerListener(player);
+    // The listener crosses to the audio side at the frame's synchronisation.
+    audio.update();
+    audio.execute(0.0f);
     EXPECT_EQ(silent->getListener(), camera);
     EXPECT_EQ(audio.getPlayerListener(), player);
 }

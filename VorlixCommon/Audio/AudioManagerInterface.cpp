@@ -1,0 +1,3 @@
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
+
+AudioManagerInterface* g_vorlixAudioManagerInterface = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+// What code outside the game's audio manager may ask of it. The bare interface is a silent audio
+// system: every operation does nothing, and createEvent gives an empty pointer. The audio manager
+// of the game program derives from it and sets g_vorlixAudioManagerInterface while it lives.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <json/value.h>
+
+#include "VorlixCommon/Framework/MathTypes.h"
+
+class AudioEventInterface;
+
+class AudioManagerInterface {
+public:
+    virtual ~AudioManagerInterface() = default;
+    // A one-shot that follows the player.
+    virtual void playEvent(const std::string&) {}
+    // A positioned one-shot; broadcast sends it to every player instead of playing it here.
+    virtual void playEvent3D(const std::string&, const Vec3f&, const Vec3f&, bool) {}
+    virtual void playEvent3D(const std::string&, const std::map<std::string, float>&, const Vec3f&, const Vec3f&, bool) {}
+    virtual std::shared_ptr<AudioEventInterface> createEvent(const std::string&) { return nullptr; }
+    // The "events" form of the audio database in any JSON value (a block mod's events).
+    virtual bool loadEvents(const Json::Value&) { return false; }
+    virtual bool unloadEvents(const Json::Value&) { return false; }
+    virtual bool loadBank(const std::string&) { return false; }
+    virtual bool unloadBank(const std::string&) { return false; }
+};
+
+extern AudioManagerInterface* g_vorlixAudioManagerInterface;
