@@ -220,4 +220,5 @@ TEST(AudioSystem, BanksLoadOnceUnloadAndStayInsideTheirFolder)
     EXPECT_EQ(system.unloadBank(bank), AudioResult::InvalidHandle);
     EXPECT_STREQ(audioErrorString(AudioResult::EventNotFound), "The requested event could not be found.");
     EXPECT_STREQ(audioErrorString(static_cast<AudioResult>(99)), "Unknown error.");
+    std::filesystem::remove_all(folder);
 }

@@ -60,13 +60,20 @@ struct AudioFixture {
     testsupport::RecordingConsole console{testsupport::AssertMode::Record};
     GameSettings settings;
     SilentAudioDevice* device = nullptr;
+    std::string folder;
     std::unique_ptr<GameAudioManager> audio;
 
     explicit AudioFixture(const std::string& objects = "{}", const char* name = "audio_requests")
     {
         auto owned = std::make_unique<SilentAudioDevice>();
         device = owned.get();
-        audio = std::make_unique<GameAudioManager>(std::move(owned), writeAudioFolder(name, objects));
+        folder = writeAudioFolder(name, objects);
+        audio = std::make_unique<GameAudioManager>(std::move(owned), folder);
+    }
+    ~AudioFixture()
+    {
+        audio.reset();
+        std::filesystem::remove_all(folder);
     }
     void frame(float dt = 0.016f)
     {
@@ -216,6 +223,7 @@ TEST(AudioRequests, VolumesAreHeldToTheUnitRangeAndReachTheBusesEveryFrame)
     f.settings.load();
     f.audio->initialize();
     g_settingsFilePath = oldPath;
+    std::filesystem::remove_all(std::filesystem::path(settingsPath).parent_path());
 
     EXPECT_FLOAT_EQ(f.audio->getMasterVolume(), 1.0f);
     const auto groups = f.audio->getAudioGroups();
