@@ -312,17 +312,3 @@ bool collisionReachesScripts(const CollisionPair& pair)
     if (cLength(cSub(pair.pointVelocityA, pair.pointVelocityB)) < 1.0f) return false;
     return !(pair.proxyTypeA == kProxyBody && pair.proxyTypeB == kProxyBody && pair.jointGroupA == pair.jointGroupB);
 }
-
-void CollisionCallbackQueue::push(const Entry& entry)
-{
-    std::lock_guard lock(m_mutex);
-    m_entries.push_back(entry);
-}
-
-std::vector<CollisionCallbackQueue::Entry> CollisionCallbackQueue::drain()
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<Entry> entries;
-    entries.swap(m_entries);
-    return entries;
-}

@@ -3,19 +3,18 @@
 // callbacks see them. The physics library reports every contact point that survives a step to
 // collisioncapture::contactProcessed, which drops what cannot matter (characters, objects without
 // a proxy, contacts at rest), orders the two sides so that side A is a body and appends one record
-// to the buffer of the current physics tick. The buffers form a ring; after each client tick
-// advanceCollisionPairBuffers starts the next one and hands back the one just completed, which
-// the audio task reads a frame later. The ring has twice the buffers the reader can be behind by
-// (two ticks a frame, plus the previous tick it looks back at), so a buffer being read is never
-// the one being refilled.
+// to the current buffer. The buffers form a ring; advanceCollisionPairBuffers starts the next
+// one and hands back the one just completed, whose records stay untouched until the ring comes
+// round again, so the buffer before it can still be looked back at.
 //
 // The records are then classified (impact, rolling, sliding or nothing), merged per pair of
-// touching shapes, and turned into collision callbacks for scripted parts.
+// touching shapes, and turned into collision callbacks for scripted parts. The game reads the
+// buffers at the frame's synchronisation, while no simulation runs, so what it looks up of the
+// bodies and parts cannot change under it.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "VorlixCommon/Framework/MathTypes.h"
@@ -99,33 +98,6 @@ const CollisionPair* findPreviousPair(const CollisionPairBuffer& previousBuffer,
 // One averaged record per pair of touching shapes, in key order.
 void mergeCollisionPairs(std::vector<CollisionPair>& pairs);
 
-// What a scripted part hears of a collision.
-struct CollisionCallbackInfo {
-    // 0 nothing known (terrain, assets), 1 a block or part, 2 a harvestable.
-    std::uint32_t otherKind = 0;
-    std::int32_t otherId = 0;
-    Vec3f position;
-    Vec3f ownVelocity;
-    Vec3f otherVelocity;
-    Vec3f normal;
-};
-
 // Whether a pair can reach scripted parts at all: the surfaces meet at 1 or more and the two sides
 // are not bodies of one creation.
 bool collisionReachesScripts(const CollisionPair& pair);
-
-// The collision callbacks found on the audio task wait here until the frame's synchronisation,
-// where the script side takes them while no simulation runs.
-class CollisionCallbackQueue {
-public:
-    struct Entry {
-        std::int32_t controllerId = 0;
-        CollisionCallbackInfo info;
-    };
-    void push(const Entry& entry);
-    std::vector<Entry> drain();
-
-private:
-    std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-};

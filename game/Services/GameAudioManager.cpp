@@ -14,7 +14,12 @@
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/MessageManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/Physics.h"
 #include "game/Settings/GameSettings.h"
 #include "platform/audio/OpenAlAudioDevice.h"
@@ -427,8 +432,64 @@ void GameAudioManager::onAudioMessage(BitStream& payload)
 
 // --- Synchronisation and the audio task -----------------------------------------------------
 
+namespace {
+
+// The child shape of a body that covers a contact point, or null.
+std::shared_ptr<ChildShape> contactChildShape(std::int32_t bodyId, const Vec3f& point)
+{
+    if (g_vorlixGOMBase == nullptr || g_vorlixPhysics == nullptr) return nullptr;
+    const auto body = g_vorlixGOMBase->getBody(bodyId);
+    if (!body) return nullptr;
+    const auto proxy = g_vorlixPhysics->getBodyPhysics(static_cast<std::uint32_t>(bodyId));
+    if (!proxy) return nullptr;
+    const std::int32_t index = proxy->findShapeIndexAt(btVector3(point.x, point.y, point.z));
+    if (index < 0 || index >= body->getShapeCount()) return nullptr;
+    return body->getShape(index);
+}
+
+std::shared_ptr<ControllerBase> scriptedControllerOf(const std::shared_ptr<ChildShape>& child)
+{
+    if (!child) return nullptr;
+    const auto& controller = child->getController();
+    return controller && controller->getTypeId() == NetObjTypeId::ScriptController ? controller : nullptr;
+}
+
+}  // namespace
+
+// The contacts that the physics recorded during this frame's ticks reach the scripted parts
+// here, while no simulation runs, and the next frame's ticks record into the next buffer.
+void GameAudioManager::deliverCollisionCallbacks()
+{
+    if (!g_collisionPairBuffers.isAllocated()) return;
+    const int completed = advanceCollisionPairBuffers();
+    const CollisionPairBuffer& buffer = g_collisionPairBuffers.buffer(completed);
+    std::vector<CollisionPair> pairs(buffer.pairs.get(), buffer.pairs.get() + buffer.count);
+    mergeCollisionPairs(pairs);
+    for (const CollisionPair& pair : pairs) {
+        if (!collisionReachesScripts(pair) || pair.proxyTypeA != static_cast<std::uint8_t>(PhysicsProxyType::Body)) continue;
+        const auto childA = contactChildShape(pair.idA, pair.pointA);
+        const bool bodyB = pair.proxyTypeB == static_cast<std::uint8_t>(PhysicsProxyType::Body);
+        const auto childB = bodyB ? contactChildShape(pair.idB, pair.pointB) : nullptr;
+        if (const auto scripted = scriptedControllerOf(childA)) {
+            ControllerHit hit;
+            hit.position = pair.pointA;
+            hit.normal = pair.normal;
+            hit.velocity = pair.pointVelocityA;
+            scripted->onCollision(hit);
+        }
+        if (const auto scripted = scriptedControllerOf(childB)) {
+            ControllerHit hit;
+            hit.position = pair.pointB;
+            hit.normal = pair.normal;
+            hit.velocity = pair.pointVelocityB;
+            scripted->onCollision(hit);
+        }
+    }
+}
+
 void GameAudioManager::synchronize()
 {
+    if (m_bCollisionAudio) deliverCollisionCallbacks();
     while (!m_frontRequests.empty()) {
         m_backRequests.push(std::move(m_frontRequests.at(0)));
         m_frontRequests.at(0) = AudioRequest();

@@ -114,6 +114,7 @@ private:
     };
 
     void registerAudioHooks();
+    void deliverCollisionCallbacks();
     bool checkResult(AudioResult result, const std::string& message) const;
     void pushRequest(AudioRequest request);
     void sendRequest(const AudioRequest& request);

@@ -277,9 +277,4 @@ TEST(CollisionContacts, OnlyFastContactsBetweenCreationsReachScripts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(collisionReachesScripts(c.pair), c.reaches);
     }
-    CollisionCallbackQueue queue;
-    queue.push({5, {}});
-    queue.push({6, {}});
-    EXPECT_EQ(queue.drain().size(), 2u);
-    EXPECT_TRUE(queue.drain().empty());
 }
