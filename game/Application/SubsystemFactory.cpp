@@ -4,6 +4,8 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/GuiSystem.h"
 #include "game/Services/GameAudioManager.h"
 #include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
@@ -198,7 +200,11 @@ std::shared_ptr<ContentManager> makeSubsystem<ContentManager>()
 template <>
 std::shared_ptr<PopUpManager> makeSubsystem<PopUpManager>()
 {
-    return std::make_shared<StandInPopUpManager>();
+    // Pop-ups need the GUI to be seen and answered; without one the recording stand-in takes them.
+    if (g_vorlixGuiSystem == nullptr) return std::make_shared<StandInPopUpManager>();
+    auto popUps = std::make_shared<GuiPopUpManager>();
+    popUps->setView(makeMyGuiPopUpView(*popUps));
+    return popUps;
 }
 
 template <>
