@@ -4,6 +4,7 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "game/Gui/GuiManager.h"
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/Services/GameAudioManager.h"
@@ -153,7 +154,7 @@ std::shared_ptr<MessageManager> makeSubsystem<MessageManager>()
 template <>
 std::shared_ptr<GuiManager> makeSubsystem<GuiManager>()
 {
-    return std::make_shared<StandInGuiManager>();
+    return makeJournaledShared<GuiManager>("GuiManager");
 }
 
 template <>
