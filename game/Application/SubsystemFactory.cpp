@@ -4,11 +4,14 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "VorlixCommon/Gui/HyperTextBox.h"
+#include "VorlixCommon/Gui/ScrollViewPanel.h"
+#include "VorlixCommon/Gui/StackPanel.h"
+#include "VorlixCommon/Gui/WrapPanel.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/Services/GameAudioManager.h"
-#include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
@@ -275,9 +278,9 @@ void createWidget(MyGUI::IObject*& object)
 
 void registerProgramWidgets(MyGUI::FactoryManager& factories)
 {
-    factories.registerFactory("Widget", "WrapPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::WrapPanel>));
-    factories.registerFactory("Widget", "StackPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::StackPanel>));
+    factories.registerFactory("Widget", "WrapPanel", MyGUI::newDelegate(&createWidget<MyGUI::WrapPanel>));
+    factories.registerFactory("Widget", "StackPanel", MyGUI::newDelegate(&createWidget<MyGUI::StackPanel>));
     factories.registerFactory("Widget", "ScrollViewPanel",
-                              MyGUI::newDelegate(&createWidget<StandInWidgets::ScrollViewPanel>));
-    factories.registerFactory("Widget", "HyperTextBox", MyGUI::newDelegate(&createWidget<StandInWidgets::HyperTextBox>));
+                              MyGUI::newDelegate(&createWidget<MyGUI::ScrollViewPanel>));
+    factories.registerFactory("Widget", "HyperTextBox", MyGUI::newDelegate(&createWidget<MyGUI::HyperTextBox>));
 }
