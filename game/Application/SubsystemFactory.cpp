@@ -4,8 +4,14 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "VorlixCommon/Gui/HyperTextBox.h"
+#include "VorlixCommon/Gui/ScrollViewPanel.h"
+#include "VorlixCommon/Gui/StackPanel.h"
+#include "VorlixCommon/Gui/WrapPanel.h"
+#include "game/Gui/GuiManager.h"
+#include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/GuiSystem.h"
 #include "game/Services/GameAudioManager.h"
-#include "game/Gui/Widgets/StandInPanels.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
@@ -151,7 +157,7 @@ std::shared_ptr<MessageManager> makeSubsystem<MessageManager>()
 template <>
 std::shared_ptr<GuiManager> makeSubsystem<GuiManager>()
 {
-    return std::make_shared<StandInGuiManager>();
+    return makeJournaledShared<GuiManager>("GuiManager");
 }
 
 template <>
@@ -198,7 +204,11 @@ std::shared_ptr<ContentManager> makeSubsystem<ContentManager>()
 template <>
 std::shared_ptr<PopUpManager> makeSubsystem<PopUpManager>()
 {
-    return std::make_shared<StandInPopUpManager>();
+    // Pop-ups need the GUI to be seen and answered; without one the recording stand-in takes them.
+    if (g_vorlixGuiSystem == nullptr) return std::make_shared<StandInPopUpManager>();
+    auto popUps = std::make_shared<GuiPopUpManager>();
+    popUps->setView(makeMyGuiPopUpView(*popUps));
+    return popUps;
 }
 
 template <>
@@ -268,9 +278,9 @@ void createWidget(MyGUI::IObject*& object)
 
 void registerProgramWidgets(MyGUI::FactoryManager& factories)
 {
-    factories.registerFactory("Widget", "WrapPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::WrapPanel>));
-    factories.registerFactory("Widget", "StackPanel", MyGUI::newDelegate(&createWidget<StandInWidgets::StackPanel>));
+    factories.registerFactory("Widget", "WrapPanel", MyGUI::newDelegate(&createWidget<MyGUI::WrapPanel>));
+    factories.registerFactory("Widget", "StackPanel", MyGUI::newDelegate(&createWidget<MyGUI::StackPanel>));
     factories.registerFactory("Widget", "ScrollViewPanel",
-                              MyGUI::newDelegate(&createWidget<StandInWidgets::ScrollViewPanel>));
-    factories.registerFactory("Widget", "HyperTextBox", MyGUI::newDelegate(&createWidget<StandInWidgets::HyperTextBox>));
+                              MyGUI::newDelegate(&createWidget<MyGUI::ScrollViewPanel>));
+    factories.registerFactory("Widget", "HyperTextBox", MyGUI::newDelegate(&createWidget<MyGUI::HyperTextBox>));
 }

@@ -520,6 +520,8 @@ void Vorlix::refreshLayout()
     m_iWidth = m_iPendingWidth;
     m_iHeight = m_iPendingHeight;
     if (g_vorlixGuiSystem != nullptr) g_vorlixGuiSystem->resize(m_iWidth, m_iHeight);
+    // The pop-ups are rebuilt for the new view; a shown one comes back with its answers.
+    if (m_popUpManager) m_popUpManager->initialize();
 }
 
 void Vorlix::updateCursorClip()

@@ -2,6 +2,8 @@
 
 #include <MyGUI_InputManager.h>
 
+#include "game/Gui/GuiManager.h"
+
 namespace {
 MyGUI::InputManager* guiInput() { return MyGUI::InputManager::getInstancePtr(); }
 
@@ -38,5 +40,7 @@ GuiInputSink makeGuiInputSink()
         MyGUI::InputManager* input = guiInput();
         return input != nullptr && input->injectMouseMove(x, y, z);
     };
+    // While a session's window or a pop-up holds the pointer, clicks stay out of the world.
+    sink.isWindowOpen = [] { return g_vorlixGuiManager != nullptr && g_vorlixGuiManager->isWindowOpen(); };
     return sink;
 }

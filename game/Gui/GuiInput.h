@@ -4,6 +4,6 @@
 
 // Injects into the GUI's input manager while a GUI exists; each call says whether the GUI took
 // the event. Scan codes (make codes, +0x80 for E0 keys) are the GUI's key codes as they are;
-// buttons 0, 1, 2 are left, right and middle. The window-open test is the in-game GUI's and is
-// left empty here.
+// buttons 0, 1, 2 are left, right and middle. The window-open test asks the session's GUI
+// manager, when a session runs.
 GuiInputSink makeGuiInputSink();

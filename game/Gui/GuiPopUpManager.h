@@ -93,7 +93,7 @@ public:
     void onCancel();
     void onAcceptText();
 
-    bool isShowing() const { return m_bShowing; }
+    bool isShowing() const override { return m_bShowing; }
     const PopUpRequest& current() const { return m_current; }
     // Requests moved to the main thread and not shown yet.
     int pendingCount() const { return m_pending.count(); }

@@ -115,6 +115,9 @@ public:
     bool isGuiOpen() const { return m_bGuiOpen; }
     // Written by the GUI manager while one of its windows holds the cursor.
     void setGuiOpen(bool open) { m_bGuiOpen = open; }
+    // The GUI manager marks the use action released when a key closed a window, so that the
+    // same press starts no interaction.
+    void setUseState(std::int32_t state) { m_iUseState = state; }
     // In lift mode the player holds the built-in lift tool in place of the hotbar item.
     void setLiftMode(bool on) { m_bLiftMode = on; }
     bool isLiftMode() const { return m_bLiftMode; }

@@ -23,6 +23,8 @@ public:
     using ProgressPoll = std::function<bool(unsigned& range, unsigned& position, std::string& text)>;
     virtual void pushProgress(const std::string& title, const std::string& text, ProgressPoll poll) = 0;
     virtual void update() = 0;
+    // A pop-up is on screen (it holds the pointer like an open window).
+    virtual bool isShowing() const { return false; }
 };
 
 // Null while no pop-up manager exists.

@@ -24,7 +24,7 @@
 #include "game/Session/Managers/ContainerManager2.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
-#include "game/Session/Managers/GuiManager.h"
+#include "game/Gui/GuiManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/LuaManager.h"
@@ -529,7 +529,7 @@ void GameInstance::cleanup()
     }
     if (m_guiManager) {
         logInfo("Cleaning up GuiManager");
-        m_guiManager->cleanup();
+        m_guiManager->cleanUp();
         if (g_vorlixGuiManager == m_guiManager.get()) g_vorlixGuiManager = nullptr;
         m_guiManager.reset();
     }
@@ -646,7 +646,10 @@ void GameInstance::synchronizedUpdate(float dt)
         SessionJournal::note("ToolManager::synchronizedUpdate");
         m_toolManager->synchronizedUpdate(dt);
     }
-    if (m_guiManager) m_guiManager->synchronizedUpdate(dt);
+    if (m_guiManager) {
+        SessionJournal::note("GuiManager::synchronizedUpdate");
+        m_guiManager->synchronizedUpdate(dt);
+    }
 }
 
 // Every loaded world has its projectile state; the current one follows the world the client shows.

@@ -13,10 +13,8 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "game/Gui/ColorPickerGui.h"
 #include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/ClientUnitManager.h"
-#include "game/Session/Managers/GuiManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/SessionJournal.h"
@@ -58,44 +56,6 @@ public:
     void onGameTick(std::uint32_t) override { note("onGameTick"); }
     void update(float) override {}
     void synchronize() override {}
-};
-
-class StandInGuiManager : public GuiManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(GuiManager)
-    void initialize() override { m_colorPicker = ColorPickerGui::createForView(); }
-    void cleanup() override
-    {
-        note("cleanup");
-        if (m_colorPicker) m_colorPicker->destroyLayout();
-        m_colorPicker.reset();
-    }
-    void synchronizedUpdate(float) override { note("synchronizedUpdate"); }
-    void preRender(float) override {}
-    void synchronize() override {}
-    void resize(std::int32_t, std::int32_t) override
-    {
-        if (m_colorPicker) m_colorPicker->recreateForView();
-    }
-    bool onKeyEvent(const KeyEvent*) override { return false; }
-    bool onMouseButtonEvent(const MouseButtonEvent*) override { return false; }
-    void addChatMessage(const std::string&, const std::string&, const std::string& text) override { m_chat.push_back(text); }
-    void showWelcomeWindow(bool visible) override { m_bWelcomeVisible = visible; }
-    bool isWindowOpen() const override { return m_colorPicker && m_colorPicker->isVisible(); }
-    std::shared_ptr<ColorPickerGui> getColorPickerGui() const override { return m_colorPicker; }
-    void openHandbook() override
-    {
-        note("openHandbook");
-        logInfo("The handbook window is not built yet; nothing opens");
-    }
-    void setLiftPlacementPossible(bool possible) override { m_bLiftPlacementPossible = possible; }
-    void setLiftCarrying(bool carrying) override { m_bLiftCarrying = carrying; }
-
-    std::shared_ptr<ColorPickerGui> m_colorPicker;
-    bool m_bLiftPlacementPossible = false;
-    bool m_bLiftCarrying = false;
-    bool m_bWelcomeVisible = false;
-    std::vector<std::string> m_chat;
 };
 
 #undef VORLIX_STAND_IN

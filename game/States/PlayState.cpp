@@ -17,7 +17,7 @@
 #include "game/Application/SubsystemFactory.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
-#include "game/Session/Managers/GuiManager.h"
+#include "game/Gui/GuiManager.h"
 #include "game/Player/MyPlayer.h"
 
 extern bool g_bDevMode;
@@ -363,7 +363,7 @@ void PlayState::resize(std::int32_t width, std::int32_t height)
 {
     m_iWidth = width;
     m_iHeight = height;
-    if (m_gameInstance && m_gameInstance->guiManager() != nullptr) m_gameInstance->guiManager()->resize(width, height);
+    if (m_gameInstance && m_gameInstance->guiManager() != nullptr) m_gameInstance->guiManager()->onResize(width, height);
 }
 
 void PlayState::preRender(float dt)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "VorlixCommon/Tools/ToolStateEvent.h"
-#include "game/Session/Managers/GuiManager.h"
+#include "game/Gui/GuiManager.h"
 
 namespace {
 

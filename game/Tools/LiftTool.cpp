@@ -19,7 +19,7 @@
 #include "game/Character/FirstPersonHands.h"
 #include "game/ObjectModel/LiftGraphics.h"
 #include "game/Player/MyPlayer.h"
-#include "game/Session/Managers/GuiManager.h"
+#include "game/Gui/GuiManager.h"
 
 namespace {
 AnimatedMesh::Services liftPreviewServices()

@@ -25,7 +25,7 @@
 #include "VorlixCommon/Tools/ToolStateEvent.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/Gui/ColorPickerGui.h"
-#include "game/Session/Managers/GuiManager.h"
+#include "game/Gui/GuiManager.h"
 
 namespace {
 

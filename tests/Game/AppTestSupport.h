@@ -17,7 +17,10 @@
 namespace apptest {
 
 // The application's pop-ups and frame renderer as the factory made them, with what they recorded.
+// Without a GUI the factory makes the recording stand-in, which popUps gives.
 inline StandInPopUpManager& popUps(const Vorlix& app) { return dynamic_cast<StandInPopUpManager&>(*app.m_popUpManager); }
+// Runs the pop-ups' frame step, whichever pop-up manager the application has (a GUI's or not).
+inline void updatePopUps(const Vorlix& app) { app.m_popUpManager->update(); }
 inline GameRenderStateManager& frameRenderer(const Vorlix& app)
 {
     return dynamic_cast<GameRenderStateManager&>(*app.m_renderStateManager);

@@ -10,6 +10,7 @@
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiLoadingScreen.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/InGameConsole.h"
 #include "game/Gui/ToolTipGui.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "game/Gui/GuiSystem.h"
@@ -382,6 +383,28 @@ TEST_F(GuiRenderTest, ToolTipFollowsThePointAndSizesToItsText)
     EXPECT_TRUE(tip.root()->getVisible());
     tip.show(ToolTipGui::Hide, "", 0, 0);
     EXPECT_FALSE(tip.root()->getVisible());
+}
+
+TEST_F(GuiRenderTest, ConsoleShowsItsNewestLinesInTheirColours)
+{
+    InGameConsole console(InGameConsole::Services{false, [] { return 1; }, [](int) {}});
+    console.createWindow(computeGuiFrame(kWidth, kHeight));
+    ASSERT_TRUE(console.isShown()) << "the setting shows it";
+    for (int i = 0; i < 3; ++i) console.onLog("Saving failed. Error code: 5", 0x80000000u);
+    for (int i = 0; i < 3; ++i) console.onLog("a script printed this line", 0x1000u);
+    console.update(0.016f);
+    const platform::gpu::Image frame = drawFrame(0.0f, 0.0f, 1.0f);
+    // The text takes the top rows of the panel: red error lines, then white print lines.
+    int red = 0, white = 0;
+    for (int y = 0; y < kHeight / 2; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* pixel = frame.pixel(x, y);
+            if (pixel[0] > 150 && pixel[1] < 60 && pixel[2] < 60) ++red;
+            if (pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150) ++white;
+        }
+    }
+    EXPECT_GT(red, 200) << "the error lines are drawn red";
+    EXPECT_GT(white, 200) << "the print lines are drawn white";
 }
 
 }  // namespace

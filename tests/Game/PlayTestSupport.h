@@ -172,7 +172,7 @@ protected:
                 break;
             }
         }
-        apptest::popUps(*m_app).update();
+        apptest::updatePopUps(*m_app);
         return bar;
     }
     // Frames in the play state, each also reading the test's own server and running `also`.

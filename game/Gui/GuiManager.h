@@ -1,0 +1,143 @@
+#pragma once
+// The play session's owner of the in-game windows. It fits them to the 16:9 GUI frame, sees every
+// key and mouse button before the local player, shows the pointer while a window is open, and
+// offers a part the local player uses to its settings windows. One per session, reached through
+// g_vorlixGuiManager; main thread only.
+//
+//   session: make_shared<GuiManager>(); initialize(); per frame synchronizedUpdate(dt),
+//            preRender(dt), synchronize(); cleanUp() when the session ends.
+//
+// Windows built elsewhere (or not yet) are driven through Window hooks, so the manager's routing
+// runs the same with the real windows and with stand-ins.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Gui/ControllerGuiBase.h"
+#include "game/Gui/GuiFrame.h"
+#include "game/Input/Actions.h"
+#include "game/Input/InputTarget.h"
+
+class ColorPickerGui;
+class InGameConsole;
+class ToolTipGui;
+
+class GuiManager {
+public:
+    // A window the manager routes input to and closes, but does not build itself.
+    struct Window {
+        std::function<bool()> isVisible = [] { return false; };
+        std::function<void()> open = [] {};
+        std::function<void()> close = [] {};
+        // Ctrl+F: the window's search box takes the keys.
+        std::function<void()> focusSearch = [] {};
+    };
+    struct Windows {
+        Window inventory;
+        Window container;
+        Window inGameMenu;
+        Window handbook;
+        Window chatInput;
+        Window welcome;
+        Window importWindow;
+        Window exportWindow;
+        // Seats, chests and the settings windows in their offer order.
+        InteractableWindows interactables;
+    };
+    // The parts of the session the manager reads and writes; empty ones are left alone.
+    struct Services {
+        // The action bound to a key with these modifiers (the key bindings).
+        std::function<EAction(std::uint32_t key, std::uint32_t modifiers)> keyAction;
+        // The local player: its GUI-open flag, movement flags, use-action state and hotbar row.
+        std::function<void(bool open)> setPlayerGuiOpen = [](bool) {};
+        std::function<void()> clearPlayerMovement = [] {};
+        std::function<void()> releasePlayerUse = [] {};
+        std::function<bool(std::int32_t row)> selectHotbarRow = [](std::int32_t) { return false; };
+        std::function<std::int32_t()> hotbarRow = [] { return 0; };
+        // A pop-up is shown (it holds the pointer like a window).
+        std::function<bool()> isPopUpShowing = [] { return false; };
+        // The view the frame is fitted into; (0, 0) without a GUI.
+        std::function<void(std::int32_t& width, std::int32_t& height)> viewSize = [](std::int32_t& w, std::int32_t& h) {
+            w = 0;
+            h = 0;
+        };
+        // Shows or hides the GUI's mouse pointer.
+        std::function<void(bool visible)> setPointerVisible = [](bool) {};
+        // Developer mode and the setting "DevConsole", for the console.
+        bool developerMode = false;
+        std::function<int()> loadConsoleVisible = [] { return 0; };
+        std::function<void(int)> storeConsoleVisible = [](int) {};
+    };
+
+    // The game's own windows and session services.
+    GuiManager();
+    GuiManager(Windows windows, Services services);
+    ~GuiManager();
+    GuiManager(const GuiManager&) = delete;
+    GuiManager& operator=(const GuiManager&) = delete;
+
+    // Builds the windows once and installs the open-settings hook; the per-frame entry points do
+    // nothing before it.
+    void initialize();
+    // Destroys the windows and lets go of the open-settings hook before the session releases the
+    // manager.
+    void cleanUp();
+    void synchronizedUpdate(float dt);
+    void preRender(float dt);
+    void synchronize();
+    void onResize(std::int32_t width, std::int32_t height);
+    // True consumes the event; false passes it on to the local player.
+    bool onKeyEvent(const KeyEvent* event);
+    bool onMouseButtonEvent(const MouseButtonEvent* event);
+    // The open-settings hook of interactable parts.
+    bool openInteractableGui(const std::shared_ptr<ControllerBase>& controller);
+
+    void addChatMessage(const std::string& sender, const std::string& colour, const std::string& text);
+    void showWelcomeWindow(bool visible);
+    // A window holds the pointer (as of the last synchronized update).
+    bool isWindowOpen() const { return m_guiActive; }
+
+    const GuiFrame& frame() const { return m_frame; }
+    std::shared_ptr<ColorPickerGui> getColorPickerGui() const { return m_colorPicker; }
+    std::shared_ptr<ToolTipGui> getToolTipGui() const { return m_toolTip; }
+    std::shared_ptr<InGameConsole> getConsole() const { return m_console; }
+    const std::shared_ptr<ControllerGuiBase>& openControllerGui() const { return m_openControllerGui; }
+    // Shows the handbook window; the window itself announces reading to the handbook tool.
+    void openHandbook();
+    // The lift tool's hints: the carried creation may be set down here; a creation is carried.
+    void setLiftPlacementPossible(bool possible) { m_bLiftPlacementPossible = possible; }
+    void setLiftCarrying(bool carrying) { m_bLiftCarrying = carrying; }
+    bool isLiftPlacementPossible() const { return m_bLiftPlacementPossible; }
+    bool isLiftCarrying() const { return m_bLiftCarrying; }
+    // Lines and the welcome request kept for the chat and welcome windows.
+    const std::vector<std::string>& chatLines() const { return m_chatLines; }
+    bool isWelcomeRequested() const { return m_bWelcomeRequested; }
+
+private:
+    void computeFrame(std::int32_t width, std::int32_t height);
+    void handleEscapePress();
+    void closeColorPicker();
+    bool colorPickerVisible() const;
+
+    Windows m_windows;
+    Services m_services;
+    bool m_guiActive = false;
+    bool m_guiActiveShared = false;
+    bool m_initialized = false;
+    std::shared_ptr<ControllerGuiBase> m_openControllerGui;
+    std::shared_ptr<ColorPickerGui> m_colorPicker;
+    std::shared_ptr<ToolTipGui> m_toolTip;
+    std::shared_ptr<InGameConsole> m_console;
+    bool m_escapeDown = false;
+    bool m_escapeDownPrevious = false;
+    GuiFrame m_frame;
+    bool m_bLiftPlacementPossible = false;
+    bool m_bLiftCarrying = false;
+    bool m_bWelcomeRequested = false;
+    std::vector<std::string> m_chatLines;
+};
+
+// The session's GUI manager while a session runs (set and cleared by the session); else null.
+extern GuiManager* g_vorlixGuiManager;

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The in-game GUI in the real game program. Under Xvfb the game hosts a new world with the setting
+# "DevConsole" on, and xdotool drives it:
+#  - the developer console shows in the top left corner from the start;
+#  - another program holds the save file, and a block is built: the background save fails, its
+#    error line shows red in the console, and its pop-up dims the picture with the message panel
+#    in the middle;
+#  - the window is made smaller: the pop-up is still there, centred in the new size;
+#  - a click on its button, where the button sits in the new size, closes it and the picture
+#    brightens again.
+# Usage: popups_under_xvfb.sh <game program>. Exit 77 (skipped) when Xvfb, xdotool or xwd is
+# missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps the
+# screenshots as PNG pictures.
+set -euo pipefail
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
+game="${1:?usage: popups_under_xvfb.sh <game program>}"
+[ -x "$game" ] || skip "the game program $game is not built"
+game="$(realpath "$game")"
+for tool in xvfb-run Xvfb xdotool xwd python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
+  export VORLIX_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game"
+fi
+measure="$(dirname "$(realpath "$0")")/../Player/screen_measure.py"
+
+work="$(mktemp -d)"
+logs="$(dirname "$game")/../Logs"
+mkdir -p "$logs"
+host_pid="" holder_pid=""
+finish() {
+  for pid in $host_pid $holder_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
+    mkdir -p "$VORLIX_SHOTS"
+    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
+  fi
+  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap finish EXIT
+host_log="$work/host-output.txt"
+fail() {
+  echo "FAIL: $*"
+  echo "---- host"; tail -n 30 "$host_log" || true
+  keep=1; exit 1
+}
+
+# A free UDP port of 26500-26599 (VORLIX_GUI_PORTS="<first> <last>" moves the range).
+port="$(python3 - ${VORLIX_GUI_PORTS:-26500 26599} <<'PY'
+import random, socket, sys
+ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1))
+random.shuffle(ports)
+for port in ports:
+    try:
+        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    print(port)
+    break
+PY
+)"
+[ -n "$port" ] || fail "no free port"
+user="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser"
+mkdir -p "$user"
+cat >"$user/settings.json" <<'EOF'
+{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
+ "CameraShake": 0, "Language": "English", "DevConsole": 1}
+EOF
+
+newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+wait_for_line() {  # marker, line, [tries]
+  local log=""
+  for _ in $(seq 1 "${3:-240}"); do
+    log="$(newest_log "$1")"
+    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+xdotool mousemove 640 360
+touch "$work/host-started"
+(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4201 \
+  exec "$game" -w -raknet -port "$port" -open RANDOM) >"$host_log" 2>&1 &
+host_pid=$!
+host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
+[ -n "$window" ] || fail "no host window"
+xdotool windowfocus --sync "$window"
+sleep 2
+
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
+# Red pixels (the console's error colour) in a box.
+red() { field "$(python3 "$measure" hue "$work/$1.xwd" 0 "${@:2}")" 1; }
+
+# ---- The console is on from the setting --------------------------------------------------------
+shot start
+console_red_before="$(red start 0 0 960 440)"
+grep -q "DevConsole" "$user/settings.json" || fail "the settings lost the console's setting"
+
+# ---- The save fails while another program holds the file --------------------------------------
+save="$(sed -n 's/.*Hosting \(.*\.db\) over direct UDP.*/\1/p' "$host_log" | head -n 1)"
+[ -n "$save" ] && [ -f "$save" ] || fail "no save file named in the log ($save)"
+python3 - "$save" "$work/held" <<'PY' &
+import sqlite3, sys, time, pathlib
+db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+pathlib.Path(sys.argv[2]).touch()
+time.sleep(600)
+PY
+holder_pid=$!
+for _ in $(seq 1 50); do [ -f "$work/held" ] && break; sleep 0.1; done
+[ -f "$work/held" ] || fail "the save file could not be held"
+# Build a plank block on the ground ahead: a change the save must write.
+xdotool key 3; sleep 1
+xdotool mousemove_relative -- 0 250; sleep 1
+xdotool click 1; sleep 1
+for _ in $(seq 1 60); do grep -q "ERROR.*Error code" "$host_log" && break; sleep 0.5; done
+grep -q "ERROR.*Error code" "$host_log" || fail "the held save file did not make the save fail"
+sleep 1.5
+shot failed
+console_red="$(red failed 0 0 960 440)"
+echo "the console: $console_red red pixels after the failed save, $console_red_before before"
+# The dim over the whole view: outside the panel nearly everything is darker than before.
+dim="$(python3 "$measure" brightened "$work/start.xwd" "$work/failed.xwd" 0 480 1280 720)"
+echo "the pop-up's dim below the panel: $(field "$dim" 2) of the pixels darker"
+above "$(field "$dim" 2)" 0.8 || fail "no pop-up dimmed the picture after the failed save"
+# The console's error line is drawn red (the console is under the pop-up's dim, so only in the
+# part of it that the panel does not cover, and darker).
+above "$console_red" "$console_red_before" || fail "the console did not show the save's error line"
+
+# ---- A smaller window keeps the pop-up ---------------------------------------------------------
+xdotool windowsize "$window" 1024 600; sleep 2
+shot resized
+# The message panel is 520 x 220, centred; its button 120 x 36 at (200, 168) inside it.
+bx=$(( (1024 - 520) / 2 + 260 ))
+by=$(( (600 - 220) / 2 + 186 ))
+xdotool mousemove --window "$window" "$bx" "$by"; sleep 0.5
+xdotool click 1; sleep 1.5
+shot closed
+light="$(python3 "$measure" brightened "$work/resized.xwd" "$work/closed.xwd" 0 420 1024 600)"
+echo "after the click: $(field "$light" 1) of the pixels below the panel brighter"
+above "$(field "$light" 1)" 0.8 || fail "the pop-up was gone after the resize or the click on its button did not close it"
+panel="$(python3 "$measure" changes "$work/resized.xwd" "$work/closed.xwd" 252 190 772 410)"
+above "$(field "$panel" 1)" 0.5 || fail "the resized pop-up's panel was not in the middle of the smaller window"
+
+kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+echo "PASS: the console showed the log, a failed background save showed its pop-up, which a resize kept and a click on its button closed"
