@@ -191,11 +191,15 @@ int resultGetBody(lua_State* L)
     return 1;
 }
 
-// Characters have no script value of their own yet: a character result answers nothing.
 int resultGetCharacter(lua_State* L)
 {
-    checkResult(L);
-    return 0;
+    const LuaTriggerResult& result = checkResult(L);
+    if (result.type != std::uint8_t(PhysicsProxyType::Character) || g_vorlixGOMBase == nullptr)
+        return 0;
+    if (!g_vorlixGOMBase->getCharacter(std::int32_t(result.id)))
+        return 0;
+    luaPushCharacter(L, std::int32_t(result.id));
+    return 1;
 }
 
 int resultEq(lua_State* L)

@@ -1,4 +1,5 @@
 #include "VorlixCommon/Scripting/LuaManager.h"
+#include "VorlixCommon/Scripting/LuaClientTables.h"
 
 #include <algorithm>
 
@@ -147,8 +148,9 @@ void LuaManager::initialize(bool isServer)
 {
     static const ScriptTypeRegistration types[] = {
         {"Shape", registerShapeScriptType}, {"Tool", registerToolScriptType}, {nullptr, nullptr}};
-    static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_storageLuaRegistrations, nullptr};
-    static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, nullptr};
+    static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations,
+                                                         g_storageLuaRegistrations, nullptr};
+    static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations, nullptr};
     initialize(isServer, types, isServer ? serverLists : clientLists);
     if (!m_pBlobStore) {
         m_ownedBlobStore = std::make_unique<MemoryScriptBlobStore>(isServer);

@@ -71,75 +71,23 @@ void luaRegisterFunctionTable(LuaVM& vm, const char* name, const luaL_Reg* funct
     lua_pop(L, 1);
 }
 
-// --- Player --------------------------------------------------------------------------------------------
-// Only the id is known here; the player's name and character come with the player registry.
-
-namespace {
-
-constexpr const char* kPlayer = "Player";
-
-int playerGetId(lua_State* L)
-{
-    luaCheckArgCount(L, 1);
-    lua_pushnumber(L, double(std::uint32_t(luaHandleId(L, 1, kPlayer))));
-    return 1;
-}
-
-const LuaProperty kPlayerProperties[] = {{"id", playerGetId, nullptr}, {nullptr, nullptr, nullptr}};
-
-int playerIndex(lua_State* L) { return luaPropertyIndex(L, kPlayerProperties); }
-int playerNewIndex(lua_State* L) { return luaPropertyNewIndex(L, kPlayerProperties); }
-int playerEq(lua_State* L) { return luaHandleEq(L, kPlayer); }
-int playerToString(lua_State* L)
-{
-    std::ostringstream text;
-    text << "{<Player>, id = " << std::uint32_t(luaHandleId(L, 1, kPlayer)) << "}";
-    lua_pushstring(L, text.str().c_str());
-    return 1;
-}
-
-void playerPrint(const void* data, std::ostream& out)
-{
-    std::uint32_t id = 0;
-    std::memcpy(&id, data, sizeof(id));
-    out << "{<Player>, id = " << id << "}";
-}
-bool playerDeserialize(lua_State* L, BitStream& stream) { return luaDeserializeHandle(L, stream, kPlayer); }
-
-const LuaUserdataDescriptor kPlayerDescriptor = {kPlayer, LuaTypeId::Player, playerPrint, luaSerializeHandle,
-                                                 playerDeserialize};
-const luaL_Reg kPlayerMeta[] = {{"__newindex", playerNewIndex}, {"__index", playerIndex}, {"__eq", playerEq},
-                                {"__tostring", playerToString}, {nullptr, nullptr}};
-const luaL_Reg kPlayerMethods[] = {{"getId", playerGetId}, {nullptr, nullptr}};
-
-}  // namespace
-
-void luaPushPlayer(lua_State* L, std::uint32_t id)
-{
-    luaPushHandle(L, kPlayer, std::int32_t(id));
-}
-
-bool registerPlayerTable(LuaVM& vm)
-{
-    vm.registerUserdataType(kPlayerDescriptor, kPlayerMeta, kPlayerMethods);
-    luaRegisterFunctionTable(vm, "player", kPlayerMethods);
-    return true;
-}
-
 // --- Lists -----------------------------------------------------------------------------------------------
 
 const LuaRegistration g_objectLuaRegistrations[] = {
     {"vd.physics", registerPhysicsTable},
     {"vd.dataManager", registerDataManagerTable},
+    {"vd.raycastResult", registerRaycastResultTable},
     {"vd.shape", registerShapeTable},
     {"vd.body", registerBodyTable},
     {"vd.interactable", registerInteractableTable},
     {"vd.joint", registerJointTable},
-    {"vd.player", registerPlayerTable},
-    {"vd.raycastResult", registerRaycastResultTable},
     {"vd.network", registerNetworkTable},
+    {"vd.projectile", registerProjectileTable},
+    {"vd.character", registerCharacterTable},
+    {"vd.player", registerPlayerTable},
     {"vd.areaTrigger", registerAreaTriggerTable},
     {"vd.triggerResult", registerTriggerResultTable},
+    {"Harvestable", registerHarvestableType},
     {"Storage", registerStorageType},
     {nullptr, nullptr}};
 

@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "VorlixCommon/Scripting/LuaVM.h"
 
+class Character;
 class ChildShape;
+class PlayerBase;
 class ControllerBase;
 class LuaManager;
 class NetObj;
@@ -27,13 +30,17 @@ inline constexpr std::uint32_t Body = 10022;
 inline constexpr std::uint32_t Interactable = 10023;
 inline constexpr std::uint32_t Network = 10026;
 inline constexpr std::uint32_t Storage = 10029;
+inline constexpr std::uint32_t Harvestable = 10025;
 inline constexpr std::uint32_t Player = 10030;
+inline constexpr std::uint32_t Character = 10031;
 inline constexpr std::uint32_t Joint = 10032;
 }  // namespace LuaTypeId
 
 // API lists: the object tables (both sides) and the storage tables (host only).
 extern const LuaRegistration g_objectLuaRegistrations[];
 extern const LuaRegistration g_storageLuaRegistrations[];
+// vd.terrainTile, for the scripted terrain generators' VMs only.
+extern const LuaRegistration g_terrainLuaRegistrations[];
 
 // --- Handles ------------------------------------------------------------------------------------------
 void luaPushHandle(lua_State* L, const char* typeName, std::int32_t id);
@@ -45,6 +52,10 @@ void luaPushBody(lua_State* L, std::int32_t id);
 void luaPushInteractable(lua_State* L, std::int32_t id);
 void luaPushJoint(lua_State* L, std::int32_t id);
 void luaPushPlayer(lua_State* L, std::uint32_t id);
+void luaPushCharacter(lua_State* L, std::int32_t id);
+void luaPushHarvestable(lua_State* L, std::int32_t id);
+// The live character of the handle, or the error "Character does not exist".
+std::shared_ptr<Character> luaToCharacter(lua_State* L, int index);
 // The live object of the handle, or the error "<type> does not exist".
 std::shared_ptr<ChildShape> luaToShape(lua_State* L, int index);
 std::shared_ptr<RigidBody> luaToBody(lua_State* L, int index);
@@ -87,12 +98,30 @@ public:
 };
 extern LuaJointLinks* g_pLuaJointLinks;
 
+// --- Players ---------------------------------------------------------------------------------------------
+// The session's players as the player values see them; the player registry installs an
+// implementation in g_pLuaPlayerLinks. Without one no player can be found.
+class LuaPlayerLinks {
+public:
+    virtual ~LuaPlayerLinks() = default;
+    // Null when no player has the id.
+    virtual PlayerBase* getPlayer(std::uint32_t id) = 0;
+    // Null when the user has no player.
+    virtual PlayerBase* getPlayerByUserId(std::uint64_t userId) = 0;
+    // The players whose data is present, in the registry's order.
+    virtual std::vector<std::shared_ptr<PlayerBase>> getAllPlayers() = 0;
+};
+extern LuaPlayerLinks* g_pLuaPlayerLinks;
+
 // --- Registration -------------------------------------------------------------------------------------
 bool registerShapeTable(LuaVM& vm);
 bool registerBodyTable(LuaVM& vm);
 bool registerInteractableTable(LuaVM& vm);
 bool registerJointTable(LuaVM& vm);
 bool registerPlayerTable(LuaVM& vm);
+bool registerCharacterTable(LuaVM& vm);
+bool registerProjectileTable(LuaVM& vm);
+bool registerHarvestableType(LuaVM& vm);
 bool registerRaycastResultTable(LuaVM& vm);
 bool registerPhysicsTable(LuaVM& vm);
 bool registerDataManagerTable(LuaVM& vm);
@@ -101,6 +130,13 @@ bool registerAreaTriggerTable(LuaVM& vm);
 bool registerTriggerResultTable(LuaVM& vm);
 bool registerStorageType(LuaVM& vm);
 bool registerStorageTable(LuaVM& vm);
+bool registerTerrainTileTable(LuaVM& vm);
+
+namespace terrain {
+class TerrainTileReader;
+}
+// The reader vd.terrainTile reads through in this state; it must outlive the state's calls.
+void luaSetTerrainTileReader(lua_State* L, terrain::TerrainTileReader* reader);
 
 // The Shape script type.
 bool registerShapeScriptType(LuaManager& manager);

@@ -9,7 +9,9 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
+#include "VorlixCommon/Terrain/TerrainTileReader.h"
 
 namespace terrain {
 namespace {
@@ -124,7 +126,12 @@ ScriptTerrainGenerator::ScriptTerrainGenerator(const std::string& scriptFolder, 
                                                const std::string& creationText)
     : m_scriptFolder(scriptFolder), m_creationText(creationText)
 {
-    m_pLuaVM = std::make_shared<LuaVM>();
+    static const LuaRegistration* const lists[] = {g_terrainLuaRegistrations, nullptr};
+    m_pLuaVM = std::make_shared<LuaVM>(lists);
+    // The script reads tiles through vd.terrainTile, which names tiles by the ids the script's
+    // own getTilePath resolves.
+    m_tileReader = std::make_unique<TerrainTileReader>([this](int tileId) { return getTilePath(tileId); });
+    luaSetTerrainTileReader(m_pLuaVM->state(), m_tileReader.get());
     m_pLuaVM->setOnFileReloaded([this](const ScriptFileRecord& record) { onScriptRefreshed(record.path); });
     lua_State* L = state();
     const int top = lua_gettop(L);
@@ -138,7 +145,11 @@ ScriptTerrainGenerator::ScriptTerrainGenerator(const std::string& scriptFolder, 
     }
 }
 
-ScriptTerrainGenerator::~ScriptTerrainGenerator() = default;
+ScriptTerrainGenerator::~ScriptTerrainGenerator()
+{
+    // The VM may be shared beyond this generator; it must not keep reading through a gone reader.
+    luaSetTerrainTileReader(m_pLuaVM->state(), nullptr);
+}
 
 lua_State* ScriptTerrainGenerator::state() const
 {

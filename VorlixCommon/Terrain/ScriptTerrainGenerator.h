@@ -24,6 +24,8 @@ struct lua_State;
 
 namespace terrain {
 
+class TerrainTileReader;
+
 class ScriptTerrainGenerator : public ITerrainGenerator {
 public:
     static constexpr std::size_t kHeightCacheSize = 128;
@@ -76,6 +78,7 @@ protected:
     lua_State* state() const;
 
     std::shared_ptr<LuaVM> m_pLuaVM;
+    std::unique_ptr<TerrainTileReader> m_tileReader;
 
 private:
     using HeightKey = std::tuple<std::int32_t, std::int32_t, std::int32_t>;  // level, y, x

@@ -22,6 +22,7 @@
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
 #include "game/Session/Managers/ProjectileManager.h"
+#include "game/Session/GenericProjectileChannel.h"
 #include "game/Session/SessionProjectileServices.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
@@ -115,7 +116,8 @@ std::shared_ptr<ContainerManager2> makeSubsystem<ContainerManager2>()
 template <>
 std::shared_ptr<ProjectileManager> makeSubsystem<ProjectileManager>()
 {
-    return makeJournaledShared<ProjectileManager>("ProjectileManager", std::make_shared<SessionProjectileServices>());
+    return makeJournaledShared<ProjectileManager>("ProjectileManager", std::make_shared<SessionProjectileServices>(),
+                                                  std::make_shared<GenericProjectileChannel>());
 }
 
 template <>

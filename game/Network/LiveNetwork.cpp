@@ -18,6 +18,7 @@
 #include "game/Services/PopUpManager.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Player/MyPlayer.h"
+#include "game/Session/GenericDataStore.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/ScriptDataManager.h"
@@ -121,6 +122,11 @@ void LiveListenServer::JoinedPlayers::onClientData(std::uint64_t userId, std::ui
     // The host's own client shares the store and never sends.
     if (id == ID_C_SCRIPT_DATA_TO_SERVER && userId != m_owner.hostUserId() && g_vorlixScriptDataManager != nullptr)
         g_vorlixScriptDataManager->receiveFromClient(userId, data);
+    // Generic data from clients: projectile shots, which the projectile manager checks and relays.
+    if (id == ID_C_GENERIC_DATA_TO_SERVER && userId != m_owner.hostUserId()) {
+        if (auto* generic = dynamic_cast<GenericDataStore*>(g_vorlixGenericDataManager))
+            generic->blobs().receiveFromClient(userId, data);
+    }
 }
 
 void LiveListenServer::update()
@@ -312,6 +318,11 @@ void LiveConnection::sendPending()
     if (!m_ownServer && g_vorlixScriptDataManager != nullptr && m_client->getSendInterface() != nullptr &&
         m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)
         g_vorlixScriptDataManager->sendPending(*m_client->getSendInterface(), m_client->getServerUserId());
+    if (!m_ownServer && m_client->getSendInterface() != nullptr &&
+        m_client->getConnectionState() == NetworkClient::ConnectionState_Playing) {
+        if (auto* generic = dynamic_cast<GenericDataStore*>(g_vorlixGenericDataManager))
+            generic->blobs().sendPending(*m_client->getSendInterface(), m_client->getServerUserId());
+    }
     if (g_vorlixMessageManager != nullptr && m_client->getSendInterface() != nullptr &&
         m_client->getConnectionState() == NetworkClient::ConnectionState_Playing)
         g_vorlixMessageManager->sendBroadcasts(*m_client->getSendInterface());

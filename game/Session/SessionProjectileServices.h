@@ -1,16 +1,45 @@
 #pragma once
 // The session's projectile services: what projectiles destroy goes to the request manager, to be
 // carried out at its next tick; a hit's particles and effect play through the session's particle
-// system and effect managers. The other services keep the base's do-nothing forms until their
-// subsystems are built.
+// system and effect managers; shooters and pushed characters are the session's players and
+// characters. The other services keep the base's do-nothing forms until their subsystems are
+// built.
 #include "VorlixCommon/Effects/EffectManager.h"
+#include "VorlixCommon/Network/PlayerBase.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Projectiles/DestructionRequests.h"
 #include "VorlixCommon/Projectiles/ProjectileServices.h"
 #include "VorlixCommon/Requests/RequestManager.h"
+#include "game/Session/Managers/PlayerManager.h"
 
 class SessionProjectileServices : public ProjectileServices {
 public:
+    std::uint64_t localUserId() const override { return Character::s_localUserId; }
+    std::optional<std::int32_t> localCharacterId() const override
+    {
+        const PlayerBase* player = g_vorlixPlayerManager ? g_vorlixPlayerManager->getPlayerByUserId(localUserId()) : nullptr;
+        if (player == nullptr || player->getCharacterId() < 0) return std::nullopt;
+        return player->getCharacterId();
+    }
+    bool findSender(std::uint64_t userId, Sender& sender) const override
+    {
+        const PlayerBase* player = g_vorlixPlayerManager ? g_vorlixPlayerManager->getPlayerByUserId(userId) : nullptr;
+        const std::shared_ptr<Character> character = player ? player->getCharacter() : nullptr;
+        if (!character) return false;
+        sender.characterId = character->getId();
+        sender.worldId = character->getWorldId();
+        sender.position = character->getPosition();
+        return true;
+    }
+    bool pushCharacter(std::int32_t characterId, const btVector3& impulse) override
+    {
+        const std::shared_ptr<Character> character = g_vorlixGOMBase ? g_vorlixGOMBase->getCharacter(characterId) : nullptr;
+        if (!character) return false;
+        character->addImpulse(impulse);
+        return true;
+    }
     void queueBlockDestruction(const BlockDestructionRequest& request) override
     {
         if (g_vorlixRequestManager != nullptr)

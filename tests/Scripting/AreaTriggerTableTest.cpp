@@ -5,6 +5,7 @@
 #include "ObjectModel/RegistryTestSupport.h"
 #include "Scripting/ScriptManagerTestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaObjectSerializer.h"
 #include "VorlixCommon/Triggers/AreaTriggerManager.h"
@@ -95,6 +96,20 @@ TEST_F(TriggerScripts, TheBoundInstanceHearsEnterStayAndExit)
     EXPECT_EQ(calls(), (std::vector<std::string>{"enter 1 body true true nil", "stay 1", "exit 1"}))
         << session.log.dump();
     EXPECT_EQ(eval("T:getWorldPosition()"), eval("vd.vec3.new(0, 100, 30)"));
+}
+
+TEST_F(TriggerScripts, ACharacterInsideComesAsItsCharacterValue)
+{
+    eval("T = vd.areaTrigger.createBox(vd.vec3.new(2, 2, 2), vd.vec3.new(0, 0, 2), vd.areaTrigger.filter.character)");
+    eval("T:bindOnEnter('onEnter')");
+    const auto character =
+        session.registry->createCharacter(session.worlds->getSessionWorld()->getWorldId(), 1, "", btVector3(0, 0, 2));
+    ASSERT_TRUE(character);
+    tick();
+    tick();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"enter 1 character false false {<Character>, id = " +
+                                                 std::to_string(character->getId()) + "}"}))
+        << session.log.dump();
 }
 
 TEST_F(TriggerScripts, ValuesReadAsTheirTypesSay)

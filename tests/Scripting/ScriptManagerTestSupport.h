@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Scripting/LuaClientTables.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
@@ -91,8 +92,9 @@ public:
     {
         static const ScriptTypeRegistration types[] = {
             {"Test", registerTestType}, {"Shape", registerShapeScriptType}, {nullptr, nullptr}};
-        static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_storageLuaRegistrations, nullptr};
-        static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, nullptr};
+        static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations,
+                                                             g_storageLuaRegistrations, nullptr};
+        static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations, nullptr};
         auto manager = std::make_unique<LuaManager>();
         LuaVMOptions options;
         options.developerMode = developer;

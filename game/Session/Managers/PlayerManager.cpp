@@ -7,6 +7,7 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "game/Session/Managers/GenericDataManager.h"
 
@@ -30,11 +31,32 @@ PlayerBase* getPlayerPtrByUserId(std::uint64_t userId)
     return g_vorlixPlayerManager != nullptr ? g_vorlixPlayerManager->getPlayerByUserId(userId) : nullptr;
 }
 
-PlayerManager::PlayerManager() { g_vorlixPlayerManager = this; }
+namespace {
+
+// The players as the scripts' Player values find them.
+class PlayerScriptLinks : public LuaPlayerLinks {
+public:
+    explicit PlayerScriptLinks(PlayerManager& manager) : m_manager(manager) {}
+    PlayerBase* getPlayer(std::uint32_t id) override { return m_manager.getPlayer(std::int32_t(id)); }
+    PlayerBase* getPlayerByUserId(std::uint64_t userId) override { return m_manager.getPlayerByUserId(userId); }
+    std::vector<std::shared_ptr<PlayerBase>> getAllPlayers() override { return m_manager.getAllPlayers(); }
+
+private:
+    PlayerManager& m_manager;
+};
+
+}  // namespace
+
+PlayerManager::PlayerManager() : m_scriptLinks(std::make_unique<PlayerScriptLinks>(*this))
+{
+    g_vorlixPlayerManager = this;
+    g_pLuaPlayerLinks = m_scriptLinks.get();
+}
 
 PlayerManager::~PlayerManager()
 {
     if (g_vorlixPlayerManager == this) g_vorlixPlayerManager = nullptr;
+    if (g_pLuaPlayerLinks == m_scriptLinks.get()) g_pLuaPlayerLinks = nullptr;
 }
 
 PlayerBase* PlayerManager::createPlayer(std::uint64_t userId)

@@ -13,6 +13,7 @@
 #include "VorlixCommon/Network/PlayerBase.h"
 
 class Character;
+class LuaPlayerLinks;
 
 class PlayerManager {
 public:
@@ -77,6 +78,7 @@ private:
     std::uint32_t m_uTickCounter = 0;
     Map<std::int32_t, std::shared_ptr<PlayerBase>> m_players{1};
     Map<std::uint64_t, std::int32_t> m_userIndex{1};
+    std::unique_ptr<LuaPlayerLinks> m_scriptLinks;
 };
 
 // Null while no session holds a player manager.
