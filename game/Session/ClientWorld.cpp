@@ -51,7 +51,9 @@ rend::ShapeRenderableSource shapeRenderableSource(const ShapeManager& shapes)
 }
 
 // The basic material shader with the permutations the merged block grids are drawn with: every
-// vertex placed by its body's custom transform, in the G-buffer and the shadow passes.
+// vertex placed by its body's custom transform, in the G-buffer and the shadow passes. The tools'
+// ghosts of block grids (a lift's load, a highlighted creation, a weld preview) are drawn in the
+// G-buffer pass in a visualisation mode.
 ShaderResource* blockGridShader()
 {
     if (g_vorlixResourceManager == nullptr)
@@ -61,6 +63,8 @@ ShaderResource* blockGridShader()
         shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
         shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "ALPHA", "TRANSFORM_BUFFER", pass});
     }
+    for (const char* ghost : {"visualizationValid", "visualizationInvalid", "visualizationColor"})
+        shader->addPermutation("mainVS", ghost, {"CUSTOM_TILING", "TRANSFORM_BUFFER", "GBUFFER"});
     if (rend::GLDevice* device = rend::GLDevice::getCurrent())
         device->finishShaderCompiles();
     return shader;

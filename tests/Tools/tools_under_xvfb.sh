@@ -8,7 +8,8 @@
 #    the connection on release (the tool states in the host's log); E on the lever then switches
 #    it, and the light's effect brightens the bench about it in both pictures;
 #  - the lift (key 9) picks up a yellow crate and places it, raised on the lift, where the host
-#    aims: the crate moves in both pictures;
+#    aims: the crate moves in both pictures; placed again elsewhere, empty, the lift sets the crate
+#    down on the ground where it held it;
 #  - the sledgehammer (key 2) swings at a cyan cube: the cube is pushed away in both pictures.
 # Usage: tools_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
 # or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
@@ -201,6 +202,40 @@ moved "the crate on the host" 60 lift_aimed crate_lifted 100 || fail "the lift d
 moved "the crate in the joined game" 60 client_crate_before client_crate_lifted 20 ||
   fail "the joined game did not see the lift carry the crate"
 
+# ---- The lift sets the crate down there ---------------------------------------------------------
+# Placed again, empty, 2 m further to the left, the lift lets the crate go: it comes down onto the
+# ground where the lift held it, away from where it stood at first.
+turn -200 0
+shot crate_on_lift; client_shot client_crate_on_lift
+xdotool click 1; sleep 3
+shot crate_set
+# <on the lift> <set down>: "<pixels on the lift> <pixels set down> <pixels across> <pixels down>"
+# of the yellow crate: how far its centre moved across the picture and its foot down.
+set_down() {
+  local a b
+  a="$(python3 "$measure" colour "$work/$1.xwd" ffff00)"
+  b="$(python3 "$measure" colour "$work/$2.xwd" ffff00)"
+  python3 -c 'import sys; a, b = sys.argv[1].split(), sys.argv[2].split()
+print(a[0], b[0], round(abs(float(b[1]) - float(a[1]))), int(b[4]) - int(a[4]))' "$a" "$b"
+}
+# <what> <measure> <most pixels across> <least pixels down>
+stands_lower() {
+  echo "$1: $(field "$2" 1) pixels of it on the lift, $(field "$2" 2) set down; $(field "$2" 3) pixels across, its foot $(field "$2" 4) pixels lower"
+  above "$(field "$2" 1)" 400 && above "$(field "$2" 2)" 400 && above "$3" "$(field "$2" 3)" && above "$(field "$2" 4)" "$4"
+}
+stands_lower "the crate on the host" "$(set_down crate_on_lift crate_set)" 60 20 ||
+  fail "the lift did not set the crate down on the host"
+# The joined game draws the crate again once the body the server let go reaches it.
+for waited in $(seq 1 20); do
+  client_shot client_crate_set
+  down="$(set_down client_crate_on_lift client_crate_set)"
+  [ "$(field "$down" 2)" != 0 ] && break
+  sleep 0.5
+done
+echo "the joined game drew the crate set down $waited shots after the host"
+stands_lower "the crate in the joined game" "$down" 20 6 || fail "the joined game did not see the lift set the crate down"
+turn 200 0
+
 # ---- The sledgehammer pushes the cube ----------------------------------------------------------
 xdotool key 2; sleep 1.5
 # The cube's centre: 1.2 m ahead, 1.2 m to the left and 1.025 m below the pivot.
@@ -214,4 +249,4 @@ moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 
 
 kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
 kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
-echo "PASS: the connect tool drew its line and wired the lever to the light, which shone when switched, the lift carried the crate and the sledgehammer pushed the cube, on the host and in the joined game"
+echo "PASS: the connect tool drew its line and wired the lever to the light, which shone when switched, the lift carried the crate and set it down and the sledgehammer pushed the cube, on the host and in the joined game"

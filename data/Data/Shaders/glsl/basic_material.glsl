@@ -5,7 +5,8 @@
 // (red in the low byte). GBUFFER writes colour and view-space normal; SHADOW_PASS draws depth only.
 // INSTANCE_MATRIX places each instance by the world matrix rows of its instance record instead of
 // the world constants. TRANSFORM_BUFFER places each vertex by the custom transform its instance
-// value names (merged block grids of many bodies in one buffer).
+// value names (merged block grids of many bodies in one buffer). The visualisation entries draw
+// the tools' ghosts of block grids (a lift's load, a highlighted creation, a weld preview).
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -71,4 +72,17 @@ void mainDifAsgNor()
     outNormal = vec4(packNormal(normalize(vNormal)), 0.0, 0.0);
     outMaterial = vec4(0.0);
 }
+
+// Ghost faces turned towards the viewer are a little brighter, so the ghost reads as a solid.
+void writeGhost(vec3 colour)
+{
+    float facing = abs(normalize(vNormal).z);
+    outColour = vec4(colour * (0.6 + 0.4 * facing), 0.5);
+    outNormal = vec4(packNormal(normalize(vNormal)), 0.0, 0.0);
+    outMaterial = vec4(0.0);
+}
+
+void visualizationValid() { writeGhost(vec3(0.35, 0.6, 1.0)); }
+void visualizationInvalid() { writeGhost(vec3(1.0, 0.25, 0.2)); }
+void visualizationColor() { writeGhost(vColour); }
 #endif
