@@ -8,43 +8,14 @@
 # body, its three child shapes and its two parts on the lift both times.
 # Usage: creation_round_trip.sh <game program> <tests program>.
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup --offscreen "$@"
+fixtures="$(dirname "$(realpath "$0")")/../fixtures/creations"
 
-game="${1:?usage: creation_round_trip.sh <game program> <tests program>}"
-tests="${2:?usage: creation_round_trip.sh <game program> <tests program>}"
-game="$(realpath "$game")"
-tests="$(realpath "$tests")"
-here="$(dirname "$(realpath "$0")")"
-fixtures="$here/../fixtures/creations"
-work="$(mktemp -d)"
-host_pid=""
-finish() {
-  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true; fi
-  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap finish EXIT
-host_log="$work/host-output.txt"
-fail() { echo "FAIL: $*"; tail -n 30 "$host_log" || true; keep=1; exit 1; }
-
-port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-mkdir -p "$work/host/.local/share/Osterik/Vandrel/User/DefaultUser" "$work/answers"
-cat >"$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json" <<'JSON'
-{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "Language": "English"}
-JSON
-logs="$(dirname "$game")/../Logs"
-mkdir -p "$logs"
-touch "$work/host-started"
-(cd "$(dirname "$game")" && SDL_VIDEODRIVER=offscreen HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
-  VORLIX_USER_ID=4401 exec "$game" -w -raknet -port "$port" -open RANDOM) >"$work/host-output.txt" 2>&1 &
-host_pid=$!
-# The game's log is the newest one written after the marker.
-host_log=""
-for _ in $(seq 1 240); do
-  host_log="$(find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$work/host-started" | sort | tail -n 1)"
-  [ -n "$host_log" ] && grep -q "Load finished" "$host_log" && break
-  sleep 0.5
-done
-[ -n "$host_log" ] && grep -q "Load finished" "$host_log" || fail "the host did not finish loading"
+pick_port
+settle_user host
+mkdir -p "$work/answers"
+start_host 4401 RANDOM offscreen
 
 VORLIX_ROUND_TRIP_PORT="$port" VORLIX_ROUND_TRIP_FOLDER="$work/answers" \
   VORLIX_ROUND_TRIP_BLUEPRINT="$fixtures/round_trip.blueprint" \

@@ -14,96 +14,18 @@
 # or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
 # keeps the screenshots as PNG pictures.
 set -euo pipefail
-
-skip() {
-  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
-  echo "SKIP: $*"; exit 77
-}
-game="${1:?usage: build_under_xvfb.sh <game program> <tests program>}"
-tests="${2:?usage: build_under_xvfb.sh <game program> <tests program>}"
-[ -x "$game" ] || skip "the game program $game is not built"
-[ -x "$tests" ] || skip "the tests program $tests is not built"
-game="$(realpath "$game")"
-tests="$(realpath "$tests")"
-for tool in xvfb-run Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
-  export VORLIX_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
-fi
-measure="$(dirname "$(realpath "$0")")/../Player/screen_measure.py"
-
-work="$(mktemp -d)"
-logs="$(dirname "$game")/../Logs"
-mkdir -p "$logs"
-host_pid="" client_pid="" client_x=""
-finish() {
-  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
-  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
-    mkdir -p "$VORLIX_SHOTS"
-    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
-  fi
-  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap finish EXIT
-host_log="$work/host-output.txt"
-fail() { echo "FAIL: $*"; tail -n 30 "$host_log" || true; keep=1; exit 1; }
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
 
 # ---- The save, the two players and their settings --------------------------------------------
-VORLIX_LANDMARK_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
-  --gtest_filter='DISABLED_LandmarkSave.Writes' >"$work/writer.txt" 2>&1 ||
-  { cat "$work/writer.txt"; fail "the save could not be written"; }
-# The first free port of this run's range, so that runs beside it keep theirs.
-port="$(python3 - <<'EOF_PORT'
-import socket
-for port in range(26100, 26200):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    try:
-        s.bind(("0.0.0.0", port))
-    except OSError:
-        continue
-    finally:
-        s.close()
-    print(port)
-    break
-EOF_PORT
-)"
-[ -n "$port" ] || fail "no free port in 26100-26199"
-# Light graphics settings keep the software renderer quick; a fast mouse turns a quarter in 250
-# pixels.
-settle_user() {
-  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
-  mkdir -p "$folder"
-  cat >"$folder/settings.json" <<'EOF'
-{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "MouseSpeed": 2.0, "Language": "English"}
-EOF
-}
-settle_user host
-settle_user client
+write_save VORLIX_LANDMARK_SAVE_PATH 'DISABLED_LandmarkSave.Writes'
+pick_port 26100 26199
+# A fast mouse turns a quarter in 250 pixels.
+settle_user host '"MouseSpeed": 2.0'
+settle_user client '"MouseSpeed": 2.0'
 
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
-wait_for_line() {  # marker, line
-  local log=""
-  for _ in $(seq 1 240); do
-    log="$(newest_log "$1")"
-    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
-
-touch "$work/host-started"
-(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4201 \
-  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
-host_pid=$!
-host_game_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
-host_log="$host_game_log"
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
-[ -n "$window" ] || fail "no host window"
-xdotool windowfocus --sync "$window"
+start_host 4201 "$work/world.db"
+find_host_window
 xdotool mousemove --window "$window" 640 360
 sleep 1
 
@@ -111,30 +33,13 @@ sleep 1
 xdotool keydown a; sleep 0.5; xdotool keyup a
 sleep 0.5
 
-exec 3>"$work/client-display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
-client_x=$!
-exec 3>&-
-for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
-[ -s "$work/client-display" ] || fail "the second display did not start"
-client_display=":$(cat "$work/client-display")"
-sleep 1  # a log file name has the second in it: the client's must not be the host's
-touch "$work/client-started"
-(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
-  VORLIX_USER_ID=4202 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$work/client-output.txt" 2>&1 &
-client_pid=$!
-client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
-[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+start_second_display
+join_game 4202
 sleep 2
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of the plank colour in a shot,
 # left of the block the host holds in its hand at the bottom right.
 plank() { python3 "$measure" colour "$work/$1.xwd" c49a5c 0 0 1100 720; }
-above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
-field() { echo "$1" | cut -d' ' -f"$2"; }
-times() { python3 -c "print($1 * $2)"; }
 few=200  # plank pixels below this are noise: nothing built is in sight
 # The ghost hides what it stands in front of: the shots that count the plank colour are taken with
 # slot 1's tool in hand, which draws nothing, and key 3 takes the block again.
@@ -205,9 +110,9 @@ xdotool mouseup 1
 sleep 1.5; unheld_shots box client_box
 host_box="$(plank box)" client_box="$(plank client_box)"
 echo "block and box: host $host_box, joined $client_box"
-above "$(field "$host_box" 1)" "$(times "$(field "$host_one" 1)" 1.5)" ||
+above "$(field "$host_box" 1)" "$(calc "$(field "$host_one" 1) * 1.5")" ||
   fail "the drag built no box in the host's view: $host_one, then $host_box"
-above "$(field "$client_box" 1)" "$(times "$(field "$client_one" 1)" 1.8)" ||
+above "$(field "$client_box" 1)" "$(calc "$(field "$client_one" 1) * 1.8")" ||
   fail "the joined game does not show the box: $client_one, then $client_box"
 above "$(( $(field "$client_one" 4) - 20 ))" "$(field "$client_box" 4)" ||
   fail "the joined game does not show the box standing over the block: $client_one, then $client_box"
@@ -227,12 +132,12 @@ look 22  # back to the view the single block was measured in
 unheld_shots box_removed client_box_removed
 host_left="$(plank box_removed)" client_left="$(plank client_box_removed)"
 echo "the box removed: host $host_left, joined $client_left"
-above "$(times "$(field "$host_one" 1)" 1.3)" "$(field "$host_left" 1)" || fail "the box is still in the host's view: $host_left"
-above "$(field "$host_left" 1)" "$(times "$(field "$host_one" 1)" 0.7)" ||
+above "$(calc "$(field "$host_one" 1) * 1.3")" "$(field "$host_left" 1)" || fail "the box is still in the host's view: $host_left"
+above "$(field "$host_left" 1)" "$(calc "$(field "$host_one" 1) * 0.7")" ||
   fail "the host lost the single block with the box: $host_left"
-above "$(times "$(field "$client_one" 1)" 1.3)" "$(field "$client_left" 1)" ||
+above "$(calc "$(field "$client_one" 1) * 1.3")" "$(field "$client_left" 1)" ||
   fail "the joined game still shows the box: $client_left"
-above "$(field "$client_left" 1)" "$(times "$(field "$client_one" 1)" 0.7)" ||
+above "$(field "$client_left" 1)" "$(calc "$(field "$client_one" 1) * 0.7")" ||
   fail "the joined game lost the single block with the box: $client_left"
 # 47 steps down the ray meets the block's front face half way up.
 look -3
@@ -245,6 +150,5 @@ echo "all removed: host $host_none, joined $client_none"
 above "$few" "$(field "$host_none" 1)" || fail "the block is still in the host's view: $host_none"
 above "$few" "$(field "$client_none" 1)" || fail "the joined game still shows the block: $client_none"
 
-kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
-kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+expect_games_running
 echo "PASS: key 3 showed the ghost, a click built the block there, a drag built a box on it, the attack button removed the box by a face rectangle and then the block, and the joined game showed the same"

@@ -12,26 +12,13 @@
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.Writes
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "game/Application/StandInServices.h"
-#include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
+#include "support/SaveWriterSession.h"
 
 namespace {
-
-using namespace sessiontest;
 
 const Uuid kDemolitionFoam = uuidFromString("cf3fdcfc-a7e5-4497-b000-ffda67dd8db7");
 const Uuid kDemolitionConcrete = uuidFromString("3244688e-1511-4564-8b6b-7a97f0bdb0dd");
@@ -40,47 +27,27 @@ const Uuid kDemolitionCharge = uuidFromString("e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1
 constexpr std::uint32_t kBeamColour = 0xFFFF00FFu;
 constexpr std::uint32_t kWallColour = 0xFFFF0000u;
 constexpr std::uint32_t kCrateColour = 0xFF0000FFu;
-constexpr float kDemolitionCapsuleCentre = 0.7f;
 
 btTransform demolitionAt(const btVector3& ground, float x, float y, float z)
 {
     return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
 }
 
-class DISABLED_DemolitionSave : public ::testing::Test {
+class DISABLED_DemolitionSave : public testsupport::SaveWriterSession {
 protected:
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
-    TaskManager m_tasks;
-
     void writeSave(bool posts);
 };
 
 void DISABLED_DemolitionSave::writeSave(bool posts)
 {
-    const char* path = std::getenv("VORLIX_DEMOLITION_SAVE_PATH");
-    ASSERT_NE(path, nullptr) << "VORLIX_DEMOLITION_SAVE_PATH names no file to write";
-    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
-    g_localUserId = 42;
-    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
-    GameInfo info = hostedGame();
-    info.m_savePath = path;
-    auto session = std::make_unique<GameInstance>(true, true, info,
-                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-    startHostedSession(*session);
-    GameObjectManager* registry = session->gameObjectManager();
-    ASSERT_NE(registry, nullptr);
-    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_DEMOLITION_SAVE_PATH"));
+    GameObjectManager* registry = &objectManager();
+    ShapeManager& shapes = shapeManager();
     ASSERT_TRUE(shapes.isBlock(kDemolitionFoam));
     ASSERT_TRUE(shapes.isDestructibleAtLevel(kDemolitionFoam, 1)) << "foam is no longer soft";
     ASSERT_FALSE(shapes.isDestructibleAtLevel(kDemolitionConcrete, 1));
 
-    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kDemolitionCapsuleCentre);
+    const btVector3 ground = spawnGround();
     // The eyes are 0.575 m above the capsule's centre: the beam's cell spans them.
     auto beam = registry->createStaticBody(demolitionAt(ground, -2.0f, 6.0f, 1.15f), 0);
     registry->attachShapeToBody(
@@ -114,22 +81,13 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
         registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {4, 4, 4})),
         crate, true);
 
-    for (int i = 0; i < 10; ++i) {
-        session->advanceTicks(GameInstance::kTickLength);
-        session->synchronizedUpdate(GameInstance::kTickLength);
-        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
-        session->synchronize(GameInstance::kTickLength);
-    }
+    settle();
     charge.reset();
     chargeShape.reset();
     beam.reset();
     wall.reset();
     crate.reset();
-    session->cleanupGameObjects();
-    session->cleanup();
-    session.reset();
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+    closeSave();
 }
 
 TEST_F(DISABLED_DemolitionSave, Writes) { writeSave(true); }

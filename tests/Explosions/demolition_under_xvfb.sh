@@ -17,76 +17,15 @@
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
 set -euo pipefail
-
-skip() {
-  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
-  echo "SKIP: $*"; exit 77
-}
-game="${1:?usage: demolition_under_xvfb.sh <game program> <tests program>}"
-tests="${2:?usage: demolition_under_xvfb.sh <game program> <tests program>}"
-[ -x "$game" ] || skip "the game program $game is not built"
-[ -x "$tests" ] || skip "the tests program $tests is not built"
-game="$(realpath "$game")"
-tests="$(realpath "$tests")"
-for tool in xvfb-run Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
-  export VORLIX_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
-fi
-here="$(dirname "$(realpath "$0")")"
-measure="$here/../Player/screen_measure.py"
-
-work="$(mktemp -d)"
-logs="$(dirname "$game")/../Logs"
-mkdir -p "$logs"
-host_pid="" client_pid="" client_x=""
-finish() {
-  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
-  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
-    mkdir -p "$VORLIX_SHOTS"
-    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
-  fi
-  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap finish EXIT
-host_log="$work/host-output.txt"
-client_log=""
-fail() {
-  echo "FAIL: $*"
-  tail -n 30 "$host_log" || true
-  if [ -n "$client_log" ]; then echo "---- joined game"; tail -n 15 "$client_log" || true; fi
-  keep=1; exit 1
-}
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
 
 # ---- The save, the two players and their settings --------------------------------------------
-VORLIX_DEMOLITION_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
-  --gtest_filter='DISABLED_DemolitionSave.Writes' >"$work/writer.txt" 2>&1 ||
-  { cat "$work/writer.txt"; fail "the save could not be written"; }
-port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-settle_user() {
-  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
-  mkdir -p "$folder"
-  cat >"$folder/settings.json" <<'JSON'
-{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "Language": "English"}
-JSON
-}
+write_save VORLIX_DEMOLITION_SAVE_PATH 'DISABLED_DemolitionSave.Writes'
+pick_port
 settle_user host
 settle_user client
 
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
-wait_for_line() {  # marker, line
-  local log=""
-  for _ in $(seq 1 240); do
-    log="$(newest_log "$1")"
-    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
 # The effect records a game's log says it received, in all.
 effects() {
   local all
@@ -95,51 +34,14 @@ effects() {
 }
 
 xdotool mousemove 640 360
-touch "$work/host-started"
-(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4301 \
-  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
-host_pid=$!
-host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
-[ -n "$window" ] || fail "no host window"
-xdotool windowfocus --sync "$window"
+start_host 4301 "$work/world.db"
+find_host_window
 sleep 2
-
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
-above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
-field() { echo "$1" | cut -d' ' -f"$2"; }
-calc() { python3 -c "print($1)"; }
-# "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue.
-hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
 
 # Boxes of the picture: the middle row band left of the host's figure, where the beam lies for
 # the joined game; the middle, where the host's swing lands.
 band=(300 330 580 390)
 centre=(600 320 680 400)
-# The fraction of magenta pixels in a box.
-magenta_part() { python3 -c '
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("m", sys.argv[1]); m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
-shot = m.Shot(sys.argv[2]); total = hit = 0
-for _, _, rs, gs, bs in shot.rows(tuple(int(v) for v in sys.argv[3:7])):
-    for r, g, b in zip(rs, gs, bs):
-        total += 1; hit += m.is_magenta(r, g, b)
-print(f"{hit / total:.3f}")' "$measure" "$work/$1.xwd" "${@:2}"; }
-# The separate stretches of magenta columns in a box.
-pieces() { python3 -c '
-import importlib.util, sys
-spec = importlib.util.spec_from_file_location("m", sys.argv[1]); m = importlib.util.module_from_spec(spec); spec.loader.exec_module(m)
-shot = m.Shot(sys.argv[2]); x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7]); cols = set()
-for _, _, rs, gs, bs in shot.rows((x0, y0, x1, y1)):
-    for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
-        if m.is_magenta(r, g, b): cols.add(x0 + 2 * i)
-cols = sorted(cols)
-runs = [[cols[0], cols[0]]] if cols else []
-for c in cols[1:]:
-    if c - runs[-1][1] > 6: runs.append([c, c])
-    else: runs[-1][1] = c
-print(len(runs), " ".join(f"{a}-{b}" for a, b in runs))' "$measure" "$work/$1.xwd" "${@:2}"; }
 
 # ---- Up to the beam ------------------------------------------------------------------------------
 shot start
@@ -149,24 +51,10 @@ xdotool keydown w; sleep 2.5; xdotool keyup w
 sleep 1
 
 # ---- A second game joins, on a display of its own, and stays at the spawn point ------------------
-exec 3>"$work/client-display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
-client_x=$!
-exec 3>&-
-for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
-[ -s "$work/client-display" ] || fail "the second display did not start"
-client_display=":$(cat "$work/client-display")"
+start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
-sleep 1  # a log file name has the second in it: the client's must not be the host's
-touch "$work/client-started"
-(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
-  VORLIX_USER_ID=4302 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$work/client-output.txt" 2>&1 &
-client_pid=$!
-client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
-[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
-client_window="$(DISPLAY="$client_display" timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n 1 || true)"
-[ -n "$client_window" ] || fail "no window of the joined game"
-DISPLAY="$client_display" xdotool windowfocus --sync "$client_window"
+join_game 4302
+find_client_window
 sleep 2
 
 # ---- The sledgehammer cuts a cell out of the beam ------------------------------------------------
@@ -250,6 +138,5 @@ echo "the crate for the joined game: $crate_before before, $crate_after after"
 above "$(field "$crate_before" 1)" 100 || fail "the joined game does not see the crate"
 above "$(field "$crate_after" 1)" "$(calc "$(field "$crate_before" 1) * 1.04")" || fail "the crate was not pushed away from the charge"
 
-kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
-kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+expect_games_running
 echo "PASS: the sledgehammer cut the beam for both games, the charge blew its hole and pushed the crate, and only the near player was sent its debris"

@@ -27,7 +27,7 @@ if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
   export VORLIX_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game"
 fi
-measure="$(dirname "$(realpath "$0")")/../Player/screen_measure.py"
+measure="$(dirname "$(realpath "$0")")/../support/screen_measure.py"
 
 work="$(mktemp -d)"
 logs="$(dirname "$game")/../Logs"

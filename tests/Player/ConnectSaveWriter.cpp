@@ -6,27 +6,16 @@
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ConnectSave.*
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <vector>
 
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
-#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "game/Application/StandInServices.h"
-#include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
+#include "support/SaveWriterSession.h"
 
 namespace {
-
-using namespace sessiontest;
 
 // Shapes of the shipped sets.
 const Uuid kWiredBlock = uuidFromString("aeaaff12-d43b-42c1-8bc3-d6a370248a39");
@@ -36,36 +25,16 @@ const Uuid kWiredSeat = uuidFromString("927a9993-0685-4c0f-ba2b-15b9ef63c687");
 const Uuid kWiredEngine = uuidFromString("db270d46-cb84-49f3-8488-8135de9eec37");
 const Uuid kWiredBearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 
-class DISABLED_ConnectSave : public ::testing::Test {
-protected:
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
-    TaskManager m_tasks;
-};
+class DISABLED_ConnectSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_ConnectSave, Writes)
 {
-    const char* path = std::getenv("VORLIX_CONNECT_SAVE_PATH");
-    ASSERT_NE(path, nullptr) << "VORLIX_CONNECT_SAVE_PATH names no file to write";
-    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
-    g_localUserId = 42;
-    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
-    GameInfo info = hostedGame();
-    info.m_savePath = path;
-    auto session = std::make_unique<GameInstance>(true, true, info,
-                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-    startHostedSession(*session);
-    GameObjectManager* registry = session->gameObjectManager();
-    ASSERT_NE(registry, nullptr);
-    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_CONNECT_SAVE_PATH"));
+    GameObjectManager* registry = &objectManager();
+    ShapeManager& shapes = shapeManager();
 
     // 3 m wide, 0.5 m deep and 0.75 m high, 2 m ahead of the spawn point and centred on the view.
-    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, 0.7f);
+    const btVector3 ground = spawnGround();
     auto table = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-1.5f, 2.0f, 0.0f)), 0);
     auto block = registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
                                             shapes.createBlockShape(kWiredBlock, 0xFF8C8C8Cu, {12, 2, 3}));
@@ -100,12 +69,7 @@ TEST_F(DISABLED_ConnectSave, Writes)
     EXPECT_TRUE(seat->connectController(engine));
     EXPECT_TRUE(engine->connectJoint(turned));
 
-    for (int i = 0; i < 10; ++i) {
-        session->advanceTicks(GameInstance::kTickLength);
-        session->synchronizedUpdate(GameInstance::kTickLength);
-        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
-        session->synchronize(GameInstance::kTickLength);
-    }
+    settle();
     button.reset();
     logic.reset();
     seat.reset();
@@ -115,11 +79,7 @@ TEST_F(DISABLED_ConnectSave, Writes)
     keep.clear();
     block.reset();
     table.reset();
-    session->cleanupGameObjects();
-    session->cleanup();
-    session.reset();
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+    closeSave();
 }
 
 }  // namespace

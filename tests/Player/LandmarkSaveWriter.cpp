@@ -5,25 +5,12 @@
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_LandmarkSave.*
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Interactables/SeatController.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "VorlixCommon/Interactables/SeatController.h"
-#include "game/Application/StandInServices.h"
-#include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
+#include "support/SaveWriterSession.h"
 
 namespace {
-
-using namespace sessiontest;
 
 // The plain block and the seat of the shipped shape sets.
 const Uuid kLandmarkBlock = uuidFromString("aeaaff12-d43b-42c1-8bc3-d6a370248a39");
@@ -31,47 +18,23 @@ const Uuid kLandmarkSeat = uuidFromString("927a9993-0685-4c0f-ba2b-15b9ef63c687"
 // Magenta: nothing else in a bare world has that colour, so the script can count its pixels.
 constexpr std::uint32_t kLandmarkColour = 0xFFFF00FFu;
 
-// The spawn point is where a new player's capsule comes to rest: its centre is 0.7 m above the
-// ground.
-constexpr float kCapsuleCentreHeight = 0.7f;
-
 btTransform landmarkAt(const btVector3& ground, float x, float y)
 {
     return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, 0.0f));
 }
 
-class DISABLED_LandmarkSave : public ::testing::Test {
-protected:
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
-    TaskManager m_tasks;
-};
+class DISABLED_LandmarkSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_LandmarkSave, Writes)
 {
-    const char* path = std::getenv("VORLIX_LANDMARK_SAVE_PATH");
-    ASSERT_NE(path, nullptr) << "VORLIX_LANDMARK_SAVE_PATH names no file to write";
-    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
-    g_localUserId = 42;
-    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
-    GameInfo info = hostedGame();
-    info.m_savePath = path;
-    auto session = std::make_unique<GameInstance>(true, true, info,
-                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-    startHostedSession(*session);
-    GameObjectManager* registry = session->gameObjectManager();
-    ASSERT_NE(registry, nullptr);
-    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_LANDMARK_SAVE_PATH"));
+    GameObjectManager* registry = &objectManager();
+    ShapeManager& shapes = shapeManager();
     ASSERT_TRUE(shapes.isBlock(kLandmarkBlock));
 
     // A new player looks along +y. The tower stands 10 m ahead: 2 m wide, 1 m deep and 8 m tall,
     // centred on the walk.
-    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kCapsuleCentreHeight);
+    const btVector3 ground = spawnGround();
     auto tower = registry->createStaticBody(landmarkAt(ground, -1.0f, 10.0f), 0);
     registry->attachShapeToBody(
         registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kLandmarkBlock, kLandmarkColour, {8, 4, 32})),
@@ -90,21 +53,12 @@ TEST_F(DISABLED_LandmarkSave, Writes)
     ASSERT_NE(seat, nullptr);
     seatShape->setController(seat);
     ASSERT_TRUE(registry->addController(seat));
-    for (int i = 0; i < 10; ++i) {
-        session->advanceTicks(GameInstance::kTickLength);
-        session->synchronizedUpdate(GameInstance::kTickLength);
-        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
-        session->synchronize(GameInstance::kTickLength);
-    }
+    settle();
     seat.reset();
     tower.reset();
     seatBody.reset();
     seatShape.reset();
-    session->cleanupGameObjects();
-    session->cleanup();
-    session.reset();
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+    closeSave();
 }
 
 }  // namespace

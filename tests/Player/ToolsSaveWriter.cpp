@@ -11,26 +11,15 @@
 // view): the script aims by the angles from that point, which the numbers below keep simple.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <vector>
 
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "VorlixCommon/Interactables/ControllerBase.h"
-#include "game/Application/StandInServices.h"
-#include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
+#include "support/SaveWriterSession.h"
 
 namespace {
-
-using namespace sessiontest;
 
 const Uuid kToolsBlock = uuidFromString("aeaaff12-d43b-42c1-8bc3-d6a370248a39");
 const Uuid kToolsLever = uuidFromString("acd7fbd0-2f16-4253-9a5e-721fd683229d");
@@ -40,42 +29,21 @@ constexpr std::uint32_t kCrateYellow = 0xFF00FFFFu;
 constexpr std::uint32_t kCubeCyan = 0xFFFFFF00u;
 constexpr std::uint32_t kBenchGrey = 0xFF808080u;
 constexpr std::uint32_t kLightWhite = 0xFFFFFFFFu;
-constexpr float kToolsCapsuleCentreHeight = 0.7f;
 
 btTransform toolsAt(const btVector3& ground, float x, float y, float z)
 {
     return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
 }
 
-class DISABLED_ToolsSave : public ::testing::Test {
-protected:
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
-    TaskManager m_tasks;
-};
+class DISABLED_ToolsSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_ToolsSave, Writes)
 {
-    const char* path = std::getenv("VORLIX_TOOLS_SAVE_PATH");
-    ASSERT_NE(path, nullptr) << "VORLIX_TOOLS_SAVE_PATH names no file to write";
-    ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
-    g_localUserId = 42;
-    m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-    m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
-    GameInfo info = hostedGame();
-    info.m_savePath = path;
-    auto session = std::make_unique<GameInstance>(true, true, info,
-                                                  SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-    startHostedSession(*session);
-    GameObjectManager* registry = session->gameObjectManager();
-    ASSERT_NE(registry, nullptr);
-    ShapeManager& shapes = *session->shapeManager();
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_TOOLS_SAVE_PATH"));
+    GameObjectManager* registry = &objectManager();
+    ShapeManager& shapes = shapeManager();
     ASSERT_TRUE(shapes.isBlock(kToolsBlock));
-    const btVector3 ground = PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kToolsCapsuleCentreHeight);
+    const btVector3 ground = spawnGround();
     const auto block = [&](const Vec3i& at, const Vec3i& size, std::uint32_t colour) {
         return registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kToolsBlock, colour, size));
     };
@@ -114,22 +82,13 @@ TEST_F(DISABLED_ToolsSave, Writes)
     auto cube = registry->createDynamicBody(toolsAt(ground, -1.05f, 6.55f, 0.0f), 0);
     registry->attachShapeToBody(block({0, 0, 0}, {2, 2, 2}, kCubeCyan), cube, true);
 
-    for (int i = 0; i < 10; ++i) {
-        session->advanceTicks(GameInstance::kTickLength);
-        session->synchronizedUpdate(GameInstance::kTickLength);
-        runFrameChores(m_tasks, *session, GameInstance::kTickLength);
-        session->synchronize(GameInstance::kTickLength);
-    }
+    settle();
     parts.clear();
     walls.reset();
     bench.reset();
     crate.reset();
     cube.reset();
-    session->cleanupGameObjects();
-    session->cleanup();
-    session.reset();
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+    closeSave();
 }
 
 }  // namespace

@@ -15,107 +15,22 @@
 # or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
 # keeps the screenshots as PNG pictures.
 set -euo pipefail
-
-skip() {
-  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
-  echo "SKIP: $*"; exit 77
-}
-game="${1:?usage: tools_under_xvfb.sh <game program> <tests program>}"
-tests="${2:?usage: tools_under_xvfb.sh <game program> <tests program>}"
-[ -x "$game" ] || skip "the game program $game is not built"
-[ -x "$tests" ] || skip "the tests program $tests is not built"
-game="$(realpath "$game")"
-tests="$(realpath "$tests")"
-for tool in xvfb-run Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
-  export VORLIX_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
-fi
-measure="$(dirname "$(realpath "$0")")/../Player/screen_measure.py"
-
-work="$(mktemp -d)"
-logs="$(dirname "$game")/../Logs"
-mkdir -p "$logs"
-host_pid="" client_pid="" client_x=""
-finish() {
-  for pid in $host_pid $client_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  if [ -n "$client_x" ]; then kill "$client_x" 2>/dev/null || true; wait "$client_x" 2>/dev/null || true; fi
-  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
-    mkdir -p "$VORLIX_SHOTS"
-    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
-  fi
-  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap finish EXIT
-host_log="$work/host-output.txt"
-client_log="$work/client-output.txt"
-fail() {
-  echo "FAIL: $*"
-  echo "---- host"; tail -n 30 "$host_log" || true
-  echo "---- joined game"; tail -n 20 "$client_log" || true
-  keep=1; exit 1
-}
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
 
 # ---- The save, the two players and their settings ---------------------------------------------
-VORLIX_TOOLS_SAVE_PATH="$work/world.db" "$tests" --gtest_also_run_disabled_tests \
-  --gtest_filter='DISABLED_ToolsSave.Writes' >"$work/writer.txt" 2>&1 ||
-  { cat "$work/writer.txt"; fail "the save could not be written"; }
+write_save VORLIX_TOOLS_SAVE_PATH 'DISABLED_ToolsSave.Writes'
 # A free UDP port of 26300-26399 (VORLIX_TOOLS_PORTS="<first> <last>" moves the range).
-port="$(python3 - ${VORLIX_TOOLS_PORTS:-26300 26399} <<'PY'
-import random, socket, sys
-ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1))
-random.shuffle(ports)
-for port in ports:
-    try:
-        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).bind(("127.0.0.1", port))
-    except OSError:
-        continue
-    print(port)
-    break
-PY
-)"
-[ -n "$port" ] || fail "no free port"
-settle_user() {
-  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
-  mkdir -p "$folder"
-  cat >"$folder/settings.json" <<'EOF'
-{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "Language": "English"}
-EOF
-}
+# shellcheck disable=SC2086
+pick_port ${VORLIX_TOOLS_PORTS:-26300 26399}
 settle_user host
 settle_user client
 
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
-wait_for_line() {  # marker, line
-  local log=""
-  for _ in $(seq 1 240); do
-    log="$(newest_log "$1")"
-    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
-
 xdotool mousemove 640 360
-touch "$work/host-started"
-(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4201 \
-  exec "$game" -w -raknet -port "$port" -open "$work/world.db") >"$host_log" 2>&1 &
-host_pid=$!
-host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
-[ -n "$window" ] || fail "no host window"
-xdotool windowfocus --sync "$window"
+start_host 4201 "$work/world.db"
+find_host_window
 sleep 2
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
-hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
-changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
-field() { echo "$1" | cut -d' ' -f"$2"; }
 # Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 
@@ -127,20 +42,8 @@ sleep 1
 shot station
 
 # ---- The second game joins, on a display of its own --------------------------------------------
-exec 3>"$work/client-display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
-client_x=$!
-exec 3>&-
-for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
-[ -s "$work/client-display" ] || fail "the second display did not start"
-client_display=":$(cat "$work/client-display")"
-sleep 1  # a log file name has the second in it: the client's must not be the host's
-touch "$work/client-started"
-(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
-  VORLIX_USER_ID=4202 exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
-client_pid=$!
-client_log="$(wait_for_line "$work/client-started" "Load finished")" || fail "the joining game did not finish loading"
-[ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+start_second_display
+join_game 4202
 sleep 3
 
 shot start; client_shot client_start
@@ -247,6 +150,5 @@ moved "the cube on the host" 180 cube_aimed cube_hit 60 || fail "the sledgehamme
 moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 ||
   fail "the joined game did not see the cube pushed"
 
-kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
-kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"
+expect_games_running
 echo "PASS: the connect tool drew its line and wired the lever to the light, which shone when switched, the lift carried the crate and set it down and the sledgehammer pushed the cube, on the host and in the joined game"

@@ -18,6 +18,13 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<runs> <first row> <last row>": the separate runs of
                                            rows with magenta pixels inside the box (a bar seen
                                            end on, cut through, shows two)
+  screen_measure.py part SHOT X0 Y0 X1 Y1
+                                        -> the fraction of the pixels inside the box that are
+                                           magenta
+  screen_measure.py pieces SHOT X0 Y0 X1 Y1
+                                        -> "<count> <left>-<right> ...": the separate stretches of
+                                           columns with magenta pixels inside the box (a beam seen
+                                           from the side, cut through, shows two)
   screen_measure.py hole BEFORE AFTER DEGREES [OTHER]
                                         -> "<pixels> <x0> <y0> <x1> <y1> <wx0> <wy0> <wx1> <wy1>":
                                            the pixels of that hue in BEFORE that lost it in AFTER
@@ -267,6 +274,34 @@ def runs(path, box):
     return f"{count} {rows[0]} {rows[-1]}"
 
 
+def magenta_part(path, box):
+    shot = Shot(path)
+    total = hit = 0
+    for _, _, reds, greens, blues in shot.rows(box):
+        for r, g, b in zip(reds, greens, blues):
+            total += 1
+            hit += is_magenta(r, g, b)
+    return f"{hit / total if total else 0.0:.3f}"
+
+
+def pieces(path, box):
+    shot = Shot(path)
+    columns = set()
+    for _, x0, reds, greens, blues in shot.rows(box):
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            if is_magenta(r, g, b):
+                columns.add(x0 + 2 * i)
+    columns = sorted(columns)
+    # Only every second column is looked at: a gap of a few columns is still one piece.
+    stretches = [[columns[0], columns[0]]] if columns else []
+    for x in columns[1:]:
+        if x - stretches[-1][1] > 6:
+            stretches.append([x, x])
+        else:
+            stretches[-1][1] = x
+    return " ".join([str(len(stretches))] + [f"{a}-{b}" for a, b in stretches])
+
+
 def of_hue(r, g, b, degrees):
     high, low = max(r, g, b), min(r, g, b)
     if high < 40 or high - low < 0.5 * high:
@@ -338,6 +373,10 @@ def main(argv):
             print(hue(argv[2], float(argv[3]), box))
         elif len(argv) == 7 and argv[1] == "runs":
             print(runs(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) == 7 and argv[1] == "part":
+            print(magenta_part(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) == 7 and argv[1] == "pieces":
+            print(pieces(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) in (5, 6) and argv[1] == "hole":
             print(hole(argv[2], argv[3], float(argv[4]), float(argv[5]) if len(argv) == 6 else None))
         else:

@@ -1,0 +1,96 @@
+#pragma once
+// The hosted session behind the save writers: disabled tests that a script of the real game
+// program runs to write the world it opens. The script names the file to write in an environment
+// variable. A writer opens the session, builds its world through objectManager() and
+// shapeManager(), lets it settle, drops its own references to the objects and closes the
+// session, which writes the save:
+//
+//   ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_..._SAVE_PATH"));
+//   ...build...
+//   settle();
+//   ...reset the objects the writer keeps...
+//   closeSave();
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Game/SessionTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Application/StandInServices.h"
+#include "game/ObjectModel/GameObjectManager.h"
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "support/TestSupport.h"
+
+namespace testsupport {
+
+class SaveWriterSession : public ::testing::Test {
+protected:
+    // A new player's capsule comes to rest with its centre this high above the ground at the
+    // spawn point.
+    static constexpr float kCapsuleCentreHeight = 0.7f;
+
+    // Starts a hosted session that saves to the file the variable names, which must not exist yet.
+    void openSave(const char* variable)
+    {
+        const char* path = std::getenv(variable);
+        ASSERT_NE(path, nullptr) << variable << " names no file to write";
+        ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
+        m_savePath = path;
+        g_localUserId = 42;
+        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+        GameInfo info = sessiontest::hostedGame();
+        info.m_savePath = m_savePath;
+        m_session = std::make_unique<GameInstance>(
+            true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});
+        sessiontest::startHostedSession(*m_session);
+        ASSERT_NE(m_session->gameObjectManager(), nullptr);
+    }
+
+    GameObjectManager& objectManager() { return *m_session->gameObjectManager(); }
+    ShapeManager& shapeManager() { return *m_session->shapeManager(); }
+    // The ground under the spawn point.
+    static btVector3 spawnGround() { return PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kCapsuleCentreHeight); }
+
+    // A few frames, so that what was built is in place before the save.
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            m_session->advanceTicks(GameInstance::kTickLength);
+            m_session->synchronizedUpdate(GameInstance::kTickLength);
+            sessiontest::runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
+            m_session->synchronize(GameInstance::kTickLength);
+        }
+    }
+
+    // Closes the session, which writes the save; the writer holds no objects any more.
+    void closeSave()
+    {
+        m_session->cleanupGameObjects();
+        m_session->cleanup();
+        m_session.reset();
+        EXPECT_TRUE(std::filesystem::exists(m_savePath)) << m_savePath << " was not written";
+        EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+    }
+
+private:
+    RecordingConsole m_console{AssertMode::Record};
+    DirectoryManager m_directories;
+    NetObjManager m_server;
+    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
+    StandInContentManager m_content;
+    StandInWorkshopManager m_workshop;
+    TaskManager m_tasks;
+    std::string m_savePath;
+    // Last: it goes before the services it was given.
+    std::unique_ptr<GameInstance> m_session;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,198 @@
+# The start-up and clean-up that the runs of the real game program share. A run sources this file
+# after `set -euo pipefail` and calls game_run_setup with its own arguments; the steps that drive
+# the game and check what it shows stay in the run's own script.
+#
+#   game_run_setup [--offscreen] <game program> <tests program>
+#     Checks both programs and the tools, makes the run's scratch folder and sets up the clean-up.
+#     Without --offscreen the run needs Xvfb, xdotool and xwd and runs itself again under
+#     xvfb-run on a 1280x720 screen; with it the game draws off screen (start_host ... offscreen).
+#     A missing program or tool skips the run (exit 77), unless CI is set: there it fails.
+#
+# Afterwards these are set: game, tests (absolute paths), work (the scratch folder, removed at the
+# end unless the run failed), logs (the game's log folder) and measure (screen_measure.py). The
+# functions below set port, host_pid, host_log, window, client_display, client_pid, client_log and
+# client_window. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+
+game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
+
+# The end of each game's own log (the start-up output until the log is known) goes with a failure.
+fail() {
+  echo "FAIL: $*"
+  echo "---- host"; tail -n 30 "$host_log" || true
+  if [ -n "$client_log" ]; then echo "---- joined game"; tail -n 20 "$client_log" || true; fi
+  keep=1; exit 1
+}
+
+game_run_finish() {
+  for pid in $host_pid $client_pid $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
+    mkdir -p "$VORLIX_SHOTS"
+    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
+  fi
+  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+
+game_run_setup() {
+  local offscreen=0 usage tool
+  if [ "${1:-}" = --offscreen ]; then offscreen=1; shift; fi
+  usage="usage: $(basename "$0") <game program> <tests program>"
+  game="${1:?$usage}"
+  tests="${2:?$usage}"
+  [ -x "$game" ] || skip "the game program $game is not built"
+  [ -x "$tests" ] || skip "the tests program $tests is not built"
+  game="$(realpath "$game")"
+  tests="$(realpath "$tests")"
+  local tools=(python3)
+  [ "$offscreen" = 1 ] || tools=(xvfb-run Xvfb xdotool xwd python3)
+  for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  if [ "$offscreen" = 0 ] && [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
+    export VORLIX_UNDER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game" "$tests"
+  fi
+  measure="$game_run_support/screen_measure.py"
+  work="$(mktemp -d)"
+  logs="$(dirname "$game")/../Logs"
+  mkdir -p "$logs"
+  host_pid="" client_pid="" client_x="" client_log="" keep=0
+  host_log="$work/host-output.txt"
+  trap game_run_finish EXIT
+}
+
+# Runs a save writer of the tests program (a disabled test) with the file to write in the named
+# variable: <variable> <test>. A filter that matches no test passes in gtest; here it fails.
+write_save() {
+  if ! env "$1=$work/world.db" "$tests" --gtest_also_run_disabled_tests --gtest_filter="$2" >"$work/writer.txt" 2>&1 ||
+     ! grep -q '^\[  PASSED  \] 1 test' "$work/writer.txt"; then
+    cat "$work/writer.txt"; fail "the save could not be written"
+  fi
+}
+
+# A free UDP port for the host: any the system hands out, or one of a range ([first last]) so that
+# runs beside this one keep theirs.
+pick_port() {
+  port="$(python3 - "$@" <<'PY'
+import random, socket, sys
+ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1)) if len(sys.argv) == 3 else [0]
+random.shuffle(ports)
+for port in ports:
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("0.0.0.0", port))
+    except OSError:
+        continue
+    else:
+        print(s.getsockname()[1])
+        break
+    finally:
+        s.close()
+PY
+)"
+  [ -n "$port" ] || fail "no free port${1:+ in $1-$2}"
+}
+
+# A player's settings: <player> [more "key": value pairs]. Light graphics settings keep the
+# software renderer quick.
+settle_user() {
+  local folder="$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser"
+  mkdir -p "$folder"
+  cat >"$folder/settings.json" <<EOF
+{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
+ "CameraShake": 0, ${2:+$2, }"Language": "English"}
+EOF
+}
+
+# The newest log of the game, written after the marker file.
+newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+# Prints the newest log after the marker once it holds the line: <marker> <line> [<pid>]. Gives up
+# after two minutes, or as soon as the game of that process has ended.
+wait_for_line() {
+  local log=""
+  for _ in $(seq 1 240); do
+    log="$(newest_log "$1")"
+    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then return 1; fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
+# The host's own log becomes host_log.
+start_host() {
+  local log driver=()
+  [ "${3:-}" = offscreen ] && driver=(SDL_VIDEODRIVER=offscreen)
+  touch "$work/host-started"
+  (cd "$(dirname "$game")" && exec env "${driver[@]}" HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
+    VORLIX_USER_ID="$1" "$game" -w -raknet -port "$port" -open "$2") >"$work/host-output.txt" 2>&1 &
+  host_pid=$!
+  log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
+  host_log="$log"
+}
+
+# The host's window, focused.
+find_host_window() {
+  window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
+  [ -n "$window" ] || fail "no host window"
+  xdotool windowfocus --sync "$window"
+}
+
+# A display of its own for the joining game: client_display.
+start_second_display() {
+  exec 3>"$work/client-display"
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >"$work/client-xvfb.txt" 2>&1 &
+  client_x=$!
+  exec 3>&-
+  for _ in $(seq 1 50); do [ -s "$work/client-display" ] && break; sleep 0.1; done
+  [ -s "$work/client-display" ] || fail "the second display did not start"
+  client_display=":$(cat "$work/client-display")"
+}
+
+# A second game joins the host on the second display and loads: <user id>. Its own log becomes
+# client_log: the one newer than its start.
+join_game() {
+  local log
+  sleep 1  # a log file name has the second in it: the client's must not be the host's
+  touch "$work/client-started"
+  client_log="$work/client-output.txt"
+  (cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+    VORLIX_USER_ID="$1" exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
+  client_pid=$!
+  log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the joining game did not finish loading"
+  client_log="$log"
+  [ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
+}
+
+# The joined game's window, focused.
+find_client_window() {
+  client_window="$(DISPLAY="$client_display" timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" | head -n 1 || true)"
+  [ -n "$client_window" ] || fail "no window of the joined game"
+  DISPLAY="$client_display" xdotool windowfocus --sync "$client_window"
+}
+
+# Both games still run after being driven.
+expect_games_running() {
+  kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+  if [ -n "$client_pid" ]; then kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"; fi
+}
+
+# ---- Screenshots and their measures ------------------------------------------------------------
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
+# The fraction of the pixels that changed between two shots, inside an optional box.
+changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue: <shot> <degrees> [box].
+hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
+# The fraction of magenta pixels in a box.
+magenta_part() { python3 "$measure" part "$work/$1.xwd" "${@:2}"; }
+# "<count> <left>-<right> ...": the separate stretches of magenta columns in a box.
+pieces() { python3 "$measure" pieces "$work/$1.xwd" "${@:2}"; }
+above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
+field() { echo "$1" | cut -d' ' -f"$2"; }
+calc() { python3 -c "print($1)"; }
