@@ -9,8 +9,18 @@
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/renderer/BillboardBatch.h"
-#include "VorlixCommon/renderer/Visualization.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/World/WorldManager.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/renderer/BufferState.h"
+#include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/PassStates.h"
+#include "VorlixCommon/renderer/PipelineState.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/Renderable.h"
+#include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
 
 namespace {
 
@@ -231,23 +241,155 @@ InstancedParticleEngine::InstancedParticleEngine()
     m_sentinel.freeAfter = kParticlePoolSize;
     m_sentinel.inUse = true;
     m_pLastAllocated = &m_sentinel;
+    m_atlas = std::make_unique<TextureArrayAtlasPacker>();
+    m_atlas->m_name = "ParticlesTextureAtlas";
+    m_atlas->m_uLayerSize = 4096;
+    m_atlas->m_uPadding = 4;
 }
 
 InstancedParticleEngine::~InstancedParticleEngine()
 {
-    if (m_batch)
-        m_batch->clear();
+    // The scene's processor may be gone before the engine; it is looked up again.
+    rend::RenderableProcessor* processor = m_pProcessor;
+    if (m_bSceneProcessor)
+        processor = rend::g_vorlixRenderStateManager != nullptr ? &rend::g_vorlixRenderStateManager->processor(0) : nullptr;
+    if (processor != nullptr && m_renderable)
+        processor->removeRenderable(m_renderable.get(), 0xFFFFFFFFu);
+    else if (m_renderable)
+        m_renderable->m_uPassBits = 0;
+    m_renderable.reset();
+    rend::PipelineState::destroy(m_pInstanceBuffer);
+    rend::PipelineState::destroy(m_pTechniqueBuffer);
 }
 
 std::unique_ptr<IParticleEngine> createParticleEngine() { return std::make_unique<InstancedParticleEngine>(); }
 
-void InstancedParticleEngine::attachRenderer(rend::RenderableProcessor* processor)
+void InstancedParticleEngine::attachRenderer(rend::RenderableProcessor* processor, std::uint32_t passMask)
 {
-    if (m_batch)
+    if (m_renderable)
         return;
-    m_batch = std::make_unique<rend::BillboardBatch>();
-    m_batch->m_pProcessor = processor;
-    m_batch->init(nullptr, visualization::kBillboardPasses, nullptr);
+    m_bSceneProcessor = processor == nullptr;
+    if (processor == nullptr && rend::g_vorlixRenderStateManager != nullptr)
+        processor = &rend::g_vorlixRenderStateManager->processor(0);
+    m_pProcessor = processor;
+    m_uPassMask = passMask;
+    if (rend::startedDevice() != nullptr) {
+        m_pInstanceBuffer = rend::createBufferState("ParticleInstanceBuffer", nullptr, kDrawListCapacity * kInstanceBytes,
+                                                    kInstanceBytes, rend::resource::BufferUsage_Dynamic, rend::BIND_VERTEX_BUFFER);
+        // The instance record is the particle's head, element after element in input slot 1.
+        m_pInstanceBuffer->setElements({{"CD", 16, 0, 1, false},
+                                        {"CD", 16, 1, 1, false},
+                                        {"CD", 16, 2, 1, false},
+                                        {"CD", 16, 3, 1, false},
+                                        {"GLOW", 8, 0, 1, false},
+                                        {"CUTOFF", 4, 0, 1, false},
+                                        // The packed colour's four bytes, lowest first (alpha).
+                                        {"COLOR", 4, 0, 1, false, rend::ElementFormat::UNorm8x4}});
+        m_pTechniqueBuffer = rend::createBufferState("CB_TECHNIQUEDATA", nullptr, kMaxTechniques * sizeof(ParticleTechnique),
+                                                     sizeof(ParticleTechnique), rend::resource::BufferUsage_Dynamic,
+                                                     rend::BIND_CONSTANT_BUFFER);
+        m_pTechniqueBuffer->setName("CB_TECHNIQUEDATA");
+        m_staging.reset(new std::uint8_t[std::size_t(kDrawListCapacity) * kInstanceBytes]);
+    }
+    m_renderable = std::make_unique<rend::Renderable>(false, 1, 1);
+    rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    subMesh.shaderDesc.vertexEntry = "mainVS";
+    subMesh.shaderDesc.pixelEntry = "mainPS";
+    subMesh.shaderDesc.shaderResource = g_vorlixResourceManager != nullptr
+        ? g_vorlixResourceManager->getShader(MaterialManager::materialShaderPath(kShaderName))
+        : nullptr;
+    subMesh.textures.assign(3, nullptr);
+    subMesh.textures[0] = m_atlas->m_pTexture;
+    subMesh.constantBuffers.assign(1, m_pTechniqueBuffer);
+    m_renderable->m_pCustomRenderCall = &m_renderCall;
+    uploadTechniques();
+    if (m_pProcessor != nullptr)
+        m_pProcessor->addRenderable(m_renderable.get(), m_uPassMask);
+}
+
+void ParticleRenderCall::render(rend::Renderable*, const glm::mat4&, const glm::mat4&, std::uint32_t passMask,
+                                const std::vector<std::string>&)
+{
+    m_pEngine->renderParticles(passMask);
+}
+
+void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
+{
+    // Registered under more than one pass, the particles are still drawn once.
+    std::uint32_t lastPass = 0;
+    for (std::uint32_t bits = m_uPassMask; bits != 0; bits &= bits - 1)
+        lastPass = bits & (~bits + 1);
+    if ((passMask & lastPass) == 0)
+        return;
+    m_uLastDrawCalls = 0;
+    const std::uint32_t blended = m_blended.count();
+    const std::uint32_t total = m_uOpaqueCount + blended + m_uSubtractCount + m_uMultiplyCount;
+    if (total == 0)
+        return;
+    rend::GLDevice* device = rend::startedDevice();
+    if (device == nullptr || m_pInstanceBuffer == nullptr || !m_pInstanceBuffer->m_buffer || !m_renderable)
+        return;
+    rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    subMesh.shaderDesc.defines.clear();
+    if (rend::g_vorlixRenderStateManager != nullptr && rend::g_vorlixRenderStateManager->settings().shadowQuality > 0)
+        subMesh.shaderDesc.defines.push_back("PARTICLES_SHADOWS");
+    rend::GLShader* shader = subMesh.shaderDesc.shaderResource != nullptr
+        ? subMesh.shaderDesc.shaderResource->getPermutation(subMesh.shaderDesc)
+        : nullptr;
+    if (shader == nullptr || !shader->isUsable())
+        return;
+    device->setVertexShader(shader);
+    device->setPixelShader(shader);
+    subMesh.textures[0] = m_atlas->m_pTexture;
+    rend::GLResource* textures[3] = {};
+    for (std::size_t i = 0; i < 3; ++i)
+        textures[i] = subMesh.textures[i] != nullptr ? subMesh.textures[i]->getCurrentTexture() : nullptr;
+    device->setShaderResources(textures, 3, 2, 0);
+    if (m_pTechniqueBuffer != nullptr)
+        m_pTechniqueBuffer->bindByName(shader);
+
+    // The heads of the listed particles, group after group.
+    std::uint8_t* out = m_staging.get();
+    const auto copy = [&](std::uint32_t slotIndex) {
+        std::memcpy(out, &m_particles[slotIndex], kInstanceBytes);
+        out += kInstanceBytes;
+    };
+    for (std::uint32_t i = 0; i < m_uOpaqueCount; ++i)
+        copy(m_opaque[i]);
+    for (std::uint32_t i = 0; i < blended; ++i)
+        copy(m_blended[i].item);
+    for (std::uint32_t i = 0; i < m_uSubtractCount; ++i)
+        copy(m_subtract[i]);
+    for (std::uint32_t i = 0; i < m_uMultiplyCount; ++i)
+        copy(m_multiply[i]);
+    m_pInstanceBuffer->m_buffer->updateDynamic(m_staging.get(), total * kInstanceBytes);
+
+    if (m_pInstanceBuffer->m_bLayoutPending && !m_pInstanceBuffer->createInputLayout(subMesh.shaderDesc))
+        return;
+    m_pInstanceBuffer->bind(1);
+    device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleStrip);
+    std::uint32_t start = 0;
+    const auto draw = [&](std::uint32_t count) {
+        if (count == 0)
+            return;
+        device->drawInstanced(4, count, 0, start);
+        start += count;
+        ++m_uLastDrawCalls;
+    };
+    draw(m_uOpaqueCount + blended);
+    if (m_uSubtractCount > 0) {
+        device->setBlendState(rend::subtractBlendState());
+        draw(m_uSubtractCount);
+    }
+    if (m_uMultiplyCount > 0) {
+        device->setBlendState(rend::multiplyBlendState());
+        draw(m_uMultiplyCount);
+    }
+    if (m_uSubtractCount > 0 || m_uMultiplyCount > 0)
+        device->setBlendState(rend::passStateRow(lastPass).blendMode);
+    device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleList);
+    rend::GLResource* none[3] = {};
+    device->setShaderResources(none, 3, 2, 0);
 }
 
 std::uint32_t InstancedParticleEngine::liveParticles() const
@@ -321,10 +463,9 @@ void InstancedParticleEngine::freeInstance(ParticleEmitterInstance* instance)
         auto& siblings = instance->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), instance), siblings.end());
     }
-    for (ParticleEmitterInstance* child : instance->children) {
+    // Birth children were orphaned when their particle died; death children go on emitting.
+    for (ParticleEmitterInstance* child : instance->children)
         child->parent = nullptr;
-        child->orphaned = true;
-    }
     if (m_pLastAllocated == instance)
         m_pLastAllocated = &m_sentinel;
     *instance = ParticleEmitterInstance{};
@@ -352,14 +493,126 @@ ParticleEmitterInstance* InstancedParticleEngine::startEmitter(const ParticleEmi
     return instance;
 }
 
+void InstancedParticleEngine::startSubEmitters(ParticleEmitterInstance& instance, const Particle& particle,
+                                               std::uint32_t event)
+{
+    const ParticleEmitter& d = *instance.definition;
+    ParticleSystemInstance& system = *instance.system;
+    for (const ParticleEmitter& sub : d.subEmitters) {
+        if (sub.hidden || sub.subEmitEvent != event)
+            continue;
+        ParticleEmitterInstance* child = startEmitter(sub, system);
+        if (child == nullptr)
+            return;
+        child->parentParticleId = particle.id;
+        child->offset = glm::vec3(particle.position[0], particle.position[1], particle.position[2]) - system.position;
+        child->parent = &instance;
+        // Birth children follow their particle; death children are listed too, so that freeing
+        // this instance lets go of them, but their particle is already gone.
+        instance.children.push_back(child);
+    }
+}
+
+void InstancedParticleEngine::particleDies(ParticleEmitterInstance& instance, const Particle& particle)
+{
+    const ParticleEmitter& d = *instance.definition;
+    if (d.hasBirthSubEmitters)
+        for (ParticleEmitterInstance* child : instance.children)
+            if (child->parentParticleId == particle.id)
+                child->orphaned = true;
+    if (d.hasDeathSubEmitters)
+        startSubEmitters(instance, particle, 0);
+}
+
+const Particle* InstancedParticleEngine::findParticle(const ParticleEmitterInstance& instance, std::uint32_t id) const
+{
+    const std::uint32_t start = instance.blockStart + (instance.halfToggle ? 0 : instance.blockSize / 2);
+    for (std::uint32_t k = 0; k < instance.particleCount; ++k)
+        if (m_particles[start + k].id == id)
+            return &m_particles[start + k];
+    return nullptr;
+}
+
+bool InstancedParticleEngine::collide(const glm::vec3& from, const glm::vec3& to, glm::vec3& normal) const
+{
+    if (m_rayTest)
+        return m_rayTest(from, to, normal);
+    if (g_vorlixWorldManager == nullptr)
+        return false;
+    PhysicsBase* physics = g_vorlixWorldManager->getCurrentWorldPhysics();
+    if (physics == nullptr)
+        return false;
+    PhysicsHit hit;
+    const glm::vec3 delta = to - from;
+    if (!physics->rayTestClosest(EPhysicsCastWorld::InterpolatedRaycastWorld, btVector3(from.x, from.y, from.z),
+                                 btVector3(delta.x, delta.y, delta.z), hit))
+        return false;
+    normal = glm::vec3(hit.normal.x(), hit.normal.y(), hit.normal.z());
+    const float length = glm::length(normal);
+    normal = length > 0.0f ? normal / length : glm::vec3(0.0f, 0.0f, 1.0f);
+    return true;
+}
+
 void InstancedParticleEngine::startParticleSystem(ParticleSystemInstance& instance, const ParticleSystemDesc& system)
 {
     for (const ParticleEmitter& emitter : system.emitters)
         startEmitter(emitter, instance);
 }
 
+void InstancedParticleEngine::clearTextureAtlas() { m_atlas->clear(); }
+
+void InstancedParticleEngine::buildTextureAtlas()
+{
+    m_atlas->clear();
+    std::uint64_t missing = 0;
+    bool missingAdded = false;
+    for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType != 0)
+            continue;
+        const std::string& path = emitter->material.diffuse;
+        std::uint64_t key = 0;
+        if (!path.empty() && pathExists(path))
+            key = m_atlas->addTexture(path);
+        if (key == 0) {
+            if (!missingAdded)
+                missing = m_atlas->addTexture(kMissingTexture);
+            missingAdded = true;
+            key = missing;
+        }
+        emitter->render.atlasImage = key;
+    }
+    // The layers are made on the device; without one the frames keep the whole texture.
+    const bool built = rend::startedDevice() != nullptr && g_vorlixResourceManager != nullptr &&
+        m_atlas->getImageCount() > 0 && m_atlas->build();
+    for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType != 0)
+            continue;
+        if (built && emitter->render.atlasImage != 0) {
+            const AtlasTextureInfo info = m_atlas->getTextureInfo(emitter->render.atlasImage);
+            emitter->render.atlasRect = {info.u, info.v, info.width, info.height};
+            emitter->render.textureLayer = float(info.layer);
+        } else {
+            emitter->render.atlasRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            emitter->render.textureLayer = 0.0f;
+        }
+    }
+    if (m_renderable)
+        m_renderable->m_lods[0].subMeshes[0].textures[0] = m_atlas->m_pTexture;
+}
+
+void InstancedParticleEngine::uploadTechniques()
+{
+    if (m_pTechniqueBuffer == nullptr || !m_pTechniqueBuffer->m_buffer || m_techniques.empty())
+        return;
+    m_pTechniqueBuffer->m_buffer->updateDynamic(m_techniques.data(),
+                                                std::uint32_t(m_techniques.size() * sizeof(ParticleTechnique)));
+}
+
 void InstancedParticleEngine::prepareResources()
 {
+    buildTextureAtlas();
+    static constexpr float kAnchors[9][2] = {{0.5f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f},
+                                             {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {1.0f, 0.5f}};
     // One technique per distinct combination of billboard settings, at most 256.
     for (ParticleEmitter* emitter : m_registered) {
         if (emitter->renderType != 0)
@@ -373,14 +626,30 @@ void InstancedParticleEngine::prepareResources()
         const auto found = std::find(m_techniqueKeys.begin(), m_techniqueKeys.end(), key);
         if (found != m_techniqueKeys.end()) {
             emitter->render.technique = static_cast<std::uint32_t>(found - m_techniqueKeys.begin());
-        } else if (m_techniqueKeys.size() < 256) {
+        } else if (m_techniqueKeys.size() < kMaxTechniques) {
             emitter->render.technique = static_cast<std::uint32_t>(m_techniqueKeys.size());
             m_techniqueKeys.push_back(key);
+            ParticleTechnique technique;
+            technique.billboardType = emitter->billboardType;
+            technique.orientation[0] = emitter->billboardOrientation.x;
+            technique.orientation[1] = emitter->billboardOrientation.y;
+            technique.orientation[2] = emitter->billboardOrientation.z;
+            const std::uint32_t origin = emitter->billboardOrigin < 9 ? emitter->billboardOrigin : 0;
+            technique.anchor[0] = kAnchors[origin][0];
+            technique.anchor[1] = kAnchors[origin][1];
+            technique.blendMode = emitter->material.sceneBlend;
+            technique.softParticle = emitter->material.softParticlesBias;
+            technique.shadows = emitter->material.shadows ? 1 : 0;
+            technique.cutoffLength = emitter->cutoffLength;
+            technique.cutoffFade = emitter->cutoffFade;
+            technique.textureLayer = emitter->render.textureLayer;
+            m_techniques.push_back(technique);
         } else {
             emitter->render.technique = 0;
-            LOG_ERROR("The particle engine trys to load more tech then the max of: ", 256);
+            LOG_ERROR("The particle engine trys to load more tech then the max of: ", kMaxTechniques);
         }
     }
+    uploadTechniques();
 }
 
 void InstancedParticleEngine::emit(ParticleEmitterInstance& instance, Particle* destination, std::uint32_t& count,
@@ -486,7 +755,12 @@ void InstancedParticleEngine::emit(ParticleEmitterInstance& instance, Particle* 
         direction = rotation * (spread * direction);
         const float directionLength = glm::length(direction);
         const glm::vec3 unit = directionLength > 0.0f ? direction / directionLength : glm::vec3(0.0f, 0.0f, 1.0f);
-        const glm::vec3 velocity = unit * m_random.in(d.velocity);
+        glm::vec3 velocity = unit * m_random.in(d.velocity);
+        if (d.inheritVelocity && instance.parent != nullptr) {
+            const Particle* parent = findParticle(*instance.parent, instance.parentParticleId);
+            velocity = parent != nullptr ? glm::vec3(parent->velocity[0], parent->velocity[1], parent->velocity[2])
+                                         : glm::vec3(0.0f);
+        }
         p.friction = m_random.in(d.friction);
         p.windFactor = std::max(0.0f, m_random.in(d.wind));
         const float r = m_random.unit();
@@ -540,6 +814,8 @@ void InstancedParticleEngine::emit(ParticleEmitterInstance& instance, Particle* 
             p.direction[c] = unit[c];
             p.scale[c] = p.baseSize[c];
         }
+        if (d.hasBirthSubEmitters)
+            startSubEmitters(instance, p, 1);
         destination[count++] = p;
         instance.accumulator -= interval;
     }
@@ -573,8 +849,10 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
         for (std::uint32_t k = 0; k < instance->particleCount; ++k) {
             Particle p = source[k];
             p.age += sdt;
-            if (p.age >= p.lifetime)
+            if (p.age >= p.lifetime) {
+                particleDies(*instance, p);
                 continue;
+            }
             const glm::vec3 old(p.position[0], p.position[1], p.position[2]);
             for (int c = 0; c < 3; ++c) {
                 p.scale[c] = p.baseSize[c];
@@ -607,6 +885,29 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
                 if (length > 0.001f)
                     for (int c = 0; c < 3; ++c)
                         p.direction[c] = moved[c] / length;
+            }
+            if (d.hasBirthSubEmitters)
+                for (ParticleEmitterInstance* child : instance->children)
+                    if (child->parentParticleId == p.id)
+                        child->offset = position - system.position;
+            const glm::vec3 movement = position - old;
+            const float distance = glm::length(movement);
+            if (d.collision != 0 && distance > 0.0f) {
+                const glm::vec3 heading = movement / distance;
+                const float reach = (p.scale[0] + p.scale[1] + p.scale[2]) * (d.renderType == 0 ? 0.25f : 0.25f * 0.33f);
+                glm::vec3 normal(0.0f);
+                if (collide(old, position + heading * reach, normal)) {
+                    if (d.collision == 1) {
+                        particleDies(*instance, p);
+                        continue;
+                    }
+                    const float speed = glm::length(glm::vec3(p.velocity[0], p.velocity[1], p.velocity[2]));
+                    const glm::vec3 bounced = (heading - 2.0f * glm::dot(heading, normal) * normal) * speed *
+                        m_random.in(d.bounce);
+                    for (int c = 0; c < 3; ++c)
+                        p.velocity[c] = bounced[c];
+                    p.lifetime *= d.lifetimeKeep;
+                }
             }
             const std::uint32_t slotIndex = destinationStart + survivors;
             destination[survivors++] = p;
@@ -642,35 +943,4 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
         instance = next;
     }
     m_blended.sort();
-    drawBillboards();
-}
-
-void InstancedParticleEngine::drawBillboards()
-{
-    if (!m_batch)
-        return;
-    m_batch->clear();
-    std::uint32_t id = 0;
-    const auto add = [&](std::uint32_t slotIndex) {
-        const Particle& p = m_particles[slotIndex];
-        rend::Billboard billboard;
-        for (int c = 0; c < 3; ++c)
-            billboard.position[c] = p.position[c];
-        billboard.index = -1;
-        for (int c = 0; c < 4; ++c)
-            billboard.colour[c] = std::clamp(p.color[c], 0.0f, 1.0f);
-        billboard.size[0] = p.scale[0];
-        billboard.size[1] = p.scale[1];
-        m_batch->add(id++, billboard);
-    };
-    for (std::uint32_t i = 0; i < m_uOpaqueCount; ++i)
-        add(m_opaque[i]);
-    for (std::uint32_t i = 0; i < m_blended.count(); ++i)
-        add(m_blended[i].item);
-    for (std::uint32_t i = 0; i < m_uSubtractCount; ++i)
-        add(m_subtract[i]);
-    for (std::uint32_t i = 0; i < m_uMultiplyCount; ++i)
-        add(m_multiply[i]);
-    if (id > 0)
-        m_batch->update();
 }

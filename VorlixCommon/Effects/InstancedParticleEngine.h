@@ -5,26 +5,68 @@
 // into the other. Main thread only.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "VorlixCommon/Effects/ParticleEngine.h"
 #include "VorlixCommon/renderer/ParticleDrawList.h"
+#include "VorlixCommon/renderer/RenderableProcessor.h"
+
+class TextureArrayAtlasPacker;
 
 namespace rend {
-class BillboardBatch;
-class RenderableProcessor;
+class PipelineState;
+class Renderable;
 }
+
+// One entry of the technique table the particle shader reads ("CB_TECHNIQUEDATA"): what every
+// billboard of one combination of settings shares.
+struct ParticleTechnique {
+    std::uint32_t billboardType = 0;
+    float orientation[3] = {0.0f, 0.0f, 0.0f};
+    float anchor[2] = {0.5f, 0.5f};
+    std::uint32_t blendMode = 0;
+    float softParticle = 0.0f;
+    std::uint32_t shadows = 0;
+    float cutoffLength = 10.0f;
+    float cutoffFade = 0.01f;
+    float textureLayer = 0.0f;
+};
+static_assert(sizeof(ParticleTechnique) == 48, "the shader reads three words of four per technique");
+
+class InstancedParticleEngine;
+
+// Draws the engine's billboards when the renderer reaches the engine's renderable.
+class ParticleRenderCall final : public rend::CustomRenderCall {
+public:
+    explicit ParticleRenderCall(InstancedParticleEngine* engine) : m_pEngine(engine) {}
+    void render(rend::Renderable* renderable, const glm::mat4& view, const glm::mat4& projection,
+                std::uint32_t passMask, const std::vector<std::string>& defines) override;
+
+private:
+    InstancedParticleEngine* m_pEngine;
+};
+
+// The closest hit of a segment for colliding particles: true with the hit's unit normal.
+using ParticleRayTest = std::function<bool(const glm::vec3& from, const glm::vec3& to, glm::vec3& normal)>;
 
 class InstancedParticleEngine final : public IParticleEngine {
 public:
     static constexpr std::uint32_t kDrawListCapacity = 65536;
+    static constexpr std::uint32_t kMaxTechniques = 256;
+    static constexpr std::uint32_t kInstanceBytes = 80;
+    // The forward passes the billboards are registered under; they are drawn once a frame, in
+    // the last of them (after glass).
+    static constexpr std::uint32_t kParticlePasses = 0x42000;
+    static constexpr const char* kShaderName = "$GAME_DATA/Shaders/hlsl/particles.hlsl";
+    static constexpr const char* kMissingTexture = "$GAME_DATA/Particles/Textures/missing_tex.tga";
 
     InstancedParticleEngine();
     ~InstancedParticleEngine() override;
 
     void clearAllEmitters() override;
-    void clearTextureAtlas() override {}
+    void clearTextureAtlas() override;
     void clearRegisteredEmitters() override { m_registered.clear(); }
     void registerEmitter(ParticleEmitter& emitter) override { m_registered.push_back(&emitter); }
     void prepareResources() override;
@@ -32,11 +74,17 @@ public:
     void update(float dt, const glm::vec3& wind) override;
     void setCamera(const glm::mat4& view) override { m_view = view; }
 
-    // Draws through the renderable processor (the scene's when none is given) from the next
-    // update on.
-    void attachRenderer(rend::RenderableProcessor* processor = nullptr);
+    // Makes the GPU objects (on a started device) and registers the engine's renderable with the
+    // processor (the scene's when none is given) under the pass mask.
+    void attachRenderer(rend::RenderableProcessor* processor = nullptr, std::uint32_t passMask = kParticlePasses);
+    // The render call's work: fills the instance buffer from the draw lists and draws them, at
+    // most four draws. Only the call whose mask holds the highest registered pass draws.
+    void renderParticles(std::uint32_t passMask);
 
     ParticleRandom& random() { return m_random; }
+    // Replaces the world's ray test (the physics of the current world) for colliding particles;
+    // an empty function restores it.
+    void setRayTest(ParticleRayTest rayTest) { m_rayTest = std::move(rayTest); }
     std::uint32_t usedInstances() const { return m_uUsedInstances; }
     std::uint32_t liveParticles() const;
     // The live particles of every emitter of a system, for inspection.
@@ -47,18 +95,30 @@ public:
     std::uint32_t multiplyCount() const { return m_uMultiplyCount; }
     const Particle& slot(std::uint32_t index) const { return m_particles[index]; }
     std::uint32_t techniqueCount() const { return static_cast<std::uint32_t>(m_techniqueKeys.size()); }
+    const std::vector<ParticleTechnique>& techniques() const { return m_techniques; }
+    const TextureArrayAtlasPacker& atlas() const { return *m_atlas; }
+    // Draw calls the last render made.
+    std::uint32_t lastDrawCalls() const { return m_uLastDrawCalls; }
 
 private:
     ParticleEmitterInstance* allocateInstance(std::uint32_t slots);
     void freeInstance(ParticleEmitterInstance* instance);
     ParticleEmitterInstance* startEmitter(const ParticleEmitter& emitter, ParticleSystemInstance& system);
+    // New instances of the sub-emitters of the event (death 0, birth 1) for one particle; stops at
+    // the first that does not fit.
+    void startSubEmitters(ParticleEmitterInstance& instance, const Particle& particle, std::uint32_t event);
+    void particleDies(ParticleEmitterInstance& instance, const Particle& particle);
+    bool collide(const glm::vec3& from, const glm::vec3& to, glm::vec3& normal) const;
+    const Particle* findParticle(const ParticleEmitterInstance& instance, std::uint32_t id) const;
     void emit(ParticleEmitterInstance& instance, Particle* destination, std::uint32_t& count, std::uint32_t survivors,
               std::uint32_t destinationStart);
-    void drawBillboards();
+    void buildTextureAtlas();
+    void uploadTechniques();
 
     glm::mat4 m_view{1.0f};
     glm::vec3 m_wind{0.0f};
     ParticleRandom m_random;
+    ParticleRayTest m_rayTest;
     std::unique_ptr<Particle[]> m_particles;
     std::unique_ptr<ParticleEmitterInstance[]> m_instances;
     ParticleEmitterInstance m_sentinel;
@@ -73,7 +133,18 @@ private:
 
     std::vector<ParticleEmitter*> m_registered;
     std::vector<std::uint64_t> m_techniqueKeys;
-    std::unique_ptr<rend::BillboardBatch> m_batch;
+    std::vector<ParticleTechnique> m_techniques;
+
+    std::unique_ptr<TextureArrayAtlasPacker> m_atlas;
+    std::unique_ptr<rend::Renderable> m_renderable;
+    ParticleRenderCall m_renderCall{this};
+    rend::RenderableProcessor* m_pProcessor = nullptr;
+    bool m_bSceneProcessor = false;
+    std::uint32_t m_uPassMask = 0;
+    rend::PipelineState* m_pInstanceBuffer = nullptr;
+    rend::PipelineState* m_pTechniqueBuffer = nullptr;
+    std::unique_ptr<std::uint8_t[]> m_staging;
+    std::uint32_t m_uLastDrawCalls = 0;
 };
 
 std::unique_ptr<IParticleEngine> createParticleEngine();

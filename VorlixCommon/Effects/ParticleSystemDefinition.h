@@ -111,6 +111,7 @@ struct ParticleEmitterRenderData {
     std::uint32_t technique = 0;
     std::array<float, 4> atlasRect{0.0f, 0.0f, 1.0f, 1.0f};  // u, v, width, height
     float textureLayer = 0.0f;
+    std::uint64_t atlasImage = 0;  // the atlas key of the texture drawn
 };
 
 struct ParticleEmitter {

@@ -91,9 +91,15 @@ int attributeLocation(const std::string& semanticName, std::uint32_t semanticInd
     // Per-instance custom data. Only 16 locations are sure to exist: CD0 takes the last one, and
     // CD1 and CD2 (billboards, which have no tangent frame) share the tangent and bitangent.
     if (semanticName == "CD") {
-        static constexpr int kCustomLocations[3] = {15, 2, 3};
-        return semanticIndex < 3 ? kCustomLocations[semanticIndex] : -1;
+        static constexpr int kCustomLocations[4] = {15, 2, 3, 1};
+        return semanticIndex < 4 ? kCustomLocations[semanticIndex] : -1;
     }
+    // Billboard particles are drawn from instance data alone (no normal, no matrix): CD3 takes
+    // the normal's location, GLOW and CUTOFF two of the matrix's.
+    if (semanticName == "GLOW")
+        return semanticIndex == 0 ? 12 : -1;
+    if (semanticName == "CUTOFF")
+        return semanticIndex == 0 ? 13 : -1;
     return -1;
 }
 

@@ -21,6 +21,12 @@ constexpr std::uint32_t kDepthOnlyPassMask = 0x1003;
 // depth-stencil 3, reference 0, solid without culling).
 const PassStateRow& passStateRow(std::uint32_t passBitValue);
 
+// Blend states drawn inside a pass by the particles (RenderStates.cpp). Subtract takes the source
+// off the target (target - source); multiply scales the target by the source colour and keeps
+// the target's alpha.
+const BlendState& subtractBlendState();
+const BlendState& multiplyBlendState();
+
 class GLDevice;
 // Applies the row of the pass bit value to the device.
 void applyPassStates(GLDevice& device, std::uint32_t passBitValue);

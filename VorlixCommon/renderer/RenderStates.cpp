@@ -1,4 +1,5 @@
 #include "VorlixCommon/renderer/RenderStates.h"
+#include "VorlixCommon/renderer/PassStates.h"
 
 #include <epoxy/gl.h>
 
@@ -90,6 +91,19 @@ const BlendState& blendStateForMode(std::uint32_t mode)
 }
 
 const BlendState& noColourWriteBlendState() { return kNoWrite; }
+
+const BlendState& subtractBlendState()
+{
+    static const BlendState state{true,    GL_ONE, GL_ONE, GL_FUNC_REVERSE_SUBTRACT,
+                                  GL_ZERO, GL_ONE, GL_FUNC_ADD, kRgba};
+    return state;
+}
+
+const BlendState& multiplyBlendState()
+{
+    static const BlendState state{true, GL_DST_COLOR, GL_ZERO, GL_FUNC_ADD, GL_ZERO, GL_ONE, GL_FUNC_ADD, kRgba};
+    return state;
+}
 
 const BlendState& overlayBlendState()
 {

@@ -234,4 +234,128 @@ TEST(ParticleEngine, SameSettingsShareATechniqueUpTo256)
     EXPECT_EQ(console.count("The particle engine trys to load more tech then the max of: 256"), 4);
     EXPECT_EQ(same.emitters[0].render.technique, same.emitters[1].render.technique);
     EXPECT_EQ(many.emitters[259].render.technique, 0u);
+    // The table the shader reads: one entry per technique, in the order they were made.
+    ASSERT_EQ(run.engine.techniques().size(), 256u);
+    EXPECT_EQ(run.engine.techniques()[7].orientation[0], 7.0f);
+    EXPECT_EQ(run.engine.techniques()[7].anchor[0], 0.5f) << "the centre anchor by default";
+    EXPECT_EQ(run.engine.techniques()[7].blendMode, 0u) << "addative by default";
+    EXPECT_EQ(run.engine.techniques()[7].cutoffLength, 10.0f);
+}
+
+TEST(ParticleEngine, TechniquesCarryTheBillboardSettings)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc = engineSystem(
+        R"({"billboard_origin": "bottom_left", "scene_blend": "multiply", "billboard_type": "axial_self",
+            "shadows": false},
+           {"billboard_origin": "top_right", "scene_blend": "subtract",
+            "affector": [{"name": "Cutoff", "length": 4, "fade": 0.5}]},
+           {"billboard_origin": "no_such_origin"})",
+        &run.engine);
+    run.engine.prepareResources();
+    ASSERT_EQ(run.engine.techniques().size(), 3u);
+    const ParticleTechnique& a = run.engine.techniques()[desc.emitters[0].render.technique];
+    EXPECT_EQ(a.anchor[0], 0.0f);
+    EXPECT_EQ(a.anchor[1], 0.0f);
+    EXPECT_EQ(a.blendMode, 4u);
+    EXPECT_EQ(a.billboardType, 1u);
+    EXPECT_EQ(a.shadows, 0u);
+    const ParticleTechnique& b = run.engine.techniques()[desc.emitters[1].render.technique];
+    EXPECT_EQ(b.anchor[0], 1.0f);
+    EXPECT_EQ(b.anchor[1], 1.0f);
+    EXPECT_EQ(b.blendMode, 3u);
+    EXPECT_EQ(b.cutoffLength, 4.0f);
+    EXPECT_EQ(b.cutoffFade, 0.5f);
+    const ParticleTechnique& c = run.engine.techniques()[desc.emitters[2].render.technique];
+    EXPECT_EQ(c.anchor[0], 0.5f) << "an unknown origin reads as the centre";
+    EXPECT_EQ(c.anchor[1], 0.5f);
+}
+
+// A floor at z = 0 for colliding particles: a segment from above to at or below it hits, facing up.
+bool particleFloor(const glm::vec3& from, const glm::vec3& to, glm::vec3& normal)
+{
+    if (from.z <= 0.0f || to.z > 0.0f)
+        return false;
+    normal = {0.0f, 0.0f, 1.0f};
+    return true;
+}
+
+TEST(ParticleEngine, CollisionWithTheWorldDiesBouncesOrPassesThrough)
+{
+    // One particle falls at 10 m/s from z = 1 onto the floor; a second comes only after 10 s.
+    const std::string falling = R"("visual_particle_quota": 1, "emission_rate": 0.1, "time_to_live": 10,
+        "direction_type": "constant", "direction": {"x": 0, "y": 0, "z": -1}, "angle": 0, "velocity": 10,
+        "position": {"x": 0, "y": 0, "z": 1}, "bounce_min": 0.5, "bounce_max": 0.5, "lifetime_loss": 0.25)";
+    const struct {
+        const char* collision;
+        bool alive;
+        float velocityZ;  // after the hit
+        float lifetime;
+    } cases[] = {
+        {"none", true, -10.0f, 10.0f},
+        {"die", false, 0.0f, 0.0f},
+        {"bounce", true, 5.0f, 7.5f},
+    };
+    for (const auto& c : cases) {
+        EngineRun run;
+        run.engine.setRayTest(particleFloor);
+        const ParticleSystemDesc desc =
+            engineSystem("{" + falling + R"(, "collision": ")" + c.collision + R"("})");
+        ParticleSystemInstance system;
+        system.position = {0.0f, 0.0f, 0.0f};
+        run.engine.startParticleSystem(system, desc);
+        run.step(0.05f, 4);
+        const auto particles = run.engine.particlesOf(system);
+        ASSERT_EQ(particles.size(), c.alive ? 1u : 0u) << c.collision;
+        if (!c.alive) continue;
+        EXPECT_NEAR(particles[0]->velocity[2], c.velocityZ, 1e-3f) << c.collision;
+        EXPECT_NEAR(particles[0]->lifetime, c.lifetime, 1e-3f) << c.collision;
+        if (c.velocityZ > 0.0f) EXPECT_GT(particles[0]->direction[2], -1.0f) << "the bounce turned it";
+    }
+}
+
+TEST(ParticleEngine, BirthSubEmittersFollowTheirParticleAndEndWithIt)
+{
+    EngineRun run;
+    // Parent particles fly along +x for 0.5 s; each one carries a trail emitter whose particles stay
+    // where they were made.
+    const ParticleSystemDesc desc = engineSystem(R"({"visual_particle_quota": 2, "emission_rate": 4,
+        "time_to_live": 0.5, "direction_type": "constant", "direction": {"x": 1, "y": 0, "z": 0}, "angle": 0,
+        "velocity": 4, "emission_mode": "default", "duration": 0.3,
+        "sub": [{"sub_emit": "birth", "visual_particle_quota": 40, "emission_rate": 40, "time_to_live": 0.3,
+                 "velocity": 0, "angle": 0}]})");
+    ASSERT_TRUE(desc.emitters[0].hasBirthSubEmitters);
+    ParticleSystemInstance system;
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f, 8);
+    EXPECT_GE(run.engine.usedInstances(), 2u) << "the emitter and its particle's trail";
+    const auto all = run.engine.particlesOf(system);
+    float farthestTrail = 0.0f;
+    for (const Particle* p : all)
+        if (p->velocity[0] == 0.0f) farthestTrail = std::max(farthestTrail, p->position[0]);
+    EXPECT_GT(farthestTrail, 0.5f) << "trail particles are made where the moving particle is";
+    // When the particles die the trails stop and go once their own particles are gone.
+    run.step(0.05f, 30);
+    EXPECT_EQ(run.engine.liveParticles(), 0u);
+    EXPECT_EQ(run.engine.usedInstances(), 0u);
+    EXPECT_EQ(system.liveCount, 0);
+}
+
+TEST(ParticleEngine, DeathSubEmittersStartWhereTheParticleDied)
+{
+    EngineRun run;
+    const ParticleSystemDesc desc = engineSystem(R"({"visual_particle_quota": 1, "emission_rate": 0.01,
+        "time_to_live": 0.2, "direction_type": "constant", "direction": {"x": 0, "y": 1, "z": 0}, "angle": 0,
+        "velocity": 10, "emission_mode": "burst", "duration": 0.05,
+        "sub": [{"sub_emit": "death", "visual_particle_quota": 5, "emission_rate": 100, "time_to_live": 5,
+                 "velocity": 0, "angle": 0, "emission_mode": "burst", "duration": 0.05}]})");
+    ASSERT_TRUE(desc.emitters[0].hasDeathSubEmitters);
+    ParticleSystemInstance system;
+    system.position = {0.0f, 0.0f, 0.0f};
+    run.engine.startParticleSystem(system, desc);
+    run.step(0.05f, 8);
+    const auto particles = run.engine.particlesOf(system);
+    ASSERT_FALSE(particles.empty()) << "the death burst outlives its parent emitter";
+    for (const Particle* p : particles)
+        EXPECT_NEAR(p->position[1], 2.0f, 0.6f) << "made where the particle died, 10 m/s x 0.2 s away";
 }

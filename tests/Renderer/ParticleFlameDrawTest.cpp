@@ -7,7 +7,6 @@
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
-#include "VorlixCommon/renderer/Visualization.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ protected:
         DrawFixture::SetUp();
         if (!started())
             return;
-        m_resources->addShaderWithPermutations({{"mainVS"}, {"mainPS"}}, {"TRANSFORM_BUFFER"},
-                                               MaterialManager::engineShaderPath("billboard"));
+        m_resources->addShaderWithPermutations({{"mainVS"}, {"mainPS"}}, {"PARTICLES_SHADOWS"},
+                                               MaterialManager::engineShaderPath("particles"));
         m_device->finishShaderCompiles();
         m_data.copyGameData("Particles");
     }
@@ -45,7 +44,8 @@ TEST_F(ParticleFlameDraw, TheFlameLeavesTheNozzleAlongItsAxis)
     static_cast<InstancedParticleEngine*>(manager.engine())->random().seed(7);
     for (int frame = 0; frame < 30; ++frame) manager.preRender({}, 0.016f);
 
-    drawFrame(glm::mat4(1.0f), visualization::kBillboardPasses, "particle_thruster_flame.png");
+    // The engine draws in the last of its passes.
+    drawFrame(glm::mat4(1.0f), 0x40000, "particle_thruster_flame.png");
     EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
     int lit = 0, litBelow = 0;
     for (float y = -2.5f; y < 0.5f; y += 0.25f) lit += at(0.0f, y)[0] > 40 ? 1 : 0;

@@ -121,7 +121,8 @@ TEST(InputLayout, SemanticsHaveFixedAttributeLocations)
     for (const Case& c : {Case{"POSITION", 0, 0}, Case{"NORMAL", 0, 1}, Case{"COLOR", 0, 4}, Case{"TEXCOORD", 0, 5},
                           Case{"TEXCOORD", 3, 8}, Case{"TEXCOORD", 4, -1}, Case{"LTW", 0, 11}, Case{"LTW", 3, 14},
                           Case{"POSITION", 1, 1}, Case{"POSITION", 2, -1}, Case{"UNKNOWN", 0, -1}, Case{"CD", 0, 15}, Case{"CD", 2, 3},
-                          Case{"CD", 3, -1}}) {
+                          Case{"CD", 3, 1}, Case{"CD", 4, -1}, Case{"GLOW", 0, 12}, Case{"CUTOFF", 0, 13},
+                          Case{"GLOW", 1, -1}}) {
         EXPECT_EQ(attributeLocation(c.name, c.index), c.location) << c.name << c.index;
     }
 }
