@@ -1,0 +1,240 @@
+#include "VorlixCommon/Effects/InstancedParticleEngine.h"
+
+// The particle engine's drawing: the texture atlas and technique table its definitions share, and
+// the render call that copies live particles into the instance buffer and draws them by blend mode.
+
+#include <algorithm>
+#include <cstring>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/renderer/BufferState.h"
+#include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/PassStates.h"
+#include "VorlixCommon/renderer/PipelineState.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/Renderable.h"
+#include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
+
+void InstancedParticleEngine::attachRenderer(rend::RenderableProcessor* processor, std::uint32_t passMask)
+{
+    if (m_renderable)
+        return;
+    m_bSceneProcessor = processor == nullptr;
+    if (processor == nullptr && rend::g_vorlixRenderStateManager != nullptr)
+        processor = &rend::g_vorlixRenderStateManager->processor(0);
+    m_pProcessor = processor;
+    m_uPassMask = passMask;
+    if (rend::startedDevice() != nullptr) {
+        m_pInstanceBuffer = rend::createBufferState("ParticleInstanceBuffer", nullptr, kDrawListCapacity * kInstanceBytes,
+                                                    kInstanceBytes, rend::resource::BufferUsage_Dynamic, rend::BIND_VERTEX_BUFFER);
+        // The instance record is the particle's head, element after element in input slot 1.
+        m_pInstanceBuffer->setElements({{"CD", 16, 0, 1, false},
+                                        {"CD", 16, 1, 1, false},
+                                        {"CD", 16, 2, 1, false},
+                                        {"CD", 16, 3, 1, false},
+                                        {"GLOW", 8, 0, 1, false},
+                                        {"CUTOFF", 4, 0, 1, false},
+                                        // The packed colour's four bytes, lowest first (alpha).
+                                        {"COLOR", 4, 0, 1, false, rend::ElementFormat::UNorm8x4}});
+        m_pTechniqueBuffer = rend::createBufferState("CB_TECHNIQUEDATA", nullptr, kMaxTechniques * sizeof(ParticleTechnique),
+                                                     sizeof(ParticleTechnique), rend::resource::BufferUsage_Dynamic,
+                                                     rend::BIND_CONSTANT_BUFFER);
+        m_pTechniqueBuffer->setName("CB_TECHNIQUEDATA");
+        m_staging.reset(new std::uint8_t[std::size_t(kDrawListCapacity) * kInstanceBytes]);
+    }
+    m_renderable = std::make_unique<rend::Renderable>(false, 1, 1);
+    rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    subMesh.shaderDesc.vertexEntry = "mainVS";
+    subMesh.shaderDesc.pixelEntry = "mainPS";
+    subMesh.shaderDesc.shaderResource = g_vorlixResourceManager != nullptr
+        ? g_vorlixResourceManager->getShader(MaterialManager::materialShaderPath(kShaderName))
+        : nullptr;
+    subMesh.textures.assign(3, nullptr);
+    subMesh.textures[0] = m_atlas->m_pTexture;
+    subMesh.constantBuffers.assign(1, m_pTechniqueBuffer);
+    m_renderable->m_pCustomRenderCall = &m_renderCall;
+    uploadTechniques();
+    if (m_pProcessor != nullptr)
+        m_pProcessor->addRenderable(m_renderable.get(), m_uPassMask);
+}
+
+void ParticleRenderCall::render(rend::Renderable*, const glm::mat4&, const glm::mat4&, std::uint32_t passMask,
+                                const std::vector<std::string>&)
+{
+    m_pEngine->renderParticles(passMask);
+}
+
+void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
+{
+    // Registered under more than one pass, the particles are still drawn once.
+    std::uint32_t lastPass = 0;
+    for (std::uint32_t bits = m_uPassMask; bits != 0; bits &= bits - 1)
+        lastPass = bits & (~bits + 1);
+    if ((passMask & lastPass) == 0)
+        return;
+    m_uLastDrawCalls = 0;
+    const std::uint32_t blended = m_blended.count();
+    const std::uint32_t total = m_uOpaqueCount + blended + m_uSubtractCount + m_uMultiplyCount;
+    if (total == 0)
+        return;
+    rend::GLDevice* device = rend::startedDevice();
+    if (device == nullptr || m_pInstanceBuffer == nullptr || !m_pInstanceBuffer->m_buffer || !m_renderable)
+        return;
+    rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    subMesh.shaderDesc.defines.clear();
+    if (rend::g_vorlixRenderStateManager != nullptr && rend::g_vorlixRenderStateManager->settings().shadowQuality > 0)
+        subMesh.shaderDesc.defines.push_back("PARTICLES_SHADOWS");
+    rend::GLShader* shader = subMesh.shaderDesc.shaderResource != nullptr
+        ? subMesh.shaderDesc.shaderResource->getPermutation(subMesh.shaderDesc)
+        : nullptr;
+    if (shader == nullptr || !shader->isUsable())
+        return;
+    device->setVertexShader(shader);
+    device->setPixelShader(shader);
+    subMesh.textures[0] = m_atlas->m_pTexture;
+    rend::GLResource* textures[3] = {};
+    for (std::size_t i = 0; i < 3; ++i)
+        textures[i] = subMesh.textures[i] != nullptr ? subMesh.textures[i]->getCurrentTexture() : nullptr;
+    device->setShaderResources(textures, 3, 2, 0);
+    if (m_pTechniqueBuffer != nullptr)
+        m_pTechniqueBuffer->bindByName(shader);
+
+    // The heads of the listed particles, group after group.
+    std::uint8_t* out = m_staging.get();
+    const auto copy = [&](std::uint32_t slotIndex) {
+        std::memcpy(out, &m_particles[slotIndex], kInstanceBytes);
+        out += kInstanceBytes;
+    };
+    for (std::uint32_t i = 0; i < m_uOpaqueCount; ++i)
+        copy(m_opaque[i]);
+    for (std::uint32_t i = 0; i < blended; ++i)
+        copy(m_blended[i].item);
+    for (std::uint32_t i = 0; i < m_uSubtractCount; ++i)
+        copy(m_subtract[i]);
+    for (std::uint32_t i = 0; i < m_uMultiplyCount; ++i)
+        copy(m_multiply[i]);
+    m_pInstanceBuffer->m_buffer->updateDynamic(m_staging.get(), total * kInstanceBytes);
+
+    if (m_pInstanceBuffer->m_bLayoutPending && !m_pInstanceBuffer->createInputLayout(subMesh.shaderDesc))
+        return;
+    m_pInstanceBuffer->bind(1);
+    device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleStrip);
+    std::uint32_t start = 0;
+    const auto draw = [&](std::uint32_t count) {
+        if (count == 0)
+            return;
+        device->drawInstanced(4, count, 0, start);
+        start += count;
+        ++m_uLastDrawCalls;
+    };
+    draw(m_uOpaqueCount + blended);
+    if (m_uSubtractCount > 0) {
+        device->setBlendState(rend::subtractBlendState());
+        draw(m_uSubtractCount);
+    }
+    if (m_uMultiplyCount > 0) {
+        device->setBlendState(rend::multiplyBlendState());
+        draw(m_uMultiplyCount);
+    }
+    if (m_uSubtractCount > 0 || m_uMultiplyCount > 0)
+        device->setBlendState(rend::passStateRow(lastPass).blendMode);
+    device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleList);
+    rend::GLResource* none[3] = {};
+    device->setShaderResources(none, 3, 2, 0);
+}
+
+void InstancedParticleEngine::clearTextureAtlas() { m_atlas->clear(); }
+
+void InstancedParticleEngine::buildTextureAtlas()
+{
+    m_atlas->clear();
+    std::uint64_t missing = 0;
+    bool missingAdded = false;
+    for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType != 0)
+            continue;
+        const std::string& path = emitter->material.diffuse;
+        std::uint64_t key = 0;
+        if (!path.empty() && pathExists(path))
+            key = m_atlas->addTexture(path);
+        if (key == 0) {
+            if (!missingAdded)
+                missing = m_atlas->addTexture(kMissingTexture);
+            missingAdded = true;
+            key = missing;
+        }
+        emitter->render.atlasImage = key;
+    }
+    // The layers are made on the device; without one the frames keep the whole texture.
+    const bool built = rend::startedDevice() != nullptr && g_vorlixResourceManager != nullptr &&
+        m_atlas->getImageCount() > 0 && m_atlas->build();
+    for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType != 0)
+            continue;
+        if (built && emitter->render.atlasImage != 0) {
+            const AtlasTextureInfo info = m_atlas->getTextureInfo(emitter->render.atlasImage);
+            emitter->render.atlasRect = {info.u, info.v, info.width, info.height};
+            emitter->render.textureLayer = float(info.layer);
+        } else {
+            emitter->render.atlasRect = {0.0f, 0.0f, 1.0f, 1.0f};
+            emitter->render.textureLayer = 0.0f;
+        }
+    }
+    if (m_renderable)
+        m_renderable->m_lods[0].subMeshes[0].textures[0] = m_atlas->m_pTexture;
+}
+
+void InstancedParticleEngine::uploadTechniques()
+{
+    if (m_pTechniqueBuffer == nullptr || !m_pTechniqueBuffer->m_buffer || m_techniques.empty())
+        return;
+    m_pTechniqueBuffer->m_buffer->updateDynamic(m_techniques.data(),
+                                                std::uint32_t(m_techniques.size() * sizeof(ParticleTechnique)));
+}
+
+void InstancedParticleEngine::prepareResources()
+{
+    buildTextureAtlas();
+    static constexpr float kAnchors[9][2] = {{0.5f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f},
+                                             {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {1.0f, 0.5f}};
+    // One technique per distinct combination of billboard settings, at most 256.
+    for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType != 0)
+            continue;
+        std::ostringstream text;
+        text << emitter->billboardType << emitter->material.sceneBlend << emitter->material.softParticlesBias
+             << emitter->billboardOrientation.x << emitter->billboardOrientation.y << emitter->billboardOrientation.z
+             << emitter->billboardOrigin << (emitter->material.shadows ? 1 : 0) << emitter->render.textureLayer
+             << emitter->cutoffLength << emitter->cutoffFade;
+        const std::uint64_t key = hashName64(text.str());
+        const auto found = std::find(m_techniqueKeys.begin(), m_techniqueKeys.end(), key);
+        if (found != m_techniqueKeys.end()) {
+            emitter->render.technique = static_cast<std::uint32_t>(found - m_techniqueKeys.begin());
+        } else if (m_techniqueKeys.size() < kMaxTechniques) {
+            emitter->render.technique = static_cast<std::uint32_t>(m_techniqueKeys.size());
+            m_techniqueKeys.push_back(key);
+            ParticleTechnique technique;
+            technique.billboardType = emitter->billboardType;
+            technique.orientation[0] = emitter->billboardOrientation.x;
+            technique.orientation[1] = emitter->billboardOrientation.y;
+            technique.orientation[2] = emitter->billboardOrientation.z;
+            const std::uint32_t origin = emitter->billboardOrigin < 9 ? emitter->billboardOrigin : 0;
+            technique.anchor[0] = kAnchors[origin][0];
+            technique.anchor[1] = kAnchors[origin][1];
+            technique.blendMode = emitter->material.sceneBlend;
+            technique.softParticle = emitter->material.softParticlesBias;
+            technique.shadows = emitter->material.shadows ? 1 : 0;
+            technique.cutoffLength = emitter->cutoffLength;
+            technique.cutoffFade = emitter->cutoffFade;
+            technique.textureLayer = emitter->render.textureLayer;
+            m_techniques.push_back(technique);
+        } else {
+            emitter->render.technique = 0;
+            LOG_ERROR("The particle engine trys to load more tech then the max of: ", kMaxTechniques);
+        }
+    }
+    uploadTechniques();
+}
