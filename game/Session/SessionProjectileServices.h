@@ -8,6 +8,7 @@
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Projectiles/DestructionRequests.h"
 #include "VorlixCommon/Projectiles/ProjectileServices.h"
@@ -31,6 +32,14 @@ public:
         sender.characterId = character->getId();
         sender.worldId = character->getWorldId();
         sender.position = character->getPosition();
+        return true;
+    }
+    // The shooter's capsule in the tick-raycast world, so that its own shots pass through it.
+    bool findCharacter(std::int32_t characterId, const btCollisionObject*& rayObject) const override
+    {
+        const std::shared_ptr<Character> character = g_vorlixGOMBase ? g_vorlixGOMBase->getCharacter(characterId) : nullptr;
+        if (!character) return false;
+        rayObject = character->getController() ? character->getController()->getRayObject() : nullptr;
         return true;
     }
     bool pushCharacter(std::int32_t characterId, const btVector3& impulse) override
