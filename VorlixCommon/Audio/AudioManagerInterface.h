@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -21,6 +22,9 @@ public:
     virtual void playEvent3D(const std::string&, const Vec3f&, const Vec3f&, bool) {}
     virtual void playEvent3D(const std::string&, const std::map<std::string, float>&, const Vec3f&, const Vec3f&, bool) {}
     virtual std::shared_ptr<AudioEventInterface> createEvent(const std::string&) { return nullptr; }
+    // The event names game code and scripts play, sorted; whether one of them is known.
+    virtual std::vector<std::string> getEventNames() const { return {}; }
+    virtual bool hasEvent(const std::string&) const { return false; }
     // The "events" form of the audio database in any JSON value (a block mod's events).
     virtual bool loadEvents(const Json::Value&) { return false; }
     virtual bool unloadEvents(const Json::Value&) { return false; }

@@ -245,5 +245,3 @@ bool registerEffectTable(LuaVM& vm)
     luaRegisterFunctionTable(vm, "effect", kEffectFunctions);
     return true;
 }
-
-const LuaRegistration g_clientLuaRegistrations[] = {{"vd.effect", registerEffectTable}, {nullptr, nullptr}};

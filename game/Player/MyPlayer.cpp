@@ -19,6 +19,7 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/Physics/CharacterController.h"
 #include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/Scripting/LuaClientTables.h"
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Building/BuildingTools.h"
 #include "VorlixCommon/Constants/BuiltInUuids.h"
@@ -49,11 +50,44 @@ void playerAssert(bool condition, const char* text, int line)
 
 }  // namespace
 
+namespace {
+
+// The camera as client scripts see it: the rig's last frame; the default view before the rig
+// exists.
+class MyPlayerScriptLinks final : public LuaLocalPlayerLinks {
+public:
+    explicit MyPlayerScriptLinks(MyPlayer& player) : m_player(player) {}
+    LuaCameraView getCameraView() const override
+    {
+        LuaCameraView view;
+        if (const CameraRig* rig = m_player.getCameraRig()) {
+            view.position = rig->eyePosition;
+            view.direction = rig->viewDirection;
+            view.up = rig->up;
+            view.fieldOfView = rig->fieldOfView;
+        }
+        return view;
+    }
+    btVector3 getRaycastStart() const override
+    {
+        const CameraRig* rig = m_player.getCameraRig();
+        return rig ? rig->headPosition : btVector3(0, 0, 0);
+    }
+    void setCameraShake(float strength) override { m_player.setCameraShake(strength); }
+
+private:
+    MyPlayer& m_player;
+};
+
+}  // namespace
+
 MyPlayer::MyPlayer(std::uint64_t localUserId)
     : m_uLocalUserId(localUserId), m_tools(std::make_shared<PlayerTools>())
 {
     playerAssert(g_vorlixMyPlayer == nullptr, "g_vorlixMyPlayer == nullptr", __LINE__);
     g_vorlixMyPlayer = this;
+    m_scriptLinks = std::make_unique<MyPlayerScriptLinks>(*this);
+    g_pLuaLocalPlayerLinks = m_scriptLinks.get();
     g_cameraShakeCallback = [this](const Vec3f& position, float strength, float radius) {
         onCameraShake(position, strength, radius);
     };
@@ -62,6 +96,7 @@ MyPlayer::MyPlayer(std::uint64_t localUserId)
 MyPlayer::~MyPlayer()
 {
     if (g_vorlixMyPlayer == this) g_vorlixMyPlayer = nullptr;
+    if (g_pLuaLocalPlayerLinks == m_scriptLinks.get()) g_pLuaLocalPlayerLinks = nullptr;
     resetCameraShakeCallback();
 }
 
@@ -348,6 +383,11 @@ void MyPlayer::updateHandsSway(const Character& character, float dt)
     const glm::vec3 camera(-input.x(), s * input.y() - c * input.z(), -c * input.y() - s * input.z());
     const glm::vec3 look(static_cast<float>(getYawDelta()), static_cast<float>(getPitchDelta()), 0.0f);
     m_hands->updateSway(look, camera * dt, character, dt);
+}
+
+void MyPlayer::setCameraShake(float strength)
+{
+    if (m_cameraRig) m_cameraRig->shakeAmount = std::clamp(strength, 0.0f, 1.0f);
 }
 
 void MyPlayer::onCameraShake(const Vec3f& position, float strength, float radius)

@@ -21,6 +21,7 @@ class AudioEventInterface;
 class AudioManager;
 class BuildingTools;
 class CameraRig;
+class LuaLocalPlayerLinks;
 class CharacterGraphics;
 class EffectManager;
 class ControllerBase;
@@ -132,6 +133,8 @@ public:
     const CameraRig* getCameraRig() const { return m_cameraRig.get(); }
     // A running effect shakes the camera: the nearer, the stronger.
     void onCameraShake(const Vec3f& position, float strength, float radius);
+    // A script sets the shake outright (0..1).
+    void setCameraShake(float strength);
 
     // ---- Build and removal previews ---------------------------------------------------------------
     // Null before initialize and after cleanUp.
@@ -183,6 +186,8 @@ private:
     float m_fViewYaw = 0.0f;
     float m_fViewPitch = kStartPitch;
     std::unique_ptr<CameraRig> m_cameraRig;
+    // What client scripts read of the camera, installed while the player lives.
+    std::unique_ptr<LuaLocalPlayerLinks> m_scriptLinks;
     VehicleCamera m_vehicleCamera;
     EffectManager* m_pEffectManager = nullptr;
     AudioManager* m_pAudioManager = nullptr;

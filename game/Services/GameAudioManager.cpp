@@ -270,6 +270,20 @@ bool GameAudioManager::unloadEvents(const Json::Value& value)
     return true;
 }
 
+std::vector<std::string> GameAudioManager::getEventNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_aliases.size());
+    for (const auto& [name, audioEvent] : m_aliases)
+        if (!name.empty()) names.push_back(name);
+    return names;
+}
+
+bool GameAudioManager::hasEvent(const std::string& eventName) const
+{
+    return !eventName.empty() && m_aliases.count(eventName) != 0;
+}
+
 std::string GameAudioManager::resolveEventName(const std::string& eventName) const
 {
     auto it = m_aliases.find(eventName);

@@ -66,6 +66,8 @@ public:
     void playEvent3D(const std::string& eventName, const std::map<std::string, float>& parameters, const Vec3f& position,
                      const Vec3f& velocity, bool broadcast) override;
     std::shared_ptr<AudioEventInterface> createEvent(const std::string& eventName) override;
+    std::vector<std::string> getEventNames() const override;
+    bool hasEvent(const std::string& eventName) const override;
     bool loadEvents(const Json::Value& value) override;
     bool unloadEvents(const Json::Value& value) override;
     bool loadBank(const std::string& path) override;
