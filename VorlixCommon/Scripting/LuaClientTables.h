@@ -7,11 +7,15 @@
 
 extern const LuaRegistration g_clientLuaRegistrations[];
 
+bool registerToolTable(LuaVM& vm);
 bool registerAudioTable(LuaVM& vm);
 bool registerParticleTable(LuaVM& vm);
 bool registerEffectTable(LuaVM& vm);
 bool registerLocalPlayerTable(LuaVM& vm);
 bool registerCameraTable(LuaVM& vm);
+
+// A Tool value of the tool's id (a scripted tool instance's field `tool`).
+void luaPushTool(lua_State* L, std::uint32_t toolId);
 
 // --- The local player's camera ----------------------------------------------------------------------
 // The camera as the local player's last frame left it.

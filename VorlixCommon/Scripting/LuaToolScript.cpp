@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaClientTables.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/Tools/IToolImpl.h"
@@ -56,9 +58,20 @@ const std::array<ScriptCallback, 7>& toolScriptCallbacks()
 
 }  // namespace
 
-bool setupToolScript(LuaManager&, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t)
+bool setupToolScript(LuaManager& manager, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t)
 {
-    return g_vorlixToolManagerBase != nullptr && g_vorlixToolManagerBase->setToolScriptRef(objectId, scriptRef);
+    if (g_vorlixToolManagerBase == nullptr || !g_vorlixToolManagerBase->setToolScriptRef(objectId, scriptRef))
+        return false;
+    // The instance reaches its tool through its field `tool`.
+    lua_State* L = manager.getCurrentVM()->state();
+    LUA_STACK_GUARD(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
+    if (lua_istable(L, -1)) {
+        luaPushTool(L, objectId);
+        lua_setfield(L, -2, "tool");
+    }
+    lua_pop(L, 1);
+    return true;
 }
 
 std::int32_t getToolScriptRef(std::uint32_t objectId)

@@ -39,6 +39,11 @@ public:
     std::int32_t getPlayerId() const { return m_iOwner; }
     const Uuid& getToolTypeId() const { return m_typeId; }
 
+    // Set by the tool's script: while the local player holds the tool, its character moves slowed
+    // down. Neither saved nor replicated.
+    bool isMovementSlowedDown() const { return m_bMovementSlowDown; }
+    void setMovementSlowDown(bool slowDown) { m_bMovementSlowDown = slowDown; }
+
     const std::shared_ptr<IToolImpl>& getImplementation() const { return m_pToolImplementation; }
     void setImplementation(std::shared_ptr<IToolImpl> implementation) { m_pToolImplementation = std::move(implementation); }
     IToolNetworkData* getNetworkData() const { return m_pNetworkData.get(); }
@@ -48,6 +53,7 @@ public:
 private:
     Uuid m_typeId;
     std::int32_t m_iOwner = kNoOwner;
+    bool m_bMovementSlowDown = false;
     std::shared_ptr<IToolImpl> m_pToolImplementation;
     std::unique_ptr<IToolNetworkData> m_pNetworkData;
 };

@@ -75,6 +75,7 @@ public:
 
     // The local player's side.
     void setFirstPersonVisible(bool visible) { m_firstPersonVisible = visible; }
+    bool isFirstPersonVisible() const { return m_firstPersonVisible; }
     void setEquippedToolId(std::int32_t toolId) { m_equippedToolId = toolId; }
     void clearCameraAdjustment() { m_cameraSet = false; }
     void setShake(float shake) { m_shake = shake; }

@@ -72,6 +72,9 @@ public:
 
     void advance(float dt);
     void apply(Output& output) const;
+    // The fourteen movement clips at the owner's own locomotion blend, scaled by weight; the
+    // idle pair at the given time.
+    void applyMovement(Output& output, float time, float weight) const;
 
     const std::string& getCurrentRole() const { return m_currentRole; }
     float getBlendTime() const { return m_blendTime; }
@@ -81,7 +84,6 @@ public:
 
 private:
     void switchToNext(ToolAnimation& finished);
-    void applyMovement(Output& output, float time, float weight) const;
 
     View m_view;
     std::map<std::string, ToolAnimation> m_animations;

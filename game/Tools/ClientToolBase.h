@@ -11,10 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include <glm/vec3.hpp>
+
 #include "VorlixCommon/Tools/IToolImpl.h"
+#include "VorlixCommon/Tools/ScriptToolPresentation.h"
 #include "game/Character/ToolAnimationController.h"
 
 class AnimatedCharacterShared;
+class Character;
 class CharacterGraphics;
 class FirstPersonHands;
 class ThirdPersonAnimation;
@@ -31,7 +37,7 @@ struct ToolAnimationRow {
     bool shown = false;
 };
 
-class ClientToolBase : public IToolImpl {
+class ClientToolBase : public IToolImpl, public ScriptToolPresentation {
 public:
     // Renderables one tool may name for a view.
     static constexpr std::size_t kMaxToolRenderables = 16;
@@ -70,13 +76,40 @@ public:
     bool isEquipped() const { return m_bEquipped; }
     bool isStateEquipped() const { return m_bStateEquipped; }
     bool isBlockingSprint() const { return m_bBlockSprint; }
-    void setBlockSprint(bool block) { m_bBlockSprint = block; }
+    void setBlockSprint(bool block) override { m_bBlockSprint = block; }
     float getDispersionFraction() const { return m_fDispersionFraction; }
-    void setDispersionFraction(float fraction) { m_fDispersionFraction = fraction; }
+    void setDispersionFraction(float fraction) override { m_fDispersionFraction = fraction; }
     float getCrossHairAlpha() const { return m_fCrossHairAlpha; }
-    void setCrossHairAlpha(float alpha) { m_fCrossHairAlpha = alpha; }
+    void setCrossHairAlpha(float alpha) override { m_fCrossHairAlpha = alpha; }
     bool isInteractionTextSuppressed() const { return m_bInteractionTextSuppressed; }
-    void setInteractionTextSuppressed(bool suppressed) { m_bInteractionTextSuppressed = suppressed; }
+    void setInteractionTextSuppressed(bool suppressed) override { m_bInteractionTextSuppressed = suppressed; }
+
+    // ---- Requests of the tool's script -------------------------------------------------------------
+    // They change what is drawn, so they wait for the next synchronize (main thread); the reads
+    // answer from the holder's last tick.
+    void updateAnimation(const std::string& name, float time, float weight) override;
+    bool setMovementAnimation(const std::string& state, const std::string& name) override;
+    void updateMovementAnimation(float time, float weight) override;
+    std::optional<AnimationInfo> getAnimationInfo(const std::string& name) const override;
+    void updateJoint(const std::string& joint, const btVector3& angles, float weight) override;
+    void updateCamera(float distance, float fieldOfView, const btVector3& offset, float weight) override;
+    bool queueTpRenderables(const std::vector<std::string>& paths) override;
+    void updateFpAnimation(const std::string& name, float time, float weight, bool looping) override;
+    std::optional<AnimationInfo> getFpAnimationInfo(const std::string& name) const override;
+    bool queueFpRenderables(const std::vector<std::string>& paths) override;
+    void updateFpCamera(float fieldOfView, const btVector3& offset, float weight, float bob) override;
+    bool isInFirstPersonView() const override;
+    bool isCrouching() const override;
+    bool isSprinting() const override;
+    bool isOnGround() const override;
+    btVector3 getPosition() const override;
+    btVector3 getDirection() const override;
+    btVector3 getMovementVelocity() const override;
+    btVector3 getRelativeMoveDirection() const override;
+    float getMovementSpeedFraction() const override;
+    btVector3 getTpJointPos(const std::string& joint) const override;
+    btVector3 getTpJointDir(const std::string& joint) const override;
+    btVector3 getFpJointPos(const std::string& joint) const override;
 
     // Renderable paths for the holder's model and the local hands. A path the tool may not name
     // (see allowsRenderablePath) refuses the whole list with an error; more than 16 are refused.
@@ -126,6 +159,39 @@ protected:
 
 private:
     bool checkRenderables(const std::vector<std::string>& paths) const;
+    std::shared_ptr<Character> ownerCharacter() const;
+    // The script's requests since the last synchronize, carried out there.
+    void applyScriptRequests();
+
+    struct TimedClip {
+        std::string name;
+        float time = 0.0f;
+        float weight = -1.0f;
+        bool looping = false;
+    };
+    struct JointRequest {
+        std::string joint;
+        glm::vec3 angles{0.0f};
+        float weight = 0.0f;
+    };
+    struct CameraRequest {
+        float distance = 0.0f;
+        float fieldOfView = 0.0f;
+        glm::vec3 offset{0.0f};
+        float weight = 0.0f;
+        float bob = 1.0f;
+    };
+    struct ScriptRequests {
+        std::vector<TimedClip> tpClips;
+        std::optional<TimedClip> movement;
+        std::vector<JointRequest> joints;
+        std::optional<CameraRequest> tpCamera;
+        std::optional<std::vector<std::string>> tpRenderables;
+        std::vector<TimedClip> fpClips;
+        std::optional<CameraRequest> fpCamera;
+        std::optional<std::vector<std::string>> fpRenderables;
+    };
+    ScriptRequests m_requests;
 
     ToolAnimationController m_thirdPerson{ToolAnimationController::View::ThirdPerson};
     ToolAnimationController m_firstPerson{ToolAnimationController::View::FirstPerson};

@@ -1,6 +1,8 @@
 #include "game/Tools/LocalPlayerTools.h"
 
 #include "VorlixCommon/Physics/PhysicsQueries.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Tools/ClientToolBase.h"
 
@@ -33,6 +35,14 @@ bool LocalPlayerTools::blocksSprint() const
 {
     const auto& tool = m_toolBox.getCurrentTool();
     return tool && tool->isBlockingSprint();
+}
+
+bool LocalPlayerTools::slowsMovement(std::int32_t toolId) const
+{
+    const auto tool = g_vorlixToolManagerBase != nullptr && toolId >= 0
+                          ? g_vorlixToolManagerBase->getTool(static_cast<std::uint32_t>(toolId))
+                          : nullptr;
+    return tool && tool->isMovementSlowedDown();
 }
 
 void LocalPlayerTools::update(std::int32_t& attackState, std::int32_t& createState, float dt)

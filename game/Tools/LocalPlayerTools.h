@@ -26,6 +26,8 @@ public:
     bool onToggle(bool previous) override;
     void turnBuildRotation(bool forward) override;
     bool blocksSprint() const override;
+    // The script of the tool asked for its holder to move slowed down.
+    bool slowsMovement(std::int32_t toolId) const override;
     void update(std::int32_t& attackState, std::int32_t& createState, float dt) override;
     void onWorldStep(float dt) override;
     void synchronize() override;

@@ -25,7 +25,15 @@ constexpr const char* kOutsideToolUuid = "0b6d3c8e-5f2a-4b7e-9c1d-2e3f4a5b6c7d";
 
 constexpr const char* kToolScript = R"lua(
 Probe = class()
-function Probe.client_onEquip(self) print("tool equip") end
+function Probe.client_onEquip(self)
+    print("tool equip")
+    self.tool:setDispersionFraction(0.25)
+    self.tool:setCrossHairAlpha(0.5)
+    self.tool:setInteractionTextSuppressed(true)
+    self.tool:setMovementAnimation("hover", "probe_hover")
+    self.tool:setMovementSlowDown(true)
+    print("probe tool " .. self.tool.id .. " speed " .. self.tool:getMovementSpeedFraction())
+end
 function Probe.client_onUnequip(self) print("tool unequip") end
 function Probe.client_onPrimaryUse(self, state) print("tool primary " .. state) end
 function Probe.client_onSecondaryUse(self, state) print("tool secondary " .. state) end
@@ -122,6 +130,23 @@ TEST(ScriptTool, EachPressIsOnePrimaryUse)
                                                "tool primary 1", "tool primary 2", "tool primary 3", "tool primary 0"}));
 }
 
+TEST(ScriptTool, TheInstanceReachesItsToolThroughItsToolField)
+{
+    ScriptToolSession s;
+    const auto tool = s.replica(5, kScriptToolUuid);
+    s.tools.onToolStateEvent(ToolStateEvent(5, "equip"));
+    for (int i = 0; i < 4; ++i) s.frame();
+    auto behaviour = std::dynamic_pointer_cast<LuaTool>(tool->getImplementation());
+    ASSERT_TRUE(behaviour);
+    EXPECT_EQ(behaviour->getDispersionFraction(), 0.25f);
+    EXPECT_EQ(behaviour->getCrossHairAlpha(), 0.5f);
+    EXPECT_TRUE(behaviour->isInteractionTextSuppressed());
+    EXPECT_TRUE(tool->isMovementSlowedDown());
+    // No holder in this session: the reads give their defaults; an unknown state is only logged.
+    EXPECT_TRUE(s.console.contains("probe tool 5 speed 0"));
+    EXPECT_TRUE(s.console.contains("There is no movement animation by the name: hover"));
+}
+
 TEST(ScriptTool, AnEquipUndoneBeforeTheInstanceExistsNeverReachesIt)
 {
     ScriptToolSession s;
@@ -169,4 +194,28 @@ TEST(ScriptTool, RenderablesAScriptNamesStayInItsOwnContent)
         EXPECT_EQ(behaviour->setFpRenderables(c.paths), c.taken) << c.name;
         EXPECT_EQ(s.console.contains("Tool 5 "), !c.taken) << c.name;
     }
+}
+
+TEST(ScriptTool, TheGamesPelletLauncherEquipsWithoutAScriptError)
+{
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
+    MessageManager messages;
+    LuaManager lua;
+    lua.initialize(false);
+    ToolManager tools;
+    tools.loadToolDatabase();
+    auto tool = std::make_shared<Tool>(9, uuidFromString("7ab834f0-f608-4ab6-b99b-fff54d4b8e9b"));
+    tool->setSelf(tool);
+    tools.addTool(tool);
+    tools.onToolStateEvent(ToolStateEvent(9, "equip"));
+    for (int i = 0; i < 4; ++i) {
+        tools.synchronizedUpdate(0.016f);
+        lua.update(0.016f);
+        lua.clientUpdate(0.016f);
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<LuaTool>(tool->getImplementation()));
+    EXPECT_TRUE(console.contains("PelletLauncher equipped"));
+    EXPECT_FALSE(console.contains("Lua Error"));
 }
