@@ -5,6 +5,9 @@ PaintToolSlot.png: the two frames of a colour picker cell's background, 16 x 16 
 side by side: "None" (transparent) and "Selected" (a white ring two pixels wide around a
 transparent middle, so the cell's colour shows inside it).
 
+GuiSwatches.png: flat colours for the skins whose look changes with their state (a skin state picks
+its part of a texture; it cannot tint), 8 x 8 pixels each, side by side, in SWATCHES order.
+
 Run from anywhere: python3 data/tools/make_gui_images.py
 Every run writes the same files.
 """
@@ -44,8 +47,25 @@ def slot_pixel(x, y):
     return (255, 255, 255, 255) if ring else (0, 0, 0, 0)
 
 
+# name, (red, green, blue) in 0..1; the skins take swatch i at x = 8 * i.
+SWATCHES = [
+    ("button normal", (0.25, 0.3, 0.4)),
+    ("button highlighted", (0.35, 0.42, 0.55)),
+    ("button pushed", (0.18, 0.22, 0.3)),
+    ("edit box", (0.08, 0.09, 0.12)),
+    ("scroll bar thumb", (0.7, 0.7, 0.7)),
+    ("scroll bar track", (0.1, 0.1, 0.12)),
+]
+
+
+def swatch_pixel(x, y):
+    colour = SWATCHES[x // 8][1]
+    return tuple(int(round(c * 255)) for c in colour) + (255,)
+
+
 def main():
     write_png(os.path.join(SKINS, "PaintToolSlot.png"), 32, 16, slot_pixel)
+    write_png(os.path.join(SKINS, "GuiSwatches.png"), 8 * len(SWATCHES), 8, swatch_pixel)
 
 
 if __name__ == "__main__":
