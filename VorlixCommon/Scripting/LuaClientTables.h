@@ -6,3 +6,5 @@
 extern const LuaRegistration g_clientLuaRegistrations[];
 
 bool registerEffectTable(LuaVM& vm);
+// vd.gui and the Widget value (LuaWidgetTable.cpp).
+bool registerGuiTable(LuaVM& vm);

@@ -246,4 +246,5 @@ bool registerEffectTable(LuaVM& vm)
     return true;
 }
 
-const LuaRegistration g_clientLuaRegistrations[] = {{"vd.effect", registerEffectTable}, {nullptr, nullptr}};
+const LuaRegistration g_clientLuaRegistrations[] = {
+    {"vd.effect", registerEffectTable}, {"vd.gui", registerGuiTable}, {nullptr, nullptr}};
