@@ -11,6 +11,7 @@
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "game/Application/Vorlix.h"
 #include "game/Gui/ColorPickerGui.h"
+#include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
@@ -37,6 +38,19 @@ GuiManager::Windows guiManagerGameWindows()
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
     };
     windows.handbook.open = [] { logInfo("The handbook window is not built yet; nothing opens"); };
+    // Until the chat window exists the chat key asks for one line in a pop-up: chat commands
+    // such as "/console" run from there.
+    windows.chatInput.open = [] {
+        auto* popUps = dynamic_cast<GuiPopUpManager*>(g_vorlixPopUpManager);
+        if (popUps == nullptr || popUps->isShowing()) return;
+        PopUpRequest request;
+        request.kind = PopUpKind_TextInput;
+        request.title = "Chat";
+        request.onText = [](const std::string& line) {
+            if (g_vorlixGuiManager != nullptr) g_vorlixGuiManager->submitChatLine(line);
+        };
+        popUps->pushRequest(request);
+    };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
     };
@@ -127,6 +141,9 @@ void GuiManager::initialize()
     m_console = std::make_shared<InGameConsole>(InGameConsole::Services{
         m_services.developerMode, m_services.loadConsoleVisible, m_services.storeConsoleVisible});
     m_console->createWindow(m_frame);
+    registerChatCommand("/console", [this](const std::string& argument) {
+        if (m_console) m_console->toggle(argument);
+    });
     g_vorlixScriptGui = m_scriptGui.get();
     m_initialized = true;
 }
@@ -196,6 +213,27 @@ void GuiManager::preRender(float dt)
 {
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
+    updatePointer();
+}
+
+const char* GuiManager::pointerImageFor(const MyGUI::Widget* widget, bool captured)
+{
+    if (widget == nullptr) return "Point";
+    const char* drag = captured ? "Grab" : "Hand";
+    for (std::size_t i = 0; i < widget->getChildCount(); ++i)
+        if (widget->getChildAt(i)->getName() == "Track") return drag;
+    if (widget->isType<MyGUI::Button>() || widget->getUserString("Clickable") == "Yes") return "Point";
+    if (widget->getUserString("Dragable") == "Yes") return drag;
+    if (widget->getChildCount() == 1 && widget->getChildAt(0)->getUserString("Dragable") == "Yes") return drag;
+    return "Point";
+}
+
+void GuiManager::updatePointer()
+{
+    MyGUI::PointerManager* pointers = MyGUI::PointerManager::getInstancePtr();
+    MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr();
+    if (pointers == nullptr || input == nullptr || !pointers->isVisible()) return;
+    pointers->setPointer(pointerImageFor(input->getMouseFocusWidget(), input->isCaptureMouse()));
 }
 
 void GuiManager::synchronize()
@@ -344,6 +382,23 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
 void GuiManager::addChatMessage(const std::string&, const std::string&, const std::string& text)
 {
     m_chatLines.push_back(text);
+}
+
+void GuiManager::registerChatCommand(const std::string& word, std::function<void(const std::string&)> run)
+{
+    m_chatCommands[word] = std::move(run);
+}
+
+bool GuiManager::submitChatLine(const std::string& line)
+{
+    const std::size_t space = line.find(' ');
+    const auto command = m_chatCommands.find(line.substr(0, space));
+    if (command == m_chatCommands.end()) {
+        if (!line.empty()) addChatMessage("", "", line);
+        return false;
+    }
+    command->second(space == std::string::npos ? std::string() : line.substr(space + 1));
+    return true;
 }
 
 void GuiManager::showWelcomeWindow(bool visible)

@@ -103,6 +103,10 @@ public:
     bool openInteractableGui(const std::shared_ptr<ControllerBase>& controller);
 
     void addChatMessage(const std::string& sender, const std::string& colour, const std::string& text);
+    // Chat commands: a line whose first word is a registered command runs it with the rest of the
+    // line (after one space); any other line is kept as chat. True when a command ran.
+    void registerChatCommand(const std::string& word, std::function<void(const std::string& argument)> run);
+    bool submitChatLine(const std::string& line);
     void showWelcomeWindow(bool visible);
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
@@ -119,6 +123,10 @@ public:
     void setLiftCarrying(bool carrying) { m_bLiftCarrying = carrying; }
     bool isLiftPlacementPossible() const { return m_bLiftPlacementPossible; }
     bool isLiftCarrying() const { return m_bLiftCarrying; }
+    // The pointer image over the widget: "Hand" over what can be dragged ("Grab" while the mouse
+    // is captured), else "Point".
+    static const char* pointerImageFor(const MyGUI::Widget* widget, bool captured);
+
     // ---- Script windows (main thread) --------------------------------------------------------
     // A new hidden window from the layout file at path; its root, or null when nothing loaded.
     MyGUI::Widget* createLuaGui(const std::string& layoutPath, bool closeOnUse);
@@ -145,6 +153,7 @@ private:
     void computeFrame(std::int32_t width, std::int32_t height);
     void destroyLuaGuis(bool notify, bool resized = false);
     void runFiredScriptCallbacks();
+    void updatePointer();
     void handleEscapePress();
     void closeColorPicker();
     bool colorPickerVisible() const;
@@ -165,6 +174,7 @@ private:
     bool m_bLiftCarrying = false;
     bool m_bWelcomeRequested = false;
     std::vector<std::string> m_chatLines;
+    std::map<std::string, std::function<void(const std::string&)>> m_chatCommands;
     std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
     std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
     std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;
