@@ -7,4 +7,5 @@ const LuaRegistration g_clientLuaRegistrations[] = {{"vd.tool", registerToolTabl
                                                     {"vd.effect", registerEffectTable},
                                                     {"vd.localPlayer", registerLocalPlayerTable},
                                                     {"vd.camera", registerCameraTable},
+                                                    {"vd.gui", registerGuiTable},
                                                     {nullptr, nullptr}};

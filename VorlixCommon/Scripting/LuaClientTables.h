@@ -40,3 +40,6 @@ public:
     virtual void setCameraShake(float strength) = 0;
 };
 extern LuaLocalPlayerLinks* g_pLuaLocalPlayerLinks;
+
+// vd.gui and the Widget value (LuaWidgetTable.cpp).
+bool registerGuiTable(LuaVM& vm);

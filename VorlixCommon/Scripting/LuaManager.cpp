@@ -180,6 +180,14 @@ void LuaManager::addContentFolder(const std::string& folder, const Uuid& localId
     m_contentFolders.emplace_back(folder, localId);
 }
 
+std::string LuaManager::getContentFolder(const Uuid& localId) const
+{
+    if (localId.isNil()) return {};
+    for (const auto& [folder, key] : m_contentFolders)
+        if (key == localId) return folder;
+    return {};
+}
+
 Uuid LuaManager::getContentEnvironment(const std::string& path) const
 {
     // "$MOD_<localId>/..." names its content directly.

@@ -140,6 +140,8 @@ public:
     void setCurrentWorld(std::uint16_t worldId) { m_currentWorld = worldId; m_bHasWorld = true; }
     // Content folders: a script under the folder runs in that content's environment.
     void addContentFolder(const std::string& folder, const Uuid& localId);
+    // The folder of the content with that key; empty for the game's own code or an unknown key.
+    std::string getContentFolder(const Uuid& localId) const;
 
     std::shared_ptr<LuaVM> getCurrentVM() const { return m_luaVM; }
     LuaCallContext& context() { return m_luaVM->context(); }

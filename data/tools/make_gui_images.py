@@ -5,6 +5,13 @@ PaintToolSlot.png: the two frames of a colour picker cell's background, 16 x 16 
 side by side: "None" (transparent) and "Selected" (a white ring two pixels wide around a
 transparent middle, so the cell's colour shows inside it).
 
+GuiSwatches.png: flat colours for the skins whose look changes with their state (a skin state picks
+its part of a texture; it cannot tint), 8 x 8 pixels each, side by side, in SWATCHES order.
+
+Pointers.png: the mouse pointer's images, 32 x 32 pixels each, side by side: "Point" (an arrow
+with its tip in the top left corner), "Hand" (an open hand, over what can be dragged) and "Grab"
+(a closed hand, while dragging). White with a black outline on a transparent ground.
+
 Run from anywhere: python3 data/tools/make_gui_images.py
 Every run writes the same files.
 """
@@ -44,8 +51,53 @@ def slot_pixel(x, y):
     return (255, 255, 255, 255) if ring else (0, 0, 0, 0)
 
 
+# name, (red, green, blue) in 0..1; the skins take swatch i at x = 8 * i.
+SWATCHES = [
+    ("button normal", (0.25, 0.3, 0.4)),
+    ("button highlighted", (0.35, 0.42, 0.55)),
+    ("button pushed", (0.18, 0.22, 0.3)),
+    ("edit box", (0.08, 0.09, 0.12)),
+    ("scroll bar thumb", (0.7, 0.7, 0.7)),
+    ("scroll bar track", (0.1, 0.1, 0.12)),
+]
+
+
+def swatch_pixel(x, y):
+    colour = SWATCHES[x // 8][1]
+    return tuple(int(round(c * 255)) for c in colour) + (255,)
+
+
+def inside_arrow(x, y):
+    # Tip at (1, 1): a triangle down and to the right, with a short tail.
+    if 1 <= x and 1 <= y <= 22 and x - 1 <= (y - 1) * 0.6:
+        return True
+    return 6 <= x <= 10 and 14 <= y <= 26 and abs((x - 8) - (y - 14) * 0.25) <= 2
+
+
+def inside_hand(x, y, closed):
+    # The palm, with four fingers above it (short when closed) and a thumb on the left.
+    if 8 <= x <= 25 and 14 <= y <= 28:
+        return True
+    top = 10 if closed else 3
+    for left in (9, 13, 17, 21):
+        if left <= x <= left + 3 and top <= y <= 14:
+            return True
+    return (3 <= x <= 8 and 15 <= y <= 19) if not closed else (5 <= x <= 8 and 16 <= y <= 21)
+
+
+def pointer_pixel(x, y):
+    kind, fx = divmod(x, 32)
+    shape = [inside_arrow, lambda a, b: inside_hand(a, b, False), lambda a, b: inside_hand(a, b, True)][kind]
+    if shape(fx, y):
+        edge = any(not shape(fx + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return (0, 0, 0, 255) if edge else (255, 255, 255, 255)
+    return (0, 0, 0, 0)
+
+
 def main():
     write_png(os.path.join(SKINS, "PaintToolSlot.png"), 32, 16, slot_pixel)
+    write_png(os.path.join(SKINS, "GuiSwatches.png"), 8 * len(SWATCHES), 8, swatch_pixel)
+    write_png(os.path.join(SKINS, "Pointers.png"), 96, 32, pointer_pixel)
 
 
 if __name__ == "__main__":

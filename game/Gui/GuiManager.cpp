@@ -2,11 +2,18 @@
 
 #include <MyGUI.h>
 
+#include <algorithm>
+
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "game/Application/Vorlix.h"
 #include "game/Gui/ColorPickerGui.h"
+#include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/InGameConsole.h"
+#include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Player/MyPlayer.h"
@@ -31,6 +38,19 @@ GuiManager::Windows guiManagerGameWindows()
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
     };
     windows.handbook.open = [] { logInfo("The handbook window is not built yet; nothing opens"); };
+    // Until the chat window exists the chat key asks for one line in a pop-up: chat commands
+    // such as "/console" run from there.
+    windows.chatInput.open = [] {
+        auto* popUps = dynamic_cast<GuiPopUpManager*>(g_vorlixPopUpManager);
+        if (popUps == nullptr || popUps->isShowing()) return;
+        PopUpRequest request;
+        request.kind = PopUpKind_TextInput;
+        request.title = "Chat";
+        request.onText = [](const std::string& line) {
+            if (g_vorlixGuiManager != nullptr) g_vorlixGuiManager->submitChatLine(line);
+        };
+        popUps->pushRequest(request);
+    };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
     };
@@ -75,6 +95,11 @@ GuiManager::Services guiManagerGameServices()
         if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("DevConsole", value);
         return static_cast<int>(value);
     };
+    if (g_vorlixDirectoryManager != nullptr)
+        services.scriptLayoutFolders.push_back(g_vorlixDirectoryManager->getAbsolutePath("$GAME_DATA/Gui/Layouts"));
+    services.runScriptCallback = [](const std::string& callback, std::int32_t scriptRef) {
+        if (g_vorlixLuaManager != nullptr) g_vorlixLuaManager->pushGenericCallback(callback, scriptRef);
+    };
     services.storeConsoleVisible = [](int visible) {
         if (g_vorlixGameSettings == nullptr) return;
         g_vorlixGameSettings->setInt("DevConsole", visible);
@@ -87,13 +112,17 @@ GuiManager::Services guiManagerGameServices()
 
 GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameServices()) {}
 
-GuiManager::GuiManager(Windows windows, Services services) : m_windows(std::move(windows)), m_services(std::move(services))
+GuiManager::GuiManager(Windows windows, Services services)
+    : m_windows(std::move(windows)),
+      m_services(std::move(services)),
+      m_scriptGui(std::make_unique<ScriptGuiQueue>(*this, m_services.scriptLayoutFolders))
 {
 }
 
 GuiManager::~GuiManager()
 {
     if (m_initialized) cleanUp();
+    for (const auto& [handle, widget] : m_luaWidgets) delete handle;
 }
 
 void GuiManager::computeFrame(std::int32_t width, std::int32_t height) { m_frame = computeGuiFrame(width, height); }
@@ -112,6 +141,10 @@ void GuiManager::initialize()
     m_console = std::make_shared<InGameConsole>(InGameConsole::Services{
         m_services.developerMode, m_services.loadConsoleVisible, m_services.storeConsoleVisible});
     m_console->createWindow(m_frame);
+    registerChatCommand("/console", [this](const std::string& argument) {
+        if (m_console) m_console->toggle(argument);
+    });
+    g_vorlixScriptGui = m_scriptGui.get();
     m_initialized = true;
 }
 
@@ -123,6 +156,10 @@ void GuiManager::cleanUp()
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->destroyWindow();
     for (const auto& window : m_windows.interactables.settings) window->destroyWindow();
     m_openControllerGui.reset();
+    if (g_vorlixScriptGui == m_scriptGui.get()) g_vorlixScriptGui = nullptr;
+    destroyLuaGuis(false);
+    if (m_luaWidgets.size() != 0) ::assertFailed("m_luaWidgets.size() == 0", "GuiManager", __LINE__);
+    m_firedScriptCallbacks.clear();
     if (m_colorPicker) m_colorPicker->destroyLayout();
     m_colorPicker.reset();
     if (m_toolTip) m_toolTip->destroyWindow();
@@ -152,11 +189,18 @@ void GuiManager::synchronizedUpdate(float dt)
     m_guiActive = w.inventory.isVisible() || w.container.isVisible() || w.inGameMenu.isVisible() ||
                   w.handbook.isVisible() || w.chatInput.isVisible() || w.welcome.isVisible() || colorPickerVisible() ||
                   m_services.isPopUpShowing() || w.importWindow.isVisible() || w.exportWindow.isVisible();
+    // Calls that scripts made since the last frame, and the script methods widgets fired.
+    m_scriptGui->apply();
+    runFiredScriptCallbacks();
     if (!m_guiActive && m_openControllerGui) {
         if (m_openControllerGui->isVisible())
             m_guiActive = true;
         else
             m_openControllerGui.reset();
+    }
+    if (!m_guiActive) {
+        for (const auto& gui : m_luaGuis)
+            if (gui->isVisible()) m_guiActive = true;
     }
     m_services.setPlayerGuiOpen(m_guiActive);
     m_services.setPointerVisible(m_guiActive);
@@ -169,6 +213,27 @@ void GuiManager::preRender(float dt)
 {
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
+    updatePointer();
+}
+
+const char* GuiManager::pointerImageFor(const MyGUI::Widget* widget, bool captured)
+{
+    if (widget == nullptr) return "Point";
+    const char* drag = captured ? "Grab" : "Hand";
+    for (std::size_t i = 0; i < widget->getChildCount(); ++i)
+        if (widget->getChildAt(i)->getName() == "Track") return drag;
+    if (widget->isType<MyGUI::Button>() || widget->getUserString("Clickable") == "Yes") return "Point";
+    if (widget->getUserString("Dragable") == "Yes") return drag;
+    if (widget->getChildCount() == 1 && widget->getChildAt(0)->getUserString("Dragable") == "Yes") return drag;
+    return "Point";
+}
+
+void GuiManager::updatePointer()
+{
+    MyGUI::PointerManager* pointers = MyGUI::PointerManager::getInstancePtr();
+    MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr();
+    if (pointers == nullptr || input == nullptr || !pointers->isVisible()) return;
+    pointers->setPointer(pointerImageFor(input->getMouseFocusWidget(), input->isCaptureMouse()));
 }
 
 void GuiManager::synchronize()
@@ -200,6 +265,12 @@ void GuiManager::handleEscapePress()
         w.exportWindow.close();
     } else if (m_openControllerGui) {
         if (m_openControllerGui->close()) m_openControllerGui.reset();
+        for (const auto& gui : m_luaGuis) {
+            if (gui->isVisible()) {
+                gui->close();
+                break;
+            }
+        }
     } else if (w.container.isVisible()) {
         w.container.close();
     }
@@ -213,6 +284,17 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
     Windows& w = m_windows;
     const bool pressed = event->state == 0;
     const EAction action = m_services.keyAction ? m_services.keyAction(event->key, event->modifiers) : EAction::None;
+
+    if (pressed && action == EAction::Use) {
+        bool closed = false;
+        for (const auto& gui : m_luaGuis) {
+            if (gui->closeOnUse() && gui->isVisible()) {
+                gui->close();
+                closed = true;
+            }
+        }
+        if (closed) return true;
+    }
 
     if (w.container.isVisible() && pressed && action == EAction::Use) w.container.close();
 
@@ -284,6 +366,8 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->reload(m_frame);
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->reload(m_frame);
+    // Script windows do not survive a resize: a window's widgets hear of it, then of their end.
+    destroyLuaGuis(true, true);
     if (m_colorPicker) m_colorPicker->recreateForView();
     if (m_toolTip) {
         const MyGUI::Widget* root = m_toolTip->root();
@@ -300,6 +384,23 @@ void GuiManager::addChatMessage(const std::string&, const std::string&, const st
     m_chatLines.push_back(text);
 }
 
+void GuiManager::registerChatCommand(const std::string& word, std::function<void(const std::string&)> run)
+{
+    m_chatCommands[word] = std::move(run);
+}
+
+bool GuiManager::submitChatLine(const std::string& line)
+{
+    const std::size_t space = line.find(' ');
+    const auto command = m_chatCommands.find(line.substr(0, space));
+    if (command == m_chatCommands.end()) {
+        if (!line.empty()) addChatMessage("", "", line);
+        return false;
+    }
+    command->second(space == std::string::npos ? std::string() : line.substr(space + 1));
+    return true;
+}
+
 void GuiManager::showWelcomeWindow(bool visible)
 {
     m_bWelcomeRequested = visible;
@@ -310,3 +411,119 @@ void GuiManager::showWelcomeWindow(bool visible)
 }
 
 void GuiManager::openHandbook() { m_windows.handbook.open(); }
+
+// ---- Script windows ----------------------------------------------------------------------------
+
+MyGUI::Widget* GuiManager::createLuaGui(const std::string& layoutPath, bool closeOnUse)
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    m_services.viewSize(width, height);
+    const GuiFrame frame = computeGuiFrame(width, height);
+    auto gui = std::make_shared<LuaGui>(closeOnUse);
+    if (!gui->load(layoutPath, frame)) return nullptr;
+    m_luaGuis.push_back(gui);
+    return gui->root();
+}
+
+std::uint32_t GuiManager::createLuaWidget(MyGUI::Widget* widget, std::uint32_t reservedId)
+{
+    if (widget == nullptr) return 0;
+    if (LuaWidget** held = widget->getUserData<LuaWidget*>(false)) {
+        if (*held != nullptr) return (*held)->id();
+    }
+    const std::uint32_t id = reservedId != 0 ? reservedId : reserveLuaWidgetId();
+    auto* handle = new LuaWidget(widget, id, [this](const std::string& callback, std::int32_t scriptRef) {
+        m_firedScriptCallbacks.emplace_back(callback, scriptRef);
+    });
+    widget->setUserData(MyGUI::Any(handle));
+    m_luaWidgets[handle] = widget;
+    // Roots do not nest: at most one window holds the widget.
+    for (MyGUI::Widget* at = widget; at != nullptr; at = at->getParent()) {
+        for (const auto& gui : m_luaGuis) {
+            if (gui->root() == at) {
+                gui->widgets().push_back(handle);
+                return id;
+            }
+        }
+    }
+    return id;
+}
+
+LuaWidget* GuiManager::findLuaWidget(std::uint32_t id) const
+{
+    for (const auto& [handle, widget] : m_luaWidgets)
+        if (handle->id() == id) return handle;
+    return nullptr;
+}
+
+bool GuiManager::isLuaGuiRoot(const LuaWidget* widget) const
+{
+    if (widget == nullptr || widget->widget() == nullptr) return false;
+    for (const auto& gui : m_luaGuis)
+        if (gui->root() == widget->widget()) return true;
+    return false;
+}
+
+void GuiManager::releaseLuaWidget(MyGUI::Widget* widget, bool notify)
+{
+    if (widget == nullptr) return;
+    // Children first: a copy, as releasing a child root would change the list.
+    std::vector<MyGUI::Widget*> children;
+    for (std::size_t i = 0; i < widget->getChildCount(); ++i) children.push_back(widget->getChildAt(i));
+    for (MyGUI::Widget* child : children) releaseLuaWidget(child, notify);
+
+    LuaWidget** held = widget->getUserData<LuaWidget*>(false);
+    if (held == nullptr || *held == nullptr) return;
+    LuaWidget* handle = *held;
+    if (notify) handle->fire(ScriptWidgetEvent::Destroy);
+    m_luaWidgets.erase(handle);
+    widget->setUserData(MyGUI::Any::Null);
+    for (const auto& gui : m_luaGuis) {
+        auto& list = gui->widgets();
+        list.erase(std::remove(list.begin(), list.end(), handle), list.end());
+    }
+    delete handle;
+    for (auto gui = m_luaGuis.begin(); gui != m_luaGuis.end();) {
+        if ((*gui)->root() != widget) {
+            ++gui;
+            continue;
+        }
+        MyGUI::WidgetManager::getInstance().destroyWidget(widget);
+        (*gui)->clearRoot();
+        gui = m_luaGuis.erase(gui);
+        // Nothing touches the widget once it is destroyed.
+        return;
+    }
+}
+
+void GuiManager::destroyLuaGuis(bool notify, bool resized)
+{
+    if (MyGUI::WidgetManager::getInstancePtr() == nullptr) {
+        // The GUI is gone and its widgets with it: only the handles are left to free.
+        for (const auto& [handle, widget] : m_luaWidgets) delete handle;
+        m_luaWidgets.clear();
+        m_luaGuis.clear();
+        return;
+    }
+    while (!m_luaGuis.empty()) {
+        const std::shared_ptr<LuaGui> gui = m_luaGuis.front();
+        if (resized)
+            for (const LuaWidget* widget : gui->widgets()) widget->fire(ScriptWidgetEvent::Resize);
+        MyGUI::Widget* root = gui->root();
+        if (root != nullptr) releaseLuaWidget(root, notify);
+        // A root that was never wrapped still goes with its window.
+        if (!m_luaGuis.empty() && m_luaGuis.front() == gui) {
+            if (gui->root() != nullptr) MyGUI::WidgetManager::getInstance().destroyWidget(gui->root());
+            gui->clearRoot();
+            m_luaGuis.erase(m_luaGuis.begin());
+        }
+    }
+}
+
+void GuiManager::runFiredScriptCallbacks()
+{
+    std::vector<std::pair<std::string, std::int32_t>> fired;
+    fired.swap(m_firedScriptCallbacks);
+    for (const auto& [callback, scriptRef] : fired) m_services.runScriptCallback(callback, scriptRef);
+}

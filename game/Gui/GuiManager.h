@@ -9,19 +9,23 @@
 //
 // Windows built elsewhere (or not yet) are driven through Window hooks, so the manager's routing
 // runs the same with the real windows and with stand-ins.
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/Gui/ControllerGuiBase.h"
 #include "game/Gui/GuiFrame.h"
+#include "game/Gui/LuaGui.h"
 #include "game/Input/Actions.h"
 #include "game/Input/InputTarget.h"
 
 class ColorPickerGui;
 class InGameConsole;
+class ScriptGuiQueue;
 class ToolTipGui;
 
 class GuiManager {
@@ -69,6 +73,10 @@ public:
         bool developerMode = false;
         std::function<int()> loadConsoleVisible = [] { return 0; };
         std::function<void(int)> storeConsoleVisible = [](int) {};
+        // Script windows: the folders their layouts are looked up in after the calling content's
+        // own, and where a bound script method goes to run (in the script phase).
+        std::vector<std::string> scriptLayoutFolders;
+        ScriptCallbackSink runScriptCallback = [](const std::string&, std::int32_t) {};
     };
 
     // The game's own windows and session services.
@@ -95,6 +103,10 @@ public:
     bool openInteractableGui(const std::shared_ptr<ControllerBase>& controller);
 
     void addChatMessage(const std::string& sender, const std::string& colour, const std::string& text);
+    // Chat commands: a line whose first word is a registered command runs it with the rest of the
+    // line (after one space); any other line is kept as chat. True when a command ran.
+    void registerChatCommand(const std::string& word, std::function<void(const std::string& argument)> run);
+    bool submitChatLine(const std::string& line);
     void showWelcomeWindow(bool visible);
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
@@ -111,12 +123,37 @@ public:
     void setLiftCarrying(bool carrying) { m_bLiftCarrying = carrying; }
     bool isLiftPlacementPossible() const { return m_bLiftPlacementPossible; }
     bool isLiftCarrying() const { return m_bLiftCarrying; }
+    // The pointer image over the widget: "Hand" over what can be dragged ("Grab" while the mouse
+    // is captured), else "Point".
+    static const char* pointerImageFor(const MyGUI::Widget* widget, bool captured);
+
+    // ---- Script windows (main thread) --------------------------------------------------------
+    // A new hidden window from the layout file at path; its root, or null when nothing loaded.
+    MyGUI::Widget* createLuaGui(const std::string& layoutPath, bool closeOnUse);
+    // The widget's script id; a widget is wrapped once. A new handle takes reservedId when given
+    // (an id handed to a script before the widget existed), else the next id.
+    std::uint32_t createLuaWidget(MyGUI::Widget* widget, std::uint32_t reservedId = 0);
+    LuaWidget* findLuaWidget(std::uint32_t id) const;
+    bool isLuaGuiRoot(const LuaWidget* widget) const;
+    // Lets go of the handles of the widget's subtree, children first, firing their destroy
+    // callbacks when notify is set; a window root is destroyed with its window, no other widget.
+    void releaseLuaWidget(MyGUI::Widget* widget, bool notify);
+    // Ids are never used twice in a session; any thread may take one.
+    std::uint32_t reserveLuaWidgetId() { return m_nextLuaWidgetId.fetch_add(1); }
+    const std::vector<std::shared_ptr<LuaGui>>& luaGuis() const { return m_luaGuis; }
+    std::size_t luaWidgetCount() const { return m_luaWidgets.size(); }
+    // What client scripts call, from the script phase.
+    ScriptGuiQueue& scriptGui() { return *m_scriptGui; }
+
     // Lines and the welcome request kept for the chat and welcome windows.
     const std::vector<std::string>& chatLines() const { return m_chatLines; }
     bool isWelcomeRequested() const { return m_bWelcomeRequested; }
 
 private:
     void computeFrame(std::int32_t width, std::int32_t height);
+    void destroyLuaGuis(bool notify, bool resized = false);
+    void runFiredScriptCallbacks();
+    void updatePointer();
     void handleEscapePress();
     void closeColorPicker();
     bool colorPickerVisible() const;
@@ -137,6 +174,13 @@ private:
     bool m_bLiftCarrying = false;
     bool m_bWelcomeRequested = false;
     std::vector<std::string> m_chatLines;
+    std::map<std::string, std::function<void(const std::string&)>> m_chatCommands;
+    std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
+    std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
+    std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;
+    // Script methods that widget events queued, handed to the scripts once per synchronized update.
+    std::vector<std::pair<std::string, std::int32_t>> m_firedScriptCallbacks;
+    std::unique_ptr<ScriptGuiQueue> m_scriptGui;
 };
 
 // The session's GUI manager while a session runs (set and cleared by the session); else null.

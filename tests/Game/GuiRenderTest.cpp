@@ -337,6 +337,31 @@ TEST_F(GuiRenderTest, PopUpsShowCentredOverADimmedViewAndAnswerClicks)
     const std::uint8_t* dimmed = frame.pixel(2, 2);
     EXPECT_LT(dimmed[0], 140) << "white under the 60% black root";
     EXPECT_GT(dimmed[0], 70);
+    // The buttons are drawn in their own dark colour with their captions on them.
+    for (const char* name : {"Yes", "No"}) {
+        const MyGUI::IntCoord button = panel->findWidget(name)->getAbsoluteCoord();
+        const std::uint8_t* face = frame.pixel(button.left + 2, button.top + 2);
+        EXPECT_LT(int(face[0]) + face[1] + face[2], 3 * 160) << name << " is not a white box";
+        const int captionPixels = countOtherPixels(frame, button, face);
+        EXPECT_GT(captionPixels, 30) << name << "'s caption is drawn";
+        EXPECT_LT(captionPixels, button.width * button.height / 2) << name << "'s caption is glyphs";
+    }
+
+    // A long message breaks into lines inside its panel.
+    const std::string word(20, 'w');
+    popUps.pushMessage("", word + " " + word + " " + word, [] {});
+    popUps.onOk();
+    popUps.update();
+    auto* message = MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>("MessageNoTitleMainPanel")->findWidget("Message");
+    ASSERT_NE(message, nullptr);
+    auto* messageText = message->castType<MyGUI::TextBox>(false);
+    ASSERT_NE(messageText, nullptr);
+    EXPECT_LE(messageText->getTextSize().width, message->getWidth());
+    EXPECT_GE(messageText->getTextSize().height, 3 * 18) << "no two of the three words fit on one line";
+    popUps.pushYesNoMessage("CONNECTION_LOST", "", [&] { ++yes; }, [&] { ++no; });
+    popUps.onOk();
+    popUps.update();
+    yes = 0;
 
     // A resize rebuilds the widgets; the question and its answers stay.
     popUps.initialize();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "game/Gui/InGameConsole.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ protected:
             h = 1080;
         };
         services.setPointerVisible = [this](bool visible) { m_pointerVisible = visible; };
+        services.loadConsoleVisible = [this] { return m_consoleSetting; };
+        services.storeConsoleVisible = [this](int visible) { m_consoleSetting = visible; };
         m_gui = std::make_unique<GuiManager>(std::move(windows), std::move(services));
         m_gui->initialize();
     }
@@ -148,6 +151,7 @@ protected:
     int m_movementCleared = 0;
     int m_useReleased = 0;
     std::int32_t m_hotbarRow = 0;
+    int m_consoleSetting = 0;
 };
 
 TEST_F(GuiManagerTest, EscapeClosesTheFirstOpenWindowOfItsChain)
@@ -324,3 +328,21 @@ TEST(GuiManagerBeforeInitialize, FramesAndKeysDoNothing)
 }
 
 }  // namespace
+
+TEST_F(GuiManagerTest, TheConsoleCommandTogglesTheConsoleAndOtherLinesStayChat)
+{
+    const struct {
+        const char* line;
+        bool command;
+        int setting;
+    } cases[] = {
+        {"/console", true, 1},     {"/console now", true, 0}, {"/consoles", false, 0},
+        {"/CONSOLE", false, 0},    {"hello /console", false, 0}, {"/console", true, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_gui->submitChatLine(c.line), c.command) << c.line;
+        EXPECT_EQ(m_consoleSetting, c.setting) << c.line;
+        EXPECT_EQ(m_gui->getConsole()->isVisible(), c.setting == 1) << c.line;
+    }
+    EXPECT_EQ(m_gui->chatLines(), (std::vector<std::string>{"/consoles", "/CONSOLE", "hello /console"}));
+}
