@@ -9,26 +9,17 @@
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
+#include "support/JsonText.h"
 
 namespace {
 
 const Uuid kContent = uuidFromString("5b1c2d3e-4f50-4617-8293-a4b5c6d7e8f9");
 
-Json::Value effectSets(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
-
 class ClientTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        effects.addEffectSets(effectSets(R"({
+        effects.addEffectSets(testsupport::parseJsonText(R"({
             "Hum": {"effectList": [{"type": "cameraShake"}]},
             ")" + kContent.toString() + R"(Spark": {"effectList": [{"type": "cameraShake"}]}
         })"));
