@@ -39,18 +39,8 @@ protected:
         LuaCallContext& context = manager->context();
         context.sandboxPresent = true;
         context.serverCallback = serverCallback;
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        if (asContent) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, manager->getCurrentVM()->getEnvironment(kContent));
-            lua_setfenv(L, -2);
-        }
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
+        const std::string text = managertest::evalLuaText(
+            L, expression, asContent ? manager->getCurrentVM()->getEnvironment(kContent) : LUA_NOREF);
         context.sandboxPresent = false;
         context.serverCallback = false;
         return text;
