@@ -35,6 +35,8 @@
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "platform/gpu/GpuContext.h"
 
+#include "HeadlessDevice.h"
+
 namespace {
 
 constexpr int kWarmUp = 3;
@@ -45,24 +47,10 @@ const char* const kMaterials = "$GAME_DATA/Character/Materials/charactermaterial
 const char* const kBase = "$GAME_DATA/Character/Char_Male/Animations/char_male_tp.rend";
 const char* const kShader = "$GAME_DATA/Shaders/glsl/character_skinned.glsl";
 
-using Clock = std::chrono::steady_clock;
-
 template <typename Draw>
 double medianFrameMilliseconds(rend::GLRenderer& renderer, Draw draw)
 {
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        const auto start = Clock::now();
-        renderer.getDevice()->bindBackBuffer();
-        renderer.setViewport(0, 0, kSize, kSize);
-        renderer.clear(0.1f, 0.1f, 0.1f);
-        draw();
-        glFinish();
-        if (frame >= kWarmUp)
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianFrameMilliseconds(renderer, kSize, kWarmUp, kFrames, draw);
 }
 
 std::size_t coveredPixels(rend::GLRenderer& renderer)
@@ -105,28 +93,13 @@ int main(int argc, char** argv)
     if (argc > 1)
         counts = {static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
 
-    UTILS::Console console(0, 0, LogFlag::Error | LogFlag::Warning);
-    console.setListener([](const char* text, std::uint32_t) { std::fprintf(stderr, "%s\n", text); });
-    std::string error;
-    auto context = platform::gpu::createHeadlessContext(kSize, kSize, {}, &error);
-    if (!context) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
-        return 1;
-    }
-    const std::filesystem::path data = std::filesystem::path(VORLIX_DATA_DIR) / "Data";
     // Mesh caches are written only below a folder named "Cache".
     const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_character_draw" / "Cache";
-    std::filesystem::create_directories(cache / "Shaders" / "Release");
     std::filesystem::create_directories(cache / "Mesh");
-    DirectoryManager directories;
-    directories.addPathVariable("$GAME_DATA", data.string());
-    g_cacheFolder = cache.string();
-
-    rend::GLRenderer renderer;
-    if (!renderer.init(context.get(), kSize, kSize, false)) {
-        std::fprintf(stderr, "the renderer did not start\n");
+    bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
+    if (!headless.open(kSize, cache))
         return 1;
-    }
+    rend::GLRenderer& renderer = headless.renderer;
     rend::GLDevice* device = renderer.getDevice();
     ResourceManager resources(2);
     resources.setTaskManager(nullptr);

@@ -28,30 +28,18 @@
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 #include "platform/gpu/GpuContext.h"
 
+#include "HeadlessDevice.h"
+
 namespace {
 
 constexpr int kWarmUp = 3;
 constexpr int kFrames = 15;
 constexpr int kSize = 256;
 
-using Clock = std::chrono::steady_clock;
-
 template <typename Draw>
 double medianFrameMilliseconds(rend::GLRenderer& renderer, Draw draw)
 {
-    std::vector<double> times;
-    for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
-        const auto start = Clock::now();
-        renderer.getDevice()->bindBackBuffer();
-        renderer.setViewport(0, 0, kSize, kSize);
-        renderer.clear(0.1f, 0.1f, 0.1f);
-        draw();
-        glFinish();
-        if (frame >= kWarmUp)
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianFrameMilliseconds(renderer, kSize, kWarmUp, kFrames, draw);
 }
 
 // Pixels of the back buffer that are not the clear colour: both ways must draw the same image.
@@ -74,26 +62,10 @@ int main(int argc, char** argv)
         counts = {static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
 
     // Errors (a shader that does not build, say) reach the terminal.
-    UTILS::Console console(0, 0, LogFlag::Error | LogFlag::Warning);
-    console.setListener([](const char* text, std::uint32_t) { std::fprintf(stderr, "%s\n", text); });
-    std::string error;
-    auto context = platform::gpu::createHeadlessContext(kSize, kSize, {}, &error);
-    if (!context) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+    bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
+    if (!headless.open(kSize, std::filesystem::temp_directory_path() / "vorlix_bench_frame_blocks"))
         return 1;
-    }
-    const std::filesystem::path data = std::filesystem::path(VORLIX_DATA_DIR) / "Data";
-    const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_frame_blocks";
-    std::filesystem::create_directories(cache / "Shaders" / "Release");
-    DirectoryManager directories;
-    directories.addPathVariable("$GAME_DATA", data.string());
-    g_cacheFolder = cache.string();
-
-    rend::GLRenderer renderer;
-    if (!renderer.init(context.get(), kSize, kSize, false)) {
-        std::fprintf(stderr, "the renderer did not start\n");
-        return 1;
-    }
+    rend::GLRenderer& renderer = headless.renderer;
     rend::GLDevice* device = renderer.getDevice();
     ShaderResource shader("$GAME_DATA/Shaders/glsl/instanced_block.glsl");
     shader.addPermutation("mainVS", "mainPS", {});

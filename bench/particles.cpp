@@ -35,9 +35,10 @@
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 #include "platform/gpu/GpuContext.h"
 
+#include "HeadlessDevice.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kWarmUp = 5;
 constexpr int kFrames = 31;
 constexpr int kSize = 256;
@@ -46,15 +47,7 @@ constexpr std::uint32_t kPass = 0x40000;
 template <typename Frame>
 double medianMilliseconds(Frame frame)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kWarmUp + kFrames; ++i) {
-        const auto start = Clock::now();
-        frame();
-        if (i >= kWarmUp)
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMilliseconds(kWarmUp, kFrames, frame);
 }
 
 ParticleSystemDesc benchSystem(InstancedParticleEngine& engine)
@@ -135,24 +128,10 @@ int main(int argc, char** argv)
     std::vector<std::uint32_t> sizes{4096, 32768};
     if (argc > 1)
         sizes = {static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
-    UTILS::Console console(0, 0, LogFlag::Error | LogFlag::Warning);
-    console.setListener([](const char* text, std::uint32_t) { std::fprintf(stderr, "%s\n", text); });
-    std::string error;
-    auto context = platform::gpu::createHeadlessContext(kSize, kSize, {}, &error);
-    if (!context) {
-        std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+    bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
+    if (!headless.open(kSize, std::filesystem::temp_directory_path() / "vorlix_bench_particles" / "Cache"))
         return 1;
-    }
-    const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_particles" / "Cache";
-    std::filesystem::create_directories(cache / "Shaders" / "Release");
-    DirectoryManager directories;
-    directories.addPathVariable("$GAME_DATA", (std::filesystem::path(VORLIX_DATA_DIR) / "Data").string());
-    g_cacheFolder = cache.string();
-    rend::GLRenderer renderer;
-    if (!renderer.init(context.get(), kSize, kSize, false)) {
-        std::fprintf(stderr, "the renderer did not start\n");
-        return 1;
-    }
+    rend::GLRenderer& renderer = headless.renderer;
     rend::GLDevice* device = renderer.getDevice();
     ResourceManager resources(2);
     resources.setTaskManager(nullptr);

@@ -134,59 +134,53 @@ int effectIsPlaying(lua_State* L)
     return 1;
 }
 
-int effectSetPosition(lua_State* L)
+// Setters that only mean something on a free effect (or only on a bound one) warn and keep the effect
+// as it is when called on the other kind.
+template <typename Read, typename Apply>
+int effectPlacementSetter(lua_State* L, bool forBound, const char* unusedWarning, Read read, Apply apply)
 {
     const auto effect = liveEffect(L, 2);
-    const Vec3f position = toVec3f(*checkVec3(L, 2));
-    if (effect.bound)
-        warnUnused("setPosition does nothing on effects bound to a host interactable");
+    const auto value = read(L);
+    if (effect.bound != forBound)
+        warnUnused(unusedWarning);
     else
-        effect.effect->setPosition(position);
+        apply(*effect.effect, value);
     return 0;
+}
+
+Vec3f readEffectVec3(lua_State* L) { return toVec3f(*checkVec3(L, 2)); }
+glm::quat readEffectQuat(lua_State* L) { return toGlmQuat(*checkQuat(L, 2)); }
+
+int effectSetPosition(lua_State* L)
+{
+    return effectPlacementSetter(L, false, "setPosition does nothing on effects bound to a host interactable",
+                                 readEffectVec3, [](Effect& effect, const Vec3f& v) { effect.setPosition(v); });
 }
 
 int effectSetVelocity(lua_State* L)
 {
-    const auto effect = liveEffect(L, 2);
-    const Vec3f velocity = toVec3f(*checkVec3(L, 2));
-    if (effect.bound)
-        warnUnused("setVelocity does nothing on effects bound to a host interactable");
-    else
-        effect.effect->setVelocity(velocity);
-    return 0;
+    return effectPlacementSetter(L, false, "setVelocity does nothing on effects bound to a host interactable",
+                                 readEffectVec3, [](Effect& effect, const Vec3f& v) { effect.setVelocity(v); });
 }
 
 int effectSetRotation(lua_State* L)
 {
-    const auto effect = liveEffect(L, 2);
-    const glm::quat rotation = toGlmQuat(*checkQuat(L, 2));
-    if (effect.bound)
-        warnUnused("setRotation does nothing on effects bound to a host interactable");
-    else
-        effect.effect->setRotation(rotation);
-    return 0;
+    return effectPlacementSetter(L, false, "setRotation does nothing on effects bound to a host interactable",
+                                 readEffectQuat, [](Effect& effect, const glm::quat& q) { effect.setRotation(q); });
 }
 
 int effectSetOffsetPosition(lua_State* L)
 {
-    const auto effect = liveEffect(L, 2);
-    const Vec3f offset = toVec3f(*checkVec3(L, 2));
-    if (!effect.bound)
-        warnUnused("setOffsetPosition does nothing on effects that are not bound to a host interactable");
-    else
-        effect.effect->setOffsetPosition(offset);
-    return 0;
+    return effectPlacementSetter(
+        L, true, "setOffsetPosition does nothing on effects that are not bound to a host interactable",
+        readEffectVec3, [](Effect& effect, const Vec3f& v) { effect.setOffsetPosition(v); });
 }
 
 int effectSetOffsetRotation(lua_State* L)
 {
-    const auto effect = liveEffect(L, 2);
-    const glm::quat offset = toGlmQuat(*checkQuat(L, 2));
-    if (!effect.bound)
-        warnUnused("setOffsetRotation does nothing on effects that are not bound to a host interactable");
-    else
-        effect.effect->setOffsetRotation(offset);
-    return 0;
+    return effectPlacementSetter(
+        L, true, "setOffsetRotation does nothing on effects that are not bound to a host interactable",
+        readEffectQuat, [](Effect& effect, const glm::quat& q) { effect.setOffsetRotation(q); });
 }
 
 int effectSetParameter(lua_State* L)

@@ -8,8 +8,9 @@ Every run writes the same bytes.
 """
 import math
 import os
-import struct
-import zlib
+
+import make_resource_data as resources
+from make_resource_data import write_tga
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 GAME = os.path.join(ROOT, "Data")
@@ -19,39 +20,9 @@ TOOL = os.path.join(TEXTURES, "ConnectTool")
 SIZE = 64
 
 
-def write_bytes(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def write_tga(path, width, height, pixel):
-    """Uncompressed 32-bit TGA, rows bottom first; pixel(x, y) gives (r, g, b, a), y = 0 on top."""
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
-    rows = []
-    for y in reversed(range(height)):
-        row = bytearray()
-        for x in range(width):
-            r, g, b, a = pixel(x, y)
-            row += bytes((b, g, r, a))
-        rows.append(bytes(row))
-    write_bytes(path, header + b"".join(rows))
-
-
 def write_png(path, width, height, pixel):
     """8-bit RGBA PNG, rows top first; pixel(x, y) gives (r, g, b, a), y = 0 on top."""
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw += bytes(pixel(x, y))
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    write_bytes(path, b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-                chunk(b"IEND", b""))
+    resources.write_png(path, width, height, pixel, alpha=True)
 
 
 def clamp01(v):

@@ -11,11 +11,12 @@ projectiles' hit systems) are in the particle list.
 Run from anywhere: python3 data/tools/make_effect_data.py
 Every run writes the same bytes.
 """
-import json
 import math
 import os
 import re
-import struct
+
+import make_resource_data as resources
+from make_resource_data import write_tga
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 DATA = os.path.join(ROOT, "Data")
@@ -33,25 +34,7 @@ MATERIAL_COLOURS = {
 
 
 def write_json(path, value):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(value, f, indent=1, sort_keys=True)
-        f.write("\n")
-
-
-def write_tga(path, width, height, pixel):
-    """Uncompressed 32-bit TGA, rows bottom first; pixel(x, y) gives (r, g, b, a), y = 0 on top."""
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
-    rows = []
-    for y in reversed(range(height)):
-        row = bytearray()
-        for x in range(width):
-            r, g, b, a = pixel(x, y)
-            row += bytes((b, g, r, a))
-        rows.append(bytes(row))
-    with open(path, "wb") as f:
-        f.write(header + b"".join(rows))
+    resources.write_json(path, value, indent=1, sort_keys=True)
 
 
 # ---- Textures -----------------------------------------------------------------------------------

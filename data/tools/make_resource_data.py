@@ -29,8 +29,9 @@ def write_tga(path, width, height, pixel):
         f.write(header + b"".join(rows))
 
 
-def write_png(path, width, height, pixel):
-    """8-bit RGB PNG, rows top first; pixel(x, y) gives (r, g, b), y = 0 on top."""
+def write_png(path, width, height, pixel, alpha=False):
+    """8-bit RGB PNG, rows top first; pixel(x, y) gives (r, g, b), y = 0 on top. With alpha an RGBA
+    PNG, and pixel(x, y) gives (r, g, b, a)."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
     def chunk(kind, data):
@@ -41,7 +42,7 @@ def write_png(path, width, height, pixel):
         raw.append(0)
         for x in range(width):
             raw += bytes(pixel(x, y))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
                 chunk(b"IEND", b""))
@@ -55,10 +56,10 @@ def preview_background():
     write_png(os.path.join(GAME, "Textures", "Gui", "steam_preview_background.png"), 128, 128, pixel)
 
 
-def write_json(path, value):
+def write_json(path, value, indent=2, sort_keys=False):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n") as f:
-        json.dump(value, f, indent=2)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(value, f, indent=indent, sort_keys=sort_keys)
         f.write("\n")
 
 

@@ -12,26 +12,17 @@
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "support/JsonText.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-Json::Value effectJson(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
 
 // One frame as the session runs it: the simulation step's plays, the synchronisation point, then
 // the next pre-render.
 struct EffectFrames {
     EffectFrames()
     {
-        manager.addEffectSets(effectJson(R"({
+        manager.addEffectSets(testsupport::parseJsonText(R"({
             "Shake": {"maxInstances": 2, "parameterList": {"shakeStrength": 1, "shakeRadius": 10},
                       "effectList": [{"type": "cameraShake", "duration": 0.5}]},
             "Endless": {"parameterList": {"shakeStrength": 1, "shakeRadius": 10},
@@ -243,7 +234,7 @@ TEST(EffectManager, RedefiningASetKeepsRunningInstancesOnTheBudget)
     f.manager.playEffect("Shake", {}, {}, {});
     f.manager.playEffect("Shake", {}, {}, {});
     f.frame();
-    f.manager.addEffectSets(effectJson(R"({"Shake": {"maxInstances": 3, "effectList": [{"type": "cameraShake", "duration": 0.5}]}})"));
+    f.manager.addEffectSets(testsupport::parseJsonText(R"({"Shake": {"maxInstances": 3, "effectList": [{"type": "cameraShake", "duration": 0.5}]}})"));
     EXPECT_EQ(f.manager.remainingInstances(hashName64("Shake")), 1u) << "two of the new three still run";
     for (int i = 0; i < 8; ++i) f.frame();
     EXPECT_EQ(f.manager.remainingInstances(hashName64("Shake")), 3u) << "never above the new limit";

@@ -6,19 +6,10 @@
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/EffectSetDefinition.h"
+#include "support/JsonText.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-Json::Value parsedJson(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
 
 glm::vec3 turnedPlusZ(const EffectPart& part) { return part.rotation * glm::vec3(0.0f, 0.0f, 1.0f); }
 
@@ -69,7 +60,7 @@ TEST(EffectSetDatabase, CurvesEvaluateWithDefaultLoopAndBlend)
 TEST(EffectSetDatabase, SetDefaultsPartsAndParameters)
 {
     testsupport::RecordingConsole console(testsupport::AssertMode::Record);
-    const Json::Value set = parsedJson(R"({
+    const Json::Value set = testsupport::parseJsonText(R"({
         "parameterList": {"color": "#ff8000", "Color": 2, "radius": 3, "Size": null},
         "parameterCurves": {"radius": {"loop": 1, "timeline": [{"time": 1, "value": 4}, {"time": 0, "value": 2}]},
                             "nothing": {"timeline": [{"time": 0, "value": 1}]}},
@@ -130,13 +121,13 @@ TEST(EffectSetDatabase, SetDefaultsPartsAndParameters)
 TEST(EffectSetDatabase, BudgetsAndMissingEffectList)
 {
     testsupport::RecordingConsole console(testsupport::AssertMode::Record);
-    EXPECT_EQ(parseEffectSet(parsedJson(R"({"maxInstances": 0, "effectList": []})")).maxInstances, 0u);
-    const EffectSetDefinition bare = parseEffectSet(parsedJson(R"({"maxInstances": 3})"));
+    EXPECT_EQ(parseEffectSet(testsupport::parseJsonText(R"({"maxInstances": 0, "effectList": []})")).maxInstances, 0u);
+    const EffectSetDefinition bare = parseEffectSet(testsupport::parseJsonText(R"({"maxInstances": 3})"));
     EXPECT_EQ(bare.maxInstances, 3u);
     EXPECT_TRUE(bare.parts.empty());
     EXPECT_EQ(console.asserts, (std::vector<std::string>{"entry.isMember( \"effectList\" )"}));
     // A text where a number belongs is reported; the set still reads with the default.
-    EXPECT_EQ(parseEffectSet(parsedJson(R"({"maxInstances": "many", "effectList": []})")).maxInstances, 16384u);
+    EXPECT_EQ(parseEffectSet(testsupport::parseJsonText(R"({"maxInstances": "many", "effectList": []})")).maxInstances, 16384u);
     EXPECT_GE(console.errorCount(), 1);
 }
 
@@ -144,7 +135,7 @@ TEST(EffectSetDatabase, BudgetsAndMissingEffectList)
 TEST(EffectSetDatabase, DirectionsTurnPlusZOntoTheDirection)
 {
     testsupport::RecordingConsole console(testsupport::AssertMode::Record);
-    const EffectSetDefinition definition = parseEffectSet(parsedJson(R"({"effectList": [
+    const EffectSetDefinition definition = parseEffectSet(testsupport::parseJsonText(R"({"effectList": [
         {"type": "particle"},
         {"type": "particle", "direction": {"z": 5}},
         {"type": "particle", "direction": {"y": 1}},

@@ -9,24 +9,15 @@
 
 #include "VorlixCommon/Effects/ParticleSystemDefinition.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
+#include "support/JsonText.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-Json::Value particleJson(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
-
 ParticleSystemDesc parsedSystem(const std::string& text)
 {
     ParticleSystemDesc system;
-    parseSystem(system, "/content/", particleJson(text), {});
+    parseSystem(system, "/content/", testsupport::parseJsonText(text), {});
     return system;
 }
 

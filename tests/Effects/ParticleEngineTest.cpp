@@ -8,18 +8,14 @@
 #include <json/json.h>
 
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
+#include "support/JsonText.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 ParticleSystemDesc engineSystem(const std::string& emitters, InstancedParticleEngine* engine = nullptr)
 {
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string text = R"({"system": {"emitters": [)" + emitters + "]}}";
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
+    const Json::Value root = testsupport::parseJsonText(R"({"system": {"emitters": [)" + emitters + "]}}");
     ParticleSystemDesc system;
     parseSystem(system, "/p/", root, {nullptr, engine});
     return system;

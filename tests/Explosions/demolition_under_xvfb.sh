@@ -20,12 +20,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-# ---- The save, the two players and their settings --------------------------------------------
-write_save VORLIX_DEMOLITION_SAVE_PATH 'DISABLED_DemolitionSave.Writes'
-pick_port
-settle_user host
-settle_user client
-
 # The effect records a game's log says it received, in all.
 effects() {
   local all
@@ -33,29 +27,8 @@ effects() {
   echo "${all:-0}"
 }
 
-xdotool mousemove 640 360
-start_host 4301 "$work/world.db"
-find_host_window
-sleep 2
-
-# Boxes of the picture: the middle row band left of the host's figure, where the beam lies for
-# the joined game; the middle, where the host's swing lands.
-band=(300 330 580 390)
-centre=(600 320 680 400)
-
-# ---- Up to the beam ------------------------------------------------------------------------------
-shot start
-beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
-above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
-xdotool keydown w; sleep 2.5; xdotool keyup w
-sleep 1
-
-# ---- A second game joins, on a display of its own, and stays at the spawn point ------------------
-start_second_display
-DISPLAY="$client_display" xdotool mousemove 640 360
-join_game 4302
-find_client_window
-sleep 2
+# ---- The save, the host up to the beam and a second game at the spawn point ---------------------
+start_at_beam 'DISABLED_DemolitionSave.Writes'
 
 # ---- The sledgehammer cuts a cell out of the beam ------------------------------------------------
 # The host stands against the middle of the beam; the joined game sees the beam to both sides of

@@ -89,6 +89,41 @@ protected:
         m_play->synchronize(kFrameSeconds);
     }
 
+    // Hosts a session and loads it into the play state.
+    void hostAndPlay()
+    {
+        host();
+        runLoad();
+        ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    }
+
+    // Where world points land in a frame drawn from one view, and the colours there.
+    struct FrameView {
+        glm::mat4 viewProjection;
+        int width = 0;
+        int height = 0;
+
+        std::array<int, 3> pixelAt(const std::vector<std::uint8_t>& rgba, const glm::vec3& world) const
+        {
+            const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
+            const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
+            const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+        }
+    };
+    FrameView frameView(const glm::mat4& view)
+    {
+        GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
+        const Mat4f projection = m_play->getProjectionMatrix();
+        return {glm::make_mat4(projection.m.data()) * view, static_cast<int>(frames.frame()->width()),
+                static_cast<int>(frames.frame()->height())};
+    }
+    static std::string showColour(const std::array<int, 3>& c)
+    {
+        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+    }
+
     static void savePng(const std::vector<std::uint8_t>& rgba, int width, int height, const char* name)
     {
         platform::gpu::Image image;
@@ -112,9 +147,7 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
     if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
     GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
     ASSERT_NE(frames.frame(), nullptr) << m_console.dump();
-    host();
-    runLoad();
-    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    ASSERT_NO_FATAL_FAILURE(hostAndPlay());
     // A 1 x 1 x 1 block at the origin, a 1 x 1 x 2 one behind it and a flat slab to the left.
     buildBlocks({{{-2, -2, 0}, {4, 4, 4}}, {{-14, 6, 0}, {4, 4, 8}}, {{8, 10, 0}, {8, 4, 2}}});
     // The game's own frame, with its settings (lights on), through the play state's camera.
@@ -130,53 +163,35 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
     const glm::vec3 eye(7.0f, -7.0f, 4.5f);
     const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     const std::vector<std::uint8_t> pixels = drawFrame(view);
-    const int width = static_cast<int>(frames.frame()->width());
-    const int height = static_cast<int>(frames.frame()->height());
+    const FrameView shot = frameView(view);
+    const int width = shot.width;
+    const int height = shot.height;
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
 
-    platform::gpu::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba = pixels;
-    const std::string path = (std::filesystem::current_path() / "game_session_frame.png").string();
-    std::string error;
-    EXPECT_TRUE(platform::gpu::savePng(image, path, &error)) << error;
-    std::cout << "session frame written to " << path << std::endl;
+    savePng(pixels, width, height, "game_session_frame.png");
 
-    const Mat4f projection = m_play->getProjectionMatrix();
-    const glm::mat4 viewProjection = glm::make_mat4(projection.m.data()) * view;
-    auto pixelAt = [&](const std::vector<std::uint8_t>& rgba, const glm::vec3& world) {
-        const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
-        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
-    };
-    auto pixelOf = [&](const glm::vec3& world) { return pixelAt(pixels, world); };
-    auto show = [](const std::array<int, 3>& c) {
-        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
-    };
+    auto pixelOf = [&](const glm::vec3& world) { return shot.pixelAt(pixels, world); };
     auto brightness = [](const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; };
 
     // Sky above the horizon: blue, neither the state's clear colour nor the frame's.
     const std::size_t top = (static_cast<std::size_t>(3) * width + width / 2) * 4;
     const std::array<int, 3> sky{pixels[top], pixels[top + 1], pixels[top + 2]};
-    EXPECT_GT(sky[2], sky[0] + 40) << show(sky);
-    EXPECT_GT(std::abs(sky[0] - 64) + std::abs(sky[1] - 64) + std::abs(sky[2] - 191), 30) << show(sky);
+    EXPECT_GT(sky[2], sky[0] + 40) << showColour(sky);
+    EXPECT_GT(std::abs(sky[0] - 64) + std::abs(sky[1] - 64) + std::abs(sky[2] - 191), 30) << showColour(sky);
 
     // The sun shines towards +y and down: just beyond the first block the ground lies in its
     // shadow; towards the camera it is lit. Both keep the ground's green.
     const auto shadowed = pixelOf({0.1f, 1.0f, 0.0f});
     const auto lit = pixelOf({3.0f, -3.0f, 0.0f});
-    EXPECT_GT(lit[1], lit[0]) << show(lit);
-    EXPECT_GT(shadowed[1], shadowed[0]) << show(shadowed);
-    EXPECT_LT(brightness(shadowed) * 10, brightness(lit) * 7) << show(shadowed) << " vs " << show(lit);
+    EXPECT_GT(lit[1], lit[0]) << showColour(lit);
+    EXPECT_GT(shadowed[1], shadowed[0]) << showColour(shadowed);
+    EXPECT_LT(brightness(shadowed) * 10, brightness(lit) * 7) << showColour(shadowed) << " vs " << showColour(lit);
 
     // The first block's top face takes the sun (the block colour, red first); its face away from
     // the sun, seen from the camera's side, is darker.
     const auto blockTop = pixelOf({0.0f, 0.0f, 1.0f});
-    EXPECT_GT(blockTop[0], blockTop[2] + 40) << show(blockTop);
-    EXPECT_GT(blockTop[0], 120) << show(blockTop);
+    EXPECT_GT(blockTop[0], blockTop[2] + 40) << showColour(blockTop);
+    EXPECT_GT(blockTop[0], 120) << showColour(blockTop);
 
     // The same frame drawn into a caller's target holds the same post-processed image.
     std::unique_ptr<rend::FrameTarget> target = rend::GLFrameDevice::createFrameTarget(width, height);
@@ -193,10 +208,10 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
     ASSERT_TRUE(frames.lights()->isEnabled()) << m_console.dump();
     frames.lights()->addPointLight({3.0f, -3.0f, 0.5f}, 2.0f, {4.0f, 0.0f, 0.0f});
     const std::vector<std::uint8_t> withLight = drawFrame(view);
-    const auto reddened = pixelAt(withLight, {3.0f, -3.0f, 0.0f});
-    EXPECT_GT(reddened[0], lit[0] + 60) << show(reddened) << " vs " << show(lit);
+    const auto reddened = shot.pixelAt(withLight, {3.0f, -3.0f, 0.0f});
+    EXPECT_GT(reddened[0], lit[0] + 60) << showColour(reddened) << " vs " << showColour(lit);
     EXPECT_EQ(frames.lights()->lightCount(), 0u);
-    const auto unlitAgain = pixelAt(drawFrame(view), {3.0f, -3.0f, 0.0f});
+    const auto unlitAgain = shot.pixelAt(drawFrame(view), {3.0f, -3.0f, 0.0f});
     EXPECT_EQ(unlitAgain, lit);
 
     // Debug lines of this frame are drawn over it in their colour, and only in this frame.
@@ -222,9 +237,7 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
     GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
     ASSERT_NE(frames.frame(), nullptr) << m_console.dump();
-    host();
-    runLoad();
-    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    ASSERT_NO_FATAL_FAILURE(hostAndPlay());
     m_app->m_gameSettings->setInt("DynamicLights", 0);
 
     Uuid block;
@@ -259,23 +272,12 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, -9.0f, 4.0f), glm::vec3(0.0f, 0.0f, 0.5f), glm::vec3(0.0f, 0.0f, 1.0f));
     runFrames();
     const std::vector<std::uint8_t> pixels = drawFrame(view);
-    const int width = static_cast<int>(frames.frame()->width());
-    const int height = static_cast<int>(frames.frame()->height());
+    const FrameView shot = frameView(view);
+    const int width = shot.width;
+    const int height = shot.height;
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
     savePng(pixels, width, height, "creation_frame.png");
 
-    const Mat4f projection = m_play->getProjectionMatrix();
-    const glm::mat4 viewProjection = glm::make_mat4(projection.m.data()) * view;
-    auto pixelAt = [&](const std::vector<std::uint8_t>& rgba, const glm::vec3& world) {
-        const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
-        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
-    };
-    auto show = [](const std::array<int, 3>& c) {
-        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
-    };
     // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
     // cyan are told apart by their weakest channel instead (3 + channel).
     auto hue = [](const std::array<int, 3>& c) {
@@ -298,8 +300,8 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
         {"cyan bearing", {0.125f, 0.125f, 1.125f}, 3},
     };
     for (const Expected& e : expected) {
-        const auto colour = pixelAt(pixels, e.place);
-        EXPECT_EQ(hue(colour), e.hue) << e.what << " " << show(colour);
+        const auto colour = shot.pixelAt(pixels, e.place);
+        EXPECT_EQ(hue(colour), e.hue) << e.what << " " << showColour(colour);
     }
 
     // A block dropped on its own body falls under the world's physics and is drawn where it is.
@@ -317,14 +319,14 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     runFrames();
     const glm::vec3 before = centre();
     const std::vector<std::uint8_t> high = drawFrame(view);
-    EXPECT_EQ(hue(pixelAt(high, before)), 2) << show(pixelAt(high, before));
+    EXPECT_EQ(hue(shot.pixelAt(high, before)), 2) << showColour(shot.pixelAt(high, before));
     runFrames(40);
     const glm::vec3 after = centre();
     ASSERT_LT(after.z, before.z - 1.5f) << "the block did not fall";
     const std::vector<std::uint8_t> low = drawFrame(view);
     savePng(low, width, height, "creation_frame_fallen.png");
-    EXPECT_EQ(hue(pixelAt(low, after)), 2) << show(pixelAt(low, after));
-    EXPECT_NE(hue(pixelAt(low, before)), 2) << show(pixelAt(low, before));
+    EXPECT_EQ(hue(shot.pixelAt(low, after)), 2) << showColour(shot.pixelAt(low, after));
+    EXPECT_NE(hue(shot.pixelAt(low, before)), 2) << showColour(shot.pixelAt(low, before));
 }
 
 
@@ -333,9 +335,7 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
 TEST_F(PlayFrameTest, TheHostsOwnCharacterIsDrawnInTheFrame)
 {
     if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
-    host();
-    runLoad();
-    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    ASSERT_NO_FATAL_FAILURE(hostAndPlay());
     MyPlayer* player = m_play->gameInstance()->myPlayer();
     ASSERT_NE(player, nullptr);
     for (int i = 0; i < 100 && !player->getCharacterGraphics(); ++i) runFrame();

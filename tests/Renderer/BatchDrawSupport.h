@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "DeviceTestSupport.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 #include "VorlixCommon/renderer/TextureUtil.h"
@@ -95,6 +96,21 @@ protected:
     std::unique_ptr<TransformManager> m_transforms;
     std::unique_ptr<rend::RenderableProcessor> m_processor;
     std::vector<std::uint8_t> m_frame;
+};
+
+// The same with the particle shader built and the game's particle data copied in.
+class ParticleDrawFixture : public DrawFixture {
+protected:
+    void SetUp() override
+    {
+        DrawFixture::SetUp();
+        if (!started())
+            return;
+        m_resources->addShaderWithPermutations({{"mainVS"}, {"mainPS"}}, {"PARTICLES_SHADOWS"},
+                                               MaterialManager::engineShaderPath("particles"));
+        m_device->finishShaderCompiles();
+        m_data.copyGameData("Particles");
+    }
 };
 
 }  // namespace batchtest

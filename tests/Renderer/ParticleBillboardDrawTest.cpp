@@ -9,7 +9,6 @@
 #include "BatchDrawSupport.h"
 #include "Resources/ResourceTestSupport.h"
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
-#include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
 
 namespace {
@@ -20,17 +19,13 @@ using batchtest::kBlack;
 // One pass bit: the engine draws in the last bit it is registered under.
 constexpr std::uint32_t kPass = 0x40000;
 
-class ParticleBillboardDraw : public batchtest::DrawFixture {
+class ParticleBillboardDraw : public batchtest::ParticleDrawFixture {
 protected:
     void SetUp() override
     {
-        DrawFixture::SetUp();
+        ParticleDrawFixture::SetUp();
         if (!started())
             return;
-        m_resources->addShaderWithPermutations({{"mainVS"}, {"mainPS"}}, {"PARTICLES_SHADOWS"},
-                                               MaterialManager::engineShaderPath("particles"));
-        m_device->finishShaderCompiles();
-        m_data.copyGameData("Particles");
         m_textures = std::filesystem::path(m_data.shaderPath("x")).parent_path().parent_path().parent_path() /
             "Particles" / "Test";
         std::filesystem::create_directories(m_textures);
@@ -46,7 +41,7 @@ protected:
     {
         m_systems.clear();
         m_engine.reset();
-        DrawFixture::TearDown();
+        ParticleDrawFixture::TearDown();
     }
 
     // One still particle per emitter, size x size, of the colour and blend mode, with the texture.

@@ -6,23 +6,10 @@
 #include "VorlixCommon/Effects/EffectSetDefinition.h"
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
-#include "VorlixCommon/Resources/MaterialManager.h"
 
 namespace {
 
-class ParticleFlameDraw : public batchtest::DrawFixture {
-protected:
-    void SetUp() override
-    {
-        DrawFixture::SetUp();
-        if (!started())
-            return;
-        m_resources->addShaderWithPermutations({{"mainVS"}, {"mainPS"}}, {"PARTICLES_SHADOWS"},
-                                               MaterialManager::engineShaderPath("particles"));
-        m_device->finishShaderCompiles();
-        m_data.copyGameData("Particles");
-    }
-};
+class ParticleFlameDraw : public batchtest::ParticleDrawFixture {};
 
 }  // namespace
 

@@ -42,14 +42,7 @@ protected:
     {
         LuaCallContext& context = manager->context();
         context.scriptRef = scriptRef;
-        const int top = lua_gettop(L);
-        std::string text;
-        if (luaL_loadstring(L, ("return " + code).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, code.c_str());
-        }
-        text = lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
+        const std::string text = managertest::evalLuaText(L, code);
         context.scriptRef = -1;
         return text;
     }

@@ -9,26 +9,17 @@
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
+#include "support/JsonText.h"
 
 namespace {
 
 const Uuid kContent = uuidFromString("5b1c2d3e-4f50-4617-8293-a4b5c6d7e8f9");
 
-Json::Value effectSets(const std::string& text)
-{
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-    return root;
-}
-
 class ClientTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        effects.addEffectSets(effectSets(R"({
+        effects.addEffectSets(testsupport::parseJsonText(R"({
             "Hum": {"effectList": [{"type": "cameraShake"}]},
             ")" + kContent.toString() + R"(Spark": {"effectList": [{"type": "cameraShake"}]}
         })"));
@@ -48,18 +39,8 @@ protected:
         LuaCallContext& context = manager->context();
         context.sandboxPresent = true;
         context.serverCallback = serverCallback;
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        if (asContent) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, manager->getCurrentVM()->getEnvironment(kContent));
-            lua_setfenv(L, -2);
-        }
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
+        const std::string text = managertest::evalLuaText(
+            L, expression, asContent ? manager->getCurrentVM()->getEnvironment(kContent) : LUA_NOREF);
         context.sandboxPresent = false;
         context.serverCallback = false;
         return text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaClientTables.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
@@ -119,6 +120,26 @@ inline std::vector<std::string> printed(const testsupport::RecordingConsole& con
             out.push_back(text.substr(prefix.size()));
     }
     return out;
+}
+
+// Runs `code` on the state as an expression, or as a statement where it is none, with the
+// environment the registry reference names where one is given; the value's text form or
+// "error: <message>". The stack is left as it was.
+inline std::string evalLuaText(lua_State* L, const std::string& code, int environment = LUA_NOREF)
+{
+    const int top = lua_gettop(L);
+    if (luaL_loadstring(L, ("return " + code).c_str()) != 0) {
+        lua_pop(L, 1);
+        luaL_loadstring(L, code.c_str());
+    }
+    if (environment != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, environment);
+        lua_setfenv(L, -2);
+    }
+    const std::string text =
+        lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
+    lua_settop(L, top);
+    return text;
 }
 
 }  // namespace managertest

@@ -115,14 +115,7 @@ protected:
         LuaCallContext& context = manager->context();
         context.sandboxPresent = true;
         context.serverCallback = serverCallback;
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
+        const std::string text = managertest::evalLuaText(L, expression);
         context.sandboxPresent = false;
         context.serverCallback = false;
         return text;
@@ -301,18 +294,7 @@ public:
 
     std::string eval(const std::string& expression)
     {
-        lua_State* L = state();
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_pLuaVM->getEnvironment(kScriptEnvironment));
-        lua_setfenv(L, -2);
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
-        return text;
+        return managertest::evalLuaText(state(), expression, m_pLuaVM->getEnvironment(kScriptEnvironment));
     }
 };
 

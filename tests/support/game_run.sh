@@ -182,6 +182,40 @@ expect_games_running() {
   if [ -n "$client_pid" ]; then kill -0 "$client_pid" 2>/dev/null || fail "the joined game ended while it was driven"; fi
 }
 
+# ---- Two games at the beam ------------------------------------------------------------------------
+# The start of the runs round a magenta foam beam across the walk 6 m ahead: <save writer test>
+# [<first port> <last port>]. The tests program writes the save; the host loads it, walks up to
+# the beam (which must be in sight first) and a second game joins on a display of its own and
+# stays at the spawn point. Sets band (the middle row band left of the host's figure, where the
+# beam lies for the joined game) and centre (the middle, where the host's swing lands): boxes of
+# the picture.
+start_at_beam() {
+  write_save VORLIX_DEMOLITION_SAVE_PATH "$1"
+  pick_port "${@:2}"
+  settle_user host
+  settle_user client
+
+  xdotool mousemove 640 360
+  start_host 4301 "$work/world.db"
+  find_host_window
+  sleep 2
+  band=(300 330 580 390)
+  centre=(600 320 680 400)
+
+  shot start
+  local beam_start
+  beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
+  above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
+  xdotool keydown w; sleep 2.5; xdotool keyup w
+  sleep 1
+
+  start_second_display
+  DISPLAY="$client_display" xdotool mousemove 640 360
+  join_game 4302
+  find_client_window
+  sleep 2
+}
+
 # ---- Screenshots and their measures ------------------------------------------------------------
 shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
