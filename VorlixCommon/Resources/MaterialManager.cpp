@@ -31,7 +31,7 @@ const char* const kPartMaterialFile = "$GAME_DATA/Objects/Materials/partmaterial
 // The part materials name their own pixel entry and defines; the passes add theirs.
 FixedRow partsRow()
 {
-    std::vector<std::string> pixelEntries = {"mainDifAsgNor"};
+    std::vector<std::string> pixelEntries = {"mainDifAsgNor", "mainDif"};
     pixelEntries.insert(pixelEntries.end(), kPartMaterialEntries.begin(), kPartMaterialEntries.end());
     return {"instanced_object_parts", kMain, pixelEntries, {"GBUFFER", "SHADOW_PASS", "ALPHA"}};
 }
