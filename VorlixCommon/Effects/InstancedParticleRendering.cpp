@@ -108,10 +108,10 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     device->setVertexShader(shader);
     device->setPixelShader(shader);
     subMesh.textures[0] = m_atlas->m_pTexture;
-    rend::GLResource* textures[3] = {};
-    for (std::size_t i = 0; i < 3; ++i)
-        textures[i] = subMesh.textures[i] != nullptr ? subMesh.textures[i]->getCurrentTexture() : nullptr;
-    device->setShaderResources(textures, 3, 2, 0);
+    // Slots 1 and 2 (the scene depth and the shadow map) are the frame's, bound by the renderer
+    // around the pass; only the atlas is ours.
+    rend::GLResource* atlas = subMesh.textures[0] != nullptr ? subMesh.textures[0]->getCurrentTexture() : nullptr;
+    device->setShaderResources(&atlas, 1, 2, 0);
     if (m_pTechniqueBuffer != nullptr)
         m_pTechniqueBuffer->bindByName(shader);
 
@@ -155,8 +155,8 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     if (m_uSubtractCount > 0 || m_uMultiplyCount > 0)
         device->setBlendState(rend::passStateRow(lastPass).blendMode);
     device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleList);
-    rend::GLResource* none[3] = {};
-    device->setShaderResources(none, 3, 2, 0);
+    rend::GLResource* none = nullptr;
+    device->setShaderResources(&none, 1, 2, 0);
 }
 
 void InstancedParticleEngine::clearTextureAtlas() { m_atlas->clear(); }
