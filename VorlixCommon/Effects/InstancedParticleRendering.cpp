@@ -97,6 +97,9 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     if (device == nullptr || m_pInstanceBuffer == nullptr || !m_pInstanceBuffer->m_buffer || !m_renderable)
         return;
     rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    // The shader may have been registered after the engine attached.
+    if (subMesh.shaderDesc.shaderResource == nullptr && g_vorlixResourceManager != nullptr)
+        subMesh.shaderDesc.shaderResource = g_vorlixResourceManager->getShader(MaterialManager::materialShaderPath(kShaderName));
     subMesh.shaderDesc.defines.clear();
     if (rend::g_vorlixRenderStateManager != nullptr && rend::g_vorlixRenderStateManager->settings().shadowQuality > 0)
         subMesh.shaderDesc.defines.push_back("PARTICLES_SHADOWS");
