@@ -16,6 +16,7 @@
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/BufferState.h"
 #include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/MeshInstanceBatch.h"
 #include "VorlixCommon/renderer/PassStates.h"
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
@@ -245,6 +246,7 @@ InstancedParticleEngine::InstancedParticleEngine()
     m_atlas->m_name = "ParticlesTextureAtlas";
     m_atlas->m_uLayerSize = 4096;
     m_atlas->m_uPadding = 4;
+    m_touchedMeshes.reserve(64);
 }
 
 InstancedParticleEngine::~InstancedParticleEngine()
@@ -258,6 +260,13 @@ InstancedParticleEngine::~InstancedParticleEngine()
     else if (m_renderable)
         m_renderable->m_uPassBits = 0;
     m_renderable.reset();
+    // The batches take their renderables out of the same processor as they go.
+    for (auto& [key, entry] : m_meshEntries)
+        entry->batch->m_pProcessor = processor;
+    for (auto& [id, entry] : m_shapeMeshEntries)
+        entry->batch->m_pProcessor = processor;
+    m_meshEntries.clear();
+    m_shapeMeshEntries.clear();
     rend::PipelineState::destroy(m_pInstanceBuffer);
     rend::PipelineState::destroy(m_pTechniqueBuffer);
 }
@@ -346,6 +355,10 @@ void InstancedParticleEngine::freeInstance(ParticleEmitterInstance* instance)
 
 void InstancedParticleEngine::clearAllEmitters()
 {
+    for (auto& [key, entry] : m_meshEntries)
+        entry->batch->clear(false);
+    for (auto& [id, entry] : m_shapeMeshEntries)
+        entry->batch->clear(false);
     while (m_sentinel.next != nullptr)
         freeInstance(m_sentinel.next);
 }
@@ -360,6 +373,8 @@ ParticleEmitterInstance* InstancedParticleEngine::startEmitter(const ParticleEmi
         return nullptr;
     instance->definition = &emitter;
     instance->system = &system;
+    if (emitter.renderType == 1 && (emitter.params & 1u) != 0)
+        instance->meshEntry = shapeMeshEntry(system);
     instance->accumulator = emitter.emissionInterval - emitter.delay;
     ++system.liveCount;
     return instance;
@@ -609,6 +624,7 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
     const glm::vec3 eye = glm::vec3(camera[3]);
     m_uOpaqueCount = m_uSubtractCount = m_uMultiplyCount = 0;
     m_blended.reset();
+    m_touchedMeshes.clear();
 
     ParticleEmitterInstance* instance = m_sentinel.next;
     while (instance != nullptr) {
@@ -623,6 +639,13 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
         Particle* destination = &m_particles[destinationStart];
         const EmissionStep step = emissionTiming(*instance, sdt);
         const bool killed = system.emitState == 2;
+        ParticleMeshEntry* meshEntry = nullptr;
+        if (d.renderType == 1) {
+            meshEntry = instance->meshEntry != nullptr ? instance->meshEntry : d.render.meshEntry;
+            if (meshEntry != nullptr)
+                touchMeshEntry(*meshEntry);
+        }
+        const float radiusFactor = meshEntry != nullptr ? meshEntry->radius * 0.25f * 0.33f : 0.25f;
 
         std::uint32_t survivors = 0;
         for (std::uint32_t k = 0; k < instance->particleCount; ++k) {
@@ -673,7 +696,7 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
             const float distance = glm::length(movement);
             if (d.collision != 0 && distance > 0.0f) {
                 const glm::vec3 heading = movement / distance;
-                const float reach = (p.scale[0] + p.scale[1] + p.scale[2]) * (d.renderType == 0 ? 0.25f : 0.25f * 0.33f);
+                const float reach = (p.scale[0] + p.scale[1] + p.scale[2]) * radiusFactor;
                 glm::vec3 normal(0.0f);
                 if (collide(old, position + heading * reach, normal)) {
                     if (d.collision == 1) {
@@ -690,6 +713,8 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
             }
             const std::uint32_t slotIndex = destinationStart + survivors;
             destination[survivors++] = p;
+            if (meshEntry != nullptr)
+                addMeshInstance(*meshEntry, d, p, slotIndex);
             if (d.renderType == 0) {
                 const float depth = glm::dot(position - eye, axis);
                 // The camera looks down -Z of its frame: d > 0 lies behind it.
@@ -721,5 +746,7 @@ void InstancedParticleEngine::update(float dt, const glm::vec3& wind)
             freeInstance(instance);
         instance = next;
     }
+    for (ParticleMeshEntry* entry : m_touchedMeshes)
+        entry->batch->build();
     m_blended.sort();
 }

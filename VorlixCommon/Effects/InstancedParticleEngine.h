@@ -6,19 +6,33 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "VorlixCommon/Effects/ParticleEngine.h"
+#include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/renderer/ParticleDrawList.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 
 class TextureArrayAtlasPacker;
 
 namespace rend {
+class MeshInstanceBatch;
 class PipelineState;
 class Renderable;
 }
+
+// The batch that draws the mesh particles of one mesh and texture set (or of one shape).
+struct ParticleMeshEntry {
+    ParticleMeshEntry();
+    ~ParticleMeshEntry();
+    // Half the diagonal of the mesh's bounding box.
+    float radius = 0.0f;
+    // Nil for a mesh named by a definition.
+    Uuid shape;
+    std::unique_ptr<rend::MeshInstanceBatch> batch;
+};
 
 // One entry of the technique table the particle shader reads ("CB_TECHNIQUEDATA"): what every
 // billboard of one combination of settings shares.
@@ -50,6 +64,10 @@ private:
 
 // The closest hit of a segment for colliding particles: true with the hit's unit normal.
 using ParticleRayTest = std::function<bool(const glm::vec3& from, const glm::vec3& to, glm::vec3& normal)>;
+// The instanced renderable of a shape's network id for mesh particles that take their mesh from
+// their system: empty when there is none; otherwise the shape's uuid and bounding radius are set.
+using ParticleShapeSource =
+    std::function<std::shared_ptr<rend::Renderable>(std::uint16_t networkId, Uuid& shape, float& radius)>;
 
 class InstancedParticleEngine final : public IParticleEngine {
 public:
@@ -61,6 +79,9 @@ public:
     static constexpr std::uint32_t kParticlePasses = 0x42000;
     static constexpr const char* kShaderName = "$GAME_DATA/Shaders/hlsl/particles.hlsl";
     static constexpr const char* kMissingTexture = "$GAME_DATA/Particles/Textures/missing_tex.tga";
+    static constexpr const char* kMissingMesh = "$GAME_DATA/Particles/Mesh/missing_mesh.fbx";
+    static constexpr const char* kMeshShaderName = "$GAME_DATA/Shaders/hlsl/instanced_object_parts.hlsl";
+    static constexpr const char* kEmptyTexture = "$GAME_DATA/Textures/empty.tga";
 
     InstancedParticleEngine();
     ~InstancedParticleEngine() override;
@@ -85,6 +106,12 @@ public:
     // Replaces the world's ray test (the physics of the current world) for colliding particles;
     // an empty function restores it.
     void setRayTest(ParticleRayTest rayTest) { m_rayTest = std::move(rayTest); }
+    // Replaces the shape look-up (the network map and the shape manager) for mesh particles.
+    void setShapeSource(ParticleShapeSource source) { m_shapeSource = std::move(source); }
+    // Distinct mesh batches made for the definitions.
+    std::size_t meshEntryCount() const { return m_meshEntries.size(); }
+    // Every mesh batch, the definitions' and the shapes', for inspection.
+    void forEachMeshBatch(const std::function<void(const rend::MeshInstanceBatch&)>& function) const;
     std::uint32_t usedInstances() const { return m_uUsedInstances; }
     std::uint32_t liveParticles() const;
     // The live particles of every emitter of a system, for inspection.
@@ -114,11 +141,23 @@ private:
               std::uint32_t destinationStart);
     void buildTextureAtlas();
     void uploadTechniques();
+    void prepareMeshEntry(ParticleEmitter& emitter);
+    ParticleMeshEntry* shapeMeshEntry(const ParticleSystemInstance& system);
+    std::unique_ptr<ParticleMeshEntry> makeMeshEntry(std::shared_ptr<rend::Renderable> renderable, std::uint32_t passMask);
+    rend::RenderableProcessor* meshProcessor() const;
+    // Empties the entry's batch the first time it is met in a frame.
+    void touchMeshEntry(ParticleMeshEntry& entry);
+    void addMeshInstance(ParticleMeshEntry& entry, const ParticleEmitter& emitter, const Particle& particle,
+                         std::uint32_t slotIndex);
 
     glm::mat4 m_view{1.0f};
     glm::vec3 m_wind{0.0f};
     ParticleRandom m_random;
     ParticleRayTest m_rayTest;
+    ParticleShapeSource m_shapeSource;
+    std::map<std::uint64_t, std::unique_ptr<ParticleMeshEntry>> m_meshEntries;
+    std::map<std::uint16_t, std::unique_ptr<ParticleMeshEntry>> m_shapeMeshEntries;
+    std::vector<ParticleMeshEntry*> m_touchedMeshes;
     std::unique_ptr<Particle[]> m_particles;
     std::unique_ptr<ParticleEmitterInstance[]> m_instances;
     ParticleEmitterInstance m_sentinel;

@@ -6,12 +6,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/BufferState.h"
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/MeshInstanceBatch.h"
+#include "VorlixCommon/renderer/RenderableDefinition.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 #include "VorlixCommon/renderer/PassStates.h"
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
@@ -59,6 +68,10 @@ void InstancedParticleEngine::attachRenderer(rend::RenderableProcessor* processo
     uploadTechniques();
     if (m_pProcessor != nullptr)
         m_pProcessor->addRenderable(m_renderable.get(), m_uPassMask);
+    for (auto& [key, entry] : m_meshEntries)
+        entry->batch->m_pProcessor = m_pProcessor;
+    for (auto& [id, entry] : m_shapeMeshEntries)
+        entry->batch->m_pProcessor = m_pProcessor;
 }
 
 void ParticleRenderCall::render(rend::Renderable*, const glm::mat4&, const glm::mat4&, std::uint32_t passMask,
@@ -84,6 +97,9 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     if (device == nullptr || m_pInstanceBuffer == nullptr || !m_pInstanceBuffer->m_buffer || !m_renderable)
         return;
     rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
+    // The shader may have been registered after the engine attached.
+    if (subMesh.shaderDesc.shaderResource == nullptr && g_vorlixResourceManager != nullptr)
+        subMesh.shaderDesc.shaderResource = g_vorlixResourceManager->getShader(MaterialManager::materialShaderPath(kShaderName));
     subMesh.shaderDesc.defines.clear();
     if (rend::g_vorlixRenderStateManager != nullptr && rend::g_vorlixRenderStateManager->settings().shadowQuality > 0)
         subMesh.shaderDesc.defines.push_back("PARTICLES_SHADOWS");
@@ -95,10 +111,10 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     device->setVertexShader(shader);
     device->setPixelShader(shader);
     subMesh.textures[0] = m_atlas->m_pTexture;
-    rend::GLResource* textures[3] = {};
-    for (std::size_t i = 0; i < 3; ++i)
-        textures[i] = subMesh.textures[i] != nullptr ? subMesh.textures[i]->getCurrentTexture() : nullptr;
-    device->setShaderResources(textures, 3, 2, 0);
+    // Slots 1 and 2 (the scene depth and the shadow map) are the frame's, bound by the renderer
+    // around the pass; only the atlas is ours.
+    rend::GLResource* atlas = subMesh.textures[0] != nullptr ? subMesh.textures[0]->getCurrentTexture() : nullptr;
+    device->setShaderResources(&atlas, 1, 2, 0);
     if (m_pTechniqueBuffer != nullptr)
         m_pTechniqueBuffer->bindByName(shader);
 
@@ -142,8 +158,8 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     if (m_uSubtractCount > 0 || m_uMultiplyCount > 0)
         device->setBlendState(rend::passStateRow(lastPass).blendMode);
     device->setPrimitiveTopology(rend::PrimitiveTopology::TriangleList);
-    rend::GLResource* none[3] = {};
-    device->setShaderResources(none, 3, 2, 0);
+    rend::GLResource* none = nullptr;
+    device->setShaderResources(&none, 1, 2, 0);
 }
 
 void InstancedParticleEngine::clearTextureAtlas() { m_atlas->clear(); }
@@ -195,6 +211,167 @@ void InstancedParticleEngine::uploadTechniques()
                                                 std::uint32_t(m_techniques.size() * sizeof(ParticleTechnique)));
 }
 
+// ---- Mesh particles ------------------------------------------------------------------------------
+
+ParticleMeshEntry::ParticleMeshEntry() : batch(std::make_unique<rend::MeshInstanceBatch>()) {}
+ParticleMeshEntry::~ParticleMeshEntry() = default;
+
+void InstancedParticleEngine::forEachMeshBatch(const std::function<void(const rend::MeshInstanceBatch&)>& function) const
+{
+    for (const auto& [key, entry] : m_meshEntries)
+        function(*entry->batch);
+    for (const auto& [id, entry] : m_shapeMeshEntries)
+        function(*entry->batch);
+}
+
+rend::RenderableProcessor* InstancedParticleEngine::meshProcessor() const
+{
+    if (m_pProcessor != nullptr)
+        return m_pProcessor;
+    return rend::g_vorlixRenderStateManager != nullptr ? &rend::g_vorlixRenderStateManager->processor(0) : nullptr;
+}
+
+std::unique_ptr<ParticleMeshEntry> InstancedParticleEngine::makeMeshEntry(std::shared_ptr<rend::Renderable> renderable,
+                                                                          std::uint32_t passMask)
+{
+    auto entry = std::make_unique<ParticleMeshEntry>();
+    entry->batch->m_pProcessor = meshProcessor();
+    entry->batch->m_uPassMask = passMask;
+    entry->batch->setRenderable(std::move(renderable));
+    // The particles' matrices are world matrices: the shader's transform slot 0 is the identity.
+    entry->batch->setSubMeshResource(g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState()
+                                                                         : nullptr);
+    return entry;
+}
+
+void InstancedParticleEngine::prepareMeshEntry(ParticleEmitter& emitter)
+{
+    if (emitter.render.meshEntry != nullptr)
+        emitter.render.meshEntry->batch->clear(false);
+    emitter.render.meshEntry = nullptr;
+    ResourceManager* resources = g_vorlixResourceManager;
+    if (resources == nullptr)
+        return;
+    const ParticleMaterial& material = emitter.material;
+    std::string meshName = material.mesh;
+    MeshResource* mesh = !meshName.empty() && pathExists(meshName)
+                             ? resources->loadMesh(renderable_definition::kDefaultVertexLayout, meshName)
+                             : nullptr;
+    if (mesh == nullptr || mesh->m_vertexBuffers.empty()) {
+        meshName = kMissingMesh;
+        mesh = pathExists(meshName) ? resources->loadMesh(renderable_definition::kDefaultVertexLayout, meshName) : nullptr;
+    }
+    // The key names the mesh and each texture, "NULL" for one that is not there.
+    std::string key = meshName;
+    TextureResource* textures[3] = {};
+    const std::string* names[3] = {&material.meshDiffuse, &material.normalMap, &material.asgMap};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& name = *names[i];
+        const bool present = !name.empty() && pathExists(name);
+        textures[i] = resources->loadTexture(present ? name : std::string(kEmptyTexture), 7, 0);
+        key += name.empty() ? std::string(kEmptyTexture) : present ? name : std::string("NULL");
+    }
+    if (material.alpha)
+        key += "ALPHA";
+    if (mesh == nullptr)
+        return;
+    const std::uint64_t hash = hashName64(key);
+    auto found = m_meshEntries.find(hash);
+    if (found == m_meshEntries.end()) {
+        const std::uint32_t passMask = material.alpha ? renderable_definition::kPassMaskAlpha : renderable_definition::kPassMaskOpaque;
+        auto renderable = std::make_shared<rend::Renderable>(true);
+        renderable->m_lods.emplace_back();
+        renderable->m_lodDistances.push_back(0.0f);
+        ShaderResource* shader = resources->getShader(MaterialManager::materialShaderPath(kMeshShaderName));
+        glm::vec3 low(0.0f), high(0.0f);
+        for (std::size_t i = 0; i < mesh->m_vertexBuffers.size() && i < mesh->m_bounds.size(); ++i) {
+            if (mesh->m_vertexBuffers[i] == nullptr)
+                continue;
+            const MeshBounds& bounds = mesh->m_bounds[i];
+            const glm::vec3 a(bounds.min.x, bounds.min.y, bounds.min.z), b(bounds.max.x, bounds.max.y, bounds.max.z);
+            low = renderable->m_lods[0].subMeshes.empty() ? a : glm::min(low, a);
+            high = renderable->m_lods[0].subMeshes.empty() ? b : glm::max(high, b);
+            rend::SubMesh subMesh;
+            subMesh.vertexStream = mesh->m_vertexBuffers[i];
+            subMesh.shaderDesc = {"mainVS", "mainDif", {}, shader};
+            if (material.alpha)
+                subMesh.shaderDesc.defines.push_back("ALPHA");
+            subMesh.textures.assign(std::begin(textures), std::end(textures));
+            subMesh.passMask = passMask;
+            renderable->m_lods[0].subMeshes.push_back(std::move(subMesh));
+        }
+        if (renderable->m_lods[0].subMeshes.empty())
+            return;
+        std::unique_ptr<ParticleMeshEntry> entry = makeMeshEntry(std::move(renderable), passMask);
+        entry->radius = 0.5f * glm::length(high - low);
+        found = m_meshEntries.emplace(hash, std::move(entry)).first;
+    }
+    emitter.render.meshEntry = found->second.get();
+}
+
+ParticleMeshEntry* InstancedParticleEngine::shapeMeshEntry(const ParticleSystemInstance& system)
+{
+    const auto parameter = system.params.find(hashName64("Renderable"));
+    if (parameter == system.params.end())
+        return nullptr;
+    const std::uint16_t id = parameter->second.u16();
+    if (auto found = m_shapeMeshEntries.find(id); found != m_shapeMeshEntries.end())
+        return found->second.get();
+    Uuid shape;
+    float radius = 0.0f;
+    std::shared_ptr<rend::Renderable> renderable;
+    std::uint32_t passMask = renderable_definition::kPassMaskOpaque;
+    if (m_shapeSource) {
+        renderable = m_shapeSource(id, shape, radius);
+    } else if (g_vorlixUuidNetworkMap != nullptr && g_vorlixShapeManager != nullptr) {
+        shape = g_vorlixUuidNetworkMap->getUuid(UuidNetworkDomain_Shape, id);
+        MinMaxBox bounds;
+        passMask = 0;
+        if (!shape.isNil())
+            renderable = g_vorlixShapeManager->createInstancedRenderable(shape, bounds, passMask);
+        if (!bounds.isEmpty())
+            radius = 0.5f * glm::length(glm::vec3(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y,
+                                                  bounds.max.z - bounds.min.z));
+    }
+    if (!renderable)
+        return nullptr;
+    std::unique_ptr<ParticleMeshEntry> entry = makeMeshEntry(std::move(renderable), passMask);
+    entry->radius = radius;
+    entry->shape = shape;
+    return m_shapeMeshEntries.emplace(id, std::move(entry)).first->second.get();
+}
+
+void InstancedParticleEngine::touchMeshEntry(ParticleMeshEntry& entry)
+{
+    if (std::find(m_touchedMeshes.begin(), m_touchedMeshes.end(), &entry) != m_touchedMeshes.end())
+        return;
+    entry.batch->clear(false);
+    m_touchedMeshes.push_back(&entry);
+}
+
+void InstancedParticleEngine::addMeshInstance(ParticleMeshEntry& entry, const ParticleEmitter& emitter,
+                                              const Particle& particle, std::uint32_t slotIndex)
+{
+    // Meshes are made lying on their back in quarter units: stand them up and scale them down.
+    const glm::quat orientation(particle.orientation[3], particle.orientation[0], particle.orientation[1],
+                                particle.orientation[2]);
+    glm::vec3 axis(emitter.rotationAxis.x, emitter.rotationAxis.y, emitter.rotationAxis.z);
+    const float axisLength = glm::length(axis);
+    axis = axisLength > 0.0f ? axis / axisLength : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::quat q = orientation * glm::angleAxis(particle.rotation, axis) *
+        glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), glm::vec3(particle.position[0], particle.position[1], particle.position[2])) *
+        glm::mat4_cast(q) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(particle.scale[0], particle.scale[1], particle.scale[2]) * 0.25f);
+    const glm::mat4 rows = glm::transpose(world);
+    std::uint8_t record[rend::MeshInstanceBatch::kRecordBytes] = {};
+    std::memcpy(record, &rows[0][0], 64);
+    std::memcpy(record + 64, &particle.colorPacked, 4);
+    entry.batch->addInstance(slotIndex);
+    entry.batch->setInstance(slotIndex, record);
+}
+
 void InstancedParticleEngine::prepareResources()
 {
     buildTextureAtlas();
@@ -202,6 +379,8 @@ void InstancedParticleEngine::prepareResources()
                                              {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.5f}, {1.0f, 0.5f}};
     // One technique per distinct combination of billboard settings, at most 256.
     for (ParticleEmitter* emitter : m_registered) {
+        if (emitter->renderType == 1)
+            prepareMeshEntry(*emitter);
         if (emitter->renderType != 0)
             continue;
         std::ostringstream text;

@@ -74,6 +74,8 @@ static_assert(offsetof(Particle, age) == 80, "private fields follow the instance
 struct ParticleEmitterInstance {
     const ParticleEmitter* definition = nullptr;
     ParticleSystemInstance* system = nullptr;
+    // Mesh particles whose mesh comes from the system's "Renderable" shape; null: the definition's.
+    ParticleMeshEntry* meshEntry = nullptr;
     bool orphaned = false;
     glm::vec3 offset{0.0f};
     float time = 0.0f;

@@ -107,8 +107,11 @@ struct EmissionMeshPoint {
 using EmissionMeshPoints = std::vector<EmissionMeshPoint>;
 
 // Set up by the engine when it prepares its resources.
+struct ParticleMeshEntry;
 struct ParticleEmitterRenderData {
     std::uint32_t technique = 0;
+    // Mesh particles: the shared batch of the definition's mesh and textures (owned by the engine).
+    ParticleMeshEntry* meshEntry = nullptr;
     std::array<float, 4> atlasRect{0.0f, 0.0f, 1.0f, 1.0f};  // u, v, width, height
     float textureLayer = 0.0f;
     std::uint64_t atlasImage = 0;  // the atlas key of the texture drawn

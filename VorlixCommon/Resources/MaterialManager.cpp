@@ -31,7 +31,7 @@ const char* const kPartMaterialFile = "$GAME_DATA/Objects/Materials/partmaterial
 // The part materials name their own pixel entry and defines; the passes add theirs.
 FixedRow partsRow()
 {
-    std::vector<std::string> pixelEntries = {"mainDifAsgNor"};
+    std::vector<std::string> pixelEntries = {"mainDifAsgNor", "mainDif"};
     pixelEntries.insert(pixelEntries.end(), kPartMaterialEntries.begin(), kPartMaterialEntries.end());
     return {"instanced_object_parts", kMain, pixelEntries, {"GBUFFER", "SHADOW_PASS", "ALPHA"}};
 }
@@ -210,6 +210,16 @@ void loadToolShaders(ResourceManager& resources)
     for (const FixedRow& row : fixedTable(Program::Game)) {
         const std::string file = row.file;
         if (file == "instanced_object_simple" || file == "billboard" || file == "thick_line")
+            registerRow(resources, row);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
+void loadParticleShaders(ResourceManager& resources)
+{
+    for (const FixedRow& row : fixedTable(Program::Game)) {
+        if (std::string(row.file) == "particles")
             registerRow(resources, row);
     }
     if (rend::GLDevice* device = rend::GLDevice::getCurrent())

@@ -32,5 +32,7 @@ void loadPartShaders(ResourceManager& resources);
 // What the built-in tools draw their markers and lines with: instanced_object_simple, billboard
 // (with and without TRANSFORM_BUFFER) and thick_line.
 void loadToolShaders(ResourceManager& resources);
+// What the particle engine draws billboards with: particles, with and without PARTICLES_SHADOWS.
+void loadParticleShaders(ResourceManager& resources);
 
 }  // namespace MaterialManager

@@ -233,8 +233,12 @@ void RenderStateManager::renderForward(TargetId frameTarget)
     device.drawScene(scene, m_view, m_projection, 0x20000, {"GLASS_FINAL"});
     device.unbindTextures(1, 5);
 
+    // The particles fade where they meet the opaque scene and take the sun's shadow: the scene
+    // depth and the shadow map in slots 1 and 2.
     device.setTargets({frameTarget, TargetId::GBuffer0}, TargetId::DepthBuffer);
+    device.setTextures({TargetId::DepthCopy, TargetId::ShadowMap}, 1);
     device.drawScene(scene, m_view, m_projection, 0x40000, kNoDefines);
+    device.unbindTextures(2, 1);
     device.setTargets({frameTarget}, TargetId::DepthBuffer);
     device.setTextures({TargetId::DepthCopy}, 3);
     device.drawScene(scene, m_view, m_projection, 0x380000, kNoDefines);

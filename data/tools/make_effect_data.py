@@ -78,6 +78,8 @@ def write_textures():
     write_tga(os.path.join(folder, "soft_disc.tga"), 32, 32, soft_disc(32))
     write_tga(os.path.join(folder, "spark.tga"), 32, 32, spark(32))
     write_tga(os.path.join(folder, "chip.tga"), 16, 16, chip(16))
+    # What a mesh particle names no texture for: plain white, so its colour shows as it is.
+    write_tga(os.path.join(DATA, "Textures", "empty.tga"), 4, 4, lambda x, y: (255, 255, 255, 255))
 
 
 # ---- Particle systems ---------------------------------------------------------------------------

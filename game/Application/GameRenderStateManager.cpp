@@ -71,6 +71,7 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
         MaterialManager::loadMaterialFile(*g_vorlixResourceManager, kGameCharacterMaterialFile, {});
         MaterialManager::loadPartShaders(*g_vorlixResourceManager);
         MaterialManager::loadToolShaders(*g_vorlixResourceManager);
+        MaterialManager::loadParticleShaders(*g_vorlixResourceManager);
     }
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");

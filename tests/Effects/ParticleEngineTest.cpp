@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include <json/json.h>
 
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
+#include "VorlixCommon/renderer/MeshInstanceBatch.h"
+#include "VorlixCommon/renderer/Renderable.h"
 #include "support/JsonText.h"
 #include "support/TestSupport.h"
 
@@ -236,6 +240,83 @@ TEST(ParticleEngine, SameSettingsShareATechniqueUpTo256)
     EXPECT_EQ(run.engine.techniques()[7].anchor[0], 0.5f) << "the centre anchor by default";
     EXPECT_EQ(run.engine.techniques()[7].blendMode, 0u) << "addative by default";
     EXPECT_EQ(run.engine.techniques()[7].cutoffLength, 10.0f);
+}
+
+TEST(ParticleEngine, MeshParticlesOfAShapeSystemShareTheShapesBatch)
+{
+    testsupport::RecordingConsole console;
+    EngineRun run;
+    int lookups = 0;
+    run.engine.setShapeSource([&](std::uint16_t id, Uuid& shape, float& radius) -> std::shared_ptr<rend::Renderable> {
+        ++lookups;
+        if (id != 7)
+            return nullptr;
+        shape = uuidFromString("00000000-0000-0000-0000-000000000007");
+        radius = 2.0f;
+        return std::make_shared<rend::Renderable>(true, 1, 1);
+    });
+    // Bit 0 of "params": the mesh comes from the system's shape.
+    const ParticleSystemDesc fromShape = engineSystem(
+        R"({"particle": "mesh", "params": 1, "visual_particle_quota": 3, "emission_rate": 100, "time_to_live": 10,
+            "velocity": 0, "default_mesh_depth": 1})");
+    TaggedValue seven;
+    seven.tag = 1;
+    seven.setU16(7);
+    TaggedValue unknown = seven;
+    unknown.setU16(9);
+    ParticleSystemInstance a, b, c, d;
+    a.params[hashName64("Renderable")] = seven;
+    b.params[hashName64("Renderable")] = seven;
+    c.params[hashName64("Renderable")] = unknown;
+    for (ParticleSystemInstance* system : {&a, &b, &c, &d})
+        run.engine.startParticleSystem(*system, fromShape);
+    EXPECT_EQ(lookups, 2) << "one look-up per shape id; a system without the parameter asks nothing";
+    run.step(0.05f, 3);
+    EXPECT_EQ(run.count(a), 3u);
+    EXPECT_EQ(run.count(d), 3u) << "without a shape the particles live on, drawn by nothing";
+    // The particles of the last frame's survivors are the batch's instances, keyed by pool slot.
+    for (int frame = 0; frame < 2; ++frame) {
+        run.step(0.01f);
+        std::set<std::uint32_t> slots;
+        for (const ParticleSystemInstance* system : {&a, &b})
+            for (const Particle* p : run.engine.particlesOf(*system))
+                slots.insert(static_cast<std::uint32_t>(p - &run.engine.slot(0)));
+        ASSERT_EQ(slots.size(), 6u);
+        // Both systems' particles are in one batch: find it through any slot.
+        std::size_t found = 0;
+        run.engine.forEachMeshBatch([&](const rend::MeshInstanceBatch& batch) {
+            if (batch.count() == 0)
+                return;
+            EXPECT_EQ(batch.count(), 6u);
+            for (std::uint32_t slot : slots)
+                found += batch.contains(slot) ? 1 : 0;
+        });
+        EXPECT_EQ(found, 6u) << "frame " << frame;
+    }
+    // The particle's matrix: scaled by a quarter, stood up about x, at its position.
+    const Particle& p = *run.engine.particlesOf(a)[0];
+    run.engine.forEachMeshBatch([&](const rend::MeshInstanceBatch& batch) {
+        const std::int64_t slot = batch.slotOf(static_cast<std::uint32_t>(&p - &run.engine.slot(0)));
+        ASSERT_GE(slot, 0);
+        float rows[16];
+        std::memcpy(rows, batch.record(static_cast<std::uint32_t>(slot)), 64);
+        // Rows of the world matrix: x stays x, mesh y turns into world z, translation last column.
+        EXPECT_NEAR(rows[0], 0.25f, 1e-6f);
+        EXPECT_NEAR(rows[9], 0.25f, 1e-6f) << "world z takes mesh y";
+        EXPECT_NEAR(rows[6], -0.25f, 1e-6f) << "world y takes mesh -z";
+        EXPECT_NEAR(rows[3], p.position[0], 1e-6f);
+        EXPECT_NEAR(rows[11], p.position[2], 1e-6f);
+        std::uint32_t colour = 0;
+        std::memcpy(&colour, batch.record(static_cast<std::uint32_t>(slot)) + 64, 4);
+        EXPECT_EQ(colour, p.colorPacked);
+    });
+    // A killed system's particles are drawn once more as its emitters go, then leave the batch.
+    a.emitState = 2;
+    run.step(0.01f, 2);
+    run.engine.forEachMeshBatch([&](const rend::MeshInstanceBatch& batch) {
+        if (batch.count() != 0)
+            EXPECT_EQ(batch.count(), 3u);
+    });
 }
 
 TEST(ParticleEngine, TechniquesCarryTheBillboardSettings)

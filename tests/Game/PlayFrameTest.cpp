@@ -1,6 +1,8 @@
 // The play state drawn through the game's own frame renderer on an offscreen window.
 #include "PlayTestSupport.h"
 
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
 #include "game/Character/AnimatedCharacter.h"
 #include "game/Character/AnimatedCharacterShared.h"
@@ -360,6 +362,37 @@ TEST_F(PlayFrameTest, TheHostsOwnCharacterIsDrawnInTheFrame)
         changed += std::abs(shown[i] - hidden[i]) + std::abs(shown[i + 1] - hidden[i + 1]) + std::abs(shown[i + 2] - hidden[i + 2]) > 30;
     // The character fills a good part of a view from three metres.
     EXPECT_GT(changed, shown.size() / 4 / 20) << m_console.dump();
+}
+
+TEST_F(PlayFrameTest, TheThrustersFlameParticlesAreDrawnInTheFrame)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    GameRenderStateManager& frames = apptest::frameRenderer(*m_app);
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    ASSERT_NE(g_vorlixParticleSystemManager, nullptr);
+    runFrames();
+    // A flame burning upwards 5 m in front of the camera, simulated for half a second as the
+    // camera sees it.
+    const glm::vec3 eye(0.0f, -5.0f, 1.5f);
+    const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f, 0.0f, 1.5f), glm::vec3(0.0f, 0.0f, 1.0f));
+    g_vorlixParticleSystemManager->spawnParticleSystem(hashName64("thruster_flame"), {0.0f, 0.0f, 1.0f},
+                                                       glm::quat(1.0f, 0.0f, 0.0f, 0.0f), {}, 3.4028235e38f);
+    for (int i = 0; i < 30; ++i) {
+        g_vorlixParticleSystemManager->setViewMatrix(view);
+        g_vorlixParticleSystemManager->preRender({0.0f, 0.0f, 0.0f}, 0.016f);
+    }
+    const std::vector<std::uint8_t> pixels = drawFrame(view);
+    const int width = static_cast<int>(frames.frame()->width());
+    const int height = static_cast<int>(frames.frame()->height());
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
+    savePng(pixels, width, height, "game_particles_frame.png");
+    // Ground and sky hold no warm colour; the flame's orange does.
+    int warm = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        warm += pixels[i] > pixels[i + 2] + 60 && pixels[i] > 150 ? 1 : 0;
+    EXPECT_GT(warm, 40) << m_console.dump();
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST(FramePipeline, FullFrameRunsEveryStepInOrder)
         "targets  [DepthBuffer]", "textures@0 DepthCopy", "pass copy depth b0 d2 r0x10", "unbind 1@0",
         "targets SceneColourA [DepthBuffer]", "scene 0x10000 GLASS_COLOR", "scene 0x1000 GLASS_DEPTH",
         "textures@5 EnvironmentCube", "scene 0x20000 GLASS_FINAL", "unbind 1@5",
-        "targets SceneColourA,GBuffer0 [DepthBuffer]", "scene 0x40000",
+        "targets SceneColourA,GBuffer0 [DepthBuffer]", "textures@1 DepthCopy,ShadowMap", "scene 0x40000", "unbind 2@1",
         "targets SceneColourA [DepthBuffer]", "textures@3 DepthCopy", "scene 0x380000", "unbind 1@3",
         // Post-processing: FXAA swaps the scene into B.
         "targets SceneColourB [None]", "texel SceneColourB", "textures@0 SceneColourA", "pass FXAA b1 d0 r0x0", "unbind 1@0",

@@ -145,7 +145,7 @@ TEST_F(MaterialManagerTest, GameTableRegistersEveryRowAndSkipsAMissingTerrainSha
         {"editor", 7},         {"visualization", 56},  {"post_shadow", 4},     {"post_ssao", 4},
         {"post_smart_blur", 4}, {"post_blur", 2},      {"billboard", 2},       {"sky", 1},
         {"post_copy_depth", 1}, {"debugdrawer", 1},    {"basic_material", 0},  {"instanced_object_terrain", 0},
-        {"instanced_object_parts", 32},
+        {"instanced_object_parts", 40},
     };
     std::vector<std::string> files;
     for (const auto& [file, count] : expected)
@@ -163,13 +163,14 @@ TEST_F(MaterialManagerTest, PartShadersAloneRegisterThePartRowAndNoOtherShader)
 {
     MaterialManager::loadPartShaders(*m_resources);
     const std::map<std::string, std::size_t> expected = {
-        {"instanced_object_parts", 32}, {"sky", 0}, {"visualization", 0}, {"basic_material", 0}};
+        {"instanced_object_parts", 40}, {"sky", 0}, {"visualization", 0}, {"basic_material", 0}};
     std::vector<std::string> files;
     for (const auto& [file, count] : expected)
         files.push_back(file);
     EXPECT_EQ(countsByFile(*m_resources, files), expected);
     const ShaderResource* parts = m_resources->getShader(MaterialManager::engineShaderPath("instanced_object_parts"));
     EXPECT_NE(parts->getPermutation({"mainVS", "mainDifAsgNor", {"ALPHA", "GBUFFER"}, nullptr}), nullptr);
+    EXPECT_NE(parts->getPermutation({"mainVS", "mainDif", {"ALPHA", "GBUFFER"}, nullptr}), nullptr);
 }
 
 TEST_F(MaterialManagerTest, TerrainMaterialGetsItsWireframePermutations)

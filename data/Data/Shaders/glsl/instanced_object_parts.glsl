@@ -77,6 +77,17 @@ void mainDifAsgNor()
     writeSurface(surfaceColour(), 1.0);
 }
 
+// A part without material maps, and mesh particles: with ALPHA the instance colour's alpha fades
+// the surface out too (cut at one half, as the deferred passes have no blending).
+void mainDif()
+{
+#ifdef ALPHA
+    if (texture(diffuseMap, vTexCoord).a * vColour.a < 0.5)
+        discard;
+#endif
+    writeSurface(surfaceColour(), 1.0);
+}
+
 // Ghost faces turned towards the viewer are a little brighter, so the ghost reads as a solid.
 vec4 ghost(vec3 colour, float alpha)
 {

@@ -21,6 +21,12 @@
 //
 // The second target (the forward passes' G-buffer 0) is left as it was: a zero source under the
 // premultiplied and subtract blends, white under multiply.
+//
+// Soft particles: the opaque scene's depth (slot 1) fades a particle out over the last stretch
+// before the surface behind it, the technique's soft-particle value / 1000 metres long (0: no
+// fading; opaque particles never fade). Shadows (with PARTICLES_SHADOWS, for techniques with
+// shadows): the sun's cascaded shadow map (slot 2) darkens a particle whose point the sun does
+// not reach to the ambient share of its colour.
 
 struct ParticleTechniqueWords {
     uvec4 words[3];
@@ -45,6 +51,7 @@ layout(location = 0) out vec2 vTexCoord;
 layout(location = 1) flat out vec4 vColour;
 layout(location = 2) flat out uint vTechnique;
 layout(location = 3) flat out vec3 vGlowCutoff;
+layout(location = 4) out vec4 vWorldViewZ;
 
 vec3 anyPerpendicular(vec3 v)
 {
@@ -95,17 +102,70 @@ void mainVS()
     vColour = inColour.wzyx;
     vTechnique = technique;
     vGlowCutoff = vec3(inGlow.y, inCutoff, 0.0);
-    gl_Position = projection * (view * vec4(world, 1.0));
+    vec4 viewPoint = view * vec4(world, 1.0);
+    vWorldViewZ = vec4(world, viewPoint.z);
+    gl_Position = projection * viewPoint;
 }
 #endif
 
 #ifdef PIXEL_STAGE
 layout(binding = 0) uniform sampler2DArray atlas;
+layout(binding = 1) uniform sampler2D sceneDepth;
 
 layout(location = 0) in vec2 vTexCoord;
 layout(location = 1) flat in vec4 vColour;
 layout(location = 2) flat in uint vTechnique;
 layout(location = 3) flat in vec3 vGlowCutoff;
+layout(location = 4) in vec4 vWorldViewZ;
+
+// 1 in front of nothing or far from the surface behind, falling to 0 where the particle meets it.
+// Depth is reversed: 0 is the cleared far plane, where nothing was drawn.
+float softFade(float softValue)
+{
+    if (softValue <= 0.0)
+        return 1.0;
+    ivec2 size = textureSize(sceneDepth, 0);
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    if (any(greaterThanEqual(texel, size)))
+        return 1.0;
+    float depth = texelFetch(sceneDepth, texel, 0).r;
+    if (depth <= 0.0)
+        return 1.0;
+    // Behind the pixel the view depth depends on the stored depth alone.
+    vec4 scene = projectionInverse * vec4(0.0, 0.0, depth, 1.0);
+    float gap = vWorldViewZ.w - scene.z / scene.w;
+    return clamp(gap * 1000.0 / softValue, 0.0, 1.0);
+}
+
+#ifdef PARTICLES_SHADOWS
+layout(std140, binding = 9) uniform CB_SHADOW
+{
+    mat4 cascadeViewProjection[4];
+    vec4 cascadeSplits;
+};
+layout(binding = 2) uniform sampler2DArray shadowMap;
+
+// Depth is reversed on both sides: a greater stored depth is nearer the sun.
+float sunReaches(vec3 world, float distance)
+{
+    int cascade = 0;
+    while (cascade < 4 && distance > cascadeSplits[cascade])
+        ++cascade;
+    if (cascade == 4)
+        return 1.0;
+    vec4 light = cascadeViewProjection[cascade] * vec4(world, 1.0);
+    vec2 uv = vec2(light.x * 0.5 + 0.5, 0.5 - light.y * 0.5);
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || light.z < 0.0 || light.z > 1.0)
+        return 1.0;
+    ivec2 size = textureSize(shadowMap, 0).xy;
+    ivec2 texel = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
+    float stored = texelFetch(shadowMap, ivec3(texel, cascade), 0).r;
+    return light.z >= stored - 0.0015 ? 1.0 : 0.0;
+}
+
+// The share of a particle's colour left in the sun's shadow.
+const float kShadowAmbient = 0.35;
+#endif
 
 layout(location = 0) out vec4 outColor;
 layout(location = 1) out vec4 outUntouched;
@@ -115,6 +175,7 @@ void mainPS()
     uvec4 w1 = techniques[vTechnique].words[1];
     uvec4 w2 = techniques[vTechnique].words[2];
     uint blendMode = w1.z;
+    float softValue = uintBitsToFloat(w1.w);
     float cutoffLength = uintBitsToFloat(w2.y);
     float cutoffFade = max(uintBitsToFloat(w2.z), 1e-5);
     float layer = uintBitsToFloat(w2.w);
@@ -129,6 +190,12 @@ void mainPS()
         float level = texel.a * (cutoffLength + 1.01 + 2.0 * cutoffFade) - (0.5 * cutoffLength + cutoffFade);
         colour.a *= smoothstep(cutoff - cutoffFade, cutoff + cutoffFade, level);
     }
+    if (blendMode != 2u)
+        colour.a *= softFade(softValue);
+#ifdef PARTICLES_SHADOWS
+    if (w2.x != 0u)
+        colour.rgb *= mix(kShadowAmbient, 1.0, sunReaches(vWorldViewZ.xyz, -vWorldViewZ.w));
+#endif
     colour = clamp(colour, 0.0, 1.0);
 
     outUntouched = vec4(0.0);
