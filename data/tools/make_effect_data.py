@@ -257,7 +257,8 @@ def effect_sets():
         "Collision - Impact": {
             "maxInstances": 64,
             "parameterList": {"Material": 0.0, "Size": 0.0, "Velocity": 0.0},
-            "effectList": [part("particle", "impact_dust", attached=False)],
+            "effectList": [part("particle", "impact_dust", attached=False),
+                           part("audio", "Collision - Single", parameters=["Size", "Material", "Velocity"])],
         },
         "Sledgehammer": {
             "maxInstances": 32,
@@ -279,6 +280,20 @@ def effect_sets():
                 "parameterList": {"Material": 0.0, "Color": 0.0},
                 "effectList": [part("particle", system, attached=False), part("particle", "impact_dust", attached=False)],
             }
+    # Rolling wheels and sliding blocks: A follows the moving body, B the surface it runs on and
+    # fades with "Intensity" once the contact is no longer reported.
+    collisions = {}
+    for kind in ("Rolling", "Sliding"):
+        collisions["Collision - " + kind + "A"] = {
+            "maxInstances": 128,
+            "parameterList": {"Material": 0.0, "Size": 0.0, "Velocity": 0.0},
+            "effectList": [part("audio", "Collision - " + kind + "Body", parameters=["Velocity"])],
+        }
+        collisions["Collision - " + kind + "B"] = {
+            "maxInstances": 128,
+            "parameterList": {"Material": 0.0, "Size": 0.0, "Velocity": 0.0, "Intensity": 0.0},
+            "effectList": [part("audio", "Collision - " + kind, parameters=["Intensity", "Material"])],
+        }
     environment = {
         "AtmosphericDust": {
             "maxInstances": 4,
@@ -296,7 +311,8 @@ def effect_sets():
             "effectList": [part("spotLight", ""), part("pointLight", "", offset={"x": 0, "y": 0, "z": 0.25})],
         },
     }
-    return {"vehicles": vehicles, "destruction": destruction, "environment": environment, "lights": lights}
+    return {"vehicles": vehicles, "destruction": destruction, "environment": environment, "lights": lights,
+            "collisions": collisions}
 
 
 def write_effect_sets():

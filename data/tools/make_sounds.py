@@ -180,6 +180,22 @@ def slide(seed, start, end, seconds=0.4):
     return out
 
 
+def rumble(seed, smoothing, seconds=1.0):
+    """Filtered noise that loops without a click: the last samples fade into the first."""
+    noise = Noise(seed, smoothing)
+    n = samples(seconds)
+    raw = [noise.next() for _ in range(n)]
+    blend = samples(0.05)
+    out = []
+    for i in range(n):
+        value = raw[i]
+        if i >= n - blend:
+            t = (i - (n - blend)) / blend
+            value = value * (1.0 - t) + raw[i - (n - blend)] * t
+        out.append(0.5 * value)
+    return out
+
+
 def sweep(start, end, seconds):
     n = samples(seconds)
     out = []
@@ -239,6 +255,15 @@ EVENTS = [
     ("construction/block_placed", "block_placed.wav", lambda: click(52, 500, 0.08), False, {}),
     ("destruction/block_destroyed", "block_destroyed.wav", lambda: thump(53, 160, 0.3), False, {}),
     ("lift/placed", "lift_placed.wav", lambda: thump(54, 90, 0.3), False, {}),
+    # Added later: new events go last, so the network ids of the others stay.
+    ("collision/rolling", "collision_rolling.wav", lambda: rumble(55, 0.55), True,
+     {"Intensity": {"volume": [0.0, 1.0]}, "Material": {"pitch": [0.8, 1.2]}}),
+    ("collision/sliding", "collision_sliding.wav", lambda: rumble(56, 0.9), True,
+     {"Intensity": {"volume": [0.0, 1.0]}, "Material": {"pitch": [0.8, 1.2]}}),
+    ("collision/rolling_body", "collision_rolling_body.wav", lambda: rumble(57, 0.4), True,
+     {"Velocity": {"volume": [0.0, 0.4]}}),
+    ("collision/sliding_body", "collision_sliding_body.wav", lambda: rumble(58, 0.8), True,
+     {"Velocity": {"volume": [0.0, 0.4]}}),
 ]
 
 # The volume groups of the options page; every bank event plays through the effects group.
@@ -303,10 +328,23 @@ GAME_EVENTS = [
     ("WeldTool - Unequip", "tool/unequip"),
     ("Collision - Single", "collision/single"),
     ("Collision - Vehicle", "collision/vehicle"),
+    ("Collision - Rolling", "collision/rolling"),
+    ("Collision - Sliding", "collision/sliding"),
+    ("Collision - RollingBody", "collision/rolling_body"),
+    ("Collision - SlidingBody", "collision/sliding_body"),
+    ("Character hit", "collision/single"),
     ("Construction - Block placed", "construction/block_placed"),
+    ("Construction - Block attached to joint", "construction/block_placed"),
+    ("GUI Shape rotate", "tool/connect_rotate"),
     ("Destruction - Block destroyed", "destruction/block_destroyed"),
     ("Lift placed", "lift/placed"),
 ]
+
+# The physics materials' hit and destroy sounds (data/Data/Objects/Database/physicsmaterials.json),
+# which hammers, projectiles and the server's requests play and send to every player.
+MATERIALS = ["Default", "Wood", "Plastic", "Metal", "Concrete", "Glass", "Stone", "Dirt", "Grass", "Sand"]
+GAME_EVENTS += [("Collision - Hit" + material, "collision/single") for material in MATERIALS]
+GAME_EVENTS += [("Collision - Destroy" + material, "destruction/block_destroyed") for material in MATERIALS]
 
 
 def main():

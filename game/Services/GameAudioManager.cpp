@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <set>
 
 #include "VorlixCommon/Audio/AudioEventFactory.h"
 #include "VorlixCommon/Audio/CollisionContacts.h"
+#include "VorlixCommon/Effects/EffectManager.h"
+#include "VorlixCommon/Physics/PhysicsMaterialManager.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Services/CollisionEffects.h"
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
@@ -344,6 +349,10 @@ void GameAudioManager::createCollisionAudio()
 {
     m_bCollisionAudio = true;
     g_collisionPairBuffers.allocate();
+    m_previousCollisionBuffer = -1;
+    if (!m_collisionWorld) m_collisionWorld = std::make_unique<GameCollisionWorldView>();
+    if (!m_collisionOutput) m_collisionOutput = std::make_unique<GameCollisionEffectsOutput>(*this);
+    m_collisionEffects = std::make_unique<CollisionEffects>(*m_collisionWorld, *m_collisionOutput);
     m_pMessages = g_vorlixMessageManager;
     if (m_pMessages != nullptr)
         m_pMessages->registerReceiver(MessageManager::Receiver_AudioManager, [this](BitStream& payload) { onAudioMessage(payload); });
@@ -353,6 +362,8 @@ void GameAudioManager::destroyCollisionAudio()
 {
     m_bCollisionAudio = false;
     g_collisionPairBuffers.release();
+    m_collisionEffects.reset();
+    m_previousCollisionBuffer = -1;
     if (m_pMessages != nullptr && m_pMessages == g_vorlixMessageManager) m_pMessages->unregisterReceiver(MessageManager::Receiver_AudioManager);
     m_pMessages = nullptr;
 }
@@ -468,15 +479,112 @@ std::shared_ptr<ControllerBase> scriptedControllerOf(const std::shared_ptr<Child
     return controller && controller->getTypeId() == NetObjTypeId::ScriptController ? controller : nullptr;
 }
 
+const PhysicsMaterial& collisionMaterialNamed(const std::string& name)
+{
+    return g_vorlixPhysicsMaterialManager != nullptr ? g_vorlixPhysicsMaterialManager->getMaterial(name) : getDefaultPhysicsMaterial();
+}
+
 }  // namespace
 
-// The contacts that the physics recorded during this frame's ticks reach the scripted parts
-// here, while no simulation runs, and the next frame's ticks record into the next buffer.
-void GameAudioManager::deliverCollisionCallbacks()
+// The session's bodies, shapes and materials, read at the synchronisation.
+class GameCollisionWorldView final : public CollisionWorldView {
+public:
+    bool body(std::int32_t bodyId, BodyInfo& info) const override
+    {
+        if (g_vorlixGOMBase == nullptr) return false;
+        const auto body = g_vorlixGOMBase->getBody(bodyId);
+        if (!body) return false;
+        // The revision its physics was last built at: a body rebuilt since the tick reads as changed.
+        const auto proxy = g_vorlixPhysics != nullptr ? g_vorlixPhysics->getBodyPhysics(static_cast<std::uint32_t>(bodyId)) : nullptr;
+        info.revision = proxy ? static_cast<std::uint32_t>(proxy->m_builtRevision) : 0xffffffffu;
+        info.mass = body->getMass();
+        info.jointGroup = body->getJointGroupId();
+        return true;
+    }
+    bool shapeMaterialAt(std::int32_t bodyId, const Vec3f& point, float& material) const override
+    {
+        const auto child = contactChildShape(bodyId, point);
+        if (!child) return false;
+        const auto shape = child->getShape();
+        const std::string name = shape && g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getPhysicsMaterial(*shape) : std::string();
+        material = collisionMaterialNamed(name).hitSoundMaterialId;
+        return true;
+    }
+    float terrainMaterialAt(const Vec3f& point) const override
+    {
+        if (g_vorlixPhysicsMaterialManager == nullptr) return getDefaultPhysicsMaterial().hitSoundMaterialId;
+        return g_vorlixPhysicsMaterialManager->getTerrainMaterialAt(glm::vec3(point.x, point.y, point.z)).hitSoundMaterialId;
+    }
+    float materialNamed(const std::string& name) const override { return collisionMaterialNamed(name).hitSoundMaterialId; }
+    void movingJoinedBodies(std::int32_t bodyId, int& count, float& massSum) const override
+    {
+        count = 0;
+        massSum = 0.0f;
+        const auto start = g_vorlixGOMBase != nullptr ? g_vorlixGOMBase->getBody(bodyId) : nullptr;
+        if (!start) return;
+        struct Visit {
+            std::set<std::int32_t> seen;
+            int count = 0;
+            float mass = 0.0f;
+        } visit;
+        RigidBody::visitJointGraph(
+            [](const std::shared_ptr<RigidBody>& body, const RigidBody::JointPtr&, void* context) {
+                auto& v = *static_cast<Visit*>(context);
+                if (!body || !v.seen.insert(body->getId()).second || body->isStatic()) return;
+                ++v.count;
+                v.mass += body->getMass();
+            },
+            &visit, start);
+        count = visit.count;
+        massSum = visit.mass;
+    }
+};
+
+// Impacts and the long-running collision effects through the session's effect manager; vehicle
+// sounds as this peer's own one-shots.
+class GameCollisionEffectsOutput final : public CollisionEffectsOutput {
+public:
+    explicit GameCollisionEffectsOutput(GameAudioManager& audio) : m_audio(audio) {}
+    bool playImpact(const std::map<std::string, TaggedValue>& parameters, const Vec3f& position, const Vec3f& velocity,
+                    const glm::quat& rotation) override
+    {
+        return g_vorlixEffectManager != nullptr &&
+               g_vorlixEffectManager->playEffect("Collision - Impact", parameters, position, velocity, rotation) != nullptr;
+    }
+    void playVehicle(const std::map<std::string, float>& parameters, const Vec3f& position, const Vec3f& velocity) override
+    {
+        m_audio.playEvent3D("Collision - Vehicle", parameters, position, velocity, false);
+    }
+    std::shared_ptr<Effect> createEffect(const std::string& name) override
+    {
+        return g_vorlixEffectManager != nullptr && g_vorlixEffectManager->hasEffectSet(name) ? g_vorlixEffectManager->createEffect(name)
+                                                                                             : nullptr;
+    }
+
+private:
+    GameAudioManager& m_audio;
+};
+
+// The contacts that the physics recorded during this frame's ticks are heard and reach the
+// scripted parts here, while no simulation runs, and the next frame's ticks record into the next
+// buffer.
+void GameAudioManager::consumeCollisions()
 {
     if (!g_collisionPairBuffers.isAllocated()) return;
     const int completed = advanceCollisionPairBuffers();
     const CollisionPairBuffer& buffer = g_collisionPairBuffers.buffer(completed);
+    if (m_collisionEffects) {
+        const CollisionPairBuffer* previous =
+            m_previousCollisionBuffer >= 0 ? &g_collisionPairBuffers.buffer(m_previousCollisionBuffer) : nullptr;
+        m_collisionEffects->update({CollisionEffects::Buffer{&buffer, previous}}, fromDevice(m_listenerMain.position),
+                                   m_lastFrameTime);
+    }
+    m_previousCollisionBuffer = completed;
+    deliverCollisionCallbacks(buffer);
+}
+
+void GameAudioManager::deliverCollisionCallbacks(const CollisionPairBuffer& buffer)
+{
     std::vector<CollisionPair> pairs(buffer.pairs.get(), buffer.pairs.get() + buffer.count);
     mergeCollisionPairs(pairs);
     for (const CollisionPair& pair : pairs) {
@@ -503,7 +611,7 @@ void GameAudioManager::deliverCollisionCallbacks()
 
 void GameAudioManager::synchronize()
 {
-    if (m_bCollisionAudio) deliverCollisionCallbacks();
+    if (m_bCollisionAudio) consumeCollisions();
     while (!m_frontRequests.empty()) {
         m_backRequests.push(std::move(m_frontRequests.at(0)));
         m_frontRequests.at(0) = AudioRequest();
@@ -535,6 +643,7 @@ void GameAudioManager::execute(float dt)
 {
     if (!m_factory) return;
     m_audioClock += std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+    m_lastFrameTime = std::isfinite(dt) && dt > 0.0f ? std::min(dt, 1.0f) : 0.0f;
     m_device->setListener(m_listenerAudio);
     if (m_system.isInitialized()) checkResult(m_system.setListenerAttributes(attributesOf(m_listenerAudio)), "Set listener attributes failed");
     updateOneShots();

@@ -27,7 +27,11 @@
 
 class AudioEventFactory;
 class BitStream;
+class CollisionEffects;
+struct CollisionPairBuffer;
 class MessageManager;
+class GameCollisionWorldView;
+class GameCollisionEffectsOutput;
 
 class GameAudioManager final : public AudioManager, public AudioManagerInterface {
 public:
@@ -49,6 +53,8 @@ public:
     void synchronize();
 
     bool hasCollisionAudio() const override { return m_bCollisionAudio; }
+    // Null outside a play session.
+    const CollisionEffects* collisionEffects() const { return m_collisionEffects.get(); }
     // A play session starts: the collision sounds begin and audio messages are taken.
     void createCollisionAudio() override;
     void destroyCollisionAudio() override;
@@ -116,7 +122,8 @@ private:
     };
 
     void registerAudioHooks();
-    void deliverCollisionCallbacks();
+    void consumeCollisions();
+    void deliverCollisionCallbacks(const CollisionPairBuffer& buffer);
     bool checkResult(AudioResult result, const std::string& message) const;
     void pushRequest(AudioRequest request);
     void sendRequest(const AudioRequest& request);
@@ -159,4 +166,10 @@ private:
     bool m_bStopSoundsOnNextUpdate = false;
     bool m_bCollisionAudio = false;
     std::int32_t m_iCurrentStateId = 0;
+    // The last frame time the audio task saw, for what moves between two synchronisations.
+    float m_lastFrameTime = 0.0f;
+    int m_previousCollisionBuffer = -1;
+    std::unique_ptr<GameCollisionWorldView> m_collisionWorld;
+    std::unique_ptr<GameCollisionEffectsOutput> m_collisionOutput;
+    std::unique_ptr<CollisionEffects> m_collisionEffects;
 };

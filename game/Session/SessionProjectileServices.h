@@ -1,9 +1,10 @@
 #pragma once
 // The session's projectile services: what projectiles destroy goes to the request manager, to be
 // carried out at its next tick; a hit's particles and effect play through the session's particle
-// system and effect managers; shooters and pushed characters are the session's players and
-// characters. The other services keep the base's do-nothing forms until their subsystems are
-// built.
+// system and effect managers, its sounds through the game's audio manager; shooters and pushed
+// characters are the session's players and characters. The other services keep the base's
+// do-nothing forms until their subsystems are built.
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
@@ -58,6 +59,14 @@ public:
     {
         if (g_vorlixRequestManager != nullptr)
             g_vorlixRequestManager->requestShapeDestruction(request);
+    }
+    bool hasAudio() const override { return g_vorlixAudioManagerInterface != nullptr; }
+    void playEvent3D(const std::string& name, const ProjectileSoundParameters& parameters, const btVector3& position,
+                     const btVector3& velocity, bool broadcast) override
+    {
+        if (g_vorlixAudioManagerInterface != nullptr && !name.empty())
+            g_vorlixAudioManagerInterface->playEvent3D(name, parameters, Vec3f{position.x(), position.y(), position.z()},
+                                                       Vec3f{velocity.x(), velocity.y(), velocity.z()}, broadcast);
     }
     void createParticleSystem(const std::string& name, const btVector3& position, const btQuaternion& rotation) override
     {

@@ -209,8 +209,9 @@ TEST_F(NetworkServerTest, ClientBroadcastsAreRelayedOnlyForClientReceivers)
     join(kAlice);
     join(kBob, "Bob");
     send->sent.clear();
-    // A tool record (type 0) and an effect record (type 4, the server's own).
-    packet(kAlice, "af 00 00000008 ab 04 00000008 cd");
+    // A tool record (type 0), an audio record (type 2) and an effect record (type 4): sounds and
+    // effects are the server's own to announce.
+    packet(kAlice, "af 00 00000008 ab 02 00000008 ef 04 00000008 cd");
     ASSERT_EQ(sentTo(kAlice).size(), 0u);
     for (std::uint64_t user : {kHost, kBob}) {
         const auto sent = sentTo(user);
@@ -266,14 +267,14 @@ TEST_F(NetworkServerTest, TheHostsOwnBroadcastsReachEveryOtherClientWhateverThei
     join(kAlice);
     join(kBob, "Bob");
     send->sent.clear();
-    // A character event (type 3) and an effect (type 4): the server's objects announce themselves
-    // through the host's own client.
-    packet(kHost, "af 03 00000008 ab 04 00000008 cd");
+    // A character event (type 3), a sound (type 2) and an effect (type 4): the server's objects
+    // announce themselves through the host's own client.
+    packet(kHost, "af 03 00000008 ab 02 00000008 ef 04 00000008 cd");
     EXPECT_EQ(sentTo(kHost).size(), 0u);
     for (std::uint64_t user : {kAlice, kBob}) {
         const auto sent = sentTo(user);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(toHex(sent[0].data), "ae0300000008ab0400000008cd");
+        EXPECT_EQ(toHex(sent[0].data), "ae0300000008ab0200000008ef0400000008cd");
     }
 }
 

@@ -11,7 +11,8 @@
 # Afterwards these are set: game, tests (absolute paths), work (the scratch folder, removed at the
 # end unless the run failed), logs (the game's log folder) and measure (screen_measure.py). The
 # functions below set port, host_pid, host_log, window, client_display, client_pid, client_log and
-# client_window. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+# client_window. A run that starts more games lists their processes in extra_pids, to be ended
+# with the others. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
 
 game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 
@@ -29,7 +30,7 @@ fail() {
 }
 
 game_run_finish() {
-  for pid in $host_pid $client_pid $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for pid in $host_pid $client_pid ${extra_pids:-} $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
     mkdir -p "$VORLIX_SHOTS"
     for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
@@ -154,14 +155,15 @@ start_second_display() {
   client_display=":$(cat "$work/client-display")"
 }
 
-# A second game joins the host on the second display and loads: <user id>. Its own log becomes
-# client_log: the one newer than its start.
+# A second game joins the host on the second display and loads: <user id> [player]. The player
+# (a folder of settle_user) is "client" unless named. Its own log becomes client_log: the one
+# newer than its start.
 join_game() {
-  local log
+  local log player="${2:-client}"
   sleep 1  # a log file name has the second in it: the client's must not be the host's
   touch "$work/client-started"
   client_log="$work/client-output.txt"
-  (cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+  (cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/$player" XDG_DATA_HOME="$work/$player/.local/share" \
     VORLIX_USER_ID="$1" exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
   client_pid=$!
   log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the joining game did not finish loading"

@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
@@ -163,7 +164,12 @@ void ToolManager::addLocalTool(const std::shared_ptr<Tool>& tool)
 
 std::shared_ptr<LocalPlayerTools> ToolManager::attachLocalPlayer(MyPlayer& player)
 {
-    auto local = std::make_shared<LocalPlayerTools>();
+    Inventory::Services services;
+    // Equipping is the local player's own sound: a one-shot that follows the player.
+    services.playSound = [](const std::string& name) {
+        if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(name);
+    };
+    auto local = std::make_shared<LocalPlayerTools>(std::move(services));
     m_localTools = local;
     player.setTools(local);
     if (const PlayerBase* record = player.getPlayer())
