@@ -33,6 +33,8 @@ sleep 2
 
 # Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
+# The host's log has the line, within ten seconds.
+logged() { for _ in $(seq 1 20); do grep -q "$1" "$host_log" && return 0; sleep 0.5; done; return 1; }
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
 turn 1000 0; turn 1000 0
@@ -58,17 +60,15 @@ palette=(eeeeee f5f071 cbf66f 68ff88 7eeded 4c6fe3 ae79f0 ee7bf0 f06767 eeaf5c
          7f7f7f e2db13 a0ea00 19e753 2ce6e6 0a3ee2 7514ed cf11d2 d02525 df7f00
          4a4a4a 817c00 577d07 0e8031 118787 0f2e91 500aa6 720a74 7c0000 673b00
          222222 323000 375000 064023 0a4444 0a1d5a 35086c 520653 560202 472800)
-python3 - "$measure" "$work/picker.xwd" "${palette[@]}" <<'PY' || fail "the picker does not show the forty colours in order"
-import subprocess, sys
-measure, shot, palette = sys.argv[1], sys.argv[2], sys.argv[3:]
-wrong = []
-for i, want in enumerate(palette):
-    x, y = 235 + 90 * (i % 10), 187 + 90 * (i // 10)
-    got = subprocess.run([sys.executable, measure, "pixel", shot, str(x), str(y)], check=True,
-                         capture_output=True, text=True).stdout.strip()
-    off = max(abs(int(got[k:k + 2], 16) - int(want[k:k + 2], 16)) for k in (0, 2, 4))
-    if off > 12:
-        wrong.append(f"{i}: {got} for {want}")
+# The picker's cells, one read of the picture.
+points=()
+for i in $(seq 0 39); do points+=("$(cell_x "$i")" "$(cell_y "$i")"); done
+shown="$(python3 "$measure" pixel "$work/picker.xwd" "${points[@]}")"
+python3 - "$shown" "${palette[@]}" <<'PY' || fail "the picker does not show the forty colours in order"
+import sys
+shown, palette = sys.argv[1].split(), sys.argv[2:]
+wrong = [f"{i}: {got} for {want}" for i, (got, want) in enumerate(zip(shown, palette))
+         if max(abs(int(got[k:k + 2], 16) - int(want[k:k + 2], 16)) for k in (0, 2, 4)) > 12]
 print(f"the picker: {len(palette) - len(wrong)} of {len(palette)} cells show their colour")
 for line in wrong:
     print(f"  cell {line}")
@@ -80,7 +80,7 @@ PY
 xdotool mousemove "$(cell_x 18)" "$(cell_y 18)"; sleep 0.3
 xdotool click 1; sleep 1
 shot picked
-grep -q "state=pick" "$host_log" || fail "the picker's choice did not reach the paint tool"
+logged "state=pick" || fail "the picker's choice did not reach the paint tool"
 # Straight ahead, the panel; a drag down and to the right paints a square of it on release.
 xdotool mousedown 1; sleep 0.5
 turn 50 50; turn 50 50
@@ -100,21 +100,22 @@ turn -100 -100
 
 # ---- The weld tool sets the cube on the plank --------------------------------------------------
 xdotool key 5; sleep 1.5
-# The top of the cube: 63.4 degrees to the left, 13 degrees down.
-turn -705 145
+# The top of the cube: 63.4 degrees to the left, 13 degrees down. A loaded machine draws the
+# turned view late: the shots wait for it.
+turn -705 145; sleep 2
 shot weld_aimed; client_shot client_unwelded
-xdotool mousedown 1; sleep 0.5
+xdotool mousedown 1; sleep 1
 # The top of the plank: 71.6 degrees to the left, 12.2 degrees down.
-turn -90 -9; sleep 1
+turn -90 -9; sleep 2
 shot weld_preview
-xdotool mouseup 1; sleep 2
+xdotool mouseup 1; sleep 3
 shot welded; client_shot client_welded
-grep -q "state=end2" "$host_log" || fail "the weld tool did not ask for the weld"
+logged "state=end2" || fail "the weld tool did not ask for the weld"
 # The preview: the cube's ghost, in the valid colour (hue 218, below the horizon, where the sky
-# of a like hue is not), on the plank.
+# of a like hue is not; the joined player's trousers come close), on the plank.
 ghost="$(hue weld_preview 218 0 220 1280 720)"
 echo "the weld preview: $(field "$ghost" 1) pixels of the ghost at ($(field "$ghost" 2), $(field "$ghost" 3))"
-above "$(field "$ghost" 1)" 2000 && [ "$(field "$(hue weld_aimed 218 0 220 1280 720)" 1)" = 0 ] ||
+above "$(field "$ghost" 1)" "$(calc "$(field "$(hue weld_aimed 218 0 220 1280 720)" 1) + 2000")" ||
   fail "the weld tool did not preview the cube on the plank"
 # The magenta cube now stands where its ghost was, away from where it stood.
 before="$(python3 "$measure" colour "$work/weld_aimed.xwd" ff00ff)"
