@@ -9,8 +9,7 @@
 #    pictures;
 #  - the weld tool, pressed on the top of a magenta cube and released over the top of a cyan
 #    plank, previews the cube there and welds it: the cube stands on the plank, where the preview
-#    was, in both pictures; the sledgehammer (key 2) then pushes the plank, and the cube goes with
-#    it.
+#    was, in both pictures.
 # Usage: paint_weld_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
