@@ -1,5 +1,6 @@
 #include "game/Network/LiveNetwork.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "VorlixCommon/Constants/ErrorKinds.h"
@@ -88,7 +89,12 @@ void LiveListenServer::initialize()
         m_server = std::move(server);
     } else {
         m_server = std::make_unique<DirectNetworkServer>(m_password);
-        m_server->setHostUserId(randomNonZero());
+        // The host is the local user as the store platform knows it (its user id setting, or the
+        // same id every run for one login), so that the save finds the host's own player again:
+        // its place, hotbar and inventory. Joining players are given ids by the server.
+        const platform::store::LocalUser host = platform::store::resolveLocalUser(
+            platform::store::StoreSettings{}, [](const char* name) -> const char* { return std::getenv(name); });
+        m_server->setHostUserId(host.id != 0 ? host.id : randomNonZero());
     }
     m_server->setRequestHandler(&m_joinedPlayers);
     m_server->initialize();

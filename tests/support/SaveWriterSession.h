@@ -25,6 +25,7 @@
 #include "game/Application/StandInServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Services/GameAudioManager.h"
+#include "game/Session/Managers/PlayerManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "support/TestSupport.h"
 
@@ -56,6 +57,7 @@ protected:
 
     GameObjectManager& objectManager() { return *m_session->gameObjectManager(); }
     ShapeManager& shapeManager() { return *m_session->shapeManager(); }
+    PlayerManager* playerManager() { return m_session->playerManager(); }
     // The ground under the spawn point.
     static btVector3 spawnGround() { return PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kCapsuleCentreHeight); }
 

@@ -39,6 +39,9 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<brighter> <darker>": the fractions of pixels (inside
                                            the box, when given) that are brighter in B than in A by
                                            more than a small fuzz, and darker
+  screen_measure.py pixel SHOT X Y [X Y ...]
+                                        -> "RRGGBB ...": the mean colour of the 5 x 5 pixels about
+                                           each point
   screen_measure.py colour SHOT RRGGBB [X0 Y0 X1 Y1]
                                         -> "<pixels> <centre x> <centre y> <top> <bottom> <left>
                                            <right>" of the pixels of that hue, lit or shaded
@@ -202,6 +205,23 @@ def colour(path, rgb, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
 
 
+def pixel(path, points):
+    shot = Shot(path)
+    colours = []
+    for x, y in points:
+        sums, count = [0, 0, 0], 0
+        for row in range(max(0, y - 2), min(shot.height, y + 3)):
+            for column in range(max(0, x - 2), min(shot.width, x + 3)):
+                at = row * shot.stride + 4 * column
+                for channel, index in enumerate((shot.r, shot.g, shot.b)):
+                    sums[channel] += shot.pixels[at + index]
+                count += 1
+        if count == 0:
+            raise ValueError(f"{path}: ({x}, {y}) is outside the picture")
+        colours.append("".join(f"{round(total / count):02x}" for total in sums))
+    return " ".join(colours)
+
+
 def png(path, out):
     shot = Shot(path)
     rows = bytearray()
@@ -357,6 +377,9 @@ def main(argv):
             print(png(argv[2], argv[3]))
         elif len(argv) == 8 and argv[1] == "changes":
             print(changes(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
+        elif len(argv) >= 5 and len(argv) % 2 == 1 and argv[1] == "pixel":
+            values = [int(v) for v in argv[3:]]
+            print(pixel(argv[2], list(zip(values[0::2], values[1::2]))))
         elif len(argv) in (4, 8) and argv[1] == "colour":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(colour(argv[2], argv[3], box))
