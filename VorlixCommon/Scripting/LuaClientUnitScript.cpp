@@ -84,12 +84,7 @@ bool setupClientUnitScript(LuaManager& manager, std::uint32_t unitId, std::int32
         return false;
     lua_State* L = manager.getCurrentVM()->state();
     LUA_STACK_GUARD(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
-    if (lua_istable(L, -1)) {
-        luaPushClientUnit(L, unitId);
-        lua_setfield(L, -2, "clientUnit");
-    }
-    lua_pop(L, 1);
+    luaSetInstanceField(L, scriptRef, "clientUnit", luaPushClientUnit, unitId);
     return true;
 }
 

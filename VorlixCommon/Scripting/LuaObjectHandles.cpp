@@ -16,6 +16,17 @@ void luaPushHandle(lua_State* L, const char* typeName, std::int32_t id)
     pushLuaValue<std::int32_t>(L, typeName, id);
 }
 
+void luaSetInstanceField(lua_State* L, std::int32_t scriptRef, const char* field,
+                         void (*push)(lua_State*, std::uint32_t), std::uint32_t id)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
+    if (lua_istable(L, -1)) {
+        push(L, id);
+        lua_setfield(L, -2, field);
+    }
+    lua_pop(L, 1);
+}
+
 std::int32_t luaHandleId(lua_State* L, int index, const char* typeName)
 {
     return *static_cast<std::int32_t*>(luaL_checkudata(L, index, typeName));

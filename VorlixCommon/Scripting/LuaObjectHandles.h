@@ -13,6 +13,10 @@ void luaSerializeHandle(const void* data, BitStream& stream);
 bool luaDeserializeHandle(lua_State* L, BitStream& stream, const char* typeName);
 // __eq of a handle type: both arguments of the type, equal ids.
 int luaHandleEq(lua_State* L, const char* typeName);
+// Gives the script instance table the registry reference names, when it is a table, the field
+// holding the value push makes of the id. The stack is left as it was.
+void luaSetInstanceField(lua_State* L, std::int32_t scriptRef, const char* field,
+                         void (*push)(lua_State*, std::uint32_t), std::uint32_t id);
 // vd.<name> = a new table holding the functions.
 void luaRegisterFunctionTable(LuaVM& vm, const char* name, const luaL_Reg* functions);
 

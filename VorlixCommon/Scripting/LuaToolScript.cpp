@@ -7,6 +7,7 @@
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaClientTables.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
+#include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/Tools/IToolImpl.h"
 #include "VorlixCommon/Tools/Tool.h"
@@ -65,12 +66,7 @@ bool setupToolScript(LuaManager& manager, std::uint32_t objectId, std::int32_t s
     // The instance reaches its tool through its field `tool`.
     lua_State* L = manager.getCurrentVM()->state();
     LUA_STACK_GUARD(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
-    if (lua_istable(L, -1)) {
-        luaPushTool(L, objectId);
-        lua_setfield(L, -2, "tool");
-    }
-    lua_pop(L, 1);
+    luaSetInstanceField(L, scriptRef, "tool", luaPushTool, objectId);
     return true;
 }
 

@@ -133,13 +133,6 @@ int toolUpdateMovementAnimation(lua_State* L)
     return 0;
 }
 
-int toolGetAnimationInfo(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    pushAnimationInfo(L, live.presentation->getAnimationInfo(luaToString(L, 2)));
-    return 1;
-}
-
 int toolUpdateJoint(lua_State* L)
 {
     LiveTool live = liveTool(L, 3, 4);
@@ -160,13 +153,6 @@ int toolUpdateCamera(lua_State* L)
     return 0;
 }
 
-int toolSetTpRenderables(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    live.presentation->queueTpRenderables(renderableList(L, 2));
-    return 0;
-}
-
 int toolUpdateFpAnimation(lua_State* L)
 {
     LiveTool live = liveTool(L, 3, 5);
@@ -175,20 +161,6 @@ int toolUpdateFpAnimation(lua_State* L)
     const float weight = optionalWeight(L, 4);
     const bool looping = lua_isnoneornil(L, 5) ? false : luaToBoolean(L, 5);
     live.presentation->updateFpAnimation(name, time, weight, looping);
-    return 0;
-}
-
-int toolGetFpAnimationInfo(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    pushAnimationInfo(L, live.presentation->getFpAnimationInfo(luaToString(L, 2)));
-    return 1;
-}
-
-int toolSetFpRenderables(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    live.presentation->queueFpRenderables(renderableList(L, 2));
     return 0;
 }
 
@@ -227,10 +199,35 @@ int toolReadJoint(lua_State* L)
     return 1;
 }
 
-int toolSetBlockSprint(lua_State* L)
+template <void (ScriptToolPresentation::*Set)(bool)>
+int toolSetFlag(lua_State* L)
 {
     LiveTool live = liveTool(L, 2);
-    live.presentation->setBlockSprint(luaToBoolean(L, 2));
+    (live.presentation->*Set)(luaToBoolean(L, 2));
+    return 0;
+}
+
+template <void (ScriptToolPresentation::*Set)(float)>
+int toolSetNumber(lua_State* L)
+{
+    LiveTool live = liveTool(L, 2);
+    (live.presentation->*Set)(luaToFiniteNumber(L, 2));
+    return 0;
+}
+
+template <std::optional<ScriptToolPresentation::AnimationInfo> (ScriptToolPresentation::*Read)(const std::string&) const>
+int toolReadAnimationInfo(lua_State* L)
+{
+    LiveTool live = liveTool(L, 2);
+    pushAnimationInfo(L, (live.presentation->*Read)(luaToString(L, 2)));
+    return 1;
+}
+
+template <bool (ScriptToolPresentation::*Queue)(const std::vector<std::string>&)>
+int toolQueueRenderables(lua_State* L)
+{
+    LiveTool live = liveTool(L, 2);
+    (live.presentation->*Queue)(renderableList(L, 2));
     return 0;
 }
 
@@ -248,27 +245,6 @@ int toolIsLocal(lua_State* L)
         g_pLuaPlayerLinks ? g_pLuaPlayerLinks->getPlayerByUserId(Character::s_localUserId) : nullptr;
     lua_pushboolean(L, local != nullptr && live.tool->getPlayerId() == std::int32_t(local->getId()) ? 1 : 0);
     return 1;
-}
-
-int toolSetDispersionFraction(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    live.presentation->setDispersionFraction(luaToFiniteNumber(L, 2));
-    return 0;
-}
-
-int toolSetCrossHairAlpha(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    live.presentation->setCrossHairAlpha(luaToFiniteNumber(L, 2));
-    return 0;
-}
-
-int toolSetInteractionTextSuppressed(lua_State* L)
-{
-    LiveTool live = liveTool(L, 2);
-    live.presentation->setInteractionTextSuppressed(luaToBoolean(L, 2));
-    return 0;
 }
 
 int toolGetMovementSpeedFraction(lua_State* L)
@@ -300,24 +276,24 @@ const luaL_Reg kToolMethods[] = {
     {"updateAnimation", toolUpdateAnimation},
     {"setMovementAnimation", toolSetMovementAnimation},
     {"updateMovementAnimation", toolUpdateMovementAnimation},
-    {"getAnimationInfo", toolGetAnimationInfo},
+    {"getAnimationInfo", toolReadAnimationInfo<&ScriptToolPresentation::getAnimationInfo>},
     {"updateJoint", toolUpdateJoint},
     {"updateCamera", toolUpdateCamera},
-    {"setTpRenderables", toolSetTpRenderables},
+    {"setTpRenderables", toolQueueRenderables<&ScriptToolPresentation::queueTpRenderables>},
     {"updateFpAnimation", toolUpdateFpAnimation},
-    {"getFpAnimationInfo", toolGetFpAnimationInfo},
-    {"setFpRenderables", toolSetFpRenderables},
+    {"getFpAnimationInfo", toolReadAnimationInfo<&ScriptToolPresentation::getFpAnimationInfo>},
+    {"setFpRenderables", toolQueueRenderables<&ScriptToolPresentation::queueFpRenderables>},
     {"updateFpCamera", toolUpdateFpCamera},
     {"isCrouching", toolReadFlag<&ScriptToolPresentation::isCrouching>},
     {"isSprinting", toolReadFlag<&ScriptToolPresentation::isSprinting>},
     {"isOnGround", toolReadFlag<&ScriptToolPresentation::isOnGround>},
-    {"setBlockSprint", toolSetBlockSprint},
+    {"setBlockSprint", toolSetFlag<&ScriptToolPresentation::setBlockSprint>},
     {"setMovementSlowDown", toolSetMovementSlowDown},
     {"isLocal", toolIsLocal},
     {"isInFirstPersonView", toolReadFlag<&ScriptToolPresentation::isInFirstPersonView>},
-    {"setDispersionFraction", toolSetDispersionFraction},
-    {"setCrossHairAlpha", toolSetCrossHairAlpha},
-    {"setInteractionTextSuppressed", toolSetInteractionTextSuppressed},
+    {"setDispersionFraction", toolSetNumber<&ScriptToolPresentation::setDispersionFraction>},
+    {"setCrossHairAlpha", toolSetNumber<&ScriptToolPresentation::setCrossHairAlpha>},
+    {"setInteractionTextSuppressed", toolSetFlag<&ScriptToolPresentation::setInteractionTextSuppressed>},
     {"getPosition", toolReadVector<&ScriptToolPresentation::getPosition>},
     {"getDirection", toolReadVector<&ScriptToolPresentation::getDirection>},
     {"getMovementVelocity", toolReadVector<&ScriptToolPresentation::getMovementVelocity>},

@@ -4,9 +4,13 @@
 // passes under an orthographic camera and reads the frame back by screen point.
 #include <epoxy/gl.h>
 
+#include <filesystem>
+
 #include <glm/gtc/matrix_transform.hpp>
+#include <json/json.h>
 
 #include "DeviceTestSupport.h"
+#include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
@@ -96,6 +100,56 @@ protected:
     std::unique_ptr<TransformManager> m_transforms;
     std::unique_ptr<rend::RenderableProcessor> m_processor;
     std::vector<std::uint8_t> m_frame;
+};
+
+// The folder a test's particle definitions name their files in as "Test/...": made on the way.
+inline std::filesystem::path particleTestFolder(const rendertest::ShaderDataFolder& data)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(data.shaderPath("x")).parent_path().parent_path().parent_path() / "Particles" / "Test";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A particle engine with systems defined from emitter texts, one definition each, and the
+// systems started from them. The owner makes the engine and attaches it to its renderer.
+class ParticleSystemsSupport {
+protected:
+    // Parses the emitters as one system definition each and prepares the engine's resources.
+    void defineSystems(const std::vector<std::string>& emitters)
+    {
+        for (const std::string& text : emitters) {
+            Json::Value root;
+            Json::CharReaderBuilder builder;
+            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+            const std::string json = R"({"system": {"emitters": [)" + text + "]}}";
+            std::string errors;
+            ASSERT_TRUE(reader->parse(json.data(), json.data() + json.size(), &root, &errors)) << errors;
+            m_descs.push_back(std::make_unique<ParticleSystemDesc>());
+            parseSystem(*m_descs.back(), "$GAME_DATA/Particles/", root, {nullptr, m_engine.get()});
+        }
+        m_engine->prepareResources();
+    }
+
+    // Starts definition i at the position.
+    ParticleSystemInstance& startSystem(std::size_t i, const glm::vec3& position)
+    {
+        m_systems.push_back(std::make_unique<ParticleSystemInstance>());
+        m_systems.back()->position = position;
+        m_engine->startParticleSystem(*m_systems.back(), *m_descs[i]);
+        return *m_systems.back();
+    }
+
+    // Before the renderer goes.
+    void releaseSystems()
+    {
+        m_engine.reset();
+        m_systems.clear();
+    }
+
+    std::unique_ptr<InstancedParticleEngine> m_engine;
+    std::vector<std::unique_ptr<ParticleSystemDesc>> m_descs;
+    std::vector<std::unique_ptr<ParticleSystemInstance>> m_systems;
 };
 
 // The same with the particle shader built and the game's particle data copied in.

@@ -2,13 +2,8 @@
 // gives each quad its shape, and each blend mode changes the frame as it should over a grey
 // background. The frames are saved beside the test as particle_texture_shape.png and
 // particle_blend_modes.png for a look.
-#include <filesystem>
-
-#include <json/json.h>
-
 #include "BatchDrawSupport.h"
 #include "Resources/ResourceTestSupport.h"
-#include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
 
 namespace {
@@ -19,16 +14,14 @@ using batchtest::kBlack;
 // One pass bit: the engine draws in the last bit it is registered under.
 constexpr std::uint32_t kPass = 0x40000;
 
-class ParticleBillboardDraw : public batchtest::ParticleDrawFixture {
+class ParticleBillboardDraw : public batchtest::ParticleDrawFixture, protected batchtest::ParticleSystemsSupport {
 protected:
     void SetUp() override
     {
         ParticleDrawFixture::SetUp();
         if (!started())
             return;
-        m_textures = std::filesystem::path(m_data.shaderPath("x")).parent_path().parent_path().parent_path() /
-            "Particles" / "Test";
-        std::filesystem::create_directories(m_textures);
+        m_textures = batchtest::particleTestFolder(m_data);
         // Opaque white over the top half, fully transparent below.
         ASSERT_TRUE(restest::writeImage((m_textures / "top_half.tga").string(), 8, 8,
                                         [](int, int y) { return y < 4 ? 0xFFFFFFFFu : 0xFFFFFF00u; }));
@@ -39,8 +32,7 @@ protected:
 
     void TearDown() override
     {
-        m_systems.clear();
-        m_engine.reset();
+        releaseSystems();
         ParticleDrawFixture::TearDown();
     }
 
@@ -58,30 +50,15 @@ protected:
         return text;
     }
 
-    // Parses the emitters as one system definition each and registers them with the engine.
+    // Defines the systems and registers them with the engine.
     void define(const std::vector<std::string>& emitters)
     {
-        for (const std::string& text : emitters) {
-            Json::Value root;
-            Json::CharReaderBuilder builder;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            const std::string json = R"({"system": {"emitters": [)" + text + "]}}";
-            std::string errors;
-            ASSERT_TRUE(reader->parse(json.data(), json.data() + json.size(), &root, &errors)) << errors;
-            m_descs.push_back(std::make_unique<ParticleSystemDesc>());
-            parseSystem(*m_descs.back(), "$GAME_DATA/Particles/", root, {nullptr, m_engine.get()});
-        }
-        m_engine->prepareResources();
+        defineSystems(emitters);
         m_engine->attachRenderer(m_processor.get(), kPass);
     }
 
     // Starts definition i at the view point (x, y), depth in front of the camera.
-    void place(std::size_t i, float x, float y, float depth = 2.0f)
-    {
-        m_systems.push_back(std::make_unique<ParticleSystemInstance>());
-        m_systems.back()->position = {x, y, -depth};
-        m_engine->startParticleSystem(*m_systems.back(), *m_descs[i]);
-    }
+    void place(std::size_t i, float x, float y, float depth = 2.0f) { startSystem(i, {x, y, -depth}); }
 
     // The particles are emitted in one frame and listed for drawing in the next.
     void simulateAndDraw(const char* png)
@@ -92,9 +69,6 @@ protected:
     }
 
     std::filesystem::path m_textures;
-    std::unique_ptr<InstancedParticleEngine> m_engine;
-    std::vector<std::unique_ptr<ParticleSystemDesc>> m_descs;
-    std::vector<std::unique_ptr<ParticleSystemInstance>> m_systems;
 };
 
 }  // namespace

@@ -2,14 +2,10 @@
 // made lying on its back stands up facing the camera, definitions with one mesh and texture set
 // share one batch, a faded "alpha" particle is cut out, and a killed system leaves nothing behind
 // in the next frame. The frame is saved as particle_meshes.png beside the test for a look.
-#include <filesystem>
 #include <fstream>
-
-#include <json/json.h>
 
 #include "BatchDrawSupport.h"
 #include "Resources/ResourceTestSupport.h"
-#include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/renderer/MeshInstanceBatch.h"
 
@@ -32,7 +28,7 @@ void writeSlab(const std::filesystem::path& path)
            "f 1/1/1 5/1/1 8/1/1\nf 1/1/1 8/1/1 4/1/1\nf 2/1/1 3/1/1 7/1/1\nf 2/1/1 7/1/1 6/1/1\n";
 }
 
-class ParticleMeshDraw : public batchtest::DrawFixture {
+class ParticleMeshDraw : public batchtest::DrawFixture, protected batchtest::ParticleSystemsSupport {
 protected:
     void SetUp() override
     {
@@ -43,9 +39,7 @@ protected:
                                                MaterialManager::engineShaderPath("instanced_object_parts"));
         m_device->finishShaderCompiles();
         m_data.copyGameData("Particles");
-        const std::filesystem::path folder =
-            std::filesystem::path(m_data.shaderPath("x")).parent_path().parent_path().parent_path() / "Particles" / "Test";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = batchtest::particleTestFolder(m_data);
         writeSlab(folder / "slab.obj");
         // Where the loaded mesh's cache goes.
         std::filesystem::create_directories(folder.parent_path().parent_path().parent_path() / "Cache" / "Mesh");
@@ -60,8 +54,7 @@ protected:
 
     void TearDown() override
     {
-        m_engine.reset();
-        m_systems.clear();
+        releaseSystems();
         DrawFixture::TearDown();
     }
 
@@ -80,32 +73,12 @@ protected:
 
     void define(const std::vector<std::string>& emitters)
     {
-        for (const std::string& text : emitters) {
-            Json::Value root;
-            Json::CharReaderBuilder builder;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            const std::string json = R"({"system": {"emitters": [)" + text + "]}}";
-            std::string errors;
-            ASSERT_TRUE(reader->parse(json.data(), json.data() + json.size(), &root, &errors)) << errors;
-            m_descs.push_back(std::make_unique<ParticleSystemDesc>());
-            parseSystem(*m_descs.back(), "$GAME_DATA/Particles/", root, {nullptr, m_engine.get()});
-        }
-        m_engine->prepareResources();
+        defineSystems(emitters);
         m_engine->attachRenderer(m_processor.get());
         m_resources->finishTextureLoads();
     }
 
-    ParticleSystemInstance& place(std::size_t i, float x, float y)
-    {
-        m_systems.push_back(std::make_unique<ParticleSystemInstance>());
-        m_systems.back()->position = {x, y, -2.0f};
-        m_engine->startParticleSystem(*m_systems.back(), *m_descs[i]);
-        return *m_systems.back();
-    }
-
-    std::unique_ptr<InstancedParticleEngine> m_engine;
-    std::vector<std::unique_ptr<ParticleSystemDesc>> m_descs;
-    std::vector<std::unique_ptr<ParticleSystemInstance>> m_systems;
+    ParticleSystemInstance& place(std::size_t i, float x, float y) { return startSystem(i, {x, y, -2.0f}); }
 };
 
 }  // namespace

@@ -2,15 +2,9 @@
 // while one without soft fading stays white, and a particle under a floating block takes the
 // sun's shadow unless its definition turns shadows off or the settings switch shadows off. The
 // frames are saved as particle_soft_shadow_<n>.png beside the test for a look.
-#include <filesystem>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <json/json.h>
-
-#include "DeviceTestSupport.h"
+#include "BatchDrawSupport.h"
 #include "Resources/ResourceTestSupport.h"
 #include "platform/gpu/FrameCapture.h"
-#include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/BasicRenderable.h"
@@ -26,7 +20,7 @@ constexpr int kHeight = 150;
 constexpr std::uint32_t kGroundColour = 0x5AA064;  // (100, 160, 90), red in the low byte
 constexpr std::uint32_t kBlockColour = 0x283CDC;
 
-class ParticleSoftShadowDraw : public rendertest::RendererFixture {
+class ParticleSoftShadowDraw : public rendertest::RendererFixture, protected batchtest::ParticleSystemsSupport {
 protected:
     void SetUp() override
     {
@@ -51,9 +45,7 @@ protected:
                                                MaterialManager::engineShaderPath("particles"));
         m_device->finishShaderCompiles();
         m_data.copyGameData("Particles");
-        const std::filesystem::path folder =
-            std::filesystem::path(m_data.shaderPath("x")).parent_path().parent_path().parent_path() / "Particles" / "Test";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = batchtest::particleTestFolder(m_data);
         ASSERT_TRUE(restest::writeImage((folder / "white.tga").string(), 4, 4, [](int, int) { return 0xFFFFFFFFu; }));
         buildScene();
         m_engine = std::make_unique<InstancedParticleEngine>();
@@ -61,8 +53,7 @@ protected:
 
     void TearDown() override
     {
-        m_engine.reset();
-        m_systems.clear();
+        releaseSystems();
         m_blocks.clear();
         m_blockShader.reset();
         m_manager.reset();
@@ -108,26 +99,11 @@ protected:
 
     void define(const std::vector<std::string>& emitters)
     {
-        for (const std::string& text : emitters) {
-            Json::Value root;
-            Json::CharReaderBuilder builder;
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            const std::string json = R"({"system": {"emitters": [)" + text + "]}}";
-            std::string errors;
-            ASSERT_TRUE(reader->parse(json.data(), json.data() + json.size(), &root, &errors)) << errors;
-            m_descs.push_back(std::make_unique<ParticleSystemDesc>());
-            parseSystem(*m_descs.back(), "$GAME_DATA/Particles/", root, {nullptr, m_engine.get()});
-        }
-        m_engine->prepareResources();
+        defineSystems(emitters);
         m_engine->attachRenderer(&m_manager->processor(0));
     }
 
-    void place(std::size_t i, const glm::vec3& at)
-    {
-        m_systems.push_back(std::make_unique<ParticleSystemInstance>());
-        m_systems.back()->position = at;
-        m_engine->startParticleSystem(*m_systems.back(), *m_descs[i]);
-    }
+    void place(std::size_t i, const glm::vec3& at) { startSystem(i, at); }
 
     // From low on the -y side, under the floating block, towards the shaded ground.
     void renderFrame(const char* name)
@@ -169,9 +145,6 @@ protected:
     std::unique_ptr<rend::RenderStateManager> m_manager;
     std::unique_ptr<ShaderResource> m_blockShader;
     std::vector<std::unique_ptr<rend::BasicRenderable>> m_blocks;
-    std::unique_ptr<InstancedParticleEngine> m_engine;
-    std::vector<std::unique_ptr<ParticleSystemDesc>> m_descs;
-    std::vector<std::unique_ptr<ParticleSystemInstance>> m_systems;
     glm::mat4 m_view{1.0f};
     glm::mat4 m_projection{1.0f};
     std::vector<std::uint8_t> m_pixels;

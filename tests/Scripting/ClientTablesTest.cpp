@@ -13,6 +13,8 @@
 
 namespace {
 
+using managertest::textEndsWith;
+
 const Uuid kContent = uuidFromString("5b1c2d3e-4f50-4617-8293-a4b5c6d7e8f9");
 
 class ClientTables : public ::testing::Test {
@@ -36,19 +38,8 @@ protected:
     // form or "error: <message>".
     std::string eval(const std::string& expression, bool serverCallback = false, bool asContent = false)
     {
-        LuaCallContext& context = manager->context();
-        context.sandboxPresent = true;
-        context.serverCallback = serverCallback;
-        const std::string text = managertest::evalLuaText(
-            L, expression, asContent ? manager->getCurrentVM()->getEnvironment(kContent) : LUA_NOREF);
-        context.sandboxPresent = false;
-        context.serverCallback = false;
-        return text;
-    }
-    // The error's message without the position in front of it.
-    static bool endsWith(const std::string& text, const std::string& end)
-    {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return managertest::evalInCall(*manager, expression, serverCallback,
+                                       asContent ? manager->getCurrentVM()->getEnvironment(kContent) : LUA_NOREF);
     }
 
     managertest::ManagerWorld files;
@@ -88,7 +79,7 @@ TEST_F(ClientTables, FreeAndBoundEffectsTakeWhatTheirBindingUses)
     // A name known only under the content's prefix resolves for that content's scripts (the
     // parentheses keep the content's frame on the stack: no tail call).
     EXPECT_EQ(eval("(vd.effect.playEffect('Spark', vd.vec3.new(0, 0, 0)))", false, true), "nil");
-    EXPECT_TRUE(endsWith(eval("vd.effect.playEffect('Spark', vd.vec3.new(0, 0, 0))"), "Effect not found: 'Spark'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.effect.playEffect('Spark', vd.vec3.new(0, 0, 0))"), "Effect not found: 'Spark'"));
 }
 
 TEST_F(ClientTables, EffectMisuseGetsItsErrorsAndTheManagerGoesOn)
@@ -108,11 +99,11 @@ TEST_F(ClientTables, EffectMisuseGetsItsErrorsAndTheManagerGoesOn)
     };
     for (const auto& [expression, message] : calls) {
         const std::string got = eval(expression);
-        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && endsWith(got, message)) << expression << " gave " << got;
+        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && textEndsWith(got, message)) << expression << " gave " << got;
     }
     // Server callbacks may only read the id.
-    EXPECT_TRUE(endsWith(eval("E:start()", true), "Sandbox violation: calling client function from server callback."));
-    EXPECT_TRUE(endsWith(eval("vd.effect.createEffect('Hum')", true),
+    EXPECT_TRUE(textEndsWith(eval("E:start()", true), "Sandbox violation: calling client function from server callback."));
+    EXPECT_TRUE(textEndsWith(eval("vd.effect.createEffect('Hum')", true),
                          "Sandbox violation: calling client function from server callback."));
     EXPECT_EQ(eval("E:getId() == E.id", true), "true");
 
@@ -121,7 +112,7 @@ TEST_F(ClientTables, EffectMisuseGetsItsErrorsAndTheManagerGoesOn)
     const auto id = std::int32_t(*static_cast<std::int32_t*>(lua_touserdata(L, -1)));
     lua_pop(L, 1);
     effects.getEffect(id)->destroy();
-    EXPECT_TRUE(endsWith(eval("E:isPlaying()"), "Effect does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("E:isPlaying()"), "Effect does not exist"));
     EXPECT_EQ(eval("E:getId() == E.id"), "true");
 
     // A value no script holds any more takes its effect with it.

@@ -18,6 +18,8 @@
 
 namespace {
 
+using managertest::textEndsWith;
+
 const Uuid kModContent = uuidFromString("6c2d3e4f-5061-4728-93a4-b5c6d7e8f9a0");
 constexpr std::uint64_t kHere = 5150;
 
@@ -117,28 +119,8 @@ protected:
 
     std::string eval(const std::string& expression, bool serverCallback = false, bool asContent = false)
     {
-        LuaCallContext& context = manager->context();
-        context.sandboxPresent = true;
-        context.serverCallback = serverCallback;
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        if (asContent) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, manager->getCurrentVM()->getEnvironment(kModContent));
-            lua_setfenv(L, -2);
-        }
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
-        context.sandboxPresent = false;
-        context.serverCallback = false;
-        return text;
-    }
-    static bool endsWith(const std::string& text, const std::string& end)
-    {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return managertest::evalInCall(*manager, expression, serverCallback,
+                                       asContent ? manager->getCurrentVM()->getEnvironment(kModContent) : LUA_NOREF);
     }
 
     std::uint64_t previousLocalUser = 0;
@@ -161,8 +143,8 @@ TEST_F(LocalPlayerTables, SoundsPlayByTheirOwnOrTheContentsNameAndTheListIsFixed
     eval("vd.audio.play('Beep', vd.vec3.new(1, 2, 3))");
     // Known only under the content's prefix: the content's scripts reach it by the short name.
     EXPECT_EQ(eval("(vd.audio.play('Chirp'))", false, true), "nil");
-    EXPECT_TRUE(endsWith(eval("vd.audio.play('Chirp')"), "Sound not found: 'Chirp'"));
-    EXPECT_TRUE(endsWith(eval("(vd.audio.play('Nope'))", false, true), "Sound not found: 'Nope'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.audio.play('Chirp')"), "Sound not found: 'Chirp'"));
+    EXPECT_TRUE(textEndsWith(eval("(vd.audio.play('Nope'))", false, true), "Sound not found: 'Nope'"));
 
     ASSERT_EQ(sounds.played.size(), 3u);
     EXPECT_EQ(sounds.played[0].name, "Horn");
@@ -176,7 +158,7 @@ TEST_F(LocalPlayerTables, SoundsPlayByTheirOwnOrTheContentsNameAndTheListIsFixed
 TEST_F(LocalPlayerTables, AParticleIsQueuedWithItsColourPackedIntoBytes)
 {
     eval("vd.particle.createParticle('tinted', vd.vec3.new(1, 2, 3), nil, vd.color.new(0.5, 0.5, 0.5, 0.5))");
-    EXPECT_TRUE(endsWith(eval("vd.particle.createParticle('smoke', vd.vec3.new(0, 0, 0))"), "Particle not found: 'smoke'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.particle.createParticle('smoke', vd.vec3.new(0, 0, 0))"), "Particle not found: 'smoke'"));
     particles.synchronize();
     particles.preRender({}, 0.05f);
     ASSERT_EQ(particles.active().size(), 1u);
@@ -204,7 +186,7 @@ TEST_F(LocalPlayerTables, TheCameraReportsItsViewAndClampsItsShake)
         EXPECT_EQ(camera.shake, stored) << argument;
     }
     camera.shake = -1.0f;
-    EXPECT_TRUE(endsWith(eval("vd.camera.setShake(0 / 0)"), "finite number expected, got nan)"));
+    EXPECT_TRUE(textEndsWith(eval("vd.camera.setShake(0 / 0)"), "finite number expected, got nan)"));
     EXPECT_EQ(camera.shake, -1.0f);
 }
 
@@ -245,24 +227,24 @@ TEST_F(LocalPlayerTables, MisuseGetsItsErrorsAndTheManagerGoesOn)
     };
     for (const auto& [expression, message] : calls) {
         const std::string got = eval(expression);
-        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && endsWith(got, message)) << expression << " gave " << got;
+        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && textEndsWith(got, message)) << expression << " gave " << got;
     }
     // Every function refuses host callbacks.
     for (const char* call : {"vd.audio.play('Horn')", "vd.camera.getPosition()", "vd.camera.setShake(1)",
                              "vd.particle.createParticle('tinted', vd.vec3.new(0, 0, 0))", "vd.localPlayer.getId()",
                              "vd.localPlayer.getRaycast(1)"}) {
-        EXPECT_TRUE(endsWith(eval(call, true), "Sandbox violation: calling client function from server callback."))
+        EXPECT_TRUE(textEndsWith(eval(call, true), "Sandbox violation: calling client function from server callback."))
             << call;
     }
     EXPECT_TRUE(sounds.played.empty());
 
     // A player without a character: the reads that need one fail, the others go on.
     players.player->setCharacterId(walker->getId() + 1000);
-    EXPECT_TRUE(endsWith(eval("vd.localPlayer.getPosition()"), "Character does not exist"));
-    EXPECT_TRUE(endsWith(eval("vd.localPlayer.getRaycast(10)"), "Character does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("vd.localPlayer.getPosition()"), "Character does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("vd.localPlayer.getRaycast(10)"), "Character does not exist"));
     EXPECT_EQ(eval("vd.localPlayer.getId()"), "3");
     players.player.reset();
-    EXPECT_TRUE(endsWith(eval("vd.localPlayer.getId()"), "Player does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("vd.localPlayer.getId()"), "Player does not exist"));
     EXPECT_EQ(eval("vd.camera.getFov()"), "45");
 }
 

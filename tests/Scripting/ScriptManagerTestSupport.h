@@ -142,4 +142,23 @@ inline std::string evalLuaText(lua_State* L, const std::string& code, int enviro
     return text;
 }
 
+// evalLuaText as a script call of the manager's: the sandbox present, on the server's side where
+// asked, and both cleared after.
+inline std::string evalInCall(LuaManager& manager, const std::string& code, bool serverCallback = false,
+                              int environment = LUA_NOREF)
+{
+    LuaCallContext& context = manager.context();
+    context.sandboxPresent = true;
+    context.serverCallback = serverCallback;
+    const std::string text = evalLuaText(manager.getCurrentVM()->state(), code, environment);
+    context.sandboxPresent = false;
+    context.serverCallback = false;
+    return text;
+}
+
+inline bool textEndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace managertest

@@ -13,6 +13,8 @@
 
 namespace {
 
+using managertest::textEndsWith;
+
 constexpr std::uint64_t kToolUser = 6161;
 
 // A behaviour that notes what the script asked of it.
@@ -100,24 +102,7 @@ protected:
 
     std::string eval(const std::string& expression, bool serverCallback = false)
     {
-        LuaCallContext& context = manager->context();
-        context.sandboxPresent = true;
-        context.serverCallback = serverCallback;
-        const int top = lua_gettop(L);
-        if (luaL_loadstring(L, ("return " + expression).c_str()) != 0) {
-            lua_pop(L, 1);
-            luaL_loadstring(L, expression.c_str());
-        }
-        const std::string text =
-            lua_pcall(L, 0, 1, 0) == 0 ? luaValueToText(L, -1) : std::string("error: ") + lua_tostring(L, -1);
-        lua_settop(L, top);
-        context.sandboxPresent = false;
-        context.serverCallback = false;
-        return text;
-    }
-    static bool endsWith(const std::string& text, const std::string& end)
-    {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return managertest::evalInCall(*manager, expression, serverCallback);
     }
 
     std::uint64_t previousLocalUser = 0;
@@ -133,15 +118,15 @@ TEST_F(ToolTable, TheValueIsItsIdAndTheTableNamesTheInteractStates)
 {
     EXPECT_EQ(eval("T.id == T:getId() and T.id == 7"), "true");
     EXPECT_EQ(eval("tostring(T) == '{<Tool>, id = 7}'"), "true");
-    EXPECT_TRUE(endsWith(eval("T.id = 3"), "Cannot modify member 'id' in userdata"));
+    EXPECT_TRUE(textEndsWith(eval("T.id = 3"), "Cannot modify member 'id' in userdata"));
     EXPECT_EQ(eval("vd.tool.interactState.hold"), "2");
     EXPECT_EQ(eval("vd.tool.interactState.null + vd.tool.interactState.start + vd.tool.interactState.stop"), "4");
     EXPECT_EQ(eval("vd.tool.preloadRenderables({})"), "nil");
     EXPECT_EQ(eval("vd.tool.preloadRenderables({''})"), "nil");
     // Host callbacks read the id only.
     EXPECT_EQ(eval("T:getId()", true), "7");
-    EXPECT_TRUE(endsWith(eval("T:isLocal()", true), "Sandbox violation: calling client function from server callback."));
-    EXPECT_TRUE(endsWith(eval("vd.tool.preloadRenderables({})", true),
+    EXPECT_TRUE(textEndsWith(eval("T:isLocal()", true), "Sandbox violation: calling client function from server callback."));
+    EXPECT_TRUE(textEndsWith(eval("vd.tool.preloadRenderables({})", true),
                          "Sandbox violation: calling client function from server callback."));
 }
 
@@ -195,15 +180,15 @@ TEST_F(ToolTable, MisuseGetsItsErrorsAndChangesNothing)
     };
     for (const auto& [expression, message] : calls) {
         const std::string got = eval(expression);
-        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && endsWith(got, message)) << expression << " gave " << got;
+        EXPECT_TRUE(got.rfind("error: ", 0) == 0 && textEndsWith(got, message)) << expression << " gave " << got;
     }
     EXPECT_TRUE(behaviour->calls.empty());
 
     // The tool goes: its value keeps its id, every other use fails before its arguments are read.
     tools.forget(7);
     EXPECT_EQ(eval("T:getId()"), "7");
-    EXPECT_TRUE(endsWith(eval("T:isCrouching()"), "Tool does not exist"));
-    EXPECT_TRUE(endsWith(eval("T:setBlockSprint('yes')"), "Tool does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("T:isCrouching()"), "Tool does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("T:setBlockSprint('yes')"), "Tool does not exist"));
     EXPECT_EQ(eval("Other:getId()"), "8");
 }
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+using managertest::textEndsWith;
+
 const Uuid kWidgetContent = uuidFromString("6c2d3e4f-5061-4728-93a4-b5c6d7e8f901");
 
 class RecordingScriptGui : public ScriptGui {
@@ -119,10 +121,6 @@ protected:
         context.scriptRef = -1;
         return text;
     }
-    static bool endsWith(const std::string& text, const std::string& end)
-    {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    }
 
     managertest::ManagerWorld files;
     RecordingScriptGui gui;
@@ -160,13 +158,13 @@ TEST_F(WidgetTable, AWindowIsLoadedFoundIntoCaptionedAndBoundToTheCallingInstanc
 
     eval("W:destroy()");
     EXPECT_EQ(gui.destroyed, std::vector<std::uint32_t>{1});
-    EXPECT_TRUE(endsWith(eval("W:getName()"), "Widget does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("W:getName()"), "Widget does not exist"));
 }
 
 TEST_F(WidgetTable, RefusalsBecomeScriptErrors)
 {
-    EXPECT_TRUE(endsWith(eval("vd.gui.load('../Window.layout')"), "Failed to load gui layout by name: '../Window.layout'"));
-    EXPECT_TRUE(endsWith(eval("vd.gui.load('Mods/Window.layout')"), "Failed to load gui layout by name: 'Mods/Window.layout'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.gui.load('../Window.layout')"), "Failed to load gui layout by name: '../Window.layout'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.gui.load('Mods/Window.layout')"), "Failed to load gui layout by name: 'Mods/Window.layout'"));
     eval("W = vd.gui.load('Window.layout')");
     const struct {
         const char* code;
@@ -178,10 +176,10 @@ TEST_F(WidgetTable, RefusalsBecomeScriptErrors)
         {"W:find('Button'):setCaption()", "Expected 2 arguments (got 1)"},
         {"vd.gui.load()", "Expected at least 1 arguments (got 0)"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(endsWith(eval(c.code), c.error)) << c.code << " -> " << eval(c.code);
+    for (const auto& c : cases) EXPECT_TRUE(textEndsWith(eval(c.code), c.error)) << c.code << " -> " << eval(c.code);
     EXPECT_TRUE(gui.bound.empty());
     gui.widgets.clear();
-    EXPECT_TRUE(endsWith(eval("W:getName()"), "Widget does not exist"));
+    EXPECT_TRUE(textEndsWith(eval("W:getName()"), "Widget does not exist"));
 }
 
 TEST_F(WidgetTable, AContentLooksInItsOwnFolderAndAGameWithoutGuiLoadsNothing)
@@ -192,7 +190,7 @@ TEST_F(WidgetTable, AContentLooksInItsOwnFolderAndAGameWithoutGuiLoadsNothing)
     EXPECT_EQ(gui.loads[0], "Window.layout in /mods/windowed");
 
     g_vorlixScriptGui = nullptr;
-    EXPECT_TRUE(endsWith(eval("vd.gui.load('Window.layout')"), "Failed to load gui layout by name: 'Window.layout'"));
+    EXPECT_TRUE(textEndsWith(eval("vd.gui.load('Window.layout')"), "Failed to load gui layout by name: 'Window.layout'"));
 }
 
 }  // namespace
