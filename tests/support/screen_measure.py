@@ -111,25 +111,19 @@ def magenta(path):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom}"
 
 
+def same_size(path_a, path_b):
+    a, b = Shot(path_a), Shot(path_b)
+    if (a.width, a.height) != (b.width, b.height):
+        raise ValueError(f"{path_a} and {path_b} differ in size")
+    return a, b
+
+
 def differs(path_a, path_b, box=None):
-    a, b = Shot(path_a), Shot(path_b)
-    if (a.width, a.height) != (b.width, b.height):
-        raise ValueError(f"{path_a} and {path_b} differ in size")
-    total = changed = 0
-    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
-        total += len(ra)
-        if ra == rb and ga == gb and ba == bb:
-            continue
-        for r1, g1, b1, r2, g2, b2 in zip(ra, ga, ba, rb, gb, bb):
-            if abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ:
-                changed += 1
-    return f"{changed / total if total else 0.0:.5f}"
+    return changes(path_a, path_b, box).split()[0]
 
 
-def changes(path_a, path_b, box):
-    a, b = Shot(path_a), Shot(path_b)
-    if (a.width, a.height) != (b.width, b.height):
-        raise ValueError(f"{path_a} and {path_b} differ in size")
+def changes(path_a, path_b, box=None):
+    a, b = same_size(path_a, path_b)
     total = changed = 0
     left, top, right, bottom = a.width, a.height, -1, -1
     for (y, x0, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
@@ -147,9 +141,7 @@ def changes(path_a, path_b, box):
 
 
 def brightened(path_a, path_b, box=None):
-    a, b = Shot(path_a), Shot(path_b)
-    if (a.width, a.height) != (b.width, b.height):
-        raise ValueError(f"{path_a} and {path_b} differ in size")
+    a, b = same_size(path_a, path_b)
     total = brighter = darker = 0
     for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
         total += len(ra)
@@ -337,9 +329,7 @@ def of_hue(r, g, b, degrees):
 
 
 def hole(path_before, path_after, degrees, other=None):
-    before, after = Shot(path_before), Shot(path_after)
-    if (before.width, before.height) != (after.width, after.height):
-        raise ValueError(f"{path_before} and {path_after} differ in size")
+    before, after = same_size(path_before, path_after)
     wall = [before.width, before.height, -1, -1]
     lost = []
     for (y, x0, ra, ga, ba), (_, _, rb, gb, bb) in zip(before.rows(), after.rows()):
