@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <MyGUI.h>
+
+#include "Game/GuiTestSupport.h"
+#include "game/Settings/GameSettings.h"
+
 namespace {
 
 TEST(ToolTipPlacement, TwentyByTwentyFourReferencePixelsBelowRightOfThePoint)
@@ -23,6 +28,76 @@ TEST(ToolTipPlacement, TwentyByTwentyFourReferencePixelsBelowRightOfThePoint)
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(top, c.top);
     }
+}
+
+// The panel itself, built from the game's layout on a started GUI.
+class ToolTipWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_gpu = guitest::makeContext(960, 540);
+        ASSERT_TRUE(m_gpu);
+        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
+        ASSERT_TRUE(m_gui->startGui(960, 540));
+        m_tip.createWindow(computeGuiFrame(960, 540));
+        ASSERT_NE(m_tip.root(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_tip.destroyWindow();
+        m_gui.reset();
+        m_gpu.reset();
+    }
+
+    MyGUI::Widget* root() const { return m_tip.root(); }
+    MyGUI::TextBox* text() const { return root()->findWidget("Text")->castType<MyGUI::TextBox>(); }
+
+    guitest::GuiDataFolder m_data;
+    GameSettings m_settings;
+    std::unique_ptr<guitest::TestGpu> m_gpu;
+    std::unique_ptr<GuiSystem> m_gui;
+    ToolTipGui m_tip;
+};
+
+TEST_F(ToolTipWindowTest, HiddenOnTheInfoLayerAndNeverCatchingTheMouse)
+{
+    EXPECT_FALSE(root()->getVisible());
+    EXPECT_FALSE(root()->getNeedMouseFocus());
+    EXPECT_EQ(root()->getLayer()->getName(), "Info");
+    EXPECT_EQ(root()->getSize(), root()->findWidget("ToolTipPanel")->getSize()) << "sized to the layout's panel";
+}
+
+TEST_F(ToolTipWindowTest, ShowSizesThePanelToItsTextMoveOnlyMovesAndHideHides)
+{
+    // At 960 x 540 the scale is a half: 20 x 24 reference pixels are 10 x 12.
+    m_tip.show(ToolTipGui::Move, "ignored", 100, 100);
+    EXPECT_FALSE(root()->getVisible()) << "a move before any show stays hidden";
+    EXPECT_EQ(root()->getPosition(), MyGUI::IntPoint(110, 112));
+
+    m_tip.show(ToolTipGui::Show, " Drag to turn ", 200, 50);
+    EXPECT_TRUE(root()->getVisible());
+    EXPECT_EQ(text()->getCaption(), " Drag to turn ");
+    const MyGUI::IntSize shown = text()->getTextSize();
+    EXPECT_GT(shown.width, 0);
+    for (MyGUI::Widget* widget : {root(), root()->findWidget("ToolTipPanel"), root()->findWidget("Text")})
+        EXPECT_EQ(widget->getSize(), shown) << widget->getName();
+    EXPECT_EQ(root()->getPosition(), MyGUI::IntPoint(210, 62));
+
+    m_tip.show(ToolTipGui::Move, "other text", 955, 535);
+    EXPECT_TRUE(root()->getVisible());
+    EXPECT_EQ(text()->getCaption(), " Drag to turn ");
+    EXPECT_EQ(root()->getSize(), shown);
+    EXPECT_EQ(root()->getPosition(), MyGUI::IntPoint(965, 547)) << "not kept inside the screen";
+
+    m_tip.show(ToolTipGui::Hide, "", 10, 10);
+    EXPECT_FALSE(root()->getVisible());
+    EXPECT_EQ(root()->getPosition(), MyGUI::IntPoint(20, 22));
+
+    // An empty text gets the empty text's size, no minimum.
+    m_tip.show(ToolTipGui::Show, "", 10, 10);
+    EXPECT_TRUE(root()->getVisible());
+    EXPECT_EQ(root()->getSize(), text()->getTextSize());
+    EXPECT_LT(root()->getSize().width, shown.width);
 }
 
 }  // namespace
