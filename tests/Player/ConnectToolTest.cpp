@@ -3,6 +3,7 @@
 // server's handler, and the drawing follows what the world then holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Requests/RequestTestSupport.h"
@@ -278,6 +279,75 @@ TEST(ConnectTool, TheWorldFollowsTheDragsAndTheDrawingShowsIt)
     EXPECT_FLOAT_EQ(target.matrix[0] * target.matrix[0] + target.matrix[1] * target.matrix[1] +
                         target.matrix[2] * target.matrix[2],
                     0.3125f * 0.3125f);
+}
+
+// What the drawing shows for the driver's direction, a logic gate's smaller point, and a drag from
+// a driven bearing, which replaces the driver's line to it.
+TEST(ConnectTool, TheDrawingFollowsTheDriversDirectionThePartsKindAndTheDraggedBearing)
+{
+    ConnectRig r;
+    const Uuid logicGate = uuidFromString("53000000-0000-4000-8000-000000000002");
+    ASSERT_TRUE(r.w.shapes.parsePartList(
+        shapetest::json(R"({"partList":[{"uuid":"53000000-0000-4000-8000-000000000002","renderable":{},
+            "box":{"x":1,"y":1,"z":1},"logic":{}}]})"),
+        0))
+        << r.w.shapes.getLastError();
+    const auto gate = r.placePart(logicGate, 11);
+    ASSERT_TRUE(gate);
+    r.w.frame();
+    r.drag(r.engine, r.bearings[0]);
+    r.send();
+    r.aim(r.bearings[0]);
+    r.frame(1, 0, r.bearings[0]);
+    r.frame(3, 0, r.bearings[0]);
+    r.send();
+    ASSERT_TRUE(r.engine->isJointReversed(r.bearings[0]));
+    r.aim(r.button);
+
+    ConnectVisuals visuals;
+    const auto slots = [](std::int32_t) { return 5u; };
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.markers.size(), 3u);
+    EXPECT_EQ(visuals.markers[0].layer, 2) << "driven the other way";
+    EXPECT_EQ(visuals.markers[1].layer, 0);
+    auto pointSizes = [&] {
+        std::vector<float> sizes;
+        for (const ConnectBillboard& p : visuals.points) sizes.push_back(p.size[0]);
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    };
+    // The gate's point is smaller; the button under the crosshair is a valid target without a
+    // source, so its point grows.
+    EXPECT_EQ(pointSizes(), (std::vector<float>{0.1875f, 0.25f, 0.25f, 0.3125f}));
+
+    // From the button, the gate under the crosshair is a valid target and its point grows.
+    r.frame(0, 1, r.button);
+    r.frame(0, 2, gate);
+    r.frame(0, 2, gate);
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    EXPECT_EQ(pointSizes(), (std::vector<float>{0.234375f, 0.25f, 0.25f, 0.25f}));
+    r.frame(1, 2, gate);
+    r.frame(0, 0, gate);
+    ASSERT_FALSE(r.tool.workingState().hasSource());
+
+    // Dragging the driven bearing: one line, from the engine's point to the bearing aimed at; the
+    // engine's own line to the dragged bearing is not drawn.
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.lines.size(), 1u);
+    r.aim(r.bearings[0]);
+    r.frame(0, 1, r.bearings[0]);
+    r.frame(0, 2, r.bearings[1]);
+    r.frame(0, 2, r.bearings[1]);
+    ASSERT_TRUE(r.tool.workingState().hasSource());
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.lines.size(), 1u);
+    const ConnectLine& dragLine = visuals.lines[0];
+    const auto enginePoint = std::find_if(visuals.points.begin(), visuals.points.end(), [&](const ConnectBillboard& p) {
+        return p.position == dragLine.start;
+    });
+    EXPECT_NE(enginePoint, visuals.points.end()) << "the drag line starts at a connection point";
+    EXPECT_EQ(dragLine.endSlot, 5u);
+    EXPECT_NEAR(dragLine.end.x(), visuals.markers[1].matrix[3], 1e-4f) << "it ends at the aimed bearing";
 }
 
 TEST(ConnectTool, AttackOnADrivenBearingAsksForTheOtherDirectionAndBothActionsCancel)
