@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Requests/RequestTestSupport.h"
 #include "VorlixCommon/Constants/Hooks.h"
@@ -348,6 +349,51 @@ TEST(ConnectTool, TheDrawingFollowsTheDriversDirectionThePartsKindAndTheDraggedB
     EXPECT_NE(enginePoint, visuals.points.end()) << "the drag line starts at a connection point";
     EXPECT_EQ(dragLine.endSlot, 5u);
     EXPECT_NEAR(dragLine.end.x(), visuals.markers[1].matrix[3], 1e-4f) << "it ends at the aimed bearing";
+}
+
+// Labels number what a seat or a sequence drives: a part by its place among the seat's parts, a
+// bearing by its column in the sequence, whose symbol it shows.
+TEST(ConnectTool, LabelsNumberASeatsPartsAndASequencesBearings)
+{
+    ConnectRig r;
+    ASSERT_TRUE(r.w.shapes.parsePartList(
+        shapetest::json(R"({"partList":[
+            {"uuid":"53000000-0000-4000-8000-000000000003","renderable":{},"box":{"x":1,"y":1,"z":1},"seat":{}},
+            {"uuid":"53000000-0000-4000-8000-000000000004","renderable":{},"box":{"x":1,"y":1,"z":1},"timedJoint":{}},
+            {"uuid":"53000000-0000-4000-8000-000000000005","renderable":{},"box":{"x":1,"y":1,"z":1},"lever":{}}]})"),
+        0))
+        << r.w.shapes.getLastError();
+    const auto seat = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000003"), 3);
+    const auto sequence = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000004"), 1);
+    ASSERT_TRUE(seat && sequence);
+    // Three levers along x, given to the seat out of that order.
+    std::map<int, std::shared_ptr<ControllerBase>> levers;
+    for (const int x : {5, 7, 9}) levers[x] = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000005"), x);
+    r.w.frame();
+    for (const int x : {9, 5, 7})
+        ASSERT_TRUE(r.w.requests->handleConnect(ConnectRig::record(0x11, seat, levers[x]), kAlice)) << r.w.s.log.dump();
+    ASSERT_TRUE(r.w.requests->handleConnect(ConnectRig::record(0x12, sequence, r.bearings[1]), kAlice))
+        << r.w.s.log.dump();
+    r.w.frame();
+    r.aim(r.button);
+
+    ConnectVisuals visuals;
+    buildConnectVisuals(r.tool.renderState(), visuals, [](std::int32_t) { return 5u; });
+    ASSERT_EQ(visuals.markers.size(), 3u);
+    EXPECT_EQ(visuals.markers[1].layer, 3) << "the sequence's symbol";
+    // The part labels from left to right (the levers' order along x), then the bearing's label.
+    std::map<float, std::int32_t> partLabelsByX;
+    std::vector<std::int32_t> bearingLabels;
+    for (const ConnectBillboard& label : visuals.labels) {
+        if (label.size[0] == connectvisuals::kBearingLabelSize)
+            bearingLabels.push_back(label.layer);
+        else
+            partLabelsByX[float(label.position.x())] = label.layer;
+    }
+    std::vector<std::int32_t> partLabels;
+    for (const auto& [x, layer] : partLabelsByX) partLabels.push_back(layer);
+    EXPECT_EQ(partLabels, (std::vector<std::int32_t>{1, 2, 0})) << "the seat's second, third and first part";
+    EXPECT_EQ(bearingLabels, std::vector<std::int32_t>{0}) << "the sequence's first column";
 }
 
 TEST(ConnectTool, AttackOnADrivenBearingAsksForTheOtherDirectionAndBothActionsCancel)
