@@ -123,6 +123,16 @@ protected:
         return {glm::make_mat4(projection.m.data()) * view, static_cast<int>(frames.frame()->width()),
                 static_cast<int>(frames.frame()->height())};
     }
+    // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
+    // cyan are told apart by their weakest channel instead (3 + channel).
+    static int hue(const std::array<int, 3>& c)
+    {
+        for (int k = 0; k < 3; ++k)
+            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
+        for (int k = 0; k < 3; ++k)
+            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
+        return -1;
+    }
     static std::string showColour(const std::array<int, 3>& c)
     {
         return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
@@ -282,15 +292,6 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
     savePng(pixels, width, height, "creation_frame.png");
 
-    // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
-    // cyan are told apart by their weakest channel instead (3 + channel).
-    auto hue = [](const std::array<int, 3>& c) {
-        for (int k = 0; k < 3; ++k)
-            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
-        for (int k = 0; k < 3; ++k)
-            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
-        return -1;
-    };
     struct Expected {
         const char* what;
         glm::vec3 place;
@@ -363,14 +364,6 @@ TEST_F(PlayFrameTest, TheToolsGhostOfACreationIsDrawnInEachLook)
 
     const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, -9.0f, 4.0f), glm::vec3(0.0f, 0.0f, 0.5f), glm::vec3(0.0f, 0.0f, 1.0f));
     const FrameView shot = frameView(view);
-    // The strongest channel by a clear margin, or 3 + the weakest one (magenta: 4); -1 for none.
-    auto hue = [](const std::array<int, 3>& c) {
-        for (int k = 0; k < 3; ++k)
-            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
-        for (int k = 0; k < 3; ++k)
-            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
-        return -1;
-    };
     const glm::vec3 ghostCentre(2.0f, 0.0f, 0.5f);
     const struct {
         const char* look;

@@ -5,7 +5,6 @@
 #include <MyGUI.h>
 
 #include "Game/GuiTestSupport.h"
-#include "game/Settings/GameSettings.h"
 
 namespace {
 
@@ -31,31 +30,25 @@ TEST(ToolTipPlacement, TwentyByTwentyFourReferencePixelsBelowRightOfThePoint)
 }
 
 // The panel itself, built from the game's layout on a started GUI.
-class ToolTipWindowTest : public ::testing::Test {
+class ToolTipWindowTest : public guitest::StartedGuiTest {
 protected:
+    ToolTipWindowTest() : StartedGuiTest(960, 540) {}
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(960, 540);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(960, 540));
+        StartedGuiTest::SetUp();
+        if (HasFatalFailure()) return;
         m_tip.createWindow(computeGuiFrame(960, 540));
         ASSERT_NE(m_tip.root(), nullptr);
     }
     void TearDown() override
     {
         m_tip.destroyWindow();
-        m_gui.reset();
-        m_gpu.reset();
+        StartedGuiTest::TearDown();
     }
 
     MyGUI::Widget* root() const { return m_tip.root(); }
     MyGUI::TextBox* text() const { return root()->findWidget("Text")->castType<MyGUI::TextBox>(); }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
     ToolTipGui m_tip;
 };
 
