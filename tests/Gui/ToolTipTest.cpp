@@ -5,6 +5,8 @@
 #include <MyGUI.h>
 
 #include "Game/GuiTestSupport.h"
+#include "VorlixCommon/Constants/Hooks.h"
+#include "game/Gui/GuiManager.h"
 
 namespace {
 
@@ -91,6 +93,34 @@ TEST_F(ToolTipWindowTest, ShowSizesThePanelToItsTextMoveOnlyMovesAndHideHides)
     EXPECT_TRUE(root()->getVisible());
     EXPECT_EQ(root()->getSize(), text()->getTextSize());
     EXPECT_LT(root()->getSize().width, shown.width);
+}
+
+// The GUI manager builds the one tool tip and, after a resize, builds it again at the new scale,
+// shown if it was shown.
+TEST_F(ToolTipWindowTest, AResizeRebuildsTheManagersToolTipAsItWas)
+{
+    std::int32_t width = 960;
+    std::int32_t height = 540;
+    GuiManager::Services services;
+    services.viewSize = [&](std::int32_t& w, std::int32_t& h) {
+        w = width;
+        h = height;
+    };
+    GuiManager manager(GuiManager::Windows{}, std::move(services));
+    manager.initialize();
+    const std::shared_ptr<ToolTipGui> tip = manager.getToolTipGui();
+    ASSERT_TRUE(tip && tip->root());
+    EXPECT_FALSE(tip->root()->getVisible());
+    tip->show(ToolTipGui::Show, "Name", 100, 100);
+    width = 1920;
+    height = 1080;
+    manager.onResize(width, height);
+    ASSERT_NE(tip->root(), nullptr);
+    EXPECT_TRUE(tip->root()->getVisible());
+    tip->show(ToolTipGui::Move, "", 100, 100);
+    EXPECT_EQ(tip->root()->getPosition(), MyGUI::IntPoint(120, 124)) << "placed at the new scale";
+    manager.cleanUp();
+    resetControllerGuiHooks();
 }
 
 }  // namespace
