@@ -3,7 +3,8 @@
 //
 //   bench_collision_capture [steps]
 //
-// Each figure is the mean step time over the steps after a warm-up, for a fresh world each.
+// Each figure is the mean step time over the steps after a warm-up, for a fresh world each, the
+// better of two rounds.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -74,8 +75,13 @@ int main(int argc, char** argv)
 {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     g_collisionPairBuffers.allocate();
-    const double without = stepMilliseconds(false, steps);
-    const double with = stepMilliseconds(true, steps);
+    // Two rounds, each way once per round, and the better of each: the first world a process
+    // steps pays for cold caches and allocations that the other would not.
+    double without = 1e30, with = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        without = std::min(without, stepMilliseconds(false, steps));
+        with = std::min(with, stepMilliseconds(true, steps));
+    }
     g_collisionPairBuffers.release();
     std::printf("%d colliding bodies, %d steps\n", kBodies, steps);
     std::printf("step without contact capture: %.3f ms\n", without);

@@ -93,15 +93,21 @@ void AudioEvent::setVolume(float volume)
 void AudioEvent::setParameterSmoothing(const std::string& name, std::int32_t count)
 {
     Parameter& parameter = m_parameters[name];
-    parameter.window = std::clamp<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 1, 1, kMaxSmoothing);
-    while (parameter.values.size() > parameter.window) parameter.values.pop_front();
+    if (parameter.smoothed) return;
+    parameter.smoothed = true;
+    parameter.window.assign(std::clamp<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 1, 1, kMaxSmoothing), 0.0f);
 }
 
 void AudioEvent::setParameter(const std::string& name, float value)
 {
     Parameter& parameter = m_parameters[name];
-    parameter.values.push_back(value);
-    while (parameter.values.size() > parameter.window) parameter.values.pop_front();
+    if (parameter.smoothed) {
+        parameter.window.pop_front();
+        parameter.window.push_back(value);
+        value = std::accumulate(parameter.window.begin(), parameter.window.end(), 0.0f) /
+                static_cast<float>(parameter.window.size());
+    }
+    parameter.heard = value;
     const auto& effects = m_description.parameterEffects;
     if (std::any_of(effects.begin(), effects.end(), [&](const AudioParameterEffect& e) { return e.parameter == name; }))
         applyToVoice();
@@ -110,9 +116,7 @@ void AudioEvent::setParameter(const std::string& name, float value)
 float AudioEvent::getParameter(const std::string& name) const
 {
     auto it = m_parameters.find(name);
-    if (it == m_parameters.end() || it->second.values.empty()) return 0.0f;
-    const auto& values = it->second.values;
-    return std::accumulate(values.begin(), values.end(), 0.0f) / static_cast<float>(values.size());
+    return it == m_parameters.end() ? 0.0f : it->second.heard;
 }
 
 void AudioEvent::set3DAttributes(const Vec3f& position, const Vec3f& velocity, const Vec3f&, const Vec3f&)

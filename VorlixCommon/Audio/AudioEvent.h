@@ -71,9 +71,12 @@ public:
     bool isReleased() const { return m_bReleased; }
 
 private:
+    // A smoothed parameter hears the mean of its window, which starts as zeros so that a
+    // smoothed value rises from silence rather than jumping to its first setting.
     struct Parameter {
-        std::size_t window = 1;
-        std::deque<float> values;
+        bool smoothed = false;
+        std::deque<float> window;
+        float heard = 0.0f;
     };
     void applyToVoice() const;
     // The voice's settings: placement, and volume and pitch after the parameters' effects.

@@ -582,10 +582,10 @@ void InstancedParticleEngine::emit(ParticleEmitterInstance& instance, Particle* 
             if (!sampleParticleCurve(d.startGradient, u, 1.0f, colorKeyValue, colour, 4))
                 colorKeyValue(d.startGradient.back(), colour);
         }
-        for (int c = 0; c < 4; ++c) {
-            colour[c] = colour[c] * (1.0f - d.colorFraction) + system.tint[c] * d.colorFraction;
-            p.baseColor[c] = p.color[c] = colour[c];
-        }
+        // The colour fraction tints the colour, not the opacity: a system's tint carries no alpha
+        // of its own, and blending towards it would leave a fully tinted particle invisible.
+        for (int c = 0; c < 3; ++c) colour[c] = colour[c] * (1.0f - d.colorFraction) + system.tint[c] * d.colorFraction;
+        for (int c = 0; c < 4; ++c) p.baseColor[c] = p.color[c] = colour[c];
         p.colorPacked = packParticleColour(p.color);
         p.uvOffset[0] = d.render.atlasRect[0];
         p.uvOffset[1] = d.render.atlasRect[1];

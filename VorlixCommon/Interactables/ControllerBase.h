@@ -86,6 +86,11 @@ struct ControllerHit {
     Vec3f velocity;
     // An explosion's destruction level as the script gave it.
     std::int32_t level = 0;
+    // A collision's other side: what it is (0 unknown, 1 a block or part, 2 a harvestable), its
+    // id, and the velocity of its surface at the contact.
+    std::int32_t otherKind = 0;
+    std::int32_t otherId = 0;
+    Vec3f otherVelocity;
 };
 
 // The update state counts children and joints in one byte each.

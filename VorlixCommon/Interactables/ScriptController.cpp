@@ -174,9 +174,12 @@ void ScriptController::queueHitCallback(std::size_t index, const ControllerHit& 
     case 4: payload = ScriptPayload::encode(ScriptPayload::Explosion{position, hit.level}); break;
     default: {
         ScriptPayload::Collision collision;
+        collision.kind = hit.otherKind;
+        collision.id = hit.otherId;
         collision.vectors[0] = position;
-        collision.vectors[1] = {hit.normal.x, hit.normal.y, hit.normal.z};
-        collision.vectors[2] = {hit.velocity.x, hit.velocity.y, hit.velocity.z};
+        collision.vectors[1] = {hit.velocity.x, hit.velocity.y, hit.velocity.z};
+        collision.vectors[2] = {hit.otherVelocity.x, hit.otherVelocity.y, hit.otherVelocity.z};
+        collision.vectors[3] = {hit.normal.x, hit.normal.y, hit.normal.z};
         payload = ScriptPayload::encode(collision);
         break;
     }

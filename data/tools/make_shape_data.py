@@ -259,7 +259,7 @@ PARTS = [
     ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
     ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}, "plastic"),
     ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}, "plastic"),
-    ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12}}}, "metal"),
+    ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12, "effect": "Explosion"}}}, "metal"),
     ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
     ("interactive", "int_terminal", "5d8e1f3a-7c2b-4a69-b0e4-93f6d2a8c157", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/terminal.lua", "classname": "Terminal"}}, "plastic"),
 ]

@@ -583,29 +583,46 @@ void GameAudioManager::consumeCollisions()
     deliverCollisionCallbacks(buffer);
 }
 
+// Each side's scripted part learns what it touched (the other side's block or part, or a
+// harvestable), where on itself, and how fast both surfaces moved there.
 void GameAudioManager::deliverCollisionCallbacks(const CollisionPairBuffer& buffer)
 {
+    constexpr auto kBody = static_cast<std::uint8_t>(PhysicsProxyType::Body);
+    constexpr auto kHarvestable = static_cast<std::uint8_t>(PhysicsProxyType::Harvestable);
     std::vector<CollisionPair> pairs(buffer.pairs.get(), buffer.pairs.get() + buffer.count);
     mergeCollisionPairs(pairs);
     for (const CollisionPair& pair : pairs) {
-        if (!collisionReachesScripts(pair) || pair.proxyTypeA != static_cast<std::uint8_t>(PhysicsProxyType::Body)) continue;
-        const auto childA = contactChildShape(pair.idA, pair.pointA);
-        const bool bodyB = pair.proxyTypeB == static_cast<std::uint8_t>(PhysicsProxyType::Body);
-        const auto childB = bodyB ? contactChildShape(pair.idB, pair.pointB) : nullptr;
-        if (const auto scripted = scriptedControllerOf(childA)) {
-            ControllerHit hit;
-            hit.position = pair.pointA;
-            hit.normal = pair.normal;
-            hit.velocity = pair.pointVelocityA;
-            scripted->onCollision(hit);
+        if (!collisionReachesScripts(pair)) continue;
+        ControllerHit forA, forB;
+        forA.normal = forB.normal = pair.normal;
+        std::shared_ptr<ControllerBase> scriptedA, scriptedB;
+        if (pair.proxyTypeA == kBody) {
+            if (const auto child = contactChildShape(pair.idA, pair.pointA)) {
+                forB.otherKind = 1;
+                forB.otherId = static_cast<std::int32_t>(child->getId());
+                if ((scriptedA = scriptedControllerOf(child))) {
+                    forA.position = pair.pointA;
+                    forA.velocity = pair.pointVelocityA;
+                    forA.otherVelocity = pair.pointVelocityB;
+                }
+            }
         }
-        if (const auto scripted = scriptedControllerOf(childB)) {
-            ControllerHit hit;
-            hit.position = pair.pointB;
-            hit.normal = pair.normal;
-            hit.velocity = pair.pointVelocityB;
-            scripted->onCollision(hit);
+        if (pair.proxyTypeB == kBody) {
+            if (const auto child = contactChildShape(pair.idB, pair.pointB)) {
+                forA.otherKind = 1;
+                forA.otherId = static_cast<std::int32_t>(child->getId());
+                if ((scriptedB = scriptedControllerOf(child))) {
+                    forB.position = pair.pointB;
+                    forB.velocity = pair.pointVelocityB;
+                    forB.otherVelocity = pair.pointVelocityA;
+                }
+            }
+        } else if (pair.proxyTypeB == kHarvestable) {
+            forA.otherKind = 2;
+            forA.otherId = pair.idB;
         }
+        if (scriptedA) scriptedA->onCollision(forA);
+        if (scriptedB) scriptedB->onCollision(forB);
     }
 }
 

@@ -68,7 +68,8 @@ TEST(AudioEvent, SmoothedParametersAverageTheirLastValues)
     };
     const Case cases[] = {
         {"unsmoothed takes the last", 0, {1, 2, 3}, 3.0f},
-        {"window of 5 averages all while fewer", 5, {1, 2, 3}, 2.0f},
+        {"a new window starts as zeros", 4, {8}, 2.0f},
+        {"a full window of one value is that value", 4, {8, 8, 8, 8}, 8.0f},
         {"window of 2 drops the oldest", 2, {1, 2, 3, 5}, 4.0f},
         {"never set is 0", 5, {}, 0.0f},
     };
@@ -78,6 +79,16 @@ TEST(AudioEvent, SmoothedParametersAverageTheirLastValues)
         for (float value : c.values) event.setParameter("velocity", value);
         EXPECT_FLOAT_EQ(event.getParameter("velocity"), c.heard) << c.name;
     }
+    // Asking for smoothing again keeps the window as it is, and a value set before the window
+    // existed stays heard until the next setting.
+    AudioEvent event({"SequenceController", true, 0.0f}, nullptr, testClock);
+    event.setParameter("load", 6);
+    event.setParameterSmoothing("load", 2);
+    EXPECT_FLOAT_EQ(event.getParameter("load"), 6.0f);
+    event.setParameter("load", 6);
+    event.setParameterSmoothing("load", 6);
+    event.setParameter("load", 6);
+    EXPECT_FLOAT_EQ(event.getParameter("load"), 6.0f) << "the window of 2 is full of sixes";
 }
 
 TEST(AudioEvent, TimelineFollowsTheClockModuloTheLength)

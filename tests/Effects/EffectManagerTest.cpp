@@ -1,6 +1,7 @@
 // The effect manager, its handles and its messages: budgets per set, the hand-over from the
 // simulation step to the main thread, stops and destroys that end every part, and effect messages
-// written byte for byte and read without trusting their counts or keys.
+// written byte for byte and read without trusting their counts or keys; effects bound to a part
+// go where it goes and end with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,9 +9,11 @@
 
 #include <json/json.h>
 
+#include "ObjectModel/RegistryTestSupport.h"
 #include "VorlixCommon/Constants/CameraShake.h"
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/EffectManager.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "support/JsonText.h"
 #include "support/TestSupport.h"
@@ -48,6 +51,13 @@ struct EffectFrames {
     testsupport::RecordingConsole console{testsupport::AssertMode::Record};
     EffectManager manager;
     std::vector<Shake> shakes;
+};
+
+// A part's controller with nothing to do but carry effects.
+class EffectHost : public ControllerBase {
+public:
+    explicit EffectHost(std::uint32_t id) : ControllerBase(id) {}
+    NetObjTypeId getTypeId() const override { return NetObjTypeId::LogicController; }
 };
 
 std::vector<std::uint8_t> bytesOf(const BitStream& stream)
@@ -160,6 +170,45 @@ TEST(EffectManager, HandleParametersAndTransforms)
     ASSERT_GT(f.shakes.size(), before);
     EXPECT_NE(f.shakes.back().position, (Vec3f{9, 9, 9})) << "a bound handle ignores positions";
     EXPECT_LT(effect->getId(), bound->getId());
+}
+
+TEST(EffectManager, BoundEffectsFollowTheirPartAndEndWithIt)
+{
+    EffectFrames f;
+    registrytest::ServerSession session(false);
+    auto body = session.registry->createDynamicBody(registrytest::at(1, 2, 3), 0);
+    auto part = session.part({0, 0, 0}, {1, 1, 1});
+    session.registry->attachShapeToBody(part, body, true);
+    auto host = std::make_shared<EffectHost>(77);
+    host->setSelf(host);
+    part->setController(host);
+    session.registry->addController(host);
+    const auto originOf = [&] {
+        const btVector3 origin = host->getWorldMatrix().getOrigin();
+        return Vec3f{origin.x(), origin.y(), origin.z()};
+    };
+
+    std::shared_ptr<Effect> bound = f.manager.createEffectOnHost("Endless", 77);
+    bound->start();
+    f.frame();
+    ASSERT_FALSE(f.shakes.empty());
+    EXPECT_EQ(f.shakes.back().position, originOf());
+    body->setTransform(registrytest::at(-4, 0, 8));
+    f.frame();
+    EXPECT_EQ(f.shakes.back().position, originOf()) << "the shake moved with its part";
+
+    // The part goes: the handle is destroyed at the next synchronisation, its shake ends and its
+    // budget returns.
+    session.registry->removeController(host);
+    part->setController(nullptr);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(bound->isPlaying());
+    EXPECT_EQ(f.manager.activeInstanceCount(), 0u);
+    const std::size_t shaken = f.shakes.size();
+    bound->start();
+    f.frame();
+    EXPECT_EQ(f.shakes.size(), shaken) << "a handle whose part is gone starts nothing";
 }
 
 TEST(EffectManager, MessagesAreWrittenFieldByField)

@@ -196,6 +196,36 @@ TEST(ParticleEngine, AffectorsChangeParticlesOverTheirLives)
     EXPECT_EQ(frames, (std::set<int>{2, 3, 4, 5}));
 }
 
+TEST(ParticleEngine, TheColourFractionTintsTheColourButNotTheOpacity)
+{
+    struct Case {
+        const char* name;
+        float fraction;
+        glm::vec4 expected;
+    };
+    const Case cases[] = {
+        {"untinted", 0.0f, {0.2f, 0.4f, 0.6f, 0.5f}},
+        {"half", 0.5f, {0.6f, 0.2f, 0.3f, 0.5f}},
+        {"fully tinted", 1.0f, {1.0f, 0.0f, 0.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRun run;
+        const ParticleSystemDesc desc = engineSystem(
+            R"({"visual_particle_quota": 1, "emission_rate": 1000, "time_to_live": 1, "params": 2,
+                "color": {"r": 0.2, "g": 0.4, "b": 0.6, "a": 0.5}, "color_fraction": )" +
+            std::to_string(c.fraction) + "}");
+        ParticleSystemInstance system;
+        system.tint = glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);  // a red "Color", as the manager makes it
+        run.engine.startParticleSystem(system, desc);
+        run.step(0.05f);
+        const auto particles = run.engine.particlesOf(system);
+        ASSERT_EQ(particles.size(), 1u);
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(particles[0]->color[channel], c.expected[channel], 1e-5f) << channel;
+    }
+}
+
 TEST(ParticleEngine, BillboardsBehindTheCameraAreNotListed)
 {
     EngineRun run;

@@ -8,6 +8,10 @@
 //    that line, and a red crate, free to move, on the ground in front of the wall to the left
 //    of the charge (seen from the beam).
 // WritesAFloatingBeam leaves the posts out, for falling_pieces_under_xvfb.sh: a cut beam falls in pieces.
+// WritesAChargeBesideTheWalk, for charge_effects_under_xvfb.sh, has none of that: 9 m ahead and
+// 2.5 m to the right stands a magenta foam tower with a demolition charge on its face towards the
+// walk, which a player walking ahead passes within the charge's reach, and 30 m ahead a red
+// concrete wall, 16 m wide and 6 m tall, stands across the view.
 // Runs only when a script asks for it, with the file to write in VORLIX_DEMOLITION_SAVE_PATH:
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_DemolitionSave.Writes
 #include <gtest/gtest.h>
@@ -36,7 +40,20 @@ btTransform demolitionAt(const btVector3& ground, float x, float y, float z)
 class DISABLED_DemolitionSave : public testsupport::SaveWriterSession {
 protected:
     void writeSave(bool posts);
+    // A demolition charge on a body at the cell, its controller registered.
+    void addCharge(const std::shared_ptr<RigidBody>& body, const Vec3i& cell);
 };
+
+void DISABLED_DemolitionSave::addCharge(const std::shared_ptr<RigidBody>& body, const Vec3i& cell)
+{
+    GameObjectManager* registry = &objectManager();
+    auto chargeShape = registry->createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createPartShape(kDemolitionCharge));
+    registry->attachShapeToBody(chargeShape, body, true);
+    auto charge = shapeManager().createController(kDemolitionCharge);
+    ASSERT_NE(charge, nullptr);
+    chargeShape->setController(charge);
+    ASSERT_TRUE(registry->addController(charge));
+}
 
 void DISABLED_DemolitionSave::writeSave(bool posts)
 {
@@ -68,12 +85,7 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
         registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kWallColour, {2, 24, 16})),
         wall, true);
     // On the wall's face: y from 5.25 to 5.75 m, 0.75 to 1.25 m up.
-    auto chargeShape = registry->createChildShape({-2, 11, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kDemolitionCharge));
-    registry->attachShapeToBody(chargeShape, wall, true);
-    auto charge = shapes.createController(kDemolitionCharge);
-    ASSERT_NE(charge, nullptr);
-    chargeShape->setController(charge);
-    ASSERT_TRUE(registry->addController(charge));
+    ASSERT_NO_FATAL_FAILURE(addCharge(wall, {-2, 11, 3}));
 
     // 1 m across, about 3 m from the charge.
     auto crate = registry->createDynamicBody(demolitionAt(ground, 43.5f, 7.5f, 0.05f), 0);
@@ -82,8 +94,6 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
         crate, true);
 
     settle();
-    charge.reset();
-    chargeShape.reset();
     beam.reset();
     wall.reset();
     crate.reset();
@@ -93,5 +103,30 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
 TEST_F(DISABLED_DemolitionSave, Writes) { writeSave(true); }
 
 TEST_F(DISABLED_DemolitionSave, WritesAFloatingBeam) { writeSave(false); }
+
+TEST_F(DISABLED_DemolitionSave, WritesAChargeBesideTheWalk)
+{
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_DEMOLITION_SAVE_PATH"));
+    GameObjectManager* registry = &objectManager();
+    ShapeManager& shapes = shapeManager();
+    const btVector3 ground = spawnGround();
+    // 1 m square and 2.25 m tall from x = 2.5 m, y = 9 m, standing a little into the ground.
+    auto tower = registry->createStaticBody(demolitionAt(ground, 2.5f, 9.0f, -0.1f), 0);
+    registry->attachShapeToBody(
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionFoam, kBeamColour, {4, 4, 9})),
+        tower, true);
+    // On the tower's face towards the walk: x from 2 to 2.5 m, its middle 9.5 m ahead and 0.9 m
+    // up. Its reach of 3 m takes in the walk from 6.5 m ahead; the spawn point is out of its
+    // reach and of its push.
+    ASSERT_NO_FATAL_FAILURE(addCharge(tower, {-2, 1, 3}));
+    auto wall = registry->createStaticBody(demolitionAt(ground, -8.0f, 30.0f, -0.1f), 0);
+    registry->attachShapeToBody(
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {64, 2, 24})),
+        wall, true);
+    settle();
+    tower.reset();
+    wall.reset();
+    closeSave();
+}
 
 }  // namespace

@@ -11,8 +11,9 @@
 #    charge's radius, and the crate pushed away from it; the host, next to the charge, is pushed
 #    away too (its view of the wall changes while nobody touches anything);
 #  - debris goes only to players within 40 m: the joined game, 6 m from the cut beam, is sent
-#    effects then, but nothing once the charge goes off 46 m away, while the host is sent the
-#    charge's. Every game logs the effect records it receives.
+#    effects then, but only the explosion itself (which every player is sent) once the charge goes
+#    off 46 m away, while the host is sent the charge's debris. Every game logs the effect records
+#    it receives.
 # Usage: demolition_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -70,20 +71,27 @@ sleep 3
 client_shot client_wall
 host_effects_before="$(effects "$host_log")"
 client_effects_before="$(effects "$client_log")"
-# The charge's debris is the first thing after the cut that sends the host effects. The host
-# lets go of the keys as soon as it comes, and is pushed back from the wall.
+# The charge's explosion and then its debris are the first things after the cut that send the
+# host effects. The host lets go of the keys as soon as the debris comes (more than the one record
+# of the explosion itself), and is pushed back from the wall.
 xdotool keydown shift keydown w
-for _ in $(seq 1 60); do above "$(effects "$host_log")" "$host_effects_before" && break; sleep 0.2; done
+for _ in $(seq 1 60); do above "$(effects "$host_log")" "$(( host_effects_before + 1 ))" && break; sleep 0.2; done
 xdotool keyup w keyup shift
 above "$(effects "$host_log")" "$host_effects_before" || fail "the charge did not go off"
 sleep 3
+# The host, pushed back in front of the hole, steps aside to its right, away from the crate and
+# past the wall's end, so that its name over its head hides nothing of the wall in the joined
+# game's picture.
+xdotool keydown d; sleep 1.5; xdotool keyup d
+sleep 1
 shot blown
 client_shot client_blown
 host_effects_after="$(effects "$host_log")"
 client_effects_after="$(effects "$client_log")"
 echo "effect records: host $host_effects_before before the charge went off, $host_effects_after after; joined game $client_effects_before, $client_effects_after"
 above "$host_effects_after" "$host_effects_before" || fail "the host, next to the charge, was sent no debris"
-[ "$client_effects_after" = "$client_effects_before" ] || fail "the joined game, 46 m from the charge, was sent debris"
+# Every player is sent the explosion itself (its flash and shake), only the near ones its debris.
+[ "$client_effects_after" = "$(( client_effects_before + 1 ))" ] || fail "the joined game, 46 m from the charge, was sent debris"
 # The hole, as the joined game sees it: the blue pixels that went, against the wall they were in.
 hole="$(python3 "$measure" hole "$work/client_wall.xwd" "$work/client_blown.xwd" 240 0)"
 echo "the joined game's hole: $hole"

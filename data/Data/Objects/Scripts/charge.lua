@@ -1,7 +1,8 @@
 -- A demolition charge. It goes off `fuse` ticks after a character comes within `reach` metres of
 -- it, or after the part wired into it turns on: the blocks and parts of up to quality `level`
 -- within `radius` metres are blown out of their bodies, and what stands within `pushRadius` metres
--- is pushed away with strength `push` (all from the part's data).
+-- is pushed away with strength `push`, and every player is sent the effect set `effect`, its flash
+-- and the shake of the view (all from the part's data).
 Charge = class()
 Charge.maxParentCount = 1
 Charge.maxChildCount = 0
@@ -16,6 +17,7 @@ function Charge.server_onCreate(self)
 	self.radius = data.radius or 1.5
 	self.pushRadius = data.pushRadius or 8
 	self.push = data.push or 12
+	self.effect = data.effect
 	local reach = data.reach or 3
 	self.countdown = nil
 	self.trigger = vd.areaTrigger.createBox(vd.vec3.new(reach, reach, reach), self.shape.worldPosition,
@@ -56,5 +58,5 @@ function Charge.server_onFixedUpdate(self, dt)
 	end
 	self.countdown = nil
 	self.exploded = true
-	vd.physics.explode(self.shape.worldPosition, self.level, self.radius, self.pushRadius, self.push)
+	vd.physics.explode(self.shape.worldPosition, self.level, self.radius, self.pushRadius, self.push, self.effect)
 end

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# A scripted explosion seen by a joined game. Under Xvfb the game hosts a save (written by the
+# tests program) with a magenta foam tower 9 m ahead and 2.5 m to the right, a demolition charge on
+# its face towards the walk, and a red wall 30 m ahead across the view. A second game joins on a
+# display of its own, with the view's shake switched on, and stays at the spawn point. The host
+# then walks ahead past the tower, which arms the charge; it goes off a second later. The joined
+# game is sent the explosion and its debris: magenta chips fly out of the tower and are gone
+# again a few seconds later, the tower has a hole, and while the explosion lasts the view shakes
+# (the wall's top edge moves up and down in the picture), to come back to rest where it was.
+# Usage: charge_effects_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when
+# Xvfb, xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
+# VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+# The effect records a game's log says it received, in all.
+effects() {
+  local all
+  all="$({ grep -o 'Effect records received: [0-9]* ([0-9]* in all)' "$1" || true; } | tail -n 1 | sed 's/.*(\([0-9]*\) in all)/\1/')"
+  echo "${all:-0}"
+}
+
+# Measures of the joined game's shots: "tower <shot>" gives the tower's magenta pixels and the box
+# round them; "outside <shot> <box> <shift>" the magenta pixels well outside that box, with the
+# wall's top <shift> rows from where it was; "top <shot>" the first picture row in which the red
+# wall shows across a few pixels.
+scene() {
+  python3 - "$game_run_support" "$work" "$@" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import screen_measure as m
+work, what, name = sys.argv[2], sys.argv[3], sys.argv[4]
+shot = m.Shot(f"{work}/{name}.xwd")
+if what == "tower":
+    box = [shot.width, shot.height, -1, -1]
+    count = 0
+    for y, x0, rs, gs, bs in shot.rows():
+        for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
+            if m.is_magenta(r, g, b):
+                x = x0 + 2 * i
+                box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+                count += 1
+    print(count, *box)
+elif what == "outside":
+    # A shaken view moves the near tower about three times as far as the far wall's top (the
+    # shake moves the eye, it does not turn it): the box follows by the wall's shift, the rest is
+    # margin.
+    x0b, y0b, x1b, y1b, shift = (int(v) for v in sys.argv[5:10])
+    y0b, y1b = y0b + 3.2 * shift, y1b + 3.2 * shift
+    count = 0
+    for y, x0, rs, gs, bs in shot.rows():
+        for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
+            x = x0 + 2 * i
+            if x0b - 28 <= x <= x1b + 28 and y0b - 14 <= y <= y1b + 14:
+                continue
+            count += m.is_magenta(r, g, b)
+    print(count)
+else:
+    for y, x0, rs, gs, bs in shot.rows():
+        if sum(m.of_hue(r, g, b, 0) for r, g, b in zip(rs, gs, bs)) >= 5:
+            print(y)
+            break
+    else:
+        print(-1)
+PY
+}
+
+# ---- The save, the host a few steps ahead, a second game joined at the spawn point -------------
+write_save VORLIX_DEMOLITION_SAVE_PATH 'DISABLED_DemolitionSave.WritesAChargeBesideTheWalk'
+pick_port 26900 26999
+settle_user host
+settle_user client '"CameraShake": 1'
+
+xdotool mousemove 640 360
+start_host 4301 "$work/world.db"
+find_host_window
+sleep 2
+# Out of the spawn point, not yet within the charge's reach.
+xdotool keydown w; sleep 0.5; xdotool keyup w
+
+start_second_display
+DISPLAY="$client_display" xdotool mousemove 640 360
+join_game 4302
+find_client_window
+sleep 3
+
+client_shot before
+tower="$(scene tower before)"
+top_before="$(scene top before)"
+echo "the joined game sees the tower as $tower (pixels, box) and the wall's top at row $top_before"
+above "$(field "$tower" 1)" 300 || fail "the joined game does not see the tower: $tower"
+above "$top_before" 20 || fail "the joined game does not see the wall's top: $top_before"
+box=("$(field "$tower" 2)" "$(field "$tower" 3)" "$(field "$tower" 4)" "$(field "$tower" 5)")
+outside_before="$(scene outside before "${box[@]}" 0)"
+effects_before="$(effects "$client_log")"
+
+# ---- The host walks past the tower; the charge goes off ------------------------------------------
+# Shots of the joined game one after the other while the host walks, until a few seconds after
+# the joined game was sent the explosion; the host stops when it is.
+xdotool keydown w
+went=""
+for i in $(seq -w 1 90); do
+  client_shot "during_$i"
+  if [ -z "$went" ] && above "$(effects "$client_log")" "$effects_before"; then
+    went="$i"
+    xdotool keyup w
+  fi
+  if [ -n "$went" ] && [ $(( 10#$i - 10#$went )) -ge 16 ]; then break; fi
+done
+xdotool keyup w
+last="$i"
+effects_after="$(effects "$client_log")"
+echo "effect records of the joined game: $effects_before before, $effects_after after (from shot ${went:-none} of $last)"
+[ -n "$went" ] || fail "the charge did not go off, or the joined game was sent nothing of it"
+sleep 5
+client_shot after
+
+# ---- What the joined game showed ---------------------------------------------------------------
+tower_after="$(scene tower after)"
+top_after="$(scene top after)"
+outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
+most_outside=0 most_moved=0
+# From a little before the records came, which may trail the picture.
+for i in $(seq -w "$(( 10#$went > 3 ? 10#$went - 3 : 1 ))" "$last"); do
+  i="$(printf '%02d' "$((10#$i))")"
+  top="$(scene top "during_$i")"
+  [ "$top" -ge 0 ] || top="$top_before"
+  outside="$(scene outside "during_$i" "${box[@]}" "$(( top - top_before ))")"
+  moved=$(( top > top_before ? top - top_before : top_before - top ))
+  [ "$outside" -gt "$most_outside" ] && most_outside="$outside"
+  [ "$moved" -gt "$most_moved" ] && most_moved="$moved"
+  echo "shot $i: $outside magenta pixels outside the tower, the wall's top at row $top"
+done
+echo "magenta outside the tower: $outside_before before, at most $most_outside meanwhile, $outside_after after"
+echo "the wall's top: row $top_before before, moved by up to $most_moved rows, row $top_after after"
+echo "the tower: $(field "$tower" 1) magenta pixels before, $(field "$tower_after" 1) after"
+# Debris: chips of the tower's colour fly well clear of it, and are gone again.
+above "$most_outside" "$(( outside_after + 15 ))" || fail "the joined game showed no debris flying out of the tower"
+above "$(calc "$(field "$tower" 1) * 0.9")" "$(field "$tower_after" 1)" || fail "the tower has no hole for the joined game"
+# The shake: the view moved while the explosion lasted and came back to rest where it was.
+above "$most_moved" 3 || fail "the joined game's view did not shake"
+settled=$(( top_after > top_before ? top_after - top_before : top_before - top_after ))
+above 3 "$settled" || fail "the joined game's view did not come back to rest: row $top_before before, $top_after after"
+
+expect_games_running
+echo "PASS: the joined game showed the charge's debris, the hole in the tower and the shake of its view"
