@@ -1,0 +1,38 @@
+#include "game/Gui/WelcomeMessageGui.h"
+
+#include <MyGUI.h>
+
+WelcomeMessageGui::~WelcomeMessageGui() { destroyWindow(); }
+
+void WelcomeMessageGui::initialize(const GuiFrame& frame)
+{
+    destroyWindow();
+    MyGUI::Gui* gui = MyGUI::Gui::getInstancePtr();
+    if (gui == nullptr) return;
+    m_pRoot = gui->createWidget<MyGUI::Widget>("", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
+                                               MyGUI::Align::Default, "Overlapped");
+    MyGUI::LayoutManager::getInstance().loadLayout("WelcomeMessage.layout", "", m_pRoot);
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    if (MyGUI::Widget* panel = m_pRoot->findWidget("MainPanel")) {
+        m_pRoot->setCoord(0, 0, view.width, view.height);
+        panel->setPosition((view.width - panel->getWidth()) / 2, (view.height - panel->getHeight()) / 2);
+    }
+    if (MyGUI::Widget* close = m_pRoot->findWidget("Close"))
+        close->eventMouseButtonClick += MyGUI::newDelegate(this, &WelcomeMessageGui::onCloseClick);
+    m_pRoot->setVisible(m_bVisible);
+}
+
+void WelcomeMessageGui::destroyWindow()
+{
+    if (m_pRoot != nullptr && MyGUI::Gui::getInstancePtr() != nullptr && MyGUI::WidgetManager::getInstancePtr() != nullptr)
+        MyGUI::Gui::getInstance().destroyWidget(m_pRoot);
+    m_pRoot = nullptr;
+}
+
+void WelcomeMessageGui::setVisible(bool visible)
+{
+    m_bVisible = visible;
+    if (m_pRoot != nullptr) m_pRoot->setVisible(visible);
+}
+
+void WelcomeMessageGui::onCloseClick(MyGUI::Widget*) { setVisible(false); }
