@@ -16,6 +16,7 @@
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/ContainerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/HandbookGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
@@ -42,7 +43,6 @@ GuiManager::Windows guiManagerGameWindows()
     windows.inventory.close = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
     };
-    windows.handbook.open = [] { logInfo("The handbook window is not built yet; nothing opens"); };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
     };
@@ -115,6 +115,9 @@ GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameSer
     m_windows.welcome.isVisible = [this] { return m_welcome->isVisible(); };
     m_windows.welcome.open = [this] { m_welcome->setVisible(true); };
     m_windows.welcome.close = [this] { m_welcome->setVisible(false); };
+    m_windows.handbook.isVisible = [this] { return m_handbook->isVisible(); };
+    m_windows.handbook.open = [this] { m_handbook->open(); };
+    m_windows.handbook.close = [this] { m_handbook->close(); };
     m_windows.container.isVisible = [this] { return m_containerGui->isVisible(); };
     m_windows.container.close = [this] { m_containerGui->close(); };
     InteractableWindows& parts = m_windows.interactables;
@@ -136,6 +139,7 @@ GuiManager::GuiManager(Windows windows, Services services)
       m_chat(std::make_unique<ChatGui>()),
       m_welcome(std::make_unique<WelcomeMessageGui>()),
       m_containerGui(std::make_unique<ContainerGui>()),
+      m_handbook(std::make_unique<HandbookGui>()),
       m_scriptGui(std::make_unique<ScriptGuiQueue>(*this, m_services.scriptLayoutFolders))
 {
 }
@@ -165,6 +169,7 @@ void GuiManager::initialize()
     m_chat->initialize(m_frame);
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
+    m_handbook->initialize(m_frame);
     registerChatCommand("/console", [this](const std::string& line) {
         if (m_console) m_console->toggle(line);
     });
@@ -194,6 +199,7 @@ void GuiManager::cleanUp()
     m_welcome->destroyWindow();
     m_containerGui->close();
     m_containerGui->destroyWindow();
+    m_handbook->destroyWindow();
     m_initialized = false;
 }
 
@@ -220,6 +226,7 @@ void GuiManager::synchronizedUpdate(float dt)
     // Calls that scripts made since the last frame, and the script methods widgets fired.
     m_scriptGui->apply();
     m_chat->update(dt);
+    m_handbook->synchronizedUpdate(dt);
     runFiredScriptCallbacks();
     if (!m_guiActive && m_openControllerGui) {
         if (m_openControllerGui->isVisible())
@@ -410,6 +417,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     m_chat->rebuild(m_frame);
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
+    m_handbook->onResize(m_frame);
 }
 
 void GuiManager::addChatMessage(const std::string& timeStamp, const std::string& sender, const std::string& text)

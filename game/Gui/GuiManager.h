@@ -26,6 +26,7 @@
 class ChatGui;
 class ColorPickerGui;
 class ContainerGui;
+class HandbookGui;
 class InGameConsole;
 class WelcomeMessageGui;
 class ScriptGuiQueue;
@@ -114,6 +115,7 @@ public:
     ChatGui& chat() const { return *m_chat; }
     WelcomeMessageGui& welcome() const { return *m_welcome; }
     ContainerGui& containerGui() const { return *m_containerGui; }
+    HandbookGui& handbook() const { return *m_handbook; }
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
 
@@ -181,6 +183,7 @@ private:
     std::unique_ptr<ChatGui> m_chat;
     std::unique_ptr<WelcomeMessageGui> m_welcome;
     std::unique_ptr<ContainerGui> m_containerGui;
+    std::unique_ptr<HandbookGui> m_handbook;
     std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
     std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
     std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;
