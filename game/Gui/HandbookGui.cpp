@@ -64,6 +64,20 @@ void forEachVideo(MyGUI::Widget* widget, const std::function<void(MyGUI::Widget*
 
 }  // namespace
 
+void HandbookGui::bindRightClick(MyGUI::Widget* widget)
+{
+    if (widget == nullptr) return;
+    widget->eventMouseButtonPressed += MyGUI::newDelegate(this, &HandbookGui::onMousePressed);
+    for (std::size_t i = 0; i < widget->getChildCount(); ++i) bindRightClick(widget->getChildAt(i));
+}
+
+// The window takes the clicks over it before the GUI manager could see them: a right click
+// anywhere on it closes it here.
+void HandbookGui::onMousePressed(MyGUI::Widget*, int, int, MyGUI::MouseButton button)
+{
+    if (button == MyGUI::MouseButton::Right) close();
+}
+
 const std::vector<std::string>& HandbookGui::chapterNames()
 {
     static const std::vector<std::string> names = {"HowToPlay", "Tutorial", "Bearing", "Lift", "ConnectTool", "Seat",
@@ -147,6 +161,7 @@ void HandbookGui::buildWindow(const GuiFrame& frame)
         close->eventMouseLostFocus += MyGUI::newDelegate(this, &HandbookGui::onUnhighlight);
     }
     if (m_pToolTipPanel != nullptr) m_pToolTipPanel->setVisible(false);
+    bindRightClick(m_pRoot);
 }
 
 bool HandbookGui::open()
@@ -271,6 +286,7 @@ void HandbookGui::rebuildPage()
     forEachVideo(m_pPageLayout, [this](MyGUI::Widget* video) {
         video->eventMouseButtonClick += MyGUI::newDelegate(this, &HandbookGui::onVideoClick);
     });
+    bindRightClick(m_pPageLayout);
 }
 
 void HandbookGui::synchronizedUpdate(float dt)

@@ -16,6 +16,7 @@
 namespace MyGUI {
 class Widget;
 struct ToolTipInfo;
+struct MouseButton;
 }  // namespace MyGUI
 
 class HandbookGui {
@@ -78,6 +79,8 @@ private:
     void onChapterToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info);
     void onPageButtonClick(MyGUI::Widget* sender);
     void onVideoClick(MyGUI::Widget* sender);
+    void bindRightClick(MyGUI::Widget* widget);
+    void onMousePressed(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton button);
 
     Services m_services;
     std::uint32_t m_currentChapter = 0;
