@@ -19,6 +19,7 @@
 #include "game/Gui/HandbookGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
+#include "game/Gui/SteeringGui.h"
 #include "game/Gui/ToolTipGui.h"
 #include "game/Gui/WelcomeMessageGui.h"
 #include "game/Input/KeyBindings.h"
@@ -121,6 +122,7 @@ GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameSer
     m_windows.container.isVisible = [this] { return m_containerGui->isVisible(); };
     m_windows.container.close = [this] { m_containerGui->close(); };
     InteractableWindows& parts = m_windows.interactables;
+    if (!parts.seatHotbar) parts.seatHotbar = std::make_shared<SteeringGui>();
     parts.isContainerOpen = [this] { return m_containerGui->isVisible(); };
     parts.closeContainer = [this] { return m_containerGui->close(); };
     parts.openContainer = [this](std::shared_ptr<Container2> chest, const std::string& chestCaption,
@@ -159,6 +161,7 @@ void GuiManager::initialize()
     m_services.viewSize(width, height);
     computeFrame(width, height);
     for (const auto& window : m_windows.interactables.settings) window->initialize(m_frame);
+    if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->initialize(m_frame);
     m_colorPicker = ColorPickerGui::createForView();
     m_toolTip = std::make_shared<ToolTipGui>();
     m_toolTip->createWindow(m_frame);
