@@ -72,6 +72,11 @@ TEST_F(HandbookTest, PagesTurnAcrossChaptersAndStopAtTheEnds)
         EXPECT_EQ(static_cast<int>(sounds.size()), s.sounds) << "after " << step;
     }
     EXPECT_EQ(handbook.pageLayout(), "FAQ2.layout");
+    // Back into the chapter without pages: its page stays 0 rather than wrapping round.
+    handbook.selectChapter("ConnectTool");
+    handbook.previousPage();
+    EXPECT_EQ(where(), "Lift 0/0");
+    EXPECT_EQ(handbook.currentPage(), 0u);
     EXPECT_EQ(handbook.chapterToolTip("Seat"), "#{Seat}");
 }
 
