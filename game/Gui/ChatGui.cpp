@@ -106,13 +106,14 @@ void ChatGui::buildWidgets(const GuiFrame& frame)
     m_fontHeight = static_cast<std::int32_t>(kBaseFontHeight * frame.scale.y);
     MyGUI::Gui* gui = MyGUI::Gui::getInstancePtr();
     if (gui == nullptr) return;
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     m_pParent = gui->createWidget<MyGUI::Widget>("", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
                                                  MyGUI::Align::Left | MyGUI::Align::Bottom, "Overlapped");
     MyGUI::LayoutManager::getInstance().loadLayout("ChatGui.layout", "", m_pParent);
     if (MyGUI::Widget* panel = m_pParent->findWidget("MainPanel")) {
+        // The view's lower left corner: the frame is centred in the view, and the render view may
+        // not have its new size yet when a resize rebuilds the window.
         m_pParent->setSize(panel->getSize());
-        m_pParent->setPosition(0, view.height - panel->getHeight());
+        m_pParent->setPosition(0, 2 * frame.top + frame.height - panel->getHeight());
     }
     m_pParent->setNeedMouseFocus(false);
     if (MyGUI::Widget* input = m_pParent->findWidget("Message")) {

@@ -133,7 +133,9 @@ void HandbookGui::buildWindow(const GuiFrame& frame)
     destroyWindow();
     MyGUI::Gui* gui = MyGUI::Gui::getInstancePtr();
     if (gui == nullptr) return;
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    // The whole view, which the frame lies centred in (the render view may not have its new size
+    // yet when a resize rebuilds the window).
+    const MyGUI::IntSize view(2 * frame.left + frame.width, 2 * frame.top + frame.height);
     m_pRoot = gui->createWidget<MyGUI::Widget>("WhiteSkin", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
                                                MyGUI::Align::Default, "Back");
     m_pRoot->setColour(MyGUI::Colour(0, 0, 0, 1));

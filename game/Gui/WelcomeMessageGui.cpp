@@ -12,11 +12,10 @@ void WelcomeMessageGui::initialize(const GuiFrame& frame)
     m_pRoot = gui->createWidget<MyGUI::Widget>("", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
                                                MyGUI::Align::Default, "Overlapped");
     MyGUI::LayoutManager::getInstance().loadLayout("WelcomeMessage.layout", "", m_pRoot);
-    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
-    if (MyGUI::Widget* panel = m_pRoot->findWidget("MainPanel")) {
-        m_pRoot->setCoord(0, 0, view.width, view.height);
-        panel->setPosition((view.width - panel->getWidth()) / 2, (view.height - panel->getHeight()) / 2);
-    }
+    // Centred in the frame the manager passes, which is centred in the view: after a resize the
+    // render view may not have its new size yet.
+    if (MyGUI::Widget* panel = m_pRoot->findWidget("MainPanel"))
+        panel->setPosition((frame.width - panel->getWidth()) / 2, (frame.height - panel->getHeight()) / 2);
     if (MyGUI::Widget* close = m_pRoot->findWidget("Close"))
         close->eventMouseButtonClick += MyGUI::newDelegate(this, &WelcomeMessageGui::onCloseClick);
     m_pRoot->setVisible(m_bVisible);
