@@ -153,6 +153,12 @@ void ContainerGui::open(const std::shared_ptr<Container2>& a, const std::shared_
 
 bool ContainerGui::close()
 {
+    // At the end of the program the GUI may be gone before the session, with the widgets.
+    if (MyGUI::Gui::getInstancePtr() == nullptr) {
+        m_pRoot = nullptr;
+        m_pBoxA = m_pBoxB = nullptr;
+        m_pCaptionA = m_pCaptionB = nullptr;
+    }
     for (MyGUI::ItemBox* box : {m_pBoxA, m_pBoxB})
         if (box != nullptr) box->removeAllItems();
     m_cellsA.clear();

@@ -17,9 +17,18 @@ void SteeringGui::reload(const GuiFrame& frame)
     applyVisibility();
 }
 
+void SteeringGui::destroyWindow()
+{
+    if (m_root != nullptr && MyGUI::Gui::getInstancePtr() != nullptr && MyGUI::WidgetManager::getInstancePtr() != nullptr)
+        MyGUI::Gui::getInstance().destroyWidget(m_root);
+    m_root = nullptr;
+    m_pGrid = nullptr;
+    m_slots.clear();
+}
+
 void SteeringGui::build(const GuiFrame& frame)
 {
-    ControllerGuiBase::destroyWindow();
+    destroyWindow();
     m_slots.clear();
     m_pGrid = nullptr;
     m_frame = frame;
@@ -117,5 +126,5 @@ void SteeringGui::setInterfaceAllowed(bool allowed)
 
 void SteeringGui::applyVisibility()
 {
-    if (m_root != nullptr) m_root->setVisible(m_bShown && m_bInterfaceAllowed);
+    if (m_root != nullptr && MyGUI::Gui::getInstancePtr() != nullptr) m_root->setVisible(m_bShown && m_bInterfaceAllowed);
 }

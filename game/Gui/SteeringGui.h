@@ -27,6 +27,8 @@ public:
 
     void initialize(const GuiFrame& frame) override;
     void reload(const GuiFrame& frame) override;
+    // Nothing to destroy once the GUI itself is gone (it took the widgets with it).
+    void destroyWindow() override;
     bool close() override;
     // Closes once the player has left the seat.
     bool isVisible() const override;
