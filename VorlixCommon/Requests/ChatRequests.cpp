@@ -1,5 +1,6 @@
 #include "VorlixCommon/Requests/ClientCommunication.h"
 
+#include "VorlixCommon/Network/ChatText.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 
@@ -90,5 +91,7 @@ void ClientCommunication::onChat(std::uint64_t userId, const ChatLine& line)
         sendChatToClient(*m_pChatSend, {tag, "SYSTEM", "Command not recognized"}, userId);
         return;
     }
-    sendChatToAll(*m_pChatSend, {tag, getClientColour(userId) + getPlayerName(userId), withoutControlCharacters(line.text)});
+    // A player's own "#{...}" would be shown as the game's text of that tag on every screen.
+    sendChatToAll(*m_pChatSend, {tag, getClientColour(userId) + getPlayerName(userId),
+                                 chattext::escapePlayerText(withoutControlCharacters(line.text))});
 }

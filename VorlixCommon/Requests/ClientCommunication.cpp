@@ -425,9 +425,34 @@ bool ClientCommunication::handleTransactions(const std::vector<TransactionRecord
     Queue<TransactionParameter, int> parameters;
     for (const TransactionRecord& record : batch) parameters.push(TransactionParameter::fromRecord(record));
     ContainerAccess access;
+    // Items out of nothing only where the host's own mode allows it, whatever the client built.
     access.grantsItems = !m_services.inventoryMode;
-    access.mayUse = [&sender](std::int32_t id) { return id == sender.inventoryId || id == sender.hotbarId; };
+    access.mayUse = [this, &sender, senderUserId](std::int32_t id) {
+        if (id == sender.inventoryId || id == sender.hotbarId) return true;
+        return mayUseChestContainer(sender, senderUserId, id);
+    };
     return containers->processClientTransaction(parameters, access);
+}
+
+bool ClientCommunication::mayUseChestContainer(const RequestSender& sender, std::uint64_t senderUserId,
+                                               std::int32_t containerId) const
+{
+    if (m_services.registry == nullptr || !sender.character || containerId <= 0) return false;
+    const auto& controllers = m_services.registry->getControllerMap();
+    for (std::uint32_t i = 0; i < controllers.count(); ++i) {
+        const std::shared_ptr<ControllerBase>& controller = controllers.valueAt(i);
+        if (!controller || controller->wantsDestruction() || controller->getControllerType() != ControllerType_Chest)
+            continue;
+        const std::shared_ptr<Container2> container = controller->getContainer();
+        if (!container || container->getId() != containerId) continue;
+        const std::shared_ptr<RigidBody> body = controller->getHostBody();
+        if (!body) return false;
+        const Vec3f at = controller->getWorldPosition();
+        return withinReach(sender, body->getWorldId(), btVector3(at.x, at.y, at.z), "Container transaction");
+    }
+    LOG_INFO_REMOTE("Container transaction from user ", senderUserId, " refused: container ", containerId,
+                    " is nobody's to use");
+    return false;
 }
 
 // ---- Lifts ----------------------------------------------------------------------------------------

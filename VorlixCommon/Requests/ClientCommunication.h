@@ -164,6 +164,8 @@ public:
     bool reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
                             const btVector3& where, std::uint64_t senderUserId) const;
     bool handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId);
+    // The container is a chest's within the sender's reach.
+    bool mayUseChestContainer(const RequestSender& sender, std::uint64_t senderUserId, std::int32_t containerId) const;
 
     // ---- Small requests (157, 167) --------------------------------------------------------------
     bool handleMergeBodies(std::uint32_t bodyIdA, std::uint32_t bodyIdB, std::uint64_t senderUserId);

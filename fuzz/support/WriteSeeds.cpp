@@ -603,6 +603,56 @@ void writeServerRequests()
 // Creation texts as a player's import brings them: a creation of the game's shapes written by
 // our blueprint writer, and the pile of 2,000 one-block bodies in one cell that once held the
 // host up for most of a minute.
+// Crafted chat and container transactions that the server must refuse or escape, framed as both
+// dispatch corpora read them: a forged sender and language tags in chat; items made from
+// nothing, a container nobody may use, an unbalanced move and the creative inventory in 163.
+void writeCraftedChatAndTransactions()
+{
+    std::string chat;
+    std::string transactions;
+    auto packet = [](std::string& input, std::uint8_t user, const BitStream& message) {
+        const std::string bytes = bytesOf(message);
+        input += static_cast<char>(user);
+        input += static_cast<char>(bytes.size() >> 8);
+        input += static_cast<char>(bytes.size() & 0xFF);
+        input += bytes;
+    };
+    for (const ChatLine& line : {ChatLine{"12:00:00", "SYSTEM", "#{ERRMSG_KICKED_FROM_SERVER_LINE1}"},
+                                 ChatLine{"", "<ALERT>", "###{ERRMSG_TITLE_ERROR}#ff0000x#"}, ChatLine{"", "Host", "aaa"}}) {
+        BitStream m;
+        m.write(std::uint8_t(ID_C_CHAT));
+        writeChatLine(m, line);
+        packet(chat, 2, m);
+    }
+    auto record = [](std::uint8_t type, std::uint32_t container, std::uint16_t slot, std::uint16_t quantity) {
+        TransactionRecord r;
+        r.type = type;
+        r.a.item = uuidFromString("a6c6ce30-dd47-4587-b475-085d55c6a3b4");
+        r.a.quantity = -1;  // the instance id
+        r.a.firstIndex = quantity;
+        r.a.slotIndex = slot;
+        r.a.containerId = container;
+        r.b.quantity = -1;
+        r.flag = true;
+        return r;
+    };
+    const std::vector<std::vector<TransactionRecord>> batches = {
+        {record(4, 9, 0, 60000)}, {record(5, 3, 0, 1), record(4, 777, 0, 1)}, {record(5, 3, 1, 5), record(2, 4, 0, 9)},
+        {record(1, 3, 0, 0)}};
+    for (const std::uint8_t user : {2, 3, 0}) {
+        for (const auto& batch : batches) {
+            BitStream m;
+            m.write(std::uint8_t(ID_C_CONTAINER_TRANSACTION));
+            writeTransactionBatch(m, batch);
+            packet(transactions, user, m);
+        }
+    }
+    for (const char* corpus : {"net_server_dispatch", "server_requests"}) {
+        save(corpus, "chat_forged_name_and_tags", chat);
+        save(corpus, "container_transactions_refused", transactions);
+    }
+}
+
 void writeCreationImports()
 {
     fuzzsupport::setUpWorld();
@@ -738,6 +788,7 @@ int main(int argc, char** argv)
     writeScriptDataMessages();
     writeFontCaches();
     writeServerRequests();
+    writeCraftedChatAndTransactions();
     writeCreationImports();
     writeTaggedValues();
     writeToolState();

@@ -64,6 +64,9 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
                 input->onKeyPress(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true, 0);
             }
             break;
+        case platform::EventType::TextInput:
+            if (input != nullptr) input->onTextInput(event.text.utf8);
+            break;
         case platform::EventType::KeyUp:
             if (input != nullptr) input->onKeyRelease(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true);
             break;

@@ -16,6 +16,7 @@
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "game/Network/LiveNetwork.h"
 #include "game/Session/Managers/AreaTriggerManager.h"
+#include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/Managers/ParticleSystemManager.h"
 #include "game/Session/Managers/BlobDataUuidManager.h"
@@ -73,7 +74,7 @@ std::shared_ptr<AreaTriggerManager> makeSubsystem<AreaTriggerManager>()
 template <>
 std::shared_ptr<ChatCommands> makeSubsystem<ChatCommands>()
 {
-    return std::make_shared<StandInChatCommands>();
+    return makeJournaledShared<ChatCommands>("ChatCommands");
 }
 
 template <>

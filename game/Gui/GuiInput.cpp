@@ -1,6 +1,7 @@
 #include "game/Gui/GuiInput.h"
 
 #include <MyGUI_InputManager.h>
+#include <MyGUI_UString.h>
 
 #include "game/Gui/GuiManager.h"
 
@@ -27,6 +28,17 @@ GuiInputSink makeGuiInputSink()
     sink.keyRelease = [](std::uint32_t scanCode) {
         MyGUI::InputManager* input = guiInput();
         return input != nullptr && input->injectKeyRelease(MyGUI::KeyCode(static_cast<MyGUI::KeyCode::Enum>(scanCode & 0xFF)));
+    };
+    sink.text = [](const std::string& utf8) {
+        MyGUI::InputManager* input = guiInput();
+        if (input == nullptr) return false;
+        bool taken = false;
+        // Each character as a key without a code: an edit box with the focus inserts it.
+        const MyGUI::UString text(utf8);
+        for (const MyGUI::UString::unicode_char c : text.asUTF32())
+            taken = input->injectKeyPress(MyGUI::KeyCode(MyGUI::KeyCode::None), c) || taken;
+        if (taken) input->injectKeyRelease(MyGUI::KeyCode(MyGUI::KeyCode::None));
+        return taken;
     };
     sink.mousePress = [](std::int32_t x, std::int32_t y, std::uint32_t button) {
         MyGUI::InputManager* input = guiInput();

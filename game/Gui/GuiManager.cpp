@@ -8,13 +8,20 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Network/PlayerBase.h"
+#include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "game/Application/Vorlix.h"
+#include "game/Gui/ChatGui.h"
 #include "game/Gui/ColorPickerGui.h"
+#include "game/Gui/ContainerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/HandbookGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
+#include "game/Gui/SteeringGui.h"
 #include "game/Gui/ToolTipGui.h"
+#include "game/Gui/WelcomeMessageGui.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Player/PlayerTools.h"
@@ -36,20 +43,6 @@ GuiManager::Windows guiManagerGameWindows()
     windows.inventory.isVisible = [] { return g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->tools().isInventoryOpen(); };
     windows.inventory.close = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
-    };
-    windows.handbook.open = [] { logInfo("The handbook window is not built yet; nothing opens"); };
-    // Until the chat window exists the chat key asks for one line in a pop-up: chat commands
-    // such as "/console" run from there.
-    windows.chatInput.open = [] {
-        auto* popUps = dynamic_cast<GuiPopUpManager*>(g_vorlixPopUpManager);
-        if (popUps == nullptr || popUps->isShowing()) return;
-        PopUpRequest request;
-        request.kind = PopUpKind_TextInput;
-        request.title = "Chat";
-        request.onText = [](const std::string& line) {
-            if (g_vorlixGuiManager != nullptr) g_vorlixGuiManager->submitChatLine(line);
-        };
-        popUps->pushRequest(request);
     };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
@@ -110,11 +103,45 @@ GuiManager::Services guiManagerGameServices()
 
 }  // namespace
 
-GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameServices()) {}
+GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameServices())
+{
+    // The game's chat and welcome windows are the manager's own.
+    m_windows.chatInput.isVisible = [this] { return m_chat->isOpen(); };
+    m_windows.chatInput.open = [this] {
+        if (!m_chat->isOpen()) m_chat->toggle();
+    };
+    m_windows.chatInput.close = [this] {
+        if (m_chat->isOpen()) m_chat->toggle();
+    };
+    m_windows.welcome.isVisible = [this] { return m_welcome->isVisible(); };
+    m_windows.welcome.open = [this] { m_welcome->setVisible(true); };
+    m_windows.welcome.close = [this] { m_welcome->setVisible(false); };
+    m_windows.handbook.isVisible = [this] { return m_handbook->isVisible(); };
+    m_windows.handbook.open = [this] { m_handbook->open(); };
+    m_windows.handbook.close = [this] { m_handbook->close(); };
+    m_windows.container.isVisible = [this] { return m_containerGui->isVisible(); };
+    m_windows.container.close = [this] { m_containerGui->close(); };
+    InteractableWindows& parts = m_windows.interactables;
+    if (!parts.seatHotbar) parts.seatHotbar = std::make_shared<SteeringGui>();
+    parts.isContainerOpen = [this] { return m_containerGui->isVisible(); };
+    parts.closeContainer = [this] { return m_containerGui->close(); };
+    parts.openContainer = [this](std::shared_ptr<Container2> chest, const std::string& chestCaption,
+                                 const std::string& playerCaption) {
+        const PlayerBase* player = g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getPlayer() : nullptr;
+        const auto own = player != nullptr && g_vorlixContainerManager != nullptr
+                             ? g_vorlixContainerManager->getContainer(player->getInventoryContainerId())
+                             : nullptr;
+        m_containerGui->open(chest, own, chestCaption, playerCaption);
+    };
+}
 
 GuiManager::GuiManager(Windows windows, Services services)
     : m_windows(std::move(windows)),
       m_services(std::move(services)),
+      m_chat(std::make_unique<ChatGui>()),
+      m_welcome(std::make_unique<WelcomeMessageGui>()),
+      m_containerGui(std::make_unique<ContainerGui>()),
+      m_handbook(std::make_unique<HandbookGui>()),
       m_scriptGui(std::make_unique<ScriptGuiQueue>(*this, m_services.scriptLayoutFolders))
 {
 }
@@ -134,6 +161,7 @@ void GuiManager::initialize()
     m_services.viewSize(width, height);
     computeFrame(width, height);
     for (const auto& window : m_windows.interactables.settings) window->initialize(m_frame);
+    if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->initialize(m_frame);
     m_colorPicker = ColorPickerGui::createForView();
     m_toolTip = std::make_shared<ToolTipGui>();
     m_toolTip->createWindow(m_frame);
@@ -141,8 +169,12 @@ void GuiManager::initialize()
     m_console = std::make_shared<InGameConsole>(InGameConsole::Services{
         m_services.developerMode, m_services.loadConsoleVisible, m_services.storeConsoleVisible});
     m_console->createWindow(m_frame);
-    registerChatCommand("/console", [this](const std::string& argument) {
-        if (m_console) m_console->toggle(argument);
+    m_chat->initialize(m_frame);
+    m_welcome->initialize(m_frame);
+    m_containerGui->createWindow(m_frame);
+    m_handbook->initialize(m_frame);
+    registerChatCommand("/console", [this](const std::string& line) {
+        if (m_console) m_console->toggle(line);
     });
     g_vorlixScriptGui = m_scriptGui.get();
     m_initialized = true;
@@ -166,6 +198,11 @@ void GuiManager::cleanUp()
     m_toolTip.reset();
     // The console gives the logger back a listener that does nothing.
     m_console.reset();
+    m_chat->destroyWindow();
+    m_welcome->destroyWindow();
+    m_containerGui->close();
+    m_containerGui->destroyWindow();
+    m_handbook->destroyWindow();
     m_initialized = false;
 }
 
@@ -191,6 +228,8 @@ void GuiManager::synchronizedUpdate(float dt)
                   m_services.isPopUpShowing() || w.importWindow.isVisible() || w.exportWindow.isVisible();
     // Calls that scripts made since the last frame, and the script methods widgets fired.
     m_scriptGui->apply();
+    m_chat->update(dt);
+    m_handbook->synchronizedUpdate(dt);
     runFiredScriptCallbacks();
     if (!m_guiActive && m_openControllerGui) {
         if (m_openControllerGui->isVisible())
@@ -244,6 +283,7 @@ void GuiManager::synchronize()
     if (m_escapeDown && !m_escapeDownPrevious) handleEscapePress();
     m_escapeDownPrevious = m_escapeDown;
     for (const auto& window : m_windows.interactables.settings) window->synchronize();
+    m_containerGui->synchronize();
 }
 
 void GuiManager::handleEscapePress()
@@ -377,28 +417,20 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     }
     // The console keeps its lines and shows itself as it was chosen (or popped up).
     if (m_console) m_console->createWindow(m_frame);
+    m_chat->rebuild(m_frame);
+    m_welcome->initialize(m_frame);
+    m_containerGui->createWindow(m_frame);
+    m_handbook->onResize(m_frame);
 }
 
-void GuiManager::addChatMessage(const std::string&, const std::string&, const std::string& text)
+void GuiManager::addChatMessage(const std::string& timeStamp, const std::string& sender, const std::string& text)
 {
-    m_chatLines.push_back(text);
+    m_chat->addMessage(timeStamp, sender, text);
 }
 
 void GuiManager::registerChatCommand(const std::string& word, std::function<void(const std::string&)> run)
 {
-    m_chatCommands[word] = std::move(run);
-}
-
-bool GuiManager::submitChatLine(const std::string& line)
-{
-    const std::size_t space = line.find(' ');
-    const auto command = m_chatCommands.find(line.substr(0, space));
-    if (command == m_chatCommands.end()) {
-        if (!line.empty()) addChatMessage("", "", line);
-        return false;
-    }
-    command->second(space == std::string::npos ? std::string() : line.substr(space + 1));
-    return true;
+    m_chat->registerCommand(word, std::move(run));
 }
 
 void GuiManager::showWelcomeWindow(bool visible)

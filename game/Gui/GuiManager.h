@@ -23,8 +23,12 @@
 #include "game/Input/Actions.h"
 #include "game/Input/InputTarget.h"
 
+class ChatGui;
 class ColorPickerGui;
+class ContainerGui;
+class HandbookGui;
 class InGameConsole;
+class WelcomeMessageGui;
 class ScriptGuiQueue;
 class ToolTipGui;
 
@@ -102,12 +106,16 @@ public:
     // The open-settings hook of interactable parts.
     bool openInteractableGui(const std::shared_ptr<ControllerBase>& controller);
 
-    void addChatMessage(const std::string& sender, const std::string& colour, const std::string& text);
-    // Chat commands: a line whose first word is a registered command runs it with the rest of the
-    // line (after one space); any other line is kept as chat. True when a command ran.
-    void registerChatCommand(const std::string& word, std::function<void(const std::string& argument)> run);
-    bool submitChatLine(const std::string& line);
+    // A chat line for the chat window: an empty sender shows the text alone.
+    void addChatMessage(const std::string& timeStamp, const std::string& sender, const std::string& text);
+    // A local chat command: a typed line whose first word is the command word runs the handler
+    // with the whole line, and nothing is sent.
+    void registerChatCommand(const std::string& word, std::function<void(const std::string& line)> run);
     void showWelcomeWindow(bool visible);
+    ChatGui& chat() const { return *m_chat; }
+    WelcomeMessageGui& welcome() const { return *m_welcome; }
+    ContainerGui& containerGui() const { return *m_containerGui; }
+    HandbookGui& handbook() const { return *m_handbook; }
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
 
@@ -145,8 +153,7 @@ public:
     // What client scripts call, from the script phase.
     ScriptGuiQueue& scriptGui() { return *m_scriptGui; }
 
-    // Lines and the welcome request kept for the chat and welcome windows.
-    const std::vector<std::string>& chatLines() const { return m_chatLines; }
+    // The welcome window was asked for (it shows once its widgets exist).
     bool isWelcomeRequested() const { return m_bWelcomeRequested; }
 
 private:
@@ -173,8 +180,10 @@ private:
     bool m_bLiftPlacementPossible = false;
     bool m_bLiftCarrying = false;
     bool m_bWelcomeRequested = false;
-    std::vector<std::string> m_chatLines;
-    std::map<std::string, std::function<void(const std::string&)>> m_chatCommands;
+    std::unique_ptr<ChatGui> m_chat;
+    std::unique_ptr<WelcomeMessageGui> m_welcome;
+    std::unique_ptr<ContainerGui> m_containerGui;
+    std::unique_ptr<HandbookGui> m_handbook;
     std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
     std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
     std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;

@@ -52,6 +52,11 @@ void InputManager::onKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uin
     if (newPress) m_pTarget->onKeyPress(&event);
 }
 
+void InputManager::onTextInput(const std::string& utf8)
+{
+    if (m_gui.text && !utf8.empty()) (void)m_gui.text(utf8);
+}
+
 void InputManager::onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal)
 {
     bool released = false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/Input/InputTarget.h"
@@ -14,6 +15,8 @@
 struct GuiInputSink {
     std::function<bool(std::uint32_t scanCode, char32_t character)> keyPress;
     std::function<bool(std::uint32_t scanCode)> keyRelease;
+    // Typed text (UTF-8), which arrives apart from the keys.
+    std::function<bool(const std::string& utf8)> text;
     std::function<bool(std::int32_t x, std::int32_t y, std::uint32_t button)> mousePress;
     std::function<bool(std::int32_t x, std::int32_t y, std::uint32_t button)> mouseRelease;
     std::function<bool(std::int32_t x, std::int32_t y, std::int32_t z)> mouseMove;
@@ -54,6 +57,8 @@ public:
     // vkFinal false: the code comes from the scan code (the device's own code is not final).
     void onKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal, char32_t character);
     void onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal);
+    // Typed text goes to the GUI only: the game acts on keys.
+    void onTextInput(const std::string& utf8);
     void queueMousePress(std::uint32_t button, std::uint32_t modifiers);
     void queueMouseRelease(std::uint32_t button, std::uint32_t modifiers);
     void queueMouseWheel(std::int32_t delta, std::uint32_t modifiers);

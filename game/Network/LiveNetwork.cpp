@@ -13,6 +13,8 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/Tools/ToolManagerBase.h"
+#include "game/Gui/ChatGui.h"
+#include "game/Gui/GuiManager.h"
 #include "game/Network/SessionInfo.h"
 #include "game/Network/SessionRequests.h"
 #include "game/SaveGame/SessionSave.h"
@@ -232,6 +234,13 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
     m_client->hooks().genericData = [](BitStream& stream) {
         if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->receiveFromServer(stream);
     };
+    m_client->hooks().chatLine = [](const ChatLine& line) {
+        logInfo("Chat line from '", line.name, "': ", line.text);
+        if (g_vorlixGuiManager != nullptr) g_vorlixGuiManager->addChatMessage(line.tag, line.name, line.text);
+    };
+    m_client->hooks().warning = [](const std::string& text) {
+        if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage("#{ERRMSG_TITLE_WARNING}", text, [] {});
+    };
     // Records of the other participants; this side's own were delivered here when it sent them.
     m_client->hooks().broadcast = [](BitStream& stream) {
         if (g_vorlixMessageManager != nullptr) g_vorlixMessageManager->dispatch(stream);
@@ -313,6 +322,16 @@ void LiveConnection::processTickStates(std::uint32_t clientTick)
 
 void LiveConnection::sendPending()
 {
+    // What the local player typed into the chat, in the order it was sent.
+    if (g_vorlixGuiManager != nullptr && m_client->getConnectionState() == NetworkClient::ConnectionState_Playing) {
+        ChatLine line;
+        while (g_vorlixGuiManager->chat().popOutgoingMessage(line.tag, line.name, line.text)) {
+            BitStream message;
+            message.write(std::uint8_t(ID_C_CHAT));
+            writeChatLine(message, line);
+            m_client->sendGameMessage(message);
+        }
+    }
     if (m_client->hooks().requestQueues != nullptr) m_client->sendPending(*m_client->hooks().requestQueues);
     // One 172 per dirty tool; a tool gone meanwhile sends nothing at all.
     while (g_vorlixToolManagerBase != nullptr && g_vorlixToolManagerBase->hasDirtyTools()) {

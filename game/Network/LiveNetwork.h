@@ -107,6 +107,7 @@ public:
     void setConnectionState(ConnectionState state) override;
     void setRequestQueues(Client2ServerEvents* queues) override { m_client->hooks().requestQueues = queues; }
     void processTickStates(std::uint32_t clientTick) override;
+    bool sendListPlayers() override { return m_client->sendListPlayers(); }
     NetObjReceiver* receiver() const { return m_receiver.get(); }
 
     NetworkClient& client() const { return *m_client; }

@@ -46,6 +46,8 @@ public:
     // A joined client's replication: applies the tick states received since the last call;
     // clientTick is the game tick at the start of this frame's ticks.
     virtual void processTickStates(std::uint32_t clientTick) = 0;
+    // Asks the server for the list of players (164); false when not connected.
+    virtual bool sendListPlayers() { return false; }
     // The session's request queues, drained by sendPending; null detaches them.
     virtual void setRequestQueues(Client2ServerEvents* queues) = 0;
 

@@ -280,7 +280,7 @@ void GameInstance::initGui(LoadStepResult& result)
     }
     if (!m_chatCommands) {
         m_chatCommands = makeSubsystem<ChatCommands>();
-        m_chatCommands->registerBuiltInCommands();
+        m_chatCommands->registerCommands();
         result = LoadStepResult::inProgress(1.0f);
         return;
     }

@@ -13,7 +13,6 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "game/Session/Managers/ChatCommands.h"
 #include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -35,12 +34,6 @@ private:
 };
 
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
-
-class StandInChatCommands : public ChatCommands, private StandInManager {
-public:
-    VORLIX_STAND_IN(ChatCommands)
-    void registerBuiltInCommands() override {}
-};
 
 class StandInInventoryItemDescriptions : public InventoryItemDescriptions, private StandInManager {
 public:

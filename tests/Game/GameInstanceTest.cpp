@@ -16,6 +16,7 @@
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
+#include "game/Gui/ChatGui.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Session/GameInstance.h"
 #include "game/Session/Managers/EffectManager.h"
@@ -436,8 +437,7 @@ TEST_F(SessionTest, WelcomeWindowOnlyForANewWorld)
         GuiManager* gui = session.guiManager();
         ASSERT_NE(gui, nullptr);
         EXPECT_EQ(gui->isWelcomeRequested(), newWorld);
-        ASSERT_EQ(gui->chatLines().size(), 1u);
-        EXPECT_EQ(gui->chatLines()[0], "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
+        EXPECT_EQ(gui->chat().log(), "#7eddde#{CHAT_WELCOME_MESSAGE_LINE1}\n#{CHAT_WELCOME_MESSAGE_LINE2}");
         EXPECT_TRUE(session.rendererGameModeFlag());
         session.cleanup();
     }

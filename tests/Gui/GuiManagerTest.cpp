@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "game/Gui/ChatGui.h"
 #include "game/Gui/InGameConsole.h"
 
 namespace {
@@ -329,7 +330,7 @@ TEST(GuiManagerBeforeInitialize, FramesAndKeysDoNothing)
 
 }  // namespace
 
-TEST_F(GuiManagerTest, TheConsoleCommandTogglesTheConsoleAndOtherLinesStayChat)
+TEST_F(GuiManagerTest, TheConsoleCommandTogglesTheConsoleAndOtherLinesGoToTheServer)
 {
     const struct {
         const char* line;
@@ -339,10 +340,15 @@ TEST_F(GuiManagerTest, TheConsoleCommandTogglesTheConsoleAndOtherLinesStayChat)
         {"/console", true, 1},     {"/console now", true, 0}, {"/consoles", false, 0},
         {"/CONSOLE", false, 0},    {"hello /console", false, 0}, {"/console", true, 1},
     };
+    std::vector<std::string> sent;
     for (const auto& c : cases) {
-        EXPECT_EQ(m_gui->submitChatLine(c.line), c.command) << c.line;
+        m_gui->chat().sendMessage(c.line);
+        std::string stamp, sender, text;
+        const bool wentOut = m_gui->chat().popOutgoingMessage(stamp, sender, text);
+        EXPECT_EQ(wentOut, !c.command) << c.line;
+        if (wentOut) sent.push_back(text);
         EXPECT_EQ(m_consoleSetting, c.setting) << c.line;
         EXPECT_EQ(m_gui->getConsole()->isVisible(), c.setting == 1) << c.line;
     }
-    EXPECT_EQ(m_gui->chatLines(), (std::vector<std::string>{"/consoles", "/CONSOLE", "hello /console"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"/consoles", "/CONSOLE", "hello /console"}));
 }

@@ -99,6 +99,11 @@ above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.a
 # Red pixels (the console's error colour) in a box.
 red() { field "$(python3 "$measure" hue "$work/$1.xwd" 0 "${@:2}")" 1; }
 
+# A new world greets the player with its welcome window: Close (the 640 x 300 panel centred, the
+# button 140 x 40 at (250, 240) inside it) puts it away.
+xdotool mousemove --window "$window" 640 470; sleep 0.5
+xdotool click 1; sleep 1
+
 # ---- The console is on from the setting --------------------------------------------------------
 shot start
 console_red_before="$(red start 0 0 960 440)"

@@ -159,6 +159,11 @@ TEST_F(ChatTest, ALineReachesEveryClientUnderTheSendersColourAndServerGivenName)
         {"a line cannot start another", kBob, {"", "Bob", "hi\n#fe8144Alice: bye"},
          {"", colours[2] + "Bob", "hi#fe8144Alice: bye"}},
         {"a slash later in the line is no command", kAlice, {"", "", "a/b"}, {"", colours[1] + "Alice", "a/b"}},
+        {"a language tag stays text", kBob, {"", "", "#{ERRMSG_KICKED_FROM_SERVER_LINE1}"},
+         {"", colours[2] + "Bob", "##{ERRMSG_KICKED_FROM_SERVER_LINE1}"}},
+        {"colour codes and typed hashes stay, other hashes are escaped", kAlice, {"", "", "#ff0000red ## #1 #"},
+         {"", colours[1] + "Alice", "#ff0000red ## ##1 ##"}},
+        {"an escape cannot be split to free a tag", kAlice, {"", "", "###{TAG}"}, {"", colours[1] + "Alice", "####{TAG}"}},
     };
     for (const Case& c : cases) {
         say(c.from, c.sent);
