@@ -12,6 +12,15 @@
 #include "game/Application/Vorlix.h"
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/HudGui.h"
+#include "game/Gui/LightControllerGui.h"
+#include "game/Gui/LogicControllerGui.h"
+#include "game/Gui/MotorGui.h"
+#include "game/Gui/ParticlePreviewGui.h"
+#include "game/Gui/PistonControllerGui.h"
+#include "game/Gui/SpringControllerGui.h"
+#include "game/Gui/ThrusterGui.h"
+#include "game/Gui/TimerControllerGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
@@ -53,6 +62,13 @@ GuiManager::Windows guiManagerGameWindows()
     };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
+    };
+    const SettingsWindowServices settings = gameSettingsWindowServices();
+    windows.interactables.settings = {
+        std::make_shared<MotorGui>(settings),          std::make_shared<LogicControllerGui>(settings),
+        std::make_shared<TimerControllerGui>(settings), std::make_shared<LightControllerGui>(settings),
+        std::make_shared<SpringControllerGui>(settings), std::make_shared<ThrusterGui>(settings),
+        std::make_shared<PistonControllerGui>(settings), std::make_shared<ParticlePreviewGui>(settings),
     };
     return windows;
 }
@@ -100,6 +116,8 @@ GuiManager::Services guiManagerGameServices()
     services.runScriptCallback = [](const std::string& callback, std::int32_t scriptRef) {
         if (g_vorlixLuaManager != nullptr) g_vorlixLuaManager->pushGenericCallback(callback, scriptRef);
     };
+    services.hasLocalPlayer = [] { return g_vorlixMyPlayer != nullptr; };
+    services.isPlayerSeated = [] { return g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->isSeated(); };
     services.storeConsoleVisible = [](int visible) {
         if (g_vorlixGameSettings == nullptr) return;
         g_vorlixGameSettings->setInt("DevConsole", visible);
@@ -134,6 +152,8 @@ void GuiManager::initialize()
     m_services.viewSize(width, height);
     computeFrame(width, height);
     for (const auto& window : m_windows.interactables.settings) window->initialize(m_frame);
+    m_hud = std::make_unique<HudGui>();
+    m_hud->initialize(m_frame);
     m_colorPicker = ColorPickerGui::createForView();
     m_toolTip = std::make_shared<ToolTipGui>();
     m_toolTip->createWindow(m_frame);
@@ -156,6 +176,7 @@ void GuiManager::cleanUp()
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->destroyWindow();
     for (const auto& window : m_windows.interactables.settings) window->destroyWindow();
     m_openControllerGui.reset();
+    m_hud.reset();
     if (g_vorlixScriptGui == m_scriptGui.get()) g_vorlixScriptGui = nullptr;
     destroyLuaGuis(false);
     if (m_luaWidgets.size() != 0) ::assertFailed("m_luaWidgets.size() == 0", "GuiManager", __LINE__);
@@ -207,12 +228,14 @@ void GuiManager::synchronizedUpdate(float dt)
     if (w.interactables.seatHotbar) w.interactables.seatHotbar->update();
     if (m_console) m_console->update(dt);
     for (const auto& window : w.interactables.settings) window->update();
+    if (m_hud) m_hud->synchronizedUpdate(dt);
 }
 
 void GuiManager::preRender(float dt)
 {
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
+    if (m_hud && m_services.hasLocalPlayer()) m_hud->preRender(!m_services.isPlayerSeated());
     updatePointer();
 }
 
@@ -244,6 +267,7 @@ void GuiManager::synchronize()
     if (m_escapeDown && !m_escapeDownPrevious) handleEscapePress();
     m_escapeDownPrevious = m_escapeDown;
     for (const auto& window : m_windows.interactables.settings) window->synchronize();
+    if (m_hud) m_hud->synchronize();
 }
 
 void GuiManager::handleEscapePress()
@@ -366,6 +390,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->reload(m_frame);
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->reload(m_frame);
+    if (m_hud) m_hud->onResize(m_frame);
     // Script windows do not survive a resize: a window's widgets hear of it, then of their end.
     destroyLuaGuis(true, true);
     if (m_colorPicker) m_colorPicker->recreateForView();

@@ -1,0 +1,304 @@
+// The settings windows of interactable parts: the conversions between their controls and their
+// parts' values, and the windows themselves in a running GUI over the game's layouts, driven by
+// clicks and keys as a player drives them.
+#include <gtest/gtest.h>
+
+#include <MyGUI.h>
+
+#include <cmath>
+
+#include "Game/GuiTestSupport.h"
+#include "VorlixCommon/Interactables/LogicController.h"
+#include "VorlixCommon/Interactables/SpotLightController.h"
+#include "VorlixCommon/Interactables/TimerController.h"
+#include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Gui/StackPanel.h"
+#include "VorlixCommon/Gui/HyperTextBox.h"
+#include "game/Gui/GenericScrollbarBase.h"
+#include "game/Gui/HudGui.h"
+#include "game/Gui/LightControllerGui.h"
+#include "game/Gui/LogicControllerGui.h"
+#include "game/Gui/TimerControllerGui.h"
+#include "game/Settings/GameSettings.h"
+
+namespace {
+
+// The bytes of a part's client state.
+template <typename T>
+std::vector<std::uint8_t> clientStateOf(const T& controller)
+{
+    BitStream out;
+    controller.writeClientState(out);
+    const auto* bytes = static_cast<const std::uint8_t*>(out.getData());
+    return {bytes, bytes + out.getNumberOfBytesUsed()};
+}
+
+// A value becomes the part's current one as the host's answer makes it.
+template <typename T>
+void setCurrent(T& controller, std::initializer_list<std::uint8_t> state)
+{
+    BitStream in;
+    for (const std::uint8_t byte : state) in.write(byte);
+    in.resetReadPointer();
+    controller.readClientState(in);
+}
+
+TEST(TimerWindowLabels, SecondsMillisecondsAndTicks)
+{
+    const struct {
+        std::uint32_t seconds, ticks;
+        const char *s, *ms, *total;
+    } cases[] = {
+        {0, 0, "00.", "000", "0"},
+        {2, 1, "02.", "025", "81"},
+        {9, 39, "09.", "975", "399"},
+        {10, 4, "10.", "100", "404"},
+        // 40 ticks are the next whole second.
+        {59, 40, "60.", "000", "2400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s " + std::to_string(c.ticks) + " ticks");
+        const TimerControllerGui::Labels labels = TimerControllerGui::labelsFor(c.seconds, c.ticks);
+        EXPECT_EQ(labels.seconds, c.s);
+        EXPECT_EQ(labels.milliseconds, std::string(c.ms) + "#{CONTROLLER_TIMER_SUFFIX_SECONDS}");
+        EXPECT_EQ(labels.ticks, std::string(c.total) + " #{CONTROLLER_TIMER_SUFFIX_TICKS}");
+    }
+}
+
+TEST(OneSliderConversions, PositionsAndFractionsForwardAndInverted)
+{
+    const struct {
+        const char* what;
+        float fraction;
+        std::uint32_t steps;
+        bool inverted;
+        std::size_t position;
+    } toPosition[] = {
+        {"luminance 50 of 20 steps rounds half up", 0.5f, 20, false, 10},
+        {"luminance 0", 0.0f, 20, false, 0},
+        {"luminance 100", 1.0f, 20, false, 19},
+        {"an engine of 5 gears in gear 4 starts at the top", 1.0f, 5, true, 0},
+        {"in gear 0 at the end", 0.0f, 5, true, 4},
+        {"a single step", 0.7f, 1, false, 0},
+    };
+    for (const auto& c : toPosition) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GenericScrollbarBase::positionForFraction(c.fraction, c.steps, c.inverted), c.position);
+    }
+    // Position 7 of the light asks for (int)(7/19 x 100 + 0.5) = 37 percent; position 1 of the
+    // engine for gear 3.
+    EXPECT_FLOAT_EQ(GenericScrollbarBase::fractionForPosition(7, 20, false) * 100.0f + 0.5f, 7.0f / 19.0f * 100.0f + 0.5f);
+    EXPECT_EQ(static_cast<int>(GenericScrollbarBase::fractionForPosition(7, 20, false) * 100.0f + 0.5f), 37);
+    EXPECT_EQ(std::floor(GenericScrollbarBase::fractionForPosition(1, 5, true) * 4.0f + 0.5f), 3.0f);
+    EXPECT_EQ(GenericScrollbarBase::fractionForPosition(0, 1, false), 0.0f) << "one step divides by nothing";
+}
+
+// The windows in a GUI of 1280 x 720 over the game's own layouts.
+class ControllerWindowsTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    void SetUp() override
+    {
+        m_gpu = guitest::makeContext(kWidth, kHeight);
+        ASSERT_TRUE(m_gpu);
+        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
+        ASSERT_TRUE(m_gui->startGui(kWidth, kHeight));
+        m_frame = computeGuiFrame(kWidth, kHeight);
+        m_services.keyAction = [](std::uint32_t key, std::uint32_t) { return key == 'E' ? EAction::Use : key == 'A' ? EAction::StrafeLeft : EAction::None; };
+        m_services.setPlayerGuiOpen = [this](bool open) { m_guiOpen = open; };
+    }
+
+    void TearDown() override
+    {
+        m_windows.clear();
+        m_gui.reset();
+        m_gpu.reset();
+    }
+
+    template <typename Window>
+    Window& make()
+    {
+        auto window = std::make_shared<Window>(m_services);
+        window->initialize(m_frame);
+        m_windows.push_back(window);
+        return *window;
+    }
+
+    static void click(MyGUI::Widget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        const MyGUI::IntCoord c = widget->getAbsoluteCoord();
+        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
+        input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
+        input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
+    }
+
+    guitest::GuiDataFolder m_data;
+    GameSettings m_settings;
+    std::unique_ptr<guitest::TestGpu> m_gpu;
+    std::unique_ptr<GuiSystem> m_gui;
+    GuiFrame m_frame;
+    SettingsWindowServices m_services;
+    bool m_guiOpen = false;
+    std::vector<std::shared_ptr<ControllerGuiBase>> m_windows;
+};
+
+TEST_F(ControllerWindowsTest, TheGateWindowShowsItsModeAndAClickAsksForAnother)
+{
+    auto& window = make<LogicControllerGui>();
+    ASSERT_NE(window.root(), nullptr);
+    auto gate = std::make_shared<LogicController>(1);
+    setCurrent(*gate, {4});
+    gate->clearClientStateDirty();
+    ASSERT_TRUE(window.tryOpen(gate));
+    ASSERT_TRUE(window.isVisible());
+    for (std::size_t mode = 0; mode < LogicControllerGui::kModes.size(); ++mode) {
+        auto* button = window.root()->findWidget(LogicControllerGui::kModes[mode].button)->castType<MyGUI::Button>();
+        EXPECT_EQ(button->getStateSelected(), mode == 4) << LogicControllerGui::kModes[mode].button;
+    }
+    EXPECT_EQ(window.root()->findWidget("Description")->castType<MyGUI::EditBox>()->getCaption(),
+              MyGUI::LanguageManager::getInstance().replaceTags("#{CONTROLLER_LOGIC_DESCRIPTION_NOR}"));
+    EXPECT_EQ(window.shownTruthTable(), (std::array<std::string, 3>{"FFT", "TFF", "TTF"}));
+    EXPECT_FALSE(gate->isClientStateDirty()) << "opening asks for nothing";
+
+    // "Xor" is asked for at once; the mode already shown is asked for again.
+    click(window.root()->findWidget("Xor"));
+    EXPECT_TRUE(gate->isClientStateDirty());
+    EXPECT_EQ(clientStateOf(*gate), std::vector<std::uint8_t>{2});
+    EXPECT_TRUE(window.root()->findWidget("Xor")->castType<MyGUI::Button>()->getStateSelected());
+    gate->clearClientStateDirty();
+    click(window.root()->findWidget("Xor"));
+    EXPECT_TRUE(gate->isClientStateDirty());
+
+    // The use key closes the window; its release is not the window's.
+    EXPECT_FALSE(window.onKeyEvent(KeyEvent{1, 'E', 0}));
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'E', 0}));
+    EXPECT_FALSE(window.isVisible());
+    gate->clearClientStateDirty();
+    click(window.root()->findWidget("Or"));
+    EXPECT_FALSE(gate->isClientStateDirty()) << "a click on a closed window asks for nothing";
+}
+
+TEST_F(ControllerWindowsTest, TheTimerCommitsItsSlidersOnClosingChangedOrNot)
+{
+    auto& window = make<TimerControllerGui>();
+    ASSERT_NE(window.root(), nullptr);
+    auto timer = std::make_shared<TimerController>(1);
+    setCurrent(*timer, {2, 1});
+    timer->clearClientStateDirty();
+    ASSERT_TRUE(window.tryOpen(timer));
+    EXPECT_TRUE(m_guiOpen);
+    auto* seconds = window.root()->findWidget("Seconds")->castType<MyGUI::ScrollBar>();
+    auto* ticks = window.root()->findWidget("Ticks")->castType<MyGUI::ScrollBar>();
+    EXPECT_EQ(seconds->getScrollPosition(), 57u) << "the sliders start at their largest value";
+    EXPECT_EQ(ticks->getScrollPosition(), 39u);
+    EXPECT_EQ(window.root()->findWidget("SecondsDisplay")->castType<MyGUI::TextBox>()->getCaption(), "02.");
+
+    ASSERT_TRUE(window.close());
+    EXPECT_FALSE(m_guiOpen);
+    EXPECT_TRUE(timer->isClientStateDirty()) << "closing sends the delay unchanged";
+    EXPECT_EQ(clientStateOf(*timer), (std::vector<std::uint8_t>{2, 1}));
+
+    ASSERT_TRUE(window.tryOpen(timer));
+    window.setSliderValues(59, 40);
+    window.updateLabels();
+    EXPECT_EQ(window.root()->findWidget("TickDisplay")->castType<MyGUI::TextBox>()->getCaption().asUTF8().substr(0, 5), "2400 ");
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'E', 0}));
+    EXPECT_EQ(clientStateOf(*timer), (std::vector<std::uint8_t>{59, 40}));
+}
+
+TEST_F(ControllerWindowsTest, ASliderWindowKeepsItsPartsValueThroughAResize)
+{
+    auto& window = make<LightControllerGui>();
+    ASSERT_NE(window.slider(), nullptr);
+    auto light = std::make_shared<SpotLightController>(1);
+    setCurrent(*light, {50});
+    light->clearClientStateDirty();
+    ASSERT_TRUE(window.tryOpen(light));
+    EXPECT_EQ(window.sliderPosition(), 10u);
+
+    // A key step applies at once; at position 0 it does nothing.
+    window.setSliderPosition(3);
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'A', 0}));
+    EXPECT_EQ(window.sliderPosition(), 2u);
+    EXPECT_EQ(clientStateOf(*light), std::vector<std::uint8_t>{11});
+
+    // The rebuilt window reads the part again instead of sending the layout's slider start.
+    setCurrent(*light, {50});
+    window.reload(computeGuiFrame(1024, 576));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isOpenFor(light));
+    EXPECT_EQ(window.sliderPosition(), 10u);
+    ASSERT_TRUE(window.close());
+    EXPECT_EQ(clientStateOf(*light), std::vector<std::uint8_t>{53}) << "position 10 of 19 is 53 percent";
+}
+
+TEST_F(ControllerWindowsTest, TheHudShowsThePromptsIconAndLineAndTheRing)
+{
+    InteractionTarget target;
+    target.hit = true;
+    target.hitType = 4;
+    target.hasController = target.controllerInteractable = true;
+    target.controllerType = ControllerType_Logic;
+    HudGui::Services services;
+    services.gatherTarget = [&](InteractionTarget& t) {
+        t = target;
+        return true;
+    };
+    services.bindingOf = [](EAction) { return std::string("E"); };
+    HudGui hud(services);
+    hud.initialize(m_frame);
+    ASSERT_NE(hud.interactionRoot(), nullptr);
+    ASSERT_NE(hud.alert(), nullptr);
+    EXPECT_FALSE(hud.interactionRoot()->getVisible()) << "hidden until the first frame is drawn";
+    const auto frame = [&](bool show) {
+        hud.synchronizedUpdate(0.016f);
+        hud.synchronize();
+        hud.synchronizedUpdate(0.016f);
+        hud.preRender(show);
+    };
+    frame(true);
+    EXPECT_TRUE(hud.interactionRoot()->getVisible());
+    EXPECT_TRUE(hud.interactionIcon()->getVisible());
+    // The line is a paragraph of words: "Press", "[E]", "to", "use".
+    auto* binding = hud.interactionRoot()->findWidget("Binding")->castType<MyGUI::HyperTextBox>();
+    ASSERT_NE(binding->getStackPanel(), nullptr);
+    ASSERT_EQ(binding->getStackPanel()->getChildCount(), 1u);
+    MyGUI::Widget* paragraph = binding->getStackPanel()->getChildAt(0);
+    std::string words;
+    for (std::size_t i = 0; i < paragraph->getChildCount(); ++i)
+        if (auto* word = paragraph->getChildAt(i)->castType<MyGUI::TextBox>(false)) words += word->getCaption().asUTF8() + "|";
+    EXPECT_NE(words.find("[E]"), std::string::npos) << words;
+    EXPECT_FALSE(hud.feedback()->getVisible());
+
+    // The ring shows while its writer writes, and goes with the first frame it does not.
+    hud.m_fFeedbackNext = 0.5f;
+    frame(true);
+    EXPECT_TRUE(hud.feedback()->getVisible());
+    frame(true);
+    EXPECT_FALSE(hud.feedback()->getVisible());
+
+    // A seated player sees no prompt; a part's alert reaches the HUD through the hook.
+    target.controllerType = ControllerType_Light;
+    frame(false);
+    EXPECT_FALSE(hud.interactionRoot()->getVisible());
+    EXPECT_FALSE(hud.interactionIcon()->getVisible());
+    controllerAlertHook("#{ALERT_ENGINE_NOT_CONNECTED}", 4.0f);
+    frame(true);
+    EXPECT_EQ(hud.alert()->getCaption(), MyGUI::LanguageManager::getInstance().replaceTags("#{ALERT_ENGINE_NOT_CONNECTED}"));
+    EXPECT_FLOAT_EQ(hud.alert()->getAlpha(), 1.0f);
+
+    // A resize keeps what the HUD shows; the end of the session lets go of the hook.
+    hud.onResize(computeGuiFrame(1024, 576));
+    EXPECT_EQ(hud.shownAlertText(), "#{ALERT_ENGINE_NOT_CONNECTED}");
+    hud.destroy();
+    controllerAlertHook("#{ALERT_BUTTON_NOT_CONNECTED}", 4.0f);
+    hud.synchronize();
+    EXPECT_EQ(hud.shownAlertText(), "#{ALERT_ENGINE_NOT_CONNECTED}");
+}
+
+}  // namespace
