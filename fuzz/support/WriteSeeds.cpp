@@ -601,19 +601,14 @@ void writeServerRequests()
 }
 
 // Client states of interactable parts (169) on a beam of a logic gate, a timer, a seat and a spot
-// light, framed as server_requests.cpp reads them: a gate switched to NOR, fields past their
-// ranges, an unknown id with an entry behind it, a stranger, and a player standing up and taking
-// another player's seat. Controllers get the ids 1 to 4 in build order.
+// light that user 3 builds from what it holds, framed as server_requests.cpp reads them: a gate
+// switched to NOR, fields past their ranges, an unknown id with an entry behind it, a stranger,
+// and user 2 sitting down (its character is 1) while user 3 names that character and its own (2)
+// to take the seat. Controllers get the ids 1 to 4 in build order.
 void writeControllerActions()
 {
     fuzzsupport::setUpWorld();
-    Uuid block;
-    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
-        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
-    const Uuid parts[] = {uuidFromString("691c6504-20b6-4a96-bbe1-9d6565c92417"),
-                          uuidFromString("b37daf43-7ac4-468b-8287-cae57dc3666c"),
-                          uuidFromString("927a9993-0685-4c0f-ba2b-15b9ef63c687"),
-                          uuidFromString("f752a20e-160c-4742-9e43-7920fc44db04")};
+    const std::vector<Uuid> held = fuzzsupport::wiredPartsForUserThree();
     std::string input;
     auto packet = [&](std::uint8_t user, const BitStream& message) {
         const std::string bytes = bytesOf(message);
@@ -624,24 +619,24 @@ void writeControllerActions()
     };
     BuildRecord build;
     build.targetType = 2;
-    build.shapeUuid = block;
+    build.shapeUuid = held[0];
     build.position = {0, 0, 4};
     build.xAxis = {1, 0, 0};
     build.zAxis = {0, 0, 1};
-    build.blockSize = {4, 1, 1};
+    build.blockSize = {12, 1, 1};
     BitStream m;
     m.write(std::uint8_t(ID_C_BUILD_SHAPE));
     writeRecord(m, build);
-    packet(2, m);
-    for (int x = 0; x < 4; ++x) {
+    packet(3, m);
+    for (int k = 0; k < 4; ++k) {
         build.targetType = 4;
         build.targetId = 1;
-        build.shapeUuid = parts[x];
-        build.position = {x, 0, 5};
+        build.shapeUuid = held[1 + k];
+        build.position = {3 * k, 0, 5};
         m = BitStream();
         m.write(std::uint8_t(ID_C_BUILD_SHAPE));
         writeRecord(m, build);
-        packet(2, m);
+        packet(3, m);
     }
     auto action = [&](std::uint8_t user, std::uint32_t id, auto... fields) {
         BitStream out;
@@ -650,14 +645,14 @@ void writeControllerActions()
         (out.write(fields), ...);
         packet(user, out);
     };
-    action(2, 1, std::uint8_t(4));
-    action(2, 2, std::uint8_t(255), std::uint8_t(255));
-    action(2, 4, std::uint8_t(250));
-    action(2, 9999, std::uint8_t(1), std::uint32_t(2), std::uint8_t(3), std::uint8_t(3));
+    action(3, 1, std::uint8_t(4));
+    action(3, 2, std::uint8_t(255), std::uint8_t(255));
+    action(3, 4, std::uint8_t(250));
+    action(3, 9999, std::uint8_t(1), std::uint32_t(2), std::uint8_t(3), std::uint8_t(3));
     action(0, 1, std::uint8_t(2));
-    action(3, 3, std::int32_t(2));
-    action(2, 3, std::int32_t(2));
     action(2, 3, std::int32_t(1));
+    action(3, 3, std::int32_t(1));
+    action(3, 3, std::int32_t(2));
     save("server_requests", "controller_actions", input);
 }
 
