@@ -106,7 +106,7 @@ void GenericScrollbarBase::increase()
 bool GenericScrollbarBase::close()
 {
     // The position shown on closing is the one the part keeps.
-    applySliderPosition();
+    if (appliesSliderMoves()) applySliderPosition();
     m_services.setPlayerGuiOpen(false);
     m_services.releasePlayerUse();
     return ControllerGuiBase::close();

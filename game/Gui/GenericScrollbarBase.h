@@ -55,7 +55,13 @@ protected:
     // The engine and thruster windows step with the movement keys, the others with the strafe
     // keys and the arrows.
     virtual bool stepsWithMovementKeys() const { return false; }
-    virtual void onScrollChanged(std::size_t) { applySliderPosition(); }
+    // A window that applies its drags itself (once the mouse button is up) neither applies every
+    // slider move nor the position shown on closing.
+    virtual bool appliesSliderMoves() const { return true; }
+    virtual void onScrollChanged(std::size_t)
+    {
+        if (appliesSliderMoves()) applySliderPosition();
+    }
 
     SettingsWindowServices m_services;
 

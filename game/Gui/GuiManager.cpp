@@ -18,6 +18,7 @@
 #include "game/Gui/MotorGui.h"
 #include "game/Gui/ParticlePreviewGui.h"
 #include "game/Gui/PistonControllerGui.h"
+#include "game/Gui/SensorControllerGui.h"
 #include "game/Gui/SpringControllerGui.h"
 #include "game/Gui/ThrusterGui.h"
 #include "game/Gui/TimerControllerGui.h"
@@ -69,6 +70,7 @@ GuiManager::Windows guiManagerGameWindows()
         std::make_shared<TimerControllerGui>(settings), std::make_shared<LightControllerGui>(settings),
         std::make_shared<SpringControllerGui>(settings), std::make_shared<ThrusterGui>(settings),
         std::make_shared<PistonControllerGui>(settings), std::make_shared<ParticlePreviewGui>(settings),
+        std::make_shared<SensorControllerGui>(settings),
     };
     return windows;
 }

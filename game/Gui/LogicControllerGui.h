@@ -36,7 +36,6 @@ public:
     // A mode button's click by its mode number.
     void onModeButtonClick(std::size_t mode);
 
-    MyGUI::Widget* root() const { return m_root; }
     // The image items the truth table shows (the image box gives no item name back).
     const std::array<std::string, 3>& shownTruthTable() const { return m_shownRows; }
 

@@ -42,7 +42,6 @@ public:
     std::uint32_t ticksValue() const;
     void setSliderValues(std::uint32_t seconds, std::uint32_t ticks);
     void updateLabels();
-    MyGUI::Widget* root() const { return m_root; }
 
 private:
     void notifySliderMoved(MyGUI::ScrollBar* sender, std::size_t position);

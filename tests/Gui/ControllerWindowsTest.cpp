@@ -18,7 +18,10 @@
 #include "game/Gui/GenericScrollbarBase.h"
 #include "game/Gui/HudGui.h"
 #include "game/Gui/LightControllerGui.h"
+#include "VorlixCommon/Interactables/SensorController.h"
+#include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/LogicControllerGui.h"
+#include "game/Gui/SensorControllerGui.h"
 #include "game/Gui/TimerControllerGui.h"
 #include "game/Settings/GameSettings.h"
 
@@ -235,6 +238,80 @@ TEST_F(ControllerWindowsTest, ASliderWindowKeepsItsPartsValueThroughAResize)
     EXPECT_EQ(window.sliderPosition(), 10u);
     ASSERT_TRUE(window.close());
     EXPECT_EQ(clientStateOf(*light), std::vector<std::uint8_t>{53}) << "position 10 of 19 is 53 percent";
+}
+
+TEST_F(ControllerWindowsTest, TheSensorAsksForDragsOnceReleasedAndTogglesFromItsCurrentValues)
+{
+    bool mouseHeld = true;
+    m_services.mouseButtonHeld = [&] { return mouseHeld; };
+    auto& window = make<SensorControllerGui>();
+    ASSERT_NE(window.slider(), nullptr);
+    auto sensor = std::make_shared<SensorController>(1);
+    const auto current = [&](std::uint8_t range, bool buttonMode, bool colorMode, std::uint32_t colour) {
+        BitStream in;
+        in.write(std::uint32_t(range) << 24 | (colour & 0xFFFFFFu));
+        in.write(buttonMode);
+        in.write(false);
+        in.write(colorMode);
+        in.resetReadPointer();
+        sensor->readClientState(in);
+        sensor->clearClientStateDirty();
+    };
+    const struct {
+        std::uint8_t range;
+        std::size_t position;
+    } opened[] = {{1, 0}, {20, 19}, {10, 9}};
+    for (const auto& c : opened) {
+        current(c.range, false, false, 0);
+        ASSERT_TRUE(window.tryOpen(sensor));
+        EXPECT_EQ(window.sliderPosition(), c.position) << "range " << int(c.range);
+        window.close();
+    }
+
+    current(1, false, false, 0);
+    ASSERT_TRUE(window.tryOpen(sensor));
+    window.setSliderPosition(9);
+    window.update();
+    EXPECT_FALSE(sensor->isClientStateDirty()) << "nothing while the mouse button is held";
+    mouseHeld = false;
+    for (int i = 0; i < 2; ++i) {
+        sensor->clearClientStateDirty();
+        window.update();
+        EXPECT_TRUE(sensor->isClientStateDirty()) << "asked for until the host's range arrives";
+        EXPECT_EQ(sensor->getPendingSettings().range, 10);
+    }
+    current(10, false, false, 0);
+    window.update();
+    EXPECT_FALSE(sensor->isClientStateDirty());
+
+    // Either arrow of the mode asks for button mode on a sensor in switch mode.
+    window.toggleMode();
+    EXPECT_TRUE(sensor->getPendingSettings().buttonMode);
+    EXPECT_EQ(window.root()->findWidget("Mode")->findWidget("Value")->castType<MyGUI::TextBox>()->getCaption(),
+              MyGUI::LanguageManager::getInstance().replaceTags("#{CONTROLLER_SENSOR_MODE_BUTTON}"));
+    window.toggleMode();
+    EXPECT_TRUE(sensor->getPendingSettings().buttonMode) << "the host's value is negated, not the last request";
+
+    // Colour mode on a sensor without a colour opens the picker; one press of the use key closes
+    // the picker and the window, and the picked colour, being new, is asked for.
+    window.toggleColorMode();
+    EXPECT_TRUE(window.picker().isVisible());
+    EXPECT_TRUE(window.root()->findWidget("SelectedColor")->getVisible());
+    window.picker().selectColour(ColorPickerGui::kPalette[18]);
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'E', 0}));
+    EXPECT_FALSE(window.picker().isVisible());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(sensor->getPendingSettings().color, ColorPickerGui::kPalette[18]);
+
+    // Picking the sensor's own colour asks for nothing; the window's button closes the picker
+    // first.
+    current(10, false, true, ColorPickerGui::kPalette[18]);
+    ASSERT_TRUE(window.tryOpen(sensor));
+    window.showPicker();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(sensor->isClientStateDirty());
+    EXPECT_TRUE(window.close());
 }
 
 TEST_F(ControllerWindowsTest, TheHudShowsThePromptsIconAndLineAndTheRing)
