@@ -12,6 +12,7 @@
 #include "game/Application/Vorlix.h"
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include "game/Gui/HornControllerGui.h"
 #include "game/Gui/HudGui.h"
 #include "game/Gui/LightControllerGui.h"
 #include "game/Gui/LogicControllerGui.h"
@@ -22,6 +23,7 @@
 #include "game/Gui/SpringControllerGui.h"
 #include "game/Gui/ThrusterGui.h"
 #include "game/Gui/TimerControllerGui.h"
+#include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
@@ -70,7 +72,8 @@ GuiManager::Windows guiManagerGameWindows()
         std::make_shared<TimerControllerGui>(settings), std::make_shared<LightControllerGui>(settings),
         std::make_shared<SpringControllerGui>(settings), std::make_shared<ThrusterGui>(settings),
         std::make_shared<PistonControllerGui>(settings), std::make_shared<ParticlePreviewGui>(settings),
-        std::make_shared<SensorControllerGui>(settings),
+        std::make_shared<SensorControllerGui>(settings), std::make_shared<HornControllerGui>(settings),
+        std::make_shared<ToneControllerGui>(settings),   std::make_shared<DrumToneControllerGui>(settings),
     };
     return windows;
 }

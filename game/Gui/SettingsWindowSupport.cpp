@@ -2,6 +2,7 @@
 
 #include <MyGUI.h>
 
+#include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "game/Input/InputManager.h"
 #include "game/Input/KeyBindings.h"
@@ -25,6 +26,7 @@ SettingsWindowServices gameSettingsWindowServices()
     services.mouseButtonHeld = [] { return g_vorlixInputLogger != nullptr && g_vorlixInputLogger->m_lastMouseButton.state == 0; };
     // The modifiers of the newest key event: Shift itself is a key.
     services.shiftHeld = [] { return g_vorlixInputLogger != nullptr && (g_vorlixInputLogger->m_lastKey.modifiers & 1u) != 0; };
+    services.createSound = [](const std::string& eventName) { return controllerCreateAudioEventHook(eventName); };
     return services;
 }
 

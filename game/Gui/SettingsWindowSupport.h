@@ -4,10 +4,13 @@
 // a window from its layout.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/Gui/GuiFrame.h"
 #include "game/Input/Actions.h"
+
+class AudioEventInterface;
 
 namespace MyGUI {
 class Widget;
@@ -26,6 +29,9 @@ struct SettingsWindowServices {
     // A mouse button is held (the last mouse-button event was a press).
     std::function<bool()> mouseButtonHeld = [] { return false; };
     std::function<bool()> shiftHeld = [] { return false; };
+    // A new sound of the event, for the horn's and tone's previews; empty without audio.
+    std::function<std::shared_ptr<AudioEventInterface>(const std::string& eventName)> createSound =
+        [](const std::string&) { return std::shared_ptr<AudioEventInterface>(); };
 };
 
 // The session's own: key bindings, the local player and the GUI's pointer.

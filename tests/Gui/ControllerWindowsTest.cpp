@@ -6,6 +6,7 @@
 #include <MyGUI.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "Game/GuiTestSupport.h"
 #include "VorlixCommon/Interactables/LogicController.h"
@@ -19,7 +20,14 @@
 #include "game/Gui/HudGui.h"
 #include "game/Gui/LightControllerGui.h"
 #include "VorlixCommon/Interactables/SensorController.h"
+#include <json/reader.h>
+
+#include "VorlixCommon/Audio/AudioEventInterface.h"
+#include "VorlixCommon/Interactables/HornController.h"
+#include "VorlixCommon/Interactables/ToneController.h"
 #include "game/Gui/ColorPickerGui.h"
+#include "game/Gui/HornControllerGui.h"
+#include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/LogicControllerGui.h"
 #include "game/Gui/SensorControllerGui.h"
 #include "game/Gui/TimerControllerGui.h"
@@ -312,6 +320,111 @@ TEST_F(ControllerWindowsTest, TheSensorAsksForDragsOnceReleasedAndTogglesFromIts
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(sensor->isClientStateDirty());
     EXPECT_TRUE(window.close());
+}
+
+// A preview sound that keeps what the window asked of it.
+class RecordedSound : public AudioEventInterface {
+public:
+    explicit RecordedSound(std::string name) : m_name(std::move(name)) {}
+    void start() override { calls.push_back("start"); }
+    void stop(bool fade) override { calls.push_back(fade ? "stop fading" : "stop"); }
+    void requestStop(bool) override {}
+    bool isPlaying() const override { return false; }
+    void release(bool) override { calls.push_back("release"); }
+    void syncTimeline() override {}
+    void setVolume(float volume) override { calls.push_back("volume " + std::to_string(int(std::lround(volume * 100)))); }
+    void setParameterSmoothing(const std::string&, std::int32_t) override {}
+    void setParameter(const std::string& name, float value) override { calls.push_back(name + " " + std::to_string(value).substr(0, 4)); }
+    void set3DAttributes(const Vec3f&, const Vec3f&, const Vec3f&, const Vec3f&) override {}
+    const std::string& getName() const override { return m_name; }
+    std::string m_name;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ControllerWindowsTest, TheHornIsAskedAndHeardOnceTheDragIsLetGo)
+{
+    bool mouseHeld = true;
+    std::vector<std::shared_ptr<RecordedSound>> sounds;
+    m_services.mouseButtonHeld = [&] { return mouseHeld; };
+    m_services.createSound = [&](const std::string& name) {
+        sounds.push_back(std::make_shared<RecordedSound>(name));
+        return sounds.back();
+    };
+    auto& window = make<HornControllerGui>();
+    auto horn = std::make_shared<HornController>(1);
+    ASSERT_TRUE(window.tryOpen(horn));
+    EXPECT_EQ(window.sliderPosition(), 5u) << "the default pitch 0.5 of 11 steps";
+    window.setSliderPosition(8);
+    window.update();
+    EXPECT_FALSE(horn->isClientStateDirty()) << "nothing while the button is held";
+    mouseHeld = false;
+    window.update();
+    EXPECT_TRUE(horn->isClientStateDirty());
+    horn->clearClientStateDirty();
+    window.update();
+    EXPECT_FALSE(horn->isClientStateDirty()) << "the same position again asks for nothing";
+    // Without a sound of its own the horn has no preview; closing with the use key sends nothing.
+    EXPECT_TRUE(sounds.empty());
+    window.setSliderPosition(2);
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'E', 0}));
+    EXPECT_FALSE(horn->isClientStateDirty());
+}
+
+TEST_F(ControllerWindowsTest, ATonesLayoutPicksItsWindowAndItsSoundsArePreviewedAsNotes)
+{
+    bool mouseHeld = false;
+    std::vector<std::shared_ptr<RecordedSound>> sounds;
+    m_services.mouseButtonHeld = [&] { return mouseHeld; };
+    m_services.createSound = [&](const std::string& name) {
+        sounds.push_back(std::make_shared<RecordedSound>(name));
+        return sounds.back();
+    };
+    auto& plain = make<ToneControllerGui>();
+    auto& drum = make<DrumToneControllerGui>();
+    // The tone's own sounds carry their event names.
+    controllerCreateAudioEventHook = [](const std::string& name) { return std::make_shared<RecordedSound>(name); };
+    const auto toneWith = [](const char* layout) {
+        auto tone = std::make_shared<ToneController>(1);
+        Json::Value definition;
+        std::string errors;
+        std::istringstream text(std::string(R"({"audio": [{"event": "Tone A"}, {"event": "Tone B"}])") +
+                                (layout[0] != 0 ? std::string(R"(, "guiLayout": ")") + layout + "\"" : std::string()) + "}");
+        EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &definition, &errors)) << errors;
+        EXPECT_TRUE(tone->loadDefinition(definition));
+        return tone;
+    };
+    auto drumTone = toneWith("ToneGui_Drum.layout");
+    EXPECT_FALSE(plain.tryOpen(drumTone));
+    EXPECT_FALSE(plain.tryOpen(toneWith("")));
+    EXPECT_FALSE(drum.tryOpen(toneWith("")));
+    ASSERT_TRUE(drum.tryOpen(drumTone));
+    drum.close();
+
+    auto tone = toneWith("ToneGui.layout");
+    resetAudioHooks();
+    ASSERT_TRUE(plain.tryOpen(tone));
+    ASSERT_NE(plain.volumeSlider(), nullptr);
+    // The volume is asked for on each update until the host's value is the slider's.
+    plain.volumeSlider()->setScrollPosition(80);
+    plain.update();
+    EXPECT_TRUE(tone->isClientStateDirty());
+    EXPECT_EQ(clientStateOf(*tone)[0], 0) << "the sound stays";
+    // The sound already chosen asks for nothing; the other one is asked for, pitch and volume in
+    // the same state, and heard as a released note.
+    tone->clearClientStateDirty();
+    plain.onModeClick(0);
+    EXPECT_FALSE(tone->isClientStateDirty());
+    plain.onModeClick(1);
+    EXPECT_TRUE(tone->isClientStateDirty());
+    const std::vector<std::uint8_t> state = clientStateOf(*tone);
+    ASSERT_EQ(state.size(), 6u);
+    EXPECT_EQ(state[0], 1);
+    EXPECT_EQ(state[5], 80);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]->getName(), "Tone B");
+    EXPECT_EQ(sounds[0]->calls, (std::vector<std::string>{"pitch 0.50", "volume 80", "start", "stop fading"}));
+    plain.close();
+    EXPECT_EQ(sounds[0]->calls.back(), "release") << "closing lets go of the preview";
 }
 
 TEST_F(ControllerWindowsTest, TheHudShowsThePromptsIconAndLineAndTheRing)
