@@ -20,6 +20,7 @@
 #include "game/Gui/ParticlePreviewGui.h"
 #include "game/Gui/PistonControllerGui.h"
 #include "game/Gui/SensorControllerGui.h"
+#include "game/Gui/SequenceControllerGui.h"
 #include "game/Gui/SpringControllerGui.h"
 #include "game/Gui/ThrusterGui.h"
 #include "game/Gui/TimerControllerGui.h"
@@ -68,7 +69,8 @@ GuiManager::Windows guiManagerGameWindows()
     };
     const SettingsWindowServices settings = gameSettingsWindowServices();
     windows.interactables.settings = {
-        std::make_shared<MotorGui>(settings),          std::make_shared<LogicControllerGui>(settings),
+        std::make_shared<MotorGui>(settings),          std::make_shared<SequenceControllerGui>(settings),
+        std::make_shared<LogicControllerGui>(settings),
         std::make_shared<TimerControllerGui>(settings), std::make_shared<LightControllerGui>(settings),
         std::make_shared<SpringControllerGui>(settings), std::make_shared<ThrusterGui>(settings),
         std::make_shared<PistonControllerGui>(settings), std::make_shared<ParticlePreviewGui>(settings),

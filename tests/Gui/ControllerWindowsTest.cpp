@@ -29,7 +29,10 @@
 #include "game/Gui/HornControllerGui.h"
 #include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/LogicControllerGui.h"
+#include "VorlixCommon/Interactables/PistonController.h"
+#include "VorlixCommon/Interactables/SequenceController.h"
 #include "game/Gui/SensorControllerGui.h"
+#include "game/Gui/SequenceControllerGui.h"
 #include "game/Gui/TimerControllerGui.h"
 #include "game/Settings/GameSettings.h"
 
@@ -425,6 +428,47 @@ TEST_F(ControllerWindowsTest, ATonesLayoutPicksItsWindowAndItsSoundsArePreviewed
     EXPECT_EQ(sounds[0]->calls, (std::vector<std::string>{"pitch 0.50", "volume 80", "start", "stop fading"}));
     plain.close();
     EXPECT_EQ(sounds[0]->calls.back(), "release") << "closing lets go of the preview";
+}
+
+TEST_F(ControllerWindowsTest, TheSequenceSendsItsEditedRowsOnlyOnClosing)
+{
+    bool shift = false;
+    m_services.shiftHeld = [&] { return shift; };
+    auto& window = make<SequenceControllerGui>();
+    ASSERT_NE(window.root(), nullptr);
+    auto sequence = std::make_shared<SequenceController>(1);
+    auto piston = std::make_shared<PistonController>(2);
+    sequence->setSelf(sequence);
+    piston->setSelf(piston);
+
+    // No connection: the note shows, and closing still sends the mode and the time.
+    ASSERT_TRUE(window.tryOpen(sequence));
+    EXPECT_TRUE(window.root()->findWidget("NoConnections")->getVisible());
+    EXPECT_EQ(window.frameTimeSlider()->getScrollPosition(), 8u) << "one second a frame";
+    window.onLoopClick();
+    ASSERT_TRUE(window.close());
+    EXPECT_TRUE(sequence->isClientStateDirty());
+    EXPECT_EQ(sequence->getEditBuffer().playMode, 2);
+    EXPECT_FLOAT_EQ(sequence->getEditBuffer().timePerFrame, 1.0f);
+
+    ASSERT_TRUE(sequence->connectController(piston));
+    sequence->clearClientStateDirty();
+    ASSERT_TRUE(window.tryOpen(sequence));
+    EXPECT_FALSE(window.root()->findWidget("NoConnections")->getVisible());
+    ASSERT_EQ(window.rows().size(), 1u);
+    // A coarse drag of two steps on frame 3 follows the mouse in the later frames, and is kept at
+    // the release; nothing is sent before the window closes.
+    window.pressCell(0, 3, 100);
+    window.releaseDrag(170);
+    EXPECT_EQ(window.rows()[0].frames, (std::vector<std::int32_t>{0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(window.cellText(0, 3), "2");
+    EXPECT_FALSE(sequence->isClientStateDirty());
+    window.frameTimeSlider()->setScrollPosition(3);
+    EXPECT_TRUE(window.onKeyEvent(KeyEvent{0, 'E', 0}));
+    EXPECT_TRUE(sequence->isClientStateDirty());
+    EXPECT_FLOAT_EQ(sequence->getEditBuffer().timePerFrame, 3.5f);
+    ASSERT_EQ(sequence->getEditBuffer().controllerFrames.count(2), 1u);
+    EXPECT_EQ(sequence->getEditBuffer().controllerFrames.at(2)[10], 2);
 }
 
 TEST_F(ControllerWindowsTest, TheHudShowsThePromptsIconAndLineAndTheRing)
