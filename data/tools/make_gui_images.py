@@ -12,6 +12,12 @@ Pointers.png: the mouse pointer's images, 32 x 32 pixels each, side by side: "Po
 with its tip in the top left corner), "Hand" (an open hand, over what can be dragged) and "Grab"
 (a closed hand, while dragging). White with a black outline on a transparent ground.
 
+TruthTable.png: the logic gate window's truth-table rows "FFF" ... "TTT", 48 x 16 pixels each.
+
+HudIcons.png: the HUD's interaction icons, 64 x 64 pixels each, in one yellow.
+
+FeedbackRing.png: the removal ring's items "1" to "360", 32 x 32 pixels each, 20 to a row.
+
 Run from anywhere: python3 data/tools/make_gui_images.py
 Every run writes the same files.
 """

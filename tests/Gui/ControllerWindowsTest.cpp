@@ -31,6 +31,8 @@
 #include "game/Gui/LogicControllerGui.h"
 #include "VorlixCommon/Interactables/PistonController.h"
 #include "VorlixCommon/Interactables/SequenceController.h"
+#include "VorlixCommon/Interactables/ParticlePreviewController.h"
+#include "game/Gui/ParticlePreviewGui.h"
 #include "game/Gui/SensorControllerGui.h"
 #include "game/Gui/SequenceControllerGui.h"
 #include "game/Gui/TimerControllerGui.h"
@@ -469,6 +471,41 @@ TEST_F(ControllerWindowsTest, TheSequenceSendsItsEditedRowsOnlyOnClosing)
     EXPECT_FLOAT_EQ(sequence->getEditBuffer().timePerFrame, 3.5f);
     ASSERT_EQ(sequence->getEditBuffer().controllerFrames.count(2), 1u);
     EXPECT_EQ(sequence->getEditBuffer().controllerFrames.at(2)[10], 2);
+}
+
+TEST_F(ControllerWindowsTest, TheParticleListMarksThePartsSystemAndAcceptsAnother)
+{
+    std::vector<ParticlePreviewGui::Entry> entries = {{"Smoke", "$GAME_DATA/Particles/Smoke.json"},
+                                                      {"preview", "$GAME_DATA/Particles/preview.json"},
+                                                      {"Sparks", "$GAME_DATA/Particles/Sparks.json"}};
+    auto window = std::make_shared<ParticlePreviewGui>(m_services, [&] { return entries; });
+    window->initialize(m_frame);
+    m_windows.push_back(window);
+    ASSERT_NE(window->list(), nullptr);
+    auto preview = std::make_shared<ParticlePreviewController>(1);
+    preview->requestEffect("preview");
+    preview->clearClientStateDirty();
+    ASSERT_TRUE(window->tryOpen(preview));
+    ASSERT_EQ(window->list()->getItemCount(), 3u);
+    EXPECT_EQ(window->list()->getItemNameAt(0), "Smoke - $GAME_DATA/Particles/Smoke.json");
+    EXPECT_EQ(window->list()->getIndexSelected(), 1u) << "the part's own system is marked";
+
+    window->onListAccept(1);
+    EXPECT_FALSE(preview->isClientStateDirty()) << "the system already asked for";
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(window->tryOpen(preview));
+    // The list changed since it was shown: an index it no longer has asks for nothing.
+    window->onListAccept(7);
+    EXPECT_FALSE(preview->isClientStateDirty());
+    ASSERT_TRUE(window->tryOpen(preview));
+    window->onListAccept(2);
+    EXPECT_TRUE(preview->isClientStateDirty());
+    EXPECT_EQ(preview->getRequestedEffectName(), "Sparks");
+
+    entries.clear();
+    ASSERT_TRUE(window->tryOpen(preview));
+    EXPECT_EQ(window->list()->getItemCount(), 0u);
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(ControllerWindowsTest, TheHudShowsThePromptsIconAndLineAndTheRing)
