@@ -52,8 +52,8 @@ rend::ShapeRenderableSource shapeRenderableSource(const ShapeManager& shapes)
 
 // The basic material shader with the permutations the merged block grids are drawn with: every
 // vertex placed by its body's custom transform, in the G-buffer and the shadow passes. The tools'
-// ghosts of block grids (a lift's load, a highlighted creation, a weld preview) are drawn in the
-// G-buffer pass in a visualisation mode.
+// ghosts of block grids (a lift's load, a highlighted creation, a weld preview) are drawn in a
+// visualisation mode in both passes too, and cast shadows as the ghosts of parts do.
 ShaderResource* blockGridShader()
 {
     if (g_vorlixResourceManager == nullptr)
@@ -62,9 +62,9 @@ ShaderResource* blockGridShader()
     for (const char* pass : {"GBUFFER", "SHADOW_PASS"}) {
         shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
         shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "ALPHA", "TRANSFORM_BUFFER", pass});
+        for (const char* ghost : {"visualizationValid", "visualizationInvalid", "visualizationColor"})
+            shader->addPermutation("mainVS", ghost, {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
     }
-    for (const char* ghost : {"visualizationValid", "visualizationInvalid", "visualizationColor"})
-        shader->addPermutation("mainVS", ghost, {"CUSTOM_TILING", "TRANSFORM_BUFFER", "GBUFFER"});
     if (rend::GLDevice* device = rend::GLDevice::getCurrent())
         device->finishShaderCompiles();
     return shader;

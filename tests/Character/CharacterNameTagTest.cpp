@@ -7,7 +7,6 @@
 #include "../Game/GuiTestSupport.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/ObjectModel/CharacterNameTag.h"
-#include "game/Settings/GameSettings.h"
 
 namespace {
 
@@ -100,26 +99,7 @@ TEST(CharacterNameTag, CaptionEscapesMarkup)
     }
 }
 
-class CharacterNameTagGui : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_gpu = guitest::makeContext(640, 360);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(640, 360));
-    }
-    void TearDown() override
-    {
-        m_gui.reset();
-        m_gpu.reset();
-    }
-
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
-};
+class CharacterNameTagGui : public guitest::StartedGuiTest {};
 
 TEST_F(CharacterNameTagGui, AHostileNameShowsLiterally)
 {

@@ -12,6 +12,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "game/Gui/GuiSystem.h"
+#include "game/Settings/GameSettings.h"
 #include "platform/gpu/GpuContext.h"
 #include "support/TestSupport.h"
 
@@ -88,5 +89,31 @@ inline std::unique_ptr<TestGpu> makeContext(int width, int height)
                                       static_cast<std::uint32_t>(height), false));
     return gpu;
 }
+
+// A fixture with the GUI started on a headless context of the given size, over a copy of the
+// game's GUI data. A test that builds widgets destroys them before this TearDown runs.
+class StartedGuiTest : public ::testing::Test {
+protected:
+    explicit StartedGuiTest(int width = 640, int height = 360) : m_width(width), m_height(height) {}
+    void SetUp() override
+    {
+        m_gpu = makeContext(m_width, m_height);
+        ASSERT_TRUE(m_gpu);
+        m_gui = std::make_unique<GuiSystem>(guiServices(m_data, m_settings));
+        ASSERT_TRUE(m_gui->startGui(m_width, m_height));
+    }
+    void TearDown() override
+    {
+        m_gui.reset();
+        m_gpu.reset();
+    }
+
+    int m_width;
+    int m_height;
+    GuiDataFolder m_data;
+    GameSettings m_settings;
+    std::unique_ptr<TestGpu> m_gpu;
+    std::unique_ptr<GuiSystem> m_gui;
+};
 
 }  // namespace guitest

@@ -8,6 +8,8 @@
 #include "game/Character/AnimatedCharacterShared.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/Player/MyPlayer.h"
+#include "game/Tools/ToolPreviewBatches.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 
 namespace {
 
@@ -120,6 +122,16 @@ protected:
         const Mat4f projection = m_play->getProjectionMatrix();
         return {glm::make_mat4(projection.m.data()) * view, static_cast<int>(frames.frame()->width()),
                 static_cast<int>(frames.frame()->height())};
+    }
+    // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
+    // cyan are told apart by their weakest channel instead (3 + channel).
+    static int hue(const std::array<int, 3>& c)
+    {
+        for (int k = 0; k < 3; ++k)
+            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
+        for (int k = 0; k < 3; ++k)
+            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
+        return -1;
     }
     static std::string showColour(const std::array<int, 3>& c)
     {
@@ -280,15 +292,6 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
     savePng(pixels, width, height, "creation_frame.png");
 
-    // The channel a colour is strongest in, by a clear margin; -1 for none. Yellow, magenta and
-    // cyan are told apart by their weakest channel instead (3 + channel).
-    auto hue = [](const std::array<int, 3>& c) {
-        for (int k = 0; k < 3; ++k)
-            if (c[k] > c[(k + 1) % 3] + 40 && c[k] > c[(k + 2) % 3] + 40) return k;
-        for (int k = 0; k < 3; ++k)
-            if (c[(k + 1) % 3] > c[k] + 40 && c[(k + 2) % 3] > c[k] + 40) return 3 + k;
-        return -1;
-    };
     struct Expected {
         const char* what;
         glm::vec3 place;
@@ -331,6 +334,57 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     EXPECT_NE(hue(shot.pixelAt(low, before)), 2) << showColour(shot.pixelAt(low, before));
 }
 
+
+// The tools' ghosts of a creation (a lift's load, a highlighted creation, a weld preview) in each
+// of their looks: valid in blue, invalid in red, and the creation's own colours.
+TEST_F(PlayFrameTest, TheToolsGhostOfACreationIsDrawnInEachLook)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    ASSERT_NO_FATAL_FAILURE(hostAndPlay());
+    m_app->m_gameSettings->setInt("DynamicLights", 0);
+    Uuid block;
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+        if (g_vorlixShapeManager->isBlock(uuid)) block = uuid;
+    // A magenta unit block centred at (0, 0, 0.5); its ghost is moved 2 units along x.
+    auto body = g_vorlixGOMBase->createStaticBody(btTransform::getIdentity(), 0);
+    g_vorlixGOMBase->attachShapeToBody(
+        g_vorlixGOMBase->createChildShape({-2, -2, 0}, {0, 0, 1}, {1, 0, 0},
+                                          g_vorlixShapeManager->createBlockShape(block, 0xFFE020E0u, {4, 4, 4})),
+        body, true);
+    runFrames();
+    ToolPreviewBatches ghost(ToolPreviewBatches::Set::Preview);
+    ghost.addBodies({body}, false);
+    ghost.setVisible(true);
+    ASSERT_EQ(ghost.gridCount(), 1u);
+    ASSERT_NE(g_vorlixTransformManager, nullptr);
+    g_vorlixTransformManager->setTransform(ToolPreviewBatches::kPreviewSlot,
+                                           glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 0.0f, 0.0f)));
+    // The ghost's grid is meshed in the next frame's tick.
+    runFrames();
+
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f, -9.0f, 4.0f), glm::vec3(0.0f, 0.0f, 0.5f), glm::vec3(0.0f, 0.0f, 1.0f));
+    const FrameView shot = frameView(view);
+    const glm::vec3 ghostCentre(2.0f, 0.0f, 0.5f);
+    const struct {
+        const char* look;
+        int hue;
+    } looks[] = {{"visualizationValid", 2}, {"visualizationInvalid", 0}, {"visualizationColor", 4}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.look);
+        ghost.setRenderMode(look.look);
+        m_console.clear();
+        runFrames();
+        const std::vector<std::uint8_t> pixels = drawFrame(view);
+        EXPECT_EQ(hue(shot.pixelAt(pixels, ghostCentre)), look.hue) << showColour(shot.pixelAt(pixels, ghostCentre))
+                                                                    << m_console.dump();
+        EXPECT_EQ(hue(shot.pixelAt(pixels, {0.0f, 0.0f, 0.5f})), 4) << "the creation itself";
+        EXPECT_FALSE(m_console.contains("Could not find shader permutation")) << m_console.dump();
+    }
+    ghost.clear();
+    runFrames();
+    const std::vector<std::uint8_t> gone = drawFrame(view);
+    EXPECT_NE(hue(shot.pixelAt(gone, ghostCentre)), 4) << showColour(shot.pixelAt(gone, ghostCentre));
+}
 
 // Zoomed out, the host sees its own character: the skinned model is drawn by the game's frame
 // with its material's shader.

@@ -10,24 +10,15 @@
 #include "VorlixCommon/Gui/StackPanel.h"
 #include "VorlixCommon/Gui/WrapPanel.h"
 #include "game/Gui/GuiSystem.h"
-#include "game/Settings/GameSettings.h"
 
 namespace {
 
-class LayoutPanelsTest : public ::testing::Test {
+class LayoutPanelsTest : public guitest::StartedGuiTest {
 protected:
-    void SetUp() override
-    {
-        m_gpu = guitest::makeContext(640, 360);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(640, 360));
-    }
     void TearDown() override
     {
         if (m_root != nullptr) MyGUI::Gui::getInstance().destroyWidget(m_root);
-        m_gui.reset();
-        m_gpu.reset();
+        StartedGuiTest::TearDown();
     }
 
     template <typename T>
@@ -42,10 +33,6 @@ protected:
     }
     static MyGUI::IntCoord at(MyGUI::Widget* parent, size_t index) { return parent->getChildAt(index)->getCoord(); }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
     MyGUI::Widget* m_root = nullptr;
 };
 

@@ -5,26 +5,22 @@
 
 #include "Game/GuiTestSupport.h"
 #include "game/Gui/GuiManager.h"
-#include "game/Settings/GameSettings.h"
 
 namespace {
 
-class PointerImagesTest : public ::testing::Test {
+class PointerImagesTest : public guitest::StartedGuiTest {
 protected:
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(640, 360);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(640, 360));
+        StartedGuiTest::SetUp();
+        if (HasFatalFailure()) return;
         m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, 0, 200, 200),
                                                                         MyGUI::Align::Default, "Overlapped");
     }
     void TearDown() override
     {
         MyGUI::Gui::getInstance().destroyWidget(m_root);
-        m_gui.reset();
-        m_gpu.reset();
+        StartedGuiTest::TearDown();
     }
     MyGUI::Widget* child(MyGUI::Widget* parent, const std::string& name = "", const char* type = "Widget")
     {
@@ -32,10 +28,6 @@ protected:
                                      MyGUI::IntCoord(0, 0, 10, 10), MyGUI::Align::Default, name);
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
     MyGUI::Widget* m_root = nullptr;
 };
 

@@ -36,14 +36,13 @@ constexpr const char* kScriptWindowLayout = R"(<?xml version="1.0" encoding="UTF
 </MyGUI>
 )";
 
-class ScriptWindowsTest : public ::testing::Test {
+class ScriptWindowsTest : public guitest::StartedGuiTest {
 protected:
+    ScriptWindowsTest() : StartedGuiTest(1280, 720) {}
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(1280, 720);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(1280, 720));
+        StartedGuiTest::SetUp();
+        if (HasFatalFailure()) return;
         m_data.writeFile("Gui/Layouts/ScriptWindow.layout", kScriptWindowLayout);
         m_data.writeFile("Gui/Layouts/Empty.layout", "<MyGUI type=\"Layout\"/>");
         m_data.writeFile("Gui/Secret.layout", kScriptWindowLayout);
@@ -68,8 +67,7 @@ protected:
         if (m_manager) m_manager->cleanUp();
         m_manager.reset();
         resetControllerGuiHooks();
-        m_gui.reset();
-        m_gpu.reset();
+        StartedGuiTest::TearDown();
     }
 
     ScriptGuiQueue& scripts() { return m_manager->scriptGui(); }
@@ -98,10 +96,6 @@ protected:
         return taken;
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
     std::unique_ptr<GuiManager> m_manager;
     std::vector<std::string> m_ran;
 };

@@ -3,7 +3,9 @@
 // server's handler, and the drawing follows what the world then holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Requests/RequestTestSupport.h"
 #include "VorlixCommon/Constants/Hooks.h"
@@ -278,6 +280,120 @@ TEST(ConnectTool, TheWorldFollowsTheDragsAndTheDrawingShowsIt)
     EXPECT_FLOAT_EQ(target.matrix[0] * target.matrix[0] + target.matrix[1] * target.matrix[1] +
                         target.matrix[2] * target.matrix[2],
                     0.3125f * 0.3125f);
+}
+
+// What the drawing shows for the driver's direction, a logic gate's smaller point, and a drag from
+// a driven bearing, which replaces the driver's line to it.
+TEST(ConnectTool, TheDrawingFollowsTheDriversDirectionThePartsKindAndTheDraggedBearing)
+{
+    ConnectRig r;
+    const Uuid logicGate = uuidFromString("53000000-0000-4000-8000-000000000002");
+    ASSERT_TRUE(r.w.shapes.parsePartList(
+        shapetest::json(R"({"partList":[{"uuid":"53000000-0000-4000-8000-000000000002","renderable":{},
+            "box":{"x":1,"y":1,"z":1},"logic":{}}]})"),
+        0))
+        << r.w.shapes.getLastError();
+    const auto gate = r.placePart(logicGate, 11);
+    ASSERT_TRUE(gate);
+    r.w.frame();
+    r.drag(r.engine, r.bearings[0]);
+    r.send();
+    r.aim(r.bearings[0]);
+    r.frame(1, 0, r.bearings[0]);
+    r.frame(3, 0, r.bearings[0]);
+    r.send();
+    ASSERT_TRUE(r.engine->isJointReversed(r.bearings[0]));
+    r.aim(r.button);
+
+    ConnectVisuals visuals;
+    const auto slots = [](std::int32_t) { return 5u; };
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.markers.size(), 3u);
+    EXPECT_EQ(visuals.markers[0].layer, 2) << "driven the other way";
+    EXPECT_EQ(visuals.markers[1].layer, 0);
+    auto pointSizes = [&] {
+        std::vector<float> sizes;
+        for (const ConnectBillboard& p : visuals.points) sizes.push_back(p.size[0]);
+        std::sort(sizes.begin(), sizes.end());
+        return sizes;
+    };
+    // The gate's point is smaller; the button under the crosshair is a valid target without a
+    // source, so its point grows.
+    EXPECT_EQ(pointSizes(), (std::vector<float>{0.1875f, 0.25f, 0.25f, 0.3125f}));
+
+    // From the button, the gate under the crosshair is a valid target and its point grows.
+    r.frame(0, 1, r.button);
+    r.frame(0, 2, gate);
+    r.frame(0, 2, gate);
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    EXPECT_EQ(pointSizes(), (std::vector<float>{0.234375f, 0.25f, 0.25f, 0.25f}));
+    r.frame(1, 2, gate);
+    r.frame(0, 0, gate);
+    ASSERT_FALSE(r.tool.workingState().hasSource());
+
+    // Dragging the driven bearing: one line, from the engine's point to the bearing aimed at; the
+    // engine's own line to the dragged bearing is not drawn.
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.lines.size(), 1u);
+    r.aim(r.bearings[0]);
+    r.frame(0, 1, r.bearings[0]);
+    r.frame(0, 2, r.bearings[1]);
+    r.frame(0, 2, r.bearings[1]);
+    ASSERT_TRUE(r.tool.workingState().hasSource());
+    buildConnectVisuals(r.tool.renderState(), visuals, slots);
+    ASSERT_EQ(visuals.lines.size(), 1u);
+    const ConnectLine& dragLine = visuals.lines[0];
+    const auto enginePoint = std::find_if(visuals.points.begin(), visuals.points.end(), [&](const ConnectBillboard& p) {
+        return p.position == dragLine.start;
+    });
+    EXPECT_NE(enginePoint, visuals.points.end()) << "the drag line starts at a connection point";
+    EXPECT_EQ(dragLine.endSlot, 5u);
+    EXPECT_NEAR(dragLine.end.x(), visuals.markers[1].matrix[3], 1e-4f) << "it ends at the aimed bearing";
+}
+
+// Labels number what a seat or a sequence drives: a part by its place among the seat's parts, a
+// bearing by its column in the sequence, whose symbol it shows.
+TEST(ConnectTool, LabelsNumberASeatsPartsAndASequencesBearings)
+{
+    ConnectRig r;
+    ASSERT_TRUE(r.w.shapes.parsePartList(
+        shapetest::json(R"({"partList":[
+            {"uuid":"53000000-0000-4000-8000-000000000003","renderable":{},"box":{"x":1,"y":1,"z":1},"seat":{}},
+            {"uuid":"53000000-0000-4000-8000-000000000004","renderable":{},"box":{"x":1,"y":1,"z":1},"timedJoint":{}},
+            {"uuid":"53000000-0000-4000-8000-000000000005","renderable":{},"box":{"x":1,"y":1,"z":1},"lever":{}}]})"),
+        0))
+        << r.w.shapes.getLastError();
+    const auto seat = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000003"), 3);
+    const auto sequence = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000004"), 1);
+    ASSERT_TRUE(seat && sequence);
+    // Three levers along x, given to the seat out of that order.
+    std::map<int, std::shared_ptr<ControllerBase>> levers;
+    for (const int x : {5, 7, 9}) levers[x] = r.placePart(uuidFromString("53000000-0000-4000-8000-000000000005"), x);
+    r.w.frame();
+    for (const int x : {9, 5, 7})
+        ASSERT_TRUE(r.w.requests->handleConnect(ConnectRig::record(0x11, seat, levers[x]), kAlice)) << r.w.s.log.dump();
+    ASSERT_TRUE(r.w.requests->handleConnect(ConnectRig::record(0x12, sequence, r.bearings[1]), kAlice))
+        << r.w.s.log.dump();
+    r.w.frame();
+    r.aim(r.button);
+
+    ConnectVisuals visuals;
+    buildConnectVisuals(r.tool.renderState(), visuals, [](std::int32_t) { return 5u; });
+    ASSERT_EQ(visuals.markers.size(), 3u);
+    EXPECT_EQ(visuals.markers[1].layer, 3) << "the sequence's symbol";
+    // The part labels from left to right (the levers' order along x), then the bearing's label.
+    std::map<float, std::int32_t> partLabelsByX;
+    std::vector<std::int32_t> bearingLabels;
+    for (const ConnectBillboard& label : visuals.labels) {
+        if (label.size[0] == connectvisuals::kBearingLabelSize)
+            bearingLabels.push_back(label.layer);
+        else
+            partLabelsByX[float(label.position.x())] = label.layer;
+    }
+    std::vector<std::int32_t> partLabels;
+    for (const auto& [x, layer] : partLabelsByX) partLabels.push_back(layer);
+    EXPECT_EQ(partLabels, (std::vector<std::int32_t>{1, 2, 0})) << "the seat's second, third and first part";
+    EXPECT_EQ(bearingLabels, std::vector<std::int32_t>{0}) << "the sequence's first column";
 }
 
 TEST(ConnectTool, AttackOnADrivenBearingAsksForTheOtherDirectionAndBothActionsCancel)
