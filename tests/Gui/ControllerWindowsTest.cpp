@@ -111,18 +111,14 @@ TEST(OneSliderConversions, PositionsAndFractionsForwardAndInverted)
 }
 
 // The windows in a GUI of 1280 x 720 over the game's own layouts.
-class ControllerWindowsTest : public ::testing::Test {
+class ControllerWindowsTest : public guitest::StartedGuiTest {
 protected:
-    static constexpr int kWidth = 1280;
-    static constexpr int kHeight = 720;
+    ControllerWindowsTest() : StartedGuiTest(1280, 720) {}
 
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(kWidth, kHeight);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(kWidth, kHeight));
-        m_frame = computeGuiFrame(kWidth, kHeight);
+        ASSERT_NO_FATAL_FAILURE(StartedGuiTest::SetUp());
+        m_frame = computeGuiFrame(m_width, m_height);
         m_services.keyAction = [](std::uint32_t key, std::uint32_t) { return key == 'E' ? EAction::Use : key == 'A' ? EAction::StrafeLeft : EAction::None; };
         m_services.setPlayerGuiOpen = [this](bool open) { m_guiOpen = open; };
     }
@@ -130,8 +126,7 @@ protected:
     void TearDown() override
     {
         m_windows.clear();
-        m_gui.reset();
-        m_gpu.reset();
+        StartedGuiTest::TearDown();
     }
 
     template <typename Window>
@@ -153,10 +148,6 @@ protected:
         input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
     GuiFrame m_frame;
     SettingsWindowServices m_services;
     bool m_guiOpen = false;
