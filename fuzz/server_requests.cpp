@@ -39,13 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GOMBase registry;
         ContainerManager2 containers;
         auto senders = fuzzsupport::joinedSenders(registry, world, &containers);
-        // Inventory mode: user 2 holds some of the first few shapes, user 3 nothing.
+        // Inventory mode: user 2 holds some of the first few shapes, user 3 a block and the wired
+        // parts whose settings windows send client states.
         const auto& uuids = g_vorlixShapeManager->getShapeUuids();
         if (containers.beginTransaction()) {
             for (std::size_t i = 0; i < uuids.size() && i < 8; ++i) {
                 ItemData item;
                 item.uuid = uuids[i];
                 containers.addItem(containers.getContainer(senders[2].inventoryId), item, 20, false);
+            }
+            for (const Uuid& uuid : fuzzsupport::wiredPartsForUserThree()) {
+                ItemData item;
+                item.uuid = uuid;
+                containers.addItem(containers.getContainer(senders[3].inventoryId), item, 20, false);
             }
             containers.endTransaction();
         }

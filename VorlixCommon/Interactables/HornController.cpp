@@ -93,7 +93,7 @@ void HornController::readClientState(BitStream& stream)
 {
     float pitch = 0.0f;
     if (!stream.read(pitch)) return;
-    m_pitch = saneOr(pitch, m_pitch);
+    m_pitch = std::clamp(saneOr(pitch, m_pitch), 0.0f, 1.0f);
     markChanged();
 }
 

@@ -93,7 +93,8 @@ void LightController::readClientState(BitStream& stream)
 {
     std::uint8_t luminance = 0;
     if (!stream.read(luminance)) return;
-    m_luminance = luminance;
+    // A percentage: a client's request above it is taken as full brightness.
+    m_luminance = std::min<std::uint8_t>(luminance, 100);
     markChanged();
 }
 

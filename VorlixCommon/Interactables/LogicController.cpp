@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 
 namespace {
@@ -132,7 +133,10 @@ void LogicController::readClientState(BitStream& stream)
 {
     std::uint8_t mode = 0;
     if (!stream.read(mode)) return;
+    const std::uint8_t previous = m_mode;
     m_mode = clampMode(mode);
+    // A player's choice, rare enough to keep in the log.
+    if (m_mode != previous) LOG_INFO_REMOTE("Logic gate ", getId(), " switched to mode ", int(m_mode));
     markChanged();
 }
 

@@ -1,7 +1,9 @@
 #include "VorlixCommon/Interactables/ParticlePreviewController.h"
 
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 
 ParticlePreviewController::ParticlePreviewController(std::uint32_t id) : ControllerBase(id)
@@ -13,7 +15,8 @@ ParticlePreviewController::ParticlePreviewController(std::uint32_t id) : Control
 bool ParticlePreviewController::loadDefinition(const Json::Value& typeData)
 {
     const Json::Value& effect = typeData.isObject() ? typeData["effect"] : Json::Value::nullSingleton();
-    requestEffect(effect.isString() ? effect.asString() : std::string());
+    m_definitionEffectName = effect.isString() ? effect.asString() : std::string();
+    requestEffect(m_definitionEffectName);
     return true;
 }
 
@@ -54,8 +57,22 @@ void ParticlePreviewController::writeClientState(BitStream& stream) const
 void ParticlePreviewController::readClientState(BitStream& stream)
 {
     std::string name;
-    if (stream.readString16(name, kMaxEffectName) && name != m_effectName) m_effectName = name;
+    if (stream.readString16(name, kMaxEffectName) && name != m_effectName) {
+        if (isOfferedEffect(name))
+            m_effectName = name;
+        else
+            LOG_INFO_REMOTE("Particle preview ", getId(), ": \"", name, "\" is no loaded particle system; refused");
+    }
     markChanged();
+}
+
+bool ParticlePreviewController::isOfferedEffect(const std::string& name) const
+{
+    if (name == m_definitionEffectName) return true;
+    if (g_vorlixParticleSystemManager == nullptr) return false;
+    for (const auto& definition : g_vorlixParticleSystemManager->definitions())
+        if (definition && (definition->name == name || definition->path == name)) return true;
+    return false;
 }
 
 void ParticlePreviewController::saveJson(Json::Value& object) const

@@ -29,7 +29,12 @@ public:
     const std::string& getRequestedEffectName() const { return m_requestedEffectName; }
 
 private:
+    // Server: the definition's own effect and the particle systems the game loaded; a client may
+    // ask for nothing else.
+    bool isOfferedEffect(const std::string& name) const;
+
     std::string m_effectName = "preview";
+    std::string m_definitionEffectName;
     std::string m_requestedEffectName;
     bool m_clientStateDirty = false;
 };

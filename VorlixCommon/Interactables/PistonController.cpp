@@ -107,8 +107,17 @@ void PistonController::readUpdateState(BitStream& stream, bool fromDatabase)
     ControllerBase::readUpdateState(stream, fromDatabase);
     std::uint8_t range = 0, level = 0;
     if (!stream.read(range) || !stream.read(level)) return;
-    m_range = range;
+    // The piston extends to range + 2 cells: a request beyond its own length stops at the length.
+    const PistonJoint* joint = hostPiston();
+    m_range = joint != nullptr ? static_cast<std::uint8_t>(std::min<std::uint32_t>(range, std::max<std::uint32_t>(joint->getPistonLength(), 2) - 2))
+                               : range;
     m_speedLevel = LevelList::clamp(level, m_speedLevels);
+}
+
+std::uint32_t PistonController::getLengthStepCount() const
+{
+    const PistonJoint* joint = hostPiston();
+    return joint != nullptr && joint->getPistonLength() > 0 ? joint->getPistonLength() - 1 : 0;
 }
 
 void PistonController::requestSettings(std::uint8_t range, std::uint8_t speedLevel)

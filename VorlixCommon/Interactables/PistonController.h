@@ -39,6 +39,8 @@ public:
     // The settings window's pick, carried to the server by the client state.
     void requestSettings(std::uint8_t range, std::uint8_t speedLevel);
 
+    // The settings window's length steps: the host piston's length minus 1 (0 without one).
+    std::uint32_t getLengthStepCount() const;
     std::uint8_t getRange() const { return m_range; }
     std::uint8_t getSpeedLevel() const { return m_speedLevel; }
     const std::vector<float>& getSpeedLevels() const { return m_speedLevels; }

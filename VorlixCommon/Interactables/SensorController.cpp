@@ -278,6 +278,7 @@ void SensorController::readClientState(BitStream& stream)
 {
     SensorSettings settings;
     if (!readSettingBits(stream, settings)) return;
+    settings.range = std::clamp<std::uint8_t>(settings.range, 1, 20);
     m_settings = settings;
     markChanged();
 }

@@ -96,7 +96,17 @@ void ToneController::writeClientState(BitStream& stream) const
 
 void ToneController::readClientState(BitStream& stream)
 {
-    if (readSelection(stream)) markChanged();
+    std::uint8_t index = 0, volume = 0;
+    float pitch = 0.0f;
+    if (!stream.read(index) || !stream.read(pitch) || !stream.read(volume)) return;
+    // A client's choice keeps to the part's own sounds, its pitch to 0..1 and its volume to a
+    // percentage.
+    const std::uint8_t previous = m_audioIndex;
+    if (index < m_sounds.size()) m_audioIndex = index;
+    if (std::isfinite(pitch)) m_pitch = std::clamp(pitch, 0.0f, 1.0f);
+    m_volume = std::min<std::uint8_t>(volume, 100);
+    selectSound(previous);
+    markChanged();
 }
 
 void ToneController::saveJson(Json::Value& object) const

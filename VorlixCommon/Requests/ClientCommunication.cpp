@@ -119,7 +119,7 @@ void ClientCommunication::onObjectAction(std::uint64_t userId, std::uint8_t id, 
 {
     if (m_services.registry == nullptr) return;
     if (id == ID_C_CONTROLLER_ACTION)
-        (void)handleControllerAction(objectId, state, userId);
+        handleControllerActions(objectId, state, userId);
     else if (id == ID_C_LIFT_ACTION)
         (void)handleLiftAction(objectId, state, userId);
     else if (id == ID_C_TOOL_STATE)
@@ -327,18 +327,6 @@ bool ClientCommunication::handleExportCreation(std::uint32_t liftId, std::uint64
 
 // ---- Interactables --------------------------------------------------------------------------------
 
-bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId)
-{
-    const auto controller = m_services.registry->getController(static_cast<std::int32_t>(controllerId));
-    if (!controller || controller->wantsDestruction()) {
-        LOG_INFO_REMOTE("Controller action from user ", senderUserId, ": controller ", controllerId, " not found");
-        return false;
-    }
-    // Each kind checks who may act on it (a seat its own occupant, for instance).
-    controller->readClientStateFrom(senderUserId, in);
-    return true;
-}
-
 namespace {
 // Where a wired part sits, and its body (empty for a part without one).
 btVector3 controllerPlace(const ControllerBase& controller, std::shared_ptr<RigidBody>& body)
@@ -349,12 +337,46 @@ btVector3 controllerPlace(const ControllerBase& controller, std::shared_ptr<Rigi
 }
 }  // namespace
 
-bool ClientCommunication::reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
-                                             const btVector3& where, std::uint64_t senderUserId) const
+bool ClientCommunication::handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId)
 {
-    if (!withinReach(sender, body ? body->getWorldId() : sender.character->getWorldId(), where, "Connect request"))
+    const auto controller = m_services.registry->getController(static_cast<std::int32_t>(controllerId));
+    if (!controller || controller->wantsDestruction()) {
+        LOG_INFO_REMOTE("Controller action from user ", senderUserId, ": controller ", controllerId, " not found");
         return false;
-    return !body || mayChangeBody(*body, senderUserId, "Connect request");
+    }
+    RequestSender sender;
+    if (!acceptSender(senderUserId, "Controller action", sender)) return false;
+    if (!controller->isInteractable()) {
+        LOG_INFO_REMOTE("Controller action from user ", senderUserId, " refused: controller ", controllerId,
+                        " takes no use now");
+        return false;
+    }
+    std::shared_ptr<RigidBody> body;
+    const btVector3 where = controllerPlace(*controller, body);
+    if (!reachesWiredObject(sender, body, where, senderUserId, "Controller action")) return false;
+    // Each kind checks who may act on it (a seat its own occupant, for instance) and keeps its
+    // fields within their ranges.
+    controller->readClientStateFrom(senderUserId, in);
+    return true;
+}
+
+void ClientCommunication::handleControllerActions(std::uint32_t firstControllerId, BitStream& in,
+                                                  std::uint64_t senderUserId)
+{
+    std::uint32_t id = firstControllerId;
+    while (handleControllerAction(id, in, senderUserId)) {
+        // A message ends in fewer than a whole id of padding bits.
+        if (in.getNumberOfUnreadBits() < 32 || !in.read(id)) return;
+    }
+}
+
+bool ClientCommunication::reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
+                                             const btVector3& where, std::uint64_t senderUserId,
+                                             const char* request) const
+{
+    if (!withinReach(sender, body ? body->getWorldId() : sender.character->getWorldId(), where, request))
+        return false;
+    return !body || mayChangeBody(*body, senderUserId, request);
 }
 
 bool ClientCommunication::handleConnect(const ConnectRecord& record, std::uint64_t senderUserId)

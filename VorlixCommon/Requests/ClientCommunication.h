@@ -158,11 +158,19 @@ public:
     bool handleLiftAction(std::uint32_t liftId, BitStream& in, std::uint64_t senderUserId);
 
     // ---- Interactables (169, 154, 163) ----------------------------------------------------------
+    // One client state: the part must exist and the sender must be a player who may use it (a
+    // character in its world and within reach, the part open to use, not on another player's
+    // lift). False when refused; the state is then left unread.
     bool handleControllerAction(std::uint32_t controllerId, BitStream& in, std::uint64_t senderUserId);
+    // The first entry's id is already read; the further entries follow as id and state. A state
+    // carries no length, so the reading ends at the first entry that is refused.
+    void handleControllerActions(std::uint32_t firstControllerId, BitStream& in, std::uint64_t senderUserId);
     bool handleConnect(const ConnectRecord& record, std::uint64_t senderUserId);
-    // One end of a wiring request: in the sender's world, within reach, not on another's lift.
+    // One end of a request on a wired part: in the sender's world, within reach, not on another's
+    // lift.
     bool reachesWiredObject(const RequestSender& sender, const std::shared_ptr<RigidBody>& body,
-                            const btVector3& where, std::uint64_t senderUserId) const;
+                            const btVector3& where, std::uint64_t senderUserId,
+                            const char* request = "Connect request") const;
     bool handleTransactions(const std::vector<TransactionRecord>& batch, std::uint64_t senderUserId);
     // The container is a chest's within the sender's reach.
     bool mayUseChestContainer(const RequestSender& sender, std::uint64_t senderUserId, std::int32_t containerId) const;

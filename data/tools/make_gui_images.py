@@ -12,6 +12,12 @@ Pointers.png: the mouse pointer's images, 32 x 32 pixels each, side by side: "Po
 with its tip in the top left corner), "Hand" (an open hand, over what can be dragged) and "Grab"
 (a closed hand, while dragging). White with a black outline on a transparent ground.
 
+TruthTable.png: the logic gate window's truth-table rows "FFF" ... "TTT", 48 x 16 pixels each.
+
+HudIcons.png: the HUD's interaction icons, 64 x 64 pixels each, in one yellow.
+
+FeedbackRing.png: the removal ring's items "1" to "360", 32 x 32 pixels each, 20 to a row.
+
 Run from anywhere: python3 data/tools/make_gui_images.py
 Every run writes the same files.
 """
@@ -59,6 +65,7 @@ SWATCHES = [
     ("edit box", (0.08, 0.09, 0.12)),
     ("scroll bar thumb", (0.7, 0.7, 0.7)),
     ("scroll bar track", (0.1, 0.1, 0.12)),
+    ("button selected", (0.85, 0.5, 0.1)),
 ]
 
 
@@ -94,10 +101,60 @@ def pointer_pixel(x, y):
     return (0, 0, 0, 0)
 
 
+# The truth tables of the logic gate's window: the eight rows "FFF" ... "TTT" (input A, input B,
+# output), 48 x 16 pixels each, side by side in TRUTH_ROWS order: a green square for on, a dark
+# one for off, the output apart from the inputs.
+TRUTH_ROWS = [a + b + o for a in "FT" for b in "FT" for o in "FT"]
+
+
+def truth_pixel(x, y):
+    row, fx = divmod(x, 48)
+    cell, cx = divmod(fx, 16)
+    if cx < 2 or cx >= 14 or y < 2 or y >= 14 or (cell == 2 and cx < 4):
+        return (0, 0, 0, 0)
+    on = TRUTH_ROWS[row][cell] == "T"
+    return (60, 220, 90, 255) if on else (70, 40, 40, 255)
+
+
+# The HUD's interaction icons, 64 x 64 each, side by side in HUD_ICONS order, all in one yellow so
+# that a picture shows the prompt by its colour: "None" is empty, the others a ring with a mark.
+HUD_ICONS = ["None", "Use", "Sit", "Steer", "Hit", "PlaceLift", "PlaceOnLift"]
+
+
+def icon_pixel(x, y):
+    kind, fx = divmod(x, 64)
+    if kind == 0:
+        return (0, 0, 0, 0)
+    dx, dy = fx - 31.5, y - 31.5
+    r = (dx * dx + dy * dy) ** 0.5
+    mark = {1: abs(dx) < 5 and abs(dy) < 5, 2: abs(dy - 6) < 4 and abs(dx) < 14, 3: abs(dx) < 3 or abs(dy) < 3,
+            4: abs(abs(dx) - abs(dy)) < 4 and r < 18, 5: abs(dy - 10) < 3 and abs(dx) < 18,
+            6: abs(dy - 10) < 3 and abs(dx) < 18 or abs(dx) < 6 and -12 < dy < 6}[kind]
+    if 24 <= r <= 30 or (mark and r < 22):
+        return (255, 230, 0, 255)
+    return (0, 0, 0, 0)
+
+
+# The removal ring: items "1" to "360", 32 x 32 each, 20 to a row; item n shows the first n degrees
+# of a white ring, clockwise from the top.
+def ring_pixel(x, y):
+    import math
+    n = (y // 32) * 20 + x // 32 + 1
+    fx, fy = x % 32 - 15.5, y % 32 - 15.5
+    r = (fx * fx + fy * fy) ** 0.5
+    angle = (math.degrees(math.atan2(fx, -fy)) + 360.0) % 360.0
+    if n <= 360 and 11 <= r <= 15 and angle < n:
+        return (255, 255, 255, 230)
+    return (0, 0, 0, 0)
+
+
 def main():
     write_png(os.path.join(SKINS, "PaintToolSlot.png"), 32, 16, slot_pixel)
     write_png(os.path.join(SKINS, "GuiSwatches.png"), 8 * len(SWATCHES), 8, swatch_pixel)
     write_png(os.path.join(SKINS, "Pointers.png"), 96, 32, pointer_pixel)
+    write_png(os.path.join(SKINS, "TruthTable.png"), 48 * len(TRUTH_ROWS), 16, truth_pixel)
+    write_png(os.path.join(SKINS, "HudIcons.png"), 64 * len(HUD_ICONS), 64, icon_pixel)
+    write_png(os.path.join(SKINS, "FeedbackRing.png"), 32 * 20, 32 * 18, ring_pixel)
 
 
 if __name__ == "__main__":

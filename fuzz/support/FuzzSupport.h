@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "VorlixCommon/Requests/ClientCommunication.h"
@@ -112,6 +113,9 @@ void startRequestServer(FuzzServer& server, const SessionDescription& descriptio
 // user3At) and, given containers, an inventory and a hotbar of their own.
 std::map<std::uint64_t, RequestSender> joinedSenders(GOMBase& registry, World& world, ContainerManager2* containers,
                                                      const btVector3& user3At = btVector3(-2.0f, -2.0f, 2.0f));
+// What user 3 holds in the request targets' worlds, in this order: a block, a logic gate, a timer,
+// a seat and a spot light of the game's shapes.
+std::vector<Uuid> wiredPartsForUserThree();
 // Answers for the joined senders; anyone else is an unknown sender.
 std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders);
 // The whole join of a user: join request, the checksums given, character data.

@@ -600,6 +600,62 @@ void writeServerRequests()
     save("server_requests", "lift_creation_weld", input);
 }
 
+// Client states of interactable parts (169) on a beam of a logic gate, a timer, a seat and a spot
+// light that user 3 builds from what it holds, framed as server_requests.cpp reads them: a gate
+// switched to NOR, fields past their ranges, an unknown id with an entry behind it, a stranger,
+// and user 2 sitting down (its character is 1) while user 3 names that character and its own (2)
+// to take the seat. Controllers get the ids 1 to 4 in build order.
+void writeControllerActions()
+{
+    fuzzsupport::setUpWorld();
+    const std::vector<Uuid> held = fuzzsupport::wiredPartsForUserThree();
+    std::string input;
+    auto packet = [&](std::uint8_t user, const BitStream& message) {
+        const std::string bytes = bytesOf(message);
+        input += static_cast<char>(user);
+        input += static_cast<char>(bytes.size() >> 8);
+        input += static_cast<char>(bytes.size() & 0xFF);
+        input += bytes;
+    };
+    BuildRecord build;
+    build.targetType = 2;
+    build.shapeUuid = held[0];
+    build.position = {0, 0, 4};
+    build.xAxis = {1, 0, 0};
+    build.zAxis = {0, 0, 1};
+    build.blockSize = {12, 1, 1};
+    BitStream m;
+    m.write(std::uint8_t(ID_C_BUILD_SHAPE));
+    writeRecord(m, build);
+    packet(3, m);
+    for (int k = 0; k < 4; ++k) {
+        build.targetType = 4;
+        build.targetId = 1;
+        build.shapeUuid = held[1 + k];
+        build.position = {3 * k, 0, 5};
+        m = BitStream();
+        m.write(std::uint8_t(ID_C_BUILD_SHAPE));
+        writeRecord(m, build);
+        packet(3, m);
+    }
+    auto action = [&](std::uint8_t user, std::uint32_t id, auto... fields) {
+        BitStream out;
+        out.write(std::uint8_t(ID_C_CONTROLLER_ACTION));
+        out.write(id);
+        (out.write(fields), ...);
+        packet(user, out);
+    };
+    action(3, 1, std::uint8_t(4));
+    action(3, 2, std::uint8_t(255), std::uint8_t(255));
+    action(3, 4, std::uint8_t(250));
+    action(3, 9999, std::uint8_t(1), std::uint32_t(2), std::uint8_t(3), std::uint8_t(3));
+    action(0, 1, std::uint8_t(2));
+    action(2, 3, std::int32_t(1));
+    action(3, 3, std::int32_t(1));
+    action(3, 3, std::int32_t(2));
+    save("server_requests", "controller_actions", input);
+}
+
 // Creation texts as a player's import brings them: a creation of the game's shapes written by
 // our blueprint writer, and the pile of 2,000 one-block bodies in one cell that once held the
 // host up for most of a minute.
@@ -789,6 +845,7 @@ int main(int argc, char** argv)
     writeFontCaches();
     writeServerRequests();
     writeCraftedChatAndTransactions();
+    writeControllerActions();
     writeCreationImports();
     writeTaggedValues();
     writeToolState();

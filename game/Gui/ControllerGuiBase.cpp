@@ -13,8 +13,11 @@ ControllerGuiBase::~ControllerGuiBase() = default;
 void ControllerGuiBase::destroyWindow()
 {
     if (m_root == nullptr) return;
-    m_root->setVisible(false);
-    if (MyGUI::WidgetManager::getInstancePtr() != nullptr) MyGUI::WidgetManager::getInstance().destroyWidget(m_root);
+    // A GUI shut down before the session took its widgets with it.
+    if (MyGUI::WidgetManager* widgets = MyGUI::WidgetManager::getInstancePtr()) {
+        m_root->setVisible(false);
+        widgets->destroyWidget(m_root);
+    }
     m_root = nullptr;
 }
 

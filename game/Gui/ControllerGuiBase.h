@@ -47,6 +47,8 @@ public:
     virtual void refresh();
 
     const std::shared_ptr<ControllerBase>& heldController() const { return m_controller; }
+    // The window's root widget; null before initialize or without a usable layout.
+    MyGUI::Widget* root() const { return m_root; }
 
 protected:
     std::vector<ControllerType> m_acceptedKinds;

@@ -17,6 +17,19 @@
 #include "game/Gui/ContainerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/HandbookGui.h"
+#include "game/Gui/HornControllerGui.h"
+#include "game/Gui/HudGui.h"
+#include "game/Gui/LightControllerGui.h"
+#include "game/Gui/LogicControllerGui.h"
+#include "game/Gui/MotorGui.h"
+#include "game/Gui/ParticlePreviewGui.h"
+#include "game/Gui/PistonControllerGui.h"
+#include "game/Gui/SensorControllerGui.h"
+#include "game/Gui/SequenceControllerGui.h"
+#include "game/Gui/SpringControllerGui.h"
+#include "game/Gui/ThrusterGui.h"
+#include "game/Gui/TimerControllerGui.h"
+#include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/SteeringGui.h"
@@ -46,6 +59,16 @@ GuiManager::Windows guiManagerGameWindows()
     };
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
+    };
+    const SettingsWindowServices settings = gameSettingsWindowServices();
+    windows.interactables.settings = {
+        std::make_shared<MotorGui>(settings),          std::make_shared<SequenceControllerGui>(settings),
+        std::make_shared<LogicControllerGui>(settings),
+        std::make_shared<TimerControllerGui>(settings), std::make_shared<LightControllerGui>(settings),
+        std::make_shared<SpringControllerGui>(settings), std::make_shared<ThrusterGui>(settings),
+        std::make_shared<PistonControllerGui>(settings), std::make_shared<ParticlePreviewGui>(settings),
+        std::make_shared<SensorControllerGui>(settings), std::make_shared<HornControllerGui>(settings),
+        std::make_shared<ToneControllerGui>(settings),   std::make_shared<DrumToneControllerGui>(settings),
     };
     return windows;
 }
@@ -93,6 +116,8 @@ GuiManager::Services guiManagerGameServices()
     services.runScriptCallback = [](const std::string& callback, std::int32_t scriptRef) {
         if (g_vorlixLuaManager != nullptr) g_vorlixLuaManager->pushGenericCallback(callback, scriptRef);
     };
+    services.hasLocalPlayer = [] { return g_vorlixMyPlayer != nullptr; };
+    services.isPlayerSeated = [] { return g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->isSeated(); };
     services.storeConsoleVisible = [](int visible) {
         if (g_vorlixGameSettings == nullptr) return;
         g_vorlixGameSettings->setInt("DevConsole", visible);
@@ -162,6 +187,8 @@ void GuiManager::initialize()
     computeFrame(width, height);
     for (const auto& window : m_windows.interactables.settings) window->initialize(m_frame);
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->initialize(m_frame);
+    m_hud = std::make_unique<HudGui>();
+    m_hud->initialize(m_frame);
     m_colorPicker = ColorPickerGui::createForView();
     m_toolTip = std::make_shared<ToolTipGui>();
     m_toolTip->createWindow(m_frame);
@@ -188,6 +215,7 @@ void GuiManager::cleanUp()
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->destroyWindow();
     for (const auto& window : m_windows.interactables.settings) window->destroyWindow();
     m_openControllerGui.reset();
+    m_hud.reset();
     if (g_vorlixScriptGui == m_scriptGui.get()) g_vorlixScriptGui = nullptr;
     destroyLuaGuis(false);
     if (m_luaWidgets.size() != 0) ::assertFailed("m_luaWidgets.size() == 0", "GuiManager", __LINE__);
@@ -246,12 +274,14 @@ void GuiManager::synchronizedUpdate(float dt)
     if (w.interactables.seatHotbar) w.interactables.seatHotbar->update();
     if (m_console) m_console->update(dt);
     for (const auto& window : w.interactables.settings) window->update();
+    if (m_hud) m_hud->synchronizedUpdate(dt);
 }
 
 void GuiManager::preRender(float dt)
 {
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
+    if (m_hud && m_services.hasLocalPlayer()) m_hud->preRender(!m_services.isPlayerSeated());
     updatePointer();
 }
 
@@ -284,6 +314,7 @@ void GuiManager::synchronize()
     m_escapeDownPrevious = m_escapeDown;
     for (const auto& window : m_windows.interactables.settings) window->synchronize();
     m_containerGui->synchronize();
+    if (m_hud) m_hud->synchronize();
 }
 
 void GuiManager::handleEscapePress()
@@ -406,6 +437,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->reload(m_frame);
     if (m_windows.interactables.seatHotbar) m_windows.interactables.seatHotbar->reload(m_frame);
+    if (m_hud) m_hud->onResize(m_frame);
     // Script windows do not survive a resize: a window's widgets hear of it, then of their end.
     destroyLuaGuis(true, true);
     if (m_colorPicker) m_colorPicker->recreateForView();

@@ -27,6 +27,7 @@ class ChatGui;
 class ColorPickerGui;
 class ContainerGui;
 class HandbookGui;
+class HudGui;
 class InGameConsole;
 class WelcomeMessageGui;
 class ScriptGuiQueue;
@@ -81,6 +82,9 @@ public:
         // own, and where a bound script method goes to run (in the script phase).
         std::vector<std::string> scriptLayoutFolders;
         ScriptCallbackSink runScriptCallback = [](const std::string&, std::int32_t) {};
+        // The HUD is drawn while there is a local player, its prompt while the player is on foot.
+        std::function<bool()> hasLocalPlayer = [] { return false; };
+        std::function<bool()> isPlayerSeated = [] { return false; };
     };
 
     // The game's own windows and session services.
@@ -123,6 +127,8 @@ public:
     std::shared_ptr<ColorPickerGui> getColorPickerGui() const { return m_colorPicker; }
     std::shared_ptr<ToolTipGui> getToolTipGui() const { return m_toolTip; }
     std::shared_ptr<InGameConsole> getConsole() const { return m_console; }
+    // Null before initialize and after cleanUp.
+    HudGui* getHud() const { return m_hud.get(); }
     const std::shared_ptr<ControllerGuiBase>& openControllerGui() const { return m_openControllerGui; }
     // Shows the handbook window; the window itself announces reading to the handbook tool.
     void openHandbook();
@@ -174,6 +180,7 @@ private:
     std::shared_ptr<ColorPickerGui> m_colorPicker;
     std::shared_ptr<ToolTipGui> m_toolTip;
     std::shared_ptr<InGameConsole> m_console;
+    std::unique_ptr<HudGui> m_hud;
     bool m_escapeDown = false;
     bool m_escapeDownPrevious = false;
     GuiFrame m_frame;

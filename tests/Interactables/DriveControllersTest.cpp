@@ -505,8 +505,10 @@ TEST(LightController, ShinesWithItsInputOrAlways)
     driven->evaluate();
     EXPECT_TRUE(driven->isShining());
     EXPECT_FLOAT_EQ(driven->getPoseWeight(0), 1.0f);
+    sendClientState(*driven, [](BitStream& s) { s.write(std::uint8_t(80)); });
+    EXPECT_FLOAT_EQ(driven->getEffectLuminance(), 0.8f);
     sendClientState(*driven, [](BitStream& s) { s.write(std::uint8_t(255)); });
-    EXPECT_FLOAT_EQ(driven->getEffectLuminance(), 2.55f);
+    EXPECT_FLOAT_EQ(driven->getEffectLuminance(), 1.0f) << "a percentage past 100 is taken as 100";
 
     Json::Value saved;
     saved["coneAngle"] = 45;

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, SensorReachTest,
                          ::testing::Values(ReachCase{10, 1, true}, ReachCase{10, 2, true}, ReachCase{10, 10, true},
                                            ReachCase{10, 11, false}, ReachCase{10, 14, false},
                                            ReachCase{20, 20, true}, ReachCase{1, 1, true}, ReachCase{1, 2, false},
-                                           ReachCase{0, 1, false}));
+                                           // A range of 0 is taken as the least, 1.
+                                           ReachCase{0, 1, true}, ReachCase{0, 2, false}));
 
 TEST(SensorReachTest, ReachOfARange)
 {

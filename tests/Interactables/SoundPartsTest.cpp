@@ -195,7 +195,7 @@ TEST(ToneController, PicksItsSoundFromTheListAndPlaysItAtItsVolume)
     EXPECT_FLOAT_EQ(s.audio.instances("Tone B")[0]->getParameter("pitch"), 0.25f);
 }
 
-TEST(ToneController, AnIndexPastTheListStopsTheOldSoundAndKeepsIt)
+TEST(ToneController, AnIndexPastTheListIsRefusedAndTheSoundPlaysOn)
 {
     SoundScene s;
     auto tone = make<ToneController>(1);
@@ -206,9 +206,8 @@ TEST(ToneController, AnIndexPastTheListStopsTheOldSoundAndKeepsIt)
         out.write(0.5f);
         out.write(std::uint8_t(50));
     });
-    EXPECT_EQ(tone->getAudioIndex(), 3);
-    ASSERT_EQ(s.audio.count("Tone A", "requestStop"), 1u);
-    EXPECT_EQ(s.audio.calls("Tone A", "requestStop")[0].value, 0.0f);
+    EXPECT_EQ(tone->getAudioIndex(), 0);
+    EXPECT_EQ(s.audio.count("Tone A", "requestStop"), 0u);
     EXPECT_EQ(tone->getAudioEventName(), "Tone A");
 }
 

@@ -39,6 +39,10 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<brighter> <darker>": the fractions of pixels (inside
                                            the box, when given) that are brighter in B than in A by
                                            more than a small fuzz, and darker
+  screen_measure.py white SHOT X0 Y0 X1 Y1
+                                        -> the fraction of the pixels inside the box that are
+                                           near white (every channel above 225): text over the
+                                           world
   screen_measure.py pixel SHOT X Y [X Y ...]
                                         -> "RRGGBB ...": the mean colour of the 5 x 5 pixels about
                                            each point
@@ -195,6 +199,18 @@ def colour(path, rgb, box=None):
     if count == 0:
         return "0 -1 -1 -1 -1 -1 -1"
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
+
+
+def white(path, box):
+    shot = Shot(path)
+    x0, y0, x1, y1 = box
+    seen = bright = 0
+    for row in range(max(0, y0), min(shot.height, y1), 2):
+        for column in range(max(0, x0), min(shot.width, x1), 2):
+            at = row * shot.stride + 4 * column
+            seen += 1
+            bright += all(shot.pixels[at + index] > 225 for index in (shot.r, shot.g, shot.b))
+    return f"{bright / seen if seen else 0.0:.5f}"
 
 
 def pixel(path, points):
@@ -386,6 +402,8 @@ def main(argv):
             print(hue(argv[2], float(argv[3]), box))
         elif len(argv) == 7 and argv[1] == "runs":
             print(runs(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) == 7 and argv[1] == "white":
+            print(white(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "part":
             print(magenta_part(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "pieces":
