@@ -1,5 +1,7 @@
 #include "game/Application/SdlAppPlatform.h"
 
+#include <MyGUI_UString.h>
+
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
 #include "game/Settings/DisplayOptions.h"
@@ -64,6 +66,15 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
                 input->onKeyPress(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true, 0);
             }
             break;
+        case platform::EventType::TextInput: {
+            // Typed characters go to the GUI's focused edit box; the game binds keys, not text.
+            if (input != nullptr && !app.isImeComposing()) {
+                const MyGUI::UString text(event.text.utf8);
+                for (const auto character : text.asUTF32())
+                    input->onKeyPress(InputManager::kNoKey, 0, 0, true, static_cast<char32_t>(character));
+            }
+            break;
+        }
         case platform::EventType::KeyUp:
             if (input != nullptr) input->onKeyRelease(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true);
             break;

@@ -60,15 +60,22 @@ std::vector<std::string> GuiLoadingScreen::readTips() const
                            .replaceTags("$GAME_DATA/Gui/Language/#{LANGUAGE}/LoadingScreenTexts.json")
                            .asUTF8();
     // The reader drops a leading byte-order mark and never throws, whatever the file holds.
-    const std::string content = readTextFile(path);
+    return parseLoadingTexts(readTextFile(path));
+}
+
+std::vector<std::string> parseLoadingTexts(const std::string& content)
+{
+    std::vector<std::string> tips;
     Json::Value root;
     std::string errors;
     if (content.empty() || !parseJsonText(content, root, errors) || !root.isObject() ||
         !root["LoadingTexts"].isArray()) {
         return tips;
     }
+    // Elements that are not objects are skipped; a missing "text" is an empty hint.
     for (const Json::Value& entry : root["LoadingTexts"]) {
-        if (entry.isObject() && entry["text"].isString()) tips.push_back(entry["text"].asString());
+        if (!entry.isObject()) continue;
+        tips.push_back(entry["text"].isString() ? entry["text"].asString() : std::string());
     }
     return tips;
 }

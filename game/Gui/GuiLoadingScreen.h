@@ -13,6 +13,9 @@ class TextBox;
 class Widget;
 }  // namespace MyGUI
 
+// The hints of a LoadingScreenTexts.json text, in file order; none for text that is not such a file.
+std::vector<std::string> parseLoadingTexts(const std::string& content);
+
 class GuiLoadingScreen {
 public:
     GuiLoadingScreen();

@@ -13,6 +13,7 @@
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/InGameConsole.h"
+#include "game/Gui/InGameMainMenu.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/ToolTipGui.h"
 #include "game/Input/KeyBindings.h"
@@ -20,11 +21,13 @@
 #include "game/Player/PlayerTools.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Settings/GameSettings.h"
+#include "game/States/PlayState.h"
 
 namespace {
 
 constexpr std::uint32_t kGuiKeyEscape = 27;
 constexpr std::uint32_t kGuiKeyF = 70;
+constexpr std::uint32_t kGuiKeyF10 = 0x79;
 constexpr std::uint32_t kGuiModifierCtrl = 2;
 constexpr std::uint32_t kGuiMouseButtonRight = 1;
 constexpr std::int32_t kGuiHotbarRows = 3;
@@ -37,6 +40,14 @@ GuiManager::Windows guiManagerGameWindows()
     windows.inventory.close = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
     };
+    windows.inGameMenu.isVisible = [] {
+        return g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getInGameMainMenu() &&
+               g_vorlixGuiManager->getInGameMainMenu()->isVisible();
+    };
+    windows.inGameMenu.open = [] {
+        if (g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getInGameMainMenu()) g_vorlixGuiManager->getInGameMainMenu()->toggle();
+    };
+    windows.inGameMenu.close = windows.inGameMenu.open;
     windows.handbook.open = [] { logInfo("The handbook window is not built yet; nothing opens"); };
     // Until the chat window exists the chat key asks for one line in a pop-up: chat commands
     // such as "/console" run from there.
@@ -141,6 +152,21 @@ void GuiManager::initialize()
     m_console = std::make_shared<InGameConsole>(InGameConsole::Services{
         m_services.developerMode, m_services.loadConsoleVisible, m_services.storeConsoleVisible});
     m_console->createWindow(m_frame);
+    m_inGameMainMenu = std::make_shared<InGameMainMenu>(InGameMainMenu::Hooks{
+        [] {
+            auto* play = dynamic_cast<PlayState*>(g_pCurrentGameState);
+            if (play == nullptr) {
+                ::assertFailed("pGameState->getGameStateType() == GameState_PlayState", "InGameMainMenu", __LINE__);
+                return;
+            }
+            play->exitToMenu();
+        },
+        [] {
+            if (g_vorlix == nullptr || g_vorlix->platform() == nullptr || !g_vorlix->platform()->hasStoreFriends()) return false;
+            logInfo("Store overlay: Friends");
+            return true;
+        }});
+    m_inGameMainMenu->initialize(m_frame);
     registerChatCommand("/console", [this](const std::string& argument) {
         if (m_console) m_console->toggle(argument);
     });
@@ -166,6 +192,7 @@ void GuiManager::cleanUp()
     m_toolTip.reset();
     // The console gives the logger back a listener that does nothing.
     m_console.reset();
+    m_inGameMainMenu.reset();
     m_initialized = false;
 }
 
@@ -320,6 +347,11 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
     }
 
     if (event->key == kGuiKeyEscape) m_escapeDown = pressed;
+    // F10 opens the pause menu when no window holds the pointer; it does not close it.
+    if (event->key == kGuiKeyF10 && pressed && !m_guiActive && !w.inGameMenu.isVisible()) {
+        w.inGameMenu.open();
+        return true;
+    }
 
     if (event->key == kGuiKeyF && event->modifiers == kGuiModifierCtrl) {
         if (w.inventory.isVisible())
@@ -377,6 +409,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     }
     // The console keeps its lines and shows itself as it was chosen (or popped up).
     if (m_console) m_console->createWindow(m_frame);
+    if (m_inGameMainMenu) m_inGameMainMenu->initialize(m_frame);
 }
 
 void GuiManager::addChatMessage(const std::string&, const std::string&, const std::string& text)

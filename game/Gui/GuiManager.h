@@ -24,6 +24,7 @@
 #include "game/Input/InputTarget.h"
 
 class ColorPickerGui;
+class InGameMainMenu;
 class InGameConsole;
 class ScriptGuiQueue;
 class ToolTipGui;
@@ -115,6 +116,8 @@ public:
     std::shared_ptr<ColorPickerGui> getColorPickerGui() const { return m_colorPicker; }
     std::shared_ptr<ToolTipGui> getToolTipGui() const { return m_toolTip; }
     std::shared_ptr<InGameConsole> getConsole() const { return m_console; }
+    // The pause menu (null before initialize); the game's own windows route inGameMenu to it.
+    std::shared_ptr<InGameMainMenu> getInGameMainMenu() const { return m_inGameMainMenu; }
     const std::shared_ptr<ControllerGuiBase>& openControllerGui() const { return m_openControllerGui; }
     // Shows the handbook window; the window itself announces reading to the handbook tool.
     void openHandbook();
@@ -167,6 +170,7 @@ private:
     std::shared_ptr<ColorPickerGui> m_colorPicker;
     std::shared_ptr<ToolTipGui> m_toolTip;
     std::shared_ptr<InGameConsole> m_console;
+    std::shared_ptr<InGameMainMenu> m_inGameMainMenu;
     bool m_escapeDown = false;
     bool m_escapeDownPrevious = false;
     GuiFrame m_frame;
