@@ -4,7 +4,10 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "game/Gui/FontHeights.h"
+#include "game/Application/Vorlix.h"
 #include "game/Menu/MenuWidgets.h"
+#include "game/Menu/OptionsMenu.h"
+#include "game/Services/GameAudioManager.h"
 
 InGameMainMenu::InGameMainMenu(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
@@ -12,6 +15,8 @@ InGameMainMenu::~InGameMainMenu() { destroy(); }
 
 void InGameMainMenu::destroy()
 {
+    // The options' widgets live under the backdrop and go with it.
+    m_options.reset();
     if (m_pBackdrop != nullptr && MyGUI::WidgetManager::getInstancePtr() != nullptr)
         MyGUI::WidgetManager::getInstance().destroyWidget(m_pBackdrop);
     m_pBackdrop = nullptr;
@@ -37,10 +42,18 @@ void InGameMainMenu::initialize(const GuiFrame& frame)
     bindClick(m_pInvite, this, &InGameMainMenu::onInviteFriendClicked);
     bindClick(m_pResume, this, &InGameMainMenu::onResumeClicked);
     bindClick(m_pExit, this, &InGameMainMenu::onExitClicked);
-    // The buttons stay opaque over the darkened backdrop.
+    m_pBackdrop->setVisible(false);
+    m_options = std::make_unique<OptionsMenu>(
+        dynamic_cast<GameAudioManager*>(g_vorlix != nullptr ? g_vorlix->m_audioManager.get() : nullptr));
+    m_options->initialize(m_pBackdrop);
+    // The buttons and the options stay opaque over the darkened backdrop.
     if (MyGUI::Widget* panel = m_pBackdrop->findWidget("MainPanel")) {
         panel->setInheritsAlpha(false);
         panel->setAlign(panel->getAlign());
+    }
+    if (MyGUI::Widget* options = m_options->panel()) {
+        options->setInheritsAlpha(false);
+        options->setPosition((view.width - options->getWidth()) / 2, view.height - options->getHeight());
     }
     applyFontNames(m_pBackdrop, frame.scale.y);
     m_pBackdrop->setVisible(wasVisible);
@@ -53,19 +66,21 @@ void InGameMainMenu::toggle()
     if (m_pBackdrop == nullptr) return;
     if (m_pBackdrop->getVisible() && m_hooks.isAcceptDialogVisible()) return;
     m_pBackdrop->setVisible(!m_pBackdrop->getVisible());
+    if (m_options) m_options->setVisible(false);
     if (m_pOptions != nullptr) m_pOptions->setStateSelected(false);
     if (MyGUI::PointerManager* pointers = MyGUI::PointerManager::getInstancePtr()) pointers->setVisible(m_pBackdrop->getVisible());
 }
 
 void InGameMainMenu::onOptionsClicked(MyGUI::Widget*)
 {
-    // The options pages do not exist yet: the button only shows that it was pressed.
-    if (m_pOptions != nullptr) m_pOptions->setStateSelected(!m_pOptions->getStateSelected());
-    logInfo("The options screen is not built yet");
+    if (!m_options) return;
+    m_options->setVisible(!m_options->isVisible());
+    if (m_pOptions != nullptr) m_pOptions->setStateSelected(m_options->isVisible());
 }
 
 void InGameMainMenu::onInviteFriendClicked(MyGUI::Widget*)
 {
+    if (m_options) m_options->setVisible(false);
     if (m_pOptions != nullptr) m_pOptions->setStateSelected(false);
     if (!m_hooks.openFriendsOverlay()) logInfo("InviteFriend: no store platform runs");
 }
@@ -74,6 +89,7 @@ void InGameMainMenu::onResumeClicked(MyGUI::Widget*) { toggle(); }
 
 void InGameMainMenu::onExitClicked(MyGUI::Widget*)
 {
+    if (m_options) m_options->setVisible(false);
     if (m_pOptions != nullptr) m_pOptions->setStateSelected(false);
     if (m_hooks.exitToMenu) m_hooks.exitToMenu();
 }

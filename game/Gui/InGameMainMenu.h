@@ -3,6 +3,7 @@
 // The GUI manager owns it, builds it with its windows and again after a resize, and toggles it
 // with the menu key; F10 opens it too. Exit leaves the play session for the front end.
 #include <functional>
+#include <memory>
 
 #include "game/Gui/GuiFrame.h"
 
@@ -10,6 +11,8 @@ namespace MyGUI {
 class Button;
 class Widget;
 }  // namespace MyGUI
+
+class OptionsMenu;
 
 class InGameMainMenu {
 public:
@@ -40,6 +43,7 @@ public:
     void onExitClicked(MyGUI::Widget* sender);
 
     MyGUI::Widget* backdrop() const { return m_pBackdrop; }
+    OptionsMenu* optionsMenu() const { return m_options.get(); }
 
 private:
     Hooks m_hooks;
@@ -48,4 +52,5 @@ private:
     MyGUI::Button* m_pInvite = nullptr;
     MyGUI::Button* m_pResume = nullptr;
     MyGUI::Button* m_pExit = nullptr;
+    std::unique_ptr<OptionsMenu> m_options;
 };

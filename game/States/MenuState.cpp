@@ -21,8 +21,10 @@
 #include "game/Menu/MainMenu.h"
 #include "game/Menu/MenuScene.h"
 #include "game/Menu/NewGameMenu.h"
+#include "game/Menu/OptionsMenu.h"
 #include "game/SaveGame/SaveGameInfoBridge.h"
 #include "game/Services/AudioManager.h"
+#include "game/Services/GameAudioManager.h"
 #include "game/Services/PopUpManager.h"
 #include "VorlixCommon/renderer/FrameTargets.h"
 
@@ -90,6 +92,8 @@ void MenuState::buildScreens()
     m_newGameMenu->setMenuState(this);
     m_createTerrainMenu = std::make_shared<CreateTerrainMenu>();
     m_createTerrainMenu->setMenuState(this);
+    m_optionsMenu = std::make_shared<OptionsMenu>(
+        dynamic_cast<GameAudioManager*>(g_vorlix != nullptr ? g_vorlix->m_audioManager.get() : nullptr));
     m_exitGameMenu = std::make_shared<ExitGameMenu>();
     m_exitGameMenu->setMenuState(this);
     initializeScreens();
@@ -105,6 +109,8 @@ void MenuState::initializeScreens()
     m_newGameMenu->setMenuButton(m_mainMenu->newGameButton());
     m_createTerrainMenu->initialize(root);
     m_createTerrainMenu->setMenuButton(m_mainMenu->createTerrainButton());
+    m_optionsMenu->initialize(root);
+    m_optionsMenu->setMenuButton(m_mainMenu->optionsButton());
     m_exitGameMenu->initialize(root);
     m_exitGameMenu->setMenuButton(m_mainMenu->exitButton());
     applyFontNames(root, m_mainMenu->guiScale());
@@ -190,14 +196,7 @@ void MenuState::toggleNewGameMenu() { toggleScreen(m_newGameMenu); }
 void MenuState::toggleCreateTerrainMenu() { toggleScreen(m_createTerrainMenu); }
 void MenuState::toggleExitGameMenu() { toggleScreen(m_exitGameMenu); }
 
-void MenuState::toggleOptionsMenu()
-{
-    if (!m_optionsMenu) {
-        logInfo("The options screen is not built yet");
-        return;
-    }
-    toggleScreen(m_optionsMenu);
-}
+void MenuState::toggleOptionsMenu() { toggleScreen(m_optionsMenu); }
 
 void MenuState::refreshSavedGames() { m_savedGames = scanSavedGames(saveFolder()); }
 

@@ -19,6 +19,7 @@ class MainMenu;
 class MenuScene;
 class MenuScreen;
 class NewGameMenu;
+class OptionsMenu;
 
 class MenuState : public GameState {
 public:
@@ -76,6 +77,7 @@ public:
     NewGameMenu* newGameMenu() const { return m_newGameMenu.get(); }
     LoadGameMenu* loadGameMenu() const { return m_loadGameMenu.get(); }
     MenuScene* menuScene() const { return m_menuScene.get(); }
+    OptionsMenu* optionsMenu() const { return m_optionsMenu.get(); }
 
 private:
     void buildScreens();
@@ -90,7 +92,7 @@ private:
     std::shared_ptr<LoadGameMenu> m_loadGameMenu;
     std::shared_ptr<NewGameMenu> m_newGameMenu;
     std::shared_ptr<CreateTerrainMenu> m_createTerrainMenu;
-    std::shared_ptr<MenuScreen> m_optionsMenu;
+    std::shared_ptr<OptionsMenu> m_optionsMenu;
     std::shared_ptr<ExitGameMenu> m_exitGameMenu;
     std::vector<SavedGameEntry> m_savedGames;
     std::shared_ptr<MenuScene> m_menuScene;

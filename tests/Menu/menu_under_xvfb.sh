@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The front end in the real game program, driven with xdotool under Xvfb on a 1280 x 720 screen:
 #  - a new user gets the start screen, then the main menu: its six buttons at the bottom left and
-#    the version text under them; Exit and Yes end the program;
+#    the version text under them; Options: Foliage one step up on the graphics page, the master
+#    volume dragged lower on the audio page; Exit and Yes end the program and settings.json
+#    holds both;
 #  - started again, New game, Creative, a typed name, Flat and Create go through the loading
 #    screen to hosting a new save of that name;
 #  - F10 opens the pause menu over the game and its Exit returns to the main menu;
-#  - Load game lists the new save, and clicking it and Load hosts it again.
+#  - Load game lists the new save, and clicking it and Load hosts it again;
+#  - the option changes are still in settings.json after that second run.
 # Usage: menu_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
 # or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
 set -euo pipefail
@@ -68,6 +71,23 @@ python3 "$measure" colour "$work/main-menu.xwd" BFCCD9 10 670 200 700 | awk '{ex
   fail "no version text under the buttons"
 grep -q "Menu widget .* is missing\|Could not load" "$host_log" && fail "a menu layout is incomplete"
 
+# Options: the graphics page first. Foliage (the eighth row) one step up; then the audio tab, and
+# the master volume's thumb dragged left from the bar's right end.
+frame=(296 239 688 470)
+# shellcheck disable=SC2046
+click $(button 4)
+shot options
+# shellcheck disable=SC2046
+click $(at "${frame[@]}" 0.91 0.393)
+shot options-foliage
+click 382 201
+shot options-audio
+xdotool mousemove --sync 940 257; sleep 0.3; xdotool mousedown 1; sleep 0.2
+xdotool mousemove --sync 900 257; sleep 0.2; xdotool mousemove --sync 860 257; sleep 0.3; xdotool mouseup 1; sleep 0.5
+shot options-volume
+# shellcheck disable=SC2046
+click $(button 4)
+
 # Exit, then Yes, ends the program.
 # shellcheck disable=SC2046
 click $(button 5)
@@ -77,9 +97,27 @@ kill -0 "$host_pid" 2>/dev/null && fail "Exit and Yes did not end the program"
 grep -q "asked to quit" "$host_log" || fail "the program ended without the menu's quit"
 wait "$host_pid" 2>/dev/null || true
 host_pid=""
+settings="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json"
+# The options as chosen: <file> -> exit 0 when Foliage is 2 and the master volume below 1.
+options_kept() {
+  python3 - "$1" <<'PY'
+import json, sys
+values = json.load(open(sys.argv[1]))
+sys.exit(0 if values.get("Foliage") == 2 and 0.5 < values.get("MasterVolume", 1) < 1 else 1)
+PY
+}
+options_kept "$settings" || fail "settings.json lacks the option changes: $(cat "$settings")"
+
+# The later runs keep the software renderer quick: the light settings go over the user's own.
+python3 - "$settings" <<'PY'
+import json, sys
+values = json.load(open(sys.argv[1]))
+values.update({"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0,
+               "Godrays": 0, "CameraShake": 0})
+json.dump(values, open(sys.argv[1], "w"))
+PY
 
 # ---- New game: Creative, a name, Flat, Create -> loading screen -> hosting ---------------------
-settle_user host
 sleep 1
 start_menu 4901
 window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
@@ -140,4 +178,7 @@ wait_count "Load finished" 4 || fail "the loaded game did not finish loading"
 sleep 2
 shot loaded
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended"
-echo "PASS: the main menu, a new game, the pause menu's exit and loading the save"
+kill -TERM "$host_pid"
+for _ in $(seq 1 40); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.25; done
+options_kept "$settings" || fail "the option changes did not survive the restart: $(cat "$settings")"
+echo "PASS: the main menu, the options kept over a restart, a new game, the pause menu's exit and loading the save"
