@@ -109,8 +109,10 @@ void LoadGameMenu::refreshSaveList()
         // The rows are as wide as the list's view; the column grows with them.
         auto* scroll = m_pSavesBox->castType<MyGUI::ScrollView>(false);
         const int width = scroll != nullptr ? scroll->getViewCoord().width : m_pSavesBox->getWidth();
-        m_pGames->setCoord(0, 0, width, static_cast<int>(static_cast<float>(saves.size() * kRowHeight) * m_fGuiScale));
-        if (scroll != nullptr) scroll->setCanvasSize(width, m_pGames->getHeight());
+        const int height = static_cast<int>(static_cast<float>(saves.size() * kRowHeight) * m_fGuiScale);
+        // The canvas first: the column stretches with it, and would grow by its change.
+        if (scroll != nullptr) scroll->setCanvasSize(width, height);
+        m_pGames->setCoord(0, 0, width, height);
         while (m_allocatedSaves.size() < saves.size()) {
             const int top = static_cast<int>(m_allocatedSaves.size()) * rowHeight;
             MyGUI::Widget* row = m_pGames->createWidget<MyGUI::Button>("PanelEmpty", MyGUI::IntCoord(0, top, m_pGames->getWidth(), rowHeight),

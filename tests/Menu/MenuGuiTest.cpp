@@ -7,11 +7,13 @@
 #include <MyGUI.h>
 
 #include "../Game/GuiTestSupport.h"
+#include "platform/gpu/FrameCapture.h"
 #include "game/Application/StandInServices.h"
 #include "game/Gui/FontHeights.h"
 #include "game/Gui/InGameMainMenu.h"
 #include "game/Menu/LoadGameMenu.h"
 #include "game/Menu/MainMenu.h"
+#include "game/Menu/MenuText.h"
 #include "game/Menu/NewGameMenu.h"
 #include "game/Settings/GameSettings.h"
 #include "game/States/MenuState.h"
@@ -174,6 +176,24 @@ TEST_F(MenuGuiTest, LoadGameListsTheSavesAndKeepsOnlyRowsOfSavesThatExist)
     LoadGameMenu* screen = m_menu->loadGameMenu();
     EXPECT_EQ(screen->rowCount(), 3u);
     EXPECT_FALSE(find("DeleteLoadPanel")->getVisible());
+    // Each row shows its save's name and date.
+    MyGUI::Widget* games = find("Games");
+    ASSERT_EQ(games->getChildCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        MyGUI::Widget* row = games->getChildAt(i);
+        EXPECT_EQ(row->findWidget("Name")->castType<MyGUI::TextBox>()->getCaption().asUTF8(), m_menu->getSavedGames()[i].name);
+        auto* date = row->findWidget("Date")->castType<MyGUI::TextBox>();
+        EXPECT_EQ(date->getCaption().asUTF8(), saveDateText(m_menu->getSavedGames()[i].localTime));
+        EXPECT_GT(date->getWidth(), 0);
+        EXPECT_LE(row->getWidth(), find("SavedGames")->getWidth()) << "rows fit the list";
+        EXPECT_LE(date->getRight(), row->getWidth());
+    }
+    if (const char* keep = std::getenv("VORLIX_MENU_SCREENSHOT")) {
+        m_gpu->showFrame(*m_gui, 0.2f, 0.2f, 0.6f);
+        platform::gpu::Image frame;
+        ASSERT_TRUE(platform::gpu::readFramebuffer(m_gpu->getFramebuffer(), 1280, 720, frame));
+        platform::gpu::savePng(frame, keep);
+    }
     screen->selectRow(0);
     EXPECT_TRUE(find("DeleteLoadPanel")->getVisible());
     const std::string chosen = screen->selectedName();

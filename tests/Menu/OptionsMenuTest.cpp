@@ -45,6 +45,8 @@ TEST(OptionRows, StepWithinTheValuesAndWriteEveryClick)
         row.refresh(settings);
         EXPECT_EQ(row.shownTag(), c.shown) << c.key << " " << c.stored;
         row.step(c.increase, settings);
+        ASSERT_GE(row.index, 0);
+        ASSERT_LT(static_cast<std::size_t>(row.index), row.values.size()) << c.key << " steps past its values";
         std::int32_t written = -1;
         EXPECT_TRUE(settings.getInt(c.key, written));
         EXPECT_EQ(written, c.written) << c.key << " " << c.stored;
