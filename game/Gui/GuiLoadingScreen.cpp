@@ -4,6 +4,7 @@
 #include <json/json.h>
 #include <MyGUI.h>
 
+#include "VorlixCommon/Constants/StartupConstants.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
@@ -23,7 +24,7 @@ MyGUI::Widget* loadRoot(const std::string& layout)
 }
 }  // namespace
 
-GuiLoadingScreen::GuiLoadingScreen() : m_random(std::random_device{}()) {}
+GuiLoadingScreen::GuiLoadingScreen() = default;
 
 GuiLoadingScreen::~GuiLoadingScreen() { destroyWidgets(); }
 
@@ -86,7 +87,7 @@ void GuiLoadingScreen::show(bool visible, bool firstLoad)
     m_bLoadingScreenVisible = visible && !firstLoad;
     if (visible && !firstLoad) {
         std::vector<std::string> tips = readTips();
-        m_text = tips.empty() ? std::string() : tips[std::uniform_int_distribution<std::size_t>(0, tips.size() - 1)(m_random)];
+        m_text = tips.empty() ? std::string() : tips[static_cast<std::size_t>(vorlixRand()) % tips.size()];
         m_shownText = m_text;
     }
     m_fShownTime = 0.0f;

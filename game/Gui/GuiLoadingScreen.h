@@ -3,7 +3,6 @@
 // the GUI's "StartScreen.layout" and "LoadingScreen.layout". The load state writes the members
 // below and calls refresh() once a frame to show them. Without a GUI it only keeps the values.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -49,5 +48,4 @@ private:
     MyGUI::Widget* m_pLoadingScreen = nullptr;
     MyGUI::TextBox* m_pInfoText = nullptr;
     MyGUI::ProgressBar* m_pLoadingBar = nullptr;
-    std::mt19937 m_random;
 };

@@ -8,6 +8,7 @@
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "game/Gui/CrossHair.h"
 #include "game/Gui/FontHeights.h"
+#include "game/Gui/GuiLoadingScreen.h"
 #include "game/Menu/MenuScene.h"
 #include "game/Menu/MenuText.h"
 
@@ -192,6 +193,20 @@ TEST(MenuScene, BlendTowardsBlackKeepsTheTopByte)
     EXPECT_EQ(blendPackedColour(0xFF80FF40u, 0.0f), 0xFF80FF40u);
     EXPECT_EQ(blendPackedColour(0xFF80FF40u, 0.5f), 0xFF407F20u);
     EXPECT_EQ(blendPackedColour(0x12FFFFFFu, 1.0f), 0x12000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadingTexts, HintsInFileOrderSkippingWhatIsNoHint)
+{
+    EXPECT_EQ(parseLoadingTexts(R"({"LoadingTexts": [{"text": "a"}, 5, {"other": 1}, "b", {"text": "c"}]})"),
+              (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_EQ(parseLoadingTexts("// hints\n{\"LoadingTexts\": [{\"text\": \"only\"}]}"),
+              std::vector<std::string>{"only"});
+    for (const char* broken : {"", "[", "[]", R"({"LoadingTexts": {"text": "a"}})", R"({"Other": []})"})
+        EXPECT_TRUE(parseLoadingTexts(broken).empty()) << broken;
 }
 
 }  // namespace
