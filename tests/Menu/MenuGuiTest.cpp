@@ -11,6 +11,7 @@
 #include "game/Application/StandInServices.h"
 #include "game/Gui/FontHeights.h"
 #include "game/Gui/InGameMainMenu.h"
+#include "game/Menu/OptionsMenu.h"
 #include "game/Menu/LoadGameMenu.h"
 #include "game/Menu/MainMenu.h"
 #include "game/Menu/MenuText.h"
@@ -241,6 +242,18 @@ TEST_F(MenuGuiTest, PauseMenuTogglesExitsAndStaysWhileADialogWaits)
     click(menu.backdrop()->findWidget("Resume"));
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(MyGUI::PointerManager::getInstance().isVisible());
+
+    // Options opens inside the menu; the menu key closes both, and the menu reopens without it.
+    menu.toggle();
+    click(menu.backdrop()->findWidget("Options"));
+    ASSERT_NE(menu.optionsMenu(), nullptr);
+    EXPECT_TRUE(menu.optionsMenu()->isVisible());
+    EXPECT_TRUE(menu.backdrop()->findWidget("Options")->castType<MyGUI::Button>()->getStateSelected());
+    menu.toggle();
+    menu.toggle();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_FALSE(menu.optionsMenu()->isVisible());
+    EXPECT_FALSE(menu.backdrop()->findWidget("Options")->castType<MyGUI::Button>()->getStateSelected());
 }
 
 }  // namespace
