@@ -132,7 +132,8 @@ SaveGameInfo DatabaseManager::fetchGameInfo(const std::string& path)
             return info;
         }
         logInfo("Save version is: ", version);
-        VORLIX_ASSERT(version <= SaveGameVersion);
+        // A newer program's save is described as it is; its callers refuse to load or write it.
+        if (version > SaveGameVersion) LOG_WARNING("Save version ", version, " is newer than ", SaveGameVersion);
         info.m_savePath = path;
         readGameRow(database, info);
     } catch (const VorlixException& error) {

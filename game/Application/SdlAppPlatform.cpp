@@ -1,5 +1,7 @@
 #include "game/Application/SdlAppPlatform.h"
 
+#include <MyGUI_UString.h>
+
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
 #include "game/Settings/DisplayOptions.h"
@@ -65,7 +67,7 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
             }
             break;
         case platform::EventType::TextInput:
-            if (input != nullptr) input->onTextInput(event.text.utf8);
+            if (input != nullptr && !app.isImeComposing()) input->onTextInput(event.text.utf8);
             break;
         case platform::EventType::KeyUp:
             if (input != nullptr) input->onKeyRelease(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true);

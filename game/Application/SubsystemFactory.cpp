@@ -43,6 +43,7 @@
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
+#include "game/States/MenuState.h"
 #include "game/States/StandInStates.h"
 
 template <>
@@ -230,7 +231,7 @@ std::shared_ptr<RenderStateManager> makeRenderStateManager(AppPlatform* platform
     return std::make_shared<GameRenderStateManager>(platform);
 }
 
-std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std::make_shared<StandInMenuState>(params); }
+std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std::make_shared<MenuState>(params); }
 
 std::shared_ptr<GameState> makeTileEditorState(GameStartupParams* params)
 {

@@ -18,6 +18,7 @@
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
 #include "game/Application/SubsystemFactory.h"
+#include "game/SaveGame/SaveGameInfoBridge.h"
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiSystem.h"
 #include "game/ObjectModel/GameObjectManager.h"
@@ -46,20 +47,6 @@ constexpr std::uint32_t kConsoleMask = 0;
 constexpr std::uint32_t kFileMask = 0xFFFFEFE1;
 constexpr std::uint32_t kListenerMask = 0x80001800;
 constexpr std::uint32_t kVirtualKeyF4 = 0x73;
-
-// The description of a save named on the command line; an unreadable file gives the mode
-// EGameMode::Error, which sends the start to the menu.
-GameInfo fetchGameInfo(const std::string& path)
-{
-    const SaveGameInfo save = DatabaseManager::fetchGameInfo(path);
-    GameInfo info;
-    info.m_iSaveVersion = save.m_iVersion;
-    info.m_eGameMode = static_cast<EGameMode>(save.m_iGameMode);
-    info.m_iSeed = save.m_iSeed;
-    for (const SaveContentId& mod : save.m_mods) info.m_vecContent.push_back(ContentId{mod.fileId, mod.localId});
-    info.m_savePath = save.m_savePath;
-    return info;
-}
 }  // namespace
 
 Vorlix::Vorlix(AppPlatform* platform) : m_pPlatform(platform) {}
@@ -151,7 +138,8 @@ int Vorlix::run(StartupOptions& options)
             params.m_bNewGame = true;
         } else {
             bool devMode = params.m_gameInfo.m_bDevMode;
-            params.m_gameInfo = fetchGameInfo(options.m_openPath);
+            // An unreadable file gives the mode EGameMode::Error, which sends the start to the menu.
+            params.m_gameInfo = fetchSaveGameInfo(options.m_openPath);
             params.m_gameInfo.m_bDevMode = devMode;
         }
         if (params.m_gameInfo.m_eGameMode != EGameMode::Error) {

@@ -4,6 +4,7 @@
 #include <json/json.h>
 #include <MyGUI.h>
 
+#include "VorlixCommon/Constants/StartupConstants.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
@@ -23,7 +24,7 @@ MyGUI::Widget* loadRoot(const std::string& layout)
 }
 }  // namespace
 
-GuiLoadingScreen::GuiLoadingScreen() : m_random(std::random_device{}()) {}
+GuiLoadingScreen::GuiLoadingScreen() = default;
 
 GuiLoadingScreen::~GuiLoadingScreen() { destroyWidgets(); }
 
@@ -60,15 +61,22 @@ std::vector<std::string> GuiLoadingScreen::readTips() const
                            .replaceTags("$GAME_DATA/Gui/Language/#{LANGUAGE}/LoadingScreenTexts.json")
                            .asUTF8();
     // The reader drops a leading byte-order mark and never throws, whatever the file holds.
-    const std::string content = readTextFile(path);
+    return parseLoadingTexts(readTextFile(path));
+}
+
+std::vector<std::string> parseLoadingTexts(const std::string& content)
+{
+    std::vector<std::string> tips;
     Json::Value root;
     std::string errors;
     if (content.empty() || !parseJsonText(content, root, errors) || !root.isObject() ||
         !root["LoadingTexts"].isArray()) {
         return tips;
     }
+    // Elements that are not objects are skipped; a missing "text" is an empty hint.
     for (const Json::Value& entry : root["LoadingTexts"]) {
-        if (entry.isObject() && entry["text"].isString()) tips.push_back(entry["text"].asString());
+        if (!entry.isObject()) continue;
+        tips.push_back(entry["text"].isString() ? entry["text"].asString() : std::string());
     }
     return tips;
 }
@@ -79,7 +87,7 @@ void GuiLoadingScreen::show(bool visible, bool firstLoad)
     m_bLoadingScreenVisible = visible && !firstLoad;
     if (visible && !firstLoad) {
         std::vector<std::string> tips = readTips();
-        m_text = tips.empty() ? std::string() : tips[std::uniform_int_distribution<std::size_t>(0, tips.size() - 1)(m_random)];
+        m_text = tips.empty() ? std::string() : tips[static_cast<std::size_t>(vorlixRand()) % tips.size()];
         m_shownText = m_text;
     }
     m_fShownTime = 0.0f;

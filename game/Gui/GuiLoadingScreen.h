@@ -3,7 +3,6 @@
 // the GUI's "StartScreen.layout" and "LoadingScreen.layout". The load state writes the members
 // below and calls refresh() once a frame to show them. Without a GUI it only keeps the values.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,9 @@ class ProgressBar;
 class TextBox;
 class Widget;
 }  // namespace MyGUI
+
+// The hints of a LoadingScreenTexts.json text, in file order; none for text that is not such a file.
+std::vector<std::string> parseLoadingTexts(const std::string& content);
 
 class GuiLoadingScreen {
 public:
@@ -46,5 +48,4 @@ private:
     MyGUI::Widget* m_pLoadingScreen = nullptr;
     MyGUI::TextBox* m_pInfoText = nullptr;
     MyGUI::ProgressBar* m_pLoadingBar = nullptr;
-    std::mt19937 m_random;
 };

@@ -31,6 +31,7 @@
 #include "game/Gui/TimerControllerGui.h"
 #include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/InGameConsole.h"
+#include "game/Gui/InGameMainMenu.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/SteeringGui.h"
 #include "game/Gui/ToolTipGui.h"
@@ -40,11 +41,13 @@
 #include "game/Player/PlayerTools.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Settings/GameSettings.h"
+#include "game/States/PlayState.h"
 
 namespace {
 
 constexpr std::uint32_t kGuiKeyEscape = 27;
 constexpr std::uint32_t kGuiKeyF = 70;
+constexpr std::uint32_t kGuiKeyF10 = 0x79;
 constexpr std::uint32_t kGuiModifierCtrl = 2;
 constexpr std::uint32_t kGuiMouseButtonRight = 1;
 constexpr std::int32_t kGuiHotbarRows = 3;
@@ -57,6 +60,14 @@ GuiManager::Windows guiManagerGameWindows()
     windows.inventory.close = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->toggleInventory();
     };
+    windows.inGameMenu.isVisible = [] {
+        return g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getInGameMainMenu() &&
+               g_vorlixGuiManager->getInGameMainMenu()->isVisible();
+    };
+    windows.inGameMenu.open = [] {
+        if (g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getInGameMainMenu()) g_vorlixGuiManager->getInGameMainMenu()->toggle();
+    };
+    windows.inGameMenu.close = windows.inGameMenu.open;
     windows.interactables.clearMovement = [] {
         if (g_vorlixMyPlayer != nullptr) g_vorlixMyPlayer->clearMovementFlags();
     };
@@ -200,8 +211,23 @@ void GuiManager::initialize()
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
     m_handbook->initialize(m_frame);
-    registerChatCommand("/console", [this](const std::string& line) {
-        if (m_console) m_console->toggle(line);
+    m_inGameMainMenu = std::make_shared<InGameMainMenu>(InGameMainMenu::Hooks{
+        [] {
+            auto* play = dynamic_cast<PlayState*>(g_pCurrentGameState);
+            if (play == nullptr) {
+                ::assertFailed("pGameState->getGameStateType() == GameState_PlayState", "InGameMainMenu", __LINE__);
+                return;
+            }
+            play->exitToMenu();
+        },
+        [] {
+            if (g_vorlix == nullptr || g_vorlix->platform() == nullptr || !g_vorlix->platform()->hasStoreFriends()) return false;
+            logInfo("Store overlay: Friends");
+            return true;
+        }});
+    m_inGameMainMenu->initialize(m_frame);
+    registerChatCommand("/console", [this](const std::string& argument) {
+        if (m_console) m_console->toggle(argument);
     });
     g_vorlixScriptGui = m_scriptGui.get();
     m_initialized = true;
@@ -231,6 +257,7 @@ void GuiManager::cleanUp()
     m_containerGui->close();
     m_containerGui->destroyWindow();
     m_handbook->destroyWindow();
+    m_inGameMainMenu.reset();
     m_initialized = false;
 }
 
@@ -391,6 +418,11 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
     }
 
     if (event->key == kGuiKeyEscape) m_escapeDown = pressed;
+    // F10 opens the pause menu when no window holds the pointer; it does not close it.
+    if (event->key == kGuiKeyF10 && pressed && !m_guiActive && !w.inGameMenu.isVisible()) {
+        w.inGameMenu.open();
+        return true;
+    }
 
     if (event->key == kGuiKeyF && event->modifiers == kGuiModifierCtrl) {
         if (w.inventory.isVisible())
@@ -453,6 +485,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
     m_handbook->onResize(m_frame);
+    if (m_inGameMainMenu) m_inGameMainMenu->initialize(m_frame);
 }
 
 void GuiManager::addChatMessage(const std::string& timeStamp, const std::string& sender, const std::string& text)

@@ -28,6 +28,7 @@ class ColorPickerGui;
 class ContainerGui;
 class HandbookGui;
 class HudGui;
+class InGameMainMenu;
 class InGameConsole;
 class WelcomeMessageGui;
 class ScriptGuiQueue;
@@ -129,6 +130,8 @@ public:
     std::shared_ptr<InGameConsole> getConsole() const { return m_console; }
     // Null before initialize and after cleanUp.
     HudGui* getHud() const { return m_hud.get(); }
+    // The pause menu (null before initialize); the game's own windows route inGameMenu to it.
+    std::shared_ptr<InGameMainMenu> getInGameMainMenu() const { return m_inGameMainMenu; }
     const std::shared_ptr<ControllerGuiBase>& openControllerGui() const { return m_openControllerGui; }
     // Shows the handbook window; the window itself announces reading to the handbook tool.
     void openHandbook();
@@ -181,6 +184,7 @@ private:
     std::shared_ptr<ToolTipGui> m_toolTip;
     std::shared_ptr<InGameConsole> m_console;
     std::unique_ptr<HudGui> m_hud;
+    std::shared_ptr<InGameMainMenu> m_inGameMainMenu;
     bool m_escapeDown = false;
     bool m_escapeDownPrevious = false;
     GuiFrame m_frame;

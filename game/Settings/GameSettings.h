@@ -35,6 +35,7 @@ public:
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
     void setChanged(bool changed) { m_bChanged = changed; }
+    bool hasChanged() const { return m_bChanged; }
 
 private:
     std::map<std::string, std::int32_t> m_mapInts;

@@ -1,27 +1,10 @@
 #pragma once
-// The front-end menu, the tile editor and the world builder while their subsystems are not built.
+// The tile editor and the world builder while their subsystems are not built.
 // Each loads at once and, while current, only keeps its request and quit flags. Only the
 // subsystem factory names these classes.
 #include <string>
 
 #include "game/States/GameState.h"
-#include "game/States/MenuState.h"
-
-class StandInMenuState : public MenuState {
-public:
-    explicit StandInMenuState(GameStartupParams* pGameStartupParams) : MenuState(pGameStartupParams) {}
-
-    void preRender(float dt) override {}
-    LoadStepResult loadStep() override { return LoadStepResult::done(); }
-    void leave() override { m_requestedState = GameState_None; }
-    EGameState getRequestedState() const override { return m_requestedState; }
-
-    void joinGame(std::uint64_t hostId, const std::string& passphrase) override;
-    void requestState(EGameState state) { m_requestedState = state; }
-
-private:
-    EGameState m_requestedState = GameState_None;
-};
 
 class StandInTileEditorState : public GameState {
 public:

@@ -41,6 +41,7 @@
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
+#include "game/States/MenuState.h"
 #include "game/States/StandInStates.h"
 #include "platform/store/PeerLink.h"
 #include "support/FreshProcess.h"
@@ -151,7 +152,7 @@ protected:
     void requestPlay()
     {
         auto* menu = m_app->m_states[GameState_MenuState].get();
-        static_cast<StandInMenuState*>(menu)->requestState(GameState_PlayState);
+        static_cast<MenuState*>(menu)->requestState(GameState_PlayState);
     }
     // Runs frames until the play or the menu state is current again; keeps the bar positions.
     // The test's own server reads its packets each frame unless told otherwise.

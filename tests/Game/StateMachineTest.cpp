@@ -13,6 +13,7 @@
 #include "game/Application/FramePacing.h"
 #include "game/Application/Vorlix.h"
 #include "game/States/LoadState.h"
+#include "game/States/MenuState.h"
 #include "game/States/StandInStates.h"
 #include "AppTestSupport.h"
 
@@ -475,7 +476,7 @@ TEST_F(AppTest, JoinRequestsAreHonouredOnlyFromTheLocalUserForTheSenderInTheMenu
         m_app->m_startupParams = GameStartupParams{};
         m_app->switchState(c.state);
         m_app->onGameRichPresenceJoinRequested(c.request);
-        auto* menu = dynamic_cast<StandInMenuState*>(m_app->m_states[GameState_MenuState].get());
+        auto* menu = dynamic_cast<MenuState*>(m_app->m_states[GameState_MenuState].get());
         EXPECT_EQ(menu->getRequestedState() == GameState_PlayState, c.joins) << c.request.connectText;
         EXPECT_EQ(m_app->m_startupParams.m_hostSteamId, c.joins ? 11u : 0u);
         menu->leave();

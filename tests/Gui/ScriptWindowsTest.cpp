@@ -171,7 +171,8 @@ TEST_F(ScriptWindowsTest, DestroyingAWindowReleasesItsWidgetsChildrenFirstAndEmp
     EXPECT_EQ(m_ran, std::vector<std::string>{"label@1"});
     EXPECT_EQ(m_manager->luaGuis().size(), 1u);
     EXPECT_EQ(m_manager->luaWidgetCount(), 3u);
-    EXPECT_EQ(MyGUI::Gui::getInstance().findWidgetT("Label", false), nullptr);
+    // Looked for in the window itself: the session's own windows have rows named "Label" too.
+    EXPECT_EQ(m_manager->luaGuis().front()->root()->findWidget("Label"), nullptr);
 
     m_ran.clear();
     scripts().destroyWidget(root);

@@ -137,6 +137,18 @@ start_host() {
   host_log="$log"
 }
 
+# Starts the game into its main menu, as a player does, and waits until the menu has loaded:
+# <user id>. Its log becomes host_log; a game it hosts from the menu is the host.
+start_menu() {
+  local log
+  touch "$work/host-started"
+  (cd "$(dirname "$game")" && exec env HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
+    VORLIX_USER_ID="$1" "$game" -w -raknet -port "$port") >"$work/host-output.txt" 2>&1 &
+  host_pid=$!
+  log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the menu did not finish loading"
+  host_log="$log"
+}
+
 # The host's window, focused.
 find_host_window() {
   window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
