@@ -2,6 +2,7 @@
 
 #include <MyGUI.h>
 
+#include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Interactables/ToneController.h"
 
 ToneControllerGui::ToneControllerGui(SettingsWindowServices services) : SoundSliderGui(ControllerType_Tone, std::move(services)) {}
