@@ -147,6 +147,9 @@ wait_count "Load finished" 2 || fail "the new game did not finish loading"
 grep -q "Loading Game\.\.\." "$host_log" || fail "no loading screen for the play state"
 sleep 3
 shot playing
+# A new world greets the player with its welcome window, which holds the pointer: its Close
+# button (140 x 40 at (250, 240) in the centred 640 x 300 panel) puts it away.
+click 640 470
 
 # ---- F10 and Exit: back to the menu ------------------------------------------------------------
 xdotool key F10
