@@ -146,7 +146,7 @@ void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, 
         m_blacklist.insert(callback.hash);
 }
 
-void LuaManager::initialize(bool isServer)
+void LuaManager::initialize(bool isServer, bool developerMode)
 {
     static const ScriptTypeRegistration types[] = {
         {"Shape", registerShapeScriptType}, {"Tool", registerToolScriptType},
@@ -154,7 +154,9 @@ void LuaManager::initialize(bool isServer)
     static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations,
                                                          g_storageLuaRegistrations, nullptr};
     static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations, nullptr};
-    initialize(isServer, types, isServer ? serverLists : clientLists);
+    LuaVMOptions options;
+    options.developerMode = developerMode;
+    initialize(isServer, types, isServer ? serverLists : clientLists, options);
     if (!m_pBlobStore) {
         m_ownedBlobStore = std::make_unique<MemoryScriptBlobStore>(isServer);
         m_pBlobStore = m_ownedBlobStore.get();

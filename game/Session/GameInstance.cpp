@@ -28,6 +28,7 @@
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/LuaManager.h"
+#include "game/Application/Vorlix.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "game/Player/MyPlayer.h"
@@ -101,7 +102,7 @@ void GameInstance::initLuaManager(LoadStepResult& result)
     }
     logInfo(m_bIsServer ? "Initializing LuaManager as server..." : "Initializing LuaManager as client...");
     m_luaManager = makeSubsystem<LuaManager>();
-    m_luaManager->initialize(m_bIsServer);
+    m_luaManager->initialize(m_bIsServer, g_bDevMode);
     // Script data of the session's world reaches this side's instances.
     m_luaManager->setCurrentWorld(0);
     logDone("LuaManager initialized");

@@ -161,6 +161,32 @@ TEST(HostUnits, ASavedUnitComesBackWithANewCharacterWhereItWasAndIsPublished)
     EXPECT_EQ(host.log.asserts, (std::vector<std::string>{"original > 0"}));
 }
 
+TEST(HostUnits, TheHostRunsTheUnitsScriptAndItsOwnClientScriptUntilTheUnitGoes)
+{
+    DirectoryManager directories;
+    directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+    HostUnits host;
+    LuaManager lua;
+    lua.initialize(true);
+    deliverSavedUnit(host.data, kUnitId, {0, 0, 1}, host.world());
+    host.units.receiveUnits();
+    lua.update(0.016f);
+    EXPECT_GE(host.units.getScriptId(kUnitId), 0) << host.log.dump();
+    EXPECT_GE(host.units.getUnitScriptRef(kUnitId), 0) << host.log.dump();
+
+    ASSERT_TRUE(host.units.queueUnitDestruction(kUnitId));
+    host.units.update(5.0f);
+    host.units.synchronize();
+    host.units.onGameTick(1);
+    lua.update(0.016f);
+    std::vector<std::string> lines;
+    for (const std::string& text : host.log.texts())
+        if (text.find("SimpleUnit: ") == 0 || text.find("SimpleClientUnit ") == 0) lines.push_back(text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"SimpleUnit: on duty", "SimpleClientUnit 5: created", "SimpleUnit: off duty",
+                                               "SimpleClientUnit 5: destroyed"}))
+        << host.log.dump();
+}
+
 TEST(HostUnits, TheUnitWalksToTheNearestPlayerStopsWithinReachAndAttacksEveryThreeSeconds)
 {
     HostUnits host;
@@ -254,6 +280,10 @@ TEST(UnitWalkHeading, OpenSpaceBendsThePathAndNoOpenSpaceKeepsTheHeading)
         {"open along the way", {0, 1, 0}, {0, 5.2f, 0}, 0.0f},
         // The target to the right (+x), open space only ahead (+y): bent toward +y.
         {"bent toward the open side", {1, 0, 0}, {0, 2, 0}, std::atan2(6.0f, 1.0f) - kPi * 0.5f},
+        // Open space ahead and the target straight behind: the unit turns to the target rather
+        // than walk on away from it.
+        {"the target behind", {0, -1, 0}, {0, 5.2f, 0}, kPi},
+        {"the target behind on the left", {-0.6f, -0.8f, 0}, {0, 5.2f, 0}, std::atan2(-0.8f, -0.6f) - kPi * 0.5f},
         // Every sweep blocked where it starts: no direction, the heading stays.
         {"every sweep blocked", {1, 0, 0}, {0, 0, 0}, 1.0f},
         {"a vanishing sum", {1, 0, 0}, {1e-9f, 0, 0}, 1.0f},
@@ -261,7 +291,7 @@ TEST(UnitWalkHeading, OpenSpaceBendsThePathAndNoOpenSpaceKeepsTheHeading)
     for (const Case& c : cases) {
         const float heading = unitWalkHeading(c.toTarget, c.open, 1.0f);
         EXPECT_FALSE(std::isnan(heading)) << c.name;
-        EXPECT_NEAR(heading, c.expected, 1e-5f) << c.name;
+        EXPECT_NEAR(std::remainder(heading - c.expected, 2.0f * kPi), 0.0f, 1e-5f) << c.name;
     }
 }
 

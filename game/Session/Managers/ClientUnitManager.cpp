@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
@@ -96,11 +97,17 @@ void ClientUnitManager::onGameTick(std::uint32_t ticks)
 {
     UnitManager::onGameTick(ticks);
     if (ticks == 0) return;
+    for (auto& [id, unit] : m_clientUnits) {
+        if (unit->characterShown || !unit->actor || !unit->actor->getCharacter()) continue;
+        unit->characterShown = true;
+        logInfo("Unit ", id, " shows as character ", unit->actor->getCharacterId());
+    }
     // The host's own records stay in its store until the unit is destroyed, so the same test
     // serves both sides.
     for (auto it = m_clientUnits.begin(); it != m_clientUnits.end(); ++it) {
         if (hasPublishedUnit(std::uint32_t(it->first))) continue;
         queueClientUnitDestroy(*it->second);
+        logInfo("Unit ", it->first, " is gone");
         // A client's record goes with its unit; the host's went when the unit was destroyed.
         if (!SharedCore::isServer()) m_mapUnit.remove(it->first);
         m_clientUnits.erase(it);

@@ -17,6 +17,8 @@ struct ClientUnit {
 
     std::shared_ptr<ActorBase> actor;
     std::int32_t scriptId = kNoScript;
+    // The unit's character has reached this game.
+    bool characterShown = false;
 };
 
 class ClientUnitManager : public UnitManager, public LuaClientUnitLinks {
@@ -33,7 +35,8 @@ public:
     // instance gets client_onDestroy.
     void cleanUp() override;
     // The records of the tick, then at most one client unit whose network record was withdrawn:
-    // its script gets client_onDestroy and the unit goes.
+    // its script gets client_onDestroy and the unit goes. The first tick a unit's character is
+    // here is logged.
     void onGameTick(std::uint32_t ticks) override;
 
     // Null when no client unit has the id.

@@ -36,7 +36,11 @@ float unitWalkHeading(const btVector3& toTarget, const btVector3& open, float he
     // turn toward a direction it cannot compute.
     const float openLength = open.length();
     if (!(openLength > kUnitNoDirection)) return heading;
-    const btVector3 w = toTarget + Unit::kAvoidanceWeight * (open / openLength);
+    btVector3 w = toTarget + Unit::kAvoidanceWeight * (open / openLength);
+    // Open space lies mostly ahead, so the sum follows the heading: with the target behind, it
+    // would lead away from it (for ever, when the target is straight behind). The unit turns to
+    // the target itself instead.
+    if (w.dot(toTarget) < 0.0f) w = toTarget;
     if (!(w.length() > kUnitNoDirection)) return heading;
     return std::atan2(float(w.y()), float(w.x())) - kUnitPi * 0.5f;
 }

@@ -15,8 +15,9 @@ class ActorBase;
 class Character;
 
 // The heading (0 faces +y) that walks along toTarget, a unit vector, bent toward the open space the
-// avoidance sweeps found; the current heading when their sum has no direction, as when every sweep
-// is blocked where it starts.
+// avoidance sweeps found, or straight to the target where the bent way would lead away from it;
+// the current heading when their sum has no direction, as when every sweep is blocked where it
+// starts.
 float unitWalkHeading(const btVector3& toTarget, const btVector3& open, float heading);
 
 class Unit {
