@@ -1,5 +1,7 @@
 #include "game/Application/SdlAppPlatform.h"
 
+#include "VorlixCommon/Framework/TextConversion.h"
+
 #include "game/Application/FatalError.h"
 #include "game/Application/Vorlix.h"
 #include "game/Settings/DisplayOptions.h"
@@ -62,6 +64,20 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
         case platform::EventType::KeyDown:
             if (input != nullptr && !app.isImeComposing()) {
                 input->onKeyPress(event.key.virtualKey, event.key.scanCode, event.key.modifiers, true, 0);
+            }
+            break;
+        case platform::EventType::TextInput:
+            // Typed characters reach the GUI's focused edit box on their own, after their key.
+            if (input != nullptr) {
+                const std::u16string units = narrowToWide(event.text.utf8);
+                for (std::size_t i = 0; i < units.size(); ++i) {
+                    char32_t character = units[i];
+                    if (character >= 0xD800 && character < 0xDC00 && i + 1 < units.size()) {
+                        character = 0x10000 + ((character - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
+                        ++i;
+                    }
+                    input->onKeyPress(InputManager::kNoKey, 0, 0, true, character);
+                }
             }
             break;
         case platform::EventType::KeyUp:

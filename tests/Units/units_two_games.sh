@@ -8,6 +8,9 @@
 #  - the joined game's script hears the unit's attacks (event 2), never more often than every 3 s
 #    (an attack needs the player within reach, where a unit stopping at its edge does not always
 #    keep it, so attacks may come further apart);
+#  - the host's chat command "/killunits" sets the unit to go: five seconds later the host
+#    destroys it and its character, and in both games the client script ends with
+#    client_onDestroy and the unit is gone.
 # Usage: units_two_games.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
 # or xwd is missing, unless CI is set: there a missing tool fails the run.
 set -euo pipefail
@@ -26,6 +29,7 @@ await() {
   for _ in $(seq 1 $(($3 * 2))); do grep -q "$2" "$1" && return 0; sleep 0.5; done
   return 1
 }
+seconds_of() { python3 -c 'import sys; h, m, s = sys.argv[1].split(":"); print(int(h) * 3600 + int(m) * 60 + int(s))' "$1"; }
 
 # ---- The host and its unit ----------------------------------------------------------------------
 xdotool mousemove 640 360
@@ -70,5 +74,20 @@ sys.exit(0 if len(times) >= 2 and min(gaps) >= 2 else 1)
 PY
 if grep -q "SimpleClientUnit 1: event [^2]" "$client_log"; then fail "the joined game heard another unit event"; fi
 
+# ---- The host sets the unit to go ---------------------------------------------------------------
+find_host_window
+xdotool key Return; sleep 1
+xdotool type --delay 60 "/killunits"; sleep 0.5
+xdotool key Return
+await "$host_log" "Units set to go: 1" 10 || fail "the host's chat command did not set the unit to go"
+set_at="$(seconds_of "$(grep 'Units set to go: 1' "$host_log" | head -n 1 | cut -c1-8)")"
+await "$host_log" "Destroyed unit 1" 20 || fail "the host did not destroy the unit"
+gone_at="$(seconds_of "$(grep 'Destroyed unit 1' "$host_log" | head -n 1 | cut -c1-8)")"
+echo "the unit went $((gone_at - set_at)) s after it was set to go"
+[ $((gone_at - set_at)) -ge 4 ] || fail "the unit went before its five seconds"
+await "$host_log" "SimpleUnit: off duty" 10 || fail "the unit's host script did not end"
+await "$host_log" "SimpleClientUnit 1: destroyed" 10 || fail "the host's client script of the unit did not end"
+await "$client_log" "SimpleClientUnit 1: destroyed" 20 || fail "the joined game's unit script did not end"
+await "$client_log" "Unit 1 is gone" 20 || fail "the joined game kept the unit"
 expect_games_running
-echo "PASS: the saved unit came back with a character in both games, walked to the host's player, stood within reach and attacked at most every 3 s"
+echo "PASS: the saved unit came back with a character in both games, walked to the host's player, stood within reach, attacked at most every 3 s and went in both games on the host's command"
