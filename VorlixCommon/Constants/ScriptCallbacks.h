@@ -48,6 +48,7 @@ namespace ScriptTypeId {
 inline constexpr std::uint32_t System = 0;
 inline constexpr std::uint32_t Shape = 1;
 inline constexpr std::uint32_t Tool = 2;
+inline constexpr std::uint32_t Unit = 8;
 inline constexpr std::uint32_t ClientUnit = 9;
 }  // namespace ScriptTypeId
 
@@ -63,6 +64,10 @@ inline constexpr std::array<ScriptCallback, 9> systemCallbacks = {
     makeScriptCallback(0, "client_onFixedUpdate", false),
     makeScriptCallback(0, "client_onUpdate", false),
 };
+
+// The destruction of an instance: server_onDestroy (on a server), client_onDestroy, then the end.
+inline constexpr const ScriptCallback& scriptDestroyCallback = systemCallbacks[3];
+static_assert(systemCallbacks[3].hash == hashName64("client_onDestroy"));
 
 // "Shape" (scripted parts).
 inline constexpr ScriptCallback shapeOnInteract = makeScriptCallback(1, "client_onInteract", false);

@@ -102,6 +102,8 @@ std::uint32_t BlobDataManager::replaceLocked(BlobData& blob)
     } else if (blob.m_u8Flags != old->m_u8Flags) {
         VORLIX_ASSERT(blob.m_u8Flags == old->m_u8Flags);
     }
+    // A removal taken back before it left is a new change.
+    m_sentRemovals.erase(it->first);
     // The last entry fills the hole.
     m_storeIndex.erase(it);
     if (index + 1 != m_store.size()) {
@@ -284,6 +286,8 @@ void BlobDataManager::sendToClients(NetworkSendInterface& send)
         }
         if (wrote) send.send(&userId, stream.getData(), static_cast<std::uint32_t>(stream.getNumberOfBytesUsed()), kServerChannel);
     }
+    for (const auto& blob : m_store)
+        if (blob->getSize() == 0) m_sentRemovals.insert(storeKey(blob->m_key));
     m_eventLists.clear();
 }
 
@@ -366,12 +370,16 @@ void BlobDataManager::receiveFromClient(std::uint64_t userId, BitStream& stream)
 void BlobDataManager::synchronize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A removal stays until a send has carried it to the clients there are: one made after this
+    // frame's send (units go in the session's synchronize) must still reach them.
     for (std::size_t i = 0; i < m_store.size();) {
-        if (m_store[i]->getSize() != 0) {
+        const StoreKey key = storeKey(m_store[i]->m_key);
+        if (m_store[i]->getSize() != 0 || (!m_clientVector.empty() && m_sentRemovals.count(key) == 0)) {
             ++i;
             continue;
         }
-        m_storeIndex.erase(storeKey(m_store[i]->m_key));
+        m_sentRemovals.erase(key);
+        m_storeIndex.erase(key);
         if (i + 1 != m_store.size()) {
             m_store[i] = m_store.back();
             m_storeIndex[storeKey(m_store[i]->m_key)] = i;

@@ -109,6 +109,8 @@ private:
     std::map<StoreKey, std::size_t> m_storeIndex;
     std::vector<std::uint64_t> m_clientVector;
     std::map<std::uint64_t, std::map<StoreKey, std::uint32_t>> m_sentRevisions;
+    // Removals a send to the clients has carried: only these may leave the store.
+    std::set<StoreKey> m_sentRemovals;
     std::vector<std::shared_ptr<BlobData>> m_databaseUpdateQueue;
     std::vector<std::shared_ptr<BlobData>> m_scriptDataRequestQueue;
     std::map<std::uint32_t, std::vector<std::shared_ptr<BlobData>>> m_receiveQueues;

@@ -8,7 +8,9 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/LuaClientUnitScript.h"
 #include "VorlixCommon/Scripting/LuaToolScript.h"
+#include "VorlixCommon/Scripting/LuaUnitScript.h"
 #include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
 
 LuaManager* g_vorlixLuaManager = nullptr;
@@ -144,14 +146,17 @@ void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, 
         m_blacklist.insert(callback.hash);
 }
 
-void LuaManager::initialize(bool isServer)
+void LuaManager::initialize(bool isServer, bool developerMode)
 {
     static const ScriptTypeRegistration types[] = {
-        {"Shape", registerShapeScriptType}, {"Tool", registerToolScriptType}, {nullptr, nullptr}};
+        {"Shape", registerShapeScriptType}, {"Tool", registerToolScriptType},
+        {"ClientUnit", registerClientUnitScriptType}, {"Unit", registerUnitScriptType}, {nullptr, nullptr}};
     static const LuaRegistration* const serverLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations,
                                                          g_storageLuaRegistrations, nullptr};
     static const LuaRegistration* const clientLists[] = {g_objectLuaRegistrations, g_clientLuaRegistrations, nullptr};
-    initialize(isServer, types, isServer ? serverLists : clientLists);
+    LuaVMOptions options;
+    options.developerMode = developerMode;
+    initialize(isServer, types, isServer ? serverLists : clientLists, options);
     if (!m_pBlobStore) {
         m_ownedBlobStore = std::make_unique<MemoryScriptBlobStore>(isServer);
         m_pBlobStore = m_ownedBlobStore.get();

@@ -84,8 +84,9 @@ public:
     // With the session's type list (Tool and Shape) and the API lists of its side.
     void initialize(bool isServer, const ScriptTypeRegistration* types, const LuaRegistration* const* apiLists,
                     LuaVMOptions options = {});
-    // The session's form: the types and API lists of the game for the side.
-    void initialize(bool isServer);
+    // The session's form: the types and API lists of the game for the side; in developer mode
+    // (the -dev flag) prints go to the Lua channel and changed script files run again.
+    void initialize(bool isServer, bool developerMode = false);
 
     // --- Per frame, on the simulation chore ------------------------------------------------------
     // File watch (and reloads), network script data, then every queued record in queue order.

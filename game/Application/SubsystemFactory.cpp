@@ -30,6 +30,7 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Requests/SessionRequestServices.h"
+#include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/SessionJournal.h"
@@ -131,7 +132,7 @@ std::shared_ptr<ToolManager> makeSubsystem<ToolManager>()
 template <>
 std::shared_ptr<ClientUnitManager> makeSubsystem<ClientUnitManager>()
 {
-    return std::make_shared<StandInClientUnitManager>();
+    return makeJournaledShared<ClientUnitManager>("ClientUnitManager");
 }
 
 template <>

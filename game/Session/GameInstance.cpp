@@ -28,6 +28,7 @@
 #include "game/Session/Managers/HarvestableManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/LuaManager.h"
+#include "game/Application/Vorlix.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "game/Player/MyPlayer.h"
@@ -101,7 +102,7 @@ void GameInstance::initLuaManager(LoadStepResult& result)
     }
     logInfo(m_bIsServer ? "Initializing LuaManager as server..." : "Initializing LuaManager as client...");
     m_luaManager = makeSubsystem<LuaManager>();
-    m_luaManager->initialize(m_bIsServer);
+    m_luaManager->initialize(m_bIsServer, g_bDevMode);
     // Script data of the session's world reaches this side's instances.
     m_luaManager->setCurrentWorld(0);
     logDone("LuaManager initialized");
@@ -358,6 +359,13 @@ void GameInstance::initClientWorld(LoadStepResult& result)
     if (!m_clientUnitManager) {
         m_clientUnitManager = makeSubsystem<ClientUnitManager>();
         m_clientUnitManager->initialize();
+        // The host's way to clear its world of units: each goes five seconds later.
+        if (m_guiManager && m_bIsServer) {
+            m_guiManager->registerChatCommand("/killunits", [units = std::weak_ptr(m_clientUnitManager)](const std::string&) {
+                if (const auto manager = units.lock())
+                    logInfo("Units set to go: ", manager->queueAllUnitsForDestruction());
+            });
+        }
     }
     result = LoadStepResult::done();
 }
@@ -431,6 +439,7 @@ void GameInstance::cleanupGameObjects()
     logInfo("Cleaning up game objects");
     // The players keep where their characters were for the next session.
     if (m_playerManager && SharedCore::isServer()) m_playerManager->saveAllPlayers();
+    if (m_clientUnitManager && SharedCore::isServer()) m_clientUnitManager->saveAllUnits();
     if (m_sessionSave) m_sessionSave->saveAndWait(m_uTickCount);
     if (m_clientWorld) m_clientWorld->setWorld(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
@@ -502,7 +511,7 @@ void GameInstance::cleanup()
     m_uniqueIdProvider.reset();
     if (m_clientUnitManager) {
         logInfo("Cleaning up UnitManager");
-        m_clientUnitManager->cleanup();
+        m_clientUnitManager->cleanUp();
         m_clientUnitManager.reset();
     }
     if (m_luaManager) {
@@ -622,7 +631,10 @@ void GameInstance::synchronizedUpdate(float dt)
             SessionJournal::note("ToolManager::onGameTick");
             m_toolManager->onGameTick(ticks);
         }
-        if (m_clientUnitManager) m_clientUnitManager->onGameTick(ticks);
+        if (m_clientUnitManager) {
+            SessionJournal::note("ClientUnitManager::onGameTick");
+            m_clientUnitManager->onGameTick(ticks);
+        }
 
         const auto parties = static_cast<std::uint32_t>(m_frameWorldTasks.size() + 1);
         g_tickDoneBarrier.setThreshold(parties);

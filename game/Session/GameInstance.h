@@ -115,6 +115,7 @@ public:
     ScriptDataManager* scriptDataManager() const { return m_scriptDataManager.get(); }
     GenericDataManager* genericDataManager() const { return m_genericDataManager.get(); }
     PlayerManager* playerManager() const { return m_playerManager.get(); }
+    ClientUnitManager* clientUnitManager() const { return m_clientUnitManager.get(); }
     Client2ServerEvents* client2ServerEvents() const { return m_client2ServerEvents.get(); }
     ShapeManager* shapeManager() const { return m_shapeManager.get(); }
     GameObjectManager* gameObjectManager() const { return m_gameObjectManager.get(); }

@@ -76,10 +76,9 @@ GenericDataManager::Result GenericDataStore::popReceivedData(std::uint8_t channe
     const std::uint8_t* data = nullptr;
     std::uint32_t size = 0;
     const BlobResult result = m_blobs.popReceivedData(channel, world, blobKey, data, size);
-    if (result == BlobResult::Success) {
-        key = DataKey{blobKey.id, blobKey.worldId, blobKey.channel};
-        bytes.assign(data, data + size);
-    }
+    // A blob that fails to decompress was taken all the same: its key says which one it was.
+    if (result != BlobResult::NotFound) key = DataKey{blobKey.id, blobKey.worldId, blobKey.channel};
+    if (result == BlobResult::Success) bytes.assign(data, data + size);
     return toResult(result);
 }
 

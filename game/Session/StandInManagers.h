@@ -13,7 +13,6 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "game/Session/Managers/ClientUnitManager.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/SessionJournal.h"
@@ -39,16 +38,6 @@ class StandInInventoryItemDescriptions : public InventoryItemDescriptions, priva
 public:
     VORLIX_STAND_IN(InventoryItemDescriptions)
     void load() override {}
-};
-
-class StandInClientUnitManager : public ClientUnitManager, private StandInManager {
-public:
-    VORLIX_STAND_IN(ClientUnitManager)
-    void initialize() override {}
-    void cleanup() override { note("cleanup"); }
-    void onGameTick(std::uint32_t) override { note("onGameTick"); }
-    void update(float) override {}
-    void synchronize() override {}
 };
 
 #undef VORLIX_STAND_IN

@@ -8,6 +8,7 @@
 #include "VorlixCommon/Constants/ErrorKinds.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Framework/FileCache.h"
 #include <glm/gtc/type_ptr.hpp>
@@ -195,6 +196,7 @@ LoadStepResult PlayState::runLoadActions()
     if (client.getConnectionState() == SessionConnection::ConnectionState_Idle) {
         logInfo("Connecting to server...");
         g_localUserId = client.getLocalUserId();
+        Character::s_localUserId = g_localUserId;
         bool connected = false;
         if (client.usesStorePlatform()) {
             if (params.m_hostSteamId != 0) {
@@ -234,6 +236,7 @@ LoadStepResult PlayState::runLoadActions()
         m_connectionTimer.stop();
         // A joining client learns its user id from the server while connecting.
         g_localUserId = client.getLocalUserId();
+        Character::s_localUserId = g_localUserId;
         logHighlighted("Connected");
         return progressOf(0.39f);
     }

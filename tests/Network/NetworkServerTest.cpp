@@ -209,9 +209,9 @@ TEST_F(NetworkServerTest, ClientBroadcastsAreRelayedOnlyForClientReceivers)
     join(kAlice);
     join(kBob, "Bob");
     send->sent.clear();
-    // A tool record (type 0), an audio record (type 2) and an effect record (type 4): sounds and
-    // effects are the server's own to announce.
-    packet(kAlice, "af 00 00000008 ab 02 00000008 ef 04 00000008 cd");
+    // A tool record (type 0), a unit event (type 1), an audio record (type 2) and an effect record
+    // (type 4): units, sounds and effects are the server's own to announce.
+    packet(kAlice, "af 00 00000008 ab 01 00000028 00000005 02 02 00000008 ef 04 00000008 cd");
     ASSERT_EQ(sentTo(kAlice).size(), 0u);
     for (std::uint64_t user : {kHost, kBob}) {
         const auto sent = sentTo(user);

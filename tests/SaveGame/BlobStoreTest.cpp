@@ -184,6 +184,31 @@ TEST(KeyedBlobStore, ARemovalReachesEveryClientOnceAndThenLeavesTheStore)
     EXPECT_EQ(server.store.getData(key(8, 41), data, size), BlobResult::NotFound);
 }
 
+TEST(KeyedBlobStore, ARemovalMadeAfterTheFramesSendStaysUntilTheNextSendCarriesIt)
+{
+    Server server;
+    BlobDataManager client{143, 142};
+    server.store.addClient(5);
+    ASSERT_EQ(server.store.setData(key(8, 41), 7, "kept", 4), BlobResult::Success);
+    RecordingSend send;
+    server.store.sendToClients(send);
+    ASSERT_EQ(send.packets.size(), 1u);
+    deliver(send.packets[0], client);
+
+    // Removed in the frame's synchronize, which runs before the next send.
+    ASSERT_EQ(server.store.removeData(key(8, 41)), BlobResult::Success);
+    server.store.synchronize();
+    send.packets.clear();
+    server.store.sendToClients(send);
+    ASSERT_EQ(send.packets.size(), 1u) << "the removal still goes out";
+    deliver(send.packets[0], client);
+    EXPECT_FALSE(client.hasData(key(8, 41)));
+    server.store.synchronize();
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(server.store.getData(key(8, 41), data, size), BlobResult::NotFound);
+}
+
 TEST(KeyedBlobStore, AClientStoresNothingAndSaysSo)
 {
     testsupport::RecordingConsole console;

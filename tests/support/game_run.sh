@@ -12,7 +12,8 @@
 # end unless the run failed), logs (the game's log folder) and measure (screen_measure.py). The
 # functions below set port, host_pid, host_log, window, client_display, client_pid, client_log and
 # client_window. A run that starts more games lists their processes in extra_pids, to be ended
-# with the others. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+# with the others; one that sets game_flags (such as "-dev", under which scripts' prints reach the
+# log) starts every game with them. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
 
 game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 
@@ -131,7 +132,7 @@ start_host() {
   [ "${3:-}" = offscreen ] && driver=(SDL_VIDEODRIVER=offscreen)
   touch "$work/host-started"
   (cd "$(dirname "$game")" && exec env "${driver[@]}" HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
-    VORLIX_USER_ID="$1" "$game" -w -raknet -port "$port" -open "$2") >"$work/host-output.txt" 2>&1 &
+    VORLIX_USER_ID="$1" "$game" -w -raknet ${game_flags:-} -port "$port" -open "$2") >"$work/host-output.txt" 2>&1 &
   host_pid=$!
   log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
   host_log="$log"
@@ -176,7 +177,7 @@ join_game() {
   touch "$work/client-started"
   client_log="$work/client-output.txt"
   (cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/$player" XDG_DATA_HOME="$work/$player/.local/share" \
-    VORLIX_USER_ID="$1" exec "$game" -w -raknet -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
+    VORLIX_USER_ID="$1" exec "$game" -w -raknet ${game_flags:-} -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
   client_pid=$!
   log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the joining game did not finish loading"
   client_log="$log"
