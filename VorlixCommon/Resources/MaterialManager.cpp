@@ -216,6 +216,16 @@ void loadToolShaders(ResourceManager& resources)
         device->finishShaderCompiles();
 }
 
+void loadTerrainShaders(ResourceManager& resources)
+{
+    for (const FixedRow& row : fixedTable(Program::Game)) {
+        if (std::string(row.file) == "terrain_standard")
+            registerRow(resources, row);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
 void loadParticleShaders(ResourceManager& resources)
 {
     for (const FixedRow& row : fixedTable(Program::Game)) {

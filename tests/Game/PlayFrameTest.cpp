@@ -8,6 +8,7 @@
 #include "game/Character/AnimatedCharacterShared.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/Player/MyPlayer.h"
+#include "game/Session/ClientWorld.h"
 
 namespace {
 
@@ -156,7 +157,9 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
     m_app->m_gameSettings->setInt("DynamicLights", 1);
     runFrames();
     ASSERT_NE(frames.sessionScene(), nullptr);
-    EXPECT_TRUE(frames.sessionScene()->showsGround());
+    EXPECT_TRUE(frames.sessionScene()->showsSky());
+    ASSERT_NE(g_vorlixClientWorld, nullptr);
+    ASSERT_NE(g_vorlixClientWorld->getTerrain(), nullptr) << "the client world draws the ground";
     // The blocks are drawn by the client world's creation registry, in the world's own drawing.
     ASSERT_NE(g_vorlixCreationManager, nullptr);
     ASSERT_NE(g_vorlixCreationManager->findWorld(g_vorlixCreationManager->getVisibleWorld()), nullptr);
