@@ -1,4 +1,9 @@
 #include "camera.glsl"
+#pragma sampler_state(0, 3)
+#pragma sampler_state(1, 3)
+#pragma sampler_state(2, 3)
+#pragma sampler_state(3, 6)
+#pragma sampler_state(4, 6)
 #include "frame.glsl"
 // The ground's height-field patches. Each vertex carries its fine and coarse height and normal;
 // towards the far edge of its level's band a vertex slides onto the coarse surface, and along an
