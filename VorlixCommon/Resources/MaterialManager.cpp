@@ -218,6 +218,7 @@ void loadToolShaders(ResourceManager& resources)
 
 void loadTerrainShaders(ResourceManager& resources)
 {
+    loadMaterialFile(resources, "$GAME_DATA/Terrain/Materials/terrainmaterials.json", {});
     for (const FixedRow& row : fixedTable(Program::Game)) {
         if (std::string(row.file) == "terrain_standard")
             registerRow(resources, row);

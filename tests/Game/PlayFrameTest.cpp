@@ -10,6 +10,8 @@
 #include "game/Player/MyPlayer.h"
 #include "game/Session/ClientWorld.h"
 #include "VorlixCommon/Terrain/Client/Terrain3.h"
+#include "VorlixCommon/Terrain/Client/AssetRendering.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Assets.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Surface.h"
 
 namespace {
@@ -283,7 +285,12 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
     const float yaw = glm::radians(330.0f);
     const glm::vec3 forward(std::cos(yaw), std::sin(yaw), 0.0f);
     const glm::mat4 view = glm::lookAt(eye, eye + forward, glm::vec3(0.0f, 0.0f, 1.0f));
+    // The rocks and trees stand on the hills' outline: the sky line is read with them hidden.
+    ASSERT_NE(ground->assets(), nullptr);
+    ASSERT_NE(ground->assets()->table(), nullptr);
+    ground->assets()->table()->setVisible(false);
     const std::vector<std::uint8_t> pixels = drawFrame(view);
+    ground->assets()->table()->setVisible(true);
     const FrameView shot = frameView(view);
     const int width = shot.width, height = shot.height;
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
@@ -337,6 +344,25 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
         }
     }
     EXPECT_GT(hi - lo, 30) << "the ground layers' pattern";
+
+    // The rocks and trees of the script's cells, drawn where the script places them: the first
+    // rock of the cell ahead, seen from 8 units, shows its grey over the green ground.
+    const auto& placed = ground->generator()->getAssetsForCell(0, -1, 0);
+    const auto rock = std::find_if(placed.begin(), placed.end(), [](const terrain::TerrainAssetInstance& a) {
+        return a.uuid == uuidFromString("4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21");
+    });
+    ASSERT_NE(rock, placed.end()) << "the script places a rock in every cell";
+    const glm::vec3 rockAt(rock->pos.x, rock->pos.y - 64.0f, rock->pos.z + 0.6f * rock->scale);
+    const glm::vec3 rockEye = rockAt + glm::vec3(-8.0f, -2.0f, 2.5f);
+    const glm::mat4 rockView = glm::lookAt(rockEye, rockAt, glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> rockPixels = drawFrame(rockView);
+    savePng(rockPixels, width, height, "terrain_rock_frame.png");
+    const FrameView rockShot = frameView(rockView);
+    const auto stone = rockShot.pixelAt(rockPixels, rockAt);
+    EXPECT_GE(stone[0], stone[1]) << "grey rock, not green ground " << showColour(stone);
+    EXPECT_LT(std::abs(stone[0] - stone[2]), 40) << showColour(stone);
+    const auto beside = rockShot.pixelAt(rockPixels, rockAt + glm::vec3(0.0f, 6.0f, -0.6f * rock->scale));
+    EXPECT_GT(beside[1], beside[0]) << "the ground beside it " << showColour(beside);
 
     // The same hills from a red generator: the same ground turns red.
     ground->release();

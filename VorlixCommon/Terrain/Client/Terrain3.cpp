@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Assets.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Surface.h"
 #include "VorlixCommon/Terrain/TerrainGenerator.h"
 
@@ -15,6 +16,7 @@ Terrain3::~Terrain3()
 {
     waitForLoad();
     m_generator.reset();
+    m_assets.reset();
     m_surface.reset();
 }
 
@@ -40,18 +42,23 @@ void Terrain3::waitForLoad()
     }
 }
 
-void Terrain3::init(bool withSurface, bool, bool)
+void Terrain3::init(bool withSurface, bool withAssets, bool)
 {
     m_bResultsReady.exchange(false);
     if (withSurface) {
         m_surface = std::make_shared<Terrain3Surface>(m_pProcessor);
         m_surface->init();
     }
+    if (withAssets) {
+        m_assets = std::make_shared<Terrain3Assets>(m_pProcessor);
+        m_assets->init();
+    }
 }
 
 void Terrain3::release()
 {
     waitForLoad();
+    m_assets.reset();
     m_surface.reset();
 }
 
@@ -63,18 +70,24 @@ void Terrain3::load()
     const auto y = static_cast<float>(m_iCenterY);
     if (m_surface)
         m_surface->update(m_generator, x, y);
+    if (m_assets)
+        m_assets->update(m_generator, x, y);
 }
 
 void Terrain3::prepare()
 {
     if (m_surface)
         m_surface->prepare();
+    if (m_assets)
+        m_assets->prepare();
 }
 
 void Terrain3::applyComponents()
 {
     if (m_surface)
         m_surface->applyChanges();
+    if (m_assets)
+        m_assets->apply();
 }
 
 void Terrain3::execute(float)

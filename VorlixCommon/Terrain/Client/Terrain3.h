@@ -1,6 +1,6 @@
 #pragma once
 // The client terrain: the ground a player sees, kept up to date around a streaming centre. It
-// owns the surface (height-field patches); every generator read and every CPU-side build happens
+// owns the surface (height-field patches) and the assets (rocks, trees); every generator read and every CPU-side build happens
 // in a background load on the task layer, and the main thread then only registers and
 // unregisters what changed.
 //
@@ -25,6 +25,7 @@ class RenderableProcessor;
 namespace terrain {
 
 class ITerrainGenerator;
+class Terrain3Assets;
 class Terrain3Surface;
 
 class Terrain3 : public Task {
@@ -63,6 +64,7 @@ public:
     std::int32_t centerX() const { return m_iCenterX; }
     std::int32_t centerY() const { return m_iCenterY; }
     const std::shared_ptr<Terrain3Surface>& surface() const { return m_surface; }
+    const std::shared_ptr<Terrain3Assets>& assets() const { return m_assets; }
     const std::shared_ptr<ITerrainGenerator>& generator() const { return m_generator; }
     // Loads started by update since construction.
     std::uint32_t loadsStarted() const { return m_uLoadsStarted; }
@@ -74,6 +76,7 @@ private:
     void waitForLoad();
 
     std::shared_ptr<Terrain3Surface> m_surface;
+    std::shared_ptr<Terrain3Assets> m_assets;
     std::shared_ptr<ITerrainGenerator> m_generator;
     std::atomic<bool> m_bResultsReady{false};
     std::int32_t m_iCenterX = 0;

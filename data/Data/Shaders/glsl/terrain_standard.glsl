@@ -10,7 +10,7 @@
 // edge that borders a coarser patch (a seam) it sits on the coarse surface outright, so
 // neighbouring levels meet without cracks. The ground layers (three arrays: colour, ambient-
 // specular-gloss, normal) are mixed by the patch's material samples, eight weights in two RGBA
-// slices of the material textures, and tinted by the generator's colour.
+// slices of the material textures read by the vertex stage, and tinted by the generator's colour.
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -26,14 +26,17 @@ layout(std140, binding = 3) uniform CB_TERRAIN
 };
 
 #ifdef VERTEX_STAGE
+layout(binding = 3) uniform sampler2DArray materialA;
+layout(binding = 4) uniform sampler2DArray materialB;
 layout(location = 0) in vec4 inPosition;  // x, y, height, coarse height
 layout(location = 5) in vec4 inNormals;   // normal x, y, coarse normal x, y
 layout(location = 6) in vec4 inTexCoord;  // u, v, slot, 0
 layout(location = 7) in vec4 inColour;    // alpha, blue, green, red
 layout(location = 0) out vec3 vNormal;
 layout(location = 1) out vec3 vColour;
-layout(location = 2) out vec3 vMaterialCoord;
-layout(location = 3) out vec2 vWorldXY;
+layout(location = 2) out vec4 vWeightsA;
+layout(location = 3) out vec4 vWeightsB;
+layout(location = 4) out vec2 vWorldXY;
 
 void mainVS()
 {
@@ -50,8 +53,11 @@ void mainVS()
     vec3 normal = vec3(slope, sqrt(max(1.0 - dot(slope, slope), 0.0)));
     vNormal = mat3(view) * normal;
     vColour = inColour.wzy * (256.0 / 255.0);
-    // Texel centres of the patch's 47 x 47 material samples.
-    vMaterialCoord = vec3((inTexCoord.xy * 46.0 + 0.5) / 47.0, inTexCoord.z);
+    // The material samples lie at twice the vertices' density: each vertex takes the one on it,
+    // and the weights blend across the triangles (one fetch per vertex, none per pixel).
+    ivec3 at = ivec3(ivec2(cell + 0.5) * 2, int(inTexCoord.z + 0.5));
+    vWeightsA = texelFetch(materialA, at, 0);
+    vWeightsB = texelFetch(materialB, at, 0);
     vWorldXY = worldXY;
     gl_Position = projection * (view * (world * vec4(inPosition.xy, height, 1.0)));
 }
@@ -61,12 +67,11 @@ void mainVS()
 layout(binding = 0) uniform sampler2DArray groundDiffuse;
 layout(binding = 1) uniform sampler2DArray groundAsg;
 layout(binding = 2) uniform sampler2DArray groundNormal;
-layout(binding = 3) uniform sampler2DArray materialA;
-layout(binding = 4) uniform sampler2DArray materialB;
 layout(location = 0) in vec3 vNormal;
 layout(location = 1) in vec3 vColour;
-layout(location = 2) in vec3 vMaterialCoord;
-layout(location = 3) in vec2 vWorldXY;
+layout(location = 2) in vec4 vWeightsA;
+layout(location = 3) in vec4 vWeightsB;
+layout(location = 4) in vec2 vWorldXY;
 layout(location = 0) out vec4 outColour;
 layout(location = 1) out vec4 outNormal;
 layout(location = 2) out vec4 outMaterial;
@@ -78,33 +83,37 @@ const float kGrassLayer = 8.0;
 
 void mainPS()
 {
-    vec4 first = texture(materialA, vMaterialCoord);
-    vec4 second = texture(materialB, vMaterialCoord);
-    float weights[8] = float[8](first.r, first.g, first.b, first.a, second.r, second.g, second.b, second.a);
-    vec2 uv = vWorldXY / kLayerSize;
-    vec3 albedo = vec3(0.0);
-    vec3 detail = vec3(0.0);
-    float total = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        if (weights[i] <= 0.0)
-            continue;
-        albedo += weights[i] * texture(groundDiffuse, vec3(uv, float(i))).rgb;
-        detail += weights[i] * texture(groundNormal, vec3(uv, float(i))).rgb;
-        total += weights[i];
+    // The two strongest layers of the eight make the ground: at most two fetches a pixel whatever
+    // the mix (software rasterisers spend most of the frame on the ground's pixels).
+    float weights[8] = float[8](vWeightsA.r, vWeightsA.g, vWeightsA.b, vWeightsA.a, vWeightsB.r, vWeightsB.g,
+                                vWeightsB.b, vWeightsB.a);
+    int first = 0;
+    int second = 1;
+    if (weights[1] > weights[0]) {
+        first = 1;
+        second = 0;
     }
-    if (total < 0.01) {
-        albedo = texture(groundDiffuse, vec3(uv, kGrassLayer)).rgb;
-        detail = texture(groundNormal, vec3(uv, kGrassLayer)).rgb;
-    } else {
-        albedo /= total;
-        detail /= total;
+    for (int i = 2; i < 8; ++i) {
+        if (weights[i] > weights[first]) {
+            second = first;
+            first = i;
+        } else if (weights[i] > weights[second]) {
+            second = i;
+        }
+    }
+    float w1 = weights[first];
+    float w2 = weights[second];
+    vec2 uv = vWorldXY / kLayerSize;
+    float layer1 = w1 + w2 < 0.01 ? kGrassLayer : float(first);
+    vec3 albedo = texture(groundDiffuse, vec3(uv, layer1)).rgb;
+    if (w2 > 0.01) {
+        vec3 other = texture(groundDiffuse, vec3(uv, float(second))).rgb;
+        albedo = mix(albedo, other, w2 / (w1 + w2));
     }
     // Layers average about half brightness: their pattern shows, the generator's colour keeps the hue.
     vec3 colour = clamp(vColour * albedo * 2.0, 0.0, 1.0);
-    vec2 bump = (detail.xy * 2.0 - 1.0) * 0.35;
-    vec3 normal = normalize(normalize(vNormal) + mat3(view) * vec3(bump, 0.0));
     outColour = vec4(colour, 1.0);
-    outNormal = vec4(packNormal(normal), 0.0, 0.0);
+    outNormal = vec4(packNormal(normalize(vNormal)), 0.0, 0.0);
     outMaterial = vec4(0.0);
 }
 #endif
