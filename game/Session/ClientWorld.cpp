@@ -11,6 +11,8 @@
 #include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/Terrain/Client/ClientTerrainGenerator.h"
 #include "VorlixCommon/Terrain/Client/Terrain3.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Clutter.h"
+#include "game/Settings/GameSettings.h"
 #include "VorlixCommon/renderer/CreationBatchManager.h"
 #include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
@@ -177,8 +179,20 @@ void ClientWorld::createTerrain(const Vec3f& position)
     if (!features.surface && !features.assets && !features.clutter)
         return;
     m_terrain = std::make_shared<terrain::Terrain3>();
-    m_terrain->init(features.surface, features.assets, features.clutter);
-    m_terrain->setSharedSource(terrain::makeClientTerrainGenerator(m_pWorld->getWorldData(), m_pWorld->getCellBounds()));
+    terrain::ClutterTable clutterTable;
+    m_terrain->init(features.surface, features.assets, features.clutter, clutterTable);
+    if (m_terrain->clutter()) {
+        m_terrain->clutter()->setFoliageSource([] {
+            std::int32_t level = 0;
+            if (g_vorlixGameSettings != nullptr)
+                g_vorlixGameSettings->getInt("Foliage", level);
+            return level;
+        });
+    }
+    std::shared_ptr<terrain::ITerrainGenerator> generator =
+        terrain::makeClientTerrainGenerator(m_pWorld->getWorldData(), m_pWorld->getCellBounds());
+    generator->setClutterTable(std::move(clutterTable));
+    m_terrain->setSharedSource(std::move(generator));
     m_terrain->loadNow(static_cast<std::int32_t>(position.x), static_cast<std::int32_t>(position.y));
 }
 

@@ -12,6 +12,7 @@
 #include "VorlixCommon/Terrain/Client/Terrain3.h"
 #include "VorlixCommon/Terrain/Client/AssetRendering.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Assets.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Clutter.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Surface.h"
 
 namespace {
@@ -363,6 +364,40 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
     EXPECT_LT(std::abs(stone[0] - stone[2]), 40) << showColour(stone);
     const auto beside = rockShot.pixelAt(rockPixels, rockAt + glm::vec3(0.0f, 6.0f, -0.6f * rock->scale));
     EXPECT_GT(beside[1], beside[0]) << "the ground beside it " << showColour(beside);
+
+    // Grass round the streaming centre (the player), at the game's "Foliage" density: looking down
+    // at the ground there, tufts in the ground's green change a good share of the picture, and
+    // "Foliage" 0 takes them away again.
+    ASSERT_NE(ground->clutter(), nullptr);
+    auto settle = [&](bool wantCells) {
+        for (int i = 0; i < 200; ++i) {
+            runFrame();
+            const bool has = !ground->clutter()->visibleCells().empty();
+            if (has == wantCells && !ground->isLoading() && !ground->resultsReady()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle(true)) << "no clutter cells were built";
+    const glm::vec3 centre(ground->centerX() + 0.5f, ground->centerY() + 0.5f,
+                           hills::height(ground->centerX() + 0.5f, ground->centerY() + 0.5f));
+    const glm::mat4 grassView = glm::lookAt(centre + glm::vec3(-2.5f, -2.5f, 1.6f), centre, glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> grassy = drawFrame(grassView);
+    savePng(grassy, width, height, "terrain_grass_frame.png");
+    m_app->m_gameSettings->setInt("Foliage", 0);
+    ASSERT_TRUE(settle(false)) << "the clutter did not go with Foliage 0";
+    const std::vector<std::uint8_t> bare = drawFrame(grassView);
+    savePng(bare, width, height, "terrain_no_grass_frame.png");
+    std::size_t changed = 0, greenChanged = 0;
+    for (std::size_t p = 0; p + 3 < grassy.size(); p += 4) {
+        const int d = std::abs(grassy[p] - bare[p]) + std::abs(grassy[p + 1] - bare[p + 1]) + std::abs(grassy[p + 2] - bare[p + 2]);
+        if (d < 30) continue;
+        ++changed;
+        greenChanged += grassy[p + 1] > grassy[p] && grassy[p + 1] > grassy[p + 2] ? 1 : 0;
+    }
+    EXPECT_GT(changed, grassy.size() / 4 / 20) << "grass covers a good share of the ground near the eye";
+    EXPECT_GT(greenChanged * 10, changed * 8) << "in the ground's green";
+    m_app->m_gameSettings->setInt("Foliage", 1);
 
     // The same hills from a red generator: the same ground turns red.
     ground->release();

@@ -5,6 +5,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Assets.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Clutter.h"
 #include "VorlixCommon/Terrain/Client/Terrain3Surface.h"
 #include "VorlixCommon/Terrain/TerrainGenerator.h"
 
@@ -16,6 +17,7 @@ Terrain3::~Terrain3()
 {
     waitForLoad();
     m_generator.reset();
+    m_clutter.reset();
     m_assets.reset();
     m_surface.reset();
 }
@@ -42,7 +44,13 @@ void Terrain3::waitForLoad()
     }
 }
 
-void Terrain3::init(bool withSurface, bool withAssets, bool)
+void Terrain3::init(bool withSurface, bool withAssets, bool withClutter)
+{
+    ClutterTable unused;
+    init(withSurface, withAssets, withClutter, unused);
+}
+
+void Terrain3::init(bool withSurface, bool withAssets, bool withClutter, ClutterTable& clutterTable)
 {
     m_bResultsReady.exchange(false);
     if (withSurface) {
@@ -53,16 +61,26 @@ void Terrain3::init(bool withSurface, bool withAssets, bool)
         m_assets = std::make_shared<Terrain3Assets>(m_pProcessor);
         m_assets->init();
     }
+    if (withClutter) {
+        m_clutter = std::make_shared<Terrain3Clutter>(m_pProcessor);
+        m_clutter->init(clutterTable);
+    }
 }
 
 void Terrain3::release()
 {
     waitForLoad();
+    m_clutter.reset();
     m_assets.reset();
     m_surface.reset();
 }
 
-void Terrain3::setSharedSource(std::shared_ptr<ITerrainGenerator> generator) { m_generator = std::move(generator); }
+void Terrain3::setSharedSource(std::shared_ptr<ITerrainGenerator> generator)
+{
+    m_generator = std::move(generator);
+    if (m_clutter)
+        m_clutter->setGenerator(m_generator);
+}
 
 void Terrain3::load()
 {
@@ -72,6 +90,8 @@ void Terrain3::load()
         m_surface->update(m_generator, x, y);
     if (m_assets)
         m_assets->update(m_generator, x, y);
+    if (m_clutter)
+        m_clutter->update(x, y);
 }
 
 void Terrain3::prepare()
@@ -80,6 +100,8 @@ void Terrain3::prepare()
         m_surface->prepare();
     if (m_assets)
         m_assets->prepare();
+    if (m_clutter)
+        m_clutter->clearLists();
 }
 
 void Terrain3::applyComponents()
@@ -88,6 +110,8 @@ void Terrain3::applyComponents()
         m_surface->applyChanges();
     if (m_assets)
         m_assets->apply();
+    if (m_clutter)
+        m_clutter->apply();
 }
 
 void Terrain3::execute(float)
@@ -133,6 +157,9 @@ void Terrain3::update(float dt)
     float& timer = loadThrottleTimer();
     if (!isLoading() && !m_bResultsReady.load()) {
         prepare();
+        // A new density drops every cell at the next apply; the load after it builds them again.
+        if (m_clutter && m_clutter->checkFoliageSetting())
+            m_bResultsReady.exchange(true);
         if (timer > kLoadInterval && !m_bResultsReady.load()) {
             ++m_uLoadsStarted;
             runTaskAsync(m_loadHandle, this, false);

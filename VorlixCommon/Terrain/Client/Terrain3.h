@@ -1,6 +1,6 @@
 #pragma once
 // The client terrain: the ground a player sees, kept up to date around a streaming centre. It
-// owns the surface (height-field patches) and the assets (rocks, trees); every generator read and every CPU-side build happens
+// owns the surface (height-field patches), the assets (rocks, trees) and the clutter (grass); every generator read and every CPU-side build happens
 // in a background load on the task layer, and the main thread then only registers and
 // unregisters what changed.
 //
@@ -17,6 +17,7 @@
 
 #include "VorlixCommon/Framework/Task.h"
 #include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 namespace rend {
 class RenderableProcessor;
@@ -26,6 +27,7 @@ namespace terrain {
 
 class ITerrainGenerator;
 class Terrain3Assets;
+class Terrain3Clutter;
 class Terrain3Surface;
 
 class Terrain3 : public Task {
@@ -43,7 +45,10 @@ public:
     // The background load.
     void execute(float dt) override;
 
-    virtual void init(bool withSurface, bool withAssets, bool withClutter);
+    // The clutter fills the table with its kinds (uuid -> index); the caller hands it to the
+    // generator before the first load.
+    virtual void init(bool withSurface, bool withAssets, bool withClutter, ClutterTable& clutterTable);
+    void init(bool withSurface, bool withAssets, bool withClutter);
     // Waits for a running load, then drops the components (the generator stays).
     virtual void release();
     void setSharedSource(std::shared_ptr<ITerrainGenerator> generator);
@@ -65,6 +70,7 @@ public:
     std::int32_t centerY() const { return m_iCenterY; }
     const std::shared_ptr<Terrain3Surface>& surface() const { return m_surface; }
     const std::shared_ptr<Terrain3Assets>& assets() const { return m_assets; }
+    const std::shared_ptr<Terrain3Clutter>& clutter() const { return m_clutter; }
     const std::shared_ptr<ITerrainGenerator>& generator() const { return m_generator; }
     // Loads started by update since construction.
     std::uint32_t loadsStarted() const { return m_uLoadsStarted; }
@@ -77,6 +83,7 @@ private:
 
     std::shared_ptr<Terrain3Surface> m_surface;
     std::shared_ptr<Terrain3Assets> m_assets;
+    std::shared_ptr<Terrain3Clutter> m_clutter;
     std::shared_ptr<ITerrainGenerator> m_generator;
     std::atomic<bool> m_bResultsReady{false};
     std::int32_t m_iCenterX = 0;
