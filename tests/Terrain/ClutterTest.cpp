@@ -110,46 +110,49 @@ TEST_F(ClutterKinds, ACellsInstancesCarryPlaceGroundKindAndRingAndSkipUnknownInd
         height = 2.5f;
         colour = 0xFF336699u;
         normal = {0.0f, 0.6f, 0.8f};
-        // Every third point vegetation, every third a pebble, the rest an index with no kind.
-        const int k = static_cast<int>(offset.x * 7 + offset.y * 13) % 3;
-        return k == 0 ? 0 : k == 1 ? 1 : 9;
+        // Kinds 0, 1 and 2 in turn, and an index with no kind.
+        const int k = static_cast<int>(offset.x * 7 + offset.y * 13) % 4;
+        return k == 3 ? 9 : k;
     };
     load(R"({"clutterList": [)" + kindEntry("7d3f0a52-6c1e-4b8d-9f24-1e5a7c3b9d60", R"("material": "GroundVegetation", "height": 0.7, "scaleVariance": 0.3)") +
-         "," + kindEntry("c4a81e37-2f5d-4e96-8b0c-6d2f9a1e7b45", R"("material": "GroundVegetation", "height": 1.5)") + "]}");
+         "," + kindEntry("c4a81e37-2f5d-4e96-8b0c-6d2f9a1e7b45", R"("material": "GroundClutter", "height": 0.2)") +
+         "," + kindEntry("c4a81e37-2f5d-4e96-8b0c-6d2f9a1e7b47", R"("material": "GroundVegetation", "height": 1.5)") + "]}");
     manager.setDensityLevel(1);
     manager.rebuildSamplePattern();
     const CellKey key{1, -2, 0, 0};
     ClutterCell& cell = manager.cells()[key];
     manager.buildCell(key, cell);
-    ASSERT_EQ(cell.batches.size(), 1u) << "one mesh and one material: one batch for both kinds";
-    const auto& batch = cell.batches.begin()->second;
-    EXPECT_FLOAT_EQ(batch.maximumHeight, 1.5f);
-    const rend::Renderable& renderable = *batch.renderable;
-    EXPECT_GT(renderable.m_uInstanceCount, 0u);
-    EXPECT_LT(renderable.m_uInstanceCount, manager.subsets()[0].size()) << "unknown indices grow nothing";
-    int vegetation = 0, pebbles = 0;
-    for (std::uint32_t i = 0; i < renderable.m_uInstanceCount; ++i) {
-        float r[12];
-        std::memcpy(r, renderable.m_lods[0].subMeshes[0].dataBlocks[i].data(), 48);
-        EXPECT_TRUE(r[0] >= 32.0f && r[0] < 64.0f && r[1] >= -64.0f && r[1] < -32.0f) << r[0] << "," << r[1];
-        EXPECT_FLOAT_EQ(r[2], 2.5f);
-        EXPECT_FLOAT_EQ(r[5], 0.6f);
-        EXPECT_FLOAT_EQ(r[11], 22.0f);
-        std::uint32_t tint;
-        std::memcpy(&tint, &r[9], 4);
-        if (r[8] == 0.0f) {
-            ++vegetation;
-            EXPECT_EQ(tint, 0xFF336699u);
-            EXPECT_FLOAT_EQ(r[3], 0.7f);
-            EXPECT_FLOAT_EQ(r[7], 0.3f);
-        } else {
-            ++pebbles;
-            EXPECT_EQ(r[8], 1.0f);
-            EXPECT_FLOAT_EQ(r[3], 1.5f);
+    ASSERT_EQ(cell.batches.size(), 2u) << "kinds 0 and 2 share mesh and material, so one batch";
+    std::uint32_t total = 0;
+    std::array<int, 3> seen{};
+    for (const auto& [batchKey, batch] : cell.batches) {
+        const rend::Renderable& renderable = *batch.renderable;
+        total += renderable.m_uInstanceCount;
+        for (std::uint32_t i = 0; i < renderable.m_uInstanceCount; ++i) {
+            float r[12];
+            std::memcpy(r, renderable.m_lods[0].subMeshes[0].dataBlocks[i].data(), 48);
+            EXPECT_TRUE(r[0] >= 32.0f && r[0] < 64.0f && r[1] >= -64.0f && r[1] < -32.0f) << r[0] << "," << r[1];
+            EXPECT_FLOAT_EQ(r[2], 2.5f);
+            EXPECT_FLOAT_EQ(r[5], 0.6f);
+            EXPECT_FLOAT_EQ(r[11], 22.0f);
+            std::uint32_t tint;
+            std::memcpy(&tint, &r[9], 4);
+            const int kind = static_cast<int>(r[8]);
+            ASSERT_TRUE(kind >= 0 && kind <= 2) << r[8];
+            ++seen[kind];
+            EXPECT_EQ(tint, kind == 1 ? 0xFFFFFFFFu : 0xFF336699u) << "vegetation takes the ground's colour, other clutter stays white";
+            EXPECT_FLOAT_EQ(r[3], kind == 0 ? 0.7f : kind == 1 ? 0.2f : 1.5f);
         }
+        const bool pebbles = renderable.m_uInstanceCount > 0 &&
+                             renderable.m_lods[0].subMeshes[0].dataBlocks[0].size() == 48 && [&] {
+                                 float r[12];
+                                 std::memcpy(r, renderable.m_lods[0].subMeshes[0].dataBlocks[0].data(), 48);
+                                 return r[8] == 1.0f;
+                             }();
+        EXPECT_FLOAT_EQ(batch.maximumHeight, pebbles ? 0.2f : 1.5f) << "the batch's tallest kind";
     }
-    EXPECT_GT(vegetation, 0);
-    EXPECT_GT(pebbles, 0);
+    EXPECT_GT(seen[0] * seen[1] * seen[2], 0);
+    EXPECT_LT(total, manager.subsets()[0].size()) << "unknown indices grow nothing";
 
     const terrain::ClutterBox box{{-1, -1, 0}, {1, 1, 2}};
     glm::mat4 scale(0.25f);
