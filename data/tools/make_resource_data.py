@@ -97,10 +97,9 @@ def material_files():
             hlsl("basic_material", "mainVS", "visualizationInvalid"),
         ],
     })
-    # Terrain asset renderables name their sub-meshes' material by member name.
-    write_json(os.path.join(GAME, "Terrain", "Materials", "terrainmaterials.json"), {
-        "TerrainAsset": hlsl("instanced_object_terrain", "mainVS", "mainPS", [], ["GBUFFER", "SHADOW_PASS", "ALPHA"]),
-    })
+    write_json(os.path.join(GAME, "Terrain", "Materials", "terrainmaterials.json"), [
+        hlsl("instanced_object_terrain", "mainVS", "mainPS", [], ["GBUFFER", "ALPHA"]),
+    ])
 
 
 if __name__ == "__main__":
