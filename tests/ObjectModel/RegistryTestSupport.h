@@ -58,7 +58,8 @@ inline btTransform at(float x, float y, float z)
 // Objects made by the server. Without a world, bodies live in world 0 with no physics.
 class ServerSession {
 public:
-    explicit ServerSession(bool withWorld = true)
+    // gameMode and seed: the session world's (1 is the flat world, 0 the tile island).
+    explicit ServerSession(bool withWorld = true, std::int32_t gameMode = 1, std::uint32_t seed = 7)
     {
         if (withWorld) {
             // The world's ground comes from the game's own terrain script.
@@ -67,7 +68,7 @@ public:
                 (void)directories->addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
             }
             worlds = std::make_unique<WorldManager>(kSmallContactPool);
-            worlds->createWorld(true, 1, 7, "");
+            worlds->createWorld(true, gameMode, seed, "");
         }
         registry = std::make_unique<GOMBase>();
         g_physicsTickState = PhysicsTickState{};
