@@ -105,10 +105,6 @@ void PhysicsBase::initWorld()
     info.m_customCollisionAlgorithmMaxElementSize = 0;
     info.m_useEpaPenetrationAlgorithm = 1;
     m_pCollisionConfiguration = new btDefaultCollisionConfiguration(info);
-    // A convex shape meets a ground triangle at one point per step; a body that lands on a single
-    // point is turned by the blow and a narrow one falls over. The perturbed passes give a body's
-    // face its several points from the first contact on.
-    m_pCollisionConfiguration->setConvexConvexMultipointIterations(3, 3);
 
     m_pDispatcher = new MyCollisionDispatcher(m_pCollisionConfiguration);
     // Exactly this flag: the pools never grow (the parallel narrow phase never allocates from a

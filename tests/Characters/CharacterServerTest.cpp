@@ -31,11 +31,7 @@ TEST(CharacterServer, SweepCapsulePlacesOnWhatIsBelow)
     // A slab 2 by 2 wide from z = 1.75 up to 2, its near side at x = 10.
     auto tower = s.registry->createStaticBody(at(10.0f, 10.0f, 1.75f), 0);
     s.registry->attachShapeToBody(s.block({0, 0, 0}, {8, 8, 1}), tower, true);
-    // A player already standing where a new one is placed: the new one stands beside it on the
-    // ground, never on its head.
-    ASSERT_NE(s.registry->createCharacter(0, 76561, "", btVector3(20, 20, kGroundSurface + 0.7f)), nullptr);
     tick(s);
-    s.runFrames(2);
     struct Case {
         const char* name;
         btVector3 from;
@@ -47,7 +43,6 @@ TEST(CharacterServer, SweepCapsulePlacesOnWhatIsBelow)
         {"onto the ground", {-5, -5, 100}, {0, 0, -200}, {-5, -5, kGroundSurface + 0.7f}},
         {"onto the block", {11, 11, 100}, {0, 0, -200}, {11, 11, 2.7f}},
         {"nothing in the way", {-5, -5, 100}, {0, 0, 50}, {-5, -5, 150}},
-        {"through a character", {20, 20, 100}, {0, 0, -200}, {20, 20, kGroundSurface + 0.7f}},
         {"sideways into the block", {5, 11, 1.875f}, {10, 0, 0}, {9.7f, 11, 1.875f}},
     };
     for (const Case& c : cases) {

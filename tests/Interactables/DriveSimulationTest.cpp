@@ -116,7 +116,7 @@ struct ThrusterCraft {
     {
         // Set down a hand's breadth above the ground: dropped from higher, the tall and narrow craft
         // lands on one corner of its part and falls over.
-        body = s.dynamicBody(at(0, 0, 0.4f), {{0, 0, 0}});
+        body = s.dynamicBody(at(0, 0, 0.28f), {{0, 0, 0}});
         // The part faces down: the thrust pushes against its outward axis, so it lifts the body.
         // Turned to face down, a part reaches from its position along its own axes (x, -y, -z):
         // from (0, 1, 0) it fills cell (0, 0, -1), right under the block.

@@ -16,10 +16,7 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/CharacterController.h"
-#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
-#include "VorlixCommon/Physics/PhysicsQueries.h"
-#include "VorlixCommon/Physics/PhysicsProxy.h"
 #include "VorlixCommon/Tools/ToolManagerBase.h"
 
 #define CHARACTER_ASSERT_TEXT(condition, text) \
@@ -78,25 +75,11 @@ btVector3 Character::sweepCapsule(const btVector3& from, const btVector3& delta)
         LOG_WARNING("No world 0 to place a character in; it stays at its start.");
         return from;
     }
-    struct IgnoringCharacters : btCollisionWorld::ClosestConvexResultCallback {
-        using ClosestConvexResultCallback::ClosestConvexResultCallback;
-        bool needsCollision(btBroadphaseProxy* proxy) const override
-        {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const auto* owner = object ? static_cast<const PhysicsProxy*>(object->getUserPointer()) : nullptr;
-            if (owner && owner->getProxyType() == PhysicsProxyType::Character) return false;
-            return ClosestConvexResultCallback::needsCollision(proxy);
-        }
-    };
     CharacterCapsuleShape capsule(kRadius, kStandingHeight, kAabbExpansion);
-    const btVector3 to = from + delta;
-    IgnoringCharacters callback(from, to);
-    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = kQueryMaskNoSensors;
-    physics->getDynamicsWorld()->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
-                                                 btTransform(btQuaternion::getIdentity(), to), callback, 0);
-    const float fraction = callback.m_closestHitFraction < 1.0f ? callback.m_closestHitFraction : 1.0f;
-    return from + delta * fraction;
+    PhysicsHit hit;
+    hit.fraction = 1.0f;
+    if (!physics->convexSweepClosest(&capsule, from, delta, hit)) hit.fraction = 1.0f;
+    return from + delta * hit.fraction;
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------------

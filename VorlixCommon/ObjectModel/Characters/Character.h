@@ -97,8 +97,7 @@ public:
     // Queues {id, event} for the object managers of every participant.
     void broadcastEvent(std::uint8_t event) const;
     // Where a standing capsule swept from `from` along `delta` through world 0 first touches
-    // something other than a character (from + delta when nothing; from when there is no world
-    // 0): a new character stands on what is there, never on another player's head.
+    // something (from + delta when nothing; from when there is no world 0).
     static btVector3 sweepCapsule(const btVector3& from, const btVector3& delta);
 
     const std::shared_ptr<CharacterController>& getController() const { return m_controller; }
