@@ -27,8 +27,6 @@ public:
     }
 };
 
-constexpr double kLookPitch = -0.77;
-
 class BuildInSessionTest : public PlayTest {
 protected:
     void SetUp() override
@@ -69,9 +67,7 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
 {
     player()->setTools(std::make_shared<BlockInHand>());
     // Looking down at the ground a couple of units ahead, off the grid lines the spawn point lies on.
-    // The look ray meets the ground in the middle of a cell: near the cell's edge it would pass
-    // under the built block's collision box, which lies a little inside its cell.
-    player()->setPitch(kLookPitch);
+    player()->setPitch(-0.8);
     player()->setYaw(0.05);
     frames(20);
     BuildingTools* building = player()->getBuildingTools();
@@ -117,7 +113,7 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
 TEST_F(BuildInSessionTest, ABuiltBlockReplacedByALooseBodyIsStillMetByTheLookRay)
 {
     player()->setTools(std::make_shared<BlockInHand>());
-    player()->setPitch(kLookPitch);
+    player()->setPitch(-0.8);
     player()->setYaw(0.05);
     frames(20);
     click(EAction::Create);
