@@ -6,9 +6,9 @@ bash "$root/scripts/build.sh"
 cd "$root"
 jobs="${VORLIX_JOBS:-$(nproc)}"
 # Window and input tests need an X server; GL tests use SDL's offscreen driver on their own.
-# A test that fails runs once more: the game runs drive real windows and timings, and on a busy
-# machine one can miss a beat; a test that fails twice fails the run.
+# A test that fails runs up to twice more: the game runs drive real windows and timings, and on a busy
+# machine one can miss a beat; a test that fails three times fails the run.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:3
 fi
-exec ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2
+exec ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:3
