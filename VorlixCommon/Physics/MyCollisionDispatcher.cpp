@@ -115,20 +115,40 @@ std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
     return kPairNs * pairCount + kManifoldNs * getNumManifolds();
 }
 
+namespace {
+
+// Contacts with the ground's triangles are found up to its margin away from the bare triangles,
+// where a body resting on the ground really is; a breaking threshold that ignores the margin
+// drops those contacts again at once, and the body rocks or loses its grip.
+btScalar meshMarginOf(const btCollisionObject* a, const btCollisionObject* b)
+{
+    btScalar margin = 0;
+    for (const btCollisionObject* object : {a, b}) {
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) margin = btMax(margin, shape->getMargin());
+    }
+    return margin;
+}
+
+}  // namespace
+
 btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)
 {
     if (m_dispatcherFlags & CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION) {
         // Only the fixed pool may hold manifolds: the library's own path, all of it in the lock.
         std::lock_guard<SpinLock> guard(m_manifoldLock);
-        return btCollisionDispatcher::getNewManifold(b0, b1);
+        btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
+        if (manifold) manifold->setContactBreakingThreshold(manifold->getContactBreakingThreshold() + meshMarginOf(b0, b1));
+        return manifold;
     }
     // Made on this thread's heap. A landing creation makes hundreds of manifolds in a step: with
     // the making, or even only the listing, in one lock the threads spent more time waiting for
     // it than colliding, so while they collide each keeps its own list of what it made.
-    const btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+    btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
                                   ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
                                           b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
                                   : gContactBreakingThreshold;
+    breaking += meshMarginOf(b0, b1);
     const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
     void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
     auto* manifold = new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);

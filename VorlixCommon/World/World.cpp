@@ -6,7 +6,12 @@
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
+#include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Terrain/AlphaTerrainGenerator.h"
+#include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
+#include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
+#include "VorlixCommon/Terrain/StaticAssetPhysics.h"
 #include "VorlixCommon/Triggers/AreaTriggerManager.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
@@ -16,9 +21,9 @@ Barrier g_tickResumeBarrier(1);
 
 namespace {
 
-constexpr float kTerrainCellSize = 64.0f;
-// Thickness of the ground slab below the surface, in world units.
-constexpr float kGroundDepth = 64.0f;
+// The centre of a fixed-size world, built once when the world is made: 22 x 22 cells reach past
+// the borders at +-704.
+constexpr terrain::CellRect kPreloadArea{-11, -11, 10, 10};
 
 // A static rigid body and the two query objects over one shape, all carrying the proxy.
 void fillStaticProxy(PhysicsProxy& proxy, btCollisionShape* shape, const btTransform& transform, int extraFlags)
@@ -51,6 +56,9 @@ World::World(std::uint16_t worldId, std::int32_t contactPoolSize)
 
 World::~World()
 {
+    // The cells take their bodies out of the physics world while it still exists.
+    m_pTerrainPhysics.reset();
+    m_pAssetPhysics.reset();
     m_pPhysics->setPreTickCallback(nullptr);
     m_pPhysics->setPostTickCallback(nullptr);
     if (m_pPhysics->m_pWorld == this) m_pPhysics->m_pWorld = nullptr;
@@ -60,9 +68,6 @@ World::~World()
     m_pPhysics.reset();
     m_borderProxies.clear();
     m_borderShapes.clear();
-    m_pGround.reset();
-    m_pGroundShape.reset();
-    m_pGroundTile.reset();
     m_generators.clear();
 }
 
@@ -85,11 +90,10 @@ void World::init(const WorldData& data, bool createTerrain)
     m_cellBounds = data.terrainType == TerrainType_Overworld ? terrain::CellBounds{-256, 255, -64, 63}
                                                              : terrain::CellBounds{-17, 16, -17, 16};
     m_generators.clear();
-    createTerrainGenerators(createTerrain, generatorCount(), m_generators);
-
-    // Resources and creations of the terrain are built only by the server; with the flat ground
-    // only the surface is built.
-    if (features.surface) createGround();
+    // A world without a script of its own and no tiles has no generated ground.
+    if (data.terrainType == TerrainType_Alpha || !data.scriptFile.empty())
+        createTerrainGenerators(createTerrain, generatorCount(), m_generators);
+    createTerrainPhysics(features);
 
     // The per-world services hear of the world here, harvestables first, then the renderer's
     // creations, projectiles and area triggers. A terrain rebuilt after cleanUp keeps the
@@ -108,7 +112,12 @@ void World::createTerrainGenerators(bool create, std::uint32_t count,
 {
     const bool alpha = m_worldData.terrainType == TerrainType_Alpha;
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto generator = std::make_shared<terrain::FlatTerrainGenerator>();
+        std::shared_ptr<terrain::ITerrainGenerator> generator;
+        if (alpha)
+            generator = std::make_shared<terrain::AlphaTerrainGenerator>();
+        else
+            generator = std::make_shared<terrain::ScriptTerrainGenerator>(m_worldData.scriptFolder, m_worldData.scriptFile,
+                                                                          m_worldData.scriptArgument);
         generator->initialize();
         // Alpha terrain is generated from the seed by every generator; a scripted terrain is
         // generated once and read back by the others.
@@ -120,34 +129,47 @@ void World::createTerrainGenerators(bool create, std::uint32_t count,
     }
 }
 
-void World::createGround()
+void World::createTerrainPhysics(const TerrainFeatures& features)
 {
-    if (m_pGround || m_generators.empty()) return;
-    const float minX = float(m_cellBounds.minX) * kTerrainCellSize, maxX = float(m_cellBounds.maxX + 1) * kTerrainCellSize;
-    const float minY = float(m_cellBounds.minY) * kTerrainCellSize, maxY = float(m_cellBounds.maxY + 1) * kTerrainCellSize;
-    const float centreX = (minX + maxX) * 0.5f, centreY = (minY + maxY) * 0.5f;
-    const float top = m_generators.front()->getHeightInterpolated(centreX, centreY, 0);
-    m_pGroundTile = std::make_unique<btBoxShape>(btVector3(kTerrainCellSize * 0.5f, kTerrainCellSize * 0.5f, kGroundDepth * 0.5f));
-    m_pGroundShape = std::make_unique<btCompoundShape>();
-    for (float y = minY; y < maxY; y += kTerrainCellSize) {
-        for (float x = minX; x < maxX; x += kTerrainCellSize) {
-            const btVector3 tileCentre(x + kTerrainCellSize * 0.5f - centreX, y + kTerrainCellSize * 0.5f - centreY, 0.0f);
-            m_pGroundShape->addChildShape(btTransform(btQuaternion::getIdentity(), tileCentre), m_pGroundTile.get());
-        }
+    m_pTerrainPhysics.reset();
+    m_pAssetPhysics.reset();
+    if (m_generators.empty()) return;
+    terrain::TerrainPhysicsSettings settings;
+    settings.surface = features.surface;
+    settings.assets = features.assets;
+    // One-time contents are the server's: it spawns them and replicates them to the clients.
+    settings.resources = features.resources && SharedCore::isServer();
+    settings.creations = features.creations && SharedCore::isServer();
+    settings.worldId = m_uWorldId;
+    settings.minX = m_cellBounds.minX;
+    settings.maxX = m_cellBounds.maxX;
+    settings.minY = m_cellBounds.minY;
+    settings.maxY = m_cellBounds.maxY;
+    if (!(settings.surface || settings.assets || settings.resources || settings.creations)) return;
+    if (settings.assets) {
+        m_pAssetPhysics = std::make_shared<terrain::StaticAssetPhysics>();
+        m_pAssetPhysics->loadAssetDatabase(terrain::StaticAssetPhysics::kDatabasePath);
     }
-    m_pGround = std::make_shared<TerrainSurfacePhysicsProxy>();
-    fillStaticProxy(*m_pGround, m_pGroundShape.get(),
-                    btTransform(btQuaternion::getIdentity(), btVector3(centreX, centreY, top - kGroundDepth * 0.5f)), 0);
-    m_pPhysics->addStaticProxy(m_pGround);
+    m_pTerrainPhysics = std::make_shared<terrain::SimplePhysicsTerrain>(settings, m_generators, m_pPhysics.get(), m_pAssetPhysics);
+    if (features.preloadCenter) m_pTerrainPhysics->loadAreaAndFreeze(kPreloadArea);
 }
 
-void World::removeGround()
+bool World::hasGround() const { return m_pTerrainPhysics && m_pTerrainPhysics->getSettings().surface; }
+
+std::vector<Vec3f> World::gatherObserverPositions() const
 {
-    if (!m_pGround) return;
-    m_pPhysics->removeStaticProxy(m_pGround);
-    m_pGround.reset();
-    m_pGroundShape.reset();
-    m_pGroundTile.reset();
+    std::vector<Vec3f> positions;
+    if (g_vorlixGOMBase == nullptr) return positions;
+    const bool server = SharedCore::isServer();
+    const auto& characters = g_vorlixGOMBase->getCharacterMap();
+    for (std::uint32_t i = 0; i < characters.count(); ++i) {
+        const Character& character = *characters.valueAt(i);
+        if (character.getWorldId() != m_uWorldId) continue;
+        if (!server && character.getOwnerId() != Character::s_localUserId) continue;
+        const btVector3& p = character.getPosition();
+        positions.push_back(Vec3f{p.x(), p.y(), p.z()});
+    }
+    return positions;
 }
 
 void World::createWorldBorders(float innerDistance)
@@ -185,12 +207,14 @@ void World::cleanUp()
 {
     // The bottom sensor stays with the physics world, which removes it when it is destroyed.
     removeWorldBorders();
-    removeGround();
+    m_pTerrainPhysics.reset();
+    m_pAssetPhysics.reset();
     m_generators.clear();
 }
 
 void World::beginPhysicsStep(float dt)
 {
+    if (m_pTerrainPhysics) m_pTerrainPhysics->updatePhysics();
     if (m_callbacks.update) m_callbacks.update(dt);
 }
 
@@ -215,6 +239,19 @@ void World::endPhysicsStep(float dt, std::uint32_t ticks)
     if (m_callbacks.postUpdate) m_callbacks.postUpdate(dt, ticks);
 }
 
-void World::update(float) {}
+void World::update(float)
+{
+    if (!m_pTerrainPhysics || m_pTerrainPhysics->isFrozen()) return;
+    m_pTerrainPhysics->setObserverPositions(gatherObserverPositions());
+    m_pTerrainPhysics->updateAroundObservers();
+}
 
-void World::synchronize(float) {}
+void World::onGameTick()
+{
+    if (m_pTerrainPhysics) m_pTerrainPhysics->onGameTick();
+}
+
+void World::synchronize(float)
+{
+    if (m_pTerrainPhysics) m_pTerrainPhysics->synchronize();
+}

@@ -4,10 +4,11 @@
 // beside the session's simulation step and calls back into the world around every step and every
 // fixed tick; the world hands these moments to four replaceable callbacks.
 //
-// The terrain is one level ground slab built from the first terrain generator, registered with
-// the physics as a static terrain surface. The per-world
-// services (harvestables, the renderer's creations, projectiles, area triggers) and the terrain's
-// observers and cell retirement join with their subsystems.
+// The ground is the terrain physics: 64 x 64-unit cells built from the world's generators, one
+// per processor. Fixed-size worlds build their 22 x 22 centre cells once at initialisation; the
+// others follow the world's characters (update gathers them, the physics step adds and removes
+// cell bodies, synchronize frees the removed cells). The per-world services (harvestables, the
+// renderer's creations, projectiles, area triggers) hear of the world as it is set up.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,13 +17,18 @@
 #include <LinearMath/btVector3.h>
 
 #include "VorlixCommon/Framework/Barrier.h"
+#include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Terrain/TerrainGenerator.h"
 #include "VorlixCommon/World/WorldData.h"
 
 class btBoxShape;
 class InvalidPhysicsProxy;
-class TerrainSurfacePhysicsProxy;
+
+namespace terrain {
+class SimplePhysicsTerrain;
+class StaticAssetPhysics;
+}  // namespace terrain
 
 // Each may be empty; an empty one is skipped. They run on the physics task's thread.
 struct WorldCallbacks {
@@ -52,7 +58,10 @@ public:
     // With tick 0 of a two-tick frame, waits at both phase barriers after the callback.
     virtual void onPostTick(std::uint32_t tick);
     virtual void endPhysicsStep(float dt, std::uint32_t ticks);
+    // The characters' positions reach the terrain's cells (simulation side).
     virtual void update(float dt);
+    // The world manager's per-tick step, main thread: finished cells join the world.
+    void onGameTick();
     virtual void synchronize(float dt);
 
     void prePhysicsUpdate(float dt) override { beginPhysicsStep(dt); }
@@ -77,15 +86,18 @@ public:
     const btVector3& getWorldVector() const { return m_worldVector; }
     const std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& getTerrainGenerators() const { return m_generators; }
     std::size_t getBorderCount() const { return m_borderProxies.size(); }
-    bool hasGround() const { return static_cast<bool>(m_pGround); }
+    bool hasGround() const;
+    terrain::SimplePhysicsTerrain* getTerrainPhysics() const { return m_pTerrainPhysics.get(); }
+    // The positions the terrain's cells follow: on the server every character of this world, on
+    // a client only the local user's character while it is in this world.
+    std::vector<Vec3f> gatherObserverPositions() const;
 
 private:
     void createTerrainGenerators(bool create, std::uint32_t count,
                                  std::vector<std::shared_ptr<terrain::ITerrainGenerator>>& out) const;
     void createWorldBorders(float innerDistance);
     void removeWorldBorders();
-    void createGround();
-    void removeGround();
+    void createTerrainPhysics(const TerrainFeatures& features);
 
     std::uint16_t m_uWorldId;
     WorldData m_worldData;
@@ -95,10 +107,7 @@ private:
     std::vector<std::shared_ptr<InvalidPhysicsProxy>> m_borderProxies;
     std::vector<std::unique_ptr<btBoxShape>> m_borderShapes;
     std::vector<std::shared_ptr<terrain::ITerrainGenerator>> m_generators;
-    std::shared_ptr<TerrainSurfacePhysicsProxy> m_pGround;
-    // One box per terrain cell: a single box the size of the world is too coarse for the narrow
-    // phase, which then loses small shapes (a crouched character) resting on it.
-    std::unique_ptr<btCompoundShape> m_pGroundShape;
-    std::unique_ptr<btBoxShape> m_pGroundTile;
+    std::shared_ptr<terrain::StaticAssetPhysics> m_pAssetPhysics;
+    std::shared_ptr<terrain::SimplePhysicsTerrain> m_pTerrainPhysics;
     terrain::CellBounds m_cellBounds;
 };

@@ -105,7 +105,7 @@ World* WorldManager::createWorldById(std::uint16_t worldId)
 void WorldManager::onGameTick(std::uint32_t)
 {
     receiveWorldData();
-    // The terrain's per-tick step joins with the terrain subsystem.
+    for (auto& [id, world] : m_worlds) world->onGameTick();
 }
 
 void WorldManager::receiveWorldData()

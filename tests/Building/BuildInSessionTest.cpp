@@ -27,6 +27,8 @@ public:
     }
 };
 
+constexpr double kLookPitch = -0.77;
+
 class BuildInSessionTest : public PlayTest {
 protected:
     void SetUp() override
@@ -67,7 +69,9 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
 {
     player()->setTools(std::make_shared<BlockInHand>());
     // Looking down at the ground a couple of units ahead, off the grid lines the spawn point lies on.
-    player()->setPitch(-0.8);
+    // The look ray meets the ground in the middle of a cell: near the cell's edge it would pass
+    // under the built block's collision box, which lies a little inside its cell.
+    player()->setPitch(kLookPitch);
     player()->setYaw(0.05);
     frames(20);
     BuildingTools* building = player()->getBuildingTools();
@@ -113,7 +117,7 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
 TEST_F(BuildInSessionTest, ABuiltBlockReplacedByALooseBodyIsStillMetByTheLookRay)
 {
     player()->setTools(std::make_shared<BlockInHand>());
-    player()->setPitch(-0.8);
+    player()->setPitch(kLookPitch);
     player()->setYaw(0.05);
     frames(20);
     click(EAction::Create);

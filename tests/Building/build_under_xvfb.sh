@@ -62,7 +62,7 @@ wait_for_aim() {  # what is aimed at
 }
 
 # ---- Looking down at the ground ahead, nothing in the plank colour ------------------------------
-xdotool mousemove_relative -- 0 50
+xdotool mousemove_relative -- 0 53
 sleep 1
 shot bare; client_shot client_bare
 host_bare="$(plank bare)" client_bare="$(plank client_bare)"
@@ -96,11 +96,13 @@ above 640 "$(field "$client_one" 2)" && above "$(field "$client_one" 3)" 360 ||
 
 # ---- A drag with the create button builds a box: a column of three on the block's front face -----
 # The host looks along +y and only ever turns up and down, so every look ray lies in one upright
-# plane through its eyes, which sit 1.275 units over the ground (the capsule's centre 0.7 and the
-# eye 0.575 over it); a mouse step is 0.36 degrees. Looking 50 steps down the ray met the ground
-# 3.92 units ahead, inside the block's cell: the block's front face lies 3.67 to 3.92 ahead.
-#  - 47 steps down the ray meets that face 0.08 to 0.16 over the ground: the press builds on it;
-#  - 27 steps down it meets the face's plane 0.60 to 0.65 up, in the third cell: a column of three.
+# plane through its eyes, which sit 1.295 units over the terrain height 0 (the capsule rests with
+# its centre 0.7 over the ground's surface at 0.02, the eye 0.575 over it); the ground's triangles,
+# which the look ray meets, lie at -0.02. A mouse step is 0.36 degrees. Looking 53 steps down the
+# ray met the ground 3.80 units ahead, in the middle of the block's cell: the block's front face
+# lies 3.67 to 3.92 ahead.
+#  - 50 steps down the ray meets that face 0.10 over the ground: the press builds on it;
+#  - 30 steps down it meets the face's plane 0.60 up, in the third cell: a column of three.
 look() { xdotool mousemove_relative -- 0 "$1"; sleep 0.8; }
 look -3
 wait_for_aim "the block"
@@ -118,8 +120,8 @@ above "$(( $(field "$client_one" 4) - 20 ))" "$(field "$client_box" 4)" ||
   fail "the joined game does not show the box standing over the block: $client_one, then $client_box"
 
 # ---- The attack button removes the box by a face rectangle, then the block by a click -----------
-# The column's front face lies a cell nearer, 3.42 to 3.67 ahead: 50 steps down the ray meets it
-# 0.08 to 0.16 up, on the bottom cell, and 28 steps down 0.62 to 0.67 up, on the top cell. The
+# The column's front face lies a cell nearer, 3.42 to 3.67 ahead: 53 steps down the ray meets it
+# 0.11 up, on the bottom cell, and 31 steps down 0.62 up, on the top cell. The
 # press picks the face, the release the far corner of the rectangle; the block behind the column
 # is another row and stays.
 look 23

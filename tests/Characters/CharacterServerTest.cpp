@@ -1,5 +1,5 @@
 // The server's side of characters in a session with the real physics world and its flat ground
-// (top face at z = 0): placing a new character by a sweep, characters queued for the next tick,
+// (resting surface at kGroundSurface): placing a new character by a sweep, characters queued for the next tick,
 // the character events sent to every object manager and the descriptions the server passes on.
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(CharacterServer, SweepCapsulePlacesOnWhatIsBelow)
     };
     // The standing capsule's lowest point is 0.7 below its centre.
     const std::vector<Case> cases = {
-        {"onto the ground", {-5, -5, 100}, {0, 0, -200}, {-5, -5, 0.7f}},
+        {"onto the ground", {-5, -5, 100}, {0, 0, -200}, {-5, -5, kGroundSurface + 0.7f}},
         {"onto the block", {11, 11, 100}, {0, 0, -200}, {11, 11, 2.7f}},
         {"nothing in the way", {-5, -5, 100}, {0, 0, 50}, {-5, -5, 150}},
         {"sideways into the block", {5, 11, 1.875f}, {10, 0, 0}, {9.7f, 11, 1.875f}},

@@ -11,7 +11,7 @@ using namespace registrytest;
 namespace {
 
 // The standing capsule's centre stands 0.7 above what it stands on.
-constexpr float kStandingCentre = 0.7f;
+constexpr float kStandingCentre = kGroundSurface + 0.7f;
 
 struct CharacterSession : ServerSession {
     std::shared_ptr<Character> spawn(const btVector3& position)

@@ -4,6 +4,7 @@
 // release.
 #include <gtest/gtest.h>
 
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
@@ -24,6 +25,8 @@ class ClientWorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The world's ground comes from the game's flat terrain script.
+        (void)m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
         m_worlds = std::make_unique<WorldManager>(kContactPool);
         m_worlds->createWorld(true, 1, 7, "");
         // The session has one world of its own; a second one stands beside it.
@@ -58,6 +61,7 @@ protected:
     }
 
     testsupport::RecordingConsole m_log{testsupport::AssertMode::Record};
+    DirectoryManager m_directories;
     TransformManager m_transforms;
     GameObjectManager m_objects;
     std::unique_ptr<WorldManager> m_worlds;

@@ -118,7 +118,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
     // The real script manager is made first; it is no journalled stand-in.
     EXPECT_NE(g_vorlixLuaManager, nullptr);
 
-    EXPECT_EQ(m_console.texts(),
+    EXPECT_EQ(m_console.texts(LogFlag::Terrain),
               (std::vector<std::string>{"Initializing LuaManager as server...", "LuaManager initialized",
                                         "Initializing UniqueIdProvider...", "Initializing MessageManager...",
                                         "Initializing ShapeManager...", "Initializing ContainerManager...",
@@ -185,7 +185,7 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
     EXPECT_EQ(g_vorlixWorldManager, nullptr);
     EXPECT_EQ(g_vorlixUniqueIdProvider, nullptr);
     EXPECT_EQ(g_vorlixUuidNetworkMap, nullptr);
-    EXPECT_EQ(m_console.texts(),
+    EXPECT_EQ(m_console.texts(LogFlag::Terrain),
               (std::vector<std::string>{"Cleaning up game objects", "Unloaded game objects for world: 0",
                                         "Cleaning up ToolManager",
                                         "Cleaning up CollisionAudio", "Cleaning up ParticleSystemManager",
@@ -211,7 +211,7 @@ TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)
     EXPECT_EQ(journalEntries("release "), (std::vector<std::string>{"ShapeManager", "TransformManager", "UuidNetworkMap",
                                                                     "UniqueIdProvider", "MessageManager"}));
     EXPECT_EQ(m_workshop.m_uReleases, 1u);
-    EXPECT_EQ(m_console.texts(), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
+    EXPECT_EQ(m_console.texts(LogFlag::Terrain), (std::vector<std::string>{"Cleaning up ShapeManager", "Cleaning up LuaManager and Interfaces",
                                                            "Cleaning up MessageManager"}));
 }
 

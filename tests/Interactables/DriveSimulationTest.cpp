@@ -114,7 +114,9 @@ struct ThrusterCraft {
 
     ThrusterCraft(DriveSession& s, float force)
     {
-        body = s.dynamicBody(at(0, 0, 2), {{0, 0, 0}});
+        // Set down a hand's breadth above the ground: dropped from higher, the tall and narrow craft
+        // lands on one corner of its part and falls over.
+        body = s.dynamicBody(at(0, 0, 0.28f), {{0, 0, 0}});
         // The part faces down: the thrust pushes against its outward axis, so it lifts the body.
         // Turned to face down, a part reaches from its position along its own axes (x, -y, -z):
         // from (0, 1, 0) it fills cell (0, 0, -1), right under the block.
@@ -146,7 +148,9 @@ TEST(DriveSimulation, ThrusterLiftsItsBodyOnlyWhileOn)
     toggle(*craft.lever);
     s.runFrames(40);
     EXPECT_TRUE(craft.thruster->isActive());
-    EXPECT_GT(craft.height(s) - restingZ, 1.0f) << restingZ << " -> " << craft.height(s);
+    // 300 N against 23.44 kg for 40 ticks of 0.025 s, with the world's low-speed damping, climbs
+    // 0.998 m reckoned tick by tick; from rest on the ground it climbs about 0.965 m.
+    EXPECT_GT(craft.height(s) - restingZ, 0.9f) << restingZ << " -> " << craft.height(s);
     EXPECT_GT(craft.uprightness(s), 0.99f);
 
     // Off: only gravity (10 m/s^2) and the body's light damping act on the climb, which falls by

@@ -129,7 +129,8 @@ TEST(RegistrySeparation, AConnectedGroundedBodyStaysAsItIs)
     EXPECT_EQ(s.liveBodies().size(), 1u);
 }
 
-// A structure resting on the ground (its bottom at z = 0, within a small tolerance) is supported,
+// A structure resting on the ground (its bottom at z = 0 or on the ground's surface just above,
+// within a small tolerance) is supported,
 // wherever it stands; one floating clear of the ground is not.
 TEST(RegistrySeparation, RestingOnTheGroundIsSupportAndFloatingIsNot)
 {
@@ -146,6 +147,9 @@ TEST(RegistrySeparation, RestingOnTheGroundIsSupportAndFloatingIsNot)
         {"resting, the body's origin far down", {5.5f, 2.75f, -20.0f}, {1, 1, 80}, true},
         {"a hair above", {1.25f, 1.5f, 0.004f}, {0, 0, 0}, true},
         {"a hair into", {1.25f, 1.5f, -0.004f}, {0, 0, 0}, true},
+        // Where a body set down on the ground comes to rest: on the cells' collision margin.
+        {"on the ground's surface", {1.25f, 1.5f, kGroundSurface}, {0, 0, 0}, true},
+        {"a hair above the surface", {-9.5f, 3.25f, kGroundSurface + 0.004f}, {0, 0, 0}, true},
         {"floating 0.1 above", {1.25f, 1.5f, 0.1f}, {0, 0, 0}, false},
         {"floating a cell above", {-2.0f, 4.25f, 0}, {0, 0, 1}, false},
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ObjectModel/NetObjTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -45,6 +46,10 @@ inline float lowestZ(const RigidBody& body)
     return lowest;
 }
 
+// Where things rest on the session world's flat ground: its cells' triangles lie 0.02 below the
+// terrain height 0 and their collision margin of 0.04 reaches 0.02 above it.
+constexpr float kGroundSurface = 0.02f;
+
 inline btTransform at(float x, float y, float z)
 {
     return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z));
@@ -53,11 +58,17 @@ inline btTransform at(float x, float y, float z)
 // Objects made by the server. Without a world, bodies live in world 0 with no physics.
 class ServerSession {
 public:
-    explicit ServerSession(bool withWorld = true)
+    // gameMode and seed: the session world's (1 is the flat world, 0 the tile island).
+    explicit ServerSession(bool withWorld = true, std::int32_t gameMode = 1, std::uint32_t seed = 7)
     {
         if (withWorld) {
+            // The world's ground comes from the game's own terrain script.
+            if (g_vorlixDirectoryManager == nullptr) {
+                directories = std::make_unique<DirectoryManager>();
+                (void)directories->addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+            }
             worlds = std::make_unique<WorldManager>(kSmallContactPool);
-            worlds->createWorld(true, 1, 7, "");
+            worlds->createWorld(true, gameMode, seed, "");
         }
         registry = std::make_unique<GOMBase>();
         g_physicsTickState = PhysicsTickState{};
@@ -70,6 +81,8 @@ public:
             for (auto& [id, world] : worlds->getWorlds()) world->cleanUp();
             worlds->deleteWorlds();
         }
+        worlds.reset();
+        directories.reset();
     }
 
     PhysicsBase& physics() const { return *worlds->getSessionWorld()->getPhysicsBase(); }
@@ -130,6 +143,7 @@ public:
     testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     testsupport::ServerScope server;
     UniqueIdProvider ids;
+    std::unique_ptr<DirectoryManager> directories;
     std::unique_ptr<WorldManager> worlds;
     std::unique_ptr<GOMBase> registry;
 };

@@ -26,6 +26,7 @@ protected:
     {
         server.initialize();
         ASSERT_TRUE(server.start(4, "0"));
+        ASSERT_TRUE(description.computeChecksums({}));
         server.setSessionDescription(&description);
         server.setRequestHandler(world.requests.get());
         client.initialize(false);

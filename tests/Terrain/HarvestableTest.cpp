@@ -109,8 +109,8 @@ protected:
                (!harvestable || static_cast<HarvestablePhysicsProxy*>(hit.proxy)->m_harvestableId == harvestable->getId());
     }
 
-    registrytest::ServerSession session;
     assettest::DataFolder data{VORLIX_DATA_DIR "/Data"};
+    registrytest::ServerSession session;
     HarvestableManager manager;
 };
 

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
 #include "VorlixCommon/Terrain/TerrainGenerator.h"
 
 namespace {
@@ -199,19 +198,4 @@ TEST(TerrainGenerator, CoarseNormalAveragesTheNormalsOfTheCoarserSamples)
     const Vec3f left = generator.getNormalAt(0, 0, 0), right = generator.getNormalAt(4, 0, 0);
     EXPECT_FLOAT_EQ(between.x, (left.x + right.x) * 0.5f);
     EXPECT_FLOAT_EQ(between.z, (left.z + right.z) * 0.5f);
-}
-
-TEST(TerrainGenerator, FlatGroundAnswersEveryQueryWithEmptyGround)
-{
-    terrain::FlatTerrainGenerator flat;
-    flat.initialize();
-    flat.create(99, terrain::CellBounds{-2, 3, -4, 5});
-    EXPECT_EQ(flat.getSeed(), 99u);
-    EXPECT_EQ(flat.getBounds().minX, -2);
-    EXPECT_EQ(flat.getBounds().maxY, 5);
-    EXPECT_EQ(flat.getHeightInterpolated(-123.5f, 77.25f, 3), 0.0f);
-    EXPECT_EQ(flat.getClutterIdxAt(5, 5), -1);
-    EXPECT_TRUE(flat.getAssetsForCell(0, 0, 0).empty());
-    EXPECT_TRUE(flat.getResourcesForCell(0, 0).empty());
-    EXPECT_TRUE(flat.getCreationsForCell(0, 0).empty());
 }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "ObjectModel/NetObjTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/World/World.h"
@@ -53,12 +54,18 @@ BitStream worldBlob(std::uint8_t terrainType, const std::string& folder = "/tmp/
 }
 
 struct ManagerSession {
-    ManagerSession() : manager(kSmallPool) {}
+    ManagerSession() : manager(kSmallPool)
+    {
+        // The worlds' terrain scripts and tiles.
+        (void)directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+        (void)directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+    }
     ~ManagerSession()
     {
         for (auto& [id, world] : manager.getWorlds()) world->cleanUp();
         manager.deleteWorlds();
     }
+    DirectoryManager directories;
     testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     WorldManager manager;
 };
@@ -106,7 +113,9 @@ TEST(WorldManager, GameModesMapToTerrainTypesScriptsAndLogLines)
 
         std::vector<std::pair<std::string, int>> lines;
         for (const auto& line : s.log.lines()) {
-            if (line.text.find("Unimplemented") == std::string::npos) lines.emplace_back(line.text, line.colour);
+            // Each cell of the ground logs its build time on the terrain channel.
+            if (line.text.find("Unimplemented") == std::string::npos && (line.flags & LogFlag::Terrain) == 0)
+                lines.emplace_back(line.text, line.colour);
         }
         const std::vector<std::pair<std::string, int>> expected = {
             {c.line, LogColour::Plain},

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ObjectModel/NetObjTestSupport.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Physics/PhysicsQueries.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
-#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
+#include "VorlixCommon/Terrain/AlphaTerrainGenerator.h"
+#include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
+#include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "platform/tasks/TaskLayer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -21,15 +28,29 @@ WorldData describe(std::uint8_t terrainType)
     WorldData data;
     data.terrainType = terrainType;
     data.seed = 1234;
+    (void)setTerrainScript(data);
     return data;
 }
 
-std::vector<terrain::FlatTerrainGenerator::State> generatorStates(const World& world)
+// The game's data folders, where the worlds' terrain scripts and tiles are.
+struct GameData {
+    GameData(const std::string& gameData = VORLIX_DATA_DIR "/Data")
+    {
+        (void)directories.addPathVariable("$GAME_DATA", gameData);
+        (void)directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
+    }
+    DirectoryManager directories;
+};
+
+// Where a ray straight down at (x, y) meets the ground; NAN when it meets no terrain.
+float groundUnder(World& world, float x, float y)
 {
-    std::vector<terrain::FlatTerrainGenerator::State> states;
-    for (const auto& generator : world.getTerrainGenerators())
-        states.push_back(static_cast<const terrain::FlatTerrainGenerator&>(*generator).getState());
-    return states;
+    PhysicsHit hit;
+    if (!world.getPhysicsBase()->rayTestClosest(EPhysicsCastWorld::DynamicsWorld, btVector3(x, y, 200), btVector3(0, 0, -400), hit))
+        return NAN;
+    if (hit.proxy == nullptr) return NAN;  // the sensor below the world
+    if (hit.proxyType != PhysicsProxyType::TerrainSurface && hit.proxyType != PhysicsProxyType::TerrainAsset) return NAN;
+    return hit.point.z();
 }
 
 }  // namespace
@@ -49,6 +70,7 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
         {TerrainType_CreationsOnly, {-17, 16, -17, 16}, 0, false},
         {TerrainType_None, {-17, 16, -17, 16}, 0, false},
     };
+    GameData gameData;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
         testsupport::RecordingConsole log{testsupport::AssertMode::Record};
@@ -63,6 +85,7 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
         EXPECT_EQ(world.hasGround(), c.ground);
         EXPECT_EQ(log.contains("Unimplemented terrain type"), c.type == TerrainType_None);
         EXPECT_TRUE(log.contains("Initializing world 0"));
+        EXPECT_TRUE(log.asserts.empty()) << log.dump();
 
         world.cleanUp();
         EXPECT_EQ(world.getBorderCount(), 0u);
@@ -72,6 +95,7 @@ TEST(World, TerrainTypesDecideBoundsBordersAndGround)
 
 TEST(World, SettingUpTheTerrainRegistersTheWorldWithTheCreationRendererOnce)
 {
+    GameData gameData;
     testsupport::RecordingConsole log{testsupport::AssertMode::Record};
     {
         // Before the renderer exists there is nobody to tell, and nothing fails.
@@ -108,26 +132,103 @@ TEST(World, FeatureTable)
 
 TEST(World, OneGeneratorPerProcessorCreatingOnceInANewScriptedWorld)
 {
-    using State = terrain::FlatTerrainGenerator::State;
+    // A script that tells whether it was created or loaded through its effect material.
+    testsupport::TempFolder data;
+    std::filesystem::create_directories(data / "Scripts/game/terrain");
+    std::ofstream(data / "Scripts/game/terrain/terrain_creative.lua") << R"(
+local state = "new"
+function init(folder) state = "initialized" end
+function create(minX, maxX, minY, maxY, seed, text) state = "created " .. seed .. " " .. minX .. " " .. maxY end
+function load() state = "loaded" end
+function getHeightAt(x, y, lod) return 0 end
+function getEffectMaterialAt(x, y) return state end
+)";
+    GameData gameData(data.path());
     const std::size_t n = platform::tasks::processorCount();
     struct Case {
         std::uint8_t type;
         bool newGame;
         std::size_t creates;
     };
-    for (const Case& c : std::vector<Case>{{TerrainType_Creative, true, 1}, {TerrainType_Creative, false, 0},
-                                           {TerrainType_Alpha, true, n}, {TerrainType_Alpha, false, n}}) {
-        SCOPED_TRACE(std::to_string(c.type) + (c.newGame ? " new" : " loaded"));
+    for (const Case& c : std::vector<Case>{{TerrainType_Creative, true, 1}, {TerrainType_Creative, false, 0}}) {
+        SCOPED_TRACE(c.newGame ? "new" : "loaded");
+        testsupport::RecordingConsole log{testsupport::AssertMode::Record};
         World world(0, kSmallPool);
         if (c.newGame)
             world.createTerrain(describe(c.type));
         else
             world.loadTerrain(describe(c.type));
-        const auto states = generatorStates(world);
-        ASSERT_EQ(states.size(), n);
-        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), State::Created)), c.creates);
-        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), State::Loaded)), n - c.creates);
-        if (c.creates > 0) EXPECT_EQ(states.front(), State::Created);
+        const auto& generators = world.getTerrainGenerators();
+        ASSERT_EQ(generators.size(), n);
+        std::vector<std::string> states;
+        for (const auto& generator : generators) {
+            ASSERT_NE(dynamic_cast<terrain::ScriptTerrainGenerator*>(generator.get()), nullptr);
+            states.push_back(generator->getEffectMaterialAt(0, 0));
+        }
+        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), "created 1234 -17 16")), c.creates);
+        EXPECT_EQ(std::size_t(std::count(states.begin(), states.end(), "loaded")), n - c.creates);
+        if (c.creates > 0) EXPECT_EQ(states.front(), "created 1234 -17 16");
+        world.cleanUp();
+    }
+}
+
+TEST(World, TileWorldsMakeTileGeneratorsFromTheSeed)
+{
+    GameData gameData;
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
+    World world(0, kSmallPool);
+    world.loadTerrain(describe(TerrainType_Alpha));
+    const auto& generators = world.getTerrainGenerators();
+    ASSERT_EQ(generators.size(), platform::tasks::processorCount());
+    for (const auto& generator : generators) {
+        const auto* tiles = dynamic_cast<terrain::AlphaTerrainGenerator*>(generator.get());
+        ASSERT_NE(tiles, nullptr);
+        // Every generator was created from the seed, so each lays out the same tiles.
+        EXPECT_EQ(tiles->patchKindOf(0, 0), "normal");
+        EXPECT_EQ(generator->getHeightAt(130, -70, 0), generators.front()->getHeightAt(130, -70, 0));
+    }
+    world.cleanUp();
+}
+
+TEST(World, FixedSizeWorldsStandOnTheirPreloadedCellsWhereverTheGeneratorPutsTheGround)
+{
+    GameData gameData;
+    struct Case {
+        std::uint8_t type;
+        bool assets;
+    };
+    for (const Case& c : std::vector<Case>{{TerrainType_Flat, false}, {TerrainType_Creative, true}, {TerrainType_Alpha, true}}) {
+        SCOPED_TRACE(int(c.type));
+        testsupport::RecordingConsole log{testsupport::AssertMode::Record};
+        World world(0, kSmallPool);
+        world.createTerrain(describe(c.type));
+        terrain::SimplePhysicsTerrain* cells = world.getTerrainPhysics();
+        ASSERT_NE(cells, nullptr);
+        EXPECT_TRUE(cells->isFrozen());
+        EXPECT_EQ(cells->getCells().size(), 22u * 22u);
+        EXPECT_EQ(cells->getCells().begin()->first, (IntPos{-11, -11}));
+        EXPECT_EQ(cells->getCells().rbegin()->first, (IntPos{10, 10}));
+        EXPECT_EQ(cells->getSettings().assets, c.assets);
+        terrain::ITerrainGenerator& generator = *world.getTerrainGenerators().front();
+        // The mesh lies 0.02 below the samples, so that with its margin bodies rest 0.02 above.
+        // A rock or tree may stand on a sample; the bare ground must be met almost everywhere.
+        int samples = 0, bare = 0;
+        for (int y = -700; y <= 700; y += 140) {
+            for (int x = -700; x <= 700; x += 140) {
+                generator.lock();
+                const float expected = generator.getHeightAt(x + 2, y + 2, 0) - 0.02f;
+                generator.unlock();
+                const float hit = groundUnder(world, float(x + 2), float(y + 2));
+                ++samples;
+                if (std::fabs(hit - expected) < 0.001f) ++bare;
+                else if (!c.assets) ADD_FAILURE() << x << ", " << y << ": " << hit << " where " << expected;
+            }
+        }
+        EXPECT_GE(bare, samples * 9 / 10);
+        EXPECT_TRUE(std::isnan(groundUnder(world, 710.0f, 0.0f))) << "no cell beyond the preloaded centre";
+        EXPECT_TRUE(log.asserts.empty()) << log.dump();
+        world.cleanUp();
+        EXPECT_TRUE(std::isnan(groundUnder(world, 2.0f, 2.0f)));
     }
 }
 

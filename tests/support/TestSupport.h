@@ -60,10 +60,14 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
     }
-    std::vector<std::string> texts() const
+    // The lines' texts, leaving out those of the channels named (the terrain's cells, say, which
+    // log one line each as they are built).
+    std::vector<std::string> texts(std::uint32_t skippedChannels = 0) const
     {
         std::vector<std::string> out;
-        for (const LogLine& line : lines()) out.push_back(line.text);
+        for (const LogLine& line : lines()) {
+            if ((line.flags & skippedChannels) == 0) out.push_back(line.text);
+        }
         return out;
     }
     // Lines holding the fragment anywhere.

@@ -10,11 +10,34 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsProxy.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
 namespace {
+// True when the point lies under the ground. The ground's cells are surfaces, not solids: a box
+// wholly below them touches nothing, yet stands in the ground. A ray up from under the ground
+// meets the back of a cell's triangles.
+bool underGround(PhysicsBase& physics, const btVector3& point)
+{
+    struct GroundOnly : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const PhysicsProxy* owner = object ? PhysicsProxy::fromObject(object) : nullptr;
+            return owner && owner->getProxyType() == PhysicsProxyType::TerrainSurface &&
+                   ClosestRayResultCallback::needsCollision(proxy);
+        }
+    };
+    const btVector3 to = point + btVector3(0, 0, 2048);
+    GroundOnly callback(point, to);
+    physics.getDynamicsWorld()->rayTest(point, to, callback);
+    return callback.hasHit();
+}
+
 // Columns swept up through the creation are 20 cells tall, starting half a cell below it.
 constexpr float kSweepStart = -0.125f;
 constexpr float kSweepEnd = 4.875f;
@@ -123,7 +146,10 @@ bool Lift::placeCreation(const CollisionObjectSet& ignored, const Vec3i& min, co
     std::int32_t found = -1;
     for (std::int32_t i = 0; i < kMaxLevel; ++i) {
         const btVector3 top = cellPoint(Vec3i(liftCell.x, liftCell.y, liftCell.z + 2 + i));
-        if (countBoxPenetrations(*physics, half, btTransform(basis, top + basis * p), true, ignored) == 0) {
+        const btVector3 middle = top + basis * p;
+        const btScalar reach = btFabs(basis[2][0]) * half.x() + btFabs(basis[2][1]) * half.y() + btFabs(basis[2][2]) * half.z();
+        if (underGround(*physics, middle - btVector3(0, 0, reach))) continue;
+        if (countBoxPenetrations(*physics, half, btTransform(basis, middle), true, ignored) == 0) {
             found = i;
             break;
         }
