@@ -216,6 +216,17 @@ void loadToolShaders(ResourceManager& resources)
         device->finishShaderCompiles();
 }
 
+void loadTerrainShaders(ResourceManager& resources)
+{
+    loadMaterialFile(resources, "$GAME_DATA/Terrain/Materials/terrainmaterials.json", {});
+    for (const FixedRow& row : fixedTable(Program::Game)) {
+        if (std::string(row.file) == "terrain_standard" || std::string(row.file) == "terrain_clutter")
+            registerRow(resources, row);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
 void loadParticleShaders(ResourceManager& resources)
 {
     for (const FixedRow& row : fixedTable(Program::Game)) {

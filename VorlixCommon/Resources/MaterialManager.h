@@ -21,6 +21,10 @@ std::string materialShaderPath(const std::string& name);
 // The GLSL file of a fixed-table shader ("post_copy" -> "$GAME_DATA/Shaders/glsl/post_copy.glsl").
 std::string engineShaderPath(const std::string& baseName);
 
+// The client terrain's ground and clutter shaders and its assets' materials, before the first
+// patch, clutter kind or asset renderable names them.
+void loadTerrainShaders(ResourceManager& resources);
+
 // Every material of the file gets the extra pixel entries besides its own. A missing, empty or
 // malformed file registers nothing and logs nothing.
 void loadMaterialFile(ResourceManager& resources, const std::string& path,

@@ -38,6 +38,7 @@ public:
     glm::mat4 makeGameProjection(float explicitDegrees) const;
 
     RenderableProcessor& processor(std::uint32_t index) { return *m_processors[index > 0 ? 1 : 0]; }
+    RendererI* renderer() const { return m_pRenderer; }
     FrameSettings& settings() { return m_settings; }
     ShadowCascades& shadowCascades() { return m_shadowCascades; }
     void setCameraPosition(const glm::vec3& position) { m_cameraPosition = position; }

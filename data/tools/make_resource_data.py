@@ -97,9 +97,10 @@ def material_files():
             hlsl("basic_material", "mainVS", "visualizationInvalid"),
         ],
     })
-    write_json(os.path.join(GAME, "Terrain", "Materials", "terrainmaterials.json"), [
-        hlsl("instanced_object_terrain", "mainVS", "mainPS", [], ["GBUFFER", "ALPHA"]),
-    ])
+    # Terrain asset renderables name their sub-meshes' material by member name.
+    write_json(os.path.join(GAME, "Terrain", "Materials", "terrainmaterials.json"), {
+        "TerrainAsset": hlsl("instanced_object_terrain", "mainVS", "mainPS", [], ["GBUFFER", "SHADOW_PASS", "ALPHA"]),
+    })
 
 
 if __name__ == "__main__":

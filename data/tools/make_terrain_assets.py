@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the terrain asset database of the game data folder and the harvestable definitions:
-asset sets with a rock and a tree, their OBJ collision hulls, and the harvestable kinds.
+asset sets with a rock and a tree, their OBJ collision hulls, the faceted meshes and renderable
+definitions they are drawn with, and the harvestable kinds.
 
 Run from anywhere: python3 data/tools/make_terrain_assets.py
 The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
@@ -78,14 +79,50 @@ def write_obj(path, groups):
     write_text(path, "\n".join(lines) + "\n")
 
 
+def write_render_obj(path, groups):
+    """groups: list of (material, points); each group's hull becomes faceted triangles of that
+    material, with one normal per face, so the mesh shows the same shape the collision has."""
+    lines = ["# Render mesh, one material per hull; written by make_terrain_assets.py"]
+    base = 1
+    normal_base = 1
+    for material, points in groups:
+        lines.append("o " + material)
+        lines.append("usemtl " + material)
+        lines += ["v %.4f %.4f %.4f" % p for p in points]
+        lines.append("vt 0.5 0.5")
+        faces = hull_faces(points)
+        for a, b, c in faces:
+            pa, pb, pc = points[a], points[b], points[c]
+            u = (pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2])
+            v = (pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2])
+            n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+            length = math.sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])
+            lines.append("vn %.4f %.4f %.4f" % (n[0] / length, n[1] / length, n[2] / length))
+        lines.append("# faces")
+        for index, (a, b, c) in enumerate(faces):
+            vn = normal_base + index
+            lines.append("f %d/%d/%d %d/%d/%d %d/%d/%d" % (a + base, 1, vn, b + base, 1, vn, c + base, 1, vn))
+        base += len(points)
+        normal_base += len(faces)
+    write_text(path, "\n".join(lines) + "\n")
+
+
+def renderable(mesh, slots):
+    """An inline renderable of one level: one sub-mesh per colour slot, in the mesh's order."""
+    return {"lodList": [{"mesh": mesh, "subMeshList": [{"material": "TerrainAsset", "custom": {"color": slot}}
+                                                       for slot in slots]}]}
+
+
 def main():
     # A squat rock, about 3 x 2.4 x 1.6 units with a flat top, one hull; it tilts with the slope.
     rock = ring_points(1.5, -0.3, 8, 0.8) + ring_points(1.1, 0.8, 8, 0.8) + ring_points(0.6, 1.3, 8, 0.8)
     write_obj(os.path.join(TERRAIN, "Collision", "rock.obj"), [("rock", rock)])
+    write_render_obj(os.path.join(TERRAIN, "Mesh", "rock.obj"), [("rock", rock)])
     # A tree: a trunk and a crown, two hulls in one compound.
     trunk = box_points(0.0, 0.0, -0.5, 0.3, 0.3, 5.0)
     crown = ring_points(2.2, 4.0, 8) + ring_points(1.4, 7.0, 8) + [(0.0, 0.0, 8.5)]
     write_obj(os.path.join(TERRAIN, "Collision", "tree.obj"), [("trunk", trunk), ("crown", crown)])
+    write_render_obj(os.path.join(TERRAIN, "Mesh", "tree.obj"), [("bark", trunk), ("needles", crown)])
     # Harvestables are placed at a quarter scale.
     bush = ring_points(2.4, 0.0, 8) + ring_points(1.6, 3.2, 8)
     write_obj(os.path.join(TERRAIN, "Collision", "berry_bush.obj"), [("bush", bush)])
@@ -97,9 +134,11 @@ def main():
     write_json(os.path.join(TERRAIN, "Database", "AssetSets", "nature.json"), {
         "assetListRenderable": [
             {"uuid": ROCK, "name": "Rock", "slope": "rotate", "col": "$GAME_DATA/Terrain/Collision/rock.obj",
-             "physics": {"material": "Stone", "mass": 1200.0}, "defaultColors": {"rock": "#8a8378"}},
+             "physics": {"material": "Stone", "mass": 1200.0}, "defaultColors": {"rock": "#8a8378"},
+             "renderable": renderable("$GAME_DATA/Terrain/Mesh/rock.obj", ["rock"])},
             {"uuid": TREE, "name": "Pine", "col": "$GAME_DATA/Terrain/Collision/tree.obj",
-             "physics": {"material": "Wood", "mass": 800.0}, "defaultColors": {"bark": "#5a4030", "needles": "#2f5a2a"}},
+             "physics": {"material": "Wood", "mass": 800.0}, "defaultColors": {"bark": "#5a4030", "needles": "#2f5a2a"},
+             "renderable": renderable("$GAME_DATA/Terrain/Mesh/tree.obj", ["bark", "needles"])},
         ]})
     write_json(os.path.join(TERRAIN, "Database", "harvestables.json"), {
         "harvestableList": [

@@ -72,6 +72,7 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
         MaterialManager::loadPartShaders(*g_vorlixResourceManager);
         MaterialManager::loadToolShaders(*g_vorlixResourceManager);
         MaterialManager::loadParticleShaders(*g_vorlixResourceManager);
+        MaterialManager::loadTerrainShaders(*g_vorlixResourceManager);
     }
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
@@ -149,7 +150,6 @@ void GameRenderStateManager::followSession()
     }
     if (!m_scene)
         m_scene = std::make_unique<SessionScene>(m_frame->processor(0));
-    m_scene->update(world);
 }
 
 bool GameRenderStateManager::sceneIsEmpty() const

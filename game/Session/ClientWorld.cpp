@@ -9,6 +9,10 @@
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
+#include "VorlixCommon/Terrain/Client/ClientTerrainGenerator.h"
+#include "VorlixCommon/Terrain/Client/Terrain3.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Clutter.h"
+#include "game/Settings/GameSettings.h"
 #include "VorlixCommon/renderer/CreationBatchManager.h"
 #include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
@@ -80,6 +84,7 @@ ClientWorld::ClientWorld()
 
 ClientWorld::~ClientWorld()
 {
+    releaseTerrain();
     if (g_vorlixClientWorld == this)
         g_vorlixClientWorld = nullptr;
     if (m_pWorld != nullptr)
@@ -128,6 +133,7 @@ void ClientWorld::initialize()
 
 void ClientWorld::detach()
 {
+    releaseTerrain();
     if (m_pWorld == nullptr)
         return;
     m_pWorld->clearCallbacks();
@@ -135,7 +141,7 @@ void ClientWorld::detach()
         m_physics->m_pBase = nullptr;
 }
 
-void ClientWorld::setWorld(World* world, const Vec3f&)
+void ClientWorld::setWorld(World* world, const Vec3f& position)
 {
     if (world == m_pWorld)
         return;
@@ -156,6 +162,46 @@ void ClientWorld::setWorld(World* world, const Vec3f&)
     if (m_creationManager && m_creationManager->findWorld(world->getWorldId()) == nullptr)
         m_creationManager->addWorld(world->getWorldId());
     setVisibleWorld(world->getWorldId());
+    createTerrain(position);
+}
+
+void ClientWorld::createTerrain(const Vec3f& position)
+{
+    releaseTerrain();
+    // Only a process with a frame draws ground.
+    if (m_pWorld == nullptr || rend::g_vorlixRenderStateManager == nullptr)
+        return;
+    TerrainFeatures features;
+    if (!getTerrainFeatures(m_pWorld->getWorldData().terrainType, features)) {
+        LOG_ERROR("Unimplemented terrain type");
+        return;
+    }
+    if (!features.surface && !features.assets && !features.clutter)
+        return;
+    m_terrain = std::make_shared<terrain::Terrain3>();
+    terrain::ClutterTable clutterTable;
+    m_terrain->init(features.surface, features.assets, features.clutter, clutterTable);
+    if (m_terrain->clutter()) {
+        m_terrain->clutter()->setFoliageSource([] {
+            std::int32_t level = 0;
+            if (g_vorlixGameSettings != nullptr)
+                g_vorlixGameSettings->getInt("Foliage", level);
+            return level;
+        });
+    }
+    std::shared_ptr<terrain::ITerrainGenerator> generator =
+        terrain::makeClientTerrainGenerator(m_pWorld->getWorldData(), m_pWorld->getCellBounds());
+    generator->setClutterTable(std::move(clutterTable));
+    m_terrain->setSharedSource(std::move(generator));
+    m_terrain->loadNow(static_cast<std::int32_t>(position.x), static_cast<std::int32_t>(position.y));
+}
+
+void ClientWorld::releaseTerrain()
+{
+    if (!m_terrain)
+        return;
+    m_terrain->release();
+    m_terrain.reset();
 }
 
 void ClientWorld::setVisibleWorld(std::int32_t worldId)
@@ -178,14 +224,23 @@ void ClientWorld::onGameTick(std::uint32_t uTickCount)
         m_creationManager->onGameTick(uTickCount);
 }
 
-void ClientWorld::update(float)
+void ClientWorld::update(float dt)
 {
     VORLIX_ASSERT(m_pWorld);
+    if (!m_terrain)
+        return;
+    if (g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->getCharacter()) {
+        const Vec3f at = g_vorlixMyPlayer->getPosition();
+        m_terrain->setCenter(static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y));
+    }
+    m_terrain->update(dt);
 }
 
 void ClientWorld::preRender(float dt)
 {
     VORLIX_ASSERT(m_pWorld);
+    if (m_terrain)
+        m_terrain->applyResults(dt);
     if (g_vorlixCreationManager != nullptr)
         g_vorlixCreationManager->preRender(dt);
     if (m_visualization)
@@ -219,6 +274,7 @@ void ClientWorld::recreateTerrain(const Vec3f& position)
 
 void ClientWorld::cleanUp()
 {
+    releaseTerrain();
     m_creationManager.reset();
     m_physics.reset();
     if (m_visualization)

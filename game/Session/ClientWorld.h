@@ -16,6 +16,10 @@ class CreationManager;
 class Physics;
 class Visualization;
 
+namespace terrain {
+class Terrain3;
+}
+
 class ClientWorld {
 public:
     ClientWorld();
@@ -41,6 +45,9 @@ public:
     CreationManager* getCreationManager() const { return m_creationManager.get(); }
     Visualization* getVisualization() const { return m_visualization.get(); }
     Physics* getPhysics() const { return m_physics.get(); }
+    // The ground the player sees; null without an attached world, for a world whose terrain type
+    // draws no ground, and in a process that draws nothing.
+    terrain::Terrain3* getTerrain() const { return m_terrain.get(); }
     const WorldCallbacks& getWorldCallbacks() const { return m_worldCallbacks; }
 
     // The callbacks' members.
@@ -52,10 +59,14 @@ public:
 private:
     void detach();
     void setVisibleWorld(std::int32_t worldId);
+    void createTerrain(const Vec3f& position);
+    // Waits for a running load and takes the patches out of the frame.
+    void releaseTerrain();
 
     std::shared_ptr<Visualization> m_visualization;
     std::unique_ptr<CreationManager> m_creationManager;
     std::shared_ptr<Physics> m_physics;
+    std::shared_ptr<terrain::Terrain3> m_terrain;
     WorldCallbacks m_worldCallbacks;
     World* m_pWorld = nullptr;
 };

@@ -10,6 +10,12 @@
 #include "game/Player/MyPlayer.h"
 #include "game/Tools/ToolPreviewBatches.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Session/ClientWorld.h"
+#include "VorlixCommon/Terrain/Client/Terrain3.h"
+#include "VorlixCommon/Terrain/Client/AssetRendering.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Assets.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Clutter.h"
+#include "VorlixCommon/Terrain/Client/Terrain3Surface.h"
 
 namespace {
 
@@ -168,7 +174,9 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
     m_app->m_gameSettings->setInt("DynamicLights", 1);
     runFrames();
     ASSERT_NE(frames.sessionScene(), nullptr);
-    EXPECT_TRUE(frames.sessionScene()->showsGround());
+    EXPECT_TRUE(frames.sessionScene()->showsSky());
+    ASSERT_NE(g_vorlixClientWorld, nullptr);
+    ASSERT_NE(g_vorlixClientWorld->getTerrain(), nullptr) << "the client world draws the ground";
     // The blocks are drawn by the client world's creation registry, in the world's own drawing.
     ASSERT_NE(g_vorlixCreationManager, nullptr);
     ASSERT_NE(g_vorlixCreationManager->findWorld(g_vorlixCreationManager->getVisibleWorld()), nullptr);
@@ -241,6 +249,179 @@ TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)
         frames.debugDrawer()->drawLine({-4.0f, 4.0f, 1.0f + 0.5f * i}, {4.0f, 4.0f, 1.0f + 0.5f * i}, {1.0f, 0.0f, 1.0f, 1.0f});
     EXPECT_GT(magentaPixels(drawFrame(view)), 5 * 100);
     EXPECT_EQ(magentaPixels(drawFrame(view)), 0);
+}
+
+// The creative world's script (rolling hills) drawn by the client terrain from the world's own
+// description: from a low eye in a valley, the line between sky and ground in each column lies
+// where the script's heights put the highest ground along that column's ray, so the horizon
+// follows the hills; the ground shows its layers' pattern under the generator's colour, and a
+// generator of another colour turns the same ground that colour.
+namespace hills {
+float height(float x, float y) { return 2.5f * std::sin(x / 47.0f) * std::cos(y / 61.0f) + 1.2f * std::sin((x + y) / 23.0f); }
+
+// The script's hills in red, for the colour check.
+class RedHills : public terrain::ITerrainGenerator {
+public:
+    float getHeightAt(int x, int y, int) override { return height(float(x), float(y)); }
+    terrain::PackedColor getColorAt(int, int, int) override { return 0xFF2020D0u; }
+    void getMaterialAt(int, int, int, std::uint32_t& first, std::uint32_t& second) override { first = 0xFF; second = 0; }
+    std::int8_t getClutterIdxAt(int, int) override { return -1; }
+    std::string getEffectMaterialAt(int, int) override { return "Grass"; }
+    const std::vector<terrain::TerrainAssetInstance>& getAssetsForCell(int, int, int) override { return m_assets; }
+    const std::vector<terrain::TerrainResourceInstance>& getResourcesForCell(int, int) override { return m_resources; }
+    const std::vector<terrain::TerrainCreationInstance>& getCreationsForCell(int, int) override { return m_creations; }
+
+private:
+    std::vector<terrain::TerrainAssetInstance> m_assets;
+    std::vector<terrain::TerrainResourceInstance> m_resources;
+    std::vector<terrain::TerrainCreationInstance> m_creations;
+};
+}  // namespace hills
+
+TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLayersAndColours)
+{
+    if (!m_sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_error);
+    host();
+    m_app->m_startupParams.m_gameInfo.m_eGameMode = static_cast<EGameMode>(2);  // the creative terrain
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    m_app->m_gameSettings->setInt("DynamicLights", 0);
+    runFrames();
+    ASSERT_NE(g_vorlixClientWorld, nullptr);
+    terrain::Terrain3* ground = g_vorlixClientWorld->getTerrain();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->surface(), nullptr);
+    ASSERT_FALSE(ground->surface()->tileMap().empty());
+
+    // A valley west of the origin, looking north-east of east over rising ground.
+    const glm::vec3 eye(-20.0f, 0.0f, hills::height(-20.0f, 0.0f) + 1.5f);
+    const float yaw = glm::radians(330.0f);
+    const glm::vec3 forward(std::cos(yaw), std::sin(yaw), 0.0f);
+    const glm::mat4 view = glm::lookAt(eye, eye + forward, glm::vec3(0.0f, 0.0f, 1.0f));
+    // The rocks and trees stand on the hills' outline: the sky line is read with them hidden.
+    ASSERT_NE(ground->assets(), nullptr);
+    ASSERT_NE(ground->assets()->table(), nullptr);
+    ground->assets()->table()->setVisible(false);
+    const std::vector<std::uint8_t> pixels = drawFrame(view);
+    ground->assets()->table()->setVisible(true);
+    const FrameView shot = frameView(view);
+    const int width = shot.width, height = shot.height;
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
+    savePng(pixels, width, height, "terrain_hills_frame.png");
+    auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    auto isSky = [](const std::array<int, 3>& c) { return c[2] > c[1] + 10 && c[2] > c[0] + 40; };
+
+    // Expected horizon row of a column: the highest projected point of the script's ground along
+    // the ray through that column, out to the edge of the drawn window.
+    const glm::mat4 inverse = glm::inverse(shot.viewProjection);
+    auto expectedRow = [&](int column) {
+        const float ndcX = (column + 0.5f) / width * 2.0f - 1.0f;
+        glm::vec4 far = inverse * glm::vec4(ndcX, 0.0f, 0.5f, 1.0f);
+        glm::vec3 direction = glm::vec3(far) / far.w - eye;
+        direction.z = 0.0f;
+        direction = glm::normalize(direction);
+        float best = float(height);
+        for (float d = 2.0f; d < 2000.0f; d *= 1.01f) {
+            const glm::vec3 p = eye + direction * d;
+            const glm::vec4 clip = shot.viewProjection * glm::vec4(p.x, p.y, hills::height(p.x, p.y), 1.0f);
+            best = std::min(best, (0.5f - clip.y / clip.w * 0.5f) * height);
+        }
+        return best;
+    };
+    float lowest = 1e9f, highest = -1e9f;
+    for (int column = width / 16; column < width; column += width / 8) {
+        int row = 0;
+        while (row < height && isSky(at(column, row))) ++row;
+        const float expected = expectedRow(column);
+        lowest = std::min(lowest, expected);
+        highest = std::max(highest, expected);
+        EXPECT_NEAR(static_cast<float>(row), expected, 6.0f) << "column " << column << m_console.dump();
+    }
+    EXPECT_GT(highest - lowest, 20.0f) << "the view must show the hills' outline";
+
+    // Below the horizon, near the eye: the generator's green, and the layers' pattern (the colours
+    // of a small patch of ground differ from texel to texel).
+    const int groundRow = height * 9 / 10;
+    const auto near = at(width / 2, groundRow);
+    EXPECT_GT(near[1], near[0]) << showColour(near);
+    EXPECT_GT(near[1], near[2]) << showColour(near);
+    int lo = 255 * 3, hi = 0;
+    for (int y = groundRow - 30; y < groundRow + 30; y += 3) {
+        for (int x = width / 2 - 60; x < width / 2 + 60; x += 3) {
+            const auto c = at(x, y);
+            lo = std::min(lo, c[0] + c[1] + c[2]);
+            hi = std::max(hi, c[0] + c[1] + c[2]);
+        }
+    }
+    EXPECT_GT(hi - lo, 30) << "the ground layers' pattern";
+
+    // The rocks and trees of the script's cells, drawn where the script places them: the first
+    // rock of the cell ahead, seen from 8 units, shows its grey over the green ground.
+    const auto& placed = ground->generator()->getAssetsForCell(0, -1, 0);
+    const auto rock = std::find_if(placed.begin(), placed.end(), [](const terrain::TerrainAssetInstance& a) {
+        return a.uuid == uuidFromString("4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21");
+    });
+    ASSERT_NE(rock, placed.end()) << "the script places a rock in every cell";
+    const glm::vec3 rockAt(rock->pos.x, rock->pos.y - 64.0f, rock->pos.z + 0.6f * rock->scale);
+    const glm::vec3 rockEye = rockAt + glm::vec3(-8.0f, -2.0f, 2.5f);
+    const glm::mat4 rockView = glm::lookAt(rockEye, rockAt, glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> rockPixels = drawFrame(rockView);
+    savePng(rockPixels, width, height, "terrain_rock_frame.png");
+    const FrameView rockShot = frameView(rockView);
+    const auto stone = rockShot.pixelAt(rockPixels, rockAt);
+    EXPECT_GE(stone[0], stone[1]) << "grey rock, not green ground " << showColour(stone);
+    EXPECT_LT(std::abs(stone[0] - stone[2]), 40) << showColour(stone);
+    const auto beside = rockShot.pixelAt(rockPixels, rockAt + glm::vec3(0.0f, 6.0f, -0.6f * rock->scale));
+    EXPECT_GT(beside[1], beside[0]) << "the ground beside it " << showColour(beside);
+
+    // Grass round the streaming centre (the player), at the game's "Foliage" density: looking down
+    // at the ground there, tufts in the ground's green change a good share of the picture, and
+    // "Foliage" 0 takes them away again.
+    ASSERT_NE(ground->clutter(), nullptr);
+    auto settle = [&](bool wantCells) {
+        for (int i = 0; i < 200; ++i) {
+            runFrame();
+            const bool has = !ground->clutter()->visibleCells().empty();
+            if (has == wantCells && !ground->isLoading() && !ground->resultsReady()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle(true)) << "no clutter cells were built";
+    const glm::vec3 centre(ground->centerX() + 0.5f, ground->centerY() + 0.5f,
+                           hills::height(ground->centerX() + 0.5f, ground->centerY() + 0.5f));
+    const glm::mat4 grassView = glm::lookAt(centre + glm::vec3(-2.5f, -2.5f, 1.6f), centre, glm::vec3(0.0f, 0.0f, 1.0f));
+    const std::vector<std::uint8_t> grassy = drawFrame(grassView);
+    savePng(grassy, width, height, "terrain_grass_frame.png");
+    m_app->m_gameSettings->setInt("Foliage", 0);
+    ASSERT_TRUE(settle(false)) << "the clutter did not go with Foliage 0";
+    const std::vector<std::uint8_t> bare = drawFrame(grassView);
+    savePng(bare, width, height, "terrain_no_grass_frame.png");
+    std::size_t changed = 0, greenChanged = 0;
+    for (std::size_t p = 0; p + 3 < grassy.size(); p += 4) {
+        const int d = std::abs(grassy[p] - bare[p]) + std::abs(grassy[p + 1] - bare[p + 1]) + std::abs(grassy[p + 2] - bare[p + 2]);
+        if (d < 30) continue;
+        ++changed;
+        greenChanged += grassy[p + 1] > grassy[p] && grassy[p + 1] > grassy[p + 2] ? 1 : 0;
+    }
+    EXPECT_GT(changed, grassy.size() / 4 / 20) << "grass covers a good share of the ground near the eye";
+    EXPECT_GT(greenChanged * 10, changed * 8) << "in the ground's green";
+    m_app->m_gameSettings->setInt("Foliage", 1);
+
+    // The same hills from a red generator: the same ground turns red.
+    ground->release();
+    ground->init(true, false, false);
+    ground->setSharedSource(std::make_shared<hills::RedHills>());
+    ground->loadNow(static_cast<std::int32_t>(eye.x), static_cast<std::int32_t>(eye.y));
+    const std::vector<std::uint8_t> red = drawFrame(view);
+    savePng(red, width, height, "terrain_hills_red_frame.png");
+    const std::size_t i = (static_cast<std::size_t>(groundRow) * width + width / 2) * 4;
+    const std::array<int, 3> redNear{red[i], red[i + 1], red[i + 2]};
+    EXPECT_GT(redNear[0], redNear[1] + 40) << showColour(redNear);
+    EXPECT_GT(redNear[0], redNear[2] + 40) << showColour(redNear);
 }
 
 // A creation drawn through the client world's creation registry: blocks of three colours meshed

@@ -38,7 +38,16 @@ function getMaterialAt(x, y, lod)
   return grass, 1 - grass, 0, 0, 0, 0, 0, 0
 end
 
-function getClutterIdxAt(x, y) return -1 end
+-- Clutter kinds by their index in the clutter file: 0 grass, 1 pebble. x and y are in half units.
+-- Grass covers the grassy ground, thinning where the dirt shows; a pebble now and then.
+function getClutterIdxAt(x, y)
+  local wx, wy = x * 0.5, y * 0.5
+  local grass = math.max(0, math.min(1, 0.6 + 0.15 * height(wx, wy)))
+  local roll = hash(x, y, 70)
+  if roll < 0.02 then return 1 end
+  if roll < 0.2 + 0.8 * grass then return 0 end
+  return -1
+end
 function getEffectMaterialAt(x, y) return "Grass" end
 
 local function placement(cx, cy, slot)

@@ -1,0 +1,31 @@
+#include "VorlixCommon/Terrain/Client/ClientTerrainGenerator.h"
+
+#include "VorlixCommon/Terrain/AlphaTerrainGenerator.h"
+#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
+#include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
+#include "VorlixCommon/World/WorldData.h"
+
+namespace terrain {
+
+std::shared_ptr<ITerrainGenerator> makeClientTerrainGenerator(const WorldData& data, const CellBounds& bounds)
+{
+    std::shared_ptr<ITerrainGenerator> generator;
+    if (data.terrainType == TerrainType_Alpha) {
+        generator = std::make_shared<AlphaTerrainGenerator>();
+        generator->initialize();
+        generator->create(data.seed, bounds);
+        return generator;
+    }
+    if (!data.scriptFile.empty()) {
+        generator = std::make_shared<ScriptTerrainGenerator>(data.scriptFolder, data.scriptFile, data.scriptArgument);
+        generator->initialize();
+        generator->load();
+        return generator;
+    }
+    generator = std::make_shared<FlatTerrainGenerator>();
+    generator->initialize();
+    generator->create(data.seed, bounds);
+    return generator;
+}
+
+}  // namespace terrain

@@ -1,0 +1,145 @@
+#include "VorlixCommon/Terrain/Client/Terrain3Tile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Terrain/Client/Terrain3TreeNode.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
+#include "VorlixCommon/renderer/PipelineState.h"
+
+namespace terrain {
+
+namespace {
+
+enum Field { Column = 0, Row, Height, CoarseHeight, NormalX, NormalY, CoarseNormalX, CoarseNormalY, U, V, Slot, Zero };
+
+}  // namespace
+
+Terrain3Tile::~Terrain3Tile()
+{
+    if (m_pVertexBuffer != nullptr && g_vorlixResourceManager != nullptr)
+        g_vorlixResourceManager->deleteBuffer(m_pVertexBuffer);
+}
+
+void Terrain3Tile::initSlot(std::int32_t slot, const std::string& name)
+{
+    m_iSlot = slot;
+    m_name = name;
+    const float step = 1.0f / 23.0f;
+    for (int row = 0; row < kVerticesPerSide; ++row) {
+        for (int column = 0; column < kVerticesPerSide; ++column) {
+            auto& f = m_vertices[row * kVerticesPerSide + column].f;
+            f[Column] = static_cast<float>(column);
+            f[Row] = static_cast<float>(row);
+            f[U] = static_cast<float>(column) * step;
+            f[V] = static_cast<float>(row) * step;
+            f[Slot] = static_cast<float>(slot);
+            f[Zero] = 0.0f;
+        }
+    }
+    triangulate();
+}
+
+void Terrain3Tile::generate(ITerrainGenerator& generator, std::int32_t x0, std::int32_t y0, std::int32_t level)
+{
+    m_iLevel = level;
+    const std::int32_t step = kTerrainVertexStep[level];
+    for (int row = 0; row < kVerticesPerSide; ++row) {
+        const std::int32_t y = y0 + row * step;
+        for (int column = 0; column < kVerticesPerSide; ++column) {
+            const std::int32_t x = x0 + column * step;
+            VertexRecord& vertex = m_vertices[row * kVerticesPerSide + column];
+            vertex.f[Height] = generator.getHeightAt(x, y, level);
+            vertex.f[CoarseHeight] = generator.getCoarseHeightAt(x, y, level);
+            const Vec3f normal = generator.getNormalAt(x, y, level);
+            vertex.f[NormalX] = normal.x;
+            vertex.f[NormalY] = normal.y;
+            const Vec3f coarse = generator.getCoarseNormalAt(x, y, level);
+            vertex.f[CoarseNormalX] = coarse.x;
+            vertex.f[CoarseNormalY] = coarse.y;
+            vertex.colour = generator.getColorAt(x, y, level);
+        }
+    }
+    triangulate();
+    const std::int32_t materialStep = kTerrainMaterialStep[level];
+    for (int row = 0; row < kMaterialsPerSide; ++row) {
+        for (int column = 0; column < kMaterialsPerSide; ++column) {
+            const int i = row * kMaterialsPerSide + column;
+            generator.getMaterialAt(x0 + column * materialStep, y0 + row * materialStep, level, m_materialA[i],
+                                    m_materialB[i]);
+        }
+    }
+}
+
+void Terrain3Tile::triangulate()
+{
+    auto height = [&](int v) { return m_vertices[v].f[Height]; };
+    for (int row = 0; row < 23; ++row) {
+        for (int column = 0; column < 23; ++column) {
+            const int v = row * kVerticesPerSide + column;
+            std::int32_t* out = &m_indices[(row * 23 + column) * 6];
+            const float h00 = height(v), h10 = height(v + 1), h01 = height(v + 24), h11 = height(v + 25);
+            if (std::fabs(h10 - h01) > std::fabs(h00 - h11)) {
+                const std::int32_t tri[6] = {v, v + 1, v + 25, v, v + 25, v + 24};
+                std::copy(tri, tri + 6, out);
+            } else {
+                const std::int32_t tri[6] = {v, v + 1, v + 24, v + 1, v + 25, v + 24};
+                std::copy(tri, tri + 6, out);
+            }
+        }
+    }
+}
+
+void Terrain3Tile::buildGpuVertices(std::vector<TerrainGpuVertex>& out)
+{
+    out.resize(kIndexCount);
+    const auto step = static_cast<float>(kTerrainVertexStep[m_iLevel]);
+    for (int k = 0; k < kIndexCount; ++k) {
+        const VertexRecord& record = m_vertices[m_indices[k]];
+        const auto& f = record.f;
+        TerrainGpuVertex& vertex = out[k];
+        vertex.position[0] = f[Column] * step;
+        vertex.position[1] = f[Row] * step;
+        vertex.position[2] = f[Height];
+        vertex.position[3] = f[CoarseHeight];
+        vertex.normals[0] = f[NormalX];
+        vertex.normals[1] = f[NormalY];
+        vertex.normals[2] = f[CoarseNormalX];
+        vertex.normals[3] = f[CoarseNormalY];
+        vertex.texCoord[0] = f[U];
+        vertex.texCoord[1] = f[V];
+        vertex.texCoord[2] = f[Slot];
+        vertex.texCoord[3] = f[Zero];
+        for (int b = 0; b < 4; ++b)
+            vertex.colour[b] = static_cast<float>((record.colour >> (24 - 8 * b)) & 0xFFu) / 256.0f;
+        for (int a = 0; a < 3; ++a) {
+            m_boundsMin[a] = std::min(m_boundsMin[a], vertex.position[a]);
+            m_boundsMax[a] = std::max(m_boundsMax[a], vertex.position[a]);
+        }
+    }
+}
+
+void Terrain3Tile::upload()
+{
+    ResourceManager* resources = g_vorlixResourceManager;
+    if (resources == nullptr)
+        return;
+    if (m_pVertexBuffer == nullptr) {
+        m_pVertexBuffer = resources->createBuffer(nullptr, kVertexBytes, sizeof(TerrainGpuVertex), resource::BufferBinding_Vertex,
+                                                  m_name, rend::resource::BufferUsage_Default);
+        m_pVertexBuffer->addVertexElement("POSITION", 16, 0);
+        m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 0);
+        m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 1);
+        m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 2);
+    }
+    // A new patch's box, not the union with the patch this tile drew before.
+    m_boundsMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+    m_boundsMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    std::vector<TerrainGpuVertex> vertices;
+    buildGpuVertices(vertices);
+    if (m_pVertexBuffer->m_buffer)
+        m_pVertexBuffer->m_buffer->updateDefault(vertices.data(), kVertexBytes);
+}
+
+}  // namespace terrain

@@ -1,0 +1,88 @@
+#pragma once
+// The geometry of one surface patch: 24 x 24 vertex records sampled from the terrain generator,
+// the triangle list over them, the 47 x 47 material samples that fill the patch's slice of the
+// material textures, and the GPU vertex buffer the patch draws from. The surface makes its 256
+// tiles once and lends each to one patch at a time.
+//
+// generate runs in the background load (under the generator's lock) and touches only the CPU
+// arrays; upload runs on the main thread.
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rend {
+class PipelineState;
+}
+
+namespace terrain {
+
+class ITerrainGenerator;
+
+// What the vertex stage reads: 64 bytes, one per triangle corner (no index buffer).
+struct TerrainGpuVertex {
+    float position[4];  // x, y (patch-local), height, coarse height
+    float normals[4];   // normal x, y, coarse normal x, y
+    float texCoord[4];  // u, v, slot, 0
+    float colour[4];    // colour bytes 24-31, 16-23, 8-15, 0-7, each / 256
+};
+static_assert(sizeof(TerrainGpuVertex) == 64);
+
+class Terrain3Tile {
+public:
+    static constexpr int kVerticesPerSide = 24;
+    static constexpr int kVertexCount = kVerticesPerSide * kVerticesPerSide;
+    static constexpr int kIndexCount = 23 * 23 * 6;
+    static constexpr int kMaterialsPerSide = 47;
+    static constexpr int kMaterialCount = kMaterialsPerSide * kMaterialsPerSide;
+    static constexpr std::uint32_t kVertexBytes = kIndexCount * sizeof(TerrainGpuVertex);
+
+    // Fields: column, row, height, coarse height, normal x, y, coarse normal x, y, u, v, slot, 0;
+    // then the packed colour.
+    struct VertexRecord {
+        std::array<float, 12> f{};
+        std::uint32_t colour = 0;
+    };
+
+    Terrain3Tile() = default;
+    ~Terrain3Tile();
+    Terrain3Tile(const Terrain3Tile&) = delete;
+    Terrain3Tile& operator=(const Terrain3Tile&) = delete;
+
+    void initSlot(std::int32_t slot, const std::string& name);
+    // Samples the generator's grids of the level for the patch at origin (x, y).
+    void generate(ITerrainGenerator& generator, std::int32_t x, std::int32_t y, std::int32_t level);
+    // Splits every quad along the diagonal whose end heights differ less.
+    void triangulate();
+    // The GPU vertices in index order; grows the bounds over them.
+    void buildGpuVertices(std::vector<TerrainGpuVertex>& out);
+    // Main thread: makes the vertex buffer on first use and writes the vertices into it.
+    void upload();
+
+    std::int32_t level() const { return m_iLevel; }
+    std::int32_t slot() const { return m_iSlot; }
+    const std::string& name() const { return m_name; }
+    rend::PipelineState* vertexBuffer() const { return m_pVertexBuffer; }
+    const std::array<float, 3>& boundsMin() const { return m_boundsMin; }
+    const std::array<float, 3>& boundsMax() const { return m_boundsMax; }
+    const std::array<VertexRecord, kVertexCount>& vertices() const { return m_vertices; }
+    std::array<VertexRecord, kVertexCount>& vertices() { return m_vertices; }
+    const std::array<std::int32_t, kIndexCount>& indices() const { return m_indices; }
+    const std::array<std::uint32_t, kMaterialCount>& materialA() const { return m_materialA; }
+    const std::array<std::uint32_t, kMaterialCount>& materialB() const { return m_materialB; }
+
+private:
+    std::int32_t m_iLevel = 0;
+    std::string m_name;
+    rend::PipelineState* m_pVertexBuffer = nullptr;
+    std::array<float, 3> m_boundsMin{FLT_MAX, FLT_MAX, FLT_MAX};
+    std::array<float, 3> m_boundsMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    std::int32_t m_iSlot = 0;
+    std::array<VertexRecord, kVertexCount> m_vertices{};
+    std::array<std::int32_t, kIndexCount> m_indices{};
+    std::array<std::uint32_t, kMaterialCount> m_materialA{};
+    std::array<std::uint32_t, kMaterialCount> m_materialB{};
+};
+
+}  // namespace terrain
