@@ -1,7 +1,6 @@
 #include "VorlixCommon/Terrain/Client/ClientTerrainGenerator.h"
 
 #include "VorlixCommon/Terrain/AlphaTerrainGenerator.h"
-#include "VorlixCommon/Terrain/FlatTerrainGenerator.h"
 #include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
 #include "VorlixCommon/World/WorldData.h"
 
@@ -16,15 +15,11 @@ std::shared_ptr<ITerrainGenerator> makeClientTerrainGenerator(const WorldData& d
         generator->create(data.seed, bounds);
         return generator;
     }
-    if (!data.scriptFile.empty()) {
-        generator = std::make_shared<ScriptTerrainGenerator>(data.scriptFolder, data.scriptFile, data.scriptArgument);
-        generator->initialize();
-        generator->load();
-        return generator;
-    }
-    generator = std::make_shared<FlatTerrainGenerator>();
+    // Every other type is scripted, as on the host's world; the client reads back what the
+    // script generated rather than generating it again.
+    generator = std::make_shared<ScriptTerrainGenerator>(data.scriptFolder, data.scriptFile, data.scriptArgument);
     generator->initialize();
-    generator->create(data.seed, bounds);
+    generator->load();
     return generator;
 }
 
