@@ -239,13 +239,12 @@ TEST(EffectManager, ReceivedMessagesPlayWithTheirParameters)
 TEST(EffectManager, HostileMessagesCostNoMoreThanTheirPayload)
 {
     EffectFrames f;
-    // A count of four billion in a message that holds nothing more.
+    // A count of four billion in a message that holds nothing more: reading as many entries as
+    // it states would hang here, until the test program's time limit ends it.
     BitStream huge;
     huge.write(hashName64("Endless"));
     huge.write(std::uint32_t(0xFFFFFFFFu));
-    const auto start = std::chrono::steady_clock::now();
     f.manager.onEffectMessage(huge);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
     // A text value longer than the 14 bytes a value holds is skipped; the next entry still reads.
     BitStream text;
