@@ -198,17 +198,25 @@ TEST(LegacyHarvestableAndWorld, IdsOnly)
     harness.setIdValue("world", "World", 2);
     EXPECT_EQ(harness.eval("tree.id .. ' ' .. tree.name .. ' ' .. tree.amount .. ' ' .. tree.type"),
               "12 harvestable 0 Harvestable");
-    // A fresh material value is all zeros, however the allocator left the memory.
-    for (int i = 0; i < 64; ++i)
-        harness.run("local junk = string.rep('\\255', 16) .. tostring({})");
+    // A fresh material value is all zeros, even where freed values left their bytes behind.
     lua_State* L = harness.L();
-    ASSERT_EQ(harness.run("material = tree.material"), "");
-    lua_getglobal(L, "material");
-    ASSERT_EQ(lua_objlen(L, -1), 16u);
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_EQ(harness.run("material = tree.material"), "");
+        lua_getglobal(L, "material");
+        std::memset(lua_touserdata(L, -1), 0xAB, 16);
+        lua_pop(L, 1);
+        harness.run("material = nil");
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
     const unsigned char zeros[16] = {};
-    EXPECT_EQ(std::memcmp(lua_touserdata(L, -1), zeros, 16), 0);
-    EXPECT_EQ(legacy::typeIdOf(L, -1), LegacyTypeId::Harvestable);
-    lua_pop(L, 1);
+    for (int i = 0; i < 32; ++i) {
+        ASSERT_EQ(harness.run("material = tree.material"), "");
+        lua_getglobal(L, "material");
+        ASSERT_EQ(lua_objlen(L, -1), 16u);
+        EXPECT_EQ(std::memcmp(lua_touserdata(L, -1), zeros, 16), 0);
+        EXPECT_EQ(legacy::typeIdOf(L, -1), LegacyTypeId::Harvestable);
+        lua_pop(L, 1);
+    }
 
     EXPECT_EQ(plainMessage(harness.run("local id = world.id")), "World does not exist");
     harness.session.worlds.insert(2);
