@@ -3,6 +3,7 @@
 
 #include "LegacyScriptHarness.h"
 #include "VorlixCommon/Network/BitStream.h"
+#include "editor/legacyscript/LegacyScriptCallbacks.h"
 
 namespace {
 
@@ -237,6 +238,51 @@ TEST(LegacyFrame, MethodCallRunsTheInstanceAndLogsAFailure)
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_TRUE(harness.console.contains("Lua called 'onBroken' -> "));
     EXPECT_TRUE(harness.console.contains("---- Lua Callstack Traceback ----"));
+}
+
+TEST(LegacyFrame, PartCallbacksHandTheirArgumentsToTheInstance)
+{
+    Harness harness;
+    ASSERT_EQ(harness.run("instance = {}\n"
+                          "function instance.server_onActive(self, on) self.seen = tostring(on) end\n"
+                          "function instance.server_onPower(self, p) self.seen = p end\n"
+                          "function instance.client_onInteract(self, ...) self.seen = select('#', ...) end\n"
+                          "function instance.server_onProjectile(self, at, a, b, name)\n"
+                          "  self.seen = at.x .. ' ' .. a .. ' ' .. b .. ' ' .. name end"),
+              "");
+    lua_State* L = harness.L();
+    lua_getglobal(L, "instance");
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    LegacyPartCallbackArgs args;
+    args.active = true;
+    args.power = 0.25f;
+    args.hitPosition = {1.5f, 0.0f, 0.0f};
+    args.hitNumbers = {2.0f, 3.0f};
+    args.projectileName = "potato";
+    const struct {
+        const char* name;
+        bool server;
+        const char* seen;
+    } cases[] = {{"server_onActive", true, "true"},
+                 {"server_onPower", true, "0.25"},
+                 {"client_onInteract", false, "0"},
+                 {"server_onProjectile", true, "1.5 2 3 potato"}};
+    const int top = lua_gettop(L);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LegacyPartCallback* callback = findLegacyPartCallback(hashName64(c.name));
+        ASSERT_NE(callback, nullptr);
+        EXPECT_STREQ(callback->name, c.name);
+        EXPECT_EQ(callback->server, c.server ? 1u : 0u);
+        EXPECT_TRUE(callback->handler(*harness.vm, ref, callback->name, args));
+        EXPECT_EQ(harness.eval("instance.seen"), c.seen);
+        EXPECT_EQ(lua_gettop(L), top);
+    }
+    // An instance without the method is not called.
+    EXPECT_FALSE(findLegacyPartCallback(hashName64("client_onProjectile"))->handler(*harness.vm, ref,
+                                                                                     "client_onProjectile", args));
+    EXPECT_EQ(findLegacyPartCallback(hashName64("onCreate")), nullptr);
+    EXPECT_EQ(g_legacySystemCallbacks[1].hash, hashName64("onDestroy"));
 }
 
 }  // namespace
