@@ -1,6 +1,10 @@
 // The frame every older table shares: error texts, the member view, sandbox rules, identity.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "LegacyScriptHarness.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "editor/legacyscript/LegacyScriptCallbacks.h"
@@ -175,6 +179,10 @@ TEST(LegacyFrame, ValuesCompareByIdAndSurviveTheBitStream)
         const std::int64_t typeId = legacy::typeIdOf(L, -1);
         const LuaUserdataDescriptor* descriptor = harness.vm->vm().getUserdataDescriptor(typeId);
         ASSERT_NE(descriptor, nullptr);
+        std::ostringstream text;
+        descriptor->print(lua_touserdata(L, -1), text);
+        EXPECT_EQ(text.str(), typeId == LegacyTypeId::Character ? "{<Character>, id = 1, steamId = 81985529216486895}"
+                                                                : "{<Shape>, id = 3}");
         BitStream out;
         descriptor->serialize(lua_touserdata(L, -1), out);
         // Network byte order: the id's most significant byte first.
@@ -283,6 +291,17 @@ TEST(LegacyFrame, PartCallbacksHandTheirArgumentsToTheInstance)
                                                                                      "client_onProjectile", args));
     EXPECT_EQ(findLegacyPartCallback(hashName64("onCreate")), nullptr);
     EXPECT_EQ(g_legacySystemCallbacks[1].hash, hashName64("onDestroy"));
+}
+
+TEST(LegacyFrame, FileTimeOfAScriptFile)
+{
+    testsupport::TempFolder folder;
+    const std::string path = folder.path() + "/script.lua";
+    std::ofstream(path) << "-- nothing";
+    std::int64_t time = 0;
+    EXPECT_TRUE(legacyFileTime(path, time));
+    EXPECT_EQ(time, std::int64_t(std::filesystem::last_write_time(path).time_since_epoch().count()));
+    EXPECT_FALSE(legacyFileTime(folder.path() + "/missing.lua", time));
 }
 
 }  // namespace
