@@ -55,5 +55,6 @@ private:
     std::string m_strMethod;
 };
 
-// The last-write time of a file under a path variable, or false when it is not found.
+// The last-write time of a file under a path variable, in ticks of the file system clock (only
+// ever compared with an earlier reading), or false when it is not found.
 bool legacyFileTime(const std::string& path, std::int64_t& fileTime);
