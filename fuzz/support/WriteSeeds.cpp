@@ -584,6 +584,10 @@ void writeToolState()
     tools.cleanUp();
 }
 
+namespace seeds {
+void writeLegacyScriptValues();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -607,5 +611,6 @@ int main(int argc, char** argv)
     writeCreationImports();
     writeTaggedValues();
     writeToolState();
+    seeds::writeLegacyScriptValues();
     return 0;
 }
