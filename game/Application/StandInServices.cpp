@@ -44,8 +44,8 @@ void StandInContentManager::unloadContent(const std::vector<ContentId>& content)
     });
 }
 
-int StandInWorkshopManager::checkRequiredItems(const std::vector<ContentId>& content, float& percent)
+int StandInWorkshopManager::checkRequiredItems(std::vector<ContentId>& content, float& progress)
 {
-    percent = m_fPercent;
+    progress = m_fPercent;
     return content.empty() ? 0 : m_iCheckResult;
 }

@@ -68,7 +68,7 @@ public:
     void start() override {}
     void startSecondStep() override {}
     void update() override {}
-    int checkRequiredItems(const std::vector<ContentId>& content, float& percent) override;
+    int checkRequiredItems(std::vector<ContentId>& content, float& progress) override;
     void releaseSessionItems() override { ++m_uReleases; }
 
     int m_iCheckResult = 0;

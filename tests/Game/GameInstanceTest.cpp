@@ -222,7 +222,7 @@ TEST_F(SessionTest, ContentProblemsFailTheirSteps)
     GameInstance session(true, false, info, services());
     LoadStepResult result;
     m_workshop.m_iCheckResult = 1;
-    m_workshop.m_fPercent = 40.0f;
+    m_workshop.m_fPercent = 0.4f;
     session.checkRequiredContent(result);
     EXPECT_EQ(result.status, LoadStepResult::InProgress);
     EXPECT_FLOAT_EQ(result.progress, 0.4f);
