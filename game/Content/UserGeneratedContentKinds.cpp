@@ -204,7 +204,7 @@ bool UserGeneratedContentWorld::hasRequiredFiles()
     return false;
 }
 
-bool UserGeneratedContentWorld::load() { return !m_worldPath.empty() || hasRequiredFiles(); }
+bool UserGeneratedContentWorld::load() { return hasRequiredFiles(); }
 
 UserGeneratedContentAssetMod::UserGeneratedContentAssetMod(const std::string& folder) : UserGeneratedContentBase(folder)
 {

@@ -93,6 +93,8 @@ void UserGeneratedContentManager::scanContentFolder(const std::string& folder)
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         if (it->is_directory(error)) entries.push_back(it->path());
     }
+    // By name, so that which of two items with one id comes first does not depend on the disk.
+    std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
         const std::string text = entry.generic_string();
         if (hasControlCharacter(text)) {
@@ -326,7 +328,8 @@ std::vector<std::shared_ptr<UserGeneratedContentWorld>> UserGeneratedContentMana
 std::string UserGeneratedContentManager::getCachedName(const ContentId& id) const
 {
     if (!m_nameCache.isObject()) return {};
-    const Json::Value* entry = m_nameCache.find(id.localId.toString().data(), id.localId.toString().data() + 36);
+    const std::string key = id.localId.toString();
+    const Json::Value* entry = m_nameCache.find(key.data(), key.data() + key.size());
     if (entry == nullptr || !entry->isObject()) return {};
     const Json::Value& name = (*entry)["name"];
     return name.isString() ? name.asString() : std::string();
