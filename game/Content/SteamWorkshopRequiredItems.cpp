@@ -28,6 +28,11 @@ int SteamWorkshopManager::checkRequiredItems(std::vector<ContentId>& items, floa
     int status = 0;
     std::size_t found = 0;
     std::vector<std::uint64_t> unasked;
+    if (items.size() > kMaxRequiredItems) {
+        progress = 0.0f;
+        pushMessage("This game needs more than " + std::to_string(kMaxRequiredItems) + " content items; it is not loaded.");
+        return 3;
+    }
     for (std::size_t index = 0; index < items.size(); ++index) {
         const ContentId entry = items[index];
         if (ContentPtr content = registry != nullptr ? registry->getContent(entry) : ContentPtr()) {
