@@ -17,6 +17,7 @@ SteamWorkshopManager* g_vorlixSteamWorkshopManager = nullptr;
 namespace {
 
 constexpr const char* kCommunitySite = "https://community.vorlix.invalid";
+constexpr std::uint64_t kProgressSteps = 10000;
 
 }  // namespace
 
@@ -61,8 +62,11 @@ bool SteamWorkshopManager::DownloadData::getProgress(unsigned& total, unsigned& 
     std::uint64_t downloaded = 0;
     std::uint64_t bytes = 0;
     if (m_pStore->getItemDownloadInfo(m_details.fileId, downloaded, bytes)) {
-        total = static_cast<unsigned>(bytes + 1);
-        done = static_cast<unsigned>(downloaded);
+        // In ten-thousandths: the GUI's bar multiplies the position by its width in int, which
+        // byte counts of large items overflow. One more than the whole, so the bar never reaches
+        // its end while the store works.
+        total = kProgressSteps + 1;
+        done = bytes == 0 ? 0 : static_cast<unsigned>(std::min(downloaded, bytes) * kProgressSteps / bytes);
     } else {
         m_details.result = WorkshopResult::Fail;
     }
@@ -259,6 +263,7 @@ void SteamWorkshopManager::onInstallResult(Details details)
             item = record.get();
             m_workshopItems[id] = std::move(record);
             if (m_subscribedItems.count(id) == 0) m_sessionItems.insert(id);
+            logInfo("Registered workshop item ", id, " from ", printablePath(folder));
         }
     } else if (g_vorlixUserGeneratedContentManager != nullptr &&
                g_vorlixUserGeneratedContentManager->hasContent(found->second->m_content)) {

@@ -188,6 +188,7 @@ void SteamWorkshopManager::releaseSessionItems()
         }
         if (g_vorlixUserGeneratedContentManager != nullptr) g_vorlixUserGeneratedContentManager->removeContent(found->second->m_content);
         m_workshopItems.erase(found);
+        logInfo("Released workshop item ", id, " of the session");
     }
     m_sessionItems.clear();
     // The next session asks again.
