@@ -217,3 +217,40 @@ TEST_F(Workshop, BrowsePagesCarryTheirTagEncoded)
     EXPECT_EQ(SteamWorkshopManager::getFailureReasonText(15), "#{STEAM_WORKSHOP_FAILED_REASON_ACCESS_DENIED}");
     EXPECT_EQ(SteamWorkshopManager::getFailureReasonText(-4), "#{STEAM_WORKSHOP_FAILED_REASON_ERROR_CODE}: -4");
 }
+
+TEST_F(Workshop, ASubscribedItemIsRegisteredForTheScreensAndGoesWhenUnsubscribed)
+{
+    PublishedFileId id = 0;
+    m_ann.createItem(m_ann.appId(), [&](const WorkshopCreateResult& result) { id = result.fileId; });
+    m_ann.runCallbacks();
+    const std::string folder = m_root / "ann/crane";
+    writeFile(folder + "/description.json", R"({"type":"Blueprint","name":"Crane","localId":")" + Uuid::generateRandom().toString() +
+                                                R"(","fileId":)" + std::to_string(id) + "}");
+    writeFile(folder + "/blueprint.json", "{}");
+    const UpdateHandle handle = m_ann.startItemUpdate(m_ann.appId(), id);
+    m_ann.setItemTitle(handle, "Crane");
+    m_ann.setItemContent(handle, folder);
+    m_ann.submitItemUpdate(handle, "", nullptr);
+    for (int pump = 0; pump < 20; ++pump) m_ann.runCallbacks();
+
+    m_registry.initialize();
+    m_manager.initialize();
+    std::vector<std::string> shown;
+    m_registry.addContentAddedListener(EContentKind::Blueprint, [&](const UserGeneratedContentManager::ContentList& added) {
+        for (const auto& item : added) shown.push_back(item->getName());
+    });
+    m_store.subscribeItem(id);
+    std::vector<ContentId> none;
+    for (int i = 0; i < 30 && shown.empty(); ++i) runUntilDone(none, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Crane"});
+    ASSERT_EQ(m_registry.getBlueprints().size(), 1u);
+    auto crane = m_registry.getBlueprints().at(0);
+    EXPECT_TRUE(m_manager.isWorkshopContent(crane));
+    EXPECT_TRUE(m_manager.getSessionItems().empty()) << "a subscription keeps it beyond a session";
+    EXPECT_TRUE(m_popUps.questions.empty()) << "what the player subscribed to is not asked for";
+
+    m_store.unsubscribeItem(id);
+    for (int i = 0; i < 3; ++i) runUntilDone(none, 1);
+    EXPECT_TRUE(m_registry.getBlueprints().empty());
+    EXPECT_EQ(m_manager.getWorkshopItem(crane), nullptr);
+}

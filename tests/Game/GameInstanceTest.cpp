@@ -16,6 +16,7 @@
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/Gui/ChatGui.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Session/GameInstance.h"
@@ -60,8 +61,8 @@ protected:
     DirectoryManager m_directories;
     testsupport::RecordingConsole m_console;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
 };
 
 TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)

@@ -23,6 +23,7 @@
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Services/GameAudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -89,8 +90,8 @@ private:
     DirectoryManager m_directories;
     NetObjManager m_server;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
     TaskManager m_tasks;
     std::string m_savePath;
     // Last: it goes before the services it was given.
