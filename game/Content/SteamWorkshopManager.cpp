@@ -264,6 +264,11 @@ void SteamWorkshopManager::onInstallResult(Details details)
             m_workshopItems[id] = std::move(record);
             if (m_subscribedItems.count(id) == 0) m_sessionItems.insert(id);
             logInfo("Registered workshop item ", id, " from ", printablePath(folder));
+        } else {
+            // Refused (a newer version, an invalid description, missing files): a session that
+            // needs it is told so instead of waiting for it.
+            LOG_WARNING("Workshop item ", id, " in ", printablePath(folder), " could not be registered");
+            details.result = WorkshopResult::Fail;
         }
     } else if (g_vorlixUserGeneratedContentManager != nullptr &&
                g_vorlixUserGeneratedContentManager->hasContent(found->second->m_content)) {

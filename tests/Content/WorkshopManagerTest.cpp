@@ -254,3 +254,29 @@ TEST_F(Workshop, ASubscribedItemIsRegisteredForTheScreensAndGoesWhenUnsubscribed
     EXPECT_TRUE(m_registry.getBlueprints().empty());
     EXPECT_EQ(m_manager.getWorkshopItem(crane), nullptr);
 }
+
+TEST_F(Workshop, AnInstalledItemTheRegistryRefusesEndsTheCheck)
+{
+    PublishedFileId id = 0;
+    m_ann.createItem(m_ann.appId(), [&](const WorkshopCreateResult& result) { id = result.fileId; });
+    m_ann.runCallbacks();
+    const std::string folder = m_root / "ann/hostile";
+    writeFile(folder + "/description.json", R"({"type":"Blocks and Parts","name":"Hostile","localId":"../../x","fileId":)" +
+                                                std::to_string(id) + "}");
+    const UpdateHandle handle = m_ann.startItemUpdate(m_ann.appId(), id);
+    m_ann.setItemTitle(handle, "Hostile");
+    m_ann.setItemContent(handle, folder);
+    m_ann.submitItemUpdate(handle, "", nullptr);
+    for (int pump = 0; pump < 20; ++pump) m_ann.runCallbacks();
+    m_registry.initialize();
+    m_manager.initialize();
+
+    std::vector<ContentId> items{{id, Uuid::generateRandom()}};
+    EXPECT_EQ(runUntilDone(items, 5), 1);
+    ASSERT_EQ(m_popUps.questions.size(), 1u);
+    m_popUps.questions[0].onYes();
+    EXPECT_EQ(runUntilDone(items), 3);
+    EXPECT_TRUE(m_console.contains("invalid description (\"localId\" is not a uuid)")) << m_console.dump();
+    EXPECT_EQ(m_popUps.messages, std::vector<std::string>{"ERROR_MESSAGE|Unable to find steam file id " + std::to_string(id)});
+    EXPECT_TRUE(m_registry.getBlockMods().empty());
+}
