@@ -1,6 +1,7 @@
 #include "game/Content/SteamWorkshopManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "VorlixCommon/Constants/ErrorKinds.h"

@@ -3,6 +3,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "game/Content/SteamWorkshopManager.h"
+#include "game/Services/PopUpManager.h"
 
 using namespace platform::store;
 

@@ -1,5 +1,6 @@
 #include "game/Content/UserGeneratedContentKinds.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
