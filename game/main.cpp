@@ -16,6 +16,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/memory/HeapPolicy.h"
+#include "platform/store/LocalWorkshop.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/QuitSignal.h"
@@ -66,6 +67,26 @@ void useSystemLocale()
 }
 }  // namespace
 
+namespace {
+// The store's workshop: a folder tree the programs of this machine share.
+std::unique_ptr<platform::store::LocalWorkshop> startLocalWorkshop(const platform::store::StorePlatform& store)
+{
+    platform::store::LocalWorkshopSettings settings;
+    settings.userId = store.getLocalUserId();
+    settings.userName = store.getLocalUserName();
+    auto workshop = std::make_unique<platform::store::LocalWorkshop>(settings);
+    workshop->setLogHook([](int severity, const std::string& text) {
+        if (severity > 0) {
+            LOG_WARNING(text);
+        } else {
+            logInfo(text);
+        }
+    });
+    if (!workshop->init()) return nullptr;
+    return workshop;
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     platform::memory::keepFreedMemory();
@@ -99,6 +120,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    std::unique_ptr<platform::store::LocalWorkshop> workshop;
+    if (options.m_bUseSteam == 1) workshop = startLocalWorkshop(store);
 
     std::string error;
     std::unique_ptr<platform::Window> window =
@@ -131,6 +154,7 @@ int main(int argc, char** argv)
     gpu.reset();
     window->minimise();
     window.reset();
+    workshop.reset();
     if (options.m_bUseSteam == 1) store.shutdown();
     g_crashReporter = nullptr;
     crashReporter.reset();

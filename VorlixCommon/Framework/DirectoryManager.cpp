@@ -177,6 +177,12 @@ bool DirectoryManager::addPathVariable(const std::string& name, const std::strin
     return m_pathVariables.emplace(name, absolute).second;
 }
 
+void DirectoryManager::removePathVariable(const std::string& name)
+{
+    std::unique_lock lock(m_mutex);
+    m_pathVariables.erase(name);
+}
+
 std::string DirectoryManager::getPathVariable(const std::string& name) const
 {
     std::shared_lock lock(m_mutex);

@@ -39,6 +39,8 @@ public:
 
     // False, with the table unchanged, when the name is already registered.
     bool addPathVariable(const std::string& name, const std::string& folder);
+    // Content folder keys go when their content is released.
+    void removePathVariable(const std::string& name);
     std::string getPathVariable(const std::string& name) const;
 
     // A path that starts with a registered variable followed by '/' (or nothing) gets the

@@ -8,6 +8,7 @@
 #include "game/Settings/PlatformDisplayBackend.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/store/LocalWorkshop.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
@@ -116,6 +117,7 @@ bool SdlAppPlatform::isQuitPending() const { return platform::isQuitSignalled();
 void SdlAppPlatform::runStoreCallbacks(Vorlix& app)
 {
     if (m_pStore != nullptr && m_pStore->isInitialized()) m_pStore->runCallbacks();
+    if (platform::store::LocalWorkshop* workshop = platform::store::LocalWorkshop::get()) workshop->runCallbacks();
 }
 
 bool SdlAppPlatform::hasStoreFriends() const { return m_pStore != nullptr && m_pStore->isInitialized(); }

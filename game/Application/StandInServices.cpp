@@ -27,25 +27,3 @@ std::vector<PopUpMessage> StandInPopUpManager::shown() const
     return m_shown;
 }
 
-int StandInContentManager::loadContent(const std::vector<ContentId>& content)
-{
-    if (m_bFailLoads) return 1;
-    m_loaded = content;
-    return 0;
-}
-
-void StandInContentManager::unloadContent(const std::vector<ContentId>& content)
-{
-    std::erase_if(m_loaded, [&](const ContentId& id) {
-        for (const ContentId& other : content) {
-            if (other == id) return true;
-        }
-        return false;
-    });
-}
-
-int StandInWorkshopManager::checkRequiredItems(const std::vector<ContentId>& content, float& percent)
-{
-    percent = m_fPercent;
-    return content.empty() ? 0 : m_iCheckResult;
-}

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Services/ResourceManager.h"
-#include "game/Services/WorkshopManager.h"
 
 struct PopUpMessage {
     std::string title;  // an error-kind key for error reports
@@ -47,31 +45,3 @@ private:
     bool m_bInitialized = false;
 };
 
-class StandInContentManager : public ContentManager {
-public:
-    void start() override {}
-    void cleanup() override {}
-    void dispatchContentAdded() override {}
-    void dispatchContentRemoved() override {}
-    int loadContent(const std::vector<ContentId>& content) override;
-    void unloadContent(const std::vector<ContentId>& content) override;
-    std::size_t loadedCount() const override { return m_loaded.size(); }
-
-    bool m_bFailLoads = false;
-
-private:
-    std::vector<ContentId> m_loaded;
-};
-
-class StandInWorkshopManager : public WorkshopManager {
-public:
-    void start() override {}
-    void startSecondStep() override {}
-    void update() override {}
-    int checkRequiredItems(const std::vector<ContentId>& content, float& percent) override;
-    void releaseSessionItems() override { ++m_uReleases; }
-
-    int m_iCheckResult = 0;
-    float m_fPercent = 0.0f;
-    std::uint32_t m_uReleases = 0;
-};

@@ -4,6 +4,9 @@
 
 #include "game/Application/GameRenderStateManager.h"
 #include "game/Application/StandInServices.h"
+#include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentManager.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "VorlixCommon/Gui/HyperTextBox.h"
 #include "VorlixCommon/Gui/ScrollViewPanel.h"
 #include "VorlixCommon/Gui/StackPanel.h"
@@ -82,7 +85,7 @@ std::shared_ptr<ChatCommands> makeSubsystem<ChatCommands>()
 template <>
 std::shared_ptr<InventoryItemDescriptions> makeSubsystem<InventoryItemDescriptions>()
 {
-    return std::make_shared<StandInInventoryItemDescriptions>();
+    return makeJournaledShared<InventoryItemDescriptions>("InventoryItemDescriptions");
 }
 
 template <>
@@ -203,7 +206,7 @@ std::shared_ptr<AudioManager> makeSubsystem<AudioManager>()
 template <>
 std::shared_ptr<ContentManager> makeSubsystem<ContentManager>()
 {
-    return std::make_shared<StandInContentManager>();
+    return std::make_shared<UserGeneratedContentManager>();
 }
 
 template <>
@@ -219,7 +222,7 @@ std::shared_ptr<PopUpManager> makeSubsystem<PopUpManager>()
 template <>
 std::shared_ptr<WorkshopManager> makeSubsystem<WorkshopManager>()
 {
-    return std::make_shared<StandInWorkshopManager>();
+    return std::make_shared<SteamWorkshopManager>();
 }
 
 std::shared_ptr<ResourceManager> makeResourceManager(std::int32_t textureQuality)

@@ -16,14 +16,9 @@
 #include "VorlixCommon/Framework/Queue.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/ObjectModel/Containers/Container2.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "platform/tasks/TaskLayer.h"
 
-struct ItemDescription {
-    std::string title;
-    std::string description;
-    std::vector<std::string> keywords;
-};
-using ItemDescriptionMap = std::map<Uuid, ItemDescription>;
 
 // The pieces of the text between single spaces, as getline with ' ' cuts them: two spaces give an
 // empty word, a trailing space none.

@@ -232,14 +232,14 @@ void GameInstance::checkRequiredContent(LoadStepResult& result)
         result = LoadStepResult::done();
         return;
     }
-    float percent = 0.0f;
-    int answer = m_services.workshopManager->checkRequiredItems(m_gameInfo.m_vecContent, percent);
+    float progress = 0.0f;
+    int answer = m_services.workshopManager->checkRequiredItems(m_gameInfo.m_vecContent, progress);
     if (answer == 0) {
         result = LoadStepResult::done();
     } else if (answer == 2 || answer == 3) {
         result = LoadStepResult::failed();
     } else {
-        result = LoadStepResult::inProgress(percent * 0.01f);
+        result = LoadStepResult::inProgress(progress);
     }
 }
 

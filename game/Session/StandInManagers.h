@@ -13,7 +13,6 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/SessionJournal.h"
 
@@ -33,11 +32,5 @@ private:
 };
 
 #define VORLIX_STAND_IN(Name) StandIn##Name() : StandInManager(#Name) {}
-
-class StandInInventoryItemDescriptions : public InventoryItemDescriptions, private StandInManager {
-public:
-    VORLIX_STAND_IN(InventoryItemDescriptions)
-    void load() override {}
-};
 
 #undef VORLIX_STAND_IN

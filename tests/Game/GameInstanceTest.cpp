@@ -16,6 +16,7 @@
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/Gui/ChatGui.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Session/GameInstance.h"
@@ -60,8 +61,8 @@ protected:
     DirectoryManager m_directories;
     testsupport::RecordingConsole m_console;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
 };
 
 TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
@@ -222,7 +223,7 @@ TEST_F(SessionTest, ContentProblemsFailTheirSteps)
     GameInstance session(true, false, info, services());
     LoadStepResult result;
     m_workshop.m_iCheckResult = 1;
-    m_workshop.m_fPercent = 40.0f;
+    m_workshop.m_fPercent = 0.4f;
     session.checkRequiredContent(result);
     EXPECT_EQ(result.status, LoadStepResult::InProgress);
     EXPECT_FLOAT_EQ(result.progress, 0.4f);

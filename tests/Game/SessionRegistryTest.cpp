@@ -14,6 +14,7 @@
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "SessionTestSupport.h"
 #include "support/TestSupport.h"
@@ -90,8 +91,8 @@ protected:
     // The host's listen server replicates objects: its manager makes this process the server.
     NetObjManager m_server;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
     TaskManager m_tasks;
     std::unique_ptr<GameInstance> m_session;
     GameObjectManager* m_registry = nullptr;

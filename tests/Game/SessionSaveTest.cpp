@@ -31,6 +31,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Session/Managers/GenericDataManager.h"
@@ -223,8 +224,8 @@ protected:
     DirectoryManager m_directories;
     NetObjManager m_server;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
     TaskManager m_tasks;
     std::unique_ptr<GameInstance> m_session;
     GameObjectManager* m_registry = nullptr;

@@ -23,6 +23,7 @@
 #include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Application/StandInServices.h"
+#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Services/GameAudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -37,8 +38,9 @@ protected:
     // spawn point.
     static constexpr float kCapsuleCentreHeight = 0.7f;
 
-    // Starts a hosted session that saves to the file the variable names, which must not exist yet.
-    void openSave(const char* variable)
+    // Starts a hosted session that saves to the file the variable names, which must not exist yet;
+    // the world needs the content listed.
+    void openSave(const char* variable, const std::vector<ContentId>& content = {})
     {
         const char* path = std::getenv(variable);
         ASSERT_NE(path, nullptr) << variable << " names no file to write";
@@ -49,6 +51,7 @@ protected:
         m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = sessiontest::hostedGame();
         info.m_savePath = m_savePath;
+        info.m_vecContent = content;
         m_session = std::make_unique<GameInstance>(
             true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});
         sessiontest::startHostedSession(*m_session);
@@ -87,8 +90,8 @@ private:
     DirectoryManager m_directories;
     NetObjManager m_server;
     GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    StandInContentManager m_content;
-    StandInWorkshopManager m_workshop;
+    testsupport::FakeContentManager m_content;
+    testsupport::FakeWorkshopManager m_workshop;
     TaskManager m_tasks;
     std::string m_savePath;
     // Last: it goes before the services it was given.
