@@ -100,8 +100,12 @@ void EditorCamera::update(float dt, bool look)
     }
     const float dx = float(g_anchor.x - x) * 0.002f;
     const float dy = float(g_anchor.y - y) * 0.002f;
+    // Without a way to put the pointer back, the anchor follows it: each update turns by the
+    // motion since the last one.
     if (m_cursor.warp)
         m_cursor.warp(g_anchor.x, g_anchor.y);
+    else
+        g_anchor = {true, x, y};
     m_orientation = glm::angleAxis(dx, glm::vec3(0.0f, 0.0f, 1.0f)) * m_orientation;
     m_orientation = glm::normalize(m_orientation * glm::angleAxis(dy, glm::vec3(1.0f, 0.0f, 0.0f)));
 
