@@ -21,6 +21,7 @@ namespace ordwright {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr float kStepSlack = 5e-5f;
 
 ColorValue unpackColour(std::uint32_t packed)
 {
@@ -76,8 +77,10 @@ void Terrain::update(float dt)
                 m_fStrokeTime = kStepTime;
             } else {
                 m_fStrokeTime += dt;
-                if (hit.hit && m_fStrokeTime >= kStepTime) {
-                    const float covered = std::floor(m_fStrokeTime * 20.0f) * kStepTime;
+                // A thousandth of a step of slack: summed frame times fall short of whole steps by
+                // float rounding, and a second held would otherwise give 20 steps, not 21.
+                if (hit.hit && m_fStrokeTime >= kStepTime - kStepSlack) {
+                    const float covered = std::floor(m_fStrokeTime * 20.0f + 1e-3f) * kStepTime;
                     m_fStrokeTime -= covered;
                     const BrushStroke stroke{P.x, P.y, tools.brushSize, std::min(1.0f, tools.opacity * covered * 10.0f),
                                              tools.brush};

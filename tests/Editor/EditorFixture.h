@@ -9,6 +9,7 @@
 #include "editor/FileManager.h"
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightAssetManager.h"
+#include "editor/OrdwrightGrid.h"
 #include "editor/StandInInterface.h"
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
