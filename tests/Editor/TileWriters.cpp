@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "TileBytes.h"
 
 using namespace ordwright;
 
@@ -43,4 +44,28 @@ TEST(TileWriter, DISABLED_Hills)
     surface.paintLayer(1, false, {40.0f, 80.0f, 20.0f, 1.0f, &SolidBrush::instance()});
     surface.rebuild();
     writeTo(doc.encode());
+}
+
+// A one-cell dungeon tile holding a rock, and a one-cell tile of the borderless form (version
+// 1000004: no corner word, 32 x 32 vertices, raw grass), for the reader's fuzz corpus.
+TEST(TileWriter, DISABLED_DungeonWithRock)
+{
+    editortest::Document doc;
+    doc.files().newTile({1, 1, 1, {}, ""});
+    doc.entities().addAsset("Rock", {12.0f, 40.0f, 0.5f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.3f, {{"rock", 0xFF112233u}});
+    writeTo(doc.encode());
+}
+
+TEST(TileWriter, DISABLED_Borderless)
+{
+    std::vector<std::uint8_t> level;
+    for (int i = 0; i < 32 * 32; ++i) {
+        editortest::appendFloat(level, float(i % 7));
+        editortest::appendWord(level, 0xFF406080u);
+    }
+    for (int i = 0; i < 64 * 64; ++i) {
+        editortest::appendWord(level, 0x01020304u);
+        editortest::appendWord(level, 0u);
+    }
+    writeTo(editortest::oneCellTile(1000004, level, std::vector<std::uint8_t>(16384, 0xFF)));
 }
