@@ -9,7 +9,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
-#include "VorlixCommon/Scripting/FractalSimplexNoise.h"
+#include "editor/FractalSimplexNoise.h"
 
 namespace ordwright {
 

@@ -1,4 +1,4 @@
-#include "VorlixCommon/Scripting/FractalSimplexNoise.h"
+#include "editor/FractalSimplexNoise.h"
 
 #include <cmath>
 #include <limits>
