@@ -1,0 +1,398 @@
+#include "editor/FileManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <lz4.h>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Terrain/TileFormat.h"
+#include "editor/CellRecords.h"
+#include "editor/Terrain.h"
+#include "editor/TerrainEntities.h"
+#include "editor/TerrainGrass.h"
+#include "editor/TerrainSurface.h"
+
+namespace ordwright {
+
+namespace {
+
+using Record = std::array<std::uint32_t, FileManager::kRecordWords>;
+
+void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Unpacks one section; false with a reason unless its place lies inside the file, both sizes are
+// within the section limit and the block unpacks to exactly the size it states.
+bool unpack(const std::uint8_t* file, std::size_t fileSize, std::uint32_t offset, std::uint32_t packed,
+            std::uint32_t size, std::vector<std::uint8_t>& out, std::string& error, const std::string& what)
+{
+    if (packed > FileManager::kMaxSection || size > FileManager::kMaxSection) {
+        error = what + " is larger than 1 MiB";
+        return false;
+    }
+    if (std::uint64_t(offset) + packed > fileSize) {
+        error = what + " lies outside the file";
+        return false;
+    }
+    out.assign(size, 0);
+    if (size == 0)
+        return true;
+    const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(file + offset), reinterpret_cast<char*>(out.data()),
+                                        static_cast<int>(packed), static_cast<int>(size));
+    if (got != static_cast<int>(size)) {
+        error = what + " does not unpack to its stated size";
+        return false;
+    }
+    return true;
+}
+
+struct StagedCell {
+    std::vector<std::uint8_t> level0;
+    std::vector<std::uint8_t> grass;
+    std::vector<AssetRecord> assets;
+    std::vector<BlueprintRecord> blueprints;
+};
+
+std::string describeCell(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+}  // namespace
+
+std::string FileManager::pathOf(const std::string& name) const
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return {};
+    if (m_folder.empty())
+        return name;
+    return m_folder.back() == '/' ? m_folder + name : m_folder + "/" + name;
+}
+
+int FileManager::newTile(const TileRecord& record)
+{
+    m_iWidth = record.width;
+    m_iHeight = record.height;
+    m_iType = record.type;
+    m_corners = {0, 0, 0, 0};
+    m_fileName = record.fileName;
+    if (m_pDocument != nullptr) {
+        TileRecord fresh = record;
+        fresh.corners = m_corners;
+        m_pDocument->newTile(fresh);
+    }
+    return 0;
+}
+
+bool FileManager::importBlueprint(const std::string& path)
+{
+    if (m_pDocument == nullptr || !m_pDocument->getEntities())
+        return true;
+    TerrainEntities& entities = *m_pDocument->getEntities();
+    const Transform placement =
+        makeTransform(glm::vec3(0.0f, 0.0f, entities.gridHeight()), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(1.0f));
+    return entities.addBlueprint(path, placement) == 0;
+}
+
+bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
+{
+    if (m_pDocument == nullptr || m_iWidth < 1 || m_iHeight < 1 || m_iWidth > kMaxCells || m_iHeight > kMaxCells) {
+        error = "no tile is open";
+        return false;
+    }
+    TerrainSurface* surface = m_pDocument->isSurfaceActive() ? m_pDocument->getSurface().get() : nullptr;
+    TerrainGrass* grass = m_pDocument->isSurfaceActive() ? m_pDocument->getGrass().get() : nullptr;
+    TerrainEntities& entities = *m_pDocument->getEntities();
+    const bool terrain = m_iType == 0 && surface != nullptr && grass != nullptr;
+
+    const std::uint32_t cells = std::uint32_t(m_iWidth) * std::uint32_t(m_iHeight);
+    const std::uint32_t dataOffset = kHeaderSize + kRecordSize * cells;
+    out.assign(dataOffset, 0);
+    const std::uint32_t cornerWord =
+        (std::uint32_t(m_iType) << 24) +
+        ((std::uint32_t(m_corners[3]) << 6 | std::uint32_t(m_corners[2]) << 4 | std::uint32_t(m_corners[1]) << 2 |
+          std::uint32_t(m_corners[0])) &
+         0xFFFu);
+    const std::uint32_t header[9] = {kMagic, kVersion, std::uint32_t(m_iWidth), std::uint32_t(m_iHeight), kHeaderSize,
+                                     kRecordSize, dataOffset, 0, cornerWord};
+    for (int i = 0; i < 9; ++i)
+        putU32(out, 4 * i, header[i]);
+
+    std::uint64_t running = 0;
+    std::vector<char> packed(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(kMaxSection))));
+    auto append = [&](const std::vector<std::uint8_t>& raw, std::uint32_t& packedSize, const std::string& what) {
+        if (raw.size() > kMaxSection) {
+            error = what + " is larger than 1 MiB";
+            return false;
+        }
+        const int n = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), packed.data(),
+                                           static_cast<int>(raw.size()), static_cast<int>(packed.size()));
+        if (n <= 0 || static_cast<std::size_t>(n) > kMaxSection) {
+            error = what + " does not pack into 1 MiB";
+            return false;
+        }
+        out.insert(out.end(), packed.begin(), packed.begin() + n);
+        packedSize = static_cast<std::uint32_t>(n);
+        running += static_cast<std::uint64_t>(n);
+        return true;
+    };
+
+    std::vector<std::uint8_t> raw;
+    for (int y = 0; y < m_iHeight; ++y) {
+        for (int x = 0; x < m_iWidth; ++x) {
+            Record R{};
+            const std::string cell = describeCell(x, y);
+            if (terrain) {
+                for (int j = 0; j < TerrainSurface::kLevelCount; ++j) {
+                    R[j] = static_cast<std::uint32_t>(dataOffset + running);
+                    raw.assign(TerrainSurface::levelSize(j), 0);
+                    const std::size_t size = surface->writeCellLevel(raw.data(), raw.size(), x, y, j);
+                    if (size == 0) {
+                        error = "the surface of " + cell + " could not be written";
+                        return false;
+                    }
+                    R[12 + j] = static_cast<std::uint32_t>(size);
+                    if (!append(raw, R[6 + j], "surface level " + std::to_string(j) + " of " + cell))
+                        return false;
+                }
+                R[18] = static_cast<std::uint32_t>(dataOffset + running);
+                raw.assign(grass->sectionSize(x, y), 0);
+                R[20] = static_cast<std::uint32_t>(grass->writeCell(raw.data(), raw.size(), x, y));
+                if (!append(raw, R[19], "the grass of " + cell))
+                    return false;
+            }
+            for (int k = 0; k < 4; ++k) {
+                R[25 + k] = static_cast<std::uint32_t>(dataOffset + running);
+                raw.clear();
+                std::string why;
+                if (!entities.writeCellAssets(raw, x, y, k, R[21 + k], why)) {
+                    error = why;
+                    return false;
+                }
+                R[33 + k] = static_cast<std::uint32_t>(raw.size());
+                if (R[21 + k] != 0 && !append(raw, R[29 + k], "asset list " + std::to_string(k) + " of " + cell))
+                    return false;
+            }
+            R[38] = static_cast<std::uint32_t>(dataOffset + running);
+            raw.clear();
+            std::string why;
+            if (!entities.writeCellBlueprints(raw, x, y, R[37], why)) {
+                error = why;
+                return false;
+            }
+            if (R[37] != 0) {
+                R[40] = static_cast<std::uint32_t>(raw.size());
+                if (!append(raw, R[39], "the blueprint list of " + cell))
+                    return false;
+            }
+            if (dataOffset + running > 0xFFFFFFFFull) {
+                error = "the tile is larger than a tile file can hold";
+                return false;
+            }
+            const std::size_t at = kHeaderSize + kRecordSize * (std::size_t(y) * m_iWidth + x);
+            for (std::uint32_t w = 0; w < kRecordWords; ++w)
+                putU32(out, at + 4 * w, R[w]);
+        }
+    }
+    putU32(out, 28, static_cast<std::uint32_t>(running));
+    return true;
+}
+
+bool FileManager::save(const std::string& name)
+{
+    const std::string path = pathOf(name);
+    if (path.empty()) {
+        LOG_ERROR("Could not save tile: the name '", name, "' is not a file name");
+        return false;
+    }
+    if (m_pDocument != nullptr && m_pDocument->getEntities()) {
+        if (const std::size_t outside = m_pDocument->getEntities()->countObjectsOutside(m_iWidth, m_iHeight))
+            LOG_WARNING(outside, " objects lie outside the tile's cells and are not saved in ", name);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!encode(bytes, error)) {
+        LOG_ERROR("Could not save tile '", path, "': ", error);
+        return false;
+    }
+    // The old file stays until the new one is complete.
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.flush();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            LOG_ERROR("Could not open file '", path, "' for writing.");
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(partial, path, renamed);
+    if (renamed) {
+        std::filesystem::remove(partial, renamed);
+        LOG_ERROR("Could not open file '", path, "' for writing.");
+        return false;
+    }
+    m_fileName = name;
+    return true;
+}
+
+bool FileManager::load(const std::string& name)
+{
+    const std::string path = pathOf(name);
+    if (path.empty()) {
+        LOG_ERROR("Could not load tile: the name '", name, "' is not a file name");
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        LOG_ERROR("Could not open tile '", path, "'");
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    // The largest valid file: 256 cells of 12 sections of 1 MiB each, plus the table.
+    if (length < 0 || static_cast<std::uint64_t>(length) > 256ull * 12ull * kMaxSection + kHeaderSize + 256ull * kRecordSize) {
+        LOG_ERROR("Could not load tile '", path, "': the file is larger than any tile");
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), length);
+    if (!file) {
+        LOG_ERROR("Could not read tile '", path, "'");
+        return false;
+    }
+    std::string error;
+    if (!decode(bytes.data(), bytes.size(), error)) {
+        LOG_ERROR("Could not load tile '", path, "': ", error);
+        return false;
+    }
+    m_fileName = name;
+    return true;
+}
+
+bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::string& error)
+{
+    tile::ByteCursor in(bytes, size);
+    if (in.u32() != kMagic || in.failed()) {
+        error = "the file is not a tile (no \"TILE\" magic)";
+        return false;
+    }
+    const std::uint32_t version = in.u32();
+    if (in.failed() || !(version == 1 || version == 2 || version >= kNoCornerWordVersion)) {
+        error = "tile version " + std::to_string(version) + " cannot be read (only 1, 2 and 1000004 on)";
+        return false;
+    }
+    const std::uint32_t width = in.u32(), height = in.u32();
+    in.u32();  // The table follows the header directly; its stored offset is not used.
+    const std::uint32_t recordSize = in.u32();
+    in.u32();
+    in.u32();
+    const bool cornerWord = version < kNoCornerWordVersion;
+    const std::uint32_t typeAndCorners = cornerWord ? in.u32() : 0;
+    if (in.failed()) {
+        error = "the header is cut short";
+        return false;
+    }
+    if (width < 1 || width > kMaxCells || height < 1 || height > kMaxCells) {
+        error = "the tile size " + std::to_string(width) + " x " + std::to_string(height) + " is not 1 to 16 cells a side";
+        return false;
+    }
+    if (recordSize != kRecordSize) {
+        error = "the cell record size is " + std::to_string(recordSize) + ", not 164";
+        return false;
+    }
+    const int type = static_cast<int>(typeAndCorners >> 24);
+    if (type != 0 && type != 1) {
+        error = "unknown tile type " + std::to_string(type);
+        return false;
+    }
+    TileRecord record;
+    record.width = static_cast<int>(width);
+    record.height = static_cast<int>(height);
+    record.type = type;
+    record.corners = {int(typeAndCorners & 3), int((typeAndCorners >> 2) & 3), int((typeAndCorners >> 4) & 3),
+                      int((typeAndCorners >> 6) & 3)};
+
+    const std::size_t cells = std::size_t(width) * height;
+    if (in.remaining() < cells * kRecordSize) {
+        error = "the cell table is cut short";
+        return false;
+    }
+    std::vector<StagedCell> staged(cells);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const int x = static_cast<int>(c % width), y = static_cast<int>(c / width);
+        const std::string cell = describeCell(x, y);
+        Record R;
+        for (std::uint32_t& word : R)
+            word = in.u32();
+        if (in.failed()) {
+            error = "the cell table is cut short";
+            return false;
+        }
+        StagedCell& s = staged[c];
+        if (type == 0) {
+            if (!unpack(bytes, size, R[0], R[6], R[12], s.level0, error, "surface level 0 of " + cell) ||
+                !unpack(bytes, size, R[18], R[19], R[20], s.grass, error, "the grass of " + cell))
+                return false;
+            if (s.level0.size() < TerrainSurface::readableLevelSize(version)) {
+                error = "surface level 0 of " + cell + " is too short";
+                return false;
+            }
+            if (!TerrainGrass::isReadable(s.grass.data(), s.grass.size(), version)) {
+                error = "the grass of " + cell + " is malformed";
+                return false;
+            }
+        }
+        std::vector<std::uint8_t> list;
+        for (int k = 0; k < 4; ++k) {
+            if (R[21 + k] == 0)
+                continue;
+            const std::string what = "asset list " + std::to_string(k) + " of " + cell;
+            if (!unpack(bytes, size, R[25 + k], R[29 + k], R[33 + k], list, error, what))
+                return false;
+            if (!parseAssetRecords(list.data(), list.size(), R[21 + k], s.assets)) {
+                error = what + " is cut short or malformed";
+                return false;
+            }
+        }
+        if (cornerWord && R[37] != 0 && R[38] != 0) {
+            const std::string what = "the blueprint list of " + cell;
+            if (!unpack(bytes, size, R[38], R[39], R[40], list, error, what))
+                return false;
+            if (!parseBlueprintRecords(list.data(), list.size(), R[37], s.blueprints)) {
+                error = what + " is cut short or malformed";
+                return false;
+            }
+        }
+    }
+
+    // Everything was read and checked: only now does the open tile give way.
+    m_iWidth = record.width;
+    m_iHeight = record.height;
+    m_iType = record.type;
+    m_corners = record.corners;
+    if (m_pDocument == nullptr)
+        return true;
+    m_pDocument->newTile(record);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const int x = static_cast<int>(c % width), y = static_cast<int>(c / width);
+        StagedCell& s = staged[c];
+        if (type == 0 && m_pDocument->isSurfaceActive()) {
+            m_pDocument->getSurface()->readCellLevel(s.level0.data(), s.level0.size(), x, y, version);
+            m_pDocument->getGrass()->readCell(s.grass.data(), s.grass.size(), x, y, version);
+        }
+        m_pDocument->getEntities()->addCellAssets(x, y, s.assets);
+        m_pDocument->getEntities()->addCellBlueprints(x, y, s.blueprints);
+    }
+    return true;
+}
+
+}  // namespace ordwright

@@ -1,0 +1,497 @@
+#include "editor/Ordwright.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include <json/json.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Resources/ShaderResource.h"
+#include "VorlixCommon/renderer/DebugDrawer.h"
+#include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/GLFrameDevice.h"
+#include "VorlixCommon/renderer/GLRenderer.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/SkyRenderable.h"
+#include "editor/FileManager.h"
+#include "editor/KeyBindingTable.h"
+#include "editor/OrdwrightCharacter.h"
+#include "editor/OrdwrightGrid.h"
+#include "editor/StandInInterface.h"
+#include "editor/SurfaceRenderable.h"
+#include "editor/Terrain.h"
+#include "editor/TerrainEntities.h"
+#include "editor/TerrainSurface.h"
+#include "editor/ToolSettings.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
+
+namespace ordwright {
+
+namespace {
+
+// The debug console shows every channel but Profile.
+constexpr std::uint32_t kConsoleMask = static_cast<std::uint32_t>(-3);
+
+}  // namespace
+
+EditorConfiguration parseEditorConfiguration(const std::string& text, bool& parsed)
+{
+    EditorConfiguration configuration;
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    parsed = !text.empty() && reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+    if (!parsed)
+        return configuration;
+    configuration.workingDir = root["WorkingDir"].isString() ? root["WorkingDir"].asString() : std::string();
+    if (root["FOV"].isInt())
+        configuration.fov = root["FOV"].asInt();
+    return configuration;
+}
+
+std::string formatOverlay(const OverlayValues& values, bool details)
+{
+    std::ostringstream text;
+    text << "FPS: " << values.frameRate << "\n";
+    if (!details)
+        return text.str();
+    text << std::setprecision(4);
+    text << "Rendering Time CPU " << values.cpuMilliseconds << "\n";
+    text << "Rendering Time GPU " << values.gpuMilliseconds << "\n\n";
+    text << "Camera Position " << values.camera.x << " " << values.camera.y << " " << values.camera.z << "\n";
+    text << "Cursor Position " << values.cursor.x << " " << values.cursor.y << " " << values.cursor.z << "\n";
+    if (values.hasGrid)
+        text << "Grid Spacing " << values.gridSpacing;
+    return text.str();
+}
+
+Ordwright::Ordwright(platform::Window* window, platform::gpu::GpuContext* gpu) : m_pWindow(window), m_pGpu(gpu) {}
+
+Ordwright::~Ordwright()
+{
+    m_document.reset();
+    m_gui.reset();
+    m_directoryManager.reset();
+    m_debugDrawer.reset();
+    m_renderStateManager.reset();
+    m_console.reset();
+}
+
+bool Ordwright::initialize(int width, int height)
+{
+    // A log folder that cannot be made leaves the log on the console only.
+    if (DirectoryManager::openLogFile("editor") != 0)
+        std::fprintf(stderr, "The log folder ../Logs could not be made\n");
+    m_console = std::make_shared<UTILS::Console>(kConsoleMask, kConsoleMask, 0);
+    m_console->installAssertHook();
+    logHighlighted("Initializing Logger");
+    m_directoryManager = std::make_shared<DirectoryManager>();
+    if (m_directoryManager->initialize() != 0)
+        return false;
+    m_directoryManager->addPathVariable("$EDITOR_DATA", "../OrdwrightData");
+
+    bool parsed = false;
+    m_configuration = parseEditorConfiguration(readTextFile(m_directoryManager->expandPath("editor.json")), parsed);
+    if (!parsed)
+        LOG_ERROR("Failed to parse editor.json, did you set the WorkingDirectory to $(OutDir) in visual studio?");
+
+    m_taskManager = std::make_unique<TaskManager>();
+    logHighlighted("Initializing ResourceManager");
+    m_resourceManager = std::make_unique<ResourceManager>(2);
+
+    if (m_pGpu == nullptr)
+        return false;
+    m_renderer = std::make_unique<rend::GLRenderer>();
+    if (!m_renderer->init(m_pGpu, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), false))
+        return false;
+    m_frameDevice = std::make_unique<rend::GLFrameDevice>(*m_renderer);
+    m_renderStateManager = std::make_unique<rend::RenderStateManager>(m_renderer.get(), m_frameDevice.get());
+    m_renderStateManager->init(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    rend::FrameSettings& settings = m_renderStateManager->settings();
+    settings.fov = m_configuration.fov;
+    settings.shadowResolution = settings.shadowQuality = settings.ssao = 3;
+    settings.verticalSync = false;
+    settings.fxaa = settings.dof = settings.bloom = settings.godrays = settings.dynamicLights = true;
+    settings.dof = false;
+
+    m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
+    m_lineShader->addPermutation("mainVS", "mainPS", {});
+    m_debugDrawer = std::make_shared<DebugDrawer>();
+    m_debugDrawer->init(m_lineShader.get());
+    m_frameDevice->setDebugDrawer(m_debugDrawer.get());
+
+    m_camera = EditorCamera(float(m_configuration.fov), float(width), float(height), glm::vec3(0.0f));
+    m_camera.setCursorAccess({[this](int& x, int& y) { return getCursorPosition(x, y) || m_bCursorKnown; },
+                              nullptr,
+                              [](int action) { return KeyBindingTable::getInstance().isDown(action); }});
+    m_sky = std::make_unique<rend::SkyRenderable>();
+    ShaderResource* ground = m_resourceManager->addShader(MaterialManager::engineShaderPath("basic_material"));
+    ground->addPermutation("mainVS", "mainDifAsgNor", {"GBUFFER"});
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+    m_surfaceRenderable = std::make_unique<SurfaceRenderable>(ground);
+
+    KeyBindingTable& keys = KeyBindingTable::getInstance();
+    keys.setDefaults();
+    keys.setFocusTest([this] { return m_pWindow == nullptr || m_pWindow->hasKeyboardFocus(); });
+    keys.bind(ReloadShaders, [this] { reloadShaders(); });
+    keys.bind(ToggleWireframe, [this] { toggleWireframe(); });
+    keys.bind(ToggleStatistics, [this] { toggleStatistics(); });
+
+    m_document = std::make_shared<Terrain>();
+    Terrain::Settings documentSettings;
+    documentSettings.assetSets = "$GAME_DATA/Terrain/Database/assetsets.json";
+    documentSettings.terrainMaterials = "$GAME_DATA/Terrain/Materials/terrainmaterials.json";
+    documentSettings.clutter = "$GAME_DATA/Terrain/Database/clutter.json";
+    documentSettings.blueprintFolder = m_directoryManager->expandPath("$SURVIVAL_DATA/LocalBlueprints");
+    documentSettings.procedural = m_directoryManager->expandPath("$EDITOR_DATA/procedural.json");
+    DirectoryManager* directories = m_directoryManager.get();
+    documentSettings.expand = [directories](const std::string& path) { return directories->expandPath(path); };
+    m_document->initialize(&m_camera, documentSettings);
+    m_document->setSceneHook([this](bool sky, const glm::vec3& colour) { updateScene(sky, colour); });
+    m_document->setLineSink([this](const glm::vec3& a, const glm::vec3& b, const glm::vec4& colour) {
+        m_debugDrawer->drawLine(a, b, colour);
+    });
+
+    m_gui = std::make_unique<StandInInterface>();
+    m_gui->initialize(m_document.get(), m_configuration.workingDir);
+    m_document->setInterface(m_gui.get());
+    m_document->fillLibraries();
+    m_bInitialized = true;
+    return true;
+}
+
+void Ordwright::updateScene(bool sky, const glm::vec3& colour)
+{
+    m_sceneColour = colour;
+    m_bSky = sky;
+    if (!m_sky || !m_renderStateManager)
+        return;
+    if (sky)
+        m_sky->addTo(m_renderStateManager->processor(0));
+    else
+        m_sky->remove();
+}
+
+void Ordwright::run(int width, int height, const std::string& commandLine)
+{
+    if (!initialize(width, height))
+        return;
+    if (!commandLine.empty())
+        convertTiles(commandLine);
+    // Until the GUI's New dialog is there, a start without a converted tile opens a new tile of
+    // the dialog's first size.
+    if (!m_document->isEntitiesActive())
+        m_gui->getFileManager().newTile({2, 2, 0, {}, ""});
+    mainLoop();
+}
+
+int Ordwright::convertTiles(const std::string& listPath)
+{
+    std::ifstream list(listPath);
+    if (!list)
+        return 0;
+    FileManager& files = m_gui->getFileManager();
+    int converted = 0;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        logInfo("Attempting to convert ", line);
+        // A tile that does not load is never written over: its file stays as it was.
+        if (!files.load(line)) {
+            LOG_ERROR("Could not convert ", line, ": it did not load");
+            continue;
+        }
+        if (!files.save(line)) {
+            LOG_ERROR("Could not convert ", line, ": it could not be saved");
+            continue;
+        }
+        ++converted;
+    }
+    return converted;
+}
+
+bool Ordwright::getCursorPosition(int& x, int& y) const
+{
+    if (!m_bCursorKnown)
+        return false;
+    x = m_iCursorX;
+    y = m_iCursorY;
+    return x >= 0 && y >= 0 && float(x) < m_camera.width() && float(y) < m_camera.height();
+}
+
+void Ordwright::onResize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if (m_renderStateManager && (m_renderStateManager->width() != std::uint32_t(width) ||
+                                 m_renderStateManager->height() != std::uint32_t(height))) {
+        m_renderer->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        m_renderer->setViewport(0.0f, 0.0f, float(width), float(height));
+        m_renderStateManager->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    }
+    m_camera.setViewport(float(width), float(height));
+}
+
+void Ordwright::onKeyDown(std::uint32_t virtualKey)
+{
+    if (virtualKey == 0 || virtualKey > 255)
+        return;
+    KeyBindingTable& keys = KeyBindingTable::getInstance();
+    keys.keyState[virtualKey] = 1;
+    keys.onKeyDown(static_cast<std::int32_t>(virtualKey));
+}
+
+void Ordwright::onKeyUp(std::uint32_t virtualKey)
+{
+    if (virtualKey == 0 || virtualKey > 255)
+        return;
+    KeyBindingTable::getInstance().keyState[virtualKey] = 0;
+}
+
+void Ordwright::onMouseButton(int button, bool down)
+{
+    int x = 0, y = 0;
+    if (!m_bInitialized || !getCursorPosition(x, y) || (button != 0 && button != 1))
+        return;
+    KeyBindingTable::getInstance().keyState[button == 0 ? 1 : 2] = down ? 1 : 0;
+}
+
+void Ordwright::onMouseMove(int x, int y)
+{
+    m_iCursorX = x;
+    m_iCursorY = y;
+    m_bCursorKnown = true;
+    int cx = 0, cy = 0;
+    if (!m_bInitialized || !getCursorPosition(cx, cy))
+        return;
+    // No GUI takes the pointer yet, so the scene has it unless the camera looks around.
+    const bool looking = KeyBindingTable::getInstance().isDown(CameraLook);
+    m_document->setCursor(!looking, float(x) / m_camera.width(), float(y) / m_camera.height());
+}
+
+void Ordwright::onMouseWheel(int notches)
+{
+    int x = 0, y = 0;
+    if (!m_bInitialized || !getCursorPosition(x, y))
+        return;
+    m_iWheelPosition += notches;
+    ToolSettings& tools = *m_document->getToolSettings();
+    if (!isBrushTool(tools.tool))
+        return;
+    if (KeyBindingTable::getInstance().isDown(ToolModifier))
+        m_gui->setBrushOpacity(tools.opacity + 0.01f * float(notches));
+    else
+        m_gui->setBrushSize(tools.brushSize + float(notches));
+}
+
+void Ordwright::reloadShaders()
+{
+    // Shader files are compiled as their permutations are first asked for; the running program
+    // keeps what it built.
+    logInfo("Reloading shaders is not available while the editor runs");
+}
+
+void Ordwright::toggleWireframe()
+{
+    m_bWireframe = !m_bWireframe;
+    if (m_renderer)
+        m_renderer->setWireframe(m_bWireframe);
+}
+
+void Ordwright::handleEvent(const platform::Event& event)
+{
+    using platform::EventType;
+    switch (event.type) {
+    case EventType::Quit:
+    case EventType::CloseRequested:
+        m_bRunning = false;
+        break;
+    case EventType::Resized:
+        onResize(event.size.width, event.size.height);
+        break;
+    case EventType::FocusGained:
+    case EventType::FocusLost:
+        KeyBindingTable::getInstance().clearKeyStates();
+        break;
+    case EventType::KeyDown:
+    case EventType::KeyUp: {
+        // The bindings know the left and right Shift, Control and Alt apart.
+        std::uint32_t vk = event.key.virtualKey;
+        if (vk == 0x10)
+            vk = event.key.scanCode == 0x36 ? 0xA1 : 0xA0;
+        else if (vk == 0x11)
+            vk = event.key.extended ? 0xA3 : 0xA2;
+        else if (vk == 0x12)
+            vk = event.key.extended ? 0xA5 : 0xA4;
+        if (event.type == EventType::KeyDown) {
+            if (!event.key.repeat)
+                onKeyDown(vk);
+        } else {
+            onKeyUp(vk);
+        }
+        break;
+    }
+    case EventType::MouseMove:
+        onMouseMove(event.mouseMove.x, event.mouseMove.y);
+        break;
+    case EventType::MouseButtonDown:
+    case EventType::MouseButtonUp:
+        onMouseMove(event.mouseButton.x, event.mouseButton.y);
+        onMouseButton(static_cast<int>(event.mouseButton.button), event.type == EventType::MouseButtonDown);
+        break;
+    case EventType::MouseWheel:
+        onMouseWheel(event.mouseWheel.delta / platform::WheelNotch);
+        break;
+    default:
+        break;
+    }
+}
+
+void Ordwright::mainLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    int frames = 0;
+    float accumulated = 0.0f, cpuSum = 0.0f;
+    OverlayValues overlay;
+    platform::Event event;
+    while (true) {
+        while (platform::pollEvent(event))
+            handleEvent(event);
+        if (!m_bRunning)
+            break;
+        const Clock::time_point now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        // Frames are at least 1 ms apart; the loop polls without sleeping.
+        if (dt < 0.001f)
+            continue;
+        last = now;
+        ++frames;
+        ++m_uFrames;
+        accumulated += dt;
+        if (accumulated >= 1.0f) {
+            overlay.frameRate = frames;
+            overlay.cpuMilliseconds = cpuSum / float(frames);
+            overlay.gpuMilliseconds = 0.0f;
+            frames = 0;
+            cpuSum = 0.0f;
+            accumulated = 0.0f;
+        }
+        KeyBindingTable& keys = KeyBindingTable::getInstance();
+        const bool look = (m_pWindow == nullptr || m_pWindow->hasKeyboardFocus()) && !keys.textInputActive &&
+                          keys.isDown(CameraLook);
+        m_camera.update(dt, look);
+        m_document->update(dt);
+        const Clock::time_point t0 = Clock::now();
+        renderFrame(dt);
+        cpuSum += std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+        if (m_renderer)
+            m_renderer->present();
+        overlay.camera = m_camera.position();
+        overlay.cursor = m_document->getCursorWorldPosition();
+        const int gridId = m_document->getEntities()->gridId();
+        overlay.hasGrid = gridId > 0;
+        overlay.gridSpacing = overlay.hasGrid ? m_document->getEntities()->grid().spacing() : 0;
+        m_gui->setInfoText(formatOverlay(overlay, m_bShowStatistics));
+    }
+}
+
+void Ordwright::drawEntities()
+{
+    TerrainEntities& entities = *m_document->getEntities();
+    for (const TerrainEntities::Icon& icon : entities.icons())
+        m_debugDrawer->drawOctahedron(icon.position + glm::vec3(0.0f, 0.0f, 0.5f), glm::vec4(icon.colour, 1.0f), 0.5f);
+    for (Transform box : entities.selectionBoxes())
+        m_debugDrawer->drawBox(box.m_position - box.m_scale * 0.5f, box.m_position + box.m_scale * 0.5f,
+                               glm::vec4(1.0f, 0.8f, 0.1f, 1.0f));
+    if (entities.characterId() > 0) {
+        const glm::vec3 feet = entities.findObject(entities.characterId())->system->getTransform(entities.characterId()).m_position;
+        const float h = OrdwrightCharacter::kHeight * OrdwrightCharacter::kScale * 4.0f;
+        const float w = OrdwrightCharacter::kWidth * OrdwrightCharacter::kScale * 2.0f;
+        m_debugDrawer->drawBox(feet - glm::vec3(w, w, 0.0f), feet + glm::vec3(w, w, h), glm::vec4(0.2f, 0.4f, 1.0f, 1.0f));
+    }
+    if (entities.gridId() > 0) {
+        const Transform grid = entities.grid().getTransform(entities.gridId());
+        const float step = std::max(1, entities.grid().spacing()) * 0.25f;
+        const glm::vec3 o = grid.m_position;
+        for (int k = -16; k <= 16; ++k) {
+            m_debugDrawer->drawLine(o + glm::vec3(-16 * step, k * step, 0.05f), o + glm::vec3(16 * step, k * step, 0.05f),
+                                    glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+            m_debugDrawer->drawLine(o + glm::vec3(k * step, -16 * step, 0.05f), o + glm::vec3(k * step, 16 * step, 0.05f),
+                                    glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+        }
+    }
+    if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
+        Transform gizmo = entities.gizmoTransform();
+        const glm::mat3 axes = glm::mat3_cast(gizmo.m_rotation);
+        const float s = gizmo.m_scale.x;
+        for (int a = 0; a < 3; ++a) {
+            glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
+            colour[a] = 1.0f;
+            if (entities.hoveredHandle() % 3 == a && entities.hoveredHandle() >= 0)
+                colour = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
+            m_debugDrawer->drawArrow(gizmo.m_position, gizmo.m_position + axes[a] * s, colour);
+        }
+    }
+}
+
+void Ordwright::renderFrame(float dt)
+{
+    if (!m_renderStateManager)
+        return;
+    if (m_document->isSurfaceActive())
+        m_surfaceRenderable->follow(*m_document->getSurface(), m_renderStateManager->processor(0));
+    else
+        m_surfaceRenderable->remove();
+    drawEntities();
+    rend::ViewParams params;
+    params.clearColour = m_sceneColour;
+    params.nearDistance = m_camera.nearPlane();
+    params.farDistance = m_camera.farPlane();
+    params.width = m_renderStateManager->width();
+    params.height = m_renderStateManager->height();
+    m_renderStateManager->setCameraPosition(m_camera.position());
+    // The frame draws with the engine's own depth convention; the camera's projection matrix
+    // (0 to 1 depth) serves its picking rays.
+    m_renderStateManager->renderFrame(m_camera.viewMatrix(), m_renderStateManager->makeGameProjection(m_camera.fov()),
+                                      params, dt);
+}
+
+void Ordwright::shutdown()
+{
+    if (m_document) {
+        m_document->shutdown();
+    }
+    if (m_surfaceRenderable)
+        m_surfaceRenderable->remove();
+    m_surfaceRenderable.reset();
+    m_sky.reset();
+    if (m_frameDevice)
+        m_frameDevice->setDebugDrawer(nullptr);
+    m_debugDrawer.reset();
+    m_lineShader.reset();
+    m_renderStateManager.reset();
+    m_frameDevice.reset();
+    if (m_resourceManager)
+        m_resourceManager->cleanup();
+    m_resourceManager.reset();
+    m_renderer.reset();
+    m_taskManager.reset();
+    KeyBindingTable::getInstance().reset();
+}
+
+}  // namespace ordwright

@@ -1,0 +1,70 @@
+#pragma once
+// The editor's asset system (type 0): the asset types of the game's asset database (name,
+// default colour map, local bounds) and the placed instances with their colour maps.
+//
+// Drawing the instances with the terrain's asset meshes is left to the tile editor core's asset
+// rendering; until it is there the application marks each instance with a small cross.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/CellRecords.h"
+#include "editor/OrdwrightInterface.h"
+
+namespace ordwright {
+
+class OrdwrightAssetManager : public OrdwrightInterface {
+public:
+    using PathExpander = std::function<std::string(const std::string&)>;
+
+    struct AssetType {
+        PropertyMap defaultColours;
+        Bounds bounds;
+    };
+
+    OrdwrightAssetManager() = default;
+    virtual ~OrdwrightAssetManager() = default;
+
+    // Reads "assetSetList" and each set's "assetListRenderable"; bounds come from the asset's
+    // collision mesh ("col"). Returns the number of types known afterwards.
+    std::size_t load(const std::string& assetSetsPath, const std::string& materialsPath, const PathExpander& expand);
+    void addAssetType(const std::string& name, AssetType type) { m_types[name] = std::move(type); }
+    std::vector<std::string> getAssetNames() const;
+    bool hasType(const std::string& name) const { return m_types.count(name) != 0; }
+
+    // False when the name is unknown.
+    bool createInstance(int id, const std::string& name, const glm::vec3& position, const glm::quat& rotation,
+                        float scale, const PropertyMap& properties);
+    PropertyMap getProperties(int id) const;
+    PropertyMap getDefaultProperties(const std::string& name) const;
+    Bounds getAssetBounds(const std::string& name) const;
+    bool isSelected(int id) const;
+    std::size_t instanceCount() const { return m_instances.size(); }
+
+    const std::string& getName(int id) override;
+    Transform getTransform(int id) override;
+    void setTransform(int id, const Transform& transform) override;
+    void setProperty(int id, const std::string& key, std::uint32_t value) override;
+    Bounds getBounds(int id) override;
+    void select(int id) override;
+    void deselect(int id) override;
+    void remove(int id) override;
+    int getSystemType() override { return AssetSystem; }
+
+private:
+    struct Instance {
+        std::string name;
+        Transform transform;
+        PropertyMap properties;
+        bool selected = false;
+    };
+    std::map<std::string, AssetType> m_types;
+    std::map<int, Instance> m_instances;
+    std::string m_empty;
+};
+
+// "#8a8378" or "8a8378" as a packed colour (red in the low byte, alpha 0xFF); white otherwise.
+std::uint32_t packedColourFromHex(const std::string& text);
+
+}  // namespace ordwright

@@ -1,0 +1,186 @@
+// The placed objects of a tile: ids, selection, removal, the character and the grid, and the
+// cell records the tile file holds them in.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "TileBytes.h"
+#include "editor/BlueprintManager.h"
+#include "editor/BoxManager.h"
+#include "editor/CellRecords.h"
+#include "support/TestSupport.h"
+
+using namespace ordwright;
+
+namespace {
+
+const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+
+}  // namespace
+
+TEST(TerrainEntities, IdsRestartAfterClearAndRemovalKeepsTheIndexConsistent)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    TerrainEntities& e = doc.entities();
+    const int a = e.addAsset("Rock", {1.0f, 1.0f, 0.0f}, kIdentity, 0.25f, {});
+    const int b = e.addAsset("Rock", {2.0f, 2.0f, 0.0f}, kIdentity, 0.25f, {});
+    const int c = e.addAsset("Tree", {3.0f, 3.0f, 0.0f}, kIdentity, 0.25f, {});
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{1, 2, 3}));
+    // A refused object leaves no id behind that routes to a system which never knew it.
+    EXPECT_EQ(e.addAsset("Unknown", {0.0f, 0.0f, 0.0f}, kIdentity, 0.25f, {}), 0);
+    EXPECT_EQ(e.findObject(4), nullptr);
+    EXPECT_EQ(e.objects().size(), 3u);
+    e.removeObjectAt(0);
+    EXPECT_EQ(e.findObject(a), nullptr);
+    ASSERT_NE(e.findObject(c), nullptr);
+    EXPECT_EQ(e.findObject(c)->id, c);
+    EXPECT_EQ(e.findObject(b)->id, b);
+    EXPECT_FALSE(e.hasPickSphere(a));
+    EXPECT_TRUE(e.hasPickSphere(c));
+    e.clear();
+    EXPECT_EQ(e.addAsset("Rock", {1.0f, 1.0f, 0.0f}, kIdentity, 0.25f, {}), 1);
+}
+
+TEST(TerrainEntities, SelectionRules)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    TerrainEntities& e = doc.entities();
+    const int a = e.addAsset("Rock", {1.0f, 1.0f, 0.0f}, kIdentity, 0.25f, {});
+    const int b = e.addAsset("Rock", {2.0f, 2.0f, 0.0f}, kIdentity, 0.25f, {});
+    e.select(a, false);
+    e.select(b, true);
+    e.select(b, true);
+    EXPECT_EQ(e.selection(), (std::vector<int>{a, b}));
+    EXPECT_TRUE(doc.assets().isSelected(a));
+    e.select(b, false);
+    EXPECT_EQ(e.selection(), (std::vector<int>{b}));
+    EXPECT_FALSE(doc.assets().isSelected(a));
+    e.select(99, true);
+    EXPECT_EQ(e.selection(), (std::vector<int>{b}));
+    EXPECT_EQ(e.primaryId(), 0);
+    e.select(0, false);
+    EXPECT_TRUE(e.selection().empty());
+    EXPECT_FALSE(e.showToolGizmo(TranslateTool));
+}
+
+TEST(TerrainEntities, TheCharacterAndTheGridComeBackWithNewIds)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    TerrainEntities& e = doc.entities();
+    e.placeCharacter(makeTransform({1.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(2.0f)));
+    const int first = e.characterId();
+    e.placeCharacter(makeTransform({4.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(2.0f)));
+    EXPECT_EQ(e.characterId(), first);
+    EXPECT_EQ(e.findObject(first)->system->getTransform(first).m_scale, glm::vec3(0.25f));
+    e.select(first, false);
+    e.deleteSelection();
+    EXPECT_EQ(e.characterId(), 0);
+    e.placeCharacter(makeTransform({4.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(1.0f)));
+    EXPECT_GT(e.characterId(), first);
+    EXPECT_EQ(e.findObject(first), nullptr);
+
+    e.placeGrid(makeTransform({1.0f, 1.0f, 2.0f}, kIdentity, glm::vec3(0.25f)));
+    const int grid = e.gridId();
+    const glm::quat turned = glm::angleAxis(0.5f, glm::vec3(0.0f, 0.0f, 1.0f));
+    e.grid().setTransform(grid, makeTransform({1.0f, 1.0f, 2.0f}, turned, glm::vec3(8.0f, 0.0f, 0.0f)));
+    e.placeGrid(makeTransform({5.0f, 1.0f, 2.0f}, kIdentity, glm::vec3(0.25f)));
+    const Transform t = e.grid().getTransform(grid);
+    EXPECT_EQ(t.m_position, glm::vec3(5.0f, 1.0f, 2.0f));
+    EXPECT_EQ(t.m_scale, glm::vec3(8.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(t.m_rotation.z, turned.z);
+}
+
+TEST(CellRecords, AssetRecordBytesAndTheCellAndSizeClassRules)
+{
+    AssetRecord record;
+    record.position = {1.5f, 2.0f, -3.0f};
+    record.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    record.scale = 0.25f;
+    record.name = "Rock";
+    record.properties = {{"b", 0xFF00FF00u}, {"a", 0x11223344u}};
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(appendAssetRecord(bytes, record, error));
+    std::vector<std::uint8_t> expected;
+    for (float f : {1.5f, 2.0f, -3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.25f})
+        editortest::appendFloat(expected, f);
+    expected.insert(expected.end(), {4, 'R', 'o', 'c', 'k', 2, 1, 'a', 0x44, 0x33, 0x22, 0x11, 1, 'b', 0x00, 0xFF, 0x00, 0xFF});
+    EXPECT_EQ(bytes, expected);
+    std::vector<AssetRecord> back;
+    ASSERT_TRUE(parseAssetRecords(bytes.data(), bytes.size(), 1, back));
+    EXPECT_EQ(back[0].properties, record.properties);
+    EXPECT_FALSE(parseAssetRecords(bytes.data(), bytes.size() - 1, 1, back));
+    EXPECT_FALSE(parseAssetRecords(bytes.data(), bytes.size(), 2, back));
+    EXPECT_EQ(back.size(), 1u);
+
+    EXPECT_TRUE(isInCell({64.0f, 0.0f, 0.0f}, 1, 0));
+    EXPECT_FALSE(isInCell({128.0f, 0.0f, 0.0f}, 1, 0));
+    EXPECT_FALSE(isInCell({70.0f, 0.0f, 8192.0f}, 1, 0));
+    EXPECT_FALSE(isInCell({70.0f, 0.0f, -8192.0f}, 1, 0));
+    EXPECT_EQ(assetSizeClass(7.99f * 7.99f), 0);
+    EXPECT_EQ(assetSizeClass(64.0f), 1);
+    EXPECT_EQ(assetSizeClass(24.0f * 24.0f), 2);
+    EXPECT_EQ(assetSizeClass(1e30f), 3);
+}
+
+TEST(CellRecords, AnAssetWithoutColoursReadsBackWithItsTypesDefaults)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    doc.assets().addAssetType("Bare", {});
+    const int id = doc.entities().addAsset("Bare", {70.0f, 3.0f, 1.0f}, kIdentity, 0.5f, {});
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t count = 0;
+    std::string error;
+    ASSERT_TRUE(doc.entities().writeCellAssets(bytes, 1, 0, 0, count, error));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(bytes[33 + 4], 0) << "no properties";
+    std::vector<AssetRecord> records;
+    ASSERT_TRUE(parseAssetRecords(bytes.data(), bytes.size(), count, records));
+    EXPECT_EQ(records[0].position, glm::vec3(6.0f, 3.0f, 1.0f));
+    records[0].name = "Rock";
+    doc.entities().clear();
+    doc.entities().addCellAssets(1, 0, records);
+    ASSERT_EQ(doc.entities().objects().size(), 1u);
+    EXPECT_EQ(doc.assets().getProperties(1), (PropertyMap{{"rock", 0xFF7788AAu}}));
+    EXPECT_EQ(doc.assets().getTransform(1).m_position, glm::vec3(70.0f, 3.0f, 1.0f));
+    EXPECT_NE(id, 0);
+}
+
+TEST(BlueprintManager, NamesStayInsideTheBlueprintFolder)
+{
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder.path() + "/blueprints/sub");
+    std::ofstream(folder.path() + "/blueprints/sub/house.blueprint") << "{\"bodies\": []}";
+    std::ofstream(folder.path() + "/outside.blueprint") << "{\"bodies\": []}";
+    std::filesystem::create_directory_symlink(folder.path(), folder.path() + "/blueprints/link");
+    BlueprintManager blueprints;
+    blueprints.initialize(folder.path() + "/blueprints");
+    const Transform at = makeTransform({1.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(1.0f));
+    EXPECT_TRUE(blueprints.addBlueprint(1, "sub/house.blueprint", at));
+    for (const char* name : {"../outside.blueprint", "sub/../../outside.blueprint", "link/outside.blueprint",
+                             "/etc/passwd", "", "missing.blueprint"})
+        EXPECT_FALSE(blueprints.addBlueprint(2, name, at)) << name;
+    EXPECT_EQ(blueprints.getName(2), "");
+    EXPECT_EQ(blueprints.getTransform(1).m_position, glm::vec3(1.0f, 2.0f, 3.0f));
+    const Bounds zero = blueprints.getBounds(7);
+    EXPECT_EQ(zero.min, glm::vec3(0.0f));
+    EXPECT_EQ(zero.max, glm::vec3(0.0f));
+}
+
+TEST(BoxManager, UnknownIdsLogAndGiveTheIdentity)
+{
+    testsupport::RecordingConsole console;
+    BoxManager boxes;
+    boxes.initialize();
+    const Transform t = boxes.getTransform(5);
+    EXPECT_TRUE(console.contains("Failed to find instance 5"));
+    EXPECT_EQ(t.m_position, glm::vec3(0.0f));
+    EXPECT_EQ(t.m_scale, glm::vec3(1.0f));
+    boxes.remove(5);
+    EXPECT_EQ(boxes.instances().size(), 1u);
+}

@@ -1,0 +1,110 @@
+// Dragging the selection with the gizmo: snapped moves and turns, uniform scaling about the
+// pivot, and a duplicate-drag that misses every handle.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+
+using namespace ordwright;
+
+namespace {
+
+const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+
+struct Drag {
+    explicit Drag(int handle, glm::vec3 at = {20.0f, 20.0f, 0.0f}) : start(at)
+    {
+        doc.newTile(2);
+        rock = doc.entities().addAsset("Rock", at, kIdentity, 1.0f, {});
+        doc.entities().select(rock, false);
+        doc.camera->setPosition(at + glm::vec3(0.0f, -10.0f, 10.0f));
+        // The handle and grab point a press hits: the object's own place.
+        doc.entities().setGizmoPicker([this, handle](int, const glm::vec3&, const glm::vec3&, glm::vec3& grab) {
+            grab = grabPoint;
+            return handle;
+        });
+        grabPoint = at;
+    }
+    // A ray from above the target point straight down.
+    void beginAndDragTo(const glm::vec3& target, bool snap)
+    {
+        doc.entities().update(snap);
+        ASSERT_TRUE(doc.entities().beginDrag(false, eye(), target));
+        doc.entities().drag(eye(), eye() + (target - eye()) * 2.0f);
+    }
+    glm::vec3 eye() const { return doc.camera->position(); }
+    Transform now() { return doc.assets().getTransform(rock); }
+
+    editortest::Document doc;
+    glm::vec3 start;
+    glm::vec3 grabPoint;
+    int rock = 0;
+};
+
+}  // namespace
+
+TEST(EditorGizmo, SnappedMovesGoInWholeQuarterUnitsTowardZero)
+{
+    for (float distance : {0.6f, -0.6f, 0.2f}) {
+        Drag d(0);
+        d.doc.tools().tool = TranslateTool;
+        d.beginAndDragTo(d.start + glm::vec3(distance, 0.0f, 0.0f), true);
+        EXPECT_NEAR(d.now().m_position.x - d.start.x, std::trunc(distance * 4.0f) / 4.0f, 1e-4f) << distance;
+        EXPECT_NEAR(d.now().m_position.y, d.start.y, 1e-4f);
+    }
+    Drag free(0);
+    free.doc.tools().tool = TranslateTool;
+    free.beginAndDragTo(free.start + glm::vec3(0.6f, 0.0f, 0.0f), false);
+    EXPECT_NEAR(free.now().m_position.x - free.start.x, 0.6f, 1e-3f);
+}
+
+TEST(EditorGizmo, SnappedTurnsGoInWholeQuarterTurns)
+{
+    for (float degrees : {100.0f, 80.0f}) {
+        Drag d(5);
+        d.doc.tools().tool = RotateTool;
+        d.grabPoint = d.start + glm::vec3(2.0f, 0.0f, 0.0f);
+        const float a = glm::radians(degrees);
+        // The mouse ray meets the plane z = 0 at the grab point turned by `degrees` about Z.
+        const glm::vec3 target = d.start + glm::vec3(2.0f * std::cos(a), 2.0f * std::sin(a), 0.0f);
+        d.doc.entities().update(true);
+        ASSERT_TRUE(d.doc.entities().beginDrag(false, d.eye(), target));
+        d.doc.camera->setPosition(d.start + glm::vec3(0.0f, 0.0f, 10.0f));
+        const glm::vec3 eye = d.doc.camera->position();
+        d.doc.entities().drag(eye, eye + (target - eye) * 2.0f);
+        const float turned = 2.0f * std::acos(std::min(1.0f, std::fabs(d.now().m_rotation.w)));
+        EXPECT_NEAR(glm::degrees(turned), degrees > 90.0f ? 90.0f : 0.0f, 1e-2f) << degrees;
+    }
+}
+
+TEST(EditorGizmo, DraggingToTwiceTheDistanceDoublesTheScale)
+{
+    Drag d(7, {30.0f, 30.0f, 0.0f});
+    d.doc.tools().tool = ScaleTool;
+    d.doc.camera->setPosition(d.start + glm::vec3(0.0f, 0.0f, 20.0f));
+    d.grabPoint = d.start + glm::vec3(1.0f, 0.0f, 0.0f);
+    d.doc.entities().update(false);
+    ASSERT_TRUE(d.doc.entities().beginDrag(false, d.eye(), d.grabPoint));
+    // A ray straight down onto the point twice as far from the object as the grab point.
+    const glm::vec3 target = d.start + glm::vec3(2.0f, 0.0f, 0.0f);
+    d.doc.entities().drag(target + glm::vec3(0.0f, 0.0f, 20.0f), target);
+    EXPECT_NEAR(d.now().m_scale.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(d.now().m_scale.z, 2.0f, 1e-3f);
+}
+
+TEST(EditorGizmo, ADuplicateDragThatMissesTakesItsCopiesAway)
+{
+    Drag d(-1);
+    d.doc.tools().tool = TranslateTool;
+    d.doc.entities().update(false);
+    EXPECT_FALSE(d.doc.entities().beginDrag(true, d.eye(), d.start));
+    EXPECT_EQ(d.doc.entities().objects().size(), 1u);
+    EXPECT_EQ(d.doc.entities().selection(), (std::vector<int>{d.rock}));
+    Drag hit(0);
+    hit.doc.tools().tool = TranslateTool;
+    hit.doc.entities().update(false);
+    EXPECT_TRUE(hit.doc.entities().beginDrag(true, hit.eye(), hit.start));
+    EXPECT_EQ(hit.doc.entities().objects().size(), 2u);
+    EXPECT_NE(hit.doc.entities().selection(), (std::vector<int>{hit.rock}));
+}

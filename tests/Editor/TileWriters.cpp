@@ -1,0 +1,71 @@
+// Writers of tiles for the fixtures and the editor's runs (disabled tests, run by name):
+//   ORDWRIGHT_TILE=<path> tests_editor --gtest_also_run_disabled_tests --gtest_filter=TileWriter.*
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "TileBytes.h"
+
+using namespace ordwright;
+
+namespace {
+
+void writeTo(const std::vector<std::uint8_t>& bytes)
+{
+    const char* path = std::getenv("ORDWRIGHT_TILE");
+    ASSERT_NE(path, nullptr) << "ORDWRIGHT_TILE names the file to write";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+}  // namespace
+
+// A new 2 x 2 terrain tile, as saved at once.
+TEST(TileWriter, DISABLED_NewTwoByTwo)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    writeTo(doc.encode());
+}
+
+// A 2 x 2 tile with a hill, a hollow, painted colour and material, for the editor's runs.
+TEST(TileWriter, DISABLED_Hills)
+{
+    editortest::Document doc;
+    doc.newTile(2);
+    TerrainSurface& surface = doc.surface();
+    surface.raiseHeight(14.0f, {40.0f, 80.0f, 26.0f, 1.0f, &SmoothBrush::instance()});
+    surface.raiseHeight(-6.0f, {92.0f, 36.0f, 18.0f, 1.0f, &SmoothBrush::instance()});
+    surface.paintVertexColour({0.45f, 0.62f, 0.30f, 1.0f}, {64.0f, 64.0f, 90.0f, 1.0f, &SolidBrush::instance()});
+    surface.paintVertexColour({0.55f, 0.45f, 0.30f, 1.0f}, {92.0f, 36.0f, 16.0f, 1.0f, &SmoothBrush::instance()});
+    surface.paintLayer(1, false, {40.0f, 80.0f, 20.0f, 1.0f, &SolidBrush::instance()});
+    surface.rebuild();
+    writeTo(doc.encode());
+}
+
+// A one-cell dungeon tile holding a rock, and a one-cell tile of the borderless form (version
+// 1000004: no corner word, 32 x 32 vertices, raw grass), for the reader's fuzz corpus.
+TEST(TileWriter, DISABLED_DungeonWithRock)
+{
+    editortest::Document doc;
+    doc.files().newTile({1, 1, 1, {}, ""});
+    doc.entities().addAsset("Rock", {12.0f, 40.0f, 0.5f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.3f, {{"rock", 0xFF112233u}});
+    writeTo(doc.encode());
+}
+
+TEST(TileWriter, DISABLED_Borderless)
+{
+    std::vector<std::uint8_t> level;
+    for (int i = 0; i < 32 * 32; ++i) {
+        editortest::appendFloat(level, float(i % 7));
+        editortest::appendWord(level, 0xFF406080u);
+    }
+    for (int i = 0; i < 64 * 64; ++i) {
+        editortest::appendWord(level, 0x01020304u);
+        editortest::appendWord(level, 0u);
+    }
+    writeTo(editortest::oneCellTile(1000004, level, std::vector<std::uint8_t>(16384, 0xFF)));
+}
