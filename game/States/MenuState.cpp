@@ -52,7 +52,27 @@ void MenuState::preRender(float dt)
 void MenuState::synchronizedUpdate(float dt)
 {
     if (m_menuScene) m_menuScene->update(dt);
+    if (m_optionsMenu) m_optionsMenu->update(dt);
     updateCursor();
+}
+
+bool MenuState::onKeyPress(const KeyEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onKeyEvent(*event);
+}
+
+bool MenuState::onKeyRelease(const KeyEvent* event) { return onKeyPress(event); }
+
+bool MenuState::onMousePress(const MouseButtonEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onMouseButtonEvent(*event);
+}
+
+bool MenuState::onMouseRelease(const MouseButtonEvent* event) { return onMousePress(event); }
+
+bool MenuState::onMouseWheel(const MouseWheelEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onMouseWheelEvent(*event);
 }
 
 void MenuState::updateCursor()
@@ -98,6 +118,7 @@ void MenuState::buildScreens()
     m_exitGameMenu->setMenuState(this);
     initializeScreens();
     m_mainMenu->setVisible(false);
+    m_optionsMenu->displayPage().onDisplayModeClick(nullptr);
 }
 
 void MenuState::initializeScreens()

@@ -26,6 +26,12 @@ public:
     explicit MenuState(GameStartupParams* pGameStartupParams);
     ~MenuState() override;
 
+    // Input the GUI left: the controls page's key capture takes it while it runs.
+    bool onKeyPress(const KeyEvent* event) override;
+    bool onKeyRelease(const KeyEvent* event) override;
+    bool onMousePress(const MouseButtonEvent* event) override;
+    bool onMouseRelease(const MouseButtonEvent* event) override;
+    bool onMouseWheel(const MouseWheelEvent* event) override;
     void preRender(float dt) override;
     void synchronizedUpdate(float dt) override;
     Mat4f getViewMatrix() override;
