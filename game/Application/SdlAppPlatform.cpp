@@ -8,6 +8,8 @@
 #include "game/Settings/PlatformDisplayBackend.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/store/LocalFriends.h"
+#include "platform/store/PeerLink.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
@@ -25,6 +27,7 @@ SdlAppPlatform::SdlAppPlatform(platform::Window& window, platform::gpu::GpuConte
         m_pStore->setWarningHook([](int severity, const char* text) {
             if (g_vorlix != nullptr) g_vorlix->onSteamApiWarning(severity, text);
         });
+        m_localFriends = std::make_unique<platform::store::LocalFriends>(platform::store::PeerLink::defaultFolder());
     }
 }
 
@@ -115,7 +118,13 @@ bool SdlAppPlatform::isQuitPending() const { return platform::isQuitSignalled();
 
 void SdlAppPlatform::runStoreCallbacks(Vorlix& app)
 {
-    if (m_pStore != nullptr && m_pStore->isInitialized()) m_pStore->runCallbacks();
+    if (m_pStore == nullptr || !m_pStore->isInitialized()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_localFriends && now >= m_nextFriendsExchange) {
+        m_localFriends->exchange(*m_pStore);
+        m_nextFriendsExchange = now + std::chrono::milliseconds(250);
+    }
+    m_pStore->runCallbacks();
 }
 
 bool SdlAppPlatform::hasStoreFriends() const { return m_pStore != nullptr && m_pStore->isInitialized(); }
