@@ -324,6 +324,7 @@ bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameM
 
 void MenuState::joinGame(std::uint64_t hostId, const std::string& passphrase)
 {
+    logInfo("Joining the game of ", hostId);
     m_pGameStartupParams->m_bListenServer = false;
     m_pGameStartupParams->m_hostSteamId = hostId;
     m_pGameStartupParams->m_passphrase = passphrase;
