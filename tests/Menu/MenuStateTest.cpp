@@ -17,6 +17,7 @@
 #include "game/Menu/NewGameMenu.h"
 #include "game/Menu/SavedGameList.h"
 #include "game/States/MenuState.h"
+#include "FakeContent.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -220,31 +221,6 @@ TEST_F(MenuStateTest, NewGameCreatesItsFileExclusivelyAndHostsIt)
     EXPECT_FALSE(createSaveFileExclusively((m_saves / "Taken.db").string(), error));
     EXPECT_FALSE(error.empty());
 }
-
-// Installed content as the menus ask about it: a fixed list.
-class FakeContent : public StandInContentManager {
-public:
-    std::vector<ItemInfo> items;
-    std::vector<ItemInfo> getBlockMods() const override
-    {
-        std::vector<ItemInfo> mods;
-        for (const ItemInfo& item : items)
-            if (item.kind == 2) mods.push_back(item);
-        return mods;
-    }
-    bool getContent(const ContentId& id, ItemInfo& info) const override
-    {
-        for (const ItemInfo& item : items)
-            if (item.id == id) return info = item, true;
-        return false;
-    }
-    bool getContentOfPath(const std::string& path, ItemInfo& info) const override
-    {
-        for (const ItemInfo& item : items)
-            if (item.kind == 4 && path.rfind("/worlds/" + item.name + "/", 0) == 0) return info = item, true;
-        return false;
-    }
-};
 
 TEST_F(MenuStateTest, NewGameChecksItsContentBeforeItMakesTheFile)
 {
