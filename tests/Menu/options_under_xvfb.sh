@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The options' controls and display pages in the real game program, driven with xdotool under
 # Xvfb on a 1280 x 720 screen:
+#  - the main menu stands under the sky;
 #  - Controls: a double-click on Jump's first slot and a press of G bind G to Jump, shown in the
 #    slot and written to keybinds.json;
 #  - Display: the vehicle camera one step up and Apply, then Yes keeps it; one more step and
@@ -36,9 +37,16 @@ quit_by_menu() {
 }
 
 pick_port
+settle_user host
 start_menu 4902
 find_host_window
 sleep 1
+# The menu stands under the sky dome: its blue lightens towards the horizon (a cleared screen is
+# one flat colour).
+shot menu
+zenith="$(python3 "$measure" pixel "$work/menu.xwd" 640 10)"
+horizon="$(python3 "$measure" pixel "$work/menu.xwd" 640 200)"
+[ "$zenith" != "$horizon" ] || fail "the menu shows no sky: $zenith at the top and at the horizon"
 # Options, then the Controls tab: Jump's first slot double-clicked, then G.
 click 127 567
 click 320 201
@@ -67,8 +75,14 @@ above "$(changed accept kept 400 260 880 460)" 0.01 || fail "Yes left the questi
 click 918 300
 click 747 691
 shot second-accept
-sleep 18
-shot reverted
+# The count-down runs on frame times (a frame over half a second does not count): on a slow
+# machine it takes longer than 16 seconds of the clock.
+sleep 15
+for _ in $(seq 1 30); do
+  shot reverted
+  above "$(changed kept reverted 400 260 880 460)" 0.01 || break
+  sleep 1
+done
 # The picture is the kept one again: no question, the kept mode in its row.
 above "$(changed kept reverted 400 260 880 460)" 0.01 && fail "the question or the changed mode is still there after the count-down"
 quit_by_menu
