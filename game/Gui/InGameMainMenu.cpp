@@ -84,6 +84,11 @@ bool InGameMainMenu::onMouseButtonEvent(const MouseButtonEvent& event)
     return m_options && m_options->controlsPage().onMouseButtonEvent(event);
 }
 
+bool InGameMainMenu::onMouseWheelEvent(const MouseWheelEvent& event)
+{
+    return m_options && m_options->controlsPage().onMouseWheelEvent(event);
+}
+
 void InGameMainMenu::onOptionsClicked(MyGUI::Widget*)
 {
     if (!m_options) return;

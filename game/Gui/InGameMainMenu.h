@@ -41,6 +41,7 @@ public:
     void update(float dt);
     bool onKeyEvent(const KeyEvent& event);
     bool onMouseButtonEvent(const MouseButtonEvent& event);
+    bool onMouseWheelEvent(const MouseWheelEvent& event);
 
     void onOptionsClicked(MyGUI::Widget* sender);
     void onInviteFriendClicked(MyGUI::Widget* sender);
