@@ -8,6 +8,7 @@
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/World/WorldManager.h"
+#include "game/Menu/MenuScene.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
 #include "VorlixCommon/renderer/DebugDrawer.h"
 #include "VorlixCommon/renderer/LightRenderer.h"
@@ -143,7 +144,8 @@ void GameRenderStateManager::clear(const Vec3f& colour)
 void GameRenderStateManager::followSession()
 {
     World* world = g_vorlixWorldManager != nullptr ? g_vorlixWorldManager->getCurrentWorld() : nullptr;
-    const bool session = g_vorlixGameObjectManager != nullptr && world != nullptr;
+    // The menu's background scene stands under the same sky as a session.
+    const bool session = (g_vorlixGameObjectManager != nullptr && world != nullptr) || g_vorlixMenuScene != nullptr;
     if (!session) {
         m_scene.reset();
         return;

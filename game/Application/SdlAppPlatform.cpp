@@ -8,7 +8,9 @@
 #include "game/Settings/PlatformDisplayBackend.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/store/LocalFriends.h"
 #include "platform/store/LocalWorkshop.h"
+#include "platform/store/PeerLink.h"
 #include "platform/store/StorePlatform.h"
 #include "platform/window/QuitSignal.h"
 #include "platform/window/Window.h"
@@ -26,6 +28,7 @@ SdlAppPlatform::SdlAppPlatform(platform::Window& window, platform::gpu::GpuConte
         m_pStore->setWarningHook([](int severity, const char* text) {
             if (g_vorlix != nullptr) g_vorlix->onSteamApiWarning(severity, text);
         });
+        m_localFriends = std::make_unique<platform::store::LocalFriends>(platform::store::PeerLink::defaultFolder());
     }
 }
 
@@ -116,7 +119,14 @@ bool SdlAppPlatform::isQuitPending() const { return platform::isQuitSignalled();
 
 void SdlAppPlatform::runStoreCallbacks(Vorlix& app)
 {
-    if (m_pStore != nullptr && m_pStore->isInitialized()) m_pStore->runCallbacks();
+    if (m_pStore != nullptr && m_pStore->isInitialized()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_localFriends && now >= m_nextFriendsExchange) {
+            m_localFriends->exchange(*m_pStore);
+            m_nextFriendsExchange = now + std::chrono::milliseconds(250);
+        }
+        m_pStore->runCallbacks();
+    }
     if (platform::store::LocalWorkshop* workshop = platform::store::LocalWorkshop::get()) workshop->runCallbacks();
 }
 

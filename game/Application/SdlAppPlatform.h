@@ -1,5 +1,6 @@
 #pragma once
 // The application's window, input, store platform and frame device over the platform layers.
+#include <chrono>
 #include <memory>
 
 #include "game/Application/AppPlatform.h"
@@ -10,6 +11,7 @@ namespace gpu {
 class GpuContext;
 }
 namespace store {
+class LocalFriends;
 class StorePlatform;
 }
 }  // namespace platform
@@ -44,6 +46,9 @@ private:
     platform::Window& m_window;
     platform::gpu::GpuContext* m_pGpu;
     platform::store::StorePlatform* m_pStore;
+    // The other users of this machine and the user's join choices, a few times a second.
+    std::unique_ptr<platform::store::LocalFriends> m_localFriends;
+    std::chrono::steady_clock::time_point m_nextFriendsExchange{};
     std::unique_ptr<rend::GLRenderer> m_renderer;
     bool m_bCursorClipped = false;
 };

@@ -407,3 +407,50 @@ void UserGeneratedContentManager::dispatchContentRemoved()
         if (content->isInUserFolder()) removeContentFolder(content->getFolder(), roots);
     }
 }
+
+namespace {
+
+// Registered content passed its description check, so its readers do not throw.
+ContentManager::ItemInfo itemInfoOf(const UserGeneratedContentBase& content)
+{
+    ContentManager::ItemInfo info;
+    info.id = contentIdOf(content);
+    info.kind = content.getContentKind();
+    info.name = content.getName();
+    info.workshopItem = info.id.fileId != 0;
+    info.dependencies = content.getDependencies();
+    for (const char* preview : {"preview.png", "preview.jpg"}) {
+        const std::string path = content.getFolder() + "/" + preview;
+        std::error_code error;
+        if (fs::is_regular_file(expandEnginePath(path), error)) {
+            info.previewTexture = path;
+            break;
+        }
+    }
+    return info;
+}
+
+}  // namespace
+
+std::vector<ContentManager::ItemInfo> UserGeneratedContentManager::blockModInfos() const
+{
+    std::vector<ItemInfo> infos;
+    for (const std::shared_ptr<UserGeneratedContentBlockMod>& mod : getBlockMods()) infos.push_back(itemInfoOf(*mod));
+    return infos;
+}
+
+bool UserGeneratedContentManager::contentInfo(const ContentId& id, ItemInfo& info) const
+{
+    const ContentPtr content = getContent(id);
+    if (!content) return false;
+    info = itemInfoOf(*content);
+    return true;
+}
+
+bool UserGeneratedContentManager::contentInfoOfPath(const std::string& path, ItemInfo& info) const
+{
+    const ContentPtr content = getContentOfPath(path);
+    if (!content) return false;
+    info = itemInfoOf(*content);
+    return true;
+}

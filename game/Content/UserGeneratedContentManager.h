@@ -74,6 +74,11 @@ public:
     void unloadContent(const std::vector<ContentId>& ids) override;
     std::size_t loadedCount() const override;
     ContentList getSessionContent() const;
+
+    // The menus' view of the registry.
+    std::vector<ItemInfo> blockModInfos() const override;
+    bool contentInfo(const ContentId& id, ItemInfo& info) const override;
+    bool contentInfoOfPath(const std::string& path, ItemInfo& info) const override;
     std::vector<std::shared_ptr<UserGeneratedContentBlockMod>> getSessionBlockMods() const;
 
 private:

@@ -9,18 +9,25 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "game/Gui/FontHeights.h"
+#include "game/Gui/GuiFrame.h"
 
 namespace {
+// The layout in a 16:9 box centred in the view, its fonts at the box's scale.
 MyGUI::Widget* loadRoot(const std::string& layout)
 {
-    MyGUI::VectorWidgetPtr roots = MyGUI::LayoutManager::getInstance().loadLayout(layout);
-    if (roots.empty()) {
+    const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
+    const GuiFrame frame = computeGuiFrame(view.width, view.height);
+    MyGUI::Widget* box = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
+        "PanelEmpty", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height), MyGUI::Align::Bottom, "Back");
+    if (MyGUI::LayoutManager::getInstance().loadLayout(layout, "", box).empty()) {
         LOG_ERROR("Could not load '", layout, "'");
+        MyGUI::Gui::getInstance().destroyWidget(box);
         return nullptr;
     }
-    for (std::size_t i = 1; i < roots.size(); ++i) MyGUI::Gui::getInstance().destroyWidget(roots[i]);
-    roots.front()->setVisible(false);
-    return roots.front();
+    box->setVisible(false);
+    applyFontNames(box, static_cast<float>(frame.height) * 0.0009259259f);
+    return box;
 }
 }  // namespace
 
@@ -96,9 +103,14 @@ void GuiLoadingScreen::show(bool visible, bool firstLoad)
     refresh();
 }
 
-void GuiLoadingScreen::resize(std::int32_t width, std::int32_t height)
+void GuiLoadingScreen::resize(std::int32_t /*width*/, std::int32_t /*height*/)
 {
-    // Both roots stretch with the view; the render manager already has the new size.
+    // The boxes are built again for the render manager's new size; what shows stays shown.
+    if (m_pStartScreen == nullptr && m_pLoadingScreen == nullptr) return;
+    initialize();
+    if (m_pStartScreen != nullptr) m_pStartScreen->setVisible(m_bStartScreenVisible);
+    if (m_pLoadingScreen != nullptr) m_pLoadingScreen->setVisible(m_bLoadingScreenVisible);
+    refresh();
 }
 
 void GuiLoadingScreen::refresh()

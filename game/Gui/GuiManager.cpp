@@ -302,6 +302,7 @@ void GuiManager::synchronizedUpdate(float dt)
     if (m_console) m_console->update(dt);
     for (const auto& window : w.interactables.settings) window->update();
     if (m_hud) m_hud->synchronizedUpdate(dt);
+    if (m_inGameMainMenu) m_inGameMainMenu->update(dt);
 }
 
 void GuiManager::preRender(float dt)
@@ -379,6 +380,7 @@ void GuiManager::handleEscapePress()
 bool GuiManager::onKeyEvent(const KeyEvent* event)
 {
     if (!m_initialized || event == nullptr) return false;
+    if (m_inGameMainMenu && m_inGameMainMenu->onKeyEvent(*event)) return true;
     Windows& w = m_windows;
     const bool pressed = event->state == 0;
     const EAction action = m_services.keyAction ? m_services.keyAction(event->key, event->modifiers) : EAction::None;
@@ -456,6 +458,7 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
 bool GuiManager::onMouseButtonEvent(const MouseButtonEvent* event)
 {
     if (!m_initialized || event == nullptr) return false;
+    if (m_inGameMainMenu && m_inGameMainMenu->onMouseButtonEvent(*event)) return true;
     if (m_windows.handbook.isVisible() && event->state == 0 && event->button == kGuiMouseButtonRight) {
         m_windows.handbook.close();
         return true;

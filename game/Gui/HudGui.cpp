@@ -23,6 +23,9 @@
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Player/PlayerTools.h"
+#include "game/Session/Managers/ToolManager.h"
+#include "game/Tools/ClientToolBase.h"
+#include "game/Tools/LocalPlayerTools.h"
 
 namespace {
 
@@ -99,10 +102,21 @@ bool gameGatherTarget(InteractionTarget& t)
     return true;
 }
 
+void gameCrossHairTargets(float& spread, float& opacity)
+{
+    spread = 0.0f;
+    opacity = 1.0f;
+    const auto tools = g_vorlixToolManager != nullptr ? g_vorlixToolManager->getLocalTools() : nullptr;
+    const auto& tool = tools ? tools->toolBox().getCurrentTool() : nullptr;
+    if (!tool) return;
+    spread = tool->getDispersionFraction();
+    opacity = tool->getCrossHairAlpha();
+}
+
 }  // namespace
 
 // No tool hides the prompt yet.
-HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, [] { return false; }}) {}
+HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, [] { return false; }, gameCrossHairTargets}) {}
 
 HudGui::HudGui(Services services) : m_services(std::move(services)) {}
 
@@ -138,6 +152,11 @@ void HudGui::build(const GuiFrame& frame)
             m_pBinding->setScale(frame.scale.y);
             const auto spacer = m_pBinding->getSpacer();
             m_pBinding->setSpacer({int(float(spacer.width) * frame.scale.y), int(float(spacer.height) * frame.scale.y)});
+        }
+        // The crosshair shows whenever the middle of the HUD does.
+        if (MyGUI::Widget* panel = m_pInteractionRoot->findWidget("CrossHairPanel")) {
+            m_crossHair.load(panel);
+            panel->setVisible(true);
         }
         m_pInteractionRoot->setPosition((view.width - m_pInteractionRoot->getWidth()) / 2,
                                         (view.height - m_pInteractionRoot->getHeight()) / 2);
@@ -202,6 +221,8 @@ void HudGui::updateInteraction()
 void HudGui::synchronizedUpdate(float dt)
 {
     updateInteraction();
+    m_services.crossHairTargets(m_crossHair.targetSpread, m_crossHair.targetOpacity);
+    m_crossHair.update(dt);
     m_fAlertTimeNext = m_fAlertTimeNext - dt > 0.0f ? m_fAlertTimeNext - dt : 0.0f;
     const bool suppressed = m_services.interactionTextSuppressed();
     m_bShowBinding = !suppressed;

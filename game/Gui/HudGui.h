@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "game/Gui/CrossHair.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Gui/InteractionPrompt.h"
 
@@ -28,6 +29,11 @@ public:
         std::function<std::string(EAction)> bindingOf = [](EAction) { return std::string(); };
         // The equipped tool hides the prompt.
         std::function<bool()> interactionTextSuppressed = [] { return false; };
+        // The equipped tool's crosshair spread and opacity; 0 and 1 without a tool.
+        std::function<void(float& spread, float& opacity)> crossHairTargets = [](float& spread, float& opacity) {
+            spread = 0.0f;
+            opacity = 1.0f;
+        };
     };
     static constexpr const char* kInteractionLayout = "InteractionIcon.layout";
     static constexpr const char* kAlertLayout = "HudAlert.layout";
@@ -67,12 +73,14 @@ public:
     MyGUI::ImageBox* interactionIcon() const { return m_pInteractionIcon; }
     MyGUI::ImageBox* feedback() const { return m_pFeedback; }
     MyGUI::TextBox* alert() const { return m_pAlert; }
+    const CrossHair& crossHair() const { return m_crossHair; }
 
 private:
     void build(const GuiFrame& frame);
     void updateInteraction();
 
     Services m_services;
+    CrossHair m_crossHair;
     float m_fFeedback = 0.0f;
     std::string m_interactionIconNext = "None";
     std::string m_interactionIcon = "None";

@@ -64,11 +64,29 @@ bool InGameMainMenu::isVisible() const { return m_pBackdrop != nullptr && m_pBac
 void InGameMainMenu::toggle()
 {
     if (m_pBackdrop == nullptr) return;
-    if (m_pBackdrop->getVisible() && m_hooks.isAcceptDialogVisible()) return;
+    if (m_pBackdrop->getVisible() && (m_hooks.isAcceptDialogVisible() || (m_options && m_options->displayPage().isAcceptDialogVisible())))
+        return;
     m_pBackdrop->setVisible(!m_pBackdrop->getVisible());
     if (m_options) m_options->setVisible(false);
     if (m_pOptions != nullptr) m_pOptions->setStateSelected(false);
     if (MyGUI::PointerManager* pointers = MyGUI::PointerManager::getInstancePtr()) pointers->setVisible(m_pBackdrop->getVisible());
+}
+
+void InGameMainMenu::update(float dt)
+{
+    if (m_options) m_options->update(dt);
+}
+
+bool InGameMainMenu::onKeyEvent(const KeyEvent& event) { return isVisible() && m_options && m_options->controlsPage().onKeyEvent(event); }
+
+bool InGameMainMenu::onMouseButtonEvent(const MouseButtonEvent& event)
+{
+    return m_options && m_options->controlsPage().onMouseButtonEvent(event);
+}
+
+bool InGameMainMenu::onMouseWheelEvent(const MouseWheelEvent& event)
+{
+    return m_options && m_options->controlsPage().onMouseWheelEvent(event);
 }
 
 void InGameMainMenu::onOptionsClicked(MyGUI::Widget*)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/Gui/GuiFrame.h"
+#include "game/Input/InputTarget.h"
 
 namespace MyGUI {
 class Button;
@@ -36,6 +37,11 @@ public:
     void destroy();
     void toggle();
     bool isVisible() const;
+    // The options' per-frame work; input reaches the controls page's capture only while shown.
+    void update(float dt);
+    bool onKeyEvent(const KeyEvent& event);
+    bool onMouseButtonEvent(const MouseButtonEvent& event);
+    bool onMouseWheelEvent(const MouseWheelEvent& event);
 
     void onOptionsClicked(MyGUI::Widget* sender);
     void onInviteFriendClicked(MyGUI::Widget* sender);

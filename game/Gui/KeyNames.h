@@ -16,6 +16,7 @@ struct BindingSlot {
     std::uint32_t mouseButton = 0;  // 0 left, 1 right, others numbered
     std::int32_t scroll = 0;      // > 0 wheel up, < 0 wheel down
     bool mouse = true;            // with key and scroll 0: a mouse-button binding, else none
+    friend bool operator==(const BindingSlot&, const BindingSlot&) = default;
 };
 
 // One action row: its value and the page's two slots ("Key0", "Key1").

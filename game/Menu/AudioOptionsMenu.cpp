@@ -10,9 +10,7 @@ void AudioOptionsMenu::initialize(MyGUI::Widget* parent)
     m_groupItems.clear();
     loadMenuLayout("AudioOptions.layout", parent);
     m_pMainPanel = findMenuWidget(parent, "AudioMainPanel");
-    MyGUI::Widget* root = parent;
-    while (root != nullptr && root->getParent() != nullptr) root = root->getParent();
-    m_fScale = root != nullptr ? static_cast<float>(root->getHeight()) * 0.0009259259f : 1.0f;
+    m_fScale = rootGuiScale(parent);
     m_pMasterVolume = findMenuWidgetAs<MyGUI::ScrollBar>(m_pMainPanel, "MasterVolume");
     if (m_pMasterVolume != nullptr) m_pMasterVolume->eventScrollChangePosition += MyGUI::newDelegate(this, &AudioOptionsMenu::onMasterVolumeChanged);
     bindClick(findMenuWidget(m_pMainPanel, "Default"), this, &AudioOptionsMenu::onToggleRestoreDialog);

@@ -12,11 +12,6 @@ void setTagCaption(MyGUI::Widget* item, const char* child, const std::string& ta
     if (auto* text = widget != nullptr ? widget->castType<MyGUI::TextBox>(false) : nullptr) text->setCaptionWithReplacing("#{" + tag + "}");
 }
 
-float rootScale(MyGUI::Widget* widget)
-{
-    while (widget != nullptr && widget->getParent() != nullptr) widget = widget->getParent();
-    return widget != nullptr ? static_cast<float>(widget->getHeight()) * 0.0009259259f : 1.0f;
-}
 }  // namespace
 
 GraphicsOptionsMenu::GraphicsOptionsMenu() : m_rows(graphicsOptionRows()) {}
@@ -34,7 +29,7 @@ void GraphicsOptionsMenu::initialize(MyGUI::Widget* parent)
         bindClick(item->findWidget("Increase"), this, &GraphicsOptionsMenu::onChangeValue);
         bindClick(item->findWidget("Decrease"), this, &GraphicsOptionsMenu::onChangeValue);
     }
-    m_restoreDialog.build("MENU_YN_MESSAGE_RESTORE_GRAPHICS", [this] { onRestoreDefaults(); }, rootScale(parent));
+    m_restoreDialog.build("MENU_YN_MESSAGE_RESTORE_GRAPHICS", [this] { onRestoreDefaults(); }, rootGuiScale(parent));
     if (m_pMainPanel != nullptr) m_pMainPanel->setVisible(false);
 }
 

@@ -32,3 +32,9 @@ void placeAtBottom(MyGUI::Widget* panel, int parentHeight)
 {
     if (panel != nullptr) panel->setPosition(panel->getLeft(), parentHeight - panel->getHeight());
 }
+
+float rootGuiScale(MyGUI::Widget* widget)
+{
+    while (widget != nullptr && widget->getParent() != nullptr) widget = widget->getParent();
+    return widget != nullptr ? static_cast<float>(widget->getHeight()) * 0.0009259259f : 1.0f;
+}

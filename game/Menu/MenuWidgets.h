@@ -25,6 +25,8 @@ T* findMenuWidgetAs(MyGUI::Widget* root, const std::string& name)
 bool loadMenuLayout(const std::string& layout, MyGUI::Widget* parent);
 // The 16:9 frame of a parent's (or the view's) size, by the GUI frame's rule.
 GuiFrame menuFrameOf(MyGUI::Widget* parent);
+// The GUI scale of a widget's tree: its top widget's height / 1080.
+float rootGuiScale(MyGUI::Widget* widget);
 // Moves the panel to the parent's bottom, keeping its left.
 void placeAtBottom(MyGUI::Widget* panel, int parentHeight);
 template <class T>

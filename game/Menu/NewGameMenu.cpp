@@ -42,6 +42,7 @@ void NewGameMenu::initialize(MyGUI::Widget* parent)
     m_pWorlds = findMenuWidget(m_pGamePanel, "Worlds");
     m_pCreate = findMenuWidgetAs<MyGUI::Button>(m_pGamePanel, "Create");
     bindClick(m_pCreate, this, &NewGameMenu::onCreateClicked);
+    m_modMenu.initialize(parent);
     setVisible(m_bVisible);
 }
 
@@ -52,11 +53,13 @@ void NewGameMenu::setVisible(bool visible)
     if (visible) refreshWorlds();
     m_pSelectedMode = nullptr;
     if (m_pGamePanel != nullptr) m_pGamePanel->setVisible(false);
+    m_modMenu.setVisible(false);
 }
 
 void NewGameMenu::onModeSelected(MyGUI::Widget* sender)
 {
     if (m_pGamePanel != nullptr) m_pGamePanel->setVisible(true);
+    m_modMenu.setVisible(true);
     if (m_pSelectedMode != nullptr) m_pSelectedMode->setStateSelected(false);
     m_pSelectedMode = sender != nullptr ? sender->castType<MyGUI::Button>(false) : nullptr;
     if (m_pSelectedMode != nullptr) m_pSelectedMode->setStateSelected(true);
@@ -177,5 +180,5 @@ void NewGameMenu::onCreateClicked(MyGUI::Widget*)
         return;
     }
     const WorldItem& world = m_worlds[static_cast<std::size_t>(m_iSelectedWorld)];
-    m_pMenuState->startNewGame(name + ".db", world.gameMode, world.path, {});
+    m_pMenuState->startNewGame(name + ".db", world.gameMode, world.path, m_modMenu.getSelectedMods());
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The new game screen: the game mode (only "Creative"), the save's name, the world (flat,
-// generated terrain, or a custom world of the user's worlds folder) and Create, which checks the
-// name and hands everything to the menu state.
+// generated terrain, or a custom world of the user's worlds folder), the block mods beside it and
+// Create, which checks the name and hands everything to the menu state.
 #include <string>
 #include <vector>
 
 #include "game/Menu/MenuScreen.h"
+#include "game/Menu/ModMenu.h"
 
 class MenuState;
 
@@ -33,6 +34,7 @@ public:
     const std::vector<WorldItem>& worlds() const { return m_worlds; }
     int selectedWorld() const { return m_iSelectedWorld; }
     void selectWorld(int index);
+    ModMenu& modMenu() { return m_modMenu; }
     // The pop-up texts the name gets, in order (empty when it may be used).
     static std::vector<std::string> checkName(const std::string& name, const std::string& saveFolder,
                                               const std::vector<std::string>& savedNames);
@@ -53,4 +55,5 @@ private:
     std::vector<WorldItem> m_worlds;
     std::vector<MyGUI::Widget*> m_tiles;
     int m_iSelectedWorld = -1;
+    ModMenu m_modMenu;
 };

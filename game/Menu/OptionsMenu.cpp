@@ -12,9 +12,7 @@ void OptionsMenu::initialize(MyGUI::Widget* parent)
     loadMenuLayout("OptionsMenu.layout", parent);
     m_pPanel = findMenuWidget(parent, "OptionsMainPanel");
     placeAtBottom(m_pPanel, height);
-    MyGUI::Widget* root = parent;
-    while (root != nullptr && root->getParent() != nullptr) root = root->getParent();
-    const float scale = root != nullptr ? static_cast<float>(root->getHeight()) * 0.0009259259f : 1.0f;
+    const float scale = rootGuiScale(parent);
 
     m_pControlsTab = findMenuWidgetAs<MyGUI::TextBox>(m_pPanel, "Controls");
     m_pAudioTab = findMenuWidgetAs<MyGUI::TextBox>(m_pPanel, "Audio");
@@ -36,6 +34,8 @@ void OptionsMenu::initialize(MyGUI::Widget* parent)
     if (MyGUI::Widget* frame = findMenuWidget(m_pPanel, "OptionsFrame")) {
         m_audioPage.initialize(frame);
         m_graphicsPage.initialize(frame);
+        m_controlsPage.initialize(frame);
+        m_displayPage.initialize(frame);
     }
     m_pBackgroundLines = findMenuWidget(m_pPanel, "BackgroundLines");
     setVisible(m_bVisible);
@@ -58,6 +58,8 @@ void OptionsMenu::showPage()
     if (m_pBackgroundLines != nullptr) m_pBackgroundLines->setVisible(false);
     m_audioPage.setVisible(false);
     if (m_graphicsPage.panel() != nullptr) m_graphicsPage.panel()->setVisible(false);
+    if (m_controlsPage.panel() != nullptr) m_controlsPage.panel()->setVisible(false);
+    m_displayPage.setVisible(false);
     MyGUI::TextBox* selected = nullptr;
     switch (m_iCurrentTab) {
     case AudioTab:
@@ -71,13 +73,21 @@ void OptionsMenu::showPage()
         break;
     case ControlsTab:
         selected = m_pControlsTab;
+        m_controlsPage.setVisible(true);
         break;
     default:
         selected = m_pDisplayTab;
+        m_displayPage.setVisible(true);
         break;
     }
     if (selected != nullptr) selected->setTextColour(kSelected);
     if (m_pBackgroundLines != nullptr) m_pBackgroundLines->setVisible(m_iCurrentTab != ControlsTab);
+}
+
+void OptionsMenu::update(float dt)
+{
+    m_controlsPage.update();
+    m_displayPage.update(dt);
 }
 
 void OptionsMenu::onAudioTab(MyGUI::Widget*)

@@ -1,10 +1,11 @@
 #pragma once
 // The options screen: a row of tabs over a frame that shows one page at a time. Every page writes
 // its changes into the settings at once; settings.json follows at the next state switch or exit.
-// The controls and display pages are not built yet: their tabs show an empty frame.
 #include <memory>
 
 #include "game/Menu/AudioOptionsMenu.h"
+#include "game/Menu/ControlsOptionsMenu.h"
+#include "game/Menu/DisplayOptionsMenu.h"
 #include "game/Menu/GraphicsOptionsMenu.h"
 #include "game/Menu/MenuScreen.h"
 
@@ -24,6 +25,10 @@ public:
     int currentTab() const { return m_iCurrentTab; }
     GraphicsOptionsMenu& graphicsPage() { return m_graphicsPage; }
     AudioOptionsMenu& audioPage() { return m_audioPage; }
+    ControlsOptionsMenu& controlsPage() { return m_controlsPage; }
+    DisplayOptionsMenu& displayPage() { return m_displayPage; }
+    // Once a frame: the key capture and its save, the display's count-down.
+    void update(float dt);
 
     void onAudioTab(MyGUI::Widget* sender);
     void onControlsTab(MyGUI::Widget* sender);
@@ -33,6 +38,8 @@ public:
 private:
     AudioOptionsMenu m_audioPage;
     GraphicsOptionsMenu m_graphicsPage;
+    ControlsOptionsMenu m_controlsPage;
+    DisplayOptionsMenu m_displayPage;
     int m_iCurrentTab = GraphicsTab;
     MyGUI::TextBox* m_pAudioTab = nullptr;
     MyGUI::TextBox* m_pControlsTab = nullptr;

@@ -12,10 +12,11 @@ void RestoreDialog::destroy()
     m_pDialog = nullptr;
 }
 
-void RestoreDialog::build(const std::string& messageTag, std::function<void()> onYes, float scale)
+void RestoreDialog::build(const std::string& messageTag, std::function<void()> onYes, float scale, std::function<void()> onNo)
 {
     destroy();
     m_onYes = std::move(onYes);
+    m_onNo = std::move(onNo);
     const MyGUI::IntSize view = MyGUI::RenderManager::getInstance().getViewSize();
     m_pDialog = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("WhiteSkin", MyGUI::IntCoord(0, 0, view.width, view.height),
                                                                      MyGUI::Align::Bottom, "Info");
@@ -26,7 +27,7 @@ void RestoreDialog::build(const std::string& messageTag, std::function<void()> o
         panel->setInheritsAlpha(false);
         panel->setPosition((view.width - panel->getWidth()) / 2, (view.height - panel->getHeight()) / 2);
     }
-    if (auto* message = findMenuWidgetAs<MyGUI::EditBox>(m_pDialog, "Message")) message->setCaptionWithReplacing("#{" + messageTag + "}");
+    setMessage("#{" + messageTag + "}");
     bindClick(findMenuWidget(m_pDialog, "Yes"), this, &RestoreDialog::onYes);
     bindClick(findMenuWidget(m_pDialog, "No"), this, &RestoreDialog::onNo);
     applyFontNames(m_pDialog, scale);
@@ -36,6 +37,23 @@ void RestoreDialog::build(const std::string& messageTag, std::function<void()> o
 void RestoreDialog::toggle()
 {
     if (m_pDialog != nullptr) m_pDialog->setVisible(!m_pDialog->getVisible());
+}
+
+void RestoreDialog::setMessage(const std::string& text)
+{
+    MyGUI::Widget* widget = m_pDialog != nullptr ? m_pDialog->findWidget("Message") : nullptr;
+    if (auto* message = widget != nullptr ? widget->castType<MyGUI::EditBox>(false) : nullptr) message->setCaptionWithReplacing(text);
+}
+
+std::string RestoreDialog::message() const
+{
+    MyGUI::Widget* widget = m_pDialog != nullptr ? m_pDialog->findWidget("Message") : nullptr;
+    return widget != nullptr ? widget->castType<MyGUI::TextBox>()->getCaption().asUTF8() : std::string();
+}
+
+void RestoreDialog::show()
+{
+    if (m_pDialog != nullptr) m_pDialog->setVisible(true);
 }
 
 void RestoreDialog::hide()
@@ -51,4 +69,10 @@ void RestoreDialog::onYes(MyGUI::Widget*)
     if (m_onYes) m_onYes();
 }
 
-void RestoreDialog::onNo(MyGUI::Widget*) { toggle(); }
+void RestoreDialog::onNo(MyGUI::Widget*)
+{
+    if (m_onNo)
+        m_onNo();
+    else
+        toggle();
+}

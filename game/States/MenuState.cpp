@@ -25,6 +25,7 @@
 #include "game/SaveGame/SaveGameInfoBridge.h"
 #include "game/Services/AudioManager.h"
 #include "game/Services/GameAudioManager.h"
+#include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "VorlixCommon/renderer/FrameTargets.h"
 
@@ -52,7 +53,27 @@ void MenuState::preRender(float dt)
 void MenuState::synchronizedUpdate(float dt)
 {
     if (m_menuScene) m_menuScene->update(dt);
+    if (m_optionsMenu) m_optionsMenu->update(dt);
     updateCursor();
+}
+
+bool MenuState::onKeyPress(const KeyEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onKeyEvent(*event);
+}
+
+bool MenuState::onKeyRelease(const KeyEvent* event) { return onKeyPress(event); }
+
+bool MenuState::onMousePress(const MouseButtonEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onMouseButtonEvent(*event);
+}
+
+bool MenuState::onMouseRelease(const MouseButtonEvent* event) { return onMousePress(event); }
+
+bool MenuState::onMouseWheel(const MouseWheelEvent* event)
+{
+    return event != nullptr && m_optionsMenu && m_optionsMenu->controlsPage().onMouseWheelEvent(*event);
 }
 
 void MenuState::updateCursor()
@@ -98,6 +119,7 @@ void MenuState::buildScreens()
     m_exitGameMenu->setMenuState(this);
     initializeScreens();
     m_mainMenu->setVisible(false);
+    m_optionsMenu->displayPage().onDisplayModeClick(nullptr);
 }
 
 void MenuState::initializeScreens()
@@ -266,6 +288,12 @@ bool MenuState::setSaveGameInfo(const std::string& name, const GameInfo& info)
     return database.saveGameInfo(entry->path, toSaveGameInfo(info));
 }
 
+ContentManager* MenuState::contentManager() const
+{
+    if (m_pContentManager != nullptr) return m_pContentManager;
+    return g_vorlix != nullptr ? g_vorlix->m_contentManager.get() : nullptr;
+}
+
 bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameMode, const std::string& worldPath,
                              const std::vector<ContentId>& mods)
 {
@@ -273,6 +301,23 @@ bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameM
     if (saveFileNameTaken(folder, saveFileName)) {
         pushError("A save with that name already exists!");
         return false;
+    }
+    std::vector<ContentId> content = mods;
+    ContentManager* installed = contentManager();
+    ContentManager::ItemInfo item;
+    if (installed != nullptr && !worldPath.empty() && installed->contentInfoOfPath(worldPath, item))
+        content.insert(content.end(), item.dependencies.begin(), item.dependencies.end());
+    for (const ContentId& id : content) {
+        if (installed != nullptr && installed->contentInfo(id, item)) {
+            if (item.workshopItem || g_vorlixPopUpManager == nullptr) continue;
+            const char* type = item.kind == 2 ? "Blocks and Parts" : item.kind == 3 ? "Tile" : "";
+            g_vorlixPopUpManager->pushMessage("WARNING", std::string(type) + ": " + item.name + " is unpublished." +
+                                                             "\nFriends will not be able to join", [] {});
+        } else if (id.fileId == 0) {
+            // Checked before the file is made, so a refused game leaves no empty save behind.
+            pushError("A piece of content used by this world no longer exists!");
+            return false;
+        }
     }
     const std::string path = folder + "/" + saveFileName;
     std::string reason;
@@ -287,7 +332,7 @@ bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameM
     const int b = std::rand() & 0x7FFF;
     info.m_iSeed = a * 32768 + b;
     info.m_savePath = path;
-    info.m_vecContent = mods;
+    info.m_vecContent = content;
     // Sessions build flat and generated worlds only; a custom world's file is not read yet.
     if (!worldPath.empty()) logInfo("World file ", worldPath);
     info.m_bDevMode = g_bDevMode;
@@ -303,6 +348,7 @@ bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameM
 
 void MenuState::joinGame(std::uint64_t hostId, const std::string& passphrase)
 {
+    logInfo("Joining the game of ", hostId);
     m_pGameStartupParams->m_bListenServer = false;
     m_pGameStartupParams->m_hostSteamId = hostId;
     m_pGameStartupParams->m_passphrase = passphrase;

@@ -12,6 +12,7 @@
 #include "game/Menu/SavedGameList.h"
 #include "game/States/GameState.h"
 
+class ContentManager;
 class CreateTerrainMenu;
 class ExitGameMenu;
 class LoadGameMenu;
@@ -26,6 +27,12 @@ public:
     explicit MenuState(GameStartupParams* pGameStartupParams);
     ~MenuState() override;
 
+    // Input the GUI left: the controls page's key capture takes it while it runs.
+    bool onKeyPress(const KeyEvent* event) override;
+    bool onKeyRelease(const KeyEvent* event) override;
+    bool onMousePress(const MouseButtonEvent* event) override;
+    bool onMouseRelease(const MouseButtonEvent* event) override;
+    bool onMouseWheel(const MouseWheelEvent* event) override;
     void preRender(float dt) override;
     void synchronizedUpdate(float dt) override;
     Mat4f getViewMatrix() override;
@@ -56,6 +63,10 @@ public:
     void setSaveFolder(std::string folder) { m_saveFolder = std::move(folder); }
     // The background scenes' file; the game data's unless a test gives another.
     void setMenuScenePath(std::string path) { m_menuScenePath = std::move(path); }
+    // The installed content the new game checks its mods against; the application's unless a
+    // test gives another.
+    void setContentManager(ContentManager* content) { m_pContentManager = content; }
+    ContentManager* contentManager() const;
 
     // Hosts the saved game of that name. A save of a newer program, or one that cannot be read,
     // shows a pop-up and leaves the file and the menu as they are.
@@ -67,7 +78,9 @@ public:
     bool setSaveGameInfo(const std::string& name, const GameInfo& info);
     // Hosts a new game in a new save file of that name in the save folder. The file is created
     // here, exclusively: a name that some file already has (letter case ignored) is refused with a
-    // pop-up and nothing starts. True when the play state was asked for.
+    // pop-up and nothing starts. The world's own dependencies join the mods; local content that
+    // is gone refuses the game with a pop-up, unpublished content warns that friends cannot join.
+    // True when the play state was asked for.
     bool startNewGame(const std::string& saveFileName, std::int32_t gameMode, const std::string& worldPath,
                       const std::vector<ContentId>& mods);
     // Fills the start-up parameters for joining a host and asks for the play state.
@@ -98,4 +111,5 @@ private:
     std::shared_ptr<MenuScene> m_menuScene;
     std::string m_saveFolder;
     std::string m_menuScenePath = "$GAME_DATA/Menu/menuscenes.json";
+    ContentManager* m_pContentManager = nullptr;
 };

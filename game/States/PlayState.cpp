@@ -19,6 +19,7 @@
 #include "game/SaveGame/SessionSave.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Gui/GuiManager.h"
+#include "game/Gui/InGameMainMenu.h"
 #include "game/Player/MyPlayer.h"
 
 extern bool g_bDevMode;
@@ -504,6 +505,10 @@ bool PlayState::onMouseRelease(const MouseButtonEvent* event)
 
 bool PlayState::onMouseWheel(const MouseWheelEvent* event)
 {
+    // A wheel turn the pause menu's controls page waits for binds there.
+    if (event != nullptr && g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getInGameMainMenu() &&
+        g_vorlixGuiManager->getInGameMainMenu()->onMouseWheelEvent(*event))
+        return true;
     if (isGuiWindowOpen()) return false;
     MyPlayer* player = m_gameInstance ? m_gameInstance->myPlayer() : nullptr;
     return player != nullptr && player->onMouseWheel(event);

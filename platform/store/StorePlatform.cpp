@@ -224,6 +224,12 @@ std::string StorePlatform::getRichPresence(const std::string& key) const
     return found != m_richPresence.end() ? found->second : std::string();
 }
 
+std::map<std::string, std::string> StorePlatform::getAllRichPresence() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_richPresence;
+}
+
 void StorePlatform::addFriend(const Friend& entry)
 {
     if (entry.id == 0 || entry.id == m_localUser.id)

@@ -121,6 +121,7 @@ public:
     void setRichPresence(const std::string& key, const std::string& value);
     void clearRichPresence();
     std::string getRichPresence(const std::string& key) const;
+    std::map<std::string, std::string> getAllRichPresence() const;
 
     void addFriend(const Friend& entry);
     void removeFriend(UserId id);

@@ -267,17 +267,17 @@ TEST_F(GuiRenderTest, LoadingScreenShowsTheStartScreenFirstThenATipAndTheProgres
     MyGUI::Widget* loading = MyGUI::Gui::getInstance().findWidgetT("LoadingScreen");
     ASSERT_NE(start, nullptr);
     ASSERT_NE(loading, nullptr);
-    EXPECT_FALSE(start->getVisible());
-    EXPECT_FALSE(loading->getVisible());
+    EXPECT_FALSE(start->getInheritedVisible());
+    EXPECT_FALSE(loading->getInheritedVisible());
 
     screen.show(true, true);
-    EXPECT_TRUE(start->getVisible());
-    EXPECT_FALSE(loading->getVisible());
+    EXPECT_TRUE(start->getInheritedVisible());
+    EXPECT_FALSE(loading->getInheritedVisible());
     EXPECT_TRUE(screen.isStartScreenVisible());
 
     screen.show(true, false);
-    EXPECT_FALSE(start->getVisible());
-    EXPECT_TRUE(loading->getVisible());
+    EXPECT_FALSE(start->getInheritedVisible());
+    EXPECT_TRUE(loading->getInheritedVisible());
     const std::vector<std::string> tips = {"Hold the build key to place parts while you walk.",
                                            "A creation with a driver's seat can be driven by whoever sits in it.",
                                            "Lift a creation before you change it: the lift holds it still."};
@@ -301,8 +301,8 @@ TEST_F(GuiRenderTest, LoadingScreenShowsTheStartScreenFirstThenATipAndTheProgres
     EXPECT_GT(int(filled[0]) + filled[1] + filled[2], int(empty[0]) + empty[1] + empty[2] + 100);
 
     screen.show(false, false);
-    EXPECT_FALSE(start->getVisible());
-    EXPECT_FALSE(loading->getVisible());
+    EXPECT_FALSE(start->getInheritedVisible());
+    EXPECT_FALSE(loading->getInheritedVisible());
 }
 
 // Every pop-up layout has its panel and controls; a shown pop-up dims the view, sits centred on

@@ -153,4 +153,32 @@ TEST(HudValues, ThePromptIsRebuiltEachUpdateAndShownAfterSynchronize)
     EXPECT_EQ(hud.shownIcon(), "None");
 }
 
+TEST(HudValues, TheCrossHairFollowsTheEquippedToolAtItsRates)
+{
+    float toolSpread = 1.0f;
+    float toolOpacity = 0.25f;
+    HudGui::Services services;
+    services.crossHairTargets = [&](float& spread, float& opacity) {
+        spread = toolSpread;
+        opacity = toolOpacity;
+    };
+    HudGui hud(services);
+    std::vector<float> spreads;
+    for (int frame = 0; frame < 5; ++frame) {
+        hud.synchronizedUpdate(0.05f);
+        spreads.push_back(hud.crossHair().spread);
+        EXPECT_FLOAT_EQ(hud.crossHair().opacity, 0.25f) << "20 per second reaches 0.25 within one frame of 0.05 s";
+    }
+    EXPECT_NEAR(spreads[0], 0.3f, 1e-6f);
+    EXPECT_NEAR(spreads[1], 0.6f, 1e-6f);
+    EXPECT_EQ(spreads[3], 1.0f);
+    EXPECT_EQ(spreads[4], 1.0f);
+    // Put away, the tool's values go back to the defaults.
+    toolSpread = 0.0f;
+    toolOpacity = 1.0f;
+    for (int frame = 0; frame < 10; ++frame) hud.synchronizedUpdate(0.05f);
+    EXPECT_EQ(hud.crossHair().spread, 0.0f);
+    EXPECT_EQ(hud.crossHair().opacity, 1.0f);
+}
+
 }  // namespace

@@ -254,6 +254,25 @@ TEST_F(MenuGuiTest, PauseMenuTogglesExitsAndStaysWhileADialogWaits)
     EXPECT_TRUE(menu.isVisible());
     EXPECT_FALSE(menu.optionsMenu()->isVisible());
     EXPECT_FALSE(menu.backdrop()->findWidget("Options")->castType<MyGUI::Button>()->getStateSelected());
+
+    // An applied display's question keeps the menu open; its count-down runs on the menu's frames.
+    click(menu.backdrop()->findWidget("Options"));
+    menu.optionsMenu()->onDisplayTab(nullptr);
+    menu.optionsMenu()->displayPage().onApply(nullptr);
+    menu.toggle();
+    EXPECT_TRUE(menu.isVisible());
+    for (int frame = 0; frame < 140; ++frame) menu.update(0.125f);
+    EXPECT_FALSE(menu.optionsMenu()->displayPage().isAcceptPending());
+    // The controls page takes input only while it captures, and only while the menu shows.
+    menu.optionsMenu()->onControlsTab(nullptr);
+    ControlsOptionsMenu& controls = menu.optionsMenu()->controlsPage();
+    EXPECT_FALSE(menu.onKeyEvent(KeyEvent{0, 0x47, 0}));
+    ASSERT_NE(controls.rowOf("Jump"), nullptr);
+    controls.onKeySlotDoubleClick(controls.rowOf("Jump")->findWidget("Key0"));
+    EXPECT_TRUE(menu.onKeyEvent(KeyEvent{0, 0x47, 0}));
+    EXPECT_TRUE(menu.onKeyEvent(KeyEvent{1, 0x47, 0}));
+    EXPECT_FALSE(controls.isCapturing());
+    EXPECT_FALSE(menu.onMouseWheelEvent(MouseWheelEvent{120, 0}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/Menu/NewGameMenu.h"
 #include "game/Menu/SavedGameList.h"
 #include "game/States/MenuState.h"
+#include "FakeContent.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +220,37 @@ TEST_F(MenuStateTest, NewGameCreatesItsFileExclusivelyAndHostsIt)
     std::string error;
     EXPECT_FALSE(createSaveFileExclusively((m_saves / "Taken.db").string(), error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MenuStateTest, NewGameChecksItsContentBeforeItMakesTheFile)
+{
+    const ContentId published{41, Uuid::generateRandom()};
+    const ContentId local{0, Uuid::generateRandom()};
+    const ContentId localTile{0, Uuid::generateRandom()};
+    const ContentId gone{0, Uuid::generateRandom()};
+    const ContentId notDownloaded{77, Uuid::generateRandom()};
+    FakeContent content;
+    content.items = {{published, 2, "Wheels", "", true, {}},
+                     {local, 2, "My parts", "", false, {}},
+                     {localTile, 3, "Hill", "", false, {}},
+                     {ContentId{0, Uuid::generateRandom()}, 4, "Valley", "", false, {published, localTile}}};
+    m_menu.setContentManager(&content);
+
+    // The world's dependencies join the list, twice if the mods hold them already; unpublished
+    // content warns and the game starts; a workshop item not present says nothing.
+    EXPECT_TRUE(m_menu.startNewGame("Valley.db", 4, "/worlds/Valley/Valley.json", {published, local, notDownloaded}));
+    EXPECT_EQ(m_params.m_gameInfo.m_vecContent, (std::vector<ContentId>{published, local, notDownloaded, published, localTile}));
+    std::vector<std::string> texts;
+    for (const auto& message : popUps()) texts.push_back(message.title + "|" + message.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"WARNING|Blocks and Parts: My parts is unpublished.\nFriends will not be able to join",
+                                               "WARNING|Tile: Hill is unpublished.\nFriends will not be able to join"}));
+
+    // Local content that is gone refuses the game and leaves no file behind.
+    m_menu.requestState(GameState_None);
+    EXPECT_FALSE(m_menu.startNewGame("Lost.db", 1, "", {published, gone}));
+    EXPECT_EQ(m_menu.getRequestedState(), GameState_None);
+    EXPECT_FALSE(fs::exists(m_saves / "Lost.db"));
+    EXPECT_EQ(popUps().back().text, "A piece of content used by this world no longer exists!");
 }
 
 TEST_F(MenuStateTest, NameCheckMessages)

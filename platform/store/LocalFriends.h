@@ -1,0 +1,50 @@
+#pragma once
+// The other store users of this machine as the local user's friends. Every running program
+// publishes its user's name and rich presence in "<user id>.presence" in a shared folder (the
+// peer link's, which only this login can read), and reads the other users' files as its friends
+// and their presence. The user's choice to join a friend's game, which the platform's overlay
+// would deliver, arrives as a file "<own id>.join" holding the friend's id; it is taken once and
+// handed to the platform as the local user's own join request, which then passes the platform's
+// usual checks.
+//
+//   LocalFriends friends(PeerLink::defaultFolder());
+//   friends.exchange(store);   // a few times a second, before store.runCallbacks()
+#include <map>
+#include <string>
+
+#include "platform/store/StorePlatform.h"
+
+namespace platform::store {
+
+class LocalFriends {
+public:
+    // Files larger than this, and lines beyond the count, are not read.
+    static constexpr std::size_t kMaxFileBytes = 8192;
+    static constexpr std::size_t kMaxKeys = 32;
+
+    explicit LocalFriends(std::string folder);
+    // Takes the local user's presence file away: the user is gone.
+    ~LocalFriends();
+    LocalFriends(const LocalFriends&) = delete;
+    LocalFriends& operator=(const LocalFriends&) = delete;
+
+    // Publishes the local user's presence when it changed, takes in the others' and hands on a
+    // waiting join choice.
+    void exchange(StorePlatform& store);
+
+    static std::string presenceFileName(UserId user) { return std::to_string(user) + ".presence"; }
+    static std::string joinFileName(UserId user) { return std::to_string(user) + ".join"; }
+
+private:
+    void publish(const StorePlatform& store);
+    void readFriends(StorePlatform& store);
+    void takeJoinChoice(StorePlatform& store);
+
+    std::string m_folder;
+    UserId m_self = 0;
+    std::string m_published;
+    bool m_bPublishedOnce = false;
+    std::map<UserId, std::map<std::string, std::string>> m_known;
+};
+
+}  // namespace platform::store

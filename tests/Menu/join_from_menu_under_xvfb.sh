@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Joining a friend's game from the main menu over the store platform's stand-in, with two real
+# game programs on this machine under Xvfb:
+#  - the host (user 4911) hosts a new world; a second game (user 4912) sits in its main menu on a
+#    display of its own and sees the host among its friends;
+#  - the second user's join choice, left where the stand-in's overlay leaves it, is delivered to
+#    the menu, which joins the host's game: it loads into play and the host sees the player join;
+#  - both pictures show the world.
+# Usage: join_from_menu_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+# The stand-in's shared folder of this run alone: its friends are these two games.
+export VORLIX_P2P_FOLDER="$work/p2p"
+settle_user host
+settle_user client
+
+touch "$work/host-started"
+(cd "$(dirname "$game")" && exec env HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
+  VORLIX_USER_ID=4911 VORLIX_USER_NAME=Ann "$game" -w -open RANDOM) >"$work/host-output.txt" 2>&1 &
+host_pid=$!
+host_log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
+find_host_window
+for _ in $(seq 1 60); do grep -q "connect" "$VORLIX_P2P_FOLDER/4911.presence" 2>/dev/null && break; sleep 0.5; done
+grep -q "connect" "$VORLIX_P2P_FOLDER/4911.presence" 2>/dev/null || fail "the host publishes no way to join it"
+
+start_second_display
+sleep 1
+touch "$work/client-started"
+(cd "$(dirname "$game")" && DISPLAY="$client_display" HOME="$work/client" XDG_DATA_HOME="$work/client/.local/share" \
+  VORLIX_USER_ID=4912 VORLIX_USER_NAME=Bob exec "$game" -w) >"$work/client-output.txt" 2>&1 &
+client_pid=$!
+client_log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the second game's menu did not load"
+[ "$client_log" != "$host_log" ] || fail "the second game's log is the host's"
+find_client_window
+sleep 2
+client_shot client-menu
+
+# The user chooses to join Ann's game.
+echo 4911 >"$VORLIX_P2P_FOLDER/4912.join"
+for _ in $(seq 1 240); do
+  [ "$(grep -c "Load finished" "$client_log" || true)" -ge 2 ] && break
+  kill -0 "$client_pid" 2>/dev/null || fail "the second game ended"
+  sleep 0.5
+done
+[ "$(grep -c "Load finished" "$client_log" || true)" -ge 2 ] || fail "the second game did not load the host's game"
+[ -e "$VORLIX_P2P_FOLDER/4912.join" ] && fail "the join choice was not taken"
+grep -q "Joining the game of 4911" "$client_log" || fail "the menu did not join the host's game"
+grep -q "refused" "$client_log" && fail "the join was refused"
+for _ in $(seq 1 40); do grep -q "Bob" "$host_log" && break; sleep 0.5; done
+grep -q "Bob" "$host_log" || fail "the host did not hear of the joining player"
+sleep 3
+shot host-playing
+client_shot client-playing
+above "$(changed client-menu client-playing)" 0.2 || fail "the second game still shows its menu"
+expect_games_running
+echo "PASS: a join chosen in the main menu reaches the host's game and plays in it"
