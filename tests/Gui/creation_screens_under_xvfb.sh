@@ -33,6 +33,12 @@ retype() {
   xdotool type --delay 60 "$3"; sleep 0.5
 }
 lines() { grep -c "$1" "$host_log" || true; }
+# Waits up to 40 s for the host's log to hold the line at least that often: <line> <count>. The
+# software renderer draws the preview canvas slowly, so keys take a while to act.
+await() {
+  for _ in $(seq 1 80); do [ "$(lines "$1")" -ge "$2" ] && return 0; sleep 0.5; done
+  return 1
+}
 
 # ---- To the station and the crate onto the lift, as the tools' run does ------------------------
 turn 1000 0; turn 1000 0
@@ -47,15 +53,15 @@ xdotool click 1; sleep 3
 shot on_lift
 
 # ---- Using the lift with the crate on it opens the export screen ------------------------------
-xdotool key e; sleep 2
-grep -q "Export screen opened on lift .* with [1-9][0-9]* bodies" "$host_log" || fail "using the lift did not open the export screen"
+xdotool key e
+await "Export screen opened on lift .* with [1-9][0-9]* bodies" 1 || fail "using the lift did not open the export screen"
+sleep 1
 shot export_open
 retype 400 136 "Wheelbarrow"
 retype 890 300 "A yellow crate"
 shot export_typed
 press 336 576
-sleep 4
-grep -q "Blueprint saved: " "$host_log" || fail "the save did not complete"
+await "Blueprint saved: " 1 || fail "the save did not complete"
 folder="$(sed -n "s/.*Blueprint saved: '\(.*\)'.*/\1/p" "$host_log" | tail -n 1)"
 echo "saved in $folder"
 [ -d "$folder" ] || fail "the blueprint folder $folder is missing"
@@ -79,7 +85,7 @@ print(f"description.json {sorted(description)}; blueprint.json {len(creation['bo
 PY
 
 # ---- The import screen on the saved blueprint: its preview shows the crate and turns ----------
-grep -q "Import screen opened with 1 blueprints" "$host_log" || fail "the import screen did not open on the save"
+await "Import screen opened with 1 blueprints" 1 || fail "the import screen did not open on the save"
 sleep 3
 shot import_open
 preview_box="437 132 904 545"
@@ -89,7 +95,7 @@ echo "the preview: $(field "$crate" 1) pixels of the crate's colour"
 above "$(field "$crate" 1)" 200 || fail "the preview does not show the crate"
 xdotool mousemove --window "$window" 600 338; sleep 0.3
 xdotool mousedown 1; sleep 0.2
-for _ in $(seq 1 10); do xdotool mousemove_relative -- 15 0; sleep 0.05; done
+for _ in $(seq 1 20); do xdotool mousemove_relative -- 12 0; sleep 0.05; done
 xdotool mouseup 1; sleep 0.5
 shot import_dragged
 # shellcheck disable=SC2086
@@ -98,15 +104,21 @@ echo "the drag changed $turned of the preview"
 above "$turned" 0.01 || fail "the preview did not turn on the drag"
 
 # ---- Clear the lift from the export screen, then build the blueprint from the library ---------
-xdotool key Escape; sleep 1
-xdotool key e; sleep 2
-[ "$(lines "Export screen opened on lift")" -ge 2 ] || fail "the export screen did not open again"
+# The use key closes the window it opened.
+xdotool key e
+await "Import screen closed" 1 || fail "the use key did not close the library"
+sleep 1
+xdotool key e
+await "Export screen opened on lift" 2 || fail "the export screen did not open again"
+sleep 1
 press 509 576
+sleep 1
 press 587 400
+await "Clearing lift" 1 || fail "Delete did not clear the lift"
 sleep 3
 shot cleared
-xdotool key e; sleep 2
-[ "$(lines "Import screen opened with 1 blueprints")" -ge 2 ] || fail "the empty lift did not open the library"
+xdotool key e
+await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
 start_second_display
 join_game 4502
 sleep 3
@@ -117,11 +129,11 @@ retype 260 100 "wh"
 sleep 2
 shot searched
 press 517 582
+await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
 sleep 5
-grep -q "Importing creation: .*blueprint.json" "$host_log" || fail "Build sent nothing"
 shot built; client_shot client_built
-xdotool key e; sleep 2
-[ "$(lines "Export screen opened on lift .* with [1-9][0-9]* bodies")" -ge 3 ] || fail "the creation does not stand on the lift"
+xdotool key e
+await "Export screen opened on lift .* with [1-9][0-9]* bodies" 3 || fail "the creation does not stand on the lift"
 before="$(hue client_cleared 60)"
 after="$(hue client_built 60)"
 echo "the joined game: $(field "$before" 1) pixels of the crate's colour before the build, $(field "$after" 1) after"

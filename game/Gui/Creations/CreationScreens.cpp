@@ -10,7 +10,9 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
+#include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/renderer/CreationBatchManager.h"
+#include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Gui/Creations/BlueprintLibrary.h"
@@ -55,6 +57,13 @@ CreationScreens::CreationScreens() : CreationScreens(gameCreationScreenServices(
         previews.blockTypes = rend::gridBlockTableFromShapes(*g_vorlixShapeManager);
         previews.renderables = clientShapeRenderableSource(*g_vorlixShapeManager);
         previews.blockShader = clientBlockGridShader();
+        // The canvas draws with its own define added to every look-up.
+        if (previews.blockShader != nullptr) {
+            previews.blockShader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", "PREVIEW"});
+            previews.blockShader->addPermutation("mainVS", "mainDifAsgNor",
+                                                 {"CUSTOM_TILING", "ALPHA", "TRANSFORM_BUFFER", "PREVIEW"});
+            if (rend::GLDevice* device = rend::GLDevice::getCurrent()) device->finishShaderCompiles();
+        }
         m_previewBatches = std::make_unique<CreationBatchManager>(previews);
         m_services.previewBatches = &m_previewBatches->batches();
     }

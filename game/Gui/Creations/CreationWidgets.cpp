@@ -29,3 +29,17 @@ MyGUI::Widget* buildConfirmation(const char* message, float fontScale)
     dialog->setVisible(false);
     return dialog;
 }
+
+void hideWindow(MyGUI::Widget* root)
+{
+    if (root == nullptr) return;
+    root->setVisible(false);
+    MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr();
+    if (input == nullptr) return;
+    for (MyGUI::Widget* widget = input->getKeyFocusWidget(); widget != nullptr; widget = widget->getParent()) {
+        if (widget == root) {
+            input->resetKeyFocusWidget();
+            return;
+        }
+    }
+}

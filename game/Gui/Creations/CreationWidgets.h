@@ -33,5 +33,9 @@ inline std::string languageText(const std::string& tagged)
                : tagged;
 }
 
+// A window that hides lets go of the key focus held inside it: a hidden edit box would go on
+// taking the keys (Escape included) from the game.
+void hideWindow(MyGUI::Widget* root);
+
 // A confirmation over the whole view: "GreyMsgBox.layout" on a black 0.7 backdrop, hidden.
 MyGUI::Widget* buildConfirmation(const char* message, float fontScale);

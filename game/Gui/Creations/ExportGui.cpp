@@ -78,7 +78,7 @@ void ExportGui::initialize(const MyGUI::IntCoord& area, const GuiScale& scale)
     buildWindow(area);
     m_pDeleteDialog = buildDialog(area, "#{MENU_YN_MESSAGE_DELETE_FROM_LIFT}", false);
     m_pOverwriteDialog = buildDialog(area, "#{MENU_YN_MESSAGE_OVERWRITE_BLUEPRINT}", true);
-    m_pWindow->setVisible(false);
+    hideWindow(m_pWindow);
     m_bSavePending = m_bWaitingForExport = m_bRegisterNew = m_bSaveFailed = false;
     m_pPendingContent.reset();
 }
@@ -189,12 +189,13 @@ void ExportGui::open(bool open)
         selectTab(m_pDescriptionTab);
         m_pPreview->clear();
         playGuiSound("Blueprint - Close");
-        m_pWindow->setVisible(false);
+        logInfo("Export screen closed");
+        hideWindow(m_pWindow);
         return;
     }
     const std::shared_ptr<Lift> lift = m_services.lift();
     if (!lift) {
-        m_pWindow->setVisible(false);
+        hideWindow(m_pWindow);
         return;
     }
     if (auto built = m_links.takePendingImportBlueprint()) m_links.setBlueprint(std::uint32_t(lift->getId()), built);
@@ -381,7 +382,7 @@ void ExportGui::synchronizedUpdate(float dt)
     }
     logInfo("Blueprint saved: '", content->getFolder(), "'");
     m_pPreview->clear();
-    m_pWindow->setVisible(false);
+    hideWindow(m_pWindow);
     showSavedBlueprint(name);
 }
 
@@ -394,12 +395,13 @@ void ExportGui::onDeleteConfirmed()
 {
     m_pDeleteDialog->setVisible(false);
     m_shapeGrid.clear();
-    m_pWindow->setVisible(false);
+    hideWindow(m_pWindow);
     m_pPreview->clear();
     const std::shared_ptr<Lift> lift = m_services.lift();
     Client2ServerEvents* requests = m_services.requests();
     if (!lift || requests == nullptr) return;
     requests->m_clearLift.push_back(std::uint32_t(lift->getId()));
+    logInfo("Clearing lift ", lift->getId());
     m_links.setBlueprint(std::uint32_t(lift->getId()), nullptr);
     playGuiSound("Blueprint - Delete");
 }

@@ -148,7 +148,7 @@ void ImportGui::initialize(const MyGUI::IntCoord& area, const GuiScale& scale)
     buildDeleteDialog();
     if (m_services.library != nullptr && m_uListenerToken == 0)
         m_uListenerToken = m_services.library->addListener([this] { m_bRefreshList = true; });
-    m_pWindow->setVisible(false);
+    hideWindow(m_pWindow);
 }
 
 void ImportGui::buildDeleteDialog()
@@ -187,13 +187,17 @@ void ImportGui::open(bool visible, bool playSound)
         if (const BlueprintPtr selected = m_blueprintGrid.getSelected()) startPreview(selected);
     } else {
         if (playSound) playGuiSound("Blueprint - Close");
+        logInfo("Import screen closed");
         m_pPreviewGenerator->clear();
     }
     if (m_pDeleteDialog->getVisible()) {
         m_pDeleteDialog->setVisible(false);
         return;
     }
-    m_pWindow->setVisible(visible);
+    if (visible)
+        m_pWindow->setVisible(true);
+    else
+        hideWindow(m_pWindow);
     m_pLoadingPanel->setVisible(false);
 }
 

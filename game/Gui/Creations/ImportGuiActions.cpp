@@ -26,7 +26,7 @@ void ImportGui::onBuildClicked()
     if (m_pDeleteDialog->getVisible()) {
         m_pDeleteDialog->setVisible(false);
     } else {
-        m_pWindow->setVisible(false);
+        hideWindow(m_pWindow);
         m_pLoadingPanel->setVisible(false);
     }
 }
