@@ -104,9 +104,9 @@ echo "the drag changed $turned of the preview"
 above "$turned" 0.01 || fail "the preview did not turn on the drag"
 
 # ---- Clear the lift from the export screen, then build the blueprint from the library ---------
-# The use key closes the window it opened.
-xdotool key e
-await "Import screen closed" 1 || fail "the use key did not close the library"
+# Escape closes the library; held a moment, so that a slow frame sees it down.
+xdotool keydown Escape; sleep 0.4; xdotool keyup Escape
+await "Import screen closed" 1 || fail "Escape did not close the library"
 sleep 1
 xdotool key e
 await "Export screen opened on lift" 2 || fail "the export screen did not open again"
