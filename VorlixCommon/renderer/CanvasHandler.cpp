@@ -2,6 +2,7 @@
 
 #include <MyGUI_IRenderTarget.h>
 #include <MyGUI_RenderManager.h>
+#include <MyGUI_WidgetManager.h>
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
@@ -80,6 +81,11 @@ bool CanvasHandler::detachCanvas()
 {
     if (m_pCanvas == nullptr)
         return false;
+    // A GUI that has shut down took its widgets with it.
+    if (MyGUI::WidgetManager::getInstancePtr() == nullptr) {
+        m_pCanvas = nullptr;
+        return false;
+    }
     // The GUI texture owns its render target; destroying the texture takes the target with it.
     m_pCanvas->requestUpdateCanvas.clear();
     m_pCanvas->destroyTexture();

@@ -15,6 +15,9 @@
 #include "game/Gui/ChatGui.h"
 #include "game/Gui/ColorPickerGui.h"
 #include "game/Gui/ContainerGui.h"
+#include "game/Gui/Creations/CreationScreens.h"
+#include "game/Gui/Creations/ExportGui.h"
+#include "game/Gui/Creations/ImportGui.h"
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/HandbookGui.h"
 #include "game/Gui/HornControllerGui.h"
@@ -157,6 +160,12 @@ GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameSer
     m_windows.handbook.close = [this] { m_handbook->close(); };
     m_windows.container.isVisible = [this] { return m_containerGui->isVisible(); };
     m_windows.container.close = [this] { m_containerGui->close(); };
+    m_bOwnCreationScreens = true;
+    m_windows.importWindow.isVisible = [this] { return m_creationScreens && m_creationScreens->isReady() && m_creationScreens->importGui().isVisible(); };
+    m_windows.importWindow.close = [this] { m_creationScreens->importGui().open(false, true); };
+    m_windows.importWindow.focusSearch = [this] { m_creationScreens->importGui().focusSearchBar(); };
+    m_windows.exportWindow.isVisible = [this] { return m_creationScreens && m_creationScreens->isReady() && m_creationScreens->exportGui().isVisible(); };
+    m_windows.exportWindow.close = [this] { m_creationScreens->exportGui().open(false); };
     InteractableWindows& parts = m_windows.interactables;
     if (!parts.seatHotbar) parts.seatHotbar = std::make_shared<SteeringGui>();
     parts.isContainerOpen = [this] { return m_containerGui->isVisible(); };
@@ -226,6 +235,8 @@ void GuiManager::initialize()
             return true;
         }});
     m_inGameMainMenu->initialize(m_frame);
+    if (m_bOwnCreationScreens && !m_creationScreens && MyGUI::Gui::getInstancePtr() != nullptr) m_creationScreens = std::make_unique<CreationScreens>();
+    if (m_creationScreens) m_creationScreens->initialize(MyGUI::IntCoord(m_frame.left, m_frame.top, m_frame.width, m_frame.height), m_frame.scale);
     registerChatCommand("/console", [this](const std::string& argument) {
         if (m_console) m_console->toggle(argument);
     });
@@ -258,6 +269,7 @@ void GuiManager::cleanUp()
     m_containerGui->destroyWindow();
     m_handbook->destroyWindow();
     m_inGameMainMenu.reset();
+    m_creationScreens.reset();
     m_initialized = false;
 }
 
@@ -303,6 +315,7 @@ void GuiManager::synchronizedUpdate(float dt)
     for (const auto& window : w.interactables.settings) window->update();
     if (m_hud) m_hud->synchronizedUpdate(dt);
     if (m_inGameMainMenu) m_inGameMainMenu->update(dt);
+    if (m_creationScreens) m_creationScreens->synchronizedUpdate(dt);
 }
 
 void GuiManager::preRender(float dt)
@@ -310,6 +323,7 @@ void GuiManager::preRender(float dt)
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
     if (m_hud && m_services.hasLocalPlayer()) m_hud->preRender(!m_services.isPlayerSeated());
+    if (m_creationScreens) m_creationScreens->preRender(dt);
     updatePointer();
 }
 
@@ -489,6 +503,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     m_containerGui->createWindow(m_frame);
     m_handbook->onResize(m_frame);
     if (m_inGameMainMenu) m_inGameMainMenu->initialize(m_frame);
+    if (m_creationScreens) m_creationScreens->initialize(MyGUI::IntCoord(m_frame.left, m_frame.top, m_frame.width, m_frame.height), m_frame.scale);
 }
 
 void GuiManager::addChatMessage(const std::string& timeStamp, const std::string& sender, const std::string& text)

@@ -26,6 +26,7 @@
 class ChatGui;
 class ColorPickerGui;
 class ContainerGui;
+class CreationScreens;
 class HandbookGui;
 class HudGui;
 class InGameMainMenu;
@@ -121,6 +122,8 @@ public:
     WelcomeMessageGui& welcome() const { return *m_welcome; }
     ContainerGui& containerGui() const { return *m_containerGui; }
     HandbookGui& handbook() const { return *m_handbook; }
+    // The blueprint screens; null before initialize, after cleanUp and in a manager without them.
+    CreationScreens* creationScreens() const { return m_creationScreens.get(); }
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
 
@@ -201,6 +204,8 @@ private:
     // Script methods that widget events queued, handed to the scripts once per synchronized update.
     std::vector<std::pair<std::string, std::int32_t>> m_firedScriptCallbacks;
     std::unique_ptr<ScriptGuiQueue> m_scriptGui;
+    std::unique_ptr<CreationScreens> m_creationScreens;
+    bool m_bOwnCreationScreens = false;
 };
 
 // The session's GUI manager while a session runs (set and cleared by the session); else null.

@@ -117,6 +117,8 @@ bool GuiSystem::startGui(std::int32_t width, std::int32_t height)
     data->addResourceLocation(gameData + "/Terrain/Tiles", false);
     data->addResourceLocation(g_tilesFolder, true);
     logInfo("Added: ", gameData, "/Terrain/Tiles");
+    // The blueprints' icon copies that the import screen shows.
+    if (!g_workshopIconsFolder.empty()) data->addResourceLocation(g_workshopIconsFolder, false);
 
     logInfo("Initializing GUI resources");
     // The library reports bad resource files in its own log; the few faults it throws for are

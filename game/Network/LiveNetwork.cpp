@@ -1,5 +1,7 @@
 #include "game/Network/LiveNetwork.h"
 
+#include "game/Gui/Creations/CreationScreens.h"
+
 #include <cstdlib>
 #include <random>
 
@@ -244,6 +246,9 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
     // Records of the other participants; this side's own were delivered here when it sent them.
     m_client->hooks().broadcast = [](BitStream& stream) {
         if (g_vorlixMessageManager != nullptr) g_vorlixMessageManager->dispatch(stream);
+    };
+    m_client->hooks().creationData = [](const std::string& text) {
+        if (g_vorlixCreationScreens != nullptr) g_vorlixCreationScreens->onExportReceived(text);
     };
 }
 

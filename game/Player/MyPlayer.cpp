@@ -34,6 +34,7 @@
 #include "game/Services/AudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "game/Session/TickGlobals.h"
+#include "game/Gui/Creations/CreationScreens.h"
 
 MyPlayer* g_vorlixMyPlayer = nullptr;
 
@@ -475,6 +476,12 @@ void MyPlayer::runUseInteraction(const std::shared_ptr<Character>& character)
     if (lookedAtUsedPart(used) && m_iUseState != ButtonState::Released) return;
     used->onInteractRelease(character);
     m_iUsedControllerId = -1;
+}
+
+// Export with a creation on the lift, else the blueprint library.
+void MyPlayer::onOwnLiftUsed(const Lift& lift)
+{
+    if (g_vorlixCreationScreens != nullptr) g_vorlixCreationScreens->onOwnLiftUsed(lift);
 }
 
 void MyPlayer::requestWantedItem(const Character& character)

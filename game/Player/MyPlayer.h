@@ -155,7 +155,7 @@ protected:
     virtual std::shared_ptr<ControllerBase> findController(std::int32_t id) const;
     // The own lift was used: its import window while nothing rides on it, else its export window.
     // The windows belong to the GUI, which has none of them yet.
-    virtual void onOwnLiftUsed(const Lift& lift) {}
+    virtual void onOwnLiftUsed(const Lift& lift);
     void runUseInteraction(const std::shared_ptr<Character>& character);
     static bool isUsableJoint(const Joint& joint);
     bool lookedAtUsedPart(const std::shared_ptr<ControllerBase>& used) const;

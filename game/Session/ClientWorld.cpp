@@ -22,6 +22,7 @@
 #include "game/Player/MyPlayer.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Session/ShapeRenderSource.h"
 
 ClientWorld* g_vorlixClientWorld = nullptr;
 
@@ -310,3 +311,7 @@ void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
 }
 
 void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
+
+rend::ShapeRenderableSource clientShapeRenderableSource(const ShapeManager& shapes) { return shapeRenderableSource(shapes); }
+
+ShaderResource* clientBlockGridShader() { return blockGridShader(); }

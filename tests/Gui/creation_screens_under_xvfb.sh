@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The creation screens in the real game program. Under Xvfb the game hosts the tools' save; the
+# host walks to its station, lifts the yellow crate onto its lift and uses the lift: the export
+# screen opens. A name and a description are typed and Save writes Blueprints/<uuid>/ with
+# description.json (members in key order, version 0), the host's blueprint.json and a 128 x 128
+# icon.png; the import screen then opens on it and its preview shows the crate and turns on a
+# drag. Delete on the export screen clears the lift; on the empty lift the import screen opens,
+# the search "wh" keeps the blueprint and Build puts the crate back on the lift, which a joined
+# game sees.
+# Usage: creation_screens_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when
+# Xvfb, xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+write_save VORLIX_TOOLS_SAVE_PATH 'DISABLED_ToolsSave.Writes'
+# shellcheck disable=SC2086
+pick_port ${VORLIX_CREATION_PORTS:-26400 26499}
+settle_user host
+settle_user client
+
+xdotool mousemove 640 360
+start_host 4501 "$work/world.db"
+find_host_window
+sleep 2
+turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
+# A click at a point of the 1280 x 720 window.
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
+# Replaces the text of the edit box under the point.
+retype() {
+  press "$1" "$2"
+  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
+  xdotool type --delay 60 "$3"; sleep 0.5
+}
+lines() { grep -c "$1" "$host_log" || true; }
+# Waits up to 40 s for the host's log to hold the line at least that often: <line> <count>. The
+# software renderer draws the preview canvas slowly, so keys take a while to act.
+await() {
+  for _ in $(seq 1 80); do [ "$(lines "$1")" -ge "$2" ] && return 0; sleep 0.5; done
+  return 1
+}
+
+# ---- To the station and the crate onto the lift, as the tools' run does ------------------------
+turn 1000 0; turn 1000 0
+xdotool keydown s; sleep 5; xdotool keyup s
+xdotool keydown d; sleep 2.5; xdotool keyup d
+sleep 1
+xdotool key 9; sleep 1.5
+turn -1000 181
+xdotool click 1; sleep 1
+turn 330 15
+xdotool click 1; sleep 3
+shot on_lift
+
+# ---- Using the lift with the crate on it opens the export screen ------------------------------
+xdotool key e
+await "Export screen opened on lift .* with [1-9][0-9]* bodies" 1 || fail "using the lift did not open the export screen"
+sleep 1
+shot export_open
+retype 400 136 "Wheelbarrow"
+retype 890 300 "A yellow crate"
+shot export_typed
+press 336 576
+await "Blueprint saved: " 1 || fail "the save did not complete"
+folder="$(sed -n "s/.*Blueprint saved: '\(.*\)'.*/\1/p" "$host_log" | tail -n 1)"
+echo "saved in $folder"
+[ -d "$folder" ] || fail "the blueprint folder $folder is missing"
+python3 - "$folder" <<'PY' || fail "the blueprint folder is not as saved"
+import json, os, struct, sys
+folder = sys.argv[1]
+text = open(os.path.join(folder, "description.json")).read()
+description = json.loads(text)
+keys = [line.split('"')[1] for line in text.splitlines() if line.startswith('   "')]
+assert keys == sorted(keys), f"members not in key order: {keys}"
+assert description["version"] == 0 and description["type"] == "Blueprint", description
+assert description["name"] == "Wheelbarrow" and description["description"] == "A yellow crate", description
+assert description["localId"] == os.path.basename(folder), description
+creation = json.load(open(os.path.join(folder, "blueprint.json")))
+assert creation.get("bodies"), "blueprint.json holds no bodies"
+png = open(os.path.join(folder, "icon.png"), "rb").read(24)
+assert png[:8] == b"\x89PNG\r\n\x1a\n", "icon.png is not a PNG"
+width, height = struct.unpack(">II", png[16:24])
+assert (width, height) == (128, 128), f"icon.png is {width} x {height}"
+print(f"description.json {sorted(description)}; blueprint.json {len(creation['bodies'])} bodies; icon.png 128 x 128")
+PY
+
+# ---- The import screen on the saved blueprint: its preview shows the crate and turns ----------
+await "Import screen opened with 1 blueprints" 1 || fail "the import screen did not open on the save"
+sleep 3
+shot import_open
+preview_box="437 132 904 545"
+# shellcheck disable=SC2086
+crate="$(hue import_open 60 $preview_box)"
+echo "the preview: $(field "$crate" 1) pixels of the crate's colour"
+above "$(field "$crate" 1)" 200 || fail "the preview does not show the crate"
+xdotool mousemove --window "$window" 600 338; sleep 0.3
+xdotool mousedown 1; sleep 0.2
+for _ in $(seq 1 20); do xdotool mousemove_relative -- 12 0; sleep 0.05; done
+xdotool mouseup 1; sleep 0.5
+shot import_dragged
+# shellcheck disable=SC2086
+turned="$(changed import_open import_dragged $preview_box)"
+echo "the drag changed $turned of the preview"
+above "$turned" 0.01 || fail "the preview did not turn on the drag"
+
+# ---- Clear the lift from the export screen, then build the blueprint from the library ---------
+# Escape closes the library; held a moment, so that a slow frame sees it down.
+xdotool keydown Escape; sleep 0.4; xdotool keyup Escape
+await "Import screen closed" 1 || fail "Escape did not close the library"
+sleep 1
+xdotool key e
+await "Export screen opened on lift" 2 || fail "the export screen did not open again"
+sleep 1
+press 509 576
+sleep 1
+press 587 400
+await "Clearing lift" 1 || fail "Delete did not clear the lift"
+sleep 3
+shot cleared
+xdotool key e
+await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
+start_second_display
+join_game 4502
+sleep 3
+client_shot client_cleared
+find_host_window
+sleep 2
+retype 260 100 "wh"
+sleep 2
+shot searched
+press 517 582
+await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
+sleep 5
+shot built; client_shot client_built
+xdotool key e
+await "Export screen opened on lift .* with [1-9][0-9]* bodies" 3 || fail "the creation does not stand on the lift"
+before="$(hue client_cleared 60)"
+after="$(hue client_built 60)"
+echo "the joined game: $(field "$before" 1) pixels of the crate's colour before the build, $(field "$after" 1) after"
+above "$(field "$after" 1)" "$(calc "$(field "$before" 1) + 100")" || fail "the joined game does not see the built crate"
+expect_games_running
+echo "PASS: saved the lift's crate as a blueprint with its three files, previewed and turned it, cleared the lift and built it back, seen by the joined game"
