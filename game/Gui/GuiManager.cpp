@@ -351,9 +351,10 @@ void GuiManager::synchronize()
 {
     if (!m_initialized) return;
     m_guiActiveShared = m_guiActive;
-    // Only the press acts: a held Escape does not walk down the chain frame after frame.
-    if (m_escapeDown && !m_escapeDownPrevious) handleEscapePress();
-    m_escapeDownPrevious = m_escapeDown;
+    // Only the press acts: a held Escape does not walk down the chain frame after frame, and a
+    // press released before this frame still counts.
+    if (m_escapePressed) handleEscapePress();
+    m_escapePressed = false;
     for (const auto& window : m_windows.interactables.settings) window->synchronize();
     m_containerGui->synchronize();
     if (m_hud) m_hud->synchronize();
@@ -433,7 +434,10 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
         }
     }
 
-    if (event->key == kGuiKeyEscape) m_escapeDown = pressed;
+    if (event->key == kGuiKeyEscape) {
+        if (pressed && !m_escapeDown) m_escapePressed = true;
+        m_escapeDown = pressed;
+    }
     // F10 opens the pause menu when no window holds the pointer; it does not close it.
     if (event->key == kGuiKeyF10 && pressed && !m_guiActive && !w.inGameMenu.isVisible()) {
         w.inGameMenu.open();

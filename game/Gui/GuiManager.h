@@ -189,7 +189,7 @@ private:
     std::unique_ptr<HudGui> m_hud;
     std::shared_ptr<InGameMainMenu> m_inGameMainMenu;
     bool m_escapeDown = false;
-    bool m_escapeDownPrevious = false;
+    bool m_escapePressed = false;
     GuiFrame m_frame;
     bool m_bLiftPlacementPossible = false;
     bool m_bLiftCarrying = false;

@@ -210,6 +210,12 @@ TEST_F(GuiManagerTest, OnlyThePressOfEscapeActsAndItIsPassedOnWhenNothingIsOpen)
     key(kManagerEscapeKey, true);
     frame();
     EXPECT_EQ(m_log, (std::vector<std::string>{"open menu", "close menu"}));
+    // A quick tap, pressed and released between two frames, is a press all the same.
+    key(kManagerEscapeKey, false);
+    key(kManagerEscapeKey, true);
+    key(kManagerEscapeKey, false);
+    frame();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"open menu", "close menu", "open menu"}));
 }
 
 TEST_F(GuiManagerTest, PointerAndPlayerFlagFollowTheOpenWindowsAndPopUps)
