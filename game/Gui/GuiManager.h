@@ -28,6 +28,7 @@ class ColorPickerGui;
 class ContainerGui;
 class HandbookGui;
 class HudGui;
+class InventoryGui;
 class InGameMainMenu;
 class InGameConsole;
 class WelcomeMessageGui;
@@ -121,6 +122,7 @@ public:
     WelcomeMessageGui& welcome() const { return *m_welcome; }
     ContainerGui& containerGui() const { return *m_containerGui; }
     HandbookGui& handbook() const { return *m_handbook; }
+    InventoryGui& inventoryGui() const { return *m_inventoryGui; }
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
 
@@ -195,6 +197,7 @@ private:
     std::unique_ptr<WelcomeMessageGui> m_welcome;
     std::unique_ptr<ContainerGui> m_containerGui;
     std::unique_ptr<HandbookGui> m_handbook;
+    std::unique_ptr<InventoryGui> m_inventoryGui;
     std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
     std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
     std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;
