@@ -23,6 +23,8 @@
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Player/PlayerTools.h"
+#include "game/Tools/ClientToolBase.h"
+#include "game/Tools/LocalPlayerTools.h"
 
 namespace {
 
@@ -102,7 +104,20 @@ bool gameGatherTarget(InteractionTarget& t)
 }  // namespace
 
 // No tool hides the prompt yet.
-HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, [] { return false; }}) {}
+namespace {
+
+// Scripted tools may ask for the prompt to be hidden while they are in hand.
+bool gameInteractionTextSuppressed()
+{
+    auto* tools = g_vorlixMyPlayer != nullptr ? dynamic_cast<LocalPlayerTools*>(&g_vorlixMyPlayer->tools()) : nullptr;
+    if (tools == nullptr) return false;
+    const std::shared_ptr<ClientToolBase>& tool = tools->toolBox().getCurrentTool();
+    return tool && tool->isInteractionTextSuppressed();
+}
+
+}  // namespace
+
+HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, gameInteractionTextSuppressed}) {}
 
 HudGui::HudGui(Services services) : m_services(std::move(services)) {}
 

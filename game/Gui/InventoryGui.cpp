@@ -604,10 +604,11 @@ void InventoryGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const
     const bool quickbar = box == Box::Quickbar || box == Box::PlayQuickbar;
     const std::vector<CellItem>& list = cells(box);
     const bool hasData = cell >= 0 && static_cast<std::size_t>(cell) < list.size() && !list[static_cast<std::size_t>(cell)].isEmpty();
-    if (background != nullptr) {
-        const bool selected = box == Box::PlayQuickbar && info.select;
-        background->setItemName(!quickbar ? "Slot0" : selected ? "Selected" : info.drag ? "" : "Normal");
-    }
+    const bool selected = box == Box::PlayQuickbar && info.select;
+    if (background != nullptr) background->setItemName(!quickbar ? "Slot0" : selected ? "Selected" : info.drag ? "" : "Normal");
+    // The quickbar cells' own panel marks the selected one.
+    if (MyGUI::Widget* slot = quickbar ? item->findWidget("Slot") : nullptr)
+        slot->setColour(selected ? MyGUI::Colour(0.55f, 0.58f, 0.66f, 1) : MyGUI::Colour(0.12f, 0.13f, 0.18f, 1));
     if (!hasData) {
         setItemIcon(icon, Uuid());
         if (type != nullptr) type->setVisible(false);
