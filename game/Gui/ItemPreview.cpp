@@ -9,8 +9,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "VorlixCommon/Constants/MathConstants.h"
+#include "VorlixCommon/Resources/ShaderResource.h"
+#include "VorlixCommon/renderer/Renderable.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
+#include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/MeshInstanceBatch.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/RenderableDefinition.h"
@@ -110,24 +113,28 @@ void ItemPreview::build(const Uuid& item)
         std::uint32_t passMask = 0;
         std::shared_ptr<rend::Renderable> renderable = shapes->createInstancedRenderable(item, bounds, passMask);
         if (renderable) {
+            // The canvas draws with the preview's define: its permutations are made here.
+            for (rend::SubMesh& subMesh : renderable->m_lods[0].subMeshes) {
+                ShaderDesc& shader = subMesh.shaderDesc;
+                std::vector<std::string> defines = shader.defines;
+                defines.push_back("PREVIEW");
+                if (shader.shaderResource != nullptr) shader.shaderResource->addPermutation(shader.vertexEntry, shader.pixelEntry, defines);
+            }
+            if (rend::GLDevice* device = rend::GLDevice::getCurrent()) device->finishShaderCompiles();
             clear();
             if (rend::g_vorlixRenderStateManager != nullptr) m_batch->m_pProcessor = &rend::g_vorlixRenderStateManager->processor(1);
             m_batch->m_uPassMask = passMask != 0 ? passMask : 0x80;
             m_batch->setRenderable(std::move(renderable));
             // The instance carries the world matrix itself: its transform slot stays the identity.
-            m_batch->setSubMeshResource(g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState()
-                                                                             : nullptr);
+            // A block's tiling and texture layer stay bound beside the transforms.
+            if (rend::PipelineState* transforms = g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState() : nullptr)
+                m_batch->forEachSubMesh([transforms](rend::SubMesh& subMesh) { subMesh.constantBuffers.push_back(transforms); });
             m_uColour = entry->m_color;
             m_batch->addInstance(0);
         }
         if (!bounds.isEmpty()) {
             min = glm::vec3(bounds.min.x, bounds.min.y, bounds.min.z);
             max = glm::vec3(bounds.max.x, bounds.max.y, bounds.max.z);
-        }
-        if ((entry->m_flags & ShapeFlag_Block) != 0) {
-            // A block is shown as one cell.
-            min = glm::vec3(-0.25f);
-            max = glm::vec3(0.25f);
         }
     }
     m_fit = itempreview::fit(min, max, m_rotation, m_fAspect);
