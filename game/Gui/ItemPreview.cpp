@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "VorlixCommon/Constants/MathConstants.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/renderer/Renderable.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
@@ -18,6 +19,11 @@
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/RenderableDefinition.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+
+namespace {
+// The parts' own texture format.
+constexpr std::uint32_t kPreviewTextureFormat = 7;
+}  // namespace
 
 namespace itempreview {
 
@@ -100,6 +106,26 @@ void ItemPreview::clear()
     m_batch = std::make_unique<rend::MeshInstanceBatch>();
 }
 
+namespace {
+
+// The preview's shader samples one picture, not the world's block texture layers: a block shows
+// its own material's picture.
+void useBlockPicture(const Uuid& item, const ShapeEntry& entry, rend::Renderable& renderable)
+{
+    const ShapeManager* shapes = g_vorlixShapeManager;
+    const std::int32_t index = shapes->getBlockIndex(item);
+    const std::vector<BlockInfo>& infos = shapes->getBlockInfos();
+    if (index <= 0 || static_cast<std::size_t>(index) >= infos.size() || g_vorlixResourceManager == nullptr) return;
+    const std::vector<std::string>& pictures = shapes->getBlockTexturePaths(entry.m_tiling, 0);
+    const auto layer = static_cast<std::size_t>(infos[static_cast<std::size_t>(index)].textureIndex);
+    if (layer >= pictures.size()) return;
+    TextureResource* picture = g_vorlixResourceManager->loadTexture(pictures[layer], kPreviewTextureFormat, 0);
+    for (rend::SubMesh& subMesh : renderable.m_lods[0].subMeshes)
+        if (!subMesh.textures.empty()) subMesh.textures[0] = picture;
+}
+
+}  // namespace
+
 void ItemPreview::build(const Uuid& item)
 {
     m_fSpinAngle = 0.0f;
@@ -113,6 +139,7 @@ void ItemPreview::build(const Uuid& item)
         std::uint32_t passMask = 0;
         std::shared_ptr<rend::Renderable> renderable = shapes->createInstancedRenderable(item, bounds, passMask);
         if (renderable) {
+            if ((entry->m_flags & ShapeFlag_Block) != 0) useBlockPicture(item, *entry, *renderable);
             // The canvas draws with the preview's define: its permutations are made here.
             for (rend::SubMesh& subMesh : renderable->m_lods[0].subMeshes) {
                 ShaderDesc& shader = subMesh.shaderDesc;
