@@ -147,6 +147,7 @@ bool ContainerGui::close()
 {
     // At the end of the program the GUI may be gone before the session, with the widgets.
     if (MyGUI::Gui::getInstancePtr() == nullptr) {
+        m_toolTip.unbind();
         m_pRoot = nullptr;
         m_pBoxA = m_pBoxB = nullptr;
         m_pCaptionA = m_pCaptionB = nullptr;

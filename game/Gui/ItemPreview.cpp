@@ -95,13 +95,20 @@ void ItemPreview::attachCanvas(MyGUI::Canvas* canvas)
 
 void ItemPreview::detachCanvas()
 {
-    if (m_canvas) m_canvas->detachCanvas();
+    if (!m_canvas) return;
+    // At the end of the program the GUI may be gone before the windows, with the canvas.
+    if (MyGUI::Gui::getInstancePtr() == nullptr || MyGUI::WidgetManager::getInstancePtr() == nullptr)
+        m_canvas->forgetCanvas();
+    else
+        m_canvas->detachCanvas();
 }
 
 bool ItemPreview::hasModel() const { return m_batch->count() != 0; }
 
 void ItemPreview::clear()
 {
+    // The preview processor goes with the renderer, and its lists with it.
+    if (rend::g_vorlixRenderStateManager == nullptr) m_batch->m_pProcessor = nullptr;
     m_batch->clear(true);
     m_batch = std::make_unique<rend::MeshInstanceBatch>();
 }
