@@ -2,6 +2,8 @@
 
 #include <MyGUI.h>
 
+#include <algorithm>
+
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/PlayerBase.h"
@@ -91,8 +93,11 @@ void ContainerGui::createWindow(const GuiFrame& frame)
     m_pRoot = gui->createWidget<MyGUI::Widget>("", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
                                                MyGUI::Align::Default, "Overlapped");
     MyGUI::LayoutManager::getInstance().loadLayout("ContainerGui.layout", "", m_pRoot);
-    if (MyGUI::Widget* background = m_pRoot->findWidget("Background"))
+    if (MyGUI::Widget* background = m_pRoot->findWidget("Background")) {
         background->setPosition((frame.width - background->getWidth()) / 2, frame.height - background->getHeight());
+        if (MyGUI::Widget* toolTip = m_pRoot->findWidget("ToolTip"))
+            toolTip->setPosition(background->getRight() - toolTip->getWidth(), std::max(0, background->getTop() - toolTip->getHeight()));
+    }
     m_pCaptionA = child<MyGUI::TextBox>(m_pRoot, "ContainerAText");
     m_pCaptionB = child<MyGUI::TextBox>(m_pRoot, "ContainerBText");
     m_pBoxA = child<MyGUI::ItemBox>(m_pRoot, "ContainerA");
