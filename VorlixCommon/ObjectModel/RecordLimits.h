@@ -9,12 +9,15 @@
 
 namespace recordlimits {
 
-// The world's borders stand 704 units from its centre on every side and its ceiling lower, so
-// nothing built inside it spans more than 1408 units (5632 grid cells of 0.25) on any axis, and
+// A bordered world's borders stand 704 units from its centre on every side and its ceiling lower,
+// so nothing built inside it spans more than 1408 units (5632 grid cells of 0.25) on any axis, and
 // no cell of a creation lies farther than that from its body's origin.
 constexpr std::int32_t kMaxGridExtent = 5632;
-// The same reach in world units: a body's origin never lies farther from the world's centre.
-constexpr float kMaxWorldCoordinate = 1408.0f;
+// The largest world, the overworld, has no borders: its terrain reaches 256 cells of 64 units from
+// its centre along x (64 along y), and its spawn point lies 4048 units out. A body's origin never
+// lies farther from the centre than that reach on any axis.
+constexpr float kOverworldCellReach = 256.0f;
+constexpr float kMaxWorldCoordinate = kOverworldCellReach * 64.0f;
 
 // Every component from 1 to kMaxGridExtent.
 constexpr bool isGridSizeInRange(const Vec3i& size)

@@ -66,6 +66,8 @@ public:
                       bool drawBackground);
     // False when no canvas is attached.
     bool detachCanvas();
+    // The GUI is gone and the canvas with it: the handler lets go of it without touching it.
+    void forgetCanvas() { m_pCanvas = nullptr; }
     // The view transform and the vertical field of view in degrees; redraws an attached canvas.
     void setView(const glm::mat4& camera, float fieldOfView);
     // Queues a save of a width x height picture and returns its id. 0 (nothing queued) for an

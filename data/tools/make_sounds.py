@@ -208,6 +208,32 @@ def sweep(start, end, seconds):
     return out
 
 
+# The windows' own sounds, on the interface's bus: short clicks and chimes.
+def page(seed):
+    noise = Noise(seed, 0.3)
+    n = samples(0.18)
+    return [0.35 * noise.next() * envelope(i / RATE, 0.18, 0.03, 0.1) for i in range(n)]
+
+
+def chime(freqs, seconds=0.18):
+    n = samples(seconds)
+    return [sum(0.25 * tone(f, i / RATE) for f in freqs) * envelope(i / RATE, seconds, 0.005, 0.12) for i in range(n)]
+
+
+GUI_EVENTS = [
+    ("gui/item_clicked", "gui_item_clicked.wav", lambda: click(21, 900, 0.05)),
+    ("gui/item_released", "gui_item_released.wav", lambda: click(22, 600, 0.07)),
+    ("gui/inventory_highlight", "gui_inventory_highlight.wav", lambda: beep(1400, 0.04)),
+    ("gui/inventory_opened", "gui_inventory_opened.wav", lambda: chime([523.25, 783.99])),
+    ("gui/inventory_closed", "gui_inventory_closed.wav", lambda: chime([783.99, 523.25])),
+    ("gui/handbook_open", "gui_handbook_open.wav", lambda: page(23)),
+    ("gui/handbook_close", "gui_handbook_close.wav", lambda: page(24)),
+    ("gui/handbook_page", "gui_handbook_page.wav", lambda: page(25)),
+    ("gui/handbook_highlight", "gui_handbook_highlight.wav", lambda: beep(1200, 0.035)),
+    ("gui/sequence_rotation", "gui_sequence_rotation.wav", lambda: click(26, 1100, 0.03)),
+]
+
+
 # Bank event path, file, sound, looping, and what the event's parameters change on its voice.
 # A parameter maps its value from 0..1 onto the given range of the voice's pitch or volume.
 EVENTS = [
@@ -336,6 +362,16 @@ GAME_EVENTS = [
     ("Construction - Block placed", "construction/block_placed"),
     ("Construction - Block attached to joint", "construction/block_placed"),
     ("GUI Shape rotate", "tool/connect_rotate"),
+    ("GUI Item clicked", "gui/item_clicked"),
+    ("GUI Item released", "gui/item_released"),
+    ("GUI Inventory highlight", "gui/inventory_highlight"),
+    ("GUI Inventory opened", "gui/inventory_opened"),
+    ("GUI Inventory closed", "gui/inventory_closed"),
+    ("Handbook - Open", "gui/handbook_open"),
+    ("Handbook - Close", "gui/handbook_close"),
+    ("Handbook - Turn page", "gui/handbook_page"),
+    ("Handbook - Highlight", "gui/handbook_highlight"),
+    ("SequenceController change rotation", "gui/sequence_rotation"),
     ("Destruction - Block destroyed", "destruction/block_destroyed"),
     ("Lift placed", "lift/placed"),
 ]
@@ -357,12 +393,17 @@ def main():
         if parameters:
             entry["parameters"] = parameters
         bank.append(entry)
+    for path, file_name, make in GUI_EVENTS:
+        values = make()
+        write_wav(file_name, values)
+        bank.append({"path": path, "sound": "Sounds/" + file_name, "looping": False,
+                     "length": round(len(values) / RATE, 4), "bus": "bus:/GUI"})
     banks = os.path.join(AUDIO, "Banks")
     os.makedirs(banks, exist_ok=True)
     with open(os.path.join(banks, "Interactables.bank"), "w") as f:
         json.dump({"events": bank}, f, indent=2)
         f.write("\n")
-    known = {path for path, *_ in EVENTS}
+    known = {path for path, *_ in EVENTS} | {path for path, *_ in GUI_EVENTS}
     for game, audio in GAME_EVENTS:
         assert audio in known, game
     database = {
@@ -370,7 +411,7 @@ def main():
         "banks": [{"file": "Interactables.bank"}],
         # Every bank event has a network id (its place in the bank), so any sound can travel.
         "events": [{"game event": game, "audio event": audio,
-                    "network id": [path for path, *_ in EVENTS].index(audio) + 1} for game, audio in GAME_EVENTS],
+                    "network id": [entry["path"] for entry in bank].index(audio) + 1} for game, audio in GAME_EVENTS],
         "audiogroups": AUDIO_GROUPS,
     }
     os.makedirs(os.path.join(AUDIO, "Database"), exist_ok=True)

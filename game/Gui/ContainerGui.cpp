@@ -2,6 +2,8 @@
 
 #include <MyGUI.h>
 
+#include <algorithm>
+
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/PlayerBase.h"
@@ -10,6 +12,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Audio/AudioManagerInterface.h"
+#include "game/Gui/ItemIcons.h"
 #include "game/Input/InputManager.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Session/GameInstance.h"
@@ -21,20 +24,6 @@ using containerdrag::DragEnd;
 namespace {
 
 constexpr std::uint32_t kModifierShift = 0x1;
-constexpr std::uint32_t kBlockFlag = 0x8;
-constexpr std::uint32_t kPartKindFlags = 0x0FFFFFE0;
-constexpr std::uint32_t kCollisionFlags = 0x1E7;
-
-std::string gameKindColour(const Uuid& uuid)
-{
-    if (uuid.isNil()) return "#5A5A5A";
-    const ShapeEntry* entry = g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->findShapeEntry(uuid) : nullptr;
-    const std::uint32_t flags = entry != nullptr ? entry->m_flags : 0;
-    if (flags & kBlockFlag) return "#69A6D7";
-    if (flags & kPartKindFlags) return "#CA5D1F";
-    if (flags & kCollisionFlags) return "#6BA23B";
-    return "#FFD504";
-}
 
 ContainerGui::Services gameContainerServices()
 {
@@ -56,13 +45,15 @@ ContainerGui::Services gameContainerServices()
     services.maxStackSize = [](const Uuid& uuid) {
         return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getMaxStackSize(uuid) : 1;
     };
-    services.kindColour = gameKindColour;
+    services.kindColour = itemKindColour;
     services.queueTransaction = [](std::vector<TransactionRecord> records) {
         if (g_vorlixClient2ServerEvents != nullptr) g_vorlixClient2ServerEvents->m_transactions.push_back(std::move(records));
     };
     services.playSound = [](const char* sound) {
         if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(sound);
     };
+    services.toolTip =
+        ItemToolTip::gameServices([] { return static_cast<std::int32_t>(g_eGameMode) == ContainerGui::kSurvivalGameMode; });
     return services;
 }
 
@@ -87,7 +78,7 @@ T* child(MyGUI::Widget* parent, const char* name)
 
 ContainerGui::ContainerGui() : ContainerGui(gameContainerServices()) {}
 
-ContainerGui::ContainerGui(Services services) : m_services(std::move(services)) {}
+ContainerGui::ContainerGui(Services services) : m_services(std::move(services)), m_toolTip(m_services.toolTip) {}
 
 ContainerGui::~ContainerGui() { destroyWindow(); }
 
@@ -102,8 +93,11 @@ void ContainerGui::createWindow(const GuiFrame& frame)
     m_pRoot = gui->createWidget<MyGUI::Widget>("", MyGUI::IntCoord(frame.left, frame.top, frame.width, frame.height),
                                                MyGUI::Align::Default, "Overlapped");
     MyGUI::LayoutManager::getInstance().loadLayout("ContainerGui.layout", "", m_pRoot);
-    if (MyGUI::Widget* background = m_pRoot->findWidget("Background"))
+    if (MyGUI::Widget* background = m_pRoot->findWidget("Background")) {
         background->setPosition((frame.width - background->getWidth()) / 2, frame.height - background->getHeight());
+        if (MyGUI::Widget* toolTip = m_pRoot->findWidget("ToolTip"))
+            toolTip->setPosition(background->getRight() - toolTip->getWidth(), std::max(0, background->getTop() - toolTip->getHeight()));
+    }
     m_pCaptionA = child<MyGUI::TextBox>(m_pRoot, "ContainerAText");
     m_pCaptionB = child<MyGUI::TextBox>(m_pRoot, "ContainerBText");
     m_pBoxA = child<MyGUI::ItemBox>(m_pRoot, "ContainerA");
@@ -120,8 +114,10 @@ void ContainerGui::createWindow(const GuiFrame& frame)
         box->eventRequestDrop += MyGUI::newDelegate(this, &ContainerGui::onRequestDrop);
         box->eventDropResult += MyGUI::newDelegate(this, &ContainerGui::onDropResult);
         box->eventNotifyItem += MyGUI::newDelegate(this, &ContainerGui::onNotifyItem);
+        box->setNeedToolTip(true);
+        box->eventToolTip += MyGUI::newDelegate(this, &ContainerGui::onToolTip);
     }
-    if (MyGUI::Widget* toolTip = m_pRoot->findWidget("ToolTip")) toolTip->setVisible(false);
+    m_toolTip.bind(m_pRoot);
     // A window open across a resize shows the same two containers again, with fresh cells.
     m_bVisible = m_containerA != -1 && m_containerB != -1;
     m_bRebuildPending = m_bVisible;
@@ -131,6 +127,7 @@ void ContainerGui::createWindow(const GuiFrame& frame)
 
 void ContainerGui::destroyWindow()
 {
+    m_toolTip.unbind();
     if (m_pRoot != nullptr && MyGUI::Gui::getInstancePtr() != nullptr && MyGUI::WidgetManager::getInstancePtr() != nullptr)
         MyGUI::Gui::getInstance().destroyWidget(m_pRoot);
     m_pRoot = nullptr;
@@ -155,6 +152,7 @@ bool ContainerGui::close()
 {
     // At the end of the program the GUI may be gone before the session, with the widgets.
     if (MyGUI::Gui::getInstancePtr() == nullptr) {
+        m_toolTip.unbind();
         m_pRoot = nullptr;
         m_pBoxA = m_pBoxB = nullptr;
         m_pCaptionA = m_pCaptionB = nullptr;
@@ -163,7 +161,8 @@ bool ContainerGui::close()
         if (box != nullptr) box->removeAllItems();
     m_cellsA.clear();
     m_cellsB.clear();
-    if (MyGUI::Widget* toolTip = m_pRoot != nullptr ? m_pRoot->findWidget("ToolTip") : nullptr) toolTip->setVisible(false);
+    m_toolTip.hide();
+    m_toolTip.preview().clear();
     m_containerA = m_containerB = -1;
     // A clicked grid keeps the key focus, and with it every key, after the window is hidden.
     if (m_bVisible && MyGUI::InputManager::getInstancePtr() != nullptr) MyGUI::InputManager::getInstance().resetKeyFocusWidget();
@@ -326,13 +325,7 @@ void ContainerGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const
     }
     if (icon != nullptr) {
         icon->setVisible(true);
-        // The icon sets name each image by the item's uuid; a set without it shows nothing.
-        const std::string name = data.uuid.toString();
-        if (MyGUI::ResourceManager::getInstance().isExist("ItemIconsSet0")) {
-            icon->setItemResource("ItemIconsSet0");
-            icon->setItemGroup("ItemIcons");
-            icon->setItemName(name);
-        }
+        setItemIcon(icon, data.uuid);
         icon->setColour(data.quantity != 0 ? MyGUI::Colour(1, 1, 1, 1) : MyGUI::Colour(0.4f, 0.4f, 0.4f, 1));
     }
     if (count != nullptr) {
@@ -372,4 +365,26 @@ void ContainerGui::onNotifyItem(MyGUI::ItemBox* sender, const MyGUI::IBNotifyIte
     if (info.notify != MyGUI::IBNotifyItemData::MousePressed || info.index == MyGUI::ITEM_NONE) return;
     const bool shift = m_services.shiftHeld && m_services.shiftHeld();
     quickTransfer(boxIndex(sender), static_cast<std::int32_t>(info.index), info.id.getValue(), shift);
+}
+
+void ContainerGui::showToolTip(std::int32_t box, std::int32_t cell, ItemToolTip::Kind kind)
+{
+    const std::vector<CellItem>* cells = box == 0 ? &m_cellsA : box == 1 ? &m_cellsB : nullptr;
+    const bool inside = cells != nullptr && cell >= 0 && static_cast<std::size_t>(cell) < cells->size();
+    const CellItem item = inside ? (*cells)[static_cast<std::size_t>(cell)] : CellItem{};
+    m_toolTip.onToolTip(kind, inside ? &item : nullptr);
+}
+
+void ContainerGui::onToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info)
+{
+    const auto kind = info.type == MyGUI::ToolTipInfo::Hide   ? ItemToolTip::Kind::Hide
+                      : info.type == MyGUI::ToolTipInfo::Show ? ItemToolTip::Kind::Show
+                                                              : ItemToolTip::Kind::Move;
+    const auto cell = info.index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.index);
+    showToolTip(boxIndex(sender->castType<MyGUI::DDContainer>(false)), cell, kind);
+}
+
+void ContainerGui::preRender(float dt)
+{
+    if (m_bVisible) m_toolTip.preview().spin(dt);
 }

@@ -13,6 +13,7 @@
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "game/Gui/ContainerTransactions.h"
 #include "game/Gui/GuiFrame.h"
+#include "game/Gui/ItemToolTip.h"
 
 class Container2;
 
@@ -24,6 +25,7 @@ class DDContainer;
 struct DDItemInfo;
 struct IBDrawItemInfo;
 struct IBNotifyItemData;
+struct ToolTipInfo;
 namespace types {
 template <typename T>
 struct TCoord;
@@ -48,6 +50,7 @@ public:
         std::function<std::string(const Uuid& uuid)> kindColour;
         std::function<void(std::vector<TransactionRecord> records)> queueTransaction;
         std::function<void(const char* sound)> playSound;
+        ItemToolTip::Services toolTip;
     };
 
     ContainerGui();
@@ -65,6 +68,8 @@ public:
     bool close();
     // Every frame: fills the cells after an open, refreshes them, closes when a container is gone.
     void synchronize();
+    // Every frame: the tool tip's model turns while the window is open.
+    void preRender(float dt);
     bool isVisible() const { return m_bVisible; }
     std::int32_t containerAId() const { return m_containerA; }
     std::int32_t containerBId() const { return m_containerB; }
@@ -77,6 +82,9 @@ public:
     void dropResult(bool accepted, std::int32_t senderBox, std::int32_t senderCell, std::int32_t receiverBox,
                     std::int32_t receiverCell);
     void quickTransfer(std::int32_t box, std::int32_t cell, std::int32_t button, bool shift);
+    // A tool-tip event of box 0 or 1 over a cell (-1 none).
+    void showToolTip(std::int32_t box, std::int32_t cell, ItemToolTip::Kind kind);
+    ItemToolTip& toolTip() { return m_toolTip; }
 
 private:
     bool survival() const;
@@ -92,6 +100,7 @@ private:
     void onRequestDrop(MyGUI::DDContainer* sender, const MyGUI::DDItemInfo& info, bool& result);
     void onDropResult(MyGUI::DDContainer* sender, const MyGUI::DDItemInfo& info, bool result);
     void onNotifyItem(MyGUI::ItemBox* sender, const MyGUI::IBNotifyItemData& info);
+    void onToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info);
 
     Services m_services;
     // The running drag: source container (-1 none), slot, quantity and button.
@@ -111,4 +120,5 @@ private:
     MyGUI::TextBox* m_pCaptionB = nullptr;
     // The cells' items while no item box holds them (no GUI, in tests).
     std::vector<containerdrag::CellItem> m_cellsA, m_cellsB;
+    ItemToolTip m_toolTip;
 };

@@ -35,6 +35,7 @@
 #include "game/Gui/ToneControllerGui.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/InGameMainMenu.h"
+#include "game/Gui/InventoryGui.h"
 #include "game/Gui/ScriptGuiQueue.h"
 #include "game/Gui/SteeringGui.h"
 #include "game/Gui/ToolTipGui.h"
@@ -158,6 +159,7 @@ GuiManager::GuiManager() : GuiManager(guiManagerGameWindows(), guiManagerGameSer
     m_windows.handbook.isVisible = [this] { return m_handbook->isVisible(); };
     m_windows.handbook.open = [this] { m_handbook->open(); };
     m_windows.handbook.close = [this] { m_handbook->close(); };
+    m_windows.inventory.focusSearch = [this] { m_inventoryGui->focusSearch(); };
     m_windows.container.isVisible = [this] { return m_containerGui->isVisible(); };
     m_windows.container.close = [this] { m_containerGui->close(); };
     m_bOwnCreationScreens = true;
@@ -187,6 +189,7 @@ GuiManager::GuiManager(Windows windows, Services services)
       m_welcome(std::make_unique<WelcomeMessageGui>()),
       m_containerGui(std::make_unique<ContainerGui>()),
       m_handbook(std::make_unique<HandbookGui>()),
+      m_inventoryGui(std::make_unique<InventoryGui>()),
       m_scriptGui(std::make_unique<ScriptGuiQueue>(*this, m_services.scriptLayoutFolders))
 {
 }
@@ -220,6 +223,7 @@ void GuiManager::initialize()
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
     m_handbook->initialize(m_frame);
+    m_inventoryGui->initialize(m_frame);
     m_inGameMainMenu = std::make_shared<InGameMainMenu>(InGameMainMenu::Hooks{
         [] {
             auto* play = dynamic_cast<PlayState*>(g_pCurrentGameState);
@@ -268,6 +272,7 @@ void GuiManager::cleanUp()
     m_containerGui->close();
     m_containerGui->destroyWindow();
     m_handbook->destroyWindow();
+    m_inventoryGui->destroyWindow();
     m_inGameMainMenu.reset();
     m_creationScreens.reset();
     m_initialized = false;
@@ -311,6 +316,8 @@ void GuiManager::synchronizedUpdate(float dt)
     m_services.setPlayerGuiOpen(m_guiActive);
     m_services.setPointerVisible(m_guiActive);
     if (w.interactables.seatHotbar) w.interactables.seatHotbar->update();
+    m_inventoryGui->setQuickbarAllowed(!w.interactables.seatHotbar || !w.interactables.seatHotbar->isVisible());
+    m_inventoryGui->synchronizedUpdate();
     if (m_console) m_console->update(dt);
     for (const auto& window : w.interactables.settings) window->update();
     if (m_hud) m_hud->synchronizedUpdate(dt);
@@ -323,6 +330,8 @@ void GuiManager::preRender(float dt)
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
     if (m_hud && m_services.hasLocalPlayer()) m_hud->preRender(!m_services.isPlayerSeated());
+    m_inventoryGui->preRender(dt);
+    m_containerGui->preRender(dt);
     if (m_creationScreens) m_creationScreens->preRender(dt);
     updatePointer();
 }
@@ -506,6 +515,7 @@ void GuiManager::onResize(std::int32_t width, std::int32_t height)
     m_welcome->initialize(m_frame);
     m_containerGui->createWindow(m_frame);
     m_handbook->onResize(m_frame);
+    m_inventoryGui->rebuild(m_frame);
     if (m_inGameMainMenu) m_inGameMainMenu->initialize(m_frame);
     if (m_creationScreens) m_creationScreens->initialize(MyGUI::IntCoord(m_frame.left, m_frame.top, m_frame.width, m_frame.height), m_frame.scale);
 }

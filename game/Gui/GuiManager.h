@@ -29,6 +29,7 @@ class ContainerGui;
 class CreationScreens;
 class HandbookGui;
 class HudGui;
+class InventoryGui;
 class InGameMainMenu;
 class InGameConsole;
 class WelcomeMessageGui;
@@ -124,6 +125,7 @@ public:
     HandbookGui& handbook() const { return *m_handbook; }
     // The blueprint screens; null before initialize, after cleanUp and in a manager without them.
     CreationScreens* creationScreens() const { return m_creationScreens.get(); }
+    InventoryGui& inventoryGui() const { return *m_inventoryGui; }
     // A window holds the pointer (as of the last synchronized update).
     bool isWindowOpen() const { return m_guiActive; }
 
@@ -198,6 +200,7 @@ private:
     std::unique_ptr<WelcomeMessageGui> m_welcome;
     std::unique_ptr<ContainerGui> m_containerGui;
     std::unique_ptr<HandbookGui> m_handbook;
+    std::unique_ptr<InventoryGui> m_inventoryGui;
     std::vector<std::shared_ptr<LuaGui>> m_luaGuis;
     std::atomic<std::uint32_t> m_nextLuaWidgetId{1};
     std::map<LuaWidget*, MyGUI::Widget*> m_luaWidgets;

@@ -116,7 +116,20 @@ void gameCrossHairTargets(float& spread, float& opacity)
 }  // namespace
 
 // No tool hides the prompt yet.
-HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, [] { return false; }, gameCrossHairTargets}) {}
+namespace {
+
+// Scripted tools may ask for the prompt to be hidden while they are in hand.
+bool gameInteractionTextSuppressed()
+{
+    auto* tools = g_vorlixMyPlayer != nullptr ? dynamic_cast<LocalPlayerTools*>(&g_vorlixMyPlayer->tools()) : nullptr;
+    if (tools == nullptr) return false;
+    const std::shared_ptr<ClientToolBase>& tool = tools->toolBox().getCurrentTool();
+    return tool && tool->isInteractionTextSuppressed();
+}
+
+}  // namespace
+
+HudGui::HudGui() : HudGui(Services{gameGatherTarget, gameBindingOf, gameInteractionTextSuppressed, gameCrossHairTargets}) {}
 
 HudGui::HudGui(Services services) : m_services(std::move(services)) {}
 

@@ -2,6 +2,8 @@
 
 #include <MyGUI.h>
 
+#include <algorithm>
+
 #include "VorlixCommon/Interactables/SequenceController.h"
 
 using sequenceedit::Row;
@@ -188,13 +190,37 @@ void SequenceControllerGui::notifyCellPressed(MyGUI::Widget* sender, int left, i
 
 void SequenceControllerGui::notifyJointScroll(MyGUI::ScrollBar*, std::size_t position)
 {
-    if (m_pJoints != nullptr) m_pJoints->setViewOffset(MyGUI::IntPoint(0, -int(position)));
+    // The list's view offset counts down from the top.
+    if (m_pJoints != nullptr) m_pJoints->setViewOffset(MyGUI::IntPoint(0, int(position)));
+}
+
+void SequenceControllerGui::scrollRows(std::int32_t rel)
+{
+    if (m_pJoints == nullptr) return;
+    const int rowHeight = int(120.0f * m_scale.y);
+    const int content = int(m_rows.size()) * rowHeight - m_pJoints->getHeight();
+    const int scrolled = sequenceedit::wheelScrolled(m_pJoints->getViewOffset().top, rel, rowHeight, content);
+    m_pJoints->setViewOffset(MyGUI::IntPoint(0, scrolled));
+    m_bScrollSyncPending = true;
+}
+
+// A row is an item of the rows list, which scrolls itself; a cell belongs to its row's own list.
+void SequenceControllerGui::notifyRowWheel(MyGUI::Widget*, int) { m_bScrollSyncPending = true; }
+
+void SequenceControllerGui::notifyCellWheel(MyGUI::Widget*, int rel) { scrollRows(rel); }
+
+void SequenceControllerGui::preRender(float)
+{
+    if (m_bScrollSyncPending && m_pJointScroll != nullptr && m_pJoints != nullptr)
+        m_pJointScroll->setScrollPosition(static_cast<std::size_t>(std::max(0, m_pJoints->getViewOffset().top)));
+    m_bScrollSyncPending = false;
 }
 
 void SequenceControllerGui::requestCreateRow(MyGUI::ItemBox*, MyGUI::Widget* item)
 {
     for (MyGUI::Widget* widget : MyGUI::LayoutManager::getInstance().loadLayout(kRowLayout, "", item)) scaleWidgetTree(widget, m_scale);
     item->eventMouseButtonReleased += MyGUI::newDelegate(this, &SequenceControllerGui::notifyReleased);
+    item->eventMouseWheel += MyGUI::newDelegate(this, &SequenceControllerGui::notifyRowWheel);
     MyGUI::Widget* list = item->findWidget("SequenceList");
     auto* cells = list != nullptr ? list->castType<MyGUI::ItemBox>(false) : nullptr;
     if (cells == nullptr) return;
@@ -227,6 +253,7 @@ void SequenceControllerGui::requestCreateCell(MyGUI::ItemBox*, MyGUI::Widget* it
     for (MyGUI::Widget* widget : MyGUI::LayoutManager::getInstance().loadLayout(kCellLayout, "", item)) scaleWidgetTree(widget, m_scale);
     item->eventMouseButtonPressed += MyGUI::newDelegate(this, &SequenceControllerGui::notifyCellPressed);
     item->eventMouseButtonReleased += MyGUI::newDelegate(this, &SequenceControllerGui::notifyReleased);
+    item->eventMouseWheel += MyGUI::newDelegate(this, &SequenceControllerGui::notifyCellWheel);
 }
 
 void SequenceControllerGui::requestCoordCell(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)

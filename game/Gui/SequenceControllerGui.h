@@ -38,6 +38,10 @@ public:
     bool onKeyEvent(const KeyEvent& event) override;
     void refresh() override;
     void synchronize() override;
+    // A wheel turn over the rows moved the list: the scroll bar follows it here.
+    void preRender(float dt) override;
+    // The wheel over a row or a cell scrolls the rows list.
+    void scrollRows(std::int32_t rel);
 
     // A drag by row and frame, as the cells' presses and the window's releases start and end it.
     void pressCell(std::size_t row, std::size_t frame, std::int32_t x);
@@ -47,6 +51,8 @@ public:
     const std::vector<sequenceedit::Row>& rows() const { return m_rows; }
     std::uint8_t playMode() const { return m_uPlayMode; }
     MyGUI::ScrollBar* frameTimeSlider() const { return m_pFrameTime; }
+    MyGUI::ScrollBar* jointScroll() const { return m_pJointScroll; }
+    MyGUI::ItemBox* rowsList() const { return m_pJoints; }
     // The caption a cell shows now (a dragged one follows the mouse).
     std::string cellText(std::size_t row, std::size_t frame) const;
 
@@ -68,6 +74,8 @@ private:
     void notifyReleased(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton id);
     void notifyCellPressed(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton id);
     void notifyJointScroll(MyGUI::ScrollBar* sender, std::size_t position);
+    void notifyRowWheel(MyGUI::Widget* sender, int rel);
+    void notifyCellWheel(MyGUI::Widget* sender, int rel);
     void requestCreateRow(MyGUI::ItemBox* sender, MyGUI::Widget* item);
     void requestCoordRow(MyGUI::ItemBox* sender, MyGUI::IntCoord& coord, bool drag);
     void requestDrawRow(MyGUI::ItemBox* sender, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
@@ -82,6 +90,7 @@ private:
     Drag m_drag;
     std::int32_t m_iMouseX = 0;
     std::int32_t m_iLastPreviewed = 0;
+    bool m_bScrollSyncPending = false;
     MyGUI::ScrollBar* m_pFrameTime = nullptr;
     MyGUI::ScrollBar* m_pJointScroll = nullptr;
     MyGUI::ItemBox* m_pJoints = nullptr;

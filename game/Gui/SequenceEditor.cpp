@@ -83,6 +83,12 @@ std::string rowNumber(std::size_t index)
     return (number < 10 ? "0" : "") + std::to_string(number);
 }
 
+std::int32_t wheelScrolled(std::int32_t scrolled, std::int32_t rel, std::int32_t rowHeight, std::int32_t content)
+{
+    if (rel == 0 || content <= 0) return std::clamp(scrolled, 0, std::max(content, 0));
+    return std::clamp(scrolled + (rel < 0 ? rowHeight : -rowHeight), 0, content);
+}
+
 SequenceEditBuffer editOf(const std::vector<Row>& rows, std::uint8_t playMode, std::size_t frameTimePosition)
 {
     SequenceEditBuffer edit;

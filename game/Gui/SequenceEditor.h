@@ -42,6 +42,9 @@ std::size_t positionForTimePerFrame(float seconds);
 std::uint8_t toggledLoop(std::uint8_t playMode);
 // "01" ... "09", "10" ...
 std::string rowNumber(std::size_t index);
+// How far down the rows list is scrolled after a wheel turn (rel > 0 up): one row per turn,
+// between the top and the last row's bottom (content: how far the rows reach past the view).
+std::int32_t wheelScrolled(std::int32_t scrolled, std::int32_t rel, std::int32_t rowHeight, std::int32_t content);
 
 // What closing sends: the rows' frames under their ids.
 SequenceEditBuffer editOf(const std::vector<Row>& rows, std::uint8_t playMode, std::size_t frameTimePosition);

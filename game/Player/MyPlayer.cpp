@@ -26,6 +26,8 @@
 #include "VorlixCommon/Tools/Tool.h"
 #include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "game/Character/AnimatedCharacter.h"
+#include "game/Gui/GuiManager.h"
+#include "game/Gui/HudGui.h"
 #include "game/Character/FirstPersonHands.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/ObjectModel/GameObjectManager.h"
@@ -505,6 +507,11 @@ void MyPlayer::createBuildingTools()
     m_building = std::make_unique<BuildingTools>();
     m_building->setEventCallback([this](ECharacterEvent event) { triggerCharacterEvent(event); });
     m_building->construction().setInventoryCount([this] { return m_tools->selectedHotbarQuantity(); });
+    // A held removal fills the HUD's ring; the HUD shows what was written once the chore is joined.
+    m_building->destruction().setProgressCallback([](float progress) {
+        if (g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getHud() != nullptr)
+            g_vorlixGuiManager->getHud()->m_fFeedbackNext = progress;
+    });
 }
 
 void MyPlayer::updateBuildingItem(const Character& character)

@@ -24,6 +24,8 @@
 #include "game/Character/AnimatedCharacterShared.h"
 #include "game/Character/FirstPersonHands.h"
 #include "game/Player/CameraRig.h"
+#include "game/Gui/GuiManager.h"
+#include "game/Gui/HudGui.h"
 #include "game/Player/MyPlayer.h"
 
 namespace {
@@ -139,6 +141,9 @@ void ConnectTool::synchronize()
     if (const auto joint = connectJoint(m_render.targetJoint))
         if (const auto& driver = joint->getController())
             m_bShowDirectionHint = driver->getControllerType() != ControllerType_Sequence;
+    // The HUD's prompt offers to reverse the bearing under the cursor.
+    if (isLocal() && g_vorlixGuiManager != nullptr && g_vorlixGuiManager->getHud() != nullptr)
+        g_vorlixGuiManager->getHud()->m_bCanReverseBearing = m_bShowDirectionHint;
     if (m_connectSound) m_connectSound->set3DAttributes(getToolSoundPosition(), kConnectNoVelocity, kConnectSoundForward, kConnectSoundUp);
 }
 

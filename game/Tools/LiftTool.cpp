@@ -20,6 +20,7 @@
 #include "game/ObjectModel/LiftGraphics.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Gui/GuiManager.h"
+#include "game/Gui/HudGui.h"
 
 namespace {
 AnimatedMesh::Services liftPreviewServices()
@@ -85,6 +86,13 @@ void LiftTool::synchronize()
     if (g_vorlixGuiManager != nullptr) {
         g_vorlixGuiManager->setLiftPlacementPossible(m_syncedState.placementResult == 1);
         g_vorlixGuiManager->setLiftCarrying(!m_syncedState.carriedBodies.empty());
+        // The HUD's lift prompt: a lift (or the carried creation) may be set down where the tool
+        // points, and carrying one puts it on the ground.
+        if (HudGui* hud = g_vorlixGuiManager->getHud()) {
+            const bool carrying = !m_syncedState.carriedBodies.empty();
+            hud->m_bLiftOnGround = carrying;
+            hud->m_bLiftPlaceable = carrying ? m_syncedState.placementResult == 1 : m_syncedState.placementState == 3;
+        }
     }
 }
 

@@ -26,6 +26,9 @@ const char* const kCodeEvents[] = {
     "ElectricEngine", "GasEngine", "Brake",      "Horn",       "Radio",     "SequenceController",
     "Piston",         "Suspension", "Lift usage", "Sensor on",  "Sensor off", "Lever on",
     "Lever off",      "Button on", "Button off",
+    // The windows' own.
+    "GUI Item clicked", "GUI Item released", "GUI Inventory highlight", "GUI Inventory opened", "GUI Inventory closed",
+    "Handbook - Open", "Handbook - Close", "Handbook - Turn page", "Handbook - Highlight",
 };
 
 // Every sound name a part definition gives: seat, simple part and tone sounds.

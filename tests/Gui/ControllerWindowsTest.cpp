@@ -464,6 +464,45 @@ TEST_F(ControllerWindowsTest, TheSequenceSendsItsEditedRowsOnlyOnClosing)
     EXPECT_EQ(sequence->getEditBuffer().controllerFrames.at(2)[10], 2);
 }
 
+TEST_F(ControllerWindowsTest, TheWheelScrollsTheSequencesRowsAndTheScrollBarFollows)
+{
+    auto& window = make<SequenceControllerGui>();
+    ASSERT_NE(window.root(), nullptr);
+    auto sequence = std::make_shared<SequenceController>(1);
+    sequence->setSelf(sequence);
+    std::vector<std::shared_ptr<PistonController>> pistons;
+    for (std::int32_t id = 2; id < 14; ++id) {
+        pistons.push_back(std::make_shared<PistonController>(id));
+        pistons.back()->setSelf(pistons.back());
+        ASSERT_TRUE(sequence->connectController(pistons.back()));
+    }
+    ASSERT_TRUE(window.tryOpen(sequence));
+    ASSERT_EQ(window.rows().size(), 12u);
+    ASSERT_TRUE(window.jointScroll()->getVisible()) << "twelve rows reach past the list";
+    const std::size_t range = window.jointScroll()->getScrollRange();
+
+    // Down two turns: the list moves two rows and the bar follows at the next frame.
+    window.scrollRows(-1);
+    window.scrollRows(-1);
+    const int scrolled = window.rowsList()->getViewOffset().top;
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(window.jointScroll()->getScrollPosition(), 0u) << "the bar moves in the frame's pre-render";
+    window.preRender(0.0f);
+    EXPECT_EQ(window.jointScroll()->getScrollPosition(), static_cast<std::size_t>(scrolled));
+    // Far past the end it stops at the last row; up again it stops at the top.
+    for (int i = 0; i < 40; ++i) window.scrollRows(-1);
+    window.preRender(0.0f);
+    EXPECT_EQ(window.jointScroll()->getScrollPosition(), range - 1);
+    for (int i = 0; i < 40; ++i) window.scrollRows(1);
+    window.preRender(0.0f);
+    EXPECT_EQ(window.jointScroll()->getScrollPosition(), 0u);
+    EXPECT_EQ(window.rowsList()->getViewOffset().top, 0);
+    // And the other way: the bar moved by the mouse scrolls the list.
+    window.jointScroll()->eventScrollChangePosition(window.jointScroll(), 130);
+    EXPECT_EQ(window.rowsList()->getViewOffset().top, 130);
+    EXPECT_TRUE(window.close());
+}
+
 TEST_F(ControllerWindowsTest, TheParticleListMarksThePartsSystemAndAcceptsAnother)
 {
     std::vector<ParticlePreviewGui::Entry> entries = {{"Smoke", "$GAME_DATA/Particles/Smoke.json"},

@@ -9,6 +9,7 @@
 #include "ObjectModel/BodyTestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/RecordLimits.h"
+#include "VorlixCommon/Terrain/TerrainGenerator.h"
 #include "VorlixCommon/World/World.h"
 
 using namespace testsupport;
@@ -18,11 +19,13 @@ namespace {
 constexpr std::int32_t kLimit = recordlimits::kMaxGridExtent;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-TEST(RecordLimits, GridLimitsSpanTheWorldBetweenItsBorders)
+TEST(RecordLimits, GridLimitsSpanTheWorldBetweenItsBordersAndBodiesTheWholeOverworld)
 {
     // A creation reaches from one border to the other at most, in cells of 0.25.
     EXPECT_EQ(recordlimits::kMaxGridExtent, static_cast<std::int32_t>(2 * World::kBorderInnerDistance * 4));
-    EXPECT_EQ(recordlimits::kMaxWorldCoordinate, 2 * World::kBorderInnerDistance);
+    // A body stands anywhere on the overworld's terrain, its far cells included.
+    EXPECT_GE(recordlimits::kMaxWorldCoordinate, recordlimits::kOverworldCellReach * terrain::kCellSize);
+    EXPECT_GE(recordlimits::kMaxWorldCoordinate, 2 * World::kBorderInnerDistance);
 }
 
 // One child-shape update record: body id, position, colour, then the block size or the axes.
@@ -166,6 +169,22 @@ TEST(HostileRecords, BodyTransformsOutsideTheWorldAreRefused)
     EXPECT_EQ(fixed.getWorldId(), 3);
     EXPECT_EQ(fixed.getStoredTransform().getOrigin(), btVector3(-edge, edge, 0));
     EXPECT_FALSE(log.contains("Creation data for body 10 refused"));
+
+    // Nor is the overworld's spawn point, more than 4000 units out, refused: a survival save
+    // keeps what is built and what moves beside it.
+    const float spawn[3] = {-4048.0f, 16.0f, 16.86f};
+    StaticBody chest(11);
+    BitStream chestCreation = staticCreation({0, 0, 0, 1}, spawn);
+    BitStream chestIn(chestCreation.getData(), chestCreation.getNumberOfBytesUsed());
+    chest.readCreationData(chestIn, false);
+    EXPECT_EQ(chest.getStoredTransform().getOrigin(), btVector3(spawn[0], spawn[1], spawn[2]));
+    DynamicBody cart(12);
+    BitStream cartCreation = dynamicMotion(true, {0, 0, 0, 1}, spawn, 0.5f);
+    BitStream cartIn(cartCreation.getData(), cartCreation.getNumberOfBytesUsed());
+    cart.readCreationData(cartIn, true);
+    EXPECT_EQ(cart.getStoredTransform().getOrigin(), btVector3(spawn[0], spawn[1], spawn[2]));
+    EXPECT_FALSE(log.contains("body 11 refused")) << log.dump();
+    EXPECT_FALSE(log.contains("body 12 refused")) << log.dump();
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "game/Gui/ItemIcons.h"
+
+#include <MyGUI.h>
+
+#include <cstdint>
+
+#include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+
+namespace {
+
+constexpr std::int32_t kSurvivalSource = 1;
+constexpr std::uint32_t kBlockFlag = 0x8;
+constexpr std::uint32_t kPartKindFlags = 0x0FFFFFE0;
+constexpr std::uint32_t kCollisionFlags = 0x1E7;
+
+const ShapeEntry* entryOf(const Uuid& item)
+{
+    return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->findShapeEntry(item) : nullptr;
+}
+
+}  // namespace
+
+ItemIconSet itemIconSetOf(const Uuid& item)
+{
+    const ShapeEntry* entry = entryOf(item);
+    if (entry != nullptr && entry->m_source == kSurvivalSource) return {"ItemIconsSetSurvival0", "ItemIconsSurvival"};
+    return {"ItemIconsSet0", "ItemIcons"};
+}
+
+void setItemIcon(MyGUI::ImageBox* icon, const Uuid& item)
+{
+    if (icon == nullptr) return;
+    const ItemIconSet set = itemIconSetOf(item);
+    MyGUI::ResourceManager* resources = MyGUI::ResourceManager::getInstancePtr();
+    if (item.isNil() || resources == nullptr || !resources->isExist(set.resource)) {
+        icon->setImageTexture("");
+        return;
+    }
+    icon->setItemResource(set.resource);
+    icon->setItemGroup(set.group);
+    icon->setItemName(item.toString());
+}
+
+std::string itemKindColour(const Uuid& item)
+{
+    if (item.isNil()) return "#5A5A5A";
+    const ShapeEntry* entry = entryOf(item);
+    const std::uint32_t flags = entry != nullptr ? entry->m_flags : 0;
+    if (flags & kBlockFlag) return "#69A6D7";
+    if (flags & kPartKindFlags) return "#CA5D1F";
+    if (flags & kCollisionFlags) return "#6BA23B";
+    return "#FFD504";
+}
