@@ -18,6 +18,7 @@
 
 #include "TileEditorCommon/EditorCamera.h"
 #include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/Grid.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "TileEditorCommon/TerrainSurfaceMesh.h"
 #include "TileEditorCommon/TileEditorInterface.h"
@@ -71,6 +72,9 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
     m_entities = std::make_unique<Entities>();
     m_entities->setAssetBounds(m_services.assetBounds);
     if (m_services.render) m_surfaceMesh = std::make_unique<TerrainSurfaceMesh>();
+    m_grid = m_services.render ? std::make_unique<Grid>() : std::make_unique<Grid>(nullptr);
+    m_grid->setupGrid();
+    m_grid->remove();
     bindShortcuts();
     enterAssetsMode();
     m_bRefreshPending = true;
@@ -78,6 +82,7 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
 
 TileEditor::~TileEditor()
 {
+    m_grid.reset();
     m_surfaceMesh.reset();
     m_entities.reset();
     m_grass.reset();
@@ -177,7 +182,17 @@ void TileEditor::update(float dt)
         const TileEditMode mode = m_toolSettings->editMode;
         if (mode == TileEditMode::Assets && !m_toolSettings->placementDone && m_bHasSurface) libraryPlacement();
         if (mode != TileEditMode::Assets && m_toolSettings->pickState == 2 && m_bHasSurface) terrainStroke(dt, eraseHeld);
+        glm::vec3 at;
+        if (m_input->isActionDown(Action_PlaceGrid) && gridPlacement(at)) {
+            // Whole blocks: each coordinate truncated towards zero to a multiple of 0.25.
+            const auto block = [](float v) { return float(int(v / 0.25f)) * 0.25f; };
+            GridTransform transform = m_grid->getTransform();
+            transform.position = {block(at.x), block(at.y), block(at.z)};
+            m_grid->setTransform(transform);
+            m_bGridPlaced = true;
+        }
     }
+    if (m_bGridPlaced) m_grid->updateGrid(m_pCamera->position.x, m_pCamera->position.y);
     if (m_bHasSurface && m_surface->m_bDirty) {
         m_surface->rebuild();
         if (m_surfaceMesh) m_surfaceMesh->update(*m_surface);
@@ -249,6 +264,25 @@ void TileEditor::libraryPlacement()
     }
 }
 
+bool TileEditor::gridPlacement(glm::vec3& position)
+{
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    const SurfaceHit hit = castSurfaceRay(origin, end);
+    if (hit.hit) {
+        position = hit.point;
+        return true;
+    }
+    if (m_fileManager->type != 1) return false;
+    // A dungeon tile has no ground: the ray meets the grid's own plane.
+    const glm::vec3 d = glm::normalize(end - origin);
+    if (std::fabs(d.z) < 1e-6f) return false;
+    const float t = (m_grid->getTransform().position.z - origin.z) / d.z;
+    if (t < 0.0f) return false;
+    position = origin + d * t;
+    return true;
+}
+
 void TileEditor::preRender()
 {
     if (m_bRefreshPending || m_bInterfaceDirty) m_interface->refresh();
@@ -318,6 +352,8 @@ void TileEditor::openTile(const TileDescription& description)
         m_entities->clear();
         m_bHasEntities = false;
     }
+    m_grid->remove();
+    m_bGridPlaced = false;
     const int sizeX = description.width * 64, sizeY = description.height * 64;
     glm::vec3 centre(0.0f);
     if (description.type == 0) {

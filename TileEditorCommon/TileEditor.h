@@ -25,6 +25,7 @@ namespace tilebuilder {
 
 class EditorCamera;
 class EditorInput;
+class Grid;
 class TerrainSurface;
 class TerrainSurfaceMesh;
 class TileEditorInterface;
@@ -94,6 +95,8 @@ public:
     TerrainSurface& surface() { return *m_surface; }
     TerrainGrass& grass() { return *m_grass; }
     Entities& entities() { return *m_entities; }
+    Grid& grid() { return *m_grid; }
+    bool isGridPlaced() const { return m_bGridPlaced; }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
     bool hasSurface() const { return m_bHasSurface; }
@@ -111,6 +114,9 @@ public:
 private:
     void terrainStroke(float dt, bool eraseHeld);
     void libraryPlacement();
+    // Where the grid goes while G is held: the ground under the cursor, or on a dungeon tile the
+    // grid's own plane; false when neither is hit.
+    bool gridPlacement(glm::vec3& position);
     void bindShortcuts();
     bool writeDescription(const std::string& folder, const std::string& name) const;
     bool isUserPath(const std::string& path) const;
@@ -125,6 +131,8 @@ private:
     std::unique_ptr<TerrainGrass> m_grass;
     std::unique_ptr<Entities> m_entities;
     std::unique_ptr<TerrainSurfaceMesh> m_surfaceMesh;
+    std::unique_ptr<Grid> m_grid;
+    bool m_bGridPlaced = false;
     TileEditorServices m_services;
     std::uint64_t m_creatorId;
     bool m_bHasSurface = false;

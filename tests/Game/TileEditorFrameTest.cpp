@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <glm/geometric.hpp>
+
 #include "AppTestSupport.h"
 #include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/Grid.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileIcon.h"
@@ -186,6 +189,33 @@ TEST_F(TileEditorFrameTest, AHeightStrokeRaisesALitHillThatIsSavedWithItsIconAnd
     EXPECT_TRUE(opaque);
     FreeImage_Unload(picture);
     if (const char* shots = std::getenv("VORLIX_SHOTS")) fs::copy_file(icon, std::string(shots) + "/tile_editor_icon.png", fs::copy_options::overwrite_existing);
+
+    // Holding G puts the block grid on the ground under the cursor, in whole blocks.
+    key('G', true);
+    frame();
+    key('G', false);
+    EXPECT_TRUE(editor().isGridPlaced());
+    const Vec3f gridAt = editor().grid().getTransform().position;
+    EXPECT_EQ(gridAt.x, std::trunc(gridAt.x * 4.0f) / 4.0f);
+    const std::vector<std::uint8_t> gridShown = drawn("tile_editor_grid");
+
+    // A right-drag with W held flies the camera forward and turns it.
+    const glm::vec3 before = m_state->camera().position;
+    MouseButtonEvent right{0, 1, 0};
+    m_state->onMousePress(&right);
+    key('W', true);
+    for (int i = 0; i < 10; ++i) {
+        MouseMoveEvent move{6, 0, width() / 2 + 6 * (i + 1), height() / 2, 0};
+        m_state->onMouseMove(&move);
+        frame();
+    }
+    key('W', false);
+    right.state = 1;
+    m_state->onMouseRelease(&right);
+    frame();
+    EXPECT_GT(glm::length(m_state->camera().position - before), 5.0f);
+    EXPECT_EQ(editor().toolSettings().gizmoMode, tilebuilder::GizmoMode::Translate) << "W released after flying is no shortcut";
+    EXPECT_NE(drawn("tile_editor_flown"), gridShown);
 
     const std::vector<float> heights = editor().surface().heights();
     newTile(1);
