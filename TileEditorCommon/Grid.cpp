@@ -110,11 +110,11 @@ void Grid::setupGrid()
     m_pProcessor->addRenderable(m_renderable.get(), kPassMask);
 }
 
-bool Grid::isVisible() const { return m_renderable && (m_renderable->m_uFlags & rend::RENDERABLE_VISIBLE) != 0; }
+bool Grid::isVisible() const { return m_renderable && m_renderable->m_uVisible != 0; }
 
 void Grid::remove()
 {
-    if (m_renderable) m_renderable->m_uFlags &= std::uint16_t(~rend::RENDERABLE_VISIBLE);
+    if (m_renderable) m_renderable->m_uVisible = 0;
 }
 
 void Grid::updateGrid(float cameraX, float cameraY)
@@ -126,7 +126,7 @@ void Grid::updateGrid(float cameraX, float cameraY)
         if (m_pConstants != nullptr && m_pConstants->m_buffer) m_pConstants->m_buffer->updateDynamic(m_parameters, 16);
     }
     if (!m_renderable) return;
-    m_renderable->m_uFlags |= rend::RENDERABLE_VISIBLE;
+    m_renderable->m_uVisible = 1;
     const Vec3f at = followPosition(m_transform, cameraX, cameraY);
     Transform& instance = m_renderable->m_transforms[0];
     instance.setPosition({at.x, at.y, at.z});

@@ -443,15 +443,33 @@ bool TileEditor::saveTileAs(const std::string& typedName, const std::string& dir
     std::string directory = directoryIn;
     std::error_code error;
     if (!directory.empty() && !fs::is_directory(expandEnginePath(directory), error)) directory.clear();
-    const auto failed = [this](const std::string& folder, const std::string& name) {
-        if (m_services.showError)
-            m_services.showError("ERROR_MESSAGE", "Could not open file '" + folder + "/" + name + "' for writing.");
-        return false;
-    };
-    if (!FileManager::isValidSaveName(typedName)) return failed(directory, typedName);
+    if (!FileManager::isValidSaveName(typedName)) return reportSaveFailure(directory, typedName);
     const std::string name = FileManager::normaliseTileName(typedName);
     std::string found;
-    if (FileManager::findUserTileFolder(name, found)) directory = found;
+    if (FileManager::findUserTileFolder(name, found) && found != directory) {
+        // That name belongs to a tile in another folder: replace it only when the user agrees.
+        const bool ownFile = found == m_fileManager->directory && name == m_fileManager->fileName;
+        if (!ownFile) {
+            m_interface->askConfirmation("Replace the tile '" + name + "'?",
+                                         [this, typedName, found] { writeTile(typedName, found); });
+            return false;
+        }
+        directory = found;
+    }
+    return writeTile(typedName, directory);
+}
+
+bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name)
+{
+    if (m_services.showError)
+        m_services.showError("ERROR_MESSAGE", "Could not open file '" + folder + "/" + name + "' for writing.");
+    return false;
+}
+
+bool TileEditor::writeTile(const std::string& typedName, std::string directory)
+{
+    const std::string name = FileManager::normaliseTileName(typedName);
+    std::error_code error;
     bool created = false;
     if (directory.empty()) {
         // A new tile content item in a folder of its own.
@@ -460,12 +478,12 @@ bool TileEditor::saveTileAs(const std::string& typedName, const std::string& dir
         directory = g_tilesFolder + "/" + Uuid::generateRandom().toString();
         fs::create_directories(directory, error);
         created = !error;
-        if (!created || !writeDescription(directory, typedName)) return failed(directory, name);
+        if (!created || !writeDescription(directory, typedName)) return reportSaveFailure(directory, name);
     }
     if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()})) {
         // A first save that fails leaves no empty content item behind.
         if (created) fs::remove_all(directory, error);
-        return failed(directory, name);
+        return reportSaveFailure(directory, name);
     }
     if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
     if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");

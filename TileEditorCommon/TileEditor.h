@@ -119,6 +119,8 @@ private:
     bool gridPlacement(glm::vec3& position);
     void bindShortcuts();
     bool writeDescription(const std::string& folder, const std::string& name) const;
+    bool writeTile(const std::string& typedName, std::string directory);
+    bool reportSaveFailure(const std::string& folder, const std::string& name);
     bool isUserPath(const std::string& path) const;
 
     std::unique_ptr<EditorInput> m_input;

@@ -1,6 +1,7 @@
 #pragma once
 // What the tile editor asks of its windows: which are shown, whether the pointer is over one, and
 // the dialogs it opens. The game's windows implement it; until they exist a stand-in does.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     // Rebuilds the tool, property, colour, brush and clutter views from the settings.
     virtual void refresh() = 0;
     virtual void resetKeyFocus() = 0;
+    // Asks a yes-or-no question; `yes` runs only when the user agrees.
+    virtual void askConfirmation(const std::string& text, std::function<void()> yes) = 0;
 };
 
 }  // namespace tilebuilder

@@ -2,6 +2,7 @@
 // The tile editor's windows while they are not built: remembers what the editor showed and asked
 // for, answers that the pointer is over no window, and shows nothing. Only the subsystem factory
 // names this class.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ public:
     void setGridModeCaption(const std::string& caption) override { m_gridModeCaption = caption; }
     void refresh() override { ++m_refreshes; }
     void resetKeyFocus() override {}
+    // Keeps the question unanswered: nobody can answer it yet.
+    void askConfirmation(const std::string& text, std::function<void()> yes) override
+    {
+        m_question = text;
+        m_yes = std::move(yes);
+    }
 
     std::map<tilebuilder::EditorWindow, bool> m_visible;
     bool m_bLookHeld = false;
@@ -31,4 +38,6 @@ public:
     int m_refreshes = 0;
     std::vector<std::string> m_categories;
     std::string m_gridModeCaption;
+    std::string m_question;
+    std::function<void()> m_yes;
 };

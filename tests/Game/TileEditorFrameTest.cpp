@@ -163,6 +163,30 @@ TEST_F(TileEditorFrameTest, AHeightStrokeRaisesALitHillThatIsSavedWithItsIconAnd
         for (int x = 0; x < width(); x += 4) changed += std::abs(brightness(hill, x, y) - brightness(flat, x, y)) > 30 ? 1 : 0;
     EXPECT_GT(changed, 100);
 
+    // Material and colour strokes beside the hill show in the frame.
+    moveMouse(width() / 2 + width() / 6, height() / 2 + height() / 8);
+    editor().toolSettings().editMode = tilebuilder::TileEditMode::GroundTexture;
+    editor().toolSettings().groundMaterial = 3;
+    leftButton(true);
+    for (int i = 0; i < 10; ++i) frame();
+    leftButton(false);
+    moveMouse(width() / 2 - width() / 6, height() / 2 + height() / 8);
+    editor().toolSettings().editMode = tilebuilder::TileEditMode::GroundColor;
+    editor().toolSettings().paintColor = {0.9f, 0.2f, 0.1f, 1.0f};
+    leftButton(true);
+    for (int i = 0; i < 10; ++i) frame();
+    leftButton(false);
+    frame();
+    const std::vector<std::uint8_t> painted = drawn("tile_editor_painted");
+    const auto redness = [&](const std::vector<std::uint8_t>& rgba, int x, int y) {
+        const std::size_t i = (std::size_t(y) * std::size_t(width()) + std::size_t(x)) * 4;
+        return int(rgba[i]) - int(rgba[i + 1]);
+    };
+    const int cx = width() / 2 - width() / 6, cy = height() / 2 + height() / 8;
+    EXPECT_GT(redness(painted, cx, cy), redness(hill, cx, cy) + 40) << "the colour stroke";
+    const int mx = width() / 2 + width() / 6;
+    EXPECT_GT(std::abs(brightness(painted, mx, cy) - brightness(hill, mx, cy)), 20) << "the material stroke";
+
     // Ctrl+S on a tile without a name asks for one; the save window's answer saves it.
     key(17, true);
     key('S', true);
@@ -191,8 +215,10 @@ TEST_F(TileEditorFrameTest, AHeightStrokeRaisesALitHillThatIsSavedWithItsIconAnd
     if (const char* shots = std::getenv("VORLIX_SHOTS")) fs::copy_file(icon, std::string(shots) + "/tile_editor_icon.png", fs::copy_options::overwrite_existing);
 
     // Holding G puts the block grid on the ground under the cursor, in whole blocks.
+    EXPECT_FALSE(editor().grid().isVisible()) << "the grid starts hidden";
     key('G', true);
     frame();
+    EXPECT_TRUE(editor().grid().isVisible());
     key('G', false);
     EXPECT_TRUE(editor().isGridPlaced());
     const Vec3f gridAt = editor().grid().getTransform().position;

@@ -38,7 +38,14 @@ public:
     void setGridModeCaption(const std::string&) override {}
     void refresh() override {}
     void resetKeyFocus() override {}
+    void askConfirmation(const std::string& text, std::function<void()> yes) override
+    {
+        *question = text;
+        *answer = std::move(yes);
+    }
     int* saveAs;
+    std::string* question;
+    std::function<void()>* answer;
 };
 
 class TileEditorTest : public ::testing::Test {
@@ -60,6 +67,8 @@ protected:
         };
         auto interface = std::make_unique<RecordingInterface>();
         interface->saveAs = &m_saveAsRequests;
+        interface->question = &m_question;
+        interface->answer = &m_yes;
         m_editor = std::make_unique<TileEditor>(&m_camera, false, 777u, std::move(interface), std::move(services));
     }
     void TearDown() override
@@ -92,6 +101,8 @@ protected:
     std::vector<std::string> m_errors;
     std::set<std::uint32_t> m_keys;
     int m_saveAsRequests = 0;
+    std::string m_question;
+    std::function<void()> m_yes;
     std::string m_savedTiles, m_savedUser;
 };
 
@@ -124,7 +135,18 @@ TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDepend
 
     // Saving under the same name finds the tile's folder again rather than making another.
     const std::string folder = files.directory;
-    ASSERT_TRUE(m_editor->saveTileAs("Hill", ""));
+    ASSERT_TRUE(m_editor->saveTileAs("Hill", folder));
+    EXPECT_EQ(m_editor->fileManager().directory, folder);
+    EXPECT_TRUE(m_question.empty()) << "its own file is saved over without asking";
+
+    // Another tile saved as "Hill" would replace this one: the user is asked first.
+    newTile(1);
+    m_editor->surface().raiseLower({32, 32, 10, 1, &solidBrush()}, 1.0f);
+    EXPECT_FALSE(m_editor->saveTileAs("Hill", ""));
+    EXPECT_NE(m_question.find("Hill.tile"), std::string::npos) << m_question;
+    EXPECT_NE(m_editor->fileManager().directory, folder) << "nothing saved before the answer";
+    ASSERT_TRUE(m_yes);
+    m_yes();
     EXPECT_EQ(m_editor->fileManager().directory, folder);
     std::size_t folders = 0;
     for (const auto& entry : fs::directory_iterator(g_tilesFolder)) folders += entry.is_directory() ? 1 : 0;
