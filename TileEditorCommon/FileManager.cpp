@@ -292,6 +292,13 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     for (DecodedCell& cell : cells) cell.header = tile::readCellHeader(cursor);
     if (cursor.failed()) return refuse("it ends inside its cell headers");
 
+    std::uint64_t objects = 0;
+    for (const DecodedCell& cell : cells) {
+        for (std::uint32_t count : cell.header.assetCount) objects += count;
+        objects += cell.header.blueprintCount;
+    }
+    if (objects > kMaxObjects) return refuse("it places too many objects");
+
     // Every section is decoded and checked before anything open changes.
     const bool terrain = typeAndCorners.type == tile::TileType_Terrain;
     for (DecodedCell& cell : cells) {

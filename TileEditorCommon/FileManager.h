@@ -39,6 +39,8 @@ class FileManager : public TileDescription {
 public:
     // The largest tile side a file may give; larger headers are refused.
     static constexpr std::int32_t kMaxTileSide = 64;
+    // The most assets and blueprints a file may place; a file with more is refused.
+    static constexpr std::uint64_t kMaxObjects = 65536;
     using OpenTileFunction = std::function<TileParts(const TileDescription&)>;
 
     // Writes the current tile as folder + "/" + name; false (with an error line) when the name

@@ -249,6 +249,20 @@ TEST(TileFile, DamagedFilesAreRefusedAndTheOpenTileStaysUntouched)
     }
 }
 
+TEST(TileFile, ATileThatPlacesTooManyObjectsIsRefused)
+{
+    RecordingConsole console;
+    TempFolder folder;
+    Tile tile;
+    tile.newTile(2, 2);
+    for (std::uint32_t i = 0; i <= tilebuilder::FileManager::kMaxObjects; ++i)
+        tile.entities.addAsset(tiletest::kRockUuid, {float(i % 128), float((i / 128) % 128), 0.0f}, {}, 0.25f, {});
+    ASSERT_TRUE(tile.save("crowded.tile", folder.path())) << console.dump();
+    Tile back;
+    EXPECT_FALSE(back.load(folder / "crowded.tile"));
+    EXPECT_EQ(back.opened, 0);
+}
+
 TEST(TileFile, SaveNamesAreFileNamesAndGetOneTileEnding)
 {
     for (const char* bad : {"", ".", "..", "../x.tile", "a/b.tile", "a\\b.tile", "x\n.tile"})
