@@ -26,6 +26,7 @@
 #include "VorlixCommon/Constants/StartupConstants.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 
 namespace tilebuilder {
 
@@ -104,6 +105,9 @@ void TileEditor::bindShortcuts()
             if (!m_input->isActionDown(Action_Look)) action();
         };
     };
+    m_input->bindAction(Action_ReloadTextures, [] {
+        if (g_vorlixResourceManager != nullptr) g_vorlixResourceManager->reloadTextures();
+    });
     m_input->bindAction(Action_Information, [this] { m_interface->toggleInformation(); });
     const auto gizmo = [this](GizmoMode mode) {
         m_toolSettings->gizmoMode = mode;
@@ -113,6 +117,10 @@ void TileEditor::bindShortcuts()
     m_input->bindAction(Action_GizmoMove, unlessLooking([gizmo] { gizmo(GizmoMode::Translate); }));
     m_input->bindAction(Action_GizmoRotate, unlessLooking([gizmo] { gizmo(GizmoMode::Rotate); }));
     m_input->bindAction(Action_GizmoScale, unlessLooking([gizmo] { gizmo(GizmoMode::Scale); }));
+    m_input->bindAction(Action_GridSnap, unlessLooking([this] {
+        m_bGridMode = !m_bGridMode;
+        m_interface->setGridModeCaption(m_bGridMode ? "X" : "");
+    }));
     m_input->bindAction(Action_Delete, [this] {
         if (!m_toolSettings->placementDone) {
             m_entities->remove(m_toolSettings->placingObjectId);

@@ -97,6 +97,8 @@ public:
     Entities& entities() { return *m_entities; }
     Grid& grid() { return *m_grid; }
     bool isGridPlaced() const { return m_bGridPlaced; }
+    // Gizmo moves snap to the block grid.
+    bool isGridMode() const { return m_bGridMode; }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
     bool hasSurface() const { return m_bHasSurface; }
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<TerrainSurfaceMesh> m_surfaceMesh;
     std::unique_ptr<Grid> m_grid;
     bool m_bGridPlaced = false;
+    bool m_bGridMode = false;
     TileEditorServices m_services;
     std::uint64_t m_creatorId;
     bool m_bHasSurface = false;

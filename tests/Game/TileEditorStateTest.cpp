@@ -56,6 +56,15 @@ TEST_F(TileEditorStateTest, AShortcutPressedWhileFlyingDoesNotFireOnRelease)
     key('W', false);
     EXPECT_EQ(settings.gizmoMode, GizmoMode::Rotate);
     EXPECT_EQ(settings.editMode, TileEditMode::Assets);
+    // S toggles snapping to the grid and its checkbox caption.
+    key('S', true);
+    key('S', false);
+    EXPECT_TRUE(m_state->editor()->isGridMode());
+    EXPECT_EQ(m_interface->m_gridModeCaption, "X");
+    key('S', true);
+    key('S', false);
+    EXPECT_FALSE(m_state->editor()->isGridMode());
+    EXPECT_EQ(m_interface->m_gridModeCaption, "");
 }
 
 TEST_F(TileEditorStateTest, TheWheelSetsSizeOrStrengthWithinRangeExceptInTheAssetsMode)
