@@ -341,7 +341,7 @@ bool TerrainTileReader::readTile(const TileCellKey& key, int level, std::uint32_
             if (cell.assetCount[std::size_t(i)] == 0) continue;
             if (!readSection(file, cell.assets[std::size_t(i)], "asset")) continue;
             std::vector<TerrainAssetInstance> section;
-            if (readAssetSection(section, cell.assets[std::size_t(i)].size, cell.assetCount[std::size_t(i)]))
+            if (readAssetSection(section, cell.assets[std::size_t(i)].size, cell.assetCount[std::size_t(i)], version))
                 assets.insert(assets.end(), std::make_move_iterator(section.begin()), std::make_move_iterator(section.end()));
         }
         m_assetCache[level][key] = std::move(assets);
@@ -482,31 +482,26 @@ bool TerrainTileReader::readClutterSection(const TileCellKey& key, std::size_t s
     return true;
 }
 
-bool TerrainTileReader::readAssetSection(std::vector<TerrainAssetInstance>& out, std::size_t size, std::uint32_t count)
+bool TerrainTileReader::readAssetSection(std::vector<TerrainAssetInstance>& out, std::size_t size, std::uint32_t count,
+                                         std::uint32_t version)
 {
-    if (count > size / tile::kAssetRecordSize) {
+    if (count > size / tile::assetRecordMinimumSize(version)) {
         reportBadSection("asset", "holds fewer records than its count");
         return false;
     }
     tile::ByteCursor cursor(m_output.data(), size);
+    tile::AssetRecord record;
     for (std::uint32_t r = 0; r < count; ++r) {
-        TerrainAssetInstance asset;
-        asset.pos = {cursor.f32(), cursor.f32(), cursor.f32()};
-        asset.rot = {cursor.f32(), cursor.f32(), cursor.f32(), cursor.f32()};
-        asset.scale = cursor.f32();
-        cursor.skip(8);
-        asset.uuid = cursor.uuid();
-        const std::uint8_t colours = cursor.u8();
-        for (int c = 0; c < colours; ++c) {
-            std::string name = cursor.text(cursor.u8());
-            const std::uint32_t colour = cursor.u32();
-            if (cursor.failed()) break;
-            asset.colors[std::move(name)] = colour;
-        }
-        if (cursor.failed()) {
+        if (!tile::readAssetRecord(cursor, version, record)) {
             reportBadSection("asset", "a record runs past the end");
             return false;
         }
+        TerrainAssetInstance asset;
+        asset.pos = {record.position[0], record.position[1], record.position[2]};
+        asset.rot = {record.rotation[0], record.rotation[1], record.rotation[2], record.rotation[3]};
+        asset.scale = record.scale[0];
+        asset.uuid = record.uuid;
+        asset.colors = std::move(record.colors);
         out.push_back(std::move(asset));
     }
     return true;
@@ -521,15 +516,16 @@ bool TerrainTileReader::readCreationSection(std::vector<TerrainCreationInstance>
     }
     tile::ByteCursor cursor(m_output.data(), size);
     std::vector<TerrainCreationInstance> records;
+    tile::BlueprintRecord record;
     for (std::uint32_t r = 0; r < count; ++r) {
-        TerrainCreationInstance creation;
-        creation.pos = {cursor.f32(), cursor.f32(), cursor.f32()};
-        creation.rot = {cursor.f32(), cursor.f32(), cursor.f32(), cursor.f32()};
-        creation.name = cursor.text(cursor.u8());
-        if (cursor.failed()) {
+        if (!tile::readBlueprintRecord(cursor, record)) {
             reportBadSection("creation", "a record runs past the end");
             return false;
         }
+        TerrainCreationInstance creation;
+        creation.pos = {record.position[0], record.position[1], record.position[2]};
+        creation.rot = {record.rotation[0], record.rotation[1], record.rotation[2], record.rotation[3]};
+        creation.name = std::move(record.name);
         records.push_back(std::move(creation));
     }
     out.insert(out.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));

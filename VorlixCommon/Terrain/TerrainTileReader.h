@@ -122,7 +122,8 @@ private:
     bool splitMipSection(const TileCellKey& key, std::size_t size, int level, std::uint32_t purpose,
                          std::uint32_t version);
     bool readClutterSection(const TileCellKey& key, std::size_t size, std::uint32_t version);
-    bool readAssetSection(std::vector<TerrainAssetInstance>& out, std::size_t size, std::uint32_t count);
+    bool readAssetSection(std::vector<TerrainAssetInstance>& out, std::size_t size, std::uint32_t count,
+                          std::uint32_t version);
     bool readCreationSection(std::vector<TerrainCreationInstance>& out, std::size_t size, std::uint32_t count);
     void reportBadSection(const char* what, const char* why);
 

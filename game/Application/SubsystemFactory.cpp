@@ -49,6 +49,8 @@
 #include "game/States/PlayState.h"
 #include "game/States/MenuState.h"
 #include "game/States/StandInStates.h"
+#include "game/States/StandInTileEditorInterface.h"
+#include "game/States/TileEditorState.h"
 
 template <>
 std::shared_ptr<HarvestableManager> makeSubsystem<HarvestableManager>()
@@ -239,7 +241,7 @@ std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std
 
 std::shared_ptr<GameState> makeTileEditorState(GameStartupParams* params)
 {
-    return std::make_shared<StandInTileEditorState>(params);
+    return std::make_shared<TileEditorState>(params, [] { return std::make_unique<StandInTileEditorInterface>(); });
 }
 
 std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)

@@ -1,23 +1,10 @@
 #pragma once
-// The tile editor and the world builder while their subsystems are not built.
-// Each loads at once and, while current, only keeps its request and quit flags. Only the
+// The world builder while its subsystem is not built.
+// It loads at once and, while current, only keeps its request and quit flags. Only the
 // subsystem factory names these classes.
 #include <string>
 
 #include "game/States/GameState.h"
-
-class StandInTileEditorState : public GameState {
-public:
-    explicit StandInTileEditorState(GameStartupParams* pGameStartupParams) : GameState(pGameStartupParams) {}
-    void preRender(float dt) override {}
-    LoadStepResult loadStep() override { return LoadStepResult::done(); }
-    void leave() override { m_requestedState = GameState_None; }
-    EGameState getGameStateType() const override { return GameState_TileEditorState; }
-    EGameState getRequestedState() const override { return m_requestedState; }
-
-private:
-    EGameState m_requestedState = GameState_None;
-};
 
 class StandInMapEditorState : public GameState {
 public:

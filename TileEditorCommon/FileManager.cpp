@@ -1,0 +1,476 @@
+#include "TileEditorCommon/FileManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "TileEditorCommon/CornerPermutations.h"
+#include "TileEditorCommon/Entities.h"
+#include "TileEditorCommon/TerrainGrass.h"
+#include "TileEditorCommon/TerrainSurface.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Terrain/TileFormat.h"
+
+namespace tilebuilder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tile file larger than this is not read (a 64 x 64 tile stays far below it).
+constexpr std::uintmax_t kMaxFileSize = 512u << 20;
+
+std::string expanded(const std::string& path)
+{
+    if (!path.empty() && path[0] == '$' && g_vorlixDirectoryManager != nullptr)
+        return g_vorlixDirectoryManager->expandPath(path);
+    return path;
+}
+
+bool endsWithTile(const std::string& name)
+{
+    if (name.size() < 5) return false;
+    std::string end = name.substr(name.size() - 5);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return end == ".tile";
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > kMaxFileSize || !fs::is_regular_file(path, error)) return false;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return false;
+    bytes.resize(std::size_t(size));
+    stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    return stream.gcount() == std::streamsize(size);
+}
+
+// One cell's sections, decoded and checked, waiting to be handed to the parts.
+struct DecodedCell {
+    std::vector<std::uint8_t> mip;
+    std::vector<std::uint8_t> clutter;
+    std::array<std::vector<std::uint8_t>, tile::kAssetDetailLevels> assets;
+    std::vector<std::uint8_t> blueprints;
+    tile::CellHeader header;
+};
+
+bool decodeSection(const std::vector<std::uint8_t>& file, const tile::Section& section, std::vector<std::uint8_t>& out)
+{
+    if (section.compressedSize > tile::kSectionLimit || section.size > tile::kSectionLimit) return false;
+    if (section.offset > file.size() || section.compressedSize > file.size() - section.offset) return false;
+    out.resize(section.size);
+    return tile::decompressSection(file.data() + section.offset, section.compressedSize, out.data(), section.size);
+}
+
+bool hasClutterTable(std::uint32_t version) { return version >= 2 && version < tile::kBorderlessVersion; }
+
+bool clutterSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
+{
+    const std::size_t samples = std::size_t(tile::ClutterTileSamples) * tile::ClutterTileSamples;
+    if (!hasClutterTable(version)) return data.size() >= samples;
+    return !data.empty() && data.size() >= 1 + 17 * std::size_t(data[0]) + samples;
+}
+
+bool mipSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
+{
+    const bool borderless = version > tile::kBorderlessVersion;
+    const std::size_t n = borderless ? 32 : 33, m = borderless ? 64 : 65;
+    return data.size() >= 8 * (n * n + m * m);
+}
+
+bool recordsAreSound(const std::vector<std::uint8_t>& data, std::uint32_t count, std::uint32_t version, bool assets)
+{
+    tile::ByteCursor cursor(data.data(), data.size());
+    tile::AssetRecord asset;
+    tile::BlueprintRecord blueprint;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const bool ok = assets ? tile::readAssetRecord(cursor, version, asset) : tile::readBlueprintRecord(cursor, blueprint);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileManager::isValidSaveName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+std::string FileManager::normaliseTileName(const std::string& name)
+{
+    if (endsWithTile(name)) return name.substr(0, name.size() - 5) + ".tile";
+    return name + ".tile";
+}
+
+int FileManager::cornerPermutationIndex() const
+{
+    return int(getCornerPermutationIndex(cornerNE, cornerNW, cornerSW, cornerSE));
+}
+
+// ---- Save ----------------------------------------------------------------------------------------
+
+bool FileManager::save(const std::string& name, const std::string& folder, const TileParts& parts)
+{
+    if (!isValidSaveName(name)) {
+        LOG_ERROR("Refused to save a tile under the name '", printablePath(name), "'");
+        return false;
+    }
+    fileName = name;
+    directory = folder;
+    logInfo("Saving: ", name, " Dir: ", folder);
+    logInfo("Size: ", width, ", ", height);
+    logInfo("Type: ", type);
+    logInfo("Perm: ", cornerPermutationIndex());
+    logInfo("Tile UUID: {", uuid.toString(), "}");
+    logInfo("Creator ID: ", creatorId);
+
+    const std::string path = expanded(folder + "/" + name);
+    const bool terrain = type == tile::TileType_Terrain;
+    const std::uint32_t cellsX = std::uint32_t(std::max(0, width)), cellsY = std::uint32_t(std::max(0, height));
+    const std::uint32_t cellCount = cellsX * cellsY;
+    const std::uint32_t cellHeadersOffset = std::uint32_t(tile::kHeaderOffset + tile::kHeaderSize);
+    const std::uint32_t dataOffset = cellHeadersOffset + tile::kCellHeaderSize * cellCount;
+
+    std::vector<tile::CellHeader> cells(cellCount);
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> raw(tile::kSectionLimit), packed(tile::kSectionLimit);
+    bool sound = true;
+    const auto append = [&](std::size_t size, tile::Section& section) {
+        section.offset = dataOffset + std::uint32_t(data.size());
+        section.size = std::uint32_t(size);
+        const std::size_t compressed = tile::compressSection(raw.data(), size, packed.data(), packed.size());
+        if (compressed == 0) sound = false;
+        section.compressedSize = std::uint32_t(compressed);
+        data.insert(data.end(), packed.begin(), packed.begin() + std::ptrdiff_t(compressed));
+    };
+    for (std::uint32_t y = 0; y < cellsY && sound; ++y) {
+        for (std::uint32_t x = 0; x < cellsX && sound; ++x) {
+            tile::CellHeader& h = cells[y * cellsX + x];
+            if (terrain) {
+                for (int k = 0; k < tile::kMipLevels; ++k) {
+                    const std::size_t size = parts.surface ? parts.surface->writeMip(raw.data(), raw.size(), int(x), int(y), k) : 0;
+                    if (size == 0) sound = false;
+                    append(size, h.mips[std::size_t(k)]);
+                }
+                const std::size_t size = parts.grass ? parts.grass->writeCell(raw.data(), raw.size(), int(x), int(y)) : 0;
+                if (size == 0) sound = false;
+                append(size, h.clutter);
+            }
+            for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
+                std::uint32_t count = 0;
+                const std::size_t size = parts.entities ? parts.entities->writeCellAssets(raw.data(), raw.size(), int(x), int(y), j,
+                                                                                         count, int(cellsX), int(cellsY))
+                                                        : 0;
+                tile::Section& section = h.assets[std::size_t(j)];
+                h.assetCount[std::size_t(j)] = count;
+                if (count > 0) {
+                    append(size, section);
+                } else {
+                    section.offset = dataOffset + std::uint32_t(data.size());
+                    section.size = std::uint32_t(size);
+                }
+            }
+            std::uint32_t count = 0;
+            const std::size_t size = parts.entities ? parts.entities->writeCellBlueprints(raw.data(), raw.size(), int(x), int(y),
+                                                                                         count, int(cellsX), int(cellsY))
+                                                    : 0;
+            h.blueprintCount = count;
+            if (count > 0) {
+                append(size, h.blueprintList);
+            } else {
+                h.blueprintList.offset = dataOffset + std::uint32_t(data.size());
+            }
+        }
+    }
+    if (!sound) {
+        LOG_ERROR("Could not write the sections of tile '", printablePath(name), "'.");
+        return false;
+    }
+
+    tile::Header header;
+    header.uuid = uuid;
+    header.creatorId = creatorId;
+    header.width = cellsX;
+    header.height = cellsY;
+    header.cellHeadersOffset = cellHeadersOffset;
+    header.cellHeaderSize = tile::kCellHeaderSize;
+    header.dataOffset = dataOffset;
+    header.totalDataSize = std::uint32_t(data.size());
+    header.typeAndCorners = tile::packTypeAndCorners({type, cornerNE, cornerNW, cornerSW, cornerSE});
+    std::vector<std::uint8_t> file(dataOffset + data.size());
+    tile::ByteWriter writer(file.data(), file.size());
+    writer.u32(tile::kMagic);
+    writer.u32(tile::kCurrentVersion);
+    tile::writeHeader(writer, header);
+    for (const tile::CellHeader& cell : cells) tile::writeCellHeader(writer, cell);
+    writer.bytes(data.data(), data.size());
+
+    // The old file stays whole until the new one is complete beside it.
+    const std::string temporary = path + ".saving";
+    bool written = false;
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (stream) {
+            stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+            stream.flush();
+            written = bool(stream);
+        }
+    }
+    std::error_code error;
+    if (written) fs::rename(temporary, path, error);
+    if (!written || error) {
+        fs::remove(temporary, error);
+        LOG_ERROR("Could not open file '", name, "' for writing.");
+        return false;
+    }
+    return true;
+}
+
+// ---- Load ----------------------------------------------------------------------------------------
+
+bool FileManager::load(const std::string& path, const OpenTileFunction& openTile)
+{
+    logInfo("Loading: ", path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    std::vector<std::uint8_t> file;
+    if (!readWholeFile(expanded(path), file)) {
+        logInfo("Failed to read file: ", path);
+        return false;
+    }
+    tile::ByteCursor cursor(file.data(), file.size());
+    if (cursor.u32() != tile::kMagic || cursor.failed()) {
+        logInfo("Failed to read magicnumber: ", path);
+        return false;
+    }
+    const std::uint32_t version = cursor.u32();
+    tile::Header header;
+    if (version >= 5 && version <= tile::kBorderlessVersion) {
+        header = tile::readHeader(cursor);
+    } else {
+        if (version == 3 || version == 4) {
+            header.uuid = cursor.uuid();
+            header.creatorId = cursor.u64();
+        } else {
+            header.uuid = Uuid::generateRandom();
+            header.creatorId = 0;
+        }
+        header.width = cursor.u32();
+        header.height = cursor.u32();
+        header.cellHeadersOffset = cursor.u32();
+        header.cellHeaderSize = cursor.u32();
+        header.dataOffset = cursor.u32();
+        header.totalDataSize = cursor.u32();
+        if (version <= tile::kBorderlessVersion) header.typeAndCorners = cursor.u32();
+    }
+    const auto refuse = [&path](const char* why) {
+        LOG_ERROR("Damaged tile '", printablePath(path), "': ", why);
+        return false;
+    };
+    if (cursor.failed()) return refuse("it ends inside its header");
+    if (header.width < 1 || header.height < 1 || header.width > std::uint32_t(kMaxTileSide) ||
+        header.height > std::uint32_t(kMaxTileSide))
+        return refuse("its size is out of range");
+    if (cursor.position() != header.cellHeadersOffset) return refuse("the cell headers are not where the header says");
+    if (header.cellHeaderSize != tile::kCellHeaderSize) return refuse("its cell headers have the wrong size");
+    const tile::TypeAndCorners typeAndCorners = tile::unpackTypeAndCorners(header.typeAndCorners);
+
+    const std::size_t cellCount = std::size_t(header.width) * header.height;
+    std::vector<DecodedCell> cells(cellCount);
+    for (DecodedCell& cell : cells) cell.header = tile::readCellHeader(cursor);
+    if (cursor.failed()) return refuse("it ends inside its cell headers");
+
+    std::uint64_t objects = 0;
+    for (const DecodedCell& cell : cells) {
+        for (std::uint32_t count : cell.header.assetCount) objects += count;
+        objects += cell.header.blueprintCount;
+    }
+    if (objects > kMaxObjects) return refuse("it places too many objects");
+
+    // Every section is decoded and checked before anything open changes.
+    const bool terrain = typeAndCorners.type == tile::TileType_Terrain;
+    for (DecodedCell& cell : cells) {
+        const tile::CellHeader& h = cell.header;
+        if (terrain) {
+            if (!decodeSection(file, h.mips[0], cell.mip) || !mipSectionIsSound(cell.mip, version))
+                return refuse("a surface section does not decode");
+            if (!decodeSection(file, h.clutter, cell.clutter) || !clutterSectionIsSound(cell.clutter, version))
+                return refuse("a clutter section does not decode");
+        }
+        for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
+            const std::uint32_t count = h.assetCount[std::size_t(j)];
+            if (count == 0) continue;
+            if (!decodeSection(file, h.assets[std::size_t(j)], cell.assets[std::size_t(j)]) ||
+                !recordsAreSound(cell.assets[std::size_t(j)], count, version, true))
+                return refuse("an asset section does not decode");
+        }
+        if (h.blueprintCount > 0 && h.blueprintList.offset != 0) {
+            if (!decodeSection(file, h.blueprintList, cell.blueprints) ||
+                !recordsAreSound(cell.blueprints, h.blueprintCount, version, false))
+                return refuse("a blueprint section does not decode");
+        }
+    }
+
+    TileDescription description;
+    description.width = std::int32_t(header.width);
+    description.height = std::int32_t(header.height);
+    description.type = typeAndCorners.type;
+    description.cornerNE = typeAndCorners.ne;
+    description.cornerNW = typeAndCorners.nw;
+    description.cornerSW = typeAndCorners.sw;
+    description.cornerSE = typeAndCorners.se;
+    description.directory = folder;
+    description.fileName = name;
+    description.uuid = header.uuid;
+    description.creatorId = header.creatorId;
+    logInfo("Loading: ", name);
+    logInfo("Tile File Version: ", version);
+    logInfo("Size: ", description.width, ", ", description.height);
+    logInfo("Type: ", description.type);
+    logInfo("Perm: ", getCornerPermutationIndex(description.cornerNE, description.cornerNW, description.cornerSW,
+                                               description.cornerSE));
+    logInfo("Tile UUID: {", description.uuid.toString(), "}");
+    logInfo("Creator ID: ", description.creatorId);
+
+    static_cast<TileDescription&>(*this) = description;
+    const TileParts parts = openTile ? openTile(description) : TileParts{};
+    for (std::uint32_t y = 0; y < header.height; ++y) {
+        for (std::uint32_t x = 0; x < header.width; ++x) {
+            const DecodedCell& cell = cells[y * header.width + x];
+            if (terrain && parts.surface) parts.surface->readMip(cell.mip.data(), cell.mip.size(), int(x), int(y), version);
+            if (terrain && parts.grass) parts.grass->readCell(cell.clutter.data(), cell.clutter.size(), int(x), int(y), version);
+            if (parts.entities == nullptr) continue;
+            for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
+                const std::uint32_t count = cell.header.assetCount[std::size_t(j)];
+                if (count > 0)
+                    parts.entities->readCellAssets(cell.assets[std::size_t(j)].data(), cell.assets[std::size_t(j)].size(),
+                                                   int(x), int(y), count, version);
+            }
+            if (cell.header.blueprintCount > 0 && cell.header.blueprintList.offset != 0)
+                parts.entities->readCellBlueprints(cell.blueprints.data(), cell.blueprints.size(), int(x), int(y),
+                                                   cell.header.blueprintCount);
+        }
+    }
+    return true;
+}
+
+// ---- Listing, deleting and header probes -------------------------------------------------------
+
+std::vector<std::string> FileManager::getGameTiles()
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(expanded("$GAME_DATA/Terrain/Tiles"), error)) {
+        if (entry.is_regular_file(error) && endsWithTile(entry.path().filename().string()))
+            paths.push_back(fs::absolute(entry.path(), error).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> FileManager::getUserTiles()
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& folder : fs::directory_iterator(g_tilesFolder, error)) {
+        if (!folder.is_directory(error) || folder.is_symlink(error)) continue;
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(folder.path(), inner)) {
+            if (entry.is_regular_file(inner) && endsWithTile(entry.path().filename().string()))
+                paths.push_back(fs::absolute(entry.path(), inner).string());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+bool FileManager::findUserTileFolder(const std::string& fileName, std::string& folder)
+{
+    std::error_code error;
+    for (const auto& sub : fs::directory_iterator(g_tilesFolder, error)) {
+        if (!sub.is_directory(error) || sub.is_symlink(error)) continue;
+        const fs::path candidate = sub.path() / fileName;
+        if (fs::is_regular_file(candidate, error)) {
+            folder = sub.path().string();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileManager::deleteTile(const std::string& path)
+{
+    std::error_code error;
+    const fs::path tiles = fs::weakly_canonical(g_tilesFolder, error);
+    const fs::path tilePath = fs::weakly_canonical(expanded(path), error);
+    const fs::path folder = tilePath.parent_path();
+    // Only a tile's own folder directly inside the user's tile folder is removed.
+    if (error || g_tilesFolder.empty() || folder.parent_path() != tiles || !fs::is_directory(folder, error) ||
+        fs::is_symlink(fs::path(expanded(path)).parent_path(), error)) {
+        LOG_ERROR("Refused to delete tile '", printablePath(path), "': it is not a user tile");
+        return false;
+    }
+    fs::remove_all(folder, error);
+    if (error) {
+        LOG_ERROR("Could not delete tile '", printablePath(path), "': ", error.message());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the magic, the version and `extra` header bytes; false (with the error given) otherwise.
+bool probeHeader(const std::string& path, std::size_t extra, std::vector<std::uint8_t>& bytes, bool quoted)
+{
+    std::ifstream stream(expanded(path), std::ios::binary);
+    bytes.assign(8 + extra, 0);
+    if (stream) stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::size_t got = stream ? bytes.size() : std::size_t(stream.gcount());
+    tile::ByteCursor cursor(bytes.data(), got);
+    if (cursor.u32() != tile::kMagic) {
+        if (quoted)
+            LOG_ERROR("Failed to read magicnumber: '", printablePath(path), "'");
+        else
+            LOG_ERROR("Failed to read magicnumber: ", printablePath(path));
+        return false;
+    }
+    const std::uint32_t version = cursor.u32();
+    if (version <= 2 || version > tile::kBorderlessVersion) {
+        LOG_ERROR("Old tile. Please upgrade me!");
+        return false;
+    }
+    return got == bytes.size();
+}
+
+}  // namespace
+
+Uuid FileManager::readTileUuid(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!probeHeader(path, Uuid::kSize, bytes, false)) return Uuid();
+    tile::ByteCursor cursor(bytes.data() + 8, Uuid::kSize);
+    return cursor.uuid();
+}
+
+std::uint64_t FileManager::readTileCreatorId(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!probeHeader(path, Uuid::kSize + 8, bytes, true)) return ~std::uint64_t(0);
+    tile::ByteCursor cursor(bytes.data() + 8 + Uuid::kSize, 8);
+    return cursor.u64();
+}
+
+}  // namespace tilebuilder

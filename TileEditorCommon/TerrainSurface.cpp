@@ -1,0 +1,434 @@
+#include "TileEditorCommon/TerrainSurface.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "VorlixCommon/Terrain/TileFormat.h"
+#include "VorlixCommon/Terrain/TiledPattern.h"
+
+namespace tilebuilder {
+
+namespace {
+
+std::uint8_t channelByte(float c) { return std::uint8_t(std::int32_t(c * 255.0f) & 0xFF); }
+
+}  // namespace
+
+std::uint32_t packColour(const ColorValue& c)
+{
+    return std::uint32_t(channelByte(c.r)) | std::uint32_t(channelByte(c.g)) << 8 |
+           std::uint32_t(channelByte(c.b)) << 16 | std::uint32_t(channelByte(c.a)) << 24;
+}
+
+ColorValue unpackColour(std::uint32_t packed)
+{
+    constexpr float kInv = 1.0f / 255.0f;
+    return {float(packed & 0xFF) * kInv, float((packed >> 8) & 0xFF) * kInv, float((packed >> 16) & 0xFF) * kInv,
+            float(packed >> 24) * kInv};
+}
+
+std::uint32_t blendColourDarker(std::uint32_t colour, float t)
+{
+    const float keep = 1.0f - t;
+    std::uint32_t result = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        result |= std::uint32_t(float((colour >> shift) & 0xFF) * keep) << shift;
+    return result;
+}
+
+TerrainSurface::TerrainSurface(btCollisionWorld* collisionWorld) : m_pCollisionWorld(collisionWorld) {}
+
+TerrainSurface::~TerrainSurface() { removeHeightField(); }
+
+bool TerrainSurface::create(int sizeX, int sizeY)
+{
+    removeHeightField();
+    m_quadsX = std::max(0, sizeX / 2);
+    m_quadsY = std::max(0, sizeY / 2);
+    m_texelsX = std::max(0, sizeX) + 1;
+    m_texelsY = std::max(0, sizeY) + 1;
+    const std::size_t vertexCount = std::size_t(m_quadsX + 1) * std::size_t(m_quadsY + 1);
+    const std::size_t texelCount = std::size_t(m_texelsX) * std::size_t(m_texelsY);
+    m_vertices.assign(vertexCount, Vertex{});
+    m_heights.assign(vertexCount, 0.0f);
+    m_colors.assign(vertexCount, ColorValue{});
+    m_texelsLow.assign(texelCount, Texel{});
+    m_texelsHigh.assign(texelCount, Texel{});
+    m_weightsLow.assign(texelCount, TexelFloat{});
+    m_weightsHigh.assign(texelCount, TexelFloat{});
+    for (int row = 0; row <= m_quadsY; ++row) {
+        for (int col = 0; col <= m_quadsX; ++col) {
+            Vertex& v = m_vertices[std::size_t(row * (m_quadsX + 1) + col)];
+            v.position[0] = float(2 * col);
+            v.position[1] = float(2 * row);
+            v.uv[0] = m_quadsX > 0 ? float(col) / float(m_quadsX) : 0.0f;
+            v.uv[1] = m_quadsY > 0 ? float(row) / float(m_quadsY) : 0.0f;
+        }
+    }
+    m_indices.resize(std::size_t(m_quadsX) * std::size_t(m_quadsY) * 6);
+    std::size_t i = 0;
+    for (int row = 0; row < m_quadsY; ++row) {
+        for (int col = 0; col < m_quadsX; ++col) {
+            const std::uint32_t a = std::uint32_t(row * (m_quadsX + 1) + col);
+            const std::uint32_t b = a + 1, c = a + std::uint32_t(m_quadsX + 1), d = c + 1;
+            for (std::uint32_t index : {a, b, c, b, d, c}) m_indices[i++] = index;
+        }
+    }
+    m_bDirty = true;
+    return true;
+}
+
+void TerrainSurface::release() { removeHeightField(); }
+
+void TerrainSurface::removeHeightField()
+{
+    if (m_collisionObject && m_pCollisionWorld != nullptr) m_pCollisionWorld->removeCollisionObject(m_collisionObject.get());
+    m_collisionObject.reset();
+    m_heightfieldShape.reset();
+}
+
+void TerrainSurface::rebuild()
+{
+    const int perRow = m_quadsX + 1;
+    for (int row = 1; row < m_quadsY; ++row) {
+        for (int col = 1; col < m_quadsX; ++col) {
+            const float dx = height(col + 1, row) - height(col - 1, row);
+            const float dy = height(col, row + 1) - height(col, row - 1);
+            const float nx = -4.0f * dx, ny = -4.0f * dy, nz = 16.0f;
+            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            float* n = m_vertices[std::size_t(row * perRow + col)].normal;
+            n[0] = nx / length;
+            n[1] = ny / length;
+            n[2] = nz / length;
+        }
+    }
+    // Each quad is cut along the diagonal whose ends differ less in height; ties along b-c.
+    std::size_t i = 0;
+    for (int row = 0; row < m_quadsY; ++row) {
+        for (int col = 0; col < m_quadsX; ++col) {
+            const std::uint32_t a = std::uint32_t(row * perRow + col);
+            const std::uint32_t b = a + 1, c = a + std::uint32_t(perRow), d = c + 1;
+            const bool alongAD = std::fabs(m_heights[b] - m_heights[c]) > std::fabs(m_heights[a] - m_heights[d]);
+            if (alongAD) {
+                for (std::uint32_t index : {a, b, d, a, d, c}) m_indices[i++] = index;
+            } else {
+                for (std::uint32_t index : {a, b, c, b, d, c}) m_indices[i++] = index;
+            }
+        }
+    }
+    removeHeightField();
+    if (m_pCollisionWorld != nullptr && !m_heights.empty()) {
+        // Bullet reads the heights in place; they change only between rebuilds.
+        m_heightfieldShape = std::make_unique<btHeightfieldTerrainShape>(perRow, m_quadsY + 1, m_heights.data(), 1.0f,
+                                                                         -1024.0f, 1024.0f, 2, PHY_FLOAT, false);
+        m_heightfieldShape->setLocalScaling(btVector3(2, 2, 1));
+        m_collisionObject = std::make_unique<btCollisionObject>();
+        m_collisionObject->setCollisionShape(m_heightfieldShape.get());
+        m_collisionObject->setCollisionFlags(m_collisionObject->getCollisionFlags() |
+                                             btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+        btTransform transform;
+        transform.setIdentity();
+        transform.setOrigin(btVector3(float(m_quadsX), float(m_quadsY), 0));
+        m_collisionObject->setWorldTransform(transform);
+        m_pCollisionWorld->addCollisionObject(m_collisionObject.get(), 1, -1);
+    }
+    m_bDirty = false;
+}
+
+// ---- Brushes -------------------------------------------------------------------------------------
+
+TerrainSurface::Window TerrainSurface::vertexWindow(const BrushStroke& s) const
+{
+    Window w;
+    w.colFrom = std::max(0, int(s.centerX - s.radius - 8.0f) / 2);
+    w.colTo = std::min(m_quadsX + 1, int(s.centerX + s.radius + 8.0f) / 2);
+    w.rowFrom = std::max(0, int(s.centerY - s.radius - 8.0f) / 2);
+    w.rowTo = std::min(m_quadsY + 1, int(s.centerY + s.radius + 8.0f) / 2);
+    return w;
+}
+
+void TerrainSurface::setHeight(std::size_t vertex, float z)
+{
+    m_heights[vertex] = z;
+    m_vertices[vertex].position[2] = z;
+}
+
+void TerrainSurface::raiseLower(const BrushStroke& stroke, float factor)
+{
+    const Window w = vertexWindow(stroke);
+    for (int row = w.rowFrom; row < w.rowTo; ++row) {
+        for (int col = w.colFrom; col < w.colTo; ++col) {
+            if (m_bLockBorder && (col == 0 || col == m_quadsX || row == 0 || row == m_quadsY)) continue;
+            float t;
+            if (!strokeWeight(stroke, float(2 * col), float(2 * row), t)) continue;
+            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+            setHeight(v, std::max(m_heights[v] + t * factor, kLowestHeight));
+        }
+    }
+    m_bDirty = true;
+}
+
+float TerrainSurface::smoothedHeight(int col, int row, float radius) const
+{
+    const float sigma = radius / 3.0f;
+    const int n = int(radius + 1.0f);
+    const float norm = std::sqrt(2.0f * 3.14159265f) * sigma;
+    float sum = 0.0f, weights = 0.0f;
+    for (int r = std::max(0, row - n); r < std::min(m_quadsY + 1, row + n); ++r) {
+        const float gy = std::exp(-float((r - row) * (r - row)) / (2.0f * sigma * sigma)) / norm;
+        for (int c = std::max(0, col - n); c < std::min(m_quadsX + 1, col + n); ++c) {
+            const float gx = std::exp(-float((c - col) * (c - col)) / (2.0f * sigma * sigma)) / norm;
+            const float w = (gx + gy) * 0.5f;
+            sum += w * height(c, r);
+            weights += w;
+        }
+    }
+    return weights > 0.0f ? sum / weights : NAN;
+}
+
+void TerrainSurface::smoothTowards(const BrushStroke& stroke, float radius, const float* fixedTarget)
+{
+    const Window w = vertexWindow(stroke);
+    // Every vertex of the stamp blends towards targets taken from the unchanged heights.
+    std::vector<std::pair<std::size_t, float>> changes;
+    for (int row = w.rowFrom; row < w.rowTo; ++row) {
+        for (int col = w.colFrom; col < w.colTo; ++col) {
+            if (m_bLockBorder && (col == 0 || col == m_quadsX || row == 0 || row == m_quadsY)) continue;
+            float t;
+            if (!strokeWeight(stroke, float(2 * col), float(2 * row), t)) continue;
+            const float target = fixedTarget != nullptr ? *fixedTarget : smoothedHeight(col, row, radius);
+            if (std::isnan(target)) continue;
+            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+            changes.emplace_back(v, (1.0f - t) * m_heights[v] + t * target);
+        }
+    }
+    for (const auto& [v, z] : changes) setHeight(v, z);
+    m_bDirty = true;
+}
+
+void TerrainSurface::smooth(const BrushStroke& stroke) { smoothTowards(stroke, stroke.radius / 4.0f, nullptr); }
+
+void TerrainSurface::flatten(const BrushStroke& stroke)
+{
+    const int col = int((stroke.centerX + 1.0f) / 2.0f);
+    const int row = int((stroke.centerY + 1.0f) / 2.0f);
+    const float target = smoothedHeight(col, row, 0.5f);
+    if (std::isnan(target)) {
+        m_bDirty = true;
+        return;
+    }
+    smoothTowards(stroke, 0.5f, &target);
+}
+
+void TerrainSurface::setColour(std::size_t vertex, const ColorValue& colour)
+{
+    m_colors[vertex] = colour;
+    m_vertices[vertex].colour = packColour(colour);
+}
+
+void TerrainSurface::paintColour(const ColorValue& target, const BrushStroke& stroke)
+{
+    const Window w = vertexWindow(stroke);
+    for (int row = w.rowFrom; row < w.rowTo; ++row) {
+        for (int col = w.colFrom; col < w.colTo; ++col) {
+            float t;
+            if (!strokeWeight(stroke, float(2 * col), float(2 * row), t)) continue;
+            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+            ColorValue c = m_colors[v];
+            c.r = (1.0f - t) * c.r + t * target.r;
+            c.g = (1.0f - t) * c.g + t * target.g;
+            c.b = (1.0f - t) * c.b + t * target.b;
+            c.a = (1.0f - t) * c.a + t * target.a;
+            setColour(v, c);
+        }
+    }
+    m_bDirty = true;
+}
+
+void TerrainSurface::setTexel(std::size_t texel, int material, float weight)
+{
+    const int channel = material % 4;
+    if (material < 4) {
+        m_weightsLow[texel][std::size_t(channel)] = weight;
+        m_texelsLow[texel][std::size_t(channel)] = std::uint8_t(std::lround(weight * 255.0f));
+    } else {
+        m_weightsHigh[texel][std::size_t(channel)] = weight;
+        m_texelsHigh[texel][std::size_t(channel)] = std::uint8_t(std::lround(weight * 255.0f));
+    }
+}
+
+void TerrainSurface::paintMaterial(int material, bool erase, const BrushStroke& stroke)
+{
+    if (material >= 0 && material <= 7) {
+        const int txFrom = std::max(0, int(stroke.centerX - stroke.radius - 8.0f));
+        const int txTo = std::min(m_texelsX, int(stroke.centerX + stroke.radius + 8.0f));
+        const int tyFrom = std::max(0, int(stroke.centerY - stroke.radius - 8.0f));
+        const int tyTo = std::min(m_texelsY, int(stroke.centerY + stroke.radius + 8.0f));
+        for (int ty = tyFrom; ty < tyTo; ++ty) {
+            for (int tx = txFrom; tx < txTo; ++tx) {
+                float t;
+                if (!strokeWeight(stroke, float(tx), float(ty), t)) continue;
+                const std::size_t texel = std::size_t(ty * m_texelsX + tx);
+                const float w = (material < 4 ? m_weightsLow : m_weightsHigh)[texel][std::size_t(material % 4)];
+                setTexel(texel, material, erase ? std::max(0.0f, w - t) : std::min(1.0f, w + t));
+            }
+        }
+    }
+    m_bDirty = true;
+}
+
+// ---- Queries -------------------------------------------------------------------------------------
+
+bool TerrainSurface::isInside(float x, float y) const
+{
+    return x / 2.0f >= 0.0f && x / 2.0f < float(m_quadsX) && y / 2.0f >= 0.0f && y / 2.0f < float(m_quadsY);
+}
+
+Vec3f TerrainSurface::getNormalAt(float x, float y) const
+{
+    const float gx = std::clamp(x / 2.0f, 0.0f, float(m_quadsX)), gy = std::clamp(y / 2.0f, 0.0f, float(m_quadsY));
+    const int col = std::min(int(gx), std::max(0, m_quadsX - 1)), row = std::min(int(gy), std::max(0, m_quadsY - 1));
+    const float fx = gx - float(col), fy = gy - float(row);
+    const int perRow = m_quadsX + 1;
+    Vec3f n;
+    const float w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    const int at[4] = {row * perRow + col, row * perRow + std::min(col + 1, m_quadsX),
+                       std::min(row + 1, m_quadsY) * perRow + col,
+                       std::min(row + 1, m_quadsY) * perRow + std::min(col + 1, m_quadsX)};
+    for (int k = 0; k < 4; ++k) {
+        const float* normal = m_vertices[std::size_t(at[k])].normal;
+        n.x += w[k] * normal[0];
+        n.y += w[k] * normal[1];
+        n.z += w[k] * normal[2];
+    }
+    return n;
+}
+
+float TerrainSurface::getHeightAt(float x, float y) const
+{
+    if (m_heights.empty()) return 0.0f;
+    const float gx = std::clamp(x / 2.0f, 0.0f, float(m_quadsX)), gy = std::clamp(y / 2.0f, 0.0f, float(m_quadsY));
+    const int col = std::min(int(gx), std::max(0, m_quadsX - 1)), row = std::min(int(gy), std::max(0, m_quadsY - 1));
+    const float fx = gx - float(col), fy = gy - float(row);
+    const int col1 = std::min(col + 1, m_quadsX), row1 = std::min(row + 1, m_quadsY);
+    return (1 - fx) * (1 - fy) * height(col, row) + fx * (1 - fy) * height(col1, row) + (1 - fx) * fy * height(col, row1) +
+           fx * fy * height(col1, row1);
+}
+
+std::uint32_t TerrainSurface::getColourAt(float x, float y) const
+{
+    const int col = std::clamp(int(x / 2.0f), 0, std::max(0, m_quadsX - 1));
+    const int row = std::clamp(int(y / 2.0f), 0, std::max(0, m_quadsY - 1));
+    const float fx = std::clamp(x / 2.0f - float(col), 0.0f, 1.0f), fy = std::clamp(y / 2.0f - float(row), 0.0f, 1.0f);
+    const int perRow = m_quadsX + 1;
+    const std::uint32_t c[4] = {m_vertices[std::size_t(row * perRow + col)].colour,
+                                m_vertices[std::size_t(row * perRow + col + 1)].colour,
+                                m_vertices[std::size_t((row + 1) * perRow + col)].colour,
+                                m_vertices[std::size_t((row + 1) * perRow + col + 1)].colour};
+    std::uint32_t packed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto ch = [&](int k) { return float((c[k] >> shift) & 0xFF); };
+        const float value = (ch(0) * (1 - fx) + ch(1) * fx) * (1 - fy) + (ch(2) * (1 - fx) + ch(3) * fx) * fy;
+        packed |= std::uint32_t(value) << shift;
+    }
+    // The pattern is taken at the vertex indices, so it lies at half the drawn ground's frequency.
+    return blendColourDarker(packed, 0.5f * sampleTiledPattern64(col, row));
+}
+
+std::uint32_t TerrainSurface::shadedVertexColour(std::size_t vertex) const
+{
+    const Vertex& v = m_vertices[vertex];
+    const float p = sampleTiledPattern64(int(v.position[0]), int(v.position[1]));
+    return blendColourDarker(v.colour, 0.5f * p);
+}
+
+std::vector<Vec3f> TerrainSurface::brushOutline(float cx, float cy, float radius) const
+{
+    std::vector<Vec3f> points;
+    if (!isInside(cx, cy)) return points;
+    for (int i = 0; i < 64; ++i) {
+        const float angle = float(i) * 2.0f * 3.14159265f / 64.0f;
+        const float x = std::clamp(cx + std::cos(angle) * radius, 0.0f, float(2 * m_quadsX));
+        const float y = std::clamp(cy + std::sin(angle) * radius, 0.0f, float(2 * m_quadsY));
+        points.push_back({x, y, getHeightAt(x, y)});
+    }
+    return points;
+}
+
+// ---- Mip sections --------------------------------------------------------------------------------
+
+std::size_t TerrainSurface::mipSectionSize(int level)
+{
+    const int step = 1 << level;
+    const std::size_t n = std::size_t(32 / step + 1), m = std::size_t(64 / step + 1);
+    return 8 * (n * n + m * m);
+}
+
+std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int level) const
+{
+    if (level < 0 || level >= tile::kMipLevels) return 0;
+    const int step = 1 << level;
+    const int n = 32 / step + 1, m = 64 / step + 1;
+    tile::ByteWriter writer(out, capacity);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const int col = std::min(32 * cellX + j * step, m_quadsX), row = std::min(32 * cellY + i * step, m_quadsY);
+            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+            writer.f32(m_heights[v]);
+            writer.u32(packColour(m_colors[v]));
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const int tx = std::min(64 * cellX + j * step, m_texelsX - 1), ty = std::min(64 * cellY + i * step, m_texelsY - 1);
+            const std::size_t t = std::size_t(ty * m_texelsX + tx);
+            writer.bytes(m_texelsLow[t].data(), 4);
+            writer.bytes(m_texelsHigh[t].data(), 4);
+        }
+    }
+    return writer.failed() ? 0 : writer.position();
+}
+
+bool TerrainSurface::readMip(const std::uint8_t* data, std::size_t size, int cellX, int cellY, std::uint32_t version)
+{
+    const bool borderless = version > tile::kBorderlessVersion;
+    const int n = borderless ? 32 : 33, m = borderless ? 64 : 65;
+    if (size < std::size_t(8 * (n * n + m * m))) return false;
+    tile::ByteCursor cursor(data, size);
+    constexpr float kInv = 1.0f / 255.0f;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const float z = cursor.f32();
+            const std::uint32_t colour = cursor.u32();
+            const int col = 32 * cellX + j, row = 32 * cellY + i;
+            if (col > m_quadsX || row > m_quadsY) continue;
+            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+            setHeight(v, z);
+            m_colors[v] = unpackColour(colour);
+            m_vertices[v].colour = colour;
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            Texel low, high;
+            for (auto& b : low) b = cursor.u8();
+            for (auto& b : high) b = cursor.u8();
+            const int tx = 64 * cellX + j, ty = 64 * cellY + i;
+            if (tx >= m_texelsX || ty >= m_texelsY) continue;
+            const std::size_t t = std::size_t(ty * m_texelsX + tx);
+            m_texelsLow[t] = low;
+            m_texelsHigh[t] = high;
+            for (int k = 0; k < 4; ++k) {
+                m_weightsLow[t][std::size_t(k)] = float(low[std::size_t(k)]) * kInv;
+                m_weightsHigh[t][std::size_t(k)] = float(high[std::size_t(k)]) * kInv;
+            }
+        }
+    }
+    m_bDirty = true;
+    return !cursor.failed();
+}
+
+}  // namespace tilebuilder

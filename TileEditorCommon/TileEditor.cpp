@@ -1,0 +1,519 @@
+#include "TileEditorCommon/TileEditor.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "TileEditorCommon/EditorCamera.h"
+#include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/Grid.h"
+#include "TileEditorCommon/TerrainSurface.h"
+#include "TileEditorCommon/TerrainSurfaceMesh.h"
+#include "TileEditorCommon/TileEditorInterface.h"
+#include "TileEditorCommon/TileIcon.h"
+#include "VorlixCommon/Constants/StartupConstants.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
+
+namespace tilebuilder {
+
+namespace fs = std::filesystem;
+
+TileEditor* g_vorlixTileEditor = nullptr;
+
+EditorCollisionWorld::EditorCollisionWorld()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 4096;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    world = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), configuration.get());
+}
+
+EditorCollisionWorld::~EditorCollisionWorld()
+{
+    world.reset();
+    dispatcher.reset();
+    broadphase.reset();
+    configuration.reset();
+}
+
+TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_t creatorId,
+                       std::unique_ptr<TileEditorInterface> interface, TileEditorServices services)
+    : m_pCamera(camera),
+      m_services(std::move(services)),
+      m_creatorId(creatorId),
+      m_bKeepForeignPaths(keepForeignPaths)
+{
+    // Library placement draws its headings from the shared generator.
+    vorlixSrand(std::uint32_t(std::time(nullptr)));
+    g_vorlixTileEditor = this;
+    m_input = std::make_unique<EditorInput>();
+    m_interface = std::move(interface);
+    m_toolSettings = std::make_unique<ToolSettings>();
+    m_fileManager = std::make_unique<FileManager>();
+    m_collisionWorld = std::make_unique<EditorCollisionWorld>();
+    m_surface = std::make_unique<TerrainSurface>(m_collisionWorld->world.get());
+    m_grass = std::make_unique<TerrainGrass>(m_surface.get(), m_services.clutter);
+    m_entities = std::make_unique<Entities>();
+    m_entities->setAssetBounds(m_services.assetBounds);
+    if (m_services.render) m_surfaceMesh = std::make_unique<TerrainSurfaceMesh>();
+    m_grid = m_services.render ? std::make_unique<Grid>() : std::make_unique<Grid>(nullptr);
+    m_grid->setupGrid();
+    m_grid->remove();
+    bindShortcuts();
+    enterAssetsMode();
+    m_bRefreshPending = true;
+}
+
+TileEditor::~TileEditor()
+{
+    m_grid.reset();
+    m_surfaceMesh.reset();
+    m_entities.reset();
+    m_grass.reset();
+    m_surface.reset();
+    m_collisionWorld.reset();
+    m_fileManager.reset();
+    m_toolSettings.reset();
+    m_interface.reset();
+    m_input.reset();
+    if (g_vorlixTileEditor == this) g_vorlixTileEditor = nullptr;
+}
+
+btCollisionWorld* TileEditor::collisionWorld() const { return m_collisionWorld->world.get(); }
+
+void TileEditor::bindShortcuts()
+{
+    const auto unlessLooking = [this](std::function<void()> action) {
+        return [this, action] {
+            if (!m_input->isActionDown(Action_Look)) action();
+        };
+    };
+    m_input->bindAction(Action_ReloadTextures, [] {
+        if (g_vorlixResourceManager != nullptr) g_vorlixResourceManager->reloadTextures();
+    });
+    m_input->bindAction(Action_Information, [this] { m_interface->toggleInformation(); });
+    const auto gizmo = [this](GizmoMode mode) {
+        m_toolSettings->gizmoMode = mode;
+        if (m_toolSettings->editMode != TileEditMode::Assets) enterAssetsMode();
+        m_bRefreshPending = true;
+    };
+    m_input->bindAction(Action_GizmoMove, unlessLooking([gizmo] { gizmo(GizmoMode::Translate); }));
+    m_input->bindAction(Action_GizmoRotate, unlessLooking([gizmo] { gizmo(GizmoMode::Rotate); }));
+    m_input->bindAction(Action_GizmoScale, unlessLooking([gizmo] { gizmo(GizmoMode::Scale); }));
+    m_input->bindAction(Action_GridSnap, unlessLooking([this] {
+        m_bGridMode = !m_bGridMode;
+        m_interface->setGridModeCaption(m_bGridMode ? "X" : "");
+    }));
+    m_input->bindAction(Action_Delete, [this] {
+        if (!m_toolSettings->placementDone) {
+            m_entities->remove(m_toolSettings->placingObjectId);
+            m_toolSettings->placingObjectId = 0;
+            m_toolSettings->placementDone = true;
+        }
+    });
+}
+
+void TileEditor::leaveEditMode(TileEditMode mode)
+{
+    const auto hide = [this](std::initializer_list<EditorWindow> windows) {
+        for (EditorWindow w : windows) m_interface->setWindowVisible(w, false);
+    };
+    switch (mode) {
+    case TileEditMode::Assets: hide({EditorWindow::AssetLibrary, EditorWindow::Properties, EditorWindow::Color}); break;
+    case TileEditMode::TerrainHeight: hide({EditorWindow::Brush, EditorWindow::TerrainBrush}); break;
+    case TileEditMode::GroundTexture: hide({EditorWindow::Brush, EditorWindow::GroundMaterial}); break;
+    case TileEditMode::GroundColor: hide({EditorWindow::Brush, EditorWindow::Color}); break;
+    case TileEditMode::GrassClutter: hide({EditorWindow::Brush, EditorWindow::ClutterLibrary}); break;
+    }
+}
+
+void TileEditor::enterAssetsMode()
+{
+    leaveEditMode(m_toolSettings->editMode);
+    for (EditorWindow w : {EditorWindow::AssetLibrary, EditorWindow::Properties, EditorWindow::Color})
+        m_interface->setWindowVisible(w, true);
+    m_toolSettings->editMode = TileEditMode::Assets;
+}
+
+// ---- Picking -------------------------------------------------------------------------------------
+
+void TileEditor::pickRay(glm::vec3& origin, glm::vec3& end) const
+{
+    origin = m_pCamera->position;
+    end = origin + m_pCamera->getPickDirection(m_mouseX, m_mouseY) * 999999.0f;
+}
+
+SurfaceHit TileEditor::castSurfaceRay(const glm::vec3& origin, const glm::vec3& end) const
+{
+    const btVector3 from(origin.x, origin.y, origin.z), to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_collisionFilterGroup = 1;
+    result.m_collisionFilterMask = 1;
+    m_collisionWorld->world->rayTest(from, to, result);
+    SurfaceHit hit;
+    if (!result.hasHit()) return hit;
+    hit.hit = true;
+    hit.point = {result.m_hitPointWorld.x(), result.m_hitPointWorld.y(), result.m_hitPointWorld.z()};
+    hit.normal = {result.m_hitNormalWorld.x(), result.m_hitNormalWorld.y(), result.m_hitNormalWorld.z()};
+    return hit;
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+void TileEditor::update(float dt)
+{
+    m_lastDt = dt;
+    const bool lookHeld = m_input->isActionDown(Action_Look);
+    m_interface->setLookHeld(lookHeld);
+    if (!m_bHasSurface && !m_bHasEntities) return;
+    if (!lookHeld) {
+        m_collisionWorld->world->updateAabbs();
+        m_collisionWorld->world->computeOverlappingPairs();
+        const bool eraseHeld = m_input->isActionDown(Action_Modifier);
+        const TileEditMode mode = m_toolSettings->editMode;
+        if (mode == TileEditMode::Assets && !m_toolSettings->placementDone && m_bHasSurface) libraryPlacement();
+        if (mode != TileEditMode::Assets && m_toolSettings->pickState == 2 && m_bHasSurface) terrainStroke(dt, eraseHeld);
+        glm::vec3 at;
+        if (m_input->isActionDown(Action_PlaceGrid) && gridPlacement(at)) {
+            // Whole blocks: each coordinate truncated towards zero to a multiple of 0.25.
+            const auto block = [](float v) { return float(int(v / 0.25f)) * 0.25f; };
+            GridTransform transform = m_grid->getTransform();
+            transform.position = {block(at.x), block(at.y), block(at.z)};
+            m_grid->setTransform(transform);
+            m_bGridPlaced = true;
+        }
+    }
+    if (m_bGridPlaced) m_grid->updateGrid(m_pCamera->position.x, m_pCamera->position.y);
+    if (m_bHasSurface && m_surface->m_bDirty) {
+        m_surface->rebuild();
+        if (m_surfaceMesh) m_surfaceMesh->update(*m_surface);
+    }
+    if (m_bHasSurface && m_grass->m_bDirty) {
+        m_grass->refreshCells(0, m_grass->cellsX() - 1, 0, m_grass->cellsY() - 1);
+        m_grass->m_bDirty = false;
+    }
+}
+
+void TileEditor::terrainStroke(float dt, bool eraseHeld)
+{
+    ToolSettings& settings = *m_toolSettings;
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    const bool buttonHeld = m_services.asyncKeyDown && m_services.asyncKeyDown(vk::LeftButton) && !m_interface->isGuiFocused();
+    if (!buttonHeld) return;
+    const SurfaceHit hit = castSurfaceRay(origin, end);
+    float amount = 0.0f;
+    const int strength = clampBrushStrength(settings.strength);
+    if (!m_strokeTimer.advance(dt, hit.hit, strength, amount)) return;
+    const float radius = brushRadius(clampBrushSize(settings.size), m_fileManager->width);
+    const BrushStroke stroke{hit.point.x, hit.point.y, radius, amount, settings.brush};
+    switch (settings.editMode) {
+    case TileEditMode::TerrainHeight:
+        if (settings.terrainBrushMode == TerrainBrushMode::Flatten) {
+            m_surface->flatten(stroke);
+        } else if (settings.terrainBrushMode == TerrainBrushMode::Smooth) {
+            m_surface->smooth(stroke);
+        } else {
+            m_surface->raiseLower(stroke, eraseHeld ? -1.0f : 1.0f);
+        }
+        break;
+    case TileEditMode::GroundTexture: m_surface->paintMaterial(settings.groundMaterial, eraseHeld, stroke); break;
+    case TileEditMode::GroundColor:
+        m_surface->paintColour(eraseHeld ? ColorValue{} : unpackColour(packColour(settings.paintColor)), stroke);
+        break;
+    case TileEditMode::GrassClutter: m_grass->paint(settings.clutterSelection, stroke, eraseHeld); break;
+    case TileEditMode::Assets: break;
+    }
+}
+
+void TileEditor::libraryPlacement()
+{
+    ToolSettings& settings = *m_toolSettings;
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    const SurfaceHit hit = castSurfaceRay(origin, end);
+    if (!hit.hit) return;
+    if (settings.placingObjectId == 0) {
+        const float a = float(vorlixRand()) * 0.00019175345f;
+        const glm::quat rotationX90(0.70710677f, 0.70710677f, 0.0f, 0.0f);
+        glm::quat rotation = glm::quat(std::cos(a / 2.0f), 0.0f, 0.0f, std::sin(a / 2.0f)) * rotationX90;
+        float scale = 0.25f;
+        if (m_input->isActionDown(Action_Modifier)) {
+            scale = float(vorlixRand()) * 6.103702e-06f + 0.15f;
+            const float length = glm::length(hit.normal);
+            const float theta = std::acos(std::clamp(hit.normal.z / length, -1.0f, 1.0f));
+            if (theta > 0.001f) {
+                const glm::vec3 axis = glm::normalize(glm::cross(glm::vec3(0, 0, 1), hit.normal));
+                rotation = glm::angleAxis(theta, axis) * rotation;
+            }
+        }
+        settings.placingObjectId = m_entities->addAsset(settings.libraryAsset, {hit.point.x, hit.point.y, hit.point.z},
+                                                        {rotation.x, rotation.y, rotation.z, rotation.w}, scale, {});
+    } else if (Entity* entity = m_entities->getEntity(settings.placingObjectId)) {
+        entity->transform.position = {hit.point.x, hit.point.y, hit.point.z};
+        m_bRefreshPending = true;
+    }
+}
+
+bool TileEditor::gridPlacement(glm::vec3& position)
+{
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    const SurfaceHit hit = castSurfaceRay(origin, end);
+    if (hit.hit) {
+        position = hit.point;
+        return true;
+    }
+    if (m_fileManager->type != 1) return false;
+    // A dungeon tile has no ground: the ray meets the grid's own plane.
+    const glm::vec3 d = glm::normalize(end - origin);
+    if (std::fabs(d.z) < 1e-6f) return false;
+    const float t = (m_grid->getTransform().position.z - origin.z) / d.z;
+    if (t < 0.0f) return false;
+    position = origin + d * t;
+    return true;
+}
+
+void TileEditor::preRender()
+{
+    if (m_bRefreshPending || m_bInterfaceDirty) m_interface->refresh();
+    m_bRefreshPending = false;
+    m_bInterfaceDirty = false;
+}
+
+// ---- Keys and buttons ----------------------------------------------------------------------------
+
+void TileEditor::onKeyPress(std::uint32_t key)
+{
+    if (m_input->isActionDown(Action_Look)) m_bSuppressNextShortcut = true;
+    m_input->setKey(key, true);
+    const auto async = [this](std::uint32_t k) { return m_services.asyncKeyDown && m_services.asyncKeyDown(k); };
+    if (!async(vk::Control)) return;
+    if (m_input->isKeyDown('S')) {
+        if (async(vk::Shift)) {
+            m_interface->openSaveAsWindow();
+        } else {
+            saveTile();
+        }
+    }
+    if (m_input->isKeyDown('O')) m_interface->openLoadWindow();
+    if (m_input->isKeyDown('N')) m_interface->openNewTileWindow();
+}
+
+void TileEditor::onLeftPress() { m_input->setKey(vk::LeftButton, true); }
+
+void TileEditor::onLeftRelease()
+{
+    m_input->setKey(vk::LeftButton, false);
+    m_interface->resetKeyFocus();
+    if (!m_bHasSurface || !m_bHasEntities) return;
+    ToolSettings& settings = *m_toolSettings;
+    if (!settings.placementDone) {
+        settings.placingObjectId = 0;
+        settings.placementDone = true;
+    } else if (settings.editMode != TileEditMode::Assets) {
+        m_grass->refreshCells(0, m_grass->cellsX() - 1, 0, m_grass->cellsY() - 1);
+        m_strokeTimer.reset();
+    }
+    if (settings.pickState == 1) settings.pickState = 2;
+}
+
+// ---- Tiles ---------------------------------------------------------------------------------------
+
+void TileEditor::newTile(const TileDescription& description)
+{
+    TileDescription copy = description;
+    copy.uuid = Uuid::generateRandom();
+    copy.creatorId = m_creatorId;
+    copy.directory.clear();
+    copy.fileName.clear();
+    openTile(copy);
+}
+
+void TileEditor::openTile(const TileDescription& description)
+{
+    static_cast<TileDescription&>(*m_fileManager) = description;
+    if (m_bHasSurface) {
+        m_surface->release();
+        m_grass->release();
+        if (m_surfaceMesh) m_surfaceMesh->release();
+        m_bHasSurface = false;
+    }
+    if (m_bHasEntities) {
+        m_entities->clear();
+        m_bHasEntities = false;
+    }
+    m_grid->remove();
+    m_bGridPlaced = false;
+    const int sizeX = description.width * 64, sizeY = description.height * 64;
+    glm::vec3 centre(0.0f);
+    if (description.type == 0) {
+        m_surface->create(sizeX, sizeY);
+        m_grass->create(sizeX, sizeY);
+        m_bHasSurface = m_bHasEntities = true;
+        m_surface->m_bLockBorder = true;
+        centre = {float(sizeX) / 2.0f, float(sizeY) / 2.0f, 0.0f};
+    } else if (description.type == 1) {
+        m_bHasEntities = true;
+        centre = {0.1f, 0.1f, 0.1f};
+    }
+    m_pCamera->frame(centre);
+}
+
+bool TileEditor::isUserPath(const std::string& path) const
+{
+    if (g_userFolder.empty()) return false;
+    std::error_code error;
+    const std::string real = fs::weakly_canonical(path, error).generic_string();
+    const std::string user = fs::weakly_canonical(g_userFolder, error).generic_string();
+    return !error && real.size() > user.size() && real.compare(0, user.size(), user) == 0 && real[user.size()] == '/';
+}
+
+bool TileEditor::loadTile(const std::string& path)
+{
+    const bool ok = m_fileManager->load(path, [this](const TileDescription& description) {
+        openTile(description);
+        return TileParts{m_surface.get(), m_grass.get(), m_entities.get()};
+    });
+    update(0.0f);
+    // A tile from outside the user's own folder is never overwritten in place.
+    if (ok && !m_bKeepForeignPaths && !isUserPath(path)) m_fileManager->fileName.clear();
+    m_bRefreshPending = true;
+    return ok;
+}
+
+void TileEditor::saveTile()
+{
+    if (!m_bHasSurface && !m_bHasEntities) return;
+    if (m_fileManager->fileName.empty()) {
+        m_interface->openSaveAsWindow();
+        return;
+    }
+    saveTileAs(m_fileManager->fileName, m_fileManager->directory);
+}
+
+bool TileEditor::writeDescription(const std::string& folder, const std::string& name) const
+{
+    Json::Value description(Json::objectValue);
+    const std::string path = folder + "/description.json";
+    {
+        std::ifstream in(path);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        Json::Value existing;
+        if (in && Json::parseFromStream(reader, in, &existing, &errors) && existing.isObject()) description = existing;
+    }
+    if (!name.empty()) description["name"] = name;
+    description["type"] = "Tile";
+    if (!description.isMember("version")) description["version"] = 0;
+    if (!description.isMember("localId")) description["localId"] = fs::path(folder).filename().string();
+    // The asset mods the tile's assets come from, each once.
+    std::set<std::pair<std::string, std::uint64_t>> dependencies;
+    for (const Entity& e : m_entities->entities()) {
+        if (e.system != TileEditorSystemType::Asset || !m_services.assetContent) continue;
+        const auto content = m_services.assetContent(e.asset);
+        if (!content.first.empty() || content.second != 0) dependencies.insert(content);
+    }
+    Json::Value list(Json::arrayValue);
+    for (const auto& [localId, fileId] : dependencies) {
+        Json::Value entry(Json::objectValue);
+        entry["localId"] = localId;
+        entry["fileId"] = Json::UInt64(fileId);
+        list.append(entry);
+    }
+    description["dependencies"] = list;
+    Json::StreamWriterBuilder writer;
+    std::ofstream out(path, std::ios::trunc);
+    out << Json::writeString(writer, description);
+    return bool(out);
+}
+
+bool TileEditor::saveTileAs(const std::string& typedName, const std::string& directoryIn)
+{
+    if (!m_bHasSurface && !m_bHasEntities) return false;
+    std::string directory = directoryIn;
+    std::error_code error;
+    if (!directory.empty() && !fs::is_directory(expandEnginePath(directory), error)) directory.clear();
+    if (!FileManager::isValidSaveName(typedName)) return reportSaveFailure(directory, typedName);
+    const std::string name = FileManager::normaliseTileName(typedName);
+    std::string found;
+    if (FileManager::findUserTileFolder(name, found) && found != directory) {
+        // That name belongs to a tile in another folder: replace it only when the user agrees.
+        const bool ownFile = found == m_fileManager->directory && name == m_fileManager->fileName;
+        if (!ownFile) {
+            m_interface->askConfirmation("Replace the tile '" + name + "'?",
+                                         [this, typedName, found] { writeTile(typedName, found); });
+            return false;
+        }
+        directory = found;
+    }
+    return writeTile(typedName, directory);
+}
+
+bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name)
+{
+    if (m_services.showError)
+        m_services.showError("ERROR_MESSAGE", "Could not open file '" + folder + "/" + name + "' for writing.");
+    return false;
+}
+
+bool TileEditor::writeTile(const std::string& typedName, std::string directory)
+{
+    const std::string name = FileManager::normaliseTileName(typedName);
+    std::error_code error;
+    bool created = false;
+    if (directory.empty()) {
+        // A new tile content item in a folder of its own.
+        m_fileManager->uuid = Uuid::generateRandom();
+        if (m_fileManager->creatorId == 0) m_fileManager->creatorId = m_creatorId;
+        directory = g_tilesFolder + "/" + Uuid::generateRandom().toString();
+        fs::create_directories(directory, error);
+        created = !error;
+        if (!created || !writeDescription(directory, typedName)) return reportSaveFailure(directory, name);
+    }
+    if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()})) {
+        // A first save that fails leaves no empty content item behind.
+        if (created) fs::remove_all(directory, error);
+        return reportSaveFailure(directory, name);
+    }
+    if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
+    if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");
+    return true;
+}
+
+bool TileEditor::deleteTile(const std::string& path)
+{
+    if (path == m_fileManager->directory + "/" + m_fileManager->fileName) m_fileManager->fileName.clear();
+    return FileManager::deleteTile(path);
+}
+
+void TileEditor::importCreation(const std::string& blueprint)
+{
+    if (!m_bHasSurface && !m_bHasEntities) return;
+    m_entities->addBlueprint(blueprint, {{0, 0, 0}, {}, 1.0f});
+}
+
+bool TileEditor::renderTileIcon(const std::string& path, bool small)
+{
+    return tilebuilder::renderTileIcon(path, small, m_fileManager->width, m_fileManager->height, int(m_pCamera->width),
+                                       int(m_pCamera->height));
+}
+
+}  // namespace tilebuilder

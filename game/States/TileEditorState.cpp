@@ -1,0 +1,222 @@
+#include "game/States/TileEditorState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/TileEditor.h"
+#include "TileEditorCommon/TileEditorInterface.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "game/Application/AppPlatform.h"
+#include "game/Application/Vorlix.h"
+#include "game/Services/PopUpManager.h"
+#include "game/Settings/GameSettings.h"
+
+namespace {
+
+Mat4f toMat4f(const glm::mat4& matrix)
+{
+    Mat4f out;
+    std::memcpy(out.m.data(), glm::value_ptr(matrix), sizeof(float) * 16);
+    return out;
+}
+
+// The editor tells left and right modifier keys apart; the window reports the generic ones.
+std::uint32_t editorKey(std::uint32_t key)
+{
+    if (key == tilebuilder::vk::Shift) return tilebuilder::vk::LeftShift;
+    if (key == tilebuilder::vk::Control) return tilebuilder::vk::LeftControl;
+    return key;
+}
+
+}  // namespace
+
+TileEditorState::TileEditorState(GameStartupParams* params, InterfaceFactory makeInterface)
+    : GameState(params), m_makeInterface(std::move(makeInterface))
+{
+    m_viewParams.nearPlane = 0.1f;
+    m_viewParams.farPlane = 1500.0f;
+}
+
+TileEditorState::~TileEditorState() = default;
+
+float TileEditorState::fieldOfView(std::int32_t fovSetting)
+{
+    return std::clamp(float(fovSetting) * 5.0f + 45.0f, 45.0f, 90.0f);
+}
+
+LoadStepResult TileEditorState::loadStep()
+{
+    if (m_bEditorCreated) return LoadStepResult::done();
+    std::int32_t fov = 5;
+    if (g_vorlixGameSettings != nullptr) g_vorlixGameSettings->getInt("FOV", fov);
+    if (rend::RenderStateManager* frame = rend::g_vorlixRenderStateManager) {
+        if (frame->width() > 0) m_width = std::int32_t(frame->width());
+        if (frame->height() > 0) m_height = std::int32_t(frame->height());
+    }
+    m_camera.setup({0, 0, 0}, fieldOfView(fov), float(m_width), float(m_height));
+    const std::uint64_t creatorId = g_vorlix != nullptr && g_vorlix->platform() != nullptr ? g_vorlix->platform()->getLocalUserId() : 0;
+    tilebuilder::TileEditorServices services;
+    services.showError = [](const std::string& title, const std::string& text) {
+        if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(title, text, [] {});
+    };
+    services.asyncKeyDown = [this](std::uint32_t key) { return asyncKeyDown(key); };
+    services.render = rend::g_vorlixRenderStateManager != nullptr;
+    m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
+    m_bEditorCreated = true;
+    return LoadStepResult::done();
+}
+
+void TileEditorState::leave()
+{
+    m_editor.reset();
+    m_bEditorCreated = false;
+    m_requestedState = GameState_None;
+    m_keyDown.fill(false);
+    m_keyPressed.fill(false);
+}
+
+void TileEditorState::resize(std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0) return;
+    m_width = width;
+    m_height = height;
+    m_camera.width = float(width);
+    m_camera.height = float(height);
+}
+
+// ---- Input ---------------------------------------------------------------------------------------
+
+void TileEditorState::setAsyncKey(std::uint32_t key, bool down)
+{
+    if (key >= 256) return;
+    m_keyDown[key] = down;
+    if (down) m_keyPressed[key] = true;
+}
+
+bool TileEditorState::asyncKeyDown(std::uint32_t key)
+{
+    if (key >= 256) return false;
+    const bool result = m_keyDown[key] || m_keyPressed[key];
+    m_keyPressed[key] = false;
+    return result;
+}
+
+bool TileEditorState::onKeyPress(const KeyEvent* event)
+{
+    setAsyncKey(event->key, true);
+    setAsyncKey(editorKey(event->key), true);
+    if (m_editor) m_editor->onKeyPress(editorKey(event->key));
+    return true;
+}
+
+bool TileEditorState::onKeyRelease(const KeyEvent* event)
+{
+    setAsyncKey(event->key, false);
+    setAsyncKey(editorKey(event->key), false);
+    if (!m_editor) return true;
+    const std::uint32_t key = editorKey(event->key);
+    m_editor->input().setKey(key, false);
+    if (m_editor->m_bSuppressNextShortcut) {
+        m_editor->m_bSuppressNextShortcut = false;
+    } else {
+        m_editor->input().fireShortcut(key);
+    }
+    return true;
+}
+
+bool TileEditorState::onMousePress(const MouseButtonEvent* event)
+{
+    if (event->button == 0) {
+        setAsyncKey(tilebuilder::vk::LeftButton, true);
+        if (m_editor) m_editor->onLeftPress();
+    } else if (event->button == 1) {
+        setAsyncKey(tilebuilder::vk::RightButton, true);
+        if (m_editor) m_editor->input().setKey(tilebuilder::vk::RightButton, true);
+    }
+    return true;
+}
+
+bool TileEditorState::onMouseRelease(const MouseButtonEvent* event)
+{
+    if (event->button == 0) {
+        setAsyncKey(tilebuilder::vk::LeftButton, false);
+        if (m_editor) m_editor->onLeftRelease();
+    } else if (event->button == 1) {
+        setAsyncKey(tilebuilder::vk::RightButton, false);
+        if (m_editor) m_editor->input().setKey(tilebuilder::vk::RightButton, false);
+    }
+    return true;
+}
+
+bool TileEditorState::onMouseWheel(const MouseWheelEvent* event)
+{
+    if (!m_editor) return true;
+    tilebuilder::ToolSettings& settings = m_editor->toolSettings();
+    const int steps = event->delta / 120;
+    if (settings.editMode != tilebuilder::TileEditMode::Assets) {
+        // Size 1..100 and strength 0..100: a size of 0 would give the brushes a zero radius.
+        if (m_editor->input().isActionDown(tilebuilder::Action_Modifier)) {
+            settings.strength = tilebuilder::clampBrushStrength(settings.strength + steps);
+        } else {
+            settings.size = tilebuilder::clampBrushSize(settings.size + steps);
+        }
+        m_editor->m_bRefreshPending = true;
+    }
+    return true;
+}
+
+bool TileEditorState::onMouseMove(const MouseMoveEvent* event)
+{
+    // While looking the pointer is held at its anchor: the motion moves a cursor of our own.
+    if (m_editor && m_editor->input().isActionDown(tilebuilder::Action_Look) && m_bCursorKnown) {
+        m_cursorX += event->dx;
+        m_cursorY += event->dy;
+    } else {
+        m_cursorX = event->x;
+        m_cursorY = event->y;
+        if (m_editor) {
+            m_editor->m_mouseX = m_camera.width > 0.0f ? float(event->x) / m_camera.width : 0.0f;
+            m_editor->m_mouseY = m_camera.height > 0.0f ? float(event->y) / m_camera.height : 0.0f;
+        }
+    }
+    m_bCursorKnown = true;
+    return true;
+}
+
+bool TileEditorState::getCursor(int& x, int& y)
+{
+    if (!m_bCursorKnown) return false;
+    x = m_cursorX;
+    y = m_cursorY;
+    return true;
+}
+
+void TileEditorState::warpCursor(int x, int y)
+{
+    m_cursorX = x;
+    m_cursorY = y;
+}
+
+// ---- Frame ---------------------------------------------------------------------------------------
+
+void TileEditorState::synchronizedUpdate(float dt)
+{
+    if (!m_editor) return;
+    m_camera.update(dt, m_editor->input(), this);
+    m_editor->update(dt);
+    if (!m_editor->isRunning()) m_requestedState = GameState_MenuState;
+}
+
+void TileEditorState::preRender(float dt)
+{
+    if (m_editor) m_editor->preRender();
+    if (rend::RenderStateManager* frame = rend::g_vorlixRenderStateManager) frame->setCameraPosition(m_camera.position);
+}
+
+Mat4f TileEditorState::getViewMatrix() { return toMat4f(m_camera.getViewMatrix()); }
+
+Mat4f TileEditorState::getProjectionMatrix() { return toMat4f(m_camera.getProjectionMatrix()); }

@@ -1,0 +1,119 @@
+// The edited ground: height, colour and material stamps, the triangle split, mip sections and the
+// height field's picking.
+#include <gtest/gtest.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+
+#include "TileEditorCommon/TerrainSurface.h"
+#include "VorlixCommon/Terrain/TileFormat.h"
+
+namespace {
+
+using namespace tilebuilder;
+
+// A flat white surface of size x size metres.
+#define FLAT_SURFACE(name, size) \
+    TerrainSurface name;         \
+    name.create(size, size)
+
+TEST(TerrainSurface, HeightStampsRaiseWithoutLimitLowerToTheFloorAndSpareALockedBorder)
+{
+    TerrainSurface surface;
+    surface.create(64, 64);
+    surface.m_bLockBorder = true;
+    const BrushStroke stroke{0.0f, 32.0f, 20.0f, 1.0f, &solidBrush()};
+    for (int i = 0; i < 200; ++i) surface.raiseLower(stroke, -1.0f);
+    EXPECT_EQ(surface.height(4, 16), TerrainSurface::kLowestHeight);
+    EXPECT_EQ(surface.height(0, 16), 0.0f) << "border";
+    for (int i = 0; i < 300; ++i) surface.raiseLower(stroke, 1.0f);
+    EXPECT_EQ(surface.height(4, 16), -95.0f + 300.0f);
+    // Colour reaches the border all the same.
+    surface.paintColour({0, 0, 0, 1}, stroke);
+    EXPECT_EQ(surface.vertices()[std::size_t(16 * 33)].colour, 0xFF000000u);
+    EXPECT_TRUE(surface.m_bDirty);
+}
+
+TEST(TerrainSurface, MaterialStampsSetAndEraseOneChannel)
+{
+    FLAT_SURFACE(surface, 64);
+    const BrushStroke stroke{10.0f, 10.0f, 3.0f, 1.0f, &solidBrush()};
+    surface.paintMaterial(1, false, stroke);
+    surface.paintMaterial(5, false, stroke);
+    const std::size_t texel = 10 * 65 + 10;
+    EXPECT_EQ(surface.texelsHigh()[texel], (TerrainSurface::Texel{0, 255, 0, 0}));
+    surface.paintMaterial(5, true, stroke);
+    EXPECT_EQ(surface.texelsHigh()[texel][1], 0);
+    EXPECT_EQ(surface.texelsLow()[texel][1], 255) << "other weights stay";
+    surface.paintMaterial(8, false, stroke);  // no such material
+    EXPECT_EQ(surface.texelsHigh()[texel], (TerrainSurface::Texel{0, 0, 0, 0}));
+}
+
+TEST(TerrainSurface, QuadsAreCutAlongTheDiagonalWithLessHeightDifference)
+{
+    FLAT_SURFACE(surface, 4);
+    surface.rebuild();
+    EXPECT_EQ((std::vector<std::uint32_t>(surface.indices().begin(), surface.indices().begin() + 6)),
+              (std::vector<std::uint32_t>{0, 1, 3, 1, 4, 3}))
+        << "flat: along b-c";
+    surface.raiseLower({2.0f, 0.0f, 1.0f, 1.0f, &solidBrush()}, 1.0f);  // raises b (vertex 1)
+    surface.rebuild();
+    EXPECT_EQ((std::vector<std::uint32_t>(surface.indices().begin(), surface.indices().begin() + 6)),
+              (std::vector<std::uint32_t>{0, 1, 4, 0, 4, 3}));
+}
+
+TEST(TerrainSurface, FlattenPullsTowardsTheHeightAroundTheCentre)
+{
+    FLAT_SURFACE(surface, 64);
+    surface.raiseLower({10.0f, 10.0f, 0.5f, 4.0f, &solidBrush()}, 1.0f);  // vertex (5, 5) to 4
+    ASSERT_EQ(surface.height(5, 5), 4.0f);
+    surface.flatten({10.0f, 10.0f, 1.0f, 1.0f, &solidBrush()});
+    EXPECT_NEAR(surface.height(5, 5), 2.0f, 0.05f);
+}
+
+TEST(TerrainSurface, MipSectionsHaveTheirSizesAndLevelZeroRestoresTheGround)
+{
+    FLAT_SURFACE(surface, 128);
+    surface.raiseLower({70.0f, 40.0f, 30.0f, 0.8f, &smoothBrush()}, 1.0f);
+    surface.paintColour({0.3f, 0.5f, 0.9f, 1.0f}, {80.0f, 30.0f, 20.0f, 0.6f, &linearBrush()});
+    std::vector<std::uint8_t> buffer(tile::kSectionLimit);
+    const std::size_t sizes[6] = {42512, 11024, 2960, 848, 272, 104};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(surface.writeMip(buffer.data(), buffer.size(), 1, 0, k), sizes[k]);
+
+    FLAT_SURFACE(back, 128);
+    back.m_bDirty = false;
+    for (int cy = 0; cy < 2; ++cy)
+        for (int cx = 0; cx < 2; ++cx) {
+            const std::size_t size = surface.writeMip(buffer.data(), buffer.size(), cx, cy, 0);
+            ASSERT_TRUE(back.readMip(buffer.data(), size, cx, cy, 5));
+        }
+    EXPECT_TRUE(back.m_bDirty);
+    EXPECT_EQ(back.heights(), surface.heights());
+    for (std::size_t v = 0; v < surface.vertices().size(); ++v) ASSERT_EQ(back.vertices()[v].colour, surface.vertices()[v].colour);
+    EXPECT_FALSE(back.readMip(buffer.data(), 42511, 0, 0, 5)) << "short section";
+}
+
+TEST(TerrainSurface, TheHeightFieldAnswersPickRaysWhereTheGroundIs)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    TerrainSurface surface(&world);
+    surface.create(64, 64);
+    surface.raiseLower({40.0f, 20.0f, 6.0f, 1.0f, &solidBrush()}, 5.0f);
+    surface.rebuild();
+    world.updateAabbs();
+    btCollisionWorld::ClosestRayResultCallback hit(btVector3(40, 20, 100), btVector3(40, 20, -100));
+    hit.m_collisionFilterGroup = 1;
+    hit.m_collisionFilterMask = 1;
+    world.rayTest(btVector3(40, 20, 100), btVector3(40, 20, -100), hit);
+    ASSERT_TRUE(hit.hasHit());
+    EXPECT_NEAR(hit.m_hitPointWorld.z(), 5.0f, 1e-3f);
+    surface.release();
+    EXPECT_EQ(world.getNumCollisionObjects(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The tile editor's spine without a renderer: opening, saving and loading tiles as user content,
+// and placing a library asset dragged onto the ground.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "TileEditorCommon/EditorCamera.h"
+#include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/TerrainSurface.h"
+#include "TileEditorCommon/TileEditor.h"
+#include "TileEditorCommon/TileEditorInterface.h"
+#include "VorlixCommon/Constants/StartupConstants.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tilebuilder;
+
+class RecordingInterface : public TileEditorInterface {
+public:
+    void setWindowVisible(EditorWindow, bool) override {}
+    bool isGuiFocused() const override { return false; }
+    void setLookHeld(bool) override {}
+    void openSaveAsWindow() override { ++*saveAs; }
+    void openLoadWindow() override {}
+    void openNewTileWindow() override {}
+    void setCategories(const std::vector<std::string>&) override {}
+    void toggleInformation() override {}
+    void setGridModeCaption(const std::string&) override {}
+    void refresh() override {}
+    void resetKeyFocus() override {}
+    void askConfirmation(const std::string& text, std::function<void()> yes) override
+    {
+        *question = text;
+        *answer = std::move(yes);
+    }
+    int* saveAs;
+    std::string* question;
+    std::function<void()>* answer;
+};
+
+class TileEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedTiles = g_tilesFolder;
+        m_savedUser = g_userFolder;
+        g_userFolder = m_user.path();
+        g_tilesFolder = m_user / "Tiles";
+        fs::create_directories(g_tilesFolder);
+        m_camera.setup({0, 0, 0}, 60.0f, 1280, 720);
+        TileEditorServices services;
+        services.render = false;
+        services.showError = [this](const std::string& title, const std::string& text) { m_errors.push_back(title + ": " + text); };
+        services.asyncKeyDown = [this](std::uint32_t key) { return m_keys.count(key) > 0; };
+        services.assetContent = [](const Uuid& asset) {
+            return asset[0] == 0xAA ? std::make_pair(std::string("mod-local-id"), std::uint64_t(42)) : std::make_pair(std::string(), std::uint64_t(0));
+        };
+        auto interface = std::make_unique<RecordingInterface>();
+        interface->saveAs = &m_saveAsRequests;
+        interface->question = &m_question;
+        interface->answer = &m_yes;
+        m_editor = std::make_unique<TileEditor>(&m_camera, false, 777u, std::move(interface), std::move(services));
+    }
+    void TearDown() override
+    {
+        m_editor.reset();
+        g_tilesFolder = m_savedTiles;
+        g_userFolder = m_savedUser;
+    }
+    void newTile(int cells, std::uint32_t type = 0)
+    {
+        TileDescription description;
+        description.width = description.height = cells;
+        description.type = type;
+        m_editor->newTile(description);
+        m_editor->update(0.0f);
+    }
+    // Aims the cursor straight down at a ground point.
+    void aimAt(float x, float y)
+    {
+        m_camera.position = {x, y, 200.0f};
+        m_camera.lookAlong({0, 0, -1}, {0, 1, 0});
+        m_editor->m_mouseX = 0.5f;
+        m_editor->m_mouseY = 0.5f;
+    }
+
+    testsupport::RecordingConsole m_console;
+    testsupport::TempFolder m_user;
+    EditorCamera m_camera;
+    std::unique_ptr<TileEditor> m_editor;
+    std::vector<std::string> m_errors;
+    std::set<std::uint32_t> m_keys;
+    int m_saveAsRequests = 0;
+    std::string m_question;
+    std::function<void()> m_yes;
+    std::string m_savedTiles, m_savedUser;
+};
+
+TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDependencies)
+{
+    m_editor->saveTile();
+    EXPECT_EQ(m_saveAsRequests, 0) << "no tile open: nothing happens";
+    newTile(1);
+    m_editor->saveTile();
+    EXPECT_EQ(m_saveAsRequests, 1) << "a tile without a name asks for one";
+
+    std::array<std::uint8_t, 16> modAsset{0xAA, 1};
+    m_editor->entities().addAsset(Uuid(modAsset), {5, 5, 0}, {}, 0.25f, {});
+    m_editor->entities().addAsset(Uuid(modAsset), {9, 5, 0}, {}, 0.25f, {});
+    const Uuid before = m_editor->fileManager().uuid;
+    ASSERT_TRUE(m_editor->saveTileAs("Hill.TILE", "")) << m_console.dump();
+    const FileManager& files = m_editor->fileManager();
+    EXPECT_NE(files.uuid, before) << "new user content gets a fresh uuid";
+    EXPECT_EQ(files.creatorId, 777u);
+    EXPECT_EQ(files.fileName, "Hill.tile");
+    EXPECT_EQ(fs::path(files.directory).parent_path(), fs::path(g_tilesFolder));
+    Json::Value description;
+    std::ifstream in(files.directory + "/description.json");
+    ASSERT_TRUE(bool(in >> description));
+    EXPECT_EQ(description["name"].asString(), "Hill.TILE");
+    EXPECT_EQ(description["type"].asString(), "Tile");
+    ASSERT_EQ(description["dependencies"].size(), 1u);
+    EXPECT_EQ(description["dependencies"][0]["localId"].asString(), "mod-local-id");
+    EXPECT_EQ(description["dependencies"][0]["fileId"].asUInt64(), 42u);
+
+    // Saving under the same name finds the tile's folder again rather than making another.
+    const std::string folder = files.directory;
+    ASSERT_TRUE(m_editor->saveTileAs("Hill", folder));
+    EXPECT_EQ(m_editor->fileManager().directory, folder);
+    EXPECT_TRUE(m_question.empty()) << "its own file is saved over without asking";
+
+    // Another tile saved as "Hill" would replace this one: the user is asked first.
+    newTile(1);
+    m_editor->surface().raiseLower({32, 32, 10, 1, &solidBrush()}, 1.0f);
+    EXPECT_FALSE(m_editor->saveTileAs("Hill", ""));
+    EXPECT_NE(m_question.find("Hill.tile"), std::string::npos) << m_question;
+    EXPECT_NE(m_editor->fileManager().directory, folder) << "nothing saved before the answer";
+    ASSERT_TRUE(m_yes);
+    m_yes();
+    EXPECT_EQ(m_editor->fileManager().directory, folder);
+    std::size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(g_tilesFolder)) folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 1u);
+}
+
+TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)
+{
+    newTile(1);
+    for (const char* name : {"../escape", "a/b", "..", ""}) {
+        EXPECT_FALSE(m_editor->saveTileAs(name, "")) << name;
+    }
+    EXPECT_EQ(m_errors.size(), 4u);
+    EXPECT_EQ(m_errors[0].rfind("ERROR_MESSAGE: Could not open file '", 0), 0u) << m_errors[0];
+    EXPECT_TRUE(fs::is_empty(g_tilesFolder));
+    EXPECT_FALSE(fs::exists(m_user / "escape.tile"));
+}
+
+TEST_F(TileEditorTest, ATileFromOutsideTheUserFolderForgetsItsNameAndDungeonsKeepTheirSize)
+{
+    testsupport::TempFolder elsewhere;
+    newTile(4, 1);
+    m_editor->entities().addBlueprint("far.blueprint", {{200, 200, 0}, {}, 1.0f});
+    FileManager& files = m_editor->fileManager();
+    ASSERT_TRUE(files.save("dungeon.tile", elsewhere.path(), {&m_editor->surface(), &m_editor->grass(), &m_editor->entities()}));
+    ASSERT_TRUE(m_editor->loadTile(elsewhere / "dungeon.tile"));
+    EXPECT_EQ(files.width, 4) << "every cell of a dungeon tile is read";
+    EXPECT_FALSE(m_editor->hasSurface());
+    EXPECT_TRUE(m_editor->hasEntities());
+    EXPECT_EQ(m_editor->entities().entities().size(), 1u);
+    EXPECT_TRUE(files.fileName.empty()) << "its next save asks for a name";
+    m_editor->saveTile();
+    EXPECT_EQ(m_saveAsRequests, 1);
+}
+
+TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFollowsItUntilReleased)
+{
+    newTile(1);
+    m_editor->enterAssetsMode();
+    ToolSettings& settings = m_editor->toolSettings();
+    std::array<std::uint8_t, 16> rock{0x12};
+    settings.libraryAsset = Uuid(rock);
+    settings.placementDone = false;
+    aimAt(20.0f, 30.0f);
+    vorlixSrand(99);
+    const int expectedDraw = vorlixRand();
+    vorlixSrand(99);
+    m_editor->update(0.016f);
+    ASSERT_NE(settings.placingObjectId, 0);
+    const Entity* placed = m_editor->entities().getEntity(settings.placingObjectId);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NEAR(placed->transform.position.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(placed->transform.position.y, 30.0f, 1e-3f);
+    EXPECT_EQ(placed->transform.scale, 0.25f);
+    const float a = float(expectedDraw) * 0.00019175345f;
+    const glm::quat expected = glm::quat(std::cos(a / 2), 0, 0, std::sin(a / 2)) * glm::quat(0.70710677f, 0.70710677f, 0, 0);
+    EXPECT_NEAR(placed->transform.rotation.z, expected.z, 1e-5f);
+    EXPECT_NEAR(placed->transform.rotation.w, expected.w, 1e-5f);
+
+    aimAt(40.0f, 10.0f);
+    m_editor->update(0.016f);
+    EXPECT_NEAR(m_editor->entities().getEntity(settings.placingObjectId)->transform.position.x, 40.0f, 1e-3f);
+    m_editor->onLeftRelease();
+    EXPECT_TRUE(settings.placementDone);
+    EXPECT_EQ(settings.placingObjectId, 0);
+    EXPECT_EQ(m_editor->entities().entities().size(), 1u);
+
+    // With control held: a random entity scale between 0.6 and 1.4 and, on flat ground, no tilt.
+    settings.placementDone = false;
+    m_editor->input().setKey(vk::LeftControl, true);
+    m_editor->update(0.016f);
+    const Entity* tilted = m_editor->entities().getEntity(settings.placingObjectId);
+    ASSERT_NE(tilted, nullptr);
+    EXPECT_GE(tilted->transform.scale, 0.15f);
+    EXPECT_LE(tilted->transform.scale, 0.35f);
+    const Quatf& q = tilted->transform.rotation;
+    const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 1, 0);  // the model's up
+    EXPECT_NEAR(up.z, 1.0f, 1e-4f);
+}
+
+TEST_F(TileEditorTest, AHeldButtonStampsTheBrushUnderTheCursor)
+{
+    newTile(1);
+    ToolSettings& settings = m_editor->toolSettings();
+    settings.editMode = TileEditMode::TerrainHeight;
+    settings.strength = 50;
+    aimAt(32.0f, 32.0f);
+    m_keys.insert(vk::LeftButton);
+    m_editor->update(0.0f);  // the first frame of a press stamps at once: amount 0.25
+    EXPECT_NEAR(m_editor->surface().height(16, 16), 0.25f, 1e-5f);
+    m_editor->update(0.02f);  // carried over
+    EXPECT_NEAR(m_editor->surface().height(16, 16), 0.25f, 1e-5f);
+    m_editor->input().setKey(vk::LeftControl, true);  // lowers
+    m_editor->update(0.04f);
+    EXPECT_NEAR(m_editor->surface().height(16, 16), 0.0f, 1e-5f);
+}
+
+}  // namespace
