@@ -37,8 +37,9 @@ protected:
     // spawn point.
     static constexpr float kCapsuleCentreHeight = 0.7f;
 
-    // Starts a hosted session that saves to the file the variable names, which must not exist yet.
-    void openSave(const char* variable)
+    // Starts a hosted session that saves to the file the variable names, which must not exist yet,
+    // in the flat world unless another game mode is asked for (0: the tile island).
+    void openSave(const char* variable, EGameMode mode = EGameMode::Creative)
     {
         const char* path = std::getenv(variable);
         ASSERT_NE(path, nullptr) << variable << " names no file to write";
@@ -49,6 +50,7 @@ protected:
         m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = sessiontest::hostedGame();
         info.m_savePath = m_savePath;
+        info.m_eGameMode = mode;
         m_session = std::make_unique<GameInstance>(
             true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});
         sessiontest::startHostedSession(*m_session);
