@@ -10,6 +10,7 @@
 #include "VorlixCommon/Terrain/Client/HarvestableAssetRendering.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
 #include "VorlixCommon/Terrain/HarvestableAssetPhysics.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
 
 HarvestableManager* g_vorlixHarvestableManager = nullptr;
 
@@ -86,9 +87,11 @@ void HarvestableManager::addWorld(std::uint16_t worldId)
         physics = std::make_shared<HarvestableAssetPhysics>();
         m_mapAssetPhysics.emplace(worldId, physics);
     }
-    // A table that existed already receives nothing.
+    // A table that existed already receives nothing. Without a renderer to draw them (a session
+    // without a frame renderer) the kinds' meshes are not loaded at all.
+    const bool drawn = m_pProcessor != nullptr || rend::g_vorlixRenderStateManager != nullptr;
     for (const auto& [definition, source] : m_definitions) {
-        if (rendering) rendering->addAsset(*definition, m_materials, source);
+        if (rendering && drawn) rendering->addAsset(*definition, m_materials, source);
         if (physics) physics->loadCollision(*definition, source);
         registerScript(*definition, source);
     }
