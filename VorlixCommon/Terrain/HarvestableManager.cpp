@@ -7,8 +7,10 @@
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Terrain/Cell.h"
 #include "VorlixCommon/Terrain/AssetJson.h"
+#include "VorlixCommon/Terrain/Client/HarvestableAssetRendering.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
 #include "VorlixCommon/Terrain/HarvestableAssetPhysics.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
 
 HarvestableManager* g_vorlixHarvestableManager = nullptr;
 
@@ -17,7 +19,7 @@ namespace {
 constexpr float kHarvestableScale = 0.25f;
 }  // namespace
 
-HarvestableManager::HarvestableManager()
+HarvestableManager::HarvestableManager(rend::RenderableProcessor* processor) : m_pProcessor(processor)
 {
     g_vorlixHarvestableManager = this;
     // The terrain cells spawn each resource placement of a newly visited cell through this.
@@ -31,6 +33,7 @@ HarvestableManager::~HarvestableManager()
 {
     // Whatever is still registered leaves its world before its objects go.
     for (const auto& [id, entry] : m_physicsEntries) leaveWorld(entry);
+    while (!m_renderedWorlds.empty()) removeRendering(m_renderedWorlds.begin()->first);
     if (g_vorlixHarvestableManager == this) {
         g_vorlixHarvestableManager = nullptr;
         terrain::g_harvestableSpawner = nullptr;
@@ -39,6 +42,9 @@ HarvestableManager::~HarvestableManager()
 
 void HarvestableManager::loadDefinitions(const std::string& path)
 {
+    if (!terrain::parseAssetJson(readTextFile(terrain::StaticAssetRendering::kMaterialPath), "Failed to parse terrain materials",
+                                 m_materials, VORLIX_LOG_FILE, __LINE__))
+        m_materials = Json::Value();
     addDefinitions(readTextFile(path), path);
 }
 
@@ -67,19 +73,38 @@ std::size_t HarvestableManager::addDefinitions(const std::string& text, const st
 void HarvestableManager::addWorld(std::uint16_t worldId)
 {
     logInfo("Added world ", worldId, " to HarvestableManager");
+    std::shared_ptr<HarvestableAssetRendering> rendering;
+    const auto itrRend = m_mapAssetRendering.find(worldId);
+    VORLIX_ASSERT(itrRend == m_mapAssetRendering.end());
+    if (itrRend == m_mapAssetRendering.end()) {
+        rendering = std::make_shared<HarvestableAssetRendering>(false, m_pProcessor);
+        m_mapAssetRendering.emplace(worldId, rendering);
+    }
+    std::shared_ptr<HarvestableAssetPhysics> physics;
     const auto existing = m_mapAssetPhysics.find(worldId);
     VORLIX_ASSERT(existing == m_mapAssetPhysics.end());
-    if (existing != m_mapAssetPhysics.end()) return;
-    auto physics = std::make_shared<HarvestableAssetPhysics>();
-    m_mapAssetPhysics.emplace(worldId, physics);
+    if (existing == m_mapAssetPhysics.end()) {
+        physics = std::make_shared<HarvestableAssetPhysics>();
+        m_mapAssetPhysics.emplace(worldId, physics);
+    }
+    // A table that existed already receives nothing. Without a renderer to draw them (a session
+    // without a frame renderer) the kinds' meshes are not loaded at all.
+    const bool drawn = m_pProcessor != nullptr || rend::g_vorlixRenderStateManager != nullptr;
     for (const auto& [definition, source] : m_definitions) {
-        physics->loadCollision(*definition, source);
+        if (rendering && drawn) rendering->addAsset(*definition, m_materials, source);
+        if (physics) physics->loadCollision(*definition, source);
         registerScript(*definition, source);
     }
 }
 
 void HarvestableManager::removeWorld(std::uint16_t worldId)
 {
+    // Harvestables the object manager has not taken out yet stop being drawn with their table.
+    std::vector<std::int32_t> placed;
+    for (const auto& [id, world] : m_renderedWorlds)
+        if (world == worldId) placed.push_back(id);
+    for (const std::int32_t id : placed) removeRendering(id);
+    m_mapAssetRendering.erase(worldId);
     m_mapAssetPhysics.erase(worldId);
     logInfo("Removed world ", worldId, " from HarvestableManager");
 }
@@ -87,7 +112,24 @@ void HarvestableManager::removeWorld(std::uint16_t worldId)
 void HarvestableManager::setVisibleWorld(std::uint16_t worldId)
 {
     VORLIX_ASSERT(worldId != m_iVisibleWorldId);
+    const auto show = [this](std::int32_t world, bool visible) {
+        if (world == kNoWorld) return;
+        const auto table = m_mapAssetRendering.find(world);
+        if (table == m_mapAssetRendering.end())
+            LOG_ERROR("Harvestable rendering not found for world id: ", world);
+        else
+            table->second->setVisible(visible);
+    };
+    show(m_iVisibleWorldId, false);
+    show(worldId, true);
     m_iVisibleWorldId = worldId;
+}
+
+std::shared_ptr<HarvestableAssetRendering> HarvestableManager::getAssetRendering(std::uint16_t worldId) const
+{
+    const auto itrRend = m_mapAssetRendering.find(worldId);
+    VORLIX_ASSERT(itrRend != m_mapAssetRendering.end());
+    return itrRend == m_mapAssetRendering.end() ? nullptr : itrRend->second;
 }
 
 std::shared_ptr<HarvestableAssetPhysics> HarvestableManager::getAssetPhysics(std::uint16_t worldId) const
@@ -103,9 +145,35 @@ const HarvestableAssetInstance* HarvestableManager::getCollision(std::int32_t ha
     return it == m_physicsEntries.end() ? nullptr : it->second.record.get();
 }
 
+void HarvestableManager::addRendering(const Harvestable& harvestable)
+{
+    const std::uint16_t worldId = harvestable.getWorldId();
+    const auto table = m_mapAssetRendering.find(worldId);
+    if (table == m_mapAssetRendering.end()) {
+        LOG_ERROR("Harvestable rendering not found for world id: ", worldId);
+        return;
+    }
+    // The same id added twice is drawn once, where it was added last.
+    removeRendering(harvestable.getId());
+    const auto& q = harvestable.getRotation();
+    if (table->second->addInstance(static_cast<std::uint32_t>(harvestable.getId()), harvestable.getUuid(), harvestable.getPosition(),
+                                   {q[0], q[1], q[2], q[3]}, kHarvestableScale, {0, 0, 1}, {}))
+        m_renderedWorlds[harvestable.getId()] = worldId;
+}
+
+void HarvestableManager::removeRendering(std::int32_t harvestableId)
+{
+    const auto rendered = m_renderedWorlds.find(harvestableId);
+    if (rendered == m_renderedWorlds.end()) return;
+    const auto table = m_mapAssetRendering.find(rendered->second);
+    if (table != m_mapAssetRendering.end()) table->second->removeInstance(static_cast<std::uint32_t>(harvestableId));
+    m_renderedWorlds.erase(rendered);
+}
+
 void HarvestableManager::addHarvestable(const std::shared_ptr<Harvestable>& harvestable)
 {
     if (!harvestable) return;
+    addRendering(*harvestable);
     const std::uint16_t worldId = harvestable->getWorldId();
     const auto table = m_mapAssetPhysics.find(worldId);
     if (table == m_mapAssetPhysics.end()) {
@@ -129,7 +197,7 @@ void HarvestableManager::addHarvestable(const std::shared_ptr<Harvestable>& harv
     record->m_pInterpolatedRaycastObject = nullptr;
     record->m_pProxy = proxy;
     // The same id added twice replaces its collision; the old objects leave the world first.
-    removeHarvestable(harvestable);
+    dropCollision(harvestable->getId());
     if (std::shared_ptr<PhysicsBase> physics = getWorldPhysics(worldId)) physics->addProxy(proxy);
     m_physicsEntries[harvestable->getId()] = PhysicsEntry{worldId, std::move(record)};
 }
@@ -137,7 +205,13 @@ void HarvestableManager::addHarvestable(const std::shared_ptr<Harvestable>& harv
 void HarvestableManager::removeHarvestable(const std::shared_ptr<Harvestable>& harvestable)
 {
     if (!harvestable) return;
-    const auto entry = m_physicsEntries.find(harvestable->getId());
+    removeRendering(harvestable->getId());
+    dropCollision(harvestable->getId());
+}
+
+void HarvestableManager::dropCollision(std::int32_t harvestableId)
+{
+    const auto entry = m_physicsEntries.find(harvestableId);
     if (entry == m_physicsEntries.end()) return;
     leaveWorld(entry->second);
     m_physicsEntries.erase(entry);

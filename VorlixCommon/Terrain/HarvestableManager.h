@@ -1,9 +1,10 @@
 #pragma once
-// The play session's harvestable kinds and the collision of every harvestable in every world.
-// The kinds come from our definition file ("harvestableList" of entries with "uuid", "name",
-// "renderable", "debugName", "col" and "script"); each world gets its own collision table built
-// from them when the world is added. The object manager reports harvestables as they appear and
-// disappear; all of it runs on the main thread.
+// The play session's harvestable kinds, and the drawing and collision of every harvestable in every
+// world. The kinds come from our definition file ("harvestableList" of entries with "uuid",
+// "name", "renderable", "defaultColors", "debugName", "col" and "script"); each world gets its own
+// drawing and collision tables built from them when the world is added, and only the drawing
+// table of the world the client world shows is drawn. The object manager reports harvestables as
+// they appear and disappear; all of it runs on the main thread.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,10 +14,13 @@
 
 #include "VorlixCommon/Framework/Uuid.h"
 
-namespace Json {
-class Value;
+#include <json/value.h>
+
+namespace rend {
+class RenderableProcessor;
 }
 class Harvestable;
+class HarvestableAssetRendering;
 class HarvestableAssetPhysics;
 struct HarvestableAssetInstance;
 
@@ -32,12 +36,15 @@ public:
     // A definition file names at most this many kinds; the rest are refused with one error line.
     static constexpr std::size_t kMaxDefinitions = 1024;
 
-    HarvestableManager();
+    // The drawing tables register their kinds with the processor (null: the frame renderer's
+    // scene processor, when there is one).
+    explicit HarvestableManager(rend::RenderableProcessor* processor = nullptr);
     virtual ~HarvestableManager();
     HarvestableManager(const HarvestableManager&) = delete;
     HarvestableManager& operator=(const HarvestableManager&) = delete;
 
-    // Reads a definition file; worlds added afterwards use its kinds.
+    // Reads a definition file, and the terrain materials the kinds are drawn with; worlds added
+    // afterwards use its kinds.
     void loadDefinitions(const std::string& path = kDefinitionsPath);
     // The definitions of one file's text. A text that does not parse is one error line; each entry
     // that is not an object with a valid uuid is logged and skipped. Returns the entries kept.
@@ -59,12 +66,21 @@ public:
 
     // Empty (after the assertion) for a world that was not added.
     std::shared_ptr<HarvestableAssetPhysics> getAssetPhysics(std::uint16_t worldId) const;
+    std::shared_ptr<HarvestableAssetRendering> getAssetRendering(std::uint16_t worldId) const;
 
     void registerScript(const Json::Value& definition, const std::string& source);
     const HarvestableAssetScript* getScript(const Uuid& uuid) const;
 
 private:
+    void addRendering(const Harvestable& harvestable);
+    void removeRendering(std::int32_t harvestableId);
+    void dropCollision(std::int32_t harvestableId);
+
+    rend::RenderableProcessor* m_pProcessor = nullptr;
+    std::map<std::int32_t, std::shared_ptr<HarvestableAssetRendering>> m_mapAssetRendering;
     std::map<std::int32_t, std::shared_ptr<HarvestableAssetPhysics>> m_mapAssetPhysics;
+    // The world of each harvestable that has an instance in a drawing table.
+    std::unordered_map<std::int32_t, std::uint16_t> m_renderedWorlds;
     std::int32_t m_iVisibleWorldId = kNoWorld;
     struct PhysicsEntry {
         std::uint16_t worldId = 0;
@@ -77,6 +93,7 @@ private:
     // Each definition with the file it came from, for log lines.
     std::vector<std::pair<std::shared_ptr<const Json::Value>, std::string>> m_definitions;
     std::map<Uuid, std::shared_ptr<HarvestableAssetScript>> m_scripts;
+    Json::Value m_materials;
 };
 
 extern HarvestableManager* g_vorlixHarvestableManager;

@@ -126,8 +126,10 @@ def main():
     # Harvestables are placed at a quarter scale.
     bush = ring_points(2.4, 0.0, 8) + ring_points(1.6, 3.2, 8)
     write_obj(os.path.join(TERRAIN, "Collision", "berry_bush.obj"), [("bush", bush)])
+    write_render_obj(os.path.join(TERRAIN, "Mesh", "berry_bush.obj"), [("bush", bush)])
     pile = ring_points(2.8, 0.0, 6) + [(0.0, 0.0, 2.4)]
     write_obj(os.path.join(TERRAIN, "Collision", "stone_pile.obj"), [("pile", pile)])
+    write_render_obj(os.path.join(TERRAIN, "Mesh", "stone_pile.obj"), [("pile", pile)])
 
     write_json(os.path.join(TERRAIN, "Database", "assetsets.json"), {
         "assetSetList": [{"assetSet": "$GAME_DATA/Terrain/Database/AssetSets/nature.json"}]})
@@ -143,10 +145,12 @@ def main():
     write_json(os.path.join(TERRAIN, "Database", "harvestables.json"), {
         "harvestableList": [
             {"uuid": BERRY_BUSH, "name": "Berry bush", "debugName": "berry_bush",
-             "col": "$GAME_DATA/Terrain/Collision/berry_bush.obj",
+             "col": "$GAME_DATA/Terrain/Collision/berry_bush.obj", "defaultColors": {"bush": "#3d7a35"},
+             "renderable": renderable("$GAME_DATA/Terrain/Mesh/berry_bush.obj", ["bush"]),
              "script": {"file": "$GAME_DATA/Scripts/game/harvestables/BerryBush.lua", "class": "BerryBush"}},
             {"uuid": STONE_PILE, "name": "Stone pile", "debugName": "stone_pile",
-             "col": "$GAME_DATA/Terrain/Collision/stone_pile.obj",
+             "col": "$GAME_DATA/Terrain/Collision/stone_pile.obj", "defaultColors": {"pile": "#8f8a80"},
+             "renderable": renderable("$GAME_DATA/Terrain/Mesh/stone_pile.obj", ["pile"]),
              "script": {"file": "$GAME_DATA/Scripts/game/harvestables/StonePile.lua", "class": "StonePile"}},
         ]})
 

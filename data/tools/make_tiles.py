@@ -159,6 +159,31 @@ def asset_section(records):
     return bytes(out)
 
 
+def on_ground(cell, cx, cy, records):
+    """The records with "ground" set stand on the cell's ground: their height is taken as above it,
+    where the ground's triangles between the samples lie."""
+    placed = []
+    for r in records:
+        if r.get("ground"):
+            x, y, z = r["pos"]
+            r = dict(r, pos=(x, y, z + ground_height(cell, cx * 64 + x, cy * 64 + y)))
+        placed.append(r)
+    return placed
+
+
+def ground_height(cell, px, py):
+    """The height of the level-0 surface at a point: samples 2 units apart, each square split into
+    two triangles as the ground's mesh splits it."""
+    x0, y0 = math.floor(px / 2) * 2, math.floor(py / 2) * 2
+    fx, fy = (px - x0) / 2, (py - y0) / 2
+    a, b = cell.height(x0, y0, 0), cell.height(x0 + 2, y0, 0)
+    d, e = cell.height(x0, y0 + 2, 0), cell.height(x0 + 2, y0 + 2, 0)
+    if abs(b - d) > abs(a - e):  # split along a-e
+        return a + fx * (b - a) + fy * (e - b) if fx >= fy else a + fx * (e - d) + fy * (d - a)
+    # split along b-d
+    return a + fx * (b - a) + fy * (d - a) if fx + fy <= 1 else e + (1 - fx) * (d - e) + (1 - fy) * (b - e)
+
+
 def creation_section(records):
     out = bytearray()
     for r in records:
@@ -192,7 +217,8 @@ def tile_bytes(width, height, cell_at, version=5, tile_uuid="00000000-0000-4000-
             cell = cell_at(cx, cy)
             mips = [add(mip_section(cell, cx, cy, level, borderless)) for level in range(6)]
             clutter = add(clutter_section(cell, cx, cy)) if version < BORDERLESS_VERSION else (0, 0, 0)
-            assets = [add(asset_section(cell.assets[i])) if cell.assets[i] else (0, 0, 0) for i in range(4)]
+            assets = [add(asset_section(on_ground(cell, cx, cy, cell.assets[i]))) if cell.assets[i] else (0, 0, 0)
+                      for i in range(4)]
             creations = add(creation_section(cell.creations)) if cell.creations else (0, 0, 0)
             h = bytearray()
             h += struct.pack("<6I", *[m[0] for m in mips])
@@ -327,8 +353,8 @@ def barrier_cell(sides):
 
 
 def game_tiles():
-    rock = lambda x, y, scale=1.0: {"pos": (x, y, 0.0), "scale": scale, "uuid": ROCK}
-    pine = lambda x, y: {"pos": (x, y, 0.0), "uuid": PINE, "rot": (0.0, 0.0, 0.3826834, 0.9238795)}
+    rock = lambda x, y, scale=1.0: {"pos": (x, y, 0.0), "scale": scale, "uuid": ROCK, "ground": True}
+    pine = lambda x, y: {"pos": (x, y, 0.0), "uuid": PINE, "rot": (0.0, 0.0, 0.3826834, 0.9238795), "ground": True}
     tiles = {
         "normal": [
             ("normal_meadow.tile", 1, lambda cx, cy: hills_cell(1, 1, assets=[[rock(12.0, 40.0, 0.6)], [pine(30.0, 20.0)],

@@ -3,6 +3,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/Terrain/HarvestableManager.h"
 #include "VorlixCommon/World/WorldManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
@@ -213,6 +214,11 @@ void ClientWorld::setVisibleWorld(std::int32_t worldId)
         const auto id = worldId < 0 ? CreationManager::kNoWorld : static_cast<std::uint16_t>(worldId);
         if (id != m_creationManager->getVisibleWorld())
             m_creationManager->setVisibleWorld(id);
+    }
+    if (g_vorlixHarvestableManager != nullptr) {
+        const std::int32_t id = worldId < 0 ? HarvestableManager::kNoWorld : worldId;
+        if (id != g_vorlixHarvestableManager->getVisibleWorldId())
+            g_vorlixHarvestableManager->setVisibleWorld(static_cast<std::uint16_t>(id));
     }
 }
 

@@ -18,7 +18,7 @@ TEST_F(RequiredModSaveWriter, DISABLED_WritesAWorldNeedingAMod)
     const char* fileId = std::getenv("VORLIX_REQUIRED_MOD_FILE_ID");
     const char* localId = std::getenv("VORLIX_REQUIRED_MOD_LOCAL_ID");
     ASSERT_TRUE(fileId && localId);
-    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_REQUIRED_MOD_SAVE_PATH", {{std::strtoull(fileId, nullptr, 10), uuidFromString(localId)}}));
+    ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_REQUIRED_MOD_SAVE_PATH", EGameMode::Creative, {{std::strtoull(fileId, nullptr, 10), uuidFromString(localId)}}));
     settle();
     closeSave();
 }

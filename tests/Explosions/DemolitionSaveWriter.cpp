@@ -5,8 +5,8 @@
 //    by it, and a cut anywhere between the posts leaves two pieces standing;
 //  - 46 m to the right (+x) of the beam stands a blue concrete wall, 6 m wide and 4 m tall,
 //    facing back along the beam's line, with a demolition charge on its face at chest height on
-//    that line, and a red crate, free to move, on the ground in front of the wall to the left
-//    of the charge (seen from the beam).
+//    that line, and a tall red crate, free to move, standing on the ground in front of the wall
+//    to the left of the charge (seen from the beam).
 // WritesAFloatingBeam leaves the posts out, for falling_pieces_under_xvfb.sh: a cut beam falls in pieces.
 // WritesAChargeBesideTheWalk, for charge_effects_under_xvfb.sh, has none of that: 9 m ahead and
 // 2.5 m to the right stands a magenta foam tower with a demolition charge on its face towards the
@@ -87,10 +87,12 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
     // On the wall's face: y from 5.25 to 5.75 m, 0.75 to 1.25 m up.
     ASSERT_NO_FATAL_FAILURE(addCharge(wall, {-2, 11, 3}));
 
-    // 1 m across, about 3 m from the charge.
-    auto crate = registry->createDynamicBody(demolitionAt(ground, 43.5f, 7.5f, 0.05f), 0);
+    // 0.5 m square and 1.5 m tall, its middle about 3 m from the charge. The push throws it off
+    // its feet: the ground's grip on its foot tips it over, away from the charge, where a cube
+    // would only slide a hand's breadth.
+    auto crate = registry->createDynamicBody(demolitionAt(ground, 43.75f, 7.75f, 0.05f), 0);
     registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {4, 4, 4})),
+        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {2, 2, 6})),
         crate, true);
 
     settle();

@@ -8,7 +8,7 @@
 #    is cut out, the beam lies in two pieces, and both games show the gap;
 #  - the host turns right and sprints to the wall; coming near, it arms the charge, which goes off
 #    a second later: the joined game sees a hole blown round the charge about as large as the
-#    charge's radius, and the crate pushed away from it; the host, next to the charge, is pushed
+#    charge's radius, and the crate thrown over away from it; the host, next to the charge, is pushed
 #    away too (its view of the wall changes while nobody touches anything);
 #  - debris goes only to players within 40 m: the joined game, 6 m from the cut beam, is sent
 #    effects then, but only the explosion itself (which every player is sent) once the charge goes
@@ -113,11 +113,20 @@ inside() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[2]) <= float(sys
 inside "$(field "$sizes" 1)" 2.0 4.0 && inside "$(field "$sizes" 3)" 4.5 6.5 && inside "$(field "$sizes" 4)" 1.8 3.3 ||
   fail "the hole is not the charge's: $sizes"
 
-# The crate, pushed away from the charge: towards the joined game, so it looks bigger.
-crate_before="$(hue client_wall 0)" crate_after="$(hue client_blown 0)"
-echo "the crate for the joined game: $crate_before before, $crate_after after"
+# The crate, pushed away from the charge: standing, it is taller than wide for the joined game;
+# thrown over, it lies along the push, wider than tall, and its middle has gone to the left (away
+# from the charge, which is to its right) and down.
+crate_before="$(python3 "$measure" colour "$work/client_wall.xwd" ff0000)"
+crate_after="$(python3 "$measure" colour "$work/client_blown.xwd" ff0000)"
+echo "the crate for the joined game (pixels, middle, top, bottom, left, right): $crate_before before, $crate_after after"
 above "$(field "$crate_before" 1)" 100 || fail "the joined game does not see the crate"
-above "$(field "$crate_after" 1)" "$(calc "$(field "$crate_before" 1) * 1.04")" || fail "the crate was not pushed away from the charge"
+above "$(field "$crate_after" 1)" 100 || fail "the joined game no longer sees the crate"
+extent() { python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split()]; print(v[6] - v[5] + 1, v[4] - v[3] + 1)' "$1"; }
+standing="$(extent "$crate_before")" lying="$(extent "$crate_after")"
+above "$(field "$standing" 2)" "$(calc "$(field "$standing" 1) * 1.5")" || fail "the crate does not stand before the charge goes off: $standing"
+above "$(field "$lying" 1)" "$(field "$lying" 2)" || fail "the crate was not thrown over by the charge: $standing wide and high before, $lying after"
+above "$(field "$crate_before" 2)" "$(calc "$(field "$crate_after" 2) + 5")" || fail "the crate did not go away from the charge: $crate_before before, $crate_after after"
+above "$(field "$crate_after" 3)" "$(field "$crate_before" 3)" || fail "the crate did not come down: $crate_before before, $crate_after after"
 
 expect_games_running
 echo "PASS: the sledgehammer cut the beam for both games, the charge blew its hole and pushed the crate, and only the near player was sent its debris"

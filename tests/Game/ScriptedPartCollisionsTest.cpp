@@ -118,9 +118,16 @@ TEST_F(ScriptedPartCollisions, APartTouchingTheGroundFastEnoughIsTold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session.log.clear();
-        const auto part = bumper(c.part, btVector3(x += 10.0f, 0, c.pushed ? 0.01f : 0.4f), c.velocity, !c.pushed);
+        // A pushed part starts a hair above the ground's surface. Dragged along with the ground's
+        // grip on its bottom face it would tip over and tumble, and its corners would move faster
+        // than the push: it is kept from turning, so the speed at the contact is the push's.
+        const auto part = bumper(c.part, btVector3(x += 10.0f, 0, (c.pushed ? 0.01f : 0.4f) + registrytest::kGroundSurface),
+                                 c.velocity, !c.pushed);
         for (int i = 0; i < 40; ++i) {
-            if (c.pushed) rigidOf(part).setLinearVelocity(c.velocity);
+            if (c.pushed) {
+                rigidOf(part).setLinearVelocity(c.velocity);
+                rigidOf(part).setAngularVelocity(btVector3(0, 0, 0));
+            }
             frame();
         }
         std::vector<std::string> told;

@@ -120,7 +120,18 @@ xdotool mousemove_relative -- 1000 0
 # In first person again (X zooms in).
 for _ in 1 2 3; do xdotool key x; sleep 0.2; done
 sleep 0.5
-xdotool keydown w; sleep 4; xdotool keyup w
+# W is held until the character stands against the tower: the tower grows until it fills the
+# view about a metre from its face, and the walk goes on 1.5 s past that. A fixed time falls short
+# when a busy machine runs the game's ticks slower than the clock.
+xdotool keydown w; sleep 2
+shot approach; grown="$(field "$(tower approach)" 1)"
+for _ in $(seq 1 20); do
+  sleep 0.5; shot approach; now="$(field "$(tower approach)" 1)"
+  above "$now" "$(calc "$grown * 1.01")" || break
+  grown="$now"
+done
+sleep 1.5
+xdotool keyup w
 sleep 0.5
 # The seat is a quarter turn to the left, on its block a little below the eyes.
 xdotool mousemove_relative -- -1000 112

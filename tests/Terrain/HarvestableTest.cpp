@@ -5,11 +5,14 @@
 
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/SaveGame/ObjectModelSaveAccess.h"
+#include "VorlixCommon/Terrain/Client/HarvestableAssetRendering.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
 #include "VorlixCommon/Terrain/HarvestableAssetPhysics.h"
 #include "VorlixCommon/Terrain/HarvestableManager.h"
+#include "VorlixCommon/renderer/RenderableProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +112,19 @@ protected:
                (!harvestable || static_cast<HarvestablePhysicsProxy*>(hit.proxy)->m_harvestableId == harvestable->getId());
     }
 
+    // The kinds' renderables registered with the scene processor, over every pass.
+    std::size_t drawn() const
+    {
+        std::size_t count = 0;
+        for (std::uint32_t bit = 0; bit < rend::RenderableProcessor::kPassCount; ++bit) count += processor.list(bit).size();
+        return count;
+    }
+
     assettest::DataFolder data{VORLIX_DATA_DIR "/Data"};
     registrytest::ServerSession session;
-    HarvestableManager manager;
+    ResourceManager resources{2};
+    rend::RenderableProcessor processor{nullptr, 0};
+    HarvestableManager manager{&processor};
 };
 
 TEST_F(HarvestableSession, ASpawnedHarvestableCollidesInItsWorldUntilItIsRemoved)
@@ -139,6 +152,41 @@ TEST_F(HarvestableSession, ASpawnedHarvestableCollidesInItsWorldUntilItIsRemoved
     EXPECT_TRUE(session.log.asserts.empty()) << session.log.dump();
 }
 
+TEST_F(HarvestableSession, AHarvestableIsDrawnInItsWorldWhileTheClientShowsThatWorld)
+{
+    manager.addWorld(3);
+    const auto home = manager.getAssetRendering(0);
+    ASSERT_TRUE(home && home->findAsset(uuidFromString(kBush)) && home->findAsset(uuidFromString(kBush))->renderable)
+        << session.log.dump();
+    auto bush = spawn(kBush, {5, 5, 20});
+    ASSERT_TRUE(bush);
+    const terrain::AssetRenderInstance* drawnBush = home->findInstance(static_cast<std::uint32_t>(bush->getId()));
+    ASSERT_NE(drawnBush, nullptr);
+    EXPECT_EQ(drawnBush->uuid, uuidFromString(kBush));
+    EXPECT_EQ(manager.getAssetRendering(3)->instanceCount(), 0u);
+    // At its place, at a quarter of the kind's size.
+    const rend::Renderable& kind = *home->findAsset(uuidFromString(kBush))->renderable;
+    ASSERT_EQ(kind.m_uInstanceCount, 1u);
+    EXPECT_NEAR(kind.m_transforms[0].m_scale.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(kind.m_transforms[0].m_position.y, 5.0f, 1e-6f);
+    EXPECT_EQ(drawn(), 0u) << "made hidden";
+
+    struct Step {
+        std::uint16_t shown;
+        bool drawsBush;
+    };
+    for (const Step step : {Step{0, true}, Step{3, false}, Step{0, true}, Step{HarvestableManager::kNoWorld, false}}) {
+        manager.setVisibleWorld(step.shown);
+        EXPECT_EQ(drawn() > 0, step.drawsBush) << "world " << step.shown << " shown";
+    }
+    manager.setVisibleWorld(0);
+    bush->destroy();
+    session.runFrames(1);
+    EXPECT_EQ(home->instanceCount(), 0u);
+    EXPECT_EQ(drawn(), 0u) << "a kind without instances is not drawn";
+    EXPECT_TRUE(session.log.asserts.empty()) << session.log.dump();
+}
+
 TEST_F(HarvestableSession, AKindWithoutDefinitionIsAnObjectWithoutCollision)
 {
     auto unknown = session.registry->createHarvestable(0, assettest::uuidOf(3), {0, 0, 20}, {0, 0, 0, 1});
@@ -161,8 +209,9 @@ TEST_F(HarvestableSession, AddingAWorldTwiceKeepsItsTable)
     manager.addWorld(0);
     EXPECT_EQ(manager.getAssetPhysics(0), table);
     EXPECT_EQ(session.log.count("Added world 0 to HarvestableManager"), 2);
-    ASSERT_EQ(session.log.asserts.size(), 1u);
-    EXPECT_EQ(session.log.asserts[0], "existing == m_mapAssetPhysics.end()");
+    ASSERT_EQ(session.log.asserts.size(), 2u);
+    EXPECT_EQ(session.log.asserts[0], "itrRend == m_mapAssetRendering.end()");
+    EXPECT_EQ(session.log.asserts[1], "existing == m_mapAssetPhysics.end()");
 }
 
 TEST_F(HarvestableSession, RemovingItsWorldTablesStillTakesTheObjectsOutOfThePhysics)

@@ -111,3 +111,28 @@ TEST(TileWorldGround, ABodyDroppedOnASlopeComesToRestOnIt)
     EXPECT_LT(btVector3(now.x() - spot.x(), now.y() - spot.y(), 0).length(), 0.5f);
     EXPECT_NEAR(lowestZ(*crate), spot.z(), 0.5f * steepest + 0.1f);
 }
+
+TEST(TileWorldGround, TheIslandsRocksAndTreesStandOnItsGround)
+{
+    // A tile's assets stand where its hills put the ground under them: none is buried under a
+    // hill or hangs above a hollow, at any detail level.
+    ServerSession s(true, kTileIsland, kSeed);
+    World& world = *s.worlds->getSessionWorld();
+    terrain::ITerrainGenerator& generator = *world.getTerrainGenerators().front();
+    int checked = 0;
+    generator.lock();
+    for (int cy = -11; cy <= 10; ++cy) {
+        for (int cx = -11; cx <= 10; ++cx) {
+            for (int level = 0; level < 4; ++level) {
+                for (const terrain::TerrainAssetInstance& asset : generator.getAssetsForCell(cx, cy, level)) {
+                    const float x = asset.pos.x + float(cx * 64), y = asset.pos.y + float(cy * 64);
+                    const float ground = generator.getHeightInterpolated(x, y, 0);
+                    EXPECT_NEAR(asset.pos.z, ground, 0.25f) << "an asset of cell (" << cx << ", " << cy << ") at level " << level;
+                    ++checked;
+                }
+            }
+        }
+    }
+    generator.unlock();
+    EXPECT_GT(checked, 0) << "the island has no assets to look at";
+}

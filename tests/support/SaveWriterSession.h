@@ -38,9 +38,10 @@ protected:
     // spawn point.
     static constexpr float kCapsuleCentreHeight = 0.7f;
 
-    // Starts a hosted session that saves to the file the variable names, which must not exist yet;
-    // the world needs the content listed.
-    void openSave(const char* variable, const std::vector<ContentId>& content = {})
+    // Starts a hosted session that saves to the file the variable names, which must not exist yet,
+    // in the flat world unless another game mode is asked for (0: the tile island); the world
+    // needs the content listed.
+    void openSave(const char* variable, EGameMode mode = EGameMode::Creative, const std::vector<ContentId>& content = {})
     {
         const char* path = std::getenv(variable);
         ASSERT_NE(path, nullptr) << variable << " names no file to write";
@@ -51,6 +52,7 @@ protected:
         m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = sessiontest::hostedGame();
         info.m_savePath = m_savePath;
+        info.m_eGameMode = mode;
         info.m_vecContent = content;
         m_session = std::make_unique<GameInstance>(
             true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});

@@ -200,10 +200,10 @@ expect_games_running() {
 # ---- Two games at the beam ------------------------------------------------------------------------
 # The start of the runs round a magenta foam beam across the walk 6 m ahead: <save writer test>
 # [<first port> <last port>]. The tests program writes the save; the host loads it, walks up to
-# the beam (which must be in sight first) and a second game joins on a display of its own and
-# stays at the spawn point. Sets band (the middle row band left of the host's figure, where the
-# beam lies for the joined game) and centre (the middle, where the host's swing lands): boxes of
-# the picture.
+# the beam until the beam stops it (the beam must be in sight first) and a second game joins on a
+# display of its own and stays at the spawn point. Sets band (the middle row band left of the
+# host's figure, where the beam lies for the joined game) and centre (the middle, where the host's
+# swing lands): boxes of the picture.
 start_at_beam() {
   write_save VORLIX_DEMOLITION_SAVE_PATH "$1"
   pick_port "${@:2}"
@@ -221,7 +221,17 @@ start_at_beam() {
   local beam_start
   beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
   above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
-  xdotool keydown w; sleep 2.5; xdotool keyup w
+  # W is held until the beam stops the host: it stops growing in the picture. A fixed time falls
+  # short when a busy machine runs the game's ticks slower than the clock.
+  local grown now
+  xdotool keydown w; sleep 2.5
+  shot approach; grown="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
+  for _ in $(seq 1 20); do
+    sleep 0.5; shot approach; now="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
+    above "$now" "$(calc "$grown * 1.01")" || break
+    grown="$now"
+  done
+  xdotool keyup w
   sleep 1
 
   start_second_display

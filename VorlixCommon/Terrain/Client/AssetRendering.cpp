@@ -275,6 +275,25 @@ void AssetRendering::loadAssetRenderable(TerrainAsset& asset, const Json::Value&
     renderable.m_uInstanceCount = 0;
 }
 
+void AssetRendering::loadKind(TerrainAsset& asset, const Json::Value& entry, const Json::Value& materials,
+                              const std::string& source, const std::string& contentVariable)
+{
+    loadAssetRenderable(asset, memberOf(entry, "renderable"), materials, contentVariable);
+    if (asset.renderable) {
+        asset.renderable->m_uFlags |= rend::RENDERABLE_FRUSTUM_CULLING;
+        asset.passMask = RenderableUtil::applyMaterialFlags(*asset.renderable, asset.metadata.get());
+    }
+    const Json::Value& defaults = memberOf(entry, "defaultColors");
+    for (const std::string& slot : defaults.isObject() ? defaults.getMemberNames() : std::vector<std::string>{}) {
+        std::uint32_t packed = 0;
+        if (parseAssetColour(textOf(defaults[slot]), packed))
+            asset.defaultColors[slot] = packed;
+        else
+            LOG_WARNING_CH(LogFlag::Terrain, "Invalid colour '", textOf(defaults[slot]), "' of slot '", slot, "' in '", source,
+                           "'");
+    }
+}
+
 void StaticAssetRendering::loadAssetDatabase(const std::string& databasePath, const std::string& materialPath)
 {
     Json::Value database;
@@ -308,21 +327,8 @@ void StaticAssetRendering::parseAssetList(const Json::Value& assetSet, const Jso
             return;
         auto asset = std::make_unique<TerrainAsset>();
         const std::string name = textOf(memberOf(entry, "name"));
-        loadAssetRenderable(*asset, memberOf(entry, "renderable"), materials, contentVariable);
-        if (asset->renderable) {
-            asset->renderable->m_uFlags |= rend::RENDERABLE_FRUSTUM_CULLING;
-            asset->passMask = RenderableUtil::applyMaterialFlags(*asset->renderable, asset->metadata.get());
-        }
+        loadKind(*asset, entry, materials, source, contentVariable);
         asset->m_uFlags = terrainAssetSlopeFlags(textOf(memberOf(entry, "slope")));
-        const Json::Value& defaults = memberOf(entry, "defaultColors");
-        for (const std::string& slot : defaults.isObject() ? defaults.getMemberNames() : std::vector<std::string>{}) {
-            std::uint32_t packed = 0;
-            if (parseAssetColour(textOf(defaults[slot]), packed))
-                asset->defaultColors[slot] = packed;
-            else
-                LOG_WARNING_CH(LogFlag::Terrain, "Invalid colour '", textOf(defaults[slot]), "' of slot '", slot, "' in '",
-                               source, "'");
-        }
         if (findAsset(uuid) != nullptr)
             LOG_WARNING_CH(LogFlag::Terrain, "Conflicting uuid {", uuid, "} '", name, "'");
         addAsset(uuid, std::move(asset));

@@ -69,6 +69,11 @@ public:
     // colour element and, with "textureTiling" custom data, its tiling constants.
     static void loadAssetRenderable(TerrainAsset& asset, const Json::Value& definition, const Json::Value& materials,
                                     const std::string& contentVariable = {});
+    // A kind's renderable from its entry's "renderable", made drawable in its material's passes
+    // and culled by the frustum, and the entry's "defaultColors" (a bad colour is logged with the
+    // source and left out).
+    static void loadKind(TerrainAsset& asset, const Json::Value& entry, const Json::Value& materials, const std::string& source,
+                         const std::string& contentVariable = {});
     // Registers a kind under the uuid, replacing an earlier one.
     void addAsset(const Uuid& uuid, std::unique_ptr<TerrainAsset> asset);
 
