@@ -16,6 +16,7 @@
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
+mask_quickbar
 
 # ---- The save, the two players and their settings --------------------------------------------
 write_save VORLIX_LANDMARK_SAVE_PATH 'DISABLED_LandmarkSave.Writes'

@@ -41,7 +41,8 @@ xdotool key 2; sleep 0.5
 xdotool mousemove_relative -- -778 0; sleep 1
 shot aimed
 before_hit="$(magenta_part aimed "${centre[@]}")"
-above "$before_hit" 0.9 || fail "the host does not aim at the beam: $before_hit magenta in the middle"
+# The crosshair covers about a tenth of the middle box.
+above "$before_hit" 0.85 || fail "the host does not aim at the beam: $before_hit magenta in the middle"
 [ "$(field "$uncut" 1)" = 1 ] || fail "the joined game does not see the whole beam left of the host: $uncut"
 client_effects_before_hit="$(effects "$client_log")"
 # A click: one swing (a button held on into the swing queues a second).

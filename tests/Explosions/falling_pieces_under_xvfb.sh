@@ -22,7 +22,8 @@ uncut="$(python3 "$measure" magenta "$work/client_uncut.xwd")"
 xdotool key 2; sleep 0.5
 xdotool mousemove_relative -- -778 0; sleep 1
 shot aimed
-above "$(magenta_part aimed "${centre[@]}")" 0.9 || fail "the host does not aim at the beam"
+# The crosshair covers about a tenth of the middle box.
+above "$(magenta_part aimed "${centre[@]}")" 0.85 || fail "the host does not aim at the beam"
 xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
 # "<pixels> <centre x> <centre y> <top> <bottom>" of the magenta the joined game shows.
 sleep 1.2; client_shot client_falling

@@ -67,6 +67,10 @@ game_run_setup() {
   trap game_run_finish EXIT
 }
 
+# The play screen's quickbar holds item icons in the colours of blocks and tools; a run that
+# measures those colours in the world calls this first, and the quickbar's box counts in no measure.
+mask_quickbar() { export VORLIX_SHOT_MASK="176 598 832 668"; }
+
 # Runs a save writer of the tests program (a disabled test) with the file to write in the named
 # variable: <variable> <test>. A filter that matches no test passes in gtest; here it fails.
 write_save() {

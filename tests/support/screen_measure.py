@@ -53,6 +53,7 @@ runs of the game program. Plain Python: no imaging library is needed.
 
 Every second pixel of every second row is looked at; counts are scaled back to the whole picture.
 """
+import os
 import struct
 import sys
 import zlib
@@ -85,6 +86,25 @@ class Shot:
             byte = shift // 8
             return byte if byte_order == 0 else 3 - byte
         self.r, self.g, self.b = index(red_mask), index(green_mask), index(blue_mask)
+        self.mask_out(os.environ.get("VORLIX_SHOT_MASK", ""))
+
+    def mask_out(self, spec):
+        """Blackens the boxes of `spec` ("x0 y0 x1 y1" in a 1280 x 720 picture, several joined by
+        commas, scaled to this one): the screen's own furniture, such as the quickbar, then counts
+        in no measure of what the world shows."""
+        boxes = [b.split() for b in spec.split(",") if b.strip()]
+        if not boxes:
+            return
+        pixels = bytearray(self.pixels)
+        for b in boxes:
+            x0, y0, x1, y1 = (int(v) for v in b)
+            x0, x1 = x0 * self.width // 1280, x1 * self.width // 1280
+            y0, y1 = y0 * self.height // 720, y1 * self.height // 720
+            x0, y0, x1, y1 = self.box((x0, y0, x1, y1))
+            for y in range(y0, y1):
+                start = y * self.stride + 4 * x0
+                pixels[start:start + 4 * (x1 - x0)] = bytes(4 * (x1 - x0))
+        self.pixels = bytes(pixels)
 
     def box(self, box=None):
         x0, y0, x1, y1 = box if box else (0, 0, self.width, self.height)
