@@ -113,8 +113,7 @@ public:
 
     // Queries (segment end = from + delta unless the name says otherwise).
     bool rayTestClosest(EPhysicsCastWorld castWorld, const btVector3& from, const btVector3& delta, PhysicsHit& hit);
-    bool convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit,
-                            int mask = kQueryMaskNoSensors);
+    bool convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit);
     bool convexSweepClosestIgnoring(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit,
                                     CollisionObjectSet ignoreSet);
     bool rayTestShapeIndex(const btVector3& from, const btVector3& delta, RaycastResult& result);

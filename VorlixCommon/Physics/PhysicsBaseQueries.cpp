@@ -38,13 +38,12 @@ bool PhysicsBase::rayTestClosest(EPhysicsCastWorld castWorld, const btVector3& f
     return true;
 }
 
-bool PhysicsBase::convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit,
-                                     int mask)
+bool PhysicsBase::convexSweepClosest(const btConvexShape* shape, const btVector3& from, const btVector3& delta, PhysicsHit& hit)
 {
     const btVector3 to = from + delta;
     btCollisionWorld::ClosestConvexResultCallback callback(from, to);
     callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    callback.m_collisionFilterMask = mask;
+    callback.m_collisionFilterMask = kQueryMaskNoSensors;
     m_pDynamicsWorld->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
                                       callback, 0);
     if (!(callback.m_closestHitFraction < 1.0f)) return false;

@@ -54,19 +54,6 @@ TEST(CharacterServer, SweepCapsulePlacesOnWhatIsBelow)
     }
 }
 
-TEST(CharacterServer, SweepCapsuleLandsBesideNoOtherCharacter)
-{
-    // A new player placed where another stands comes down to the ground beside its feet rather
-    // than onto its head; the spawn point is one place for everybody.
-    ServerSession s;
-    auto standing = s.registry->createCharacter(s.worlds->getSessionWorld()->getWorldId(), 76561, "",
-                                                btVector3(16, 16, kGroundSurface + 0.7f));
-    ASSERT_NE(standing, nullptr);
-    for (int i = 0; i < 3; ++i) s.runFrames(1);
-    const btVector3 placed = Character::sweepCapsule(btVector3(16, 16, 100), btVector3(0, 0, -200));
-    EXPECT_NEAR(placed.z(), kGroundSurface + 0.7f, 0.02f);
-}
-
 TEST(CharacterServer, SweepCapsuleWithoutAWorldStaysAtItsStart)
 {
     testsupport::RecordingConsole log{testsupport::AssertMode::Record};

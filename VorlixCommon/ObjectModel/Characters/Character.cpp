@@ -78,10 +78,7 @@ btVector3 Character::sweepCapsule(const btVector3& from, const btVector3& delta)
     CharacterCapsuleShape capsule(kRadius, kStandingHeight, kAabbExpansion);
     PhysicsHit hit;
     hit.fraction = 1.0f;
-    // Other characters are passed through: a new player at the spawn point comes down beside one
-    // who stands there, not onto its head.
-    if (!physics->convexSweepClosest(&capsule, from, delta, hit, kQueryMaskNoSensors & ~int(btBroadphaseProxy::CharacterFilter)))
-        hit.fraction = 1.0f;
+    if (!physics->convexSweepClosest(&capsule, from, delta, hit)) hit.fraction = 1.0f;
     return from + delta * hit.fraction;
 }
 
