@@ -115,6 +115,8 @@ void ItemPreview::detachCanvas()
 
 bool ItemPreview::hasModel() const { return m_batch->count() != 0; }
 
+const std::uint8_t* ItemPreview::instanceRecord() const { return hasModel() ? m_batch->record(0) : nullptr; }
+
 void ItemPreview::clear()
 {
     // The preview processor goes with the renderer, and its lists with it.
@@ -209,7 +211,12 @@ void ItemPreview::writeTransform()
     const glm::mat4 rows = glm::transpose(itempreview::worldMatrix(m_fit, m_rotation, m_fSpinAngle));
     std::uint8_t record[rend::MeshInstanceBatch::kRecordBytes] = {};
     std::memcpy(record, &rows[0][0], 64);
-    std::memcpy(record + 64, &m_uColour, 4);
+    // The colour bytes go in the order the world's shape batches write them, which the parts'
+    // shader reads.
+    record[64] = static_cast<std::uint8_t>(m_uColour >> 24);
+    record[65] = static_cast<std::uint8_t>(m_uColour >> 16);
+    record[66] = static_cast<std::uint8_t>(m_uColour >> 8);
+    record[67] = static_cast<std::uint8_t>(m_uColour);
     m_batch->setInstance(0, record);
     m_batch->build();
 }

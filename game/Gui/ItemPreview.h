@@ -73,8 +73,8 @@ public:
     const ItemPreviewFit& currentFit() const { return m_fit; }
     const glm::quat& rotation() const { return m_rotation; }
     float spinAngle() const { return m_fSpinAngle; }
-    // The instance colour, red in the lowest byte.
-    std::uint32_t colour() const { return m_uColour; }
+    // The model's instance record as the shader reads it (matrix, then colour); null without one.
+    const std::uint8_t* instanceRecord() const;
     bool hasModel() const;
 
 private:

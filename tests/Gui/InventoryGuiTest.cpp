@@ -404,10 +404,12 @@ TEST(ItemPreviewTools, AToolShowsItsModelAndOnlyThePaintToolIsTinted)
     ItemPreview preview;
     preview.build(itempreview::kPaintTool);
     ASSERT_TRUE(preview.hasModel());
-    std::uint8_t bytes[4];
-    const std::uint32_t tint = preview.colour();
-    std::memcpy(bytes, &tint, 4);
-    EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{0x00, 0xFF, 0xE0, 0xFF})) << "red first, as drawn";
+    // Colour bytes as the world's batches write a shape coloured 00FFE0.
+    const auto colourBytes = [&preview] {
+        const std::uint8_t* record = preview.instanceRecord();
+        return record != nullptr ? std::vector<int>(record + 64, record + 68) : std::vector<int>();
+    };
+    EXPECT_EQ(colourBytes(), (std::vector<int>{0xFF, 0xE0, 0xFF, 0x00}));
     // The tools' models stand on +Y; the default rotation stands them up before the tilt.
     const glm::quat expected = rotationX25 * itempreview::toolRotation(tools.getPreviewRotation(itempreview::kPaintTool));
     EXPECT_NEAR(std::fabs(glm::dot(preview.rotation(), expected)), 1.0f, 1e-5f);
@@ -415,10 +417,10 @@ TEST(ItemPreviewTools, AToolShowsItsModelAndOnlyThePaintToolIsTinted)
     EXPECT_NEAR(glm::length(up - glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f);
 
     preview.build(sledgehammer);
-    EXPECT_EQ(preview.colour(), 0xFFFFFFFFu);
+    EXPECT_EQ(colourBytes(), std::vector<int>(4, 0xFF));
     preview.build(kWood);
     EXPECT_TRUE(preview.hasModel()) << "nothing to draw for it: the sledgehammer stays";
-    EXPECT_EQ(preview.colour(), 0xFFFFFFFFu);
+    EXPECT_EQ(colourBytes(), std::vector<int>(4, 0xFF));
 }
 
 }  // namespace
