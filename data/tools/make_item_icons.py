@@ -3,7 +3,8 @@
 
 Data/Gui/Skins/ItemIcons.png: one 64 x 64 icon per item, 16 to a row, in this order: the blocks
 of Objects/Database/basicmaterials.json, the parts of every file in Objects/Database/ShapeSets
-(sorted by file name, then in file order), the tools of Character/tool_database.json.
+(sorted by file name, then in file order), then those of the survival folder's shape sets, the
+tools of Character/tool_database.json.
 
 Data/Gui/ItemIconResources.xml: the image set "ItemIconsSet0" with the group "ItemIcons", one
 index per item named by its uuid in lower case.
@@ -159,7 +160,10 @@ def items():
             icon = Icon()
             iso_box(icon, 1, 1, 1, hex_colour(block.get("color")))
             out.append((block["uuid"], icon))
-    for path in sorted(glob.glob(os.path.join(DATA, "Objects", "Database", "ShapeSets", "*.json"))):
+    # The survival folder's shapes load as the game's own, so their icons are in the same set.
+    sets = sorted(glob.glob(os.path.join(DATA, "Objects", "Database", "ShapeSets", "*.json")))
+    sets += sorted(glob.glob(os.path.join(ROOT, "Survival", "Objects", "Database", "ShapeSets", "*.json")))
+    for path in sets:
         with open(path) as f:
             parts = json.load(f).get("partList", [])
         for part in parts:

@@ -66,7 +66,10 @@ InventoryGui::Services gameInventoryServices()
     services.playSound = [](const char* sound) {
         if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(sound);
     };
-    services.descriptions = [] { return std::make_shared<const ItemDescriptionMap>(); };
+    services.descriptions = []() -> std::shared_ptr<const ItemDescriptionMap> {
+        if (g_vorlixInventoryItemDescriptions == nullptr) return std::make_shared<const ItemDescriptionMap>();
+        return g_vorlixInventoryItemDescriptions->snapshot();
+    };
     services.toolTip = ItemToolTip::gameServices([] { return static_cast<std::int32_t>(g_eGameMode) == InventoryGui::kSurvivalGameMode; });
     return services;
 }

@@ -18,7 +18,9 @@
 #include "VorlixCommon/renderer/MeshInstanceBatch.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/RenderableDefinition.h"
+#include "VorlixCommon/renderer/RenderableLoader.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Session/Managers/ToolManager.h"
 
 namespace {
 // The parts' own texture format.
@@ -58,6 +60,14 @@ ItemPreviewFit fit(const glm::vec3& min, const glm::vec3& max, const glm::quat& 
     const float forWidth = 1.1f * radius / std::sin(aspect * kFieldOfView * 0.5f * pi / 180.0f);
     result.distance = forWidth > forHeight ? forWidth : forHeight;
     return result;
+}
+
+glm::quat toolRotation(const std::array<std::array<float, 3>, 3>& rows)
+{
+    glm::mat3 matrix(1.0f);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) matrix[column][row] = rows[row][column];
+    return glm::quat_cast(matrix);
 }
 
 glm::mat4 worldMatrix(const ItemPreviewFit& fit, const glm::quat& rotation, float angle)
@@ -105,6 +115,8 @@ void ItemPreview::detachCanvas()
 
 bool ItemPreview::hasModel() const { return m_batch->count() != 0; }
 
+const std::uint8_t* ItemPreview::instanceRecord() const { return hasModel() ? m_batch->record(0) : nullptr; }
+
 void ItemPreview::clear()
 {
     // The preview processor goes with the renderer, and its lists with it.
@@ -133,6 +145,28 @@ void useBlockPicture(const Uuid& item, const ShapeEntry& entry, rend::Renderable
 
 }  // namespace
 
+void ItemPreview::show(std::shared_ptr<rend::Renderable> renderable, std::uint32_t passMask, std::uint32_t colour)
+{
+    // The canvas draws with the preview's define: its permutations are made here.
+    for (rend::SubMesh& subMesh : renderable->m_lods[0].subMeshes) {
+        ShaderDesc& shader = subMesh.shaderDesc;
+        std::vector<std::string> defines = shader.defines;
+        defines.push_back("PREVIEW");
+        if (shader.shaderResource != nullptr) shader.shaderResource->addPermutation(shader.vertexEntry, shader.pixelEntry, defines);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent()) device->finishShaderCompiles();
+    clear();
+    if (rend::g_vorlixRenderStateManager != nullptr) m_batch->m_pProcessor = &rend::g_vorlixRenderStateManager->processor(1);
+    m_batch->m_uPassMask = passMask != 0 ? passMask : 0x80;
+    m_batch->setRenderable(std::move(renderable));
+    // The instance carries the world matrix itself: its transform slot stays the identity.
+    // A block's tiling and texture layer stay bound beside the transforms.
+    if (rend::PipelineState* transforms = g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState() : nullptr)
+        m_batch->forEachSubMesh([transforms](rend::SubMesh& subMesh) { subMesh.constantBuffers.push_back(transforms); });
+    m_uColour = colour;
+    m_batch->addInstance(0);
+}
+
 void ItemPreview::build(const Uuid& item)
 {
     m_fSpinAngle = 0.0f;
@@ -141,35 +175,31 @@ void ItemPreview::build(const Uuid& item)
     const ShapeManager* shapes = g_vorlixShapeManager;
     const ShapeEntry* entry = shapes != nullptr ? shapes->findShapeEntry(item) : nullptr;
     m_rotation = rotationX25 * (shapes != nullptr ? shapes->getPreviewRotation(item) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    MinMaxBox bounds;
     if (entry != nullptr) {
-        MinMaxBox bounds;
         std::uint32_t passMask = 0;
         std::shared_ptr<rend::Renderable> renderable = shapes->createInstancedRenderable(item, bounds, passMask);
         if (renderable) {
             if ((entry->m_flags & ShapeFlag_Block) != 0) useBlockPicture(item, *entry, *renderable);
-            // The canvas draws with the preview's define: its permutations are made here.
-            for (rend::SubMesh& subMesh : renderable->m_lods[0].subMeshes) {
-                ShaderDesc& shader = subMesh.shaderDesc;
-                std::vector<std::string> defines = shader.defines;
-                defines.push_back("PREVIEW");
-                if (shader.shaderResource != nullptr) shader.shaderResource->addPermutation(shader.vertexEntry, shader.pixelEntry, defines);
-            }
-            if (rend::GLDevice* device = rend::GLDevice::getCurrent()) device->finishShaderCompiles();
-            clear();
-            if (rend::g_vorlixRenderStateManager != nullptr) m_batch->m_pProcessor = &rend::g_vorlixRenderStateManager->processor(1);
-            m_batch->m_uPassMask = passMask != 0 ? passMask : 0x80;
-            m_batch->setRenderable(std::move(renderable));
-            // The instance carries the world matrix itself: its transform slot stays the identity.
-            // A block's tiling and texture layer stay bound beside the transforms.
-            if (rend::PipelineState* transforms = g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState() : nullptr)
-                m_batch->forEachSubMesh([transforms](rend::SubMesh& subMesh) { subMesh.constantBuffers.push_back(transforms); });
-            m_uColour = entry->m_color;
-            m_batch->addInstance(0);
+            show(std::move(renderable), passMask, entry->m_color);
         }
-        if (!bounds.isEmpty()) {
-            min = glm::vec3(bounds.min.x, bounds.min.y, bounds.min.z);
-            max = glm::vec3(bounds.max.x, bounds.max.y, bounds.max.z);
+    } else if (std::shared_ptr<rend::Renderable> model = g_vorlixToolManager != nullptr ? g_vorlixToolManager->getPreviewRenderable(item) : nullptr) {
+        m_rotation = rotationX25 * itempreview::toolRotation(g_vorlixToolManager->getPreviewRotation(item));
+        // The tool manager's model is shared and a batch changes what it draws: the batch gets
+        // its own, instanced, with the same levels.
+        auto own = std::make_shared<rend::Renderable>(true);
+        own->m_lods = model->m_lods;
+        own->m_lodDistances = model->m_lodDistances;
+        if (own->m_lods.empty()) {
+            own->m_lods.emplace_back();
+            own->m_lodDistances.push_back(0.0f);
         }
+        bounds = RenderableUtil::computeBounds(*own, 0);
+        show(std::move(own), 0x80, item == itempreview::kPaintTool ? itempreview::kPaintToolTint : 0xFFFFFFFFu);
+    }
+    if (!bounds.isEmpty()) {
+        min = glm::vec3(bounds.min.x, bounds.min.y, bounds.min.z);
+        max = glm::vec3(bounds.max.x, bounds.max.y, bounds.max.z);
     }
     m_fit = itempreview::fit(min, max, m_rotation, m_fAspect);
     writeTransform();
@@ -181,7 +211,12 @@ void ItemPreview::writeTransform()
     const glm::mat4 rows = glm::transpose(itempreview::worldMatrix(m_fit, m_rotation, m_fSpinAngle));
     std::uint8_t record[rend::MeshInstanceBatch::kRecordBytes] = {};
     std::memcpy(record, &rows[0][0], 64);
-    std::memcpy(record + 64, &m_uColour, 4);
+    // The colour bytes go in the order the world's shape batches write them, which the parts'
+    // shader reads.
+    record[64] = static_cast<std::uint8_t>(m_uColour >> 24);
+    record[65] = static_cast<std::uint8_t>(m_uColour >> 16);
+    record[66] = static_cast<std::uint8_t>(m_uColour >> 8);
+    record[67] = static_cast<std::uint8_t>(m_uColour);
     m_batch->setInstance(0, record);
     m_batch->build();
 }

@@ -5,6 +5,7 @@
 #include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Gui/ItemIcons.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
 
 namespace {
 
@@ -22,9 +23,14 @@ MyGUI::UString tagged(const std::string& text) { return MyGUI::LanguageManager::
 ItemToolTip::Services ItemToolTip::gameServices(std::function<bool()> survival)
 {
     Services services;
-    // Items without a description of their own are named by their uuid.
-    services.title = [](const Uuid& uuid) { return uuid.toString(); };
-    services.description = [](const Uuid&) { return std::string(); };
+    // Outside a play session there are no descriptions: the unknown item's title and no text.
+    services.title = [](const Uuid& uuid) {
+        return g_vorlixInventoryItemDescriptions != nullptr ? g_vorlixInventoryItemDescriptions->getTitle(uuid)
+                                                            : std::string("#{TOOL_TIP_IE_BLOCK_NOT_FOUND}");
+    };
+    services.description = [](const Uuid& uuid) {
+        return g_vorlixInventoryItemDescriptions != nullptr ? g_vorlixInventoryItemDescriptions->getDescription(uuid) : std::string();
+    };
     services.weightText = [](const Uuid& uuid) {
         return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getWeightClassText(uuid) : std::string();
     };

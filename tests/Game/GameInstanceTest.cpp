@@ -12,6 +12,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
@@ -19,6 +20,10 @@
 #include "support/FakeContentServices.h"
 #include "game/Gui/ChatGui.h"
 #include "game/Gui/GuiManager.h"
+#include "game/Gui/InventorySearch.h"
+#include "game/Gui/ItemToolTip.h"
+#include "game/Session/Managers/InventoryItemDescriptions.h"
+#include "game/Session/Managers/ToolManager.h"
 #include "game/Session/GameInstance.h"
 #include "game/Session/Managers/EffectManager.h"
 #include "game/Session/StandInManagers.h"
@@ -198,6 +203,60 @@ TEST_F(SessionTest, CleanUpReleasesInItsOrderWithItsLogLines)
                                         "Cleaning up GenericDataManager", "Cleaning up GuiManager",
                                         "Cleaning up MessageManager", "Cleaning up EffectManager",
                                         " Cleaning up AreaTriggerManager"}));
+}
+
+// The game's own description files and icon set name every item a session's databases hold, and
+// the inventory search and the item tool tip read the descriptions.
+TEST_F(SessionTest, EveryItemOfTheGameDataHasATitleAndAnIconTheSearchAndToolTipsUse)
+{
+    GameInstance session(true, false, hostedGame(), services());
+    startHostedSession(session);
+    ASSERT_NE(g_vorlixInventoryItemDescriptions, nullptr);
+    ASSERT_NE(g_vorlixToolManager, nullptr);
+    std::vector<Uuid> items = session.shapeManager()->getShapeUuids();
+    const std::vector<Uuid> harvestables = session.shapeManager()->getHarvestableUuids();
+    const std::vector<Uuid> tools = g_vorlixToolManager->getToolUuids();
+    ASSERT_FALSE(tools.empty());
+    items.insert(items.end(), harvestables.begin(), harvestables.end());
+    items.insert(items.end(), tools.begin(), tools.end());
+    InventoryItemDescriptions german("German");
+    german.loadFile("$GAME_DATA/Gui/Language/#{LANGUAGE}/InventoryItemDescriptions.json", "");
+    for (const Uuid& item : items) {
+        for (const InventoryItemDescriptions* descriptions : {g_vorlixInventoryItemDescriptions, &german}) {
+            const auto table = descriptions->snapshot();
+            const auto entry = table->find(item);
+            ASSERT_NE(entry, table->end()) << item.toString();
+            EXPECT_FALSE(entry->second.title.empty()) << item.toString();
+            EXPECT_FALSE(entry->second.description.empty()) << item.toString();
+            EXPECT_FALSE(entry->second.keywords.empty()) << item.toString();
+        }
+    }
+    EXPECT_EQ(m_console.count("Could not find"), 0) << m_console.dump();
+    const std::string icons = readTextFile("$GAME_DATA/Gui/ItemIconResources.xml");
+    for (const Uuid& item : items)
+        EXPECT_NE(icons.find("<Index name=\"" + item.toString() + "\">"), std::string::npos) << item.toString();
+
+    const Uuid gate = uuidFromString("691c6504-20b6-4a96-bbe1-9d6565c92417");
+    const Uuid chest = uuidFromString("a229317b-7e6f-4424-8d61-767e86ee174c");
+    const Uuid paint = uuidFromString("c60b9627-fc2b-4319-97c5-05921cb976c6");
+    const auto found = [&](const std::string& text, const InventoryItemDescriptions& descriptions) {
+        std::vector<std::string> words;
+        splitWords(text, words);
+        std::vector<Uuid> result;
+        for (const Uuid& item : items)
+            if (InventorySearchTask::matches(words, ItemData{item, -1, 1}, *descriptions.snapshot())) result.push_back(item);
+        return result;
+    };
+    EXPECT_EQ(found("nor", *g_vorlixInventoryItemDescriptions), std::vector<Uuid>{gate}) << "a keyword";
+    EXPECT_EQ(found("STORAGE", *g_vorlixInventoryItemDescriptions), std::vector<Uuid>{chest}) << "any case";
+    EXPECT_EQ(found("paint tool", *g_vorlixInventoryItemDescriptions), std::vector<Uuid>{paint}) << "title words";
+    EXPECT_EQ(found("truhe", german), std::vector<Uuid>{chest});
+    EXPECT_TRUE(found("xylophone", *g_vorlixInventoryItemDescriptions).empty());
+
+    const ItemToolTip::Services toolTip = ItemToolTip::gameServices([] { return false; });
+    EXPECT_EQ(toolTip.title(gate), "Logic Gate");
+    EXPECT_NE(toolTip.description(gate).find("Nor"), std::string::npos);
+    EXPECT_EQ(toolTip.title(Uuid::generateRandom()), "#{TOOL_TIP_IE_BLOCK_NOT_FOUND}");
 }
 
 TEST_F(SessionTest, CleanUpAfterAHalfDoneStartReleasesOnlyWhatExists)

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "VorlixCommon/Constants/MathConstants.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetObjManager.h"
@@ -18,6 +21,7 @@
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "game/Gui/ContainerGui.h"
 #include "game/Gui/ItemPreview.h"
+#include "game/Session/Managers/ToolManager.h"
 #include "game/Tools/Inventory.h"
 #include "support/TestSupport.h"
 
@@ -380,6 +384,43 @@ TEST(ItemPreviewFit, TheModelTurnsAboutItsCentreInFrontOfTheCamera)
     // The camera looks along +Y with +Z up: ahead is -Z in view space, up is +Y.
     const glm::vec4 ahead = itempreview::viewMatrix() * glm::vec4(0.0f, 3.0f, 1.0f, 1.0f);
     EXPECT_NEAR(glm::length(glm::vec3(ahead) - glm::vec3(0.0f, 1.0f, -3.0f)), 0.0f, 1e-6f);
+}
+
+// A tool is drawn by the model its definition names, turned by its preview rotation: the paint
+// tool tinted, every other tool white. An item that is neither a shape nor a tool keeps the model
+// shown.
+TEST(ItemPreviewTools, AToolShowsItsModelAndOnlyThePaintToolIsTinted)
+{
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+    ToolManager tools;
+    tools.loadToolDatabase();
+    const Uuid sledgehammer = uuidFromString("ed185725-ea12-43fc-9cd7-4295d0dbf88b");
+    for (const Uuid& tool : tools.getToolUuids()) EXPECT_NE(tools.getPreviewRenderable(tool), nullptr) << tool.toString();
+    EXPECT_EQ(tools.getPreviewRenderable(sledgehammer), tools.getPreviewRenderable(sledgehammer)) << "read once";
+    EXPECT_EQ(tools.getPreviewRenderable(kWood), nullptr);
+
+    ItemPreview preview;
+    preview.build(itempreview::kPaintTool);
+    ASSERT_TRUE(preview.hasModel());
+    // Colour bytes as the world's batches write a shape coloured 00FFE0.
+    const auto colourBytes = [&preview] {
+        const std::uint8_t* record = preview.instanceRecord();
+        return record != nullptr ? std::vector<int>(record + 64, record + 68) : std::vector<int>();
+    };
+    EXPECT_EQ(colourBytes(), (std::vector<int>{0xFF, 0xE0, 0xFF, 0x00}));
+    // The tools' models stand on +Y; the default rotation stands them up before the tilt.
+    const glm::quat expected = rotationX25 * itempreview::toolRotation(tools.getPreviewRotation(itempreview::kPaintTool));
+    EXPECT_NEAR(std::fabs(glm::dot(preview.rotation(), expected)), 1.0f, 1e-5f);
+    const glm::vec3 up = itempreview::toolRotation(tools.getPreviewRotation(sledgehammer)) * glm::vec3(0.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(glm::length(up - glm::vec3(0.0f, 0.0f, 1.0f)), 0.0f, 1e-5f);
+
+    preview.build(sledgehammer);
+    EXPECT_EQ(colourBytes(), std::vector<int>(4, 0xFF));
+    preview.build(kWood);
+    EXPECT_TRUE(preview.hasModel()) << "nothing to draw for it: the sledgehammer stays";
+    EXPECT_EQ(colourBytes(), std::vector<int>(4, 0xFF));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #  - the first item dragged onto the sixth cell of the window's quickbar lands there once the
 #    host has applied the request;
 #  - the inventory key closes the window again, and the play screen's quickbar shows the item in
-#    that cell.
+#    that cell;
+#  - opened again, hovering an item shows its tool tip with a turning model, hovering the tools
+#    shows each one's model, the paint tool's alone tinted, and typing "nor" into the search box
+#    leaves the one item with that word: the logic gate.
 # Usage: inventory_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -65,5 +68,42 @@ echo "closed again: $(field "$strip" 1) of the play screen's sixth cell changed,
 above "$(field "$strip" 1)" 0.05 || fail "the play screen's quickbar does not show the new item"
 above 0.2 "$(field "$rest" 1)" || fail "the inventory window did not close"
 
+# ---- Tool tips and the search ---------------------------------------------------------------------
+# The tool tip panel lies right of the grid, its model canvas at its top; the tool grid is one
+# column of 65 px cells left of the search box.
+tip_canvas=(860 100 1160 320)
+xdotool key i; sleep 2
+xdotool mousemove 252 162; sleep 1.5
+shot item_tip
+sleep 1
+shot item_tip_later
+turned="$(changes item_tip item_tip_later "${tip_canvas[@]}")"
+echo "the first item's tool tip: $(field "$turned" 1) of its model canvas changed in a second"
+above "$(field "$turned" 1)" 0.01 || fail "the tool tip shows no turning model"
+
+tinted=0
+for cell in 0 1 2 3 4 5 6; do
+  xdotool mousemove 132 $((112 + 65 * cell)); sleep 1.2
+  shot "tool_$cell"
+  models="$(changes item_tip "tool_$cell" "${tip_canvas[@]}")"
+  cyan="$(colour "tool_$cell" 00ffe0 "${tip_canvas[@]}")"
+  echo "tool cell $cell: $(field "$models" 1) of the canvas differs from the first item's, $(field "$cyan" 1) pixels of the paint tint"
+  above "$(field "$models" 1)" 0.01 || fail "tool cell $cell shows the first item's model"
+  above "$(field "$cyan" 1)" 300 && tinted=$((tinted + 1))
+done
+[ "$tinted" = 1 ] || fail "$tinted tool models are tinted, not the paint tool's alone"
+
+xdotool mousemove 500 100; sleep 0.3
+xdotool click 1; sleep 0.3
+xdotool type --delay 120 nor; sleep 2.5
+xdotool mousemove 640 700; sleep 0.5
+shot searched
+blocks_found="$(colour searched 69a6d7 "${grid[@]}")"
+parts_found="$(colour searched ca5d1f "${grid[@]}")"
+echo "searching \"nor\": $(field "$blocks_found" 1) pixels of the blocks' colour, $(field "$parts_found" 1) of the parts' (before: $(field "$parts" 1))"
+above 50 "$(field "$blocks_found" 1)" || fail "the search for \"nor\" still shows blocks"
+above "$(field "$parts_found" 1)" 50 || fail "the search for \"nor\" found nothing"
+above "$(calc "$(field "$parts" 1) / 5")" "$(field "$parts_found" 1)" || fail "the search for \"nor\" found more than the logic gate"
+
 expect_games_running
-echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it"
+echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, the paint tool's tinted, and the search finds the logic gate by a keyword"

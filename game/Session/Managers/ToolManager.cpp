@@ -20,6 +20,8 @@
 #include "VorlixCommon/Tools/Tool.h"
 #include "VorlixCommon/Tools/ToolNetworkData.h"
 #include "VorlixCommon/Tools/ToolStateEvent.h"
+#include "VorlixCommon/renderer/Renderable.h"
+#include "VorlixCommon/renderer/RenderableLoader.h"
 #include "game/Character/AnimatedCharacter.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/ObjectModel/GameObjectManager.h"
@@ -38,6 +40,9 @@
 ToolManager* g_vorlixToolManager = nullptr;
 
 namespace {
+
+// Tool previews are drawn like parts.
+constexpr const char* kPreviewMaterials = "$GAME_DATA/Objects/Materials/partmaterials.json";
 
 // The kind keys in the order that decides a definition's kind.
 constexpr const char* kToolKindKeys[] = {"script", "connect", "sledgehammer", "lift", "paint", "handbook", "weld"};
@@ -240,6 +245,25 @@ ToolManager::Rotation ToolManager::getPreviewRotation(const Uuid& toolUuid) cons
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) rotation[row][column] = values[Json::ArrayIndex(3 * column + row)].asFloat();
     return rotation;
+}
+
+std::shared_ptr<rend::Renderable> ToolManager::getPreviewRenderable(const Uuid& toolUuid) const
+{
+    const auto cached = m_previewRenderables.find(toolUuid);
+    if (cached != m_previewRenderables.end()) return cached->second;
+    const Json::Value* definition = findDefinition(toolUuid);
+    if (definition == nullptr) return nullptr;
+    std::shared_ptr<rend::Renderable> renderable;
+    const Json::Value& path = definition->isObject() ? (*definition)["previewRenderable"] : Json::Value::nullSingleton();
+    // A kind without a model reads nothing: an empty path is no file to complain about.
+    if (path.isString() && !path.asString().empty()) {
+        RenderableLoadOptions options;
+        options.materialListPath = kPreviewMaterials;
+        std::shared_ptr<RenderableMetaData> meta;
+        renderable = RenderableUtil::loadRenderable(path.asString(), meta, true, options);
+    }
+    m_previewRenderables.emplace(toolUuid, renderable);
+    return renderable;
 }
 
 std::uint16_t ToolManager::getToolWorldId(std::uint32_t toolId) const

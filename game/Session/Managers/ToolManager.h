@@ -13,6 +13,9 @@
 
 class BitStream;
 class LocalPlayerTools;
+namespace rend {
+class Renderable;
+}
 class MyPlayer;
 struct ToolStateEvent;
 
@@ -39,6 +42,11 @@ public:
     // The inventory's preview rotation of a tool item: rows (-1, 0, 0), (0, 0, 1), (0, 1, 0)
     // unless the definition's "previewRotation" holds nine numbers (listed column by column).
     Rotation getPreviewRotation(const Uuid& toolUuid) const;
+    // The model the item windows turn for a tool item: the definition's "previewRenderable", read
+    // once per tool kind with the parts' materials. Empty for a kind without one, or that is no
+    // tool (which is not remembered). Callers draw a renderable of their own with its levels: the
+    // one kept here is shared.
+    std::shared_ptr<rend::Renderable> getPreviewRenderable(const Uuid& toolUuid) const;
     // The world of the tool's owner's character; 0, with an error, when any link is missing.
     std::uint16_t getToolWorldId(std::uint32_t toolId) const;
 
@@ -58,6 +66,7 @@ private:
     std::weak_ptr<LocalPlayerTools> m_localTools;
     // The content of each script tool kind whose file was found inside one.
     std::map<Uuid, std::string> m_scriptContent;
+    mutable std::map<Uuid, std::shared_ptr<rend::Renderable>> m_previewRenderables;
 };
 
 extern ToolManager* g_vorlixToolManager;
