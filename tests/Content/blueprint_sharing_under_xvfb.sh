@@ -16,8 +16,6 @@ store="$work/store"
 export VORLIX_WORKSHOP_FOLDER="$store"
 write_save VORLIX_TOOLS_SAVE_PATH 'DISABLED_ToolsSave.Writes'
 cp "$work/world.db" "$work/bob-world.db"
-# shellcheck disable=SC2086
-pick_port ${VORLIX_SHARING_PORTS:-26500 26599}
 settle_user host
 settle_user client
 user_folder() { echo "$work/$1/.local/share/Osterik/Vandrel/User/User_$2"; }
@@ -36,8 +34,9 @@ echo '{"bodies": [], "version": 3}' >"$blueprint/blueprint.json"
 # Drives the game on a display: <display> then xdotool's arguments.
 on() { local display="$1"; shift; DISPLAY="$display" xdotool "$@"; }
 turn() { on "$1" mousemove_relative -- "$2" "$3"; sleep 0.6; }
-# To the station and the lift placed there, as the creation screens' run goes; the view stays
-# on the lift, whose use opens the import screen while nothing stands on it.
+# To the station, as the creation screens' run goes, and the lift placed empty on the ground
+# ahead and to the left (where that run sets it down with the crate); the view stays on the lift,
+# whose use opens the import screen while nothing stands on it.
 to_lift() {
   turn "$1" 1000 0; turn "$1" 1000 0
   on "$1" keydown s; sleep 5; on "$1" keyup s
@@ -45,6 +44,7 @@ to_lift() {
   sleep 1
   on "$1" key 9; sleep 1.5
   turn "$1" -1000 181
+  turn "$1" 330 15
   on "$1" click 1; sleep 3
   on "$1" key e
 }
@@ -56,9 +56,14 @@ await() {
 }
 
 # ---- Ann shares her blueprint from the import screen -------------------------------------------
-export VORLIX_USER_NAME=Ann
+# Both games run on the store (as the required items' run starts them), which gives each user
+# its own folder and the workshop.
 xdotool mousemove 640 360
-start_host $ann "$work/world.db"
+touch "$work/host-started"
+(cd "$(dirname "$game")" && exec env HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" \
+  VORLIX_USER_ID=$ann VORLIX_USER_NAME=Ann "$game" -w -open "$work/world.db") >"$work/host-output.txt" 2>&1 &
+host_pid=$!
+host_log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "Ann's game did not finish loading"
 find_host_window
 sleep 2
 to_lift "$DISPLAY"
