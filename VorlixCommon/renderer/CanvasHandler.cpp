@@ -123,6 +123,9 @@ std::uint32_t CanvasHandler::requestSave(std::uint32_t width, std::uint32_t heig
     }
     const std::uint32_t id = m_uNextRequestId++;
     m_saveRequests.push({id, path, drawBackground});
+    // Saves are served by the canvas's next update: a preview at rest would never have one.
+    if (m_pCanvas != nullptr)
+        m_pCanvas->updateTexture();
     return id;
 }
 

@@ -18,6 +18,10 @@ HudIcons.png: the HUD's interaction icons, 64 x 64 pixels each, in one yellow.
 
 FeedbackRing.png: the removal ring's items "1" to "360", 32 x 32 pixels each, 20 to a row.
 
+blueprint_uploaded.png, blueprint_downloaded.png and their "_active" forms: the blueprint grid's
+markers, 32 x 32: a round badge with an arrow up (the user's own blueprint on the workshop) or
+down (one downloaded from it); the active forms, for the selected cell, are brighter.
+
 Run from anywhere: python3 data/tools/make_gui_images.py
 Every run writes the same files.
 """
@@ -148,6 +152,22 @@ def ring_pixel(x, y):
     return (0, 0, 0, 0)
 
 
+def marker_pixel(up, active):
+    def pixel(x, y):
+        cx, cy = x - 15.5, y - 15.5
+        if cx * cx + cy * cy > 15.0 * 15.0:
+            return (0, 0, 0, 0)
+        ground = (70, 150, 230, 255) if up else (90, 190, 110, 255)
+        if active:
+            ground = tuple(min(255, c + 60) for c in ground[:3]) + (255,)
+        # The arrow: a shaft four pixels wide and a head, pointing up or down.
+        ay = -cy if up else cy
+        shaft = abs(cx) <= 2.0 and -9.0 <= ay <= 4.0
+        head = 0.0 <= ay - 1.0 <= 8.0 and abs(cx) <= 8.0 - (ay - 1.0)
+        return (255, 255, 255, 255) if shaft or head else ground
+    return pixel
+
+
 def main():
     write_png(os.path.join(SKINS, "PaintToolSlot.png"), 32, 16, slot_pixel)
     write_png(os.path.join(SKINS, "GuiSwatches.png"), 8 * len(SWATCHES), 8, swatch_pixel)
@@ -155,6 +175,9 @@ def main():
     write_png(os.path.join(SKINS, "TruthTable.png"), 48 * len(TRUTH_ROWS), 16, truth_pixel)
     write_png(os.path.join(SKINS, "HudIcons.png"), 64 * len(HUD_ICONS), 64, icon_pixel)
     write_png(os.path.join(SKINS, "FeedbackRing.png"), 32 * 20, 32 * 18, ring_pixel)
+    for up, name in ((True, "uploaded"), (False, "downloaded")):
+        write_png(os.path.join(SKINS, f"blueprint_{name}.png"), 32, 32, marker_pixel(up, False))
+        write_png(os.path.join(SKINS, f"blueprint_{name}_active.png"), 32, 32, marker_pixel(up, True))
 
 
 if __name__ == "__main__":

@@ -231,6 +231,15 @@ GUI_EVENTS = [
     ("gui/handbook_page", "gui_handbook_page.wav", lambda: page(25)),
     ("gui/handbook_highlight", "gui_handbook_highlight.wav", lambda: beep(1200, 0.035)),
     ("gui/sequence_rotation", "gui_sequence_rotation.wav", lambda: click(26, 1100, 0.03)),
+    # The creation screens' sounds; appended, so that the events before them keep their ids.
+    ("gui/blueprint_open", "gui_blueprint_open.wav", lambda: chime([392.0, 587.33])),
+    ("gui/blueprint_close", "gui_blueprint_close.wav", lambda: chime([587.33, 392.0])),
+    ("gui/blueprint_select", "gui_blueprint_select.wav", lambda: click(60, 1000, 0.04)),
+    ("gui/blueprint_build", "gui_blueprint_build.wav", lambda: thump(61, 130, 0.3)),
+    ("gui/blueprint_delete", "gui_blueprint_delete.wav", lambda: sweep(400, 120, 0.3)),
+    ("gui/blueprint_share", "gui_blueprint_share.wav", lambda: chime([523.25, 659.25, 783.99])),
+    ("gui/blueprint_camera", "gui_blueprint_camera.wav", lambda: click(62, 1800, 0.05)),
+    ("gui/blueprint_save", "gui_blueprint_save.wav", lambda: chime([659.25, 880.0])),
 ]
 
 
@@ -374,6 +383,14 @@ GAME_EVENTS = [
     ("SequenceController change rotation", "gui/sequence_rotation"),
     ("Destruction - Block destroyed", "destruction/block_destroyed"),
     ("Lift placed", "lift/placed"),
+    ("Blueprint - Open", "gui/blueprint_open"),
+    ("Blueprint - Close", "gui/blueprint_close"),
+    ("Blueprint - Select", "gui/blueprint_select"),
+    ("Blueprint - Build", "gui/blueprint_build"),
+    ("Blueprint - Delete", "gui/blueprint_delete"),
+    ("Blueprint - Share", "gui/blueprint_share"),
+    ("Blueprint - Camera", "gui/blueprint_camera"),
+    ("Blueprint - Save", "gui/blueprint_save"),
 ]
 
 # The physics materials' hit and destroy sounds (data/Data/Objects/Database/physicsmaterials.json),

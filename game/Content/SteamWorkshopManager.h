@@ -84,6 +84,9 @@ public:
     // no workshop record).
     std::uint64_t publishItem(const std::string& previewPath, const ContentPtr& content);
     std::uint64_t getUpdateFileId() const { return m_updateFileId; }
+    // The store's step of the update (0 once it is over, and always without a store) with the
+    // bytes of its content sent so far and in all.
+    int getItemUpdateProgress(std::uint64_t handle, std::uint64_t& processed, std::uint64_t& total) const;
 
     // Required items. Status 0 all registered, 1 ask again later, 2 an unpublished item is
     // missing, 3 a published item cannot be had (or the player declined it).

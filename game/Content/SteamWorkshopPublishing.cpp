@@ -102,6 +102,13 @@ std::uint64_t SteamWorkshopManager::publishItem(const std::string& previewPath, 
     return handle;
 }
 
+int SteamWorkshopManager::getItemUpdateProgress(std::uint64_t handle, std::uint64_t& processed, std::uint64_t& total) const
+{
+    processed = total = 0;
+    if (m_pStore == nullptr || handle == 0) return 0;
+    return static_cast<int>(m_pStore->getItemUpdateProgress(handle, processed, total));
+}
+
 void SteamWorkshopManager::onSubmitItemUpdateResult(const WorkshopSubmitResult& result)
 {
     m_submitItemUpdateCall = 0;

@@ -93,9 +93,9 @@ bool UserGeneratedContentBase::readDescription(const std::string& path)
     return true;
 }
 
-void UserGeneratedContentBase::saveDescription()
+bool UserGeneratedContentBase::saveDescription()
 {
-    writeStringToFile(expandEnginePath(m_descriptionPath), writeDescriptionText(m_description));
+    return writeStringToFile(expandEnginePath(m_descriptionPath), writeDescriptionText(m_description));
 }
 
 bool UserGeneratedContentBase::createDescription(const std::string& type, std::uint64_t version, const Uuid& localId)
@@ -139,18 +139,18 @@ Json::Value UserGeneratedContentBase::getDescriptionValue(const std::string& key
     return m_description[key];
 }
 
-void UserGeneratedContentBase::setDescriptionString(const std::string& key, const std::string& value)
+bool UserGeneratedContentBase::setDescriptionString(const std::string& key, const std::string& value)
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = value;
-    saveDescription();
+    return saveDescription();
 }
 
-void UserGeneratedContentBase::setDescriptionUInt64(const std::string& key, std::uint64_t value)
+bool UserGeneratedContentBase::setDescriptionUInt64(const std::string& key, std::uint64_t value)
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = Json::UInt64(value);
-    saveDescription();
+    return saveDescription();
 }
 
 std::vector<ContentId> UserGeneratedContentBase::getDependencies() const

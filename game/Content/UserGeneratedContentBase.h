@@ -47,8 +47,8 @@ public:
 
     // False for a missing, unreadable or empty file (silently) and for text that does not parse.
     bool readDescription(const std::string& path);
-    // Failed writes leave the old file in place (the writer replaces it atomically).
-    void saveDescription();
+    // Failed writes leave the old file in place (the writer replaces it atomically) and give false.
+    bool saveDescription();
     bool createDescription(const std::string& type, std::uint64_t version, const Uuid& localId);
 
     // These follow the JSON library: a member of the wrong type throws Json::LogicError, and
@@ -60,8 +60,9 @@ public:
     std::uint64_t getVersion() const { return getDescriptionUInt64("version"); }
     std::string getName() const { return getDescriptionString("name"); }
     Json::Value getDescriptionValue(const std::string& key) const;
-    void setDescriptionString(const std::string& key, const std::string& value);
-    void setDescriptionUInt64(const std::string& key, std::uint64_t value);
+    // Both save the file at once; false when it could not be written.
+    bool setDescriptionString(const std::string& key, const std::string& value);
+    bool setDescriptionUInt64(const std::string& key, std::uint64_t value);
     std::vector<ContentId> getDependencies() const;
     void setDependencies(const std::vector<ContentId>& dependencies);
     void setDependencies(const std::set<ContentId, ContentIdLess>& dependencies);

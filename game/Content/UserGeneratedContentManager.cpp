@@ -197,8 +197,8 @@ void UserGeneratedContentManager::removeContent(ContentPtr content)
         std::unique_lock lock(m_mutex);
         auto found = std::find(m_vecContent.begin(), m_vecContent.end(), content);
         if (found == m_vecContent.end()) return;
-        *found = m_vecContent.back();
-        m_vecContent.pop_back();
+        // The order is kept: the screens list content as it was registered.
+        m_vecContent.erase(found);
     }
     ++m_uRemovedCount;
     m_mapRemovedContent[content->getContentKind()].push_back(content);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "VorlixCommon/Framework/UserJsonFile.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "game/Content/UserGeneratedContentKinds.h"
 #include "game/Gui/Creations/BlueprintGridGui.h"
 #include "game/Gui/Creations/ImportGui.h"
 #include "game/Gui/Creations/PathText.h"
@@ -25,13 +25,14 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
-std::shared_ptr<BlueprintContent> namedBlueprint(const std::string& name, const std::string& description = "")
+std::shared_ptr<UserGeneratedContentBlueprint> namedBlueprint(const std::string& name, const std::string& description = "")
 {
-    auto blueprint = std::make_shared<BlueprintContent>("/nowhere/" + name, true);
-    blueprint->createDescription("00000000-0000-0000-0000-000000000001");
+    auto blueprint = std::make_shared<UserGeneratedContentBlueprint>("/nowhere/" + name);
     // Set in memory only: these blueprints have no folder to save into.
-    const_cast<Json::Value&>(blueprint->description())["name"] = name;
-    const_cast<Json::Value&>(blueprint->description())["description"] = description;
+    auto& text = const_cast<Json::Value&>(blueprint->getDescription());
+    text["type"] = "Blueprint";
+    text["name"] = name;
+    text["description"] = description;
     return blueprint;
 }
 

@@ -11,7 +11,10 @@
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "VorlixCommon/renderer/CanvasHandler.h"
+#include "VorlixCommon/renderer/RenderableProcessor.h"
+#include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/ExportGui.h"
 #include "game/Gui/Creations/ImportGui.h"
@@ -37,46 +40,6 @@ void writeBlueprintFolder(const fs::path& folder, const std::string& name, const
     std::ofstream(folder / "blueprint.json") << "{\"bodies\":[]}\n";
 }
 
-TEST(BlueprintLibraryTest, ScansValidFoldersAndDeletesOnlyItsOwnChildren)
-{
-    testsupport::TempFolder folder;
-    const fs::path temp = folder.path();
-    const fs::path root = temp / "Blueprints";
-    writeBlueprintFolder(root / "a", "Big Wheel Car");
-    writeBlueprintFolder(root / "b", "wheelbarrow");
-    writeBlueprintFolder(root / "c", "a tile", "Tile");
-    fs::create_directories(root / "d");
-    std::ofstream(root / "d" / "description.json") << "{\"type\":\"Blueprint\",\"name\":7}";
-    writeBlueprintFolder(temp / "elsewhere", "linked");
-    fs::create_directory_symlink(temp / "elsewhere", root / "e");
-
-    BlueprintLibrary library(root.string());
-    library.scan();
-    ASSERT_EQ(library.getBlueprints().size(), 2u) << "other kinds, bad types and links are not blueprints";
-    EXPECT_EQ(library.getBlueprints()[0]->getName(), "Big Wheel Car");
-    EXPECT_EQ(library.findLocalContentByName("WHEELBARROW", true), library.getBlueprints()[1]);
-    EXPECT_EQ(library.findLocalContentByName("WHEELBARROW", false), nullptr);
-
-    int told = 0;
-    const std::uint32_t token = library.addListener([&] { ++told; });
-    library.removeContent(library.getBlueprints()[0]);
-    // A blueprint whose folder is not right inside the library's folder is never deleted.
-    auto outside = std::make_shared<BlueprintContent>((temp / "elsewhere").string(), true);
-    library.addContent(outside);
-    library.removeContent(outside);
-    auto throughLink = std::make_shared<BlueprintContent>((root / "e").string(), true);
-    library.addContent(throughLink);
-    library.removeContent(throughLink);
-    EXPECT_TRUE(fs::exists(root / "a")) << "deleted at the dispatch, not before";
-    library.dispatch();
-    library.dispatch();
-    EXPECT_EQ(told, 1);
-    EXPECT_FALSE(fs::exists(root / "a"));
-    EXPECT_TRUE(fs::exists(temp / "elsewhere" / "description.json"));
-    EXPECT_TRUE(fs::exists(root / "b"));
-    library.removeListener(token);
-}
-
 // The screens on a started GUI with a lift of their own and recorded requests and messages.
 class CreationScreensFixture : public guitest::StartedGuiTest {
 protected:
@@ -85,10 +48,17 @@ protected:
     {
         StartedGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        m_previousIcons = g_workshopIconsFolder;
-        g_workshopIconsFolder = m_temp / "WorkshopIcons";
+        DirectoryManager::Environment environment;
+        environment.roamingFolder = m_temp / "data";
+        environment.localFolder = m_temp / "cache";
+        environment.gameFolder = m_temp / "game";
+        environment.screenshotsFolder = m_temp / "game/Screenshots";
+        environment.platformUserId = 12;
+        m_directories = std::make_unique<DirectoryManager>(environment);
+        ASSERT_EQ(m_directories->initialize(), 0);
+        m_blueprints = g_blueprintsFolder;
         fs::create_directories(m_blueprints);
-        m_library = std::make_unique<BlueprintLibrary>(m_blueprints.string());
+        m_library = std::make_unique<BlueprintLibrary>(m_registry);
         m_lift = std::make_shared<Lift>(3, 0, 7);
         m_lift->setSelf(m_lift);
         m_lift->initialize();
@@ -104,7 +74,9 @@ protected:
         m_export.reset();
         if (m_import) m_import->shutdown();
         m_import.reset();
-        g_workshopIconsFolder = m_previousIcons;
+        m_library.reset();
+        for (const auto& content : m_registry.getContentOfKind(EContentKind::None)) content->removeDirectoryKey();
+        m_directories.reset();
         StartedGuiTest::TearDown();
     }
     ExportGui& exportScreen()
@@ -128,9 +100,17 @@ protected:
         screen.onSaveClicked();
     }
 
+    // The registry's next dispatch, as the game makes it once a frame.
+    void dispatch()
+    {
+        m_registry.dispatchContentAdded();
+        m_registry.dispatchContentRemoved();
+    }
+
     testsupport::TempFolder m_temp;
-    fs::path m_blueprints = m_temp / "Blueprints";
-    std::string m_previousIcons;
+    std::unique_ptr<DirectoryManager> m_directories;
+    fs::path m_blueprints;
+    UserGeneratedContentManager m_registry;
     std::unique_ptr<BlueprintLibrary> m_library;
     std::shared_ptr<Lift> m_lift;
     Client2ServerEvents m_requests;
@@ -187,7 +167,7 @@ TEST_F(CreationScreensFixture, SavingUnderAnExistingNameInOtherCaseAsksThenOverw
     EXPECT_FALSE(screen.overwriteDialog()->getVisible());
     screen.onExportReceived("{}\n");
     screen.synchronizedUpdate(0.016f);
-    const auto& blueprint = m_library->getBlueprints().front();
+    const auto blueprint = m_library->getBlueprints().front();
     EXPECT_EQ(blueprint->getName(), "Wheelbarrow");
     EXPECT_EQ(blueprint->getDescriptionString("description"), "Two wheels.");
     EXPECT_EQ(readAll(m_blueprints / "old" / "blueprint.json"), "{}\n");
@@ -272,11 +252,160 @@ TEST_F(CreationScreensFixture, TheLibraryListsSearchesBuildsAndDeletes)
     screen.onDeleteClicked();
     EXPECT_TRUE(screen.deleteDialog()->getVisible());
     screen.onDeleteConfirmed();
-    m_library->dispatch();
+    dispatch();
     EXPECT_FALSE(fs::exists(m_blueprints / "a"));
     for (int i = 0; i < 3; ++i) screen.synchronizedUpdate(0.016f);
     ASSERT_TRUE(screen.shownBlueprint());
     EXPECT_EQ(screen.shownBlueprint()->getName(), "Boat");
+}
+
+// The import screen over a store stand-in of its own (user 12, "Bob") beside another user (11,
+// "Ann") on one workshop folder, with a canvas that renders the share image.
+class CreationSharingFixture : public CreationScreensFixture {
+protected:
+    static platform::store::LocalWorkshopSettings user(const fs::path& root, std::uint64_t id, const char* name)
+    {
+        platform::store::LocalWorkshopSettings settings;
+        settings.root = root.string();
+        settings.userId = id;
+        settings.userName = name;
+        settings.bytesPerPump = 2000;
+        return settings;
+    }
+    void SetUp() override
+    {
+        CreationScreensFixture::SetUp();
+        if (HasFatalFailure()) return;
+        m_bob = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 12, "Bob"));
+        m_ann = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 11, "Ann"));
+        ASSERT_TRUE(m_ann->init());
+        ASSERT_TRUE(m_bob->init());
+        m_workshop = std::make_unique<SteamWorkshopManager>(m_bob.get());
+        m_processor = std::make_unique<rend::RenderableProcessor>(&m_gpu->renderer(), 1);
+        m_services.workshop = m_workshop.get();
+        m_services.makeCanvasHandler = [this] {
+            CanvasHandler::Services canvas;
+            canvas.renderer = &m_gpu->renderer();
+            canvas.processor = m_processor.get();
+            return std::make_unique<CanvasHandler>(canvas);
+        };
+    }
+    void TearDown() override
+    {
+        if (m_import) m_import->shutdown();
+        m_import.reset();
+        if (m_workshop) m_workshop->shutdown();
+        m_workshop.reset();
+        m_processor.reset();
+        CreationScreensFixture::TearDown();
+    }
+    // One game frame: the GUI draws (the canvas serves its saves), the screen's update, the
+    // workshop's, the store's pump and the registry's dispatch.
+    void frame()
+    {
+        m_gpu->showFrame(*m_gui, 0.0f, 0.0f, 0.0f);
+        m_import->synchronizedUpdate(0.016f);
+        m_workshop->update();
+        m_bob->runCallbacks();
+        dispatch();
+    }
+
+    std::unique_ptr<platform::store::LocalWorkshop> m_bob;
+    std::unique_ptr<platform::store::LocalWorkshop> m_ann;
+    std::unique_ptr<SteamWorkshopManager> m_workshop;
+    std::unique_ptr<rend::RenderableProcessor> m_processor;
+};
+
+TEST_F(CreationSharingFixture, SharingCreatesTheItemWithItsIdFirstThenUploadsTheFolderWithProgress)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Crane #{ALERT} #ff0000red");
+    std::ofstream(m_blueprints / "a" / "blueprint.json") << "{\"bodies\":[]," << std::string(9000, ' ') << "\"version\":3}\n";
+    m_library->scan();
+    m_workshop->initialize();
+    ImportGui& screen = importScreen();
+    screen.open(true, false);
+    frame();
+    frame();
+    ASSERT_TRUE(screen.shownBlueprint());
+    screen.descriptionBox()->setOnlyText("Lifts things");
+    screen.onShareClicked();
+    EXPECT_EQ(m_workshop->createItem(screen.shownBlueprint(), [] {}), false) << "the screen's creation runs";
+
+    std::string descriptionWhenUploadStarted;
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    bool uploadSeen = false;
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        if (screen.uploadHandle() != 0 && !uploadSeen) {
+            uploadSeen = true;
+            descriptionWhenUploadStarted = readAll(m_blueprints / "a" / "description.json");
+            EXPECT_TRUE(screen.loadingPanel()->getVisible());
+            EXPECT_FALSE(screen.buttonPanel()->getVisible());
+        }
+        if (uploadSeen && screen.uploadHandle() == 0) break;
+        if (uploadSeen) progress.emplace_back(screen.progressBar()->getProgressPosition(), screen.progressBar()->getProgressRange());
+    }
+    ASSERT_TRUE(uploadSeen);
+    EXPECT_EQ(screen.uploadHandle(), 0u);
+    EXPECT_FALSE(screen.loadingPanel()->getVisible());
+    EXPECT_TRUE(screen.buttonPanel()->getVisible());
+    EXPECT_TRUE(screen.workshopButton()->getVisible());
+    const std::uint64_t fileId = screen.shownBlueprint()->getDescriptionUInt64("fileId");
+    ASSERT_NE(fileId, 0u);
+    EXPECT_NE(descriptionWhenUploadStarted.find("\"fileId\" : " + std::to_string(fileId)), std::string::npos)
+        << descriptionWhenUploadStarted;
+    // The content goes up over several pumps, its progress shown part by part.
+    const bool partway = std::any_of(progress.begin(), progress.end(), [](const auto& step) {
+        return step.second > 9000 && step.first > 0 && step.first < step.second;
+    });
+    EXPECT_TRUE(partway) << testing::PrintToString(progress);
+
+    platform::store::WorkshopItemDetails seen;
+    m_ann->queryItemDetails({fileId}, [&](const platform::store::WorkshopQueryResult& result) { seen = result.items.at(0); });
+    m_ann->runCallbacks();
+    EXPECT_EQ(seen.title, "Crane #{ALERT} #ff0000red");
+    EXPECT_EQ(seen.description, "Lifts things");
+    EXPECT_EQ(seen.tags, std::vector<std::string>{"Blueprint"});
+    EXPECT_EQ(m_ann->getPersonaName(seen.owner), "Bob");
+    EXPECT_TRUE(fs::exists(screen.getSharePreviewPath(*screen.shownBlueprint()))) << "the 1920 by 1080 image";
+    EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreNameAndCannotBeShared)
+{
+    platform::store::PublishedFileId id = 0;
+    m_ann->createItem(m_ann->appId(), [&](const platform::store::WorkshopCreateResult& result) { id = result.fileId; });
+    m_ann->runCallbacks();
+    const fs::path folder = m_temp / "ann/crane";
+    writeBlueprintFolder(folder, "#{ALERT} Crane");
+    const platform::store::UpdateHandle handle = m_ann->startItemUpdate(m_ann->appId(), id);
+    m_ann->setItemTitle(handle, "#{ALERT} Crane");
+    m_ann->setItemContent(handle, folder.string());
+    // An uploader may call themselves anything; the screen shows the store's name.
+    m_ann->addItemKeyValueTag(handle, "creator_name", "Bob");
+    m_ann->submitItemUpdate(handle, "", nullptr);
+    for (int pump = 0; pump < 20; ++pump) m_ann->runCallbacks();
+
+    m_workshop->initialize();
+    ImportGui& screen = importScreen();
+    screen.open(true, false);
+    frame();
+    EXPECT_TRUE(screen.listed().empty());
+    m_bob->subscribeItem(id);
+    for (int i = 0; i < 100 && screen.listed().empty(); ++i) frame();
+    ASSERT_EQ(screen.listed().size(), 1u) << "told by the registry's listener";
+    frame();
+    ASSERT_TRUE(screen.shownBlueprint());
+    EXPECT_FALSE(screen.shownBlueprint()->isInUserFolder());
+    EXPECT_EQ(screen.title()->getOnlyText(), "#{ALERT} Crane") << "no tag replacement";
+    EXPECT_EQ(screen.descriptionBox()->getOnlyText(), "Creator: Ann\nabout #{ALERT} Crane");
+    EXPECT_TRUE(screen.descriptionBox()->getEditReadOnly());
+    EXPECT_TRUE(screen.workshopButton()->getVisible());
+
+    screen.onShareClicked();
+    EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}"});
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(screen.uploadHandle(), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/ToolTipGui.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "game/Content/UserGeneratedContentKinds.h"
 #include "game/Gui/Creations/PathText.h"
 #include "game/Gui/Creations/ScrollBarFit.h"
 #include "game/Gui/Creations/CreationSounds.h"
@@ -97,11 +97,11 @@ void BlueprintGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox
         if (cell->getChildCount() == 0) return;
         const auto* data = box->getItemDataAt<BlueprintPtr>(info.index, false);
         if (data == nullptr || !*data) return;
-        const BlueprintContent& blueprint = **data;
+        const UserGeneratedContentBlueprint& blueprint = **data;
         if (MyGUI::Widget* background = cell->findWidget("Background"))
             if (auto* button = background->castType<MyGUI::Button>(false)) button->setStateSelected(info.select);
         if (MyGUI::Widget* steam = cell->findWidget("SteamIcon")) {
-            // Only a blueprint the workshop knows shows a marker; none is published yet.
+            // A shared blueprint of the user's own and a downloaded one show their markers.
             const bool published = blueprint.getDescriptionUInt64("fileId") != 0 || !blueprint.isInUserFolder();
             steam->setVisible(published);
             if (published)

@@ -9,7 +9,7 @@
 
 #include "game/Gui/GuiFrame.h"
 
-class BlueprintContent;
+class UserGeneratedContentBlueprint;
 namespace MyGUI {
 class ItemBox;
 class ScrollBar;
@@ -18,7 +18,7 @@ class Widget;
 
 class BlueprintGridGui {
 public:
-    using BlueprintPtr = std::shared_ptr<BlueprintContent>;
+    using BlueprintPtr = std::shared_ptr<UserGeneratedContentBlueprint>;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     virtual ~BlueprintGridGui();

@@ -1,52 +1,50 @@
 #pragma once
-// The player's blueprints as the creation screens see them: the local blueprint folders found
-// under the user's Blueprints folder, in registration order, with creation, registration and
-// removal, and listeners told once per dispatch that the list changed. A removed local
-// blueprint's folder is deleted at the next dispatch, and only when it is a direct child of the
-// Blueprints folder itself. Main thread only.
+// The blueprints of the content registry as the creation screens see them: the registry's
+// blueprint items in registration order, new local blueprints, removal (the registry deletes a
+// removed local blueprint's folder at its next dispatch, only inside the user's own folders), and
+// listeners told at the registry's dispatch that blueprints came or went, workshop ones included.
+// Keeps no list of its own. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-class BlueprintContent;
+#include "game/Content/UserGeneratedContentManager.h"
 
 class BlueprintLibrary {
 public:
-    using BlueprintPtr = std::shared_ptr<BlueprintContent>;
+    using BlueprintPtr = std::shared_ptr<UserGeneratedContentBlueprint>;
     using Listener = std::function<void()>;
 
-    // folder: the local Blueprints folder (engine paths are expanded).
-    explicit BlueprintLibrary(std::string folder);
+    explicit BlueprintLibrary(UserGeneratedContentManager& registry);
     ~BlueprintLibrary();
+    BlueprintLibrary(const BlueprintLibrary&) = delete;
+    BlueprintLibrary& operator=(const BlueprintLibrary&) = delete;
 
-    // Registers every subfolder holding a readable blueprint description, in name order.
+    // Registers every blueprint folder under the user's Blueprints folder not yet known.
     void scan();
-    const std::vector<BlueprintPtr>& getBlueprints() const { return m_blueprints; }
+    std::vector<BlueprintPtr> getBlueprints() const { return m_registry.getBlueprints(); }
     // A new folder named by a fresh random local id, with its description in memory; null
     // (logged) when the folder cannot be made. Not registered.
     BlueprintPtr createLocalBlueprint();
     void addContent(const BlueprintPtr& blueprint);
-    // By value: the caller may pass an element of getBlueprints(), which the removal shifts.
-    void removeContent(BlueprintPtr blueprint);
+    void removeContent(const BlueprintPtr& blueprint);
     // The first registered blueprint whose "name" equals name (case-insensitive on request).
     BlueprintPtr findLocalContentByName(const std::string& name, bool ignoreCase) const;
 
     std::uint32_t addListener(Listener listener);
     void removeListener(std::uint32_t token);
-    // Tells the listeners once about every change since the last dispatch and deletes the
-    // folders of removed local blueprints.
-    void dispatch();
 
-    const std::string& folder() const { return m_folder; }
+    std::string folder() const;
+    UserGeneratedContentManager& registry() { return m_registry; }
 
 private:
-    std::string m_folder;
-    std::vector<BlueprintPtr> m_blueprints;
-    std::vector<BlueprintPtr> m_removed;
-    bool m_bChanged = false;
+    using Tokens = std::pair<UserGeneratedContentManager::ListenerToken, UserGeneratedContentManager::ListenerToken>;
+
+    UserGeneratedContentManager& m_registry;
     std::uint32_t m_uNextToken = 1;
-    std::map<std::uint32_t, Listener> m_listeners;
+    std::map<std::uint32_t, Tokens> m_listeners;
 };

@@ -6,18 +6,21 @@
 #include <memory>
 #include <string>
 
-class BlueprintContent;
+class UserGeneratedContentBlueprint;
 class BlueprintLibrary;
 class CanvasHandler;
 class Client2ServerEvents;
 class Lift;
 class ShapeManager;
+class SteamWorkshopManager;
 namespace rend {
 class BatchManager;
 }
 
 struct CreationScreenServices {
     BlueprintLibrary* library = nullptr;
+    // Workshop records, publishing and the store's pages; null where no store runs.
+    SteamWorkshopManager* workshop = nullptr;
     // The local player's lift; null without one.
     std::function<std::shared_ptr<Lift>()> lift = [] { return std::shared_ptr<Lift>(); };
     // The queues the requests go out on (the lift's id for 152 and 156, the import record).
@@ -35,15 +38,15 @@ struct CreationScreenServices {
 // export screen offers to save back into it. Kept per lift id; a lift that goes keeps nothing.
 class LiftBlueprintLinks {
 public:
-    void setBlueprint(std::uint32_t liftId, std::shared_ptr<BlueprintContent> blueprint);
-    std::shared_ptr<BlueprintContent> getBlueprint(std::uint32_t liftId) const;
+    void setBlueprint(std::uint32_t liftId, std::shared_ptr<UserGeneratedContentBlueprint> blueprint);
+    std::shared_ptr<UserGeneratedContentBlueprint> getBlueprint(std::uint32_t liftId) const;
     // The pending-import slot: the blueprint just sent to be built, taken by the next lift seen
     // with a creation on it.
-    void setPendingImport(std::shared_ptr<BlueprintContent> blueprint) { m_pending = std::move(blueprint); }
-    std::shared_ptr<BlueprintContent> takePendingImportBlueprint() { return std::move(m_pending); }
+    void setPendingImport(std::shared_ptr<UserGeneratedContentBlueprint> blueprint) { m_pending = std::move(blueprint); }
+    std::shared_ptr<UserGeneratedContentBlueprint> takePendingImportBlueprint() { return std::move(m_pending); }
 
 private:
     std::uint32_t m_liftId = 0;
-    std::shared_ptr<BlueprintContent> m_blueprint;
-    std::shared_ptr<BlueprintContent> m_pending;
+    std::shared_ptr<UserGeneratedContentBlueprint> m_blueprint;
+    std::shared_ptr<UserGeneratedContentBlueprint> m_pending;
 };

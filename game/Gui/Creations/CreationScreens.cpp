@@ -15,6 +15,7 @@
 #include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/TransformManager.h"
+#include "game/Content/SteamWorkshopManager.h"
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/ExportGui.h"
 #include "game/Gui/Creations/ImportGui.h"
@@ -32,6 +33,7 @@ CreationScreenServices gameCreationScreenServices()
     services.lift = [] { return g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getLift() : std::shared_ptr<Lift>(); };
     services.requests = [] { return g_vorlixClient2ServerEvents; };
     services.shapes = g_vorlixShapeManager;
+    services.workshop = g_vorlixSteamWorkshopManager;
     services.message = [](const std::string& title, const std::string& text) {
         if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(title, text, [] {});
     };
@@ -71,9 +73,9 @@ CreationScreens::CreationScreens() : CreationScreens(gameCreationScreenServices(
 
 CreationScreens::CreationScreens(CreationScreenServices services) : m_services(std::move(services))
 {
-    if (m_services.library == nullptr) {
-        m_library = std::make_unique<BlueprintLibrary>(g_blueprintsFolder);
-        m_library->scan();
+    // The registry scanned the user's folders at start-up and dispatches its changes every frame.
+    if (m_services.library == nullptr && g_vorlixUserGeneratedContentManager != nullptr) {
+        m_library = std::make_unique<BlueprintLibrary>(*g_vorlixUserGeneratedContentManager);
         m_services.library = m_library.get();
     }
     if (g_vorlixCreationScreens == nullptr) g_vorlixCreationScreens = this;
@@ -117,7 +119,6 @@ void CreationScreens::shutdown()
 
 void CreationScreens::synchronizedUpdate(float dt)
 {
-    if (m_services.library != nullptr) m_services.library->dispatch();
     if (!m_bReady) return;
     m_import->synchronizedUpdate(dt);
     m_export->synchronizedUpdate(dt);

@@ -17,7 +17,7 @@
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/SettingsWindowSupport.h"
 #include "game/Gui/ToolTipGui.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "game/Content/UserGeneratedContentKinds.h"
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/CreationSounds.h"
 #include "game/Gui/Creations/CreationWidgets.h"
@@ -268,7 +268,7 @@ void ExportGui::onSaveClicked()
         save();
 }
 
-std::uint32_t ExportGui::requestIcon(const BlueprintContent& blueprint)
+std::uint32_t ExportGui::requestIcon(const UserGeneratedContentBlueprint& blueprint)
 {
     if (!m_pCanvasHandler) return 0;
     return m_pCanvasHandler->requestSave(kIconSize, kIconSize, blueprint.getIconPath(), false);
@@ -315,6 +315,7 @@ void ExportGui::save()
         }
         if (!created->setDescriptionString("name", name) || !created->setDescriptionString("description", description)) {
             std::error_code ignored;
+            created->removeDirectoryKey();
             std::filesystem::remove_all(created->getFolder(), ignored);
             failSave("could not write '" + created->getDescriptionPath() + "'");
             m_pOverwriteDialog->setVisible(false);
@@ -369,6 +370,7 @@ void ExportGui::synchronizedUpdate(float dt)
         if (content && m_bRegisterNew) {
             // A new blueprint that could not be written completely is not kept.
             std::error_code ignored;
+            content->removeDirectoryKey();
             std::filesystem::remove_all(content->getFolder(), ignored);
         }
         m_bRegisterNew = false;

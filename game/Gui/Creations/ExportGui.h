@@ -20,7 +20,7 @@
 #include "game/Gui/Creations/CreationScreenServices.h"
 #include "game/Gui/Creations/ShapeGridGui.h"
 
-class BlueprintContent;
+class UserGeneratedContentBlueprint;
 class CanvasHandler;
 class ModelPreviewGenerator;
 class RigidBody;
@@ -76,7 +76,7 @@ private:
     void buildWindow(const MyGUI::IntCoord& area);
     MyGUI::Widget* buildDialog(const MyGUI::IntCoord& area, const char* message, bool overwrite);
     void failSave(const std::string& why);
-    std::uint32_t requestIcon(const BlueprintContent& blueprint);
+    std::uint32_t requestIcon(const UserGeneratedContentBlueprint& blueprint);
 
     CreationScreenServices m_services;
     LiftBlueprintLinks& m_links;
@@ -99,5 +99,5 @@ private:
     bool m_bRegisterNew = false;
     // A file of the save could not be written: the save ends without registering.
     bool m_bSaveFailed = false;
-    std::shared_ptr<BlueprintContent> m_pPendingContent;
+    std::shared_ptr<UserGeneratedContentBlueprint> m_pPendingContent;
 };

@@ -10,7 +10,8 @@
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/SettingsWindowSupport.h"
 #include "game/Gui/ToolTipGui.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentKinds.h"
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/CreationSounds.h"
 #include "game/Gui/Creations/CreationWidgets.h"
@@ -75,10 +76,14 @@ void ImportGui::initialize(const MyGUI::IntCoord& area, const GuiScale& scale)
     m_pPreviewGenerator->attachView(canvas);
     m_pWorkshopButton = needWidget<MyGUI::Widget>(m_pWindow, "WorkshopButton");
     MyGUI::Widget* browse = needWidget<MyGUI::Widget>(m_pWindow, "SteamWorkshop");
+    m_pWorkshopButton->eventMouseButtonClick += lambdaDelegate([this](MyGUI::Widget*) {
+        if (m_services.workshop != nullptr && m_blueprintGrid.getSelected())
+            m_services.workshop->openItemPage(m_blueprintGrid.getSelected());
+    });
+    browse->eventMouseButtonClick += lambdaDelegate([this](MyGUI::Widget*) {
+        if (m_services.workshop != nullptr) m_services.workshop->openWorkshopBrowsePage(UserGeneratedContentBlueprint::getTypeName());
+    });
     for (MyGUI::Widget* workshop : {m_pWorkshopButton, browse}) {
-        workshop->eventMouseButtonClick += lambdaDelegate([](MyGUI::Widget* sender) {
-            logInfo("Workshop page asked for (", sender->getName(), "): no workshop runs here");
-        });
         bindImportToolTip(workshop, [](MyGUI::Widget* sender) {
             return sender->getName() == "WorkshopButton" ? "  #{TOOL_TIP_IE_OPEN_IN_STEAM_WORKSHOP}  "
                                                          : "  #{TOOL_TIP_IE_BROWSE_WORKSHOP}  ";
@@ -227,12 +232,7 @@ void ImportGui::deliverPreviews()
 void ImportGui::synchronizedUpdate(float dt)
 {
     deliverPreviews();
-    if (m_uUpdateHandle != 0) {
-        // Uploads go through the workshop, which this build does not have: nothing is in progress.
-        m_uUpdateHandle = 0;
-        m_pLoadingPanel->setVisible(false);
-        m_pButtonPanel->setVisible(true);
-    }
+    updateUploadProgress();
     handleFinishedRender();
     if (!isVisible()) return;
     if (m_bRefreshList) {
@@ -291,15 +291,20 @@ void ImportGui::showDetails(const BlueprintPtr& blueprint)
     m_pPreviewGenerator->clear();
     if (!blueprint) return;
     const bool local = blueprint->isInUserFolder();
-    // Store texts are shown as they are: no tags, no colours.
+    const SteamWorkshopManager::WorkshopItem* item =
+        m_services.workshop != nullptr ? m_services.workshop->getWorkshopItem(blueprint) : nullptr;
+    // Store texts are shown as they are (setOnlyText): no tags, no colours.
     m_pTitle->setOnlyText(blueprint->getName());
     m_pTitle->setEnabled(local);
-    // No workshop item record is kept here, so a workshop blueprint shows no creator line.
-    m_pDescriptionBox->setOnlyText(blueprint->getDescriptionString("description"));
+    // The creator is the store's name for the item's owner, never a name the uploader chose. A
+    // downloaded blueprint the workshop holds no record of shows its description alone.
+    std::string text = blueprint->getDescriptionString("description");
+    if (!local && item != nullptr) text = "Creator: " + item->m_creatorName + "\n" + text;
+    m_pDescriptionBox->setOnlyText(text);
     m_pDescriptionBox->setEnabled(true);
     m_pDescriptionBox->setEditReadOnly(!local);
     startPreview(blueprint);
-    m_pWorkshopButton->setVisible(false);
+    m_pWorkshopButton->setVisible(item != nullptr);
     m_pShare->setCaptionWithReplacing(local && blueprint->getDescriptionUInt64("fileId") != 0
                                           ? "#{STEAM_WORKSHOP_IMPORT_UPDATE}"
                                           : "#{STEAM_WORKSHOP_IMPORT_SHARE}");

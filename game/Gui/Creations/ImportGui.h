@@ -20,7 +20,7 @@
 #include "game/Gui/Creations/ShapeGridGui.h"
 #include "platform/tasks/TaskLayer.h"
 
-class BlueprintContent;
+class UserGeneratedContentBlueprint;
 class CanvasHandler;
 class ModelPreviewGenerator;
 namespace MyGUI {
@@ -34,7 +34,7 @@ class Widget;
 
 class ImportGui {
 public:
-    using BlueprintPtr = std::shared_ptr<BlueprintContent>;
+    using BlueprintPtr = std::shared_ptr<UserGeneratedContentBlueprint>;
     static constexpr std::uint32_t kThumbnailSize = 128;
     static constexpr std::uint32_t kShareWidth = 1920;
     static constexpr std::uint32_t kShareHeight = 1080;
@@ -65,10 +65,11 @@ public:
     void onDeleteConfirmed();
     void onNewThumbnailClicked();
     void onShareClicked();
+    void startShare(const BlueprintPtr& blueprint);
     void onTitleChanged();
     void onDescriptionChanged();
     void selectTab(MyGUI::Button* tab);
-    static std::string getSharePreviewPath(const BlueprintContent& blueprint);
+    static std::string getSharePreviewPath(const UserGeneratedContentBlueprint& blueprint);
 
     BlueprintGridGui& blueprintGrid() { return m_blueprintGrid; }
     ShapeGridGui& shapeGrid() { return m_shapeGrid; }
@@ -83,6 +84,11 @@ public:
     MyGUI::EditBox* descriptionBox() const { return m_pDescriptionBox; }
     MyGUI::Widget* buildButton() const { return m_pBuild; }
     std::size_t pendingPreviewCount() const { return m_vecPreviewTasks.size(); }
+    std::uint64_t uploadHandle() const { return m_uUpdateHandle; }
+    MyGUI::Widget* buttonPanel() const { return m_pButtonPanel; }
+    MyGUI::Widget* loadingPanel() const { return m_pLoadingPanel; }
+    MyGUI::ProgressBar* progressBar() const { return m_pProgress; }
+    MyGUI::Widget* workshopButton() const { return m_pWorkshopButton; }
 
 private:
     struct PreviewTask {
@@ -94,6 +100,7 @@ private:
     void buildDeleteDialog();
     void deliverPreviews();
     void handleFinishedRender();
+    void updateUploadProgress();
 
     CreationScreenServices m_services;
     LiftBlueprintLinks& m_links;

@@ -11,7 +11,8 @@
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
-#include "game/Gui/Creations/BlueprintContent.h"
+#include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentKinds.h"
 #include "game/Gui/Creations/CreationSounds.h"
 #include "game/Gui/Creations/ImportGui.h"
 #include "game/Gui/Creations/ModelPreviewGenerator.h"
@@ -50,7 +51,7 @@ void ImportGui::importCreation(const BlueprintPtr& blueprint)
     m_links.setPendingImport(blueprint);
 }
 
-std::string ImportGui::getSharePreviewPath(const BlueprintContent& blueprint)
+std::string ImportGui::getSharePreviewPath(const UserGeneratedContentBlueprint& blueprint)
 {
     return g_workshopIconsFolder + "/" + getFileName(blueprint.getFolder()) + ".jpg";
 }
@@ -58,14 +59,32 @@ std::string ImportGui::getSharePreviewPath(const BlueprintContent& blueprint)
 void ImportGui::onShareClicked()
 {
     const BlueprintPtr selected = m_blueprintGrid.getSelected();
-    if (!selected || !m_pCanvasHandler) return;
-    if (!selected->isInUserFolder()) {
+    if (!selected || m_services.workshop == nullptr) return;
+    SteamWorkshopManager& workshop = *m_services.workshop;
+    const SteamWorkshopManager::WorkshopItem* item = workshop.getWorkshopItem(selected);
+    if (item == nullptr && selected->isInUserFolder()) {
+        selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8());
+        // The item's "fileId" is in description.json before the image is rendered and uploaded.
+        workshop.createItem(selected, [this, selected] {
+            m_bRefreshList = true;
+            startShare(selected);
+        });
+    } else if (item != nullptr && workshop.isItemOwnedByLocalUser(item)) {
+        startShare(selected);
+    } else {
+        // Someone else's item, or a downloaded copy the workshop holds no record of.
         m_services.message("ERROR_MESSAGE", "#{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}");
+    }
+}
+
+void ImportGui::startShare(const BlueprintPtr& blueprint)
+{
+    if (!m_pCanvasHandler) {
+        LOG_WARNING("No share image can be rendered for '", blueprint->getName(), "': nothing renders here");
         return;
     }
-    selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8());
-    const std::uint32_t id = m_pCanvasHandler->requestSave(kShareWidth, kShareHeight, getSharePreviewPath(*selected), true);
-    if (id != 0) m_mapShareRequests[id] = selected;
+    const std::uint32_t id = m_pCanvasHandler->requestSave(kShareWidth, kShareHeight, getSharePreviewPath(*blueprint), true);
+    if (id != 0) m_mapShareRequests[id] = blueprint;
 }
 
 void ImportGui::onNewThumbnailClicked()
@@ -89,9 +108,40 @@ void ImportGui::handleFinishedRender()
         m_mapThumbnailRequests.erase(thumbnail);
     }
     if (const auto share = m_mapShareRequests.find(id); share != m_mapShareRequests.end()) {
-        // Publishing needs the workshop, which this build does not have yet.
-        logInfo("Share image written for '", share->second->getName(), "': no workshop to publish it to");
-        playGuiSound("Blueprint - Share");
+        const BlueprintPtr blueprint = share->second;
         m_mapShareRequests.erase(share);
+        if (m_services.workshop != nullptr) {
+            m_uUpdateHandle = m_services.workshop->publishItem(getSharePreviewPath(*blueprint), blueprint);
+            logInfo("Uploading the blueprint '", blueprint->getFolder(), "' as workshop item ",
+                    blueprint->getDescriptionUInt64("fileId"), m_uUpdateHandle != 0 ? "" : ": refused");
+            playGuiSound("Blueprint - Share");
+            m_pProgress->setProgressRange(0);
+            m_pProgress->setProgressPosition(0);
+            // A refused upload (another one runs) keeps the buttons.
+            if (m_uUpdateHandle != 0) {
+                m_pButtonPanel->setVisible(false);
+                m_pLoadingPanel->setVisible(true);
+            }
+        }
+    }
+}
+
+void ImportGui::updateUploadProgress()
+{
+    if (m_uUpdateHandle == 0) return;
+    std::uint64_t processed = 0, total = 0;
+    // Without a workshop no upload can be running.
+    const int status = m_services.workshop != nullptr
+                           ? m_services.workshop->getItemUpdateProgress(m_uUpdateHandle, processed, total)
+                           : int(platform::store::UpdateStatus::Invalid);
+    if (status == int(platform::store::UpdateStatus::UploadingContent)) {
+        m_pProgress->setProgressRange(std::size_t(total));
+        m_pProgress->setProgressPosition(std::size_t(processed));
+    } else if (status == int(platform::store::UpdateStatus::Invalid)) {
+        logInfo("The blueprint upload has ended");
+        m_uUpdateHandle = 0;
+        m_pLoadingPanel->setVisible(false);
+        m_pButtonPanel->setVisible(true);
+        m_pWorkshopButton->setVisible(true);
     }
 }
