@@ -10,11 +10,13 @@ is 0 and the pebble 1, as the terrain scripts' getClutterIdxAt returns them.
 Run from anywhere: python3 data/tools/make_clutter_data.py
 The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
 """
-import json
 import math
 import os
 import random
-import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_shape_data import write_json, write_rle_tga, write_text  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TERRAIN = os.path.join(ROOT, "Data", "Terrain")
@@ -22,12 +24,6 @@ SIZE = 256
 
 GRASS = "7d3f0a52-6c1e-4b8d-9f24-1e5a7c3b9d60"
 PEBBLE = "c4a81e37-2f5d-4e96-8b0c-6d2f9a1e7b45"
-
-
-def write_text(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n") as f:
-        f.write(text)
 
 
 def write_obj(path, triangles):
@@ -78,33 +74,6 @@ def pebble():
     return triangles
 
 
-def write_rle_tga(path, rows):
-    """32-bit run-length TGA (image type 10), top row first; runs never cross a row."""
-    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, SIZE, SIZE, 32, 0x28))
-    for row in rows:
-        x = 0
-        while x < SIZE:
-            run = 1
-            while x + run < SIZE and run < 128 and row[x + run] == row[x]:
-                run += 1
-            if run > 1:
-                r, g, b, a = row[x]
-                out += bytes((0x80 | (run - 1), b, g, r, a))
-                x += run
-                continue
-            start = x
-            while x < SIZE and x - start < 128 and (x + 1 >= SIZE or row[x + 1] != row[x]):
-                x += 1
-            if x == start:
-                x += 1
-            out.append(x - start - 1)
-            for r, g, b, a in row[start:x]:
-                out += bytes((b, g, r, a))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(bytes(out))
-
-
 def grass_texture():
     """Blades from the bottom edge upwards, tapering; light grey so the ground's colour tints them."""
     rng = random.Random(42)
@@ -153,7 +122,7 @@ def main():
          "mesh": "$GAME_DATA/Terrain/Mesh/clutter_pebble.obj", "material": "GroundClutter",
          "texture": "$GAME_DATA/Terrain/Textures/Clutter/pebble_dif.tga"},
     ]}
-    write_text(os.path.join(TERRAIN, "Database", "clutter.json"), json.dumps(clutter, indent=2) + "\n")
+    write_json(os.path.join(TERRAIN, "Database", "clutter.json"), clutter)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,10 @@ Every run writes the same files.
 import math
 import os
 import random
-import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_shape_data import write_rle_tga  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 GROUND = os.path.join(ROOT, "Data", "Terrain", "Textures", "Ground")
@@ -65,33 +68,6 @@ def heights(cells, seed):
             row += [h] * RUN
         out.append(row)
     return out
-
-
-def write_rle_tga(path, rows):
-    """24-bit run-length TGA (image type 10), top row first. Runs never cross a row."""
-    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, SIZE, SIZE, 24, 0x20))
-    for row in rows:
-        x = 0
-        while x < SIZE:
-            run = 1
-            while x + run < SIZE and run < 128 and row[x + run] == row[x]:
-                run += 1
-            if run > 1:
-                r, g, b = row[x]
-                out += bytes((0x80 | (run - 1), b, g, r))
-                x += run
-                continue
-            start = x
-            while x < SIZE and x - start < 128 and (x + 1 >= SIZE or row[x + 1] != row[x]):
-                x += 1
-            if x == start:
-                x += 1
-            out.append(x - start - 1)
-            for r, g, b in row[start:x]:
-                out += bytes((b, g, r))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(bytes(out))
 
 
 def quantise(value, step=6):

@@ -54,6 +54,40 @@ def write_png(path, size, pixel):
         f.write(png)
 
 
+def write_rle_tga(path, rows):
+    """Run-length TGA (image type 10) of rows of (r, g, b) or (r, g, b, a) pixels, top row first,
+    24 or 32 bits a pixel by the pixels' size; runs never cross a row."""
+    height, width = len(rows), len(rows[0])
+    alpha = len(rows[0][0]) == 4
+    out = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, width, height, 32 if alpha else 24,
+                                0x28 if alpha else 0x20))
+
+    def pixel(value):
+        return bytes((value[2], value[1], value[0]) + tuple(value[3:]))
+
+    for row in rows:
+        x = 0
+        while x < width:
+            run = 1
+            while x + run < width and run < 128 and row[x + run] == row[x]:
+                run += 1
+            if run > 1:
+                out += bytes((0x80 | (run - 1),)) + pixel(row[x])
+                x += run
+                continue
+            start = x
+            while x < width and x - start < 128 and (x + 1 >= width or row[x + 1] != row[x]):
+                x += 1
+            if x == start:
+                x += 1
+            out.append(x - start - 1)
+            for value in row[start:x]:
+                out += pixel(value)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(bytes(out))
+
+
 def hex_rgb(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 

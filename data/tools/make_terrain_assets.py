@@ -6,9 +6,12 @@ definitions they are drawn with, and the harvestable kinds.
 Run from anywhere: python3 data/tools/make_terrain_assets.py
 The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
 """
-import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_shape_data import write_json, write_text  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TERRAIN = os.path.join(ROOT, "Data", "Terrain")
@@ -17,16 +20,6 @@ ROCK = "4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21"
 TREE = "b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93"
 BERRY_BUSH = "2c7a9e14-58b3-4d6f-a1e2-9b4c3d7f0a68"
 STONE_PILE = "e5136f8b-0c2d-4e9a-b7f4-3a8d6c1e2f57"
-
-
-def write_text(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\n") as f:
-        f.write(text)
-
-
-def write_json(path, value):
-    write_text(path, json.dumps(value, indent=2) + "\n")
 
 
 def box_points(cx, cy, z0, hx, hy, z1):
