@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_shape_data  # noqa: E402
+from make_tool_previews import tool_name  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 FOLDERS = {"$GAME_DATA": os.path.join(ROOT, "Data"), "$SURVIVAL_DATA": os.path.join(ROOT, "Survival")}
@@ -152,8 +153,6 @@ TEXTS = {
                        "German": ("Kugelwerfer", "Schießt kleine Kugeln, die wegstoßen, was sie treffen.", ["kugel", "werfer", "werkzeug"])},
 }
 
-TOOL_KINDS = ["connect", "sledgehammer", "lift", "paint", "handbook", "weld"]
-
 
 def read_json(path):
     with open(path, encoding="utf-8") as f:
@@ -173,15 +172,6 @@ def shape_names():
     for _, name, uuid, *_ in make_shape_data.PARTS + make_shape_data.SURVIVAL_PARTS:
         names[uuid] = name
     return names
-
-
-def tool_name(definition):
-    if "script" in definition:
-        return definition["script"].get("class", "")
-    for kind in TOOL_KINDS:
-        if kind in definition:
-            return kind
-    return ""
 
 
 def items():

@@ -33,6 +33,7 @@ MODELS = {
     "PelletLauncher": ("metal", [(0, 0.3, 0.3, 0.4, 0.4, 2.4), (0, -0.3, -0.6, 0.4, 1.0, 0.4), (0, 0.3, -0.9, 0.5, 0.6, 0.6)]),
 }
 
+# The kinds of the built-in tools, each a key of its definition; a scripted tool goes by its class.
 TOOL_KINDS = ["connect", "sledgehammer", "lift", "paint", "handbook", "weld"]
 
 
