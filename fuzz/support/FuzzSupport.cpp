@@ -155,12 +155,23 @@ void startRequestServer(FuzzServer& server, const SessionDescription& descriptio
     join(server, 3, {});
 }
 
+Uuid firstBlock()
+{
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+        if (g_vorlixShapeManager->isBlock(uuid)) return uuid;
+    return Uuid();
+}
+
+Uuid firstPlainPart()
+{
+    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
+        if (!g_vorlixShapeManager->isBlock(uuid) && g_vorlixShapeManager->getTypeFromFlags(uuid) == 0) return uuid;
+    return Uuid();
+}
+
 std::vector<Uuid> wiredPartsForUserThree()
 {
-    Uuid block;
-    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids())
-        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
-    return {block, uuidFromString("691c6504-20b6-4a96-bbe1-9d6565c92417"), uuidFromString("b37daf43-7ac4-468b-8287-cae57dc3666c"),
+    return {firstBlock(), uuidFromString("691c6504-20b6-4a96-bbe1-9d6565c92417"), uuidFromString("b37daf43-7ac4-468b-8287-cae57dc3666c"),
             uuidFromString("927a9993-0685-4c0f-ba2b-15b9ef63c687"), uuidFromString("f752a20e-160c-4742-9e43-7920fc44db04")};
 }
 

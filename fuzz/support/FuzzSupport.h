@@ -113,6 +113,10 @@ void startRequestServer(FuzzServer& server, const SessionDescription& descriptio
 // user3At) and, given containers, an inventory and a hotbar of their own.
 std::map<std::uint64_t, RequestSender> joinedSenders(GOMBase& registry, World& world, ContainerManager2* containers,
                                                      const btVector3& user3At = btVector3(-2.0f, -2.0f, 2.0f));
+// The first block and the first plain part (a shape of no interactable kind) of the loaded shape
+// database, so that a seed names shapes the game really has.
+Uuid firstBlock();
+Uuid firstPlainPart();
 // What user 3 holds in the request targets' worlds, in this order: a block, a logic gate, a timer,
 // a seat and a spot light of the game's shapes.
 std::vector<Uuid> wiredPartsForUserThree();

@@ -8,11 +8,9 @@
 #include "editor/legacyscript/LegacyLuaFrame.h"
 #include "editor/legacyscript/LegacyLuaTables.h"
 #include "editor/legacyscript/LegacyLuaVM.h"
+#include "support/SeedWriting.h"
 
 namespace seeds {
-
-void save(const std::string& corpus, const std::string& name, const std::string& bytes);
-std::string bytesOf(const BitStream& stream);
 
 void writeLegacyScriptValues()
 {

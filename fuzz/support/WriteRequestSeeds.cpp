@@ -55,108 +55,83 @@
 
 namespace seeds {
 
+namespace {
+
+// A build of the shape set upright (x along x, z up) at the position on the target: 2 the ground,
+// 4 a body, 5 a lift.
+BuildRecord uprightBuild(std::uint8_t targetType, std::int32_t targetId, const Uuid& shape, GridVec3 position,
+                         GridVec3 blockSize)
+{
+    BuildRecord build;
+    build.targetType = targetType;
+    build.targetId = targetId;
+    build.shapeUuid = shape;
+    build.position = position;
+    build.xAxis = {1, 0, 0};
+    build.zAxis = {0, 0, 1};
+    build.blockSize = blockSize;
+    return build;
+}
+
+// A request message of one record, framed as sent by the user.
+template <typename Record>
+void appendRecord(std::string& input, std::uint8_t user, std::uint8_t id, const Record& record)
+{
+    BitStream message = messageWithId(id);
+    writeRecord(message, record);
+    appendFramed(input, user, message);
+}
+
+}  // namespace
+
 // Request packets of a player building, wiring, painting, hitting and removing, framed as
 // server_requests.cpp reads them: user, big-endian length, packet. Ids are those a fresh session
 // hands out: the first body is 1, its first child shapes 1, 2, ...
 void writeServerRequests()
 {
     fuzzsupport::setUpWorld();
-    Uuid block, part;
-    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids()) {
-        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
-        if (part.isNil() && !g_vorlixShapeManager->isBlock(uuid) && g_vorlixShapeManager->getTypeFromFlags(uuid) == 0)
-            part = uuid;
-    }
+    const Uuid block = fuzzsupport::firstBlock();
+    const Uuid part = fuzzsupport::firstPlainPart();
     std::string input;
-    auto packet = [&](std::uint8_t user, const BitStream& message) {
-        const std::string bytes = bytesOf(message);
-        input += static_cast<char>(user);
-        input += static_cast<char>(bytes.size() >> 8);
-        input += static_cast<char>(bytes.size() & 0xFF);
-        input += bytes;
-    };
-    auto message = [](std::uint8_t id) {
-        BitStream out;
-        out.write(id);
-        return out;
-    };
-    BuildRecord build;
-    build.targetType = 2;
-    build.shapeUuid = block;
-    build.position = {0, 0, 4};
-    build.xAxis = {1, 0, 0};
-    build.zAxis = {0, 0, 1};
-    build.blockSize = {2, 1, 1};
-    BitStream m = message(ID_C_BUILD_SHAPE);
-    writeRecord(m, build);
-    packet(2, m);
-    build.targetType = 4;
-    build.targetId = 1;
-    build.shapeUuid = part;
-    build.position = {0, 0, 5};
-    m = message(ID_C_BUILD_SHAPE);
-    writeRecord(m, build);
-    packet(2, m);
+    appendRecord(input, 2, ID_C_BUILD_SHAPE, uprightBuild(2, 0, block, {0, 0, 4}, {2, 1, 1}));
+    appendRecord(input, 2, ID_C_BUILD_SHAPE, uprightBuild(4, 1, part, {0, 0, 5}, {2, 1, 1}));
     PaintRecord paint;
     paint.targetType = 4;
     paint.bodyId = 1;
     paint.regionMin = {1, 0, 4};
     paint.regionMax = {2, 1, 5};
     paint.color = 0xFF0000FFu;
-    m = message(ID_C_PAINT_SHAPE);
-    writeRecord(m, paint);
-    packet(3, m);
-    ConnectRecord connect{0x11, 1, 2};
-    m = message(ID_C_CONNECTION);
-    writeRecord(m, connect);
-    packet(2, m);
+    appendRecord(input, 3, ID_C_PAINT_SHAPE, paint);
+    appendRecord(input, 2, ID_C_CONNECTION, ConnectRecord{0x11, 1, 2});
     HitRecord hit;
     hit.targetType = 4;
     hit.targetId = 1;
     hit.hitPosition = {0.0f, 0.125f, 1.125f};
     hit.hitNormal = {-1, 0, 0};
     hit.pushDirection = {1, 0, 0};
-    m = message(ID_C_HIT);
-    writeRecord(m, hit);
-    packet(2, m);
+    appendRecord(input, 2, ID_C_HIT, hit);
     PlaceLiftRecord lift;
     lift.position = {8, 8, 0};
-    m = message(ID_C_PLACE_LIFT);
-    writeRecord(m, lift);
-    packet(3, m);
+    appendRecord(input, 3, ID_C_PLACE_LIFT, lift);
     RemoveRecord remove;
     remove.targetType = 4;
     remove.targetId = 1;
     remove.regionMin = {0, 0, 4};
     remove.regionMax = {2, 1, 5};
-    m = message(ID_C_REMOVE_SHAPE);
-    writeRecord(m, remove);
-    packet(2, m);
+    appendRecord(input, 2, ID_C_REMOVE_SHAPE, remove);
     save("server_requests", "build_paint_remove", input);
 
     // A lift filled, exported, cleared and filled again from a creation text; held items; welds.
     input.clear();
     lift.position = {4, 4, 0};
-    m = message(ID_C_PLACE_LIFT);
-    writeRecord(m, lift);
-    packet(2, m);
-    build = {};
-    build.targetType = 5;
-    build.targetId = 1;
-    build.shapeUuid = block;
-    build.position = {4, 4, 8};
-    build.xAxis = {1, 0, 0};
-    build.zAxis = {0, 0, 1};
-    build.blockSize = {2, 1, 1};
-    m = message(ID_C_BUILD_SHAPE);
-    writeRecord(m, build);
-    packet(2, m);
-    m = message(ID_C_EXPORT_CREATION);
+    appendRecord(input, 2, ID_C_PLACE_LIFT, lift);
+    appendRecord(input, 2, ID_C_BUILD_SHAPE, uprightBuild(5, 1, block, {4, 4, 8}, {2, 1, 1}));
+    BitStream m = messageWithId(ID_C_EXPORT_CREATION);
     m.write(std::uint32_t(1));
-    packet(2, m);
-    m = message(ID_C_CLEAR_LIFT);
+    appendFramed(input, 2, m);
+    m = messageWithId(ID_C_CLEAR_LIFT);
     m.write(std::uint32_t(1));
-    packet(2, m);
+    appendFramed(input, 2, m);
     ImportCreationRequest creation;
     creation.liftId = 1;
     compressText(R"({"bodies":[{"childs":[{"bounds":{"x":2,"y":1,"z":1},"color":"ff0000","pos":{"x":0,"y":0,"z":0},"shapeId":")" +
@@ -164,38 +139,30 @@ void writeServerRequests()
                      part.toString() + R"(","xaxis":1,"zaxis":3}]}],"version":3})"
                      "\n",
                  creation.creation);
-    m = message(ID_C_IMPORT_CREATION);
+    m = messageWithId(ID_C_IMPORT_CREATION);
     writeImportCreation(m, creation);
-    packet(2, m);
+    appendFramed(input, 2, m);
     for (const std::uint32_t character : {1u, 2u}) {
         HeldItemRequest held;
         held.characterId = character;
         held.item = part;
-        m = message(ID_C_SET_HELD_ITEM);
+        m = messageWithId(ID_C_SET_HELD_ITEM);
         writeHeldItem(m, held);
-        packet(2, m);
+        appendFramed(input, 2, m);
     }
-    for (const int x : {0, 8}) {
-        build.targetType = 2;
-        build.targetId = 0;
-        build.position = {x, 0, 4};
-        build.blockSize = {1, 1, 1};
-        m = message(ID_C_BUILD_SHAPE);
-        writeRecord(m, build);
-        packet(2, m);
-    }
+    for (const int x : {0, 8}) appendRecord(input, 2, ID_C_BUILD_SHAPE, uprightBuild(2, 0, block, {x, 0, 4}, {1, 1, 1}));
     WeldRequest weld;
     weld.idA = 5;
     weld.idB = 4;
     const float offset[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -8, 0, 1, 1};
     std::copy(std::begin(offset), std::end(offset), weld.matrix);
-    m = message(ID_C_WELD_SHAPES);
+    m = messageWithId(ID_C_WELD_SHAPES);
     writeWeld(m, ID_C_WELD_SHAPES, weld);
-    packet(2, m);
+    appendFramed(input, 2, m);
     weld.jointId = 1;
-    m = message(ID_C_WELD_JOINT);
+    m = messageWithId(ID_C_WELD_JOINT);
     writeWeld(m, ID_C_WELD_JOINT, weld);
-    packet(3, m);
+    appendFramed(input, 3, m);
     save("server_requests", "lift_creation_weld", input);
 }
 
@@ -209,40 +176,14 @@ void writeControllerActions()
     fuzzsupport::setUpWorld();
     const std::vector<Uuid> held = fuzzsupport::wiredPartsForUserThree();
     std::string input;
-    auto packet = [&](std::uint8_t user, const BitStream& message) {
-        const std::string bytes = bytesOf(message);
-        input += static_cast<char>(user);
-        input += static_cast<char>(bytes.size() >> 8);
-        input += static_cast<char>(bytes.size() & 0xFF);
-        input += bytes;
-    };
-    BuildRecord build;
-    build.targetType = 2;
-    build.shapeUuid = held[0];
-    build.position = {0, 0, 4};
-    build.xAxis = {1, 0, 0};
-    build.zAxis = {0, 0, 1};
-    build.blockSize = {12, 1, 1};
-    BitStream m;
-    m.write(std::uint8_t(ID_C_BUILD_SHAPE));
-    writeRecord(m, build);
-    packet(3, m);
-    for (int k = 0; k < 4; ++k) {
-        build.targetType = 4;
-        build.targetId = 1;
-        build.shapeUuid = held[1 + k];
-        build.position = {3 * k, 0, 5};
-        m = BitStream();
-        m.write(std::uint8_t(ID_C_BUILD_SHAPE));
-        writeRecord(m, build);
-        packet(3, m);
-    }
+    appendRecord(input, 3, ID_C_BUILD_SHAPE, uprightBuild(2, 0, held[0], {0, 0, 4}, {12, 1, 1}));
+    for (int k = 0; k < 4; ++k)
+        appendRecord(input, 3, ID_C_BUILD_SHAPE, uprightBuild(4, 1, held[1 + k], {3 * k, 0, 5}, {12, 1, 1}));
     auto action = [&](std::uint8_t user, std::uint32_t id, auto... fields) {
-        BitStream out;
-        out.write(std::uint8_t(ID_C_CONTROLLER_ACTION));
+        BitStream out = messageWithId(ID_C_CONTROLLER_ACTION);
         out.write(id);
         (out.write(fields), ...);
-        packet(user, out);
+        appendFramed(input, user, out);
     };
     action(3, 1, std::uint8_t(4));
     action(3, 2, std::uint8_t(255), std::uint8_t(255));
@@ -262,19 +203,11 @@ void writeCraftedChatAndTransactions()
 {
     std::string chat;
     std::string transactions;
-    auto packet = [](std::string& input, std::uint8_t user, const BitStream& message) {
-        const std::string bytes = bytesOf(message);
-        input += static_cast<char>(user);
-        input += static_cast<char>(bytes.size() >> 8);
-        input += static_cast<char>(bytes.size() & 0xFF);
-        input += bytes;
-    };
     for (const ChatLine& line : {ChatLine{"12:00:00", "SYSTEM", "#{ERRMSG_KICKED_FROM_SERVER_LINE1}"},
                                  ChatLine{"", "<ALERT>", "###{ERRMSG_TITLE_ERROR}#ff0000x#"}, ChatLine{"", "Host", "aaa"}}) {
-        BitStream m;
-        m.write(std::uint8_t(ID_C_CHAT));
+        BitStream m = messageWithId(ID_C_CHAT);
         writeChatLine(m, line);
-        packet(chat, 2, m);
+        appendFramed(chat, 2, m);
     }
     auto record = [](std::uint8_t type, std::uint32_t container, std::uint16_t slot, std::uint16_t quantity) {
         TransactionRecord r;
@@ -293,10 +226,9 @@ void writeCraftedChatAndTransactions()
         {record(1, 3, 0, 0)}};
     for (const std::uint8_t user : {2, 3, 0}) {
         for (const auto& batch : batches) {
-            BitStream m;
-            m.write(std::uint8_t(ID_C_CONTAINER_TRANSACTION));
+            BitStream m = messageWithId(ID_C_CONTAINER_TRANSACTION);
             writeTransactionBatch(m, batch);
-            packet(transactions, user, m);
+            appendFramed(transactions, user, m);
         }
     }
     for (const char* corpus : {"net_server_dispatch", "server_requests"}) {

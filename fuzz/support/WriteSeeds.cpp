@@ -72,9 +72,27 @@ std::string bytesOf(const BitStream& stream)
     return std::string(reinterpret_cast<const char*>(stream.getData()), stream.getNumberOfBytesUsed());
 }
 
+void appendFramed(std::string& input, std::uint8_t lead, const BitStream& message)
+{
+    const std::string bytes = bytesOf(message);
+    input += static_cast<char>(lead);
+    input += static_cast<char>(bytes.size() >> 8);
+    input += static_cast<char>(bytes.size() & 0xFF);
+    input += bytes;
+}
+
+BitStream messageWithId(std::uint8_t id)
+{
+    BitStream out;
+    out.write(id);
+    return out;
+}
+
 }  // namespace seeds
 
+using seeds::appendFramed;
 using seeds::bytesOf;
+using seeds::messageWithId;
 using seeds::save;
 
 namespace {
@@ -162,11 +180,7 @@ void writeBodyRecords()
 // (u16, big-endian) and the message after its id byte (see replication_records.cpp).
 void addMessage(std::string& input, bool tickStates, const BitStream& message)
 {
-    const std::string bytes = bytesOf(message);
-    input.push_back(static_cast<char>(tickStates ? 1 : 0));
-    input.push_back(static_cast<char>(bytes.size() >> 8));
-    input.push_back(static_cast<char>(bytes.size() & 0xFF));
-    input += bytes;
+    appendFramed(input, tickStates ? 1 : 0, message);
 }
 
 void writeReplicationRecords()
@@ -470,12 +484,8 @@ void writeFontCaches()
 void writeCreationImports()
 {
     fuzzsupport::setUpWorld();
-    Uuid block, part;
-    for (const Uuid& uuid : g_vorlixShapeManager->getShapeUuids()) {
-        if (block.isNil() && g_vorlixShapeManager->isBlock(uuid)) block = uuid;
-        if (part.isNil() && !g_vorlixShapeManager->isBlock(uuid) && g_vorlixShapeManager->getTypeFromFlags(uuid) == 0)
-            part = uuid;
-    }
+    const Uuid block = fuzzsupport::firstBlock();
+    const Uuid part = fuzzsupport::firstPlainPart();
     {
         UniqueIdProvider ids;
         NetObjManager replication;
@@ -549,23 +559,14 @@ void writeToolState()
     for (const auto& tool : tools.getPlayerTools(3))
         if (tool->getNetworkData()) paint3 = std::uint32_t(tool->getId());
     std::string input;
-    auto packet = [&](std::uint8_t user, const BitStream& message) {
-        const std::string bytes = bytesOf(message);
-        input += static_cast<char>(user);
-        input += static_cast<char>(bytes.size() >> 8);
-        input += static_cast<char>(bytes.size() & 0xFF);
-        input += bytes;
-    };
     auto colour = [&](std::uint8_t user, std::uint32_t tool, std::uint32_t value) {
-        BitStream message;
-        message.write(std::uint8_t(ID_C_TOOL_STATE));
+        BitStream message = messageWithId(ID_C_TOOL_STATE);
         message.write(tool);
         message.write(value);
-        packet(user, message);
+        appendFramed(input, user, message);
     };
     auto events = [&](std::uint8_t user, const std::vector<ToolStateEvent>& list, std::size_t cut) {
-        BitStream message;
-        message.write(std::uint8_t(ID_C_BROADCAST_FROM_CLIENT));
+        BitStream message = messageWithId(ID_C_BROADCAST_FROM_CLIENT);
         for (const ToolStateEvent& event : list) {
             BitStream payload;
             event.writePayload(payload);
@@ -573,7 +574,7 @@ void writeToolState()
             message.write(std::uint32_t(payload.getNumberOfBitsUsed() - cut));
             message.writeRawBits(payload.getData(), payload.getNumberOfBitsUsed() - cut);
         }
-        packet(user, message);
+        appendFramed(input, user, message);
     };
     colour(2, paint2, 0xFF0000FFu);
     colour(3, paint3, 0xFF00FF00u);
@@ -582,10 +583,6 @@ void writeToolState()
     events(3, {ToolStateEvent(paint3, "unequip")}, 16);
     save("tool_state", "own_and_foreign_tools", input);
     tools.cleanUp();
-}
-
-namespace seeds {
-void writeLegacyScriptValues();
 }
 
 int main(int argc, char** argv)
