@@ -16,6 +16,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "VorlixCommon/Scripting/LuaObjectSerializer.h"
 #include "VorlixCommon/World/WorldManager.h"
 
 namespace fuzzsupport {
@@ -99,6 +100,20 @@ WorldManager& setUpWorld()
     setUpFolders();
     static Session s;
     return s.worlds;
+}
+
+void readAndRewriteScriptValues(lua_State* L, const std::uint8_t* data, std::size_t size)
+{
+    BitStream stream(data, size);
+    const int pushed = LuaObjectSerializer::Deserialize(L, stream);
+    if (pushed != lua_gettop(L))
+        std::abort();
+    for (int i = 1; i <= pushed; ++i) {
+        BitStream out;
+        LuaObjectSerializer::Serialize(L, out, i);
+    }
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCSTEP, 0);
 }
 
 FuzzServer::FuzzServer() { m_sendInterface = std::make_shared<NullSend>(); }

@@ -22,6 +22,7 @@ class World;
 class GOMBase;
 class PhysicsBase;
 class WorldManager;
+struct lua_State;
 
 namespace fuzzsupport {
 
@@ -82,6 +83,11 @@ WorldManager& setUpWorld();
 
 // One game frame of one physics tick, in the order the session runs it.
 void runFrame(GOMBase& registry, PhysicsBase& physics);
+
+// Reads script values off the input onto the machine's empty stack as a peer's script data or a
+// save's blob would arrive, writes each of them again (what was read must be writable) and
+// leaves the stack empty; aborts when the reader's count and the stack disagree.
+void readAndRewriteScriptValues(lua_State* L, const std::uint8_t* data, std::size_t size);
 
 // ---- Servers fed with packets ----------------------------------------------------------------------
 
