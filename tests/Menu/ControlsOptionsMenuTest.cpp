@@ -7,7 +7,7 @@
 
 #include <MyGUI.h>
 
-#include "../Game/GuiTestSupport.h"
+#include "MenuScreenTest.h"
 #include "game/Input/InputManager.h"
 #include "game/Input/KeyBindings.h"
 #include "game/Menu/OptionsMenu.h"
@@ -17,18 +17,13 @@ namespace {
 constexpr std::uint32_t kCtrl = 0x2;
 constexpr std::uint32_t kShift = 0x1;
 
-class ControlsOptionsMenuTest : public ::testing::Test {
+class ControlsOptionsMenuTest : public MenuScreenTest {
 protected:
     void SetUp() override
     {
         g_keyBindingsFilePath = m_data.root() + "/keybinds.json";
-        m_gpu = guitest::makeContext(1280, 720);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(1280, 720));
-        m_gui->applyLanguage();
-        m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, 0, 1280, 720),
-                                                                      MyGUI::Align::Default, "Back");
+        MenuScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         m_settings.setDefaults(GameSettings::All);
         m_bindings.setDefaults();
         m_options = std::make_unique<OptionsMenu>(nullptr);
@@ -39,8 +34,7 @@ protected:
     void TearDown() override
     {
         m_options.reset();
-        m_gui.reset();
-        m_gpu.reset();
+        MenuScreenTest::TearDown();
         g_keyBindingsFilePath.clear();
     }
     ControlsOptionsMenu& page() { return m_options->controlsPage(); }
@@ -67,13 +61,8 @@ protected:
         return page().onKeyEvent(event);
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
     KeyBindings m_bindings;
     InputLogger m_logger;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
-    MyGUI::Widget* m_root = nullptr;
     std::unique_ptr<OptionsMenu> m_options;
 };
 

@@ -2,7 +2,7 @@
 // its count-down, keeping and reverting, the stepped rows' ends, the language wrap and the reset.
 #include <MyGUI.h>
 
-#include "../Game/GuiTestSupport.h"
+#include "MenuScreenTest.h"
 #include "game/Menu/OptionsMenu.h"
 #include "game/Settings/DisplayOptions.h"
 
@@ -31,23 +31,18 @@ private:
     int* m_placedWidth;
 };
 
-class DisplayOptionsMenuTest : public ::testing::Test {
+class DisplayOptionsMenuTest : public MenuScreenTest {
 protected:
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(1280, 720);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(1280, 720));
-        m_gui->applyLanguage();
+        MenuScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         m_settings.setDefaults(GameSettings::All);
         m_settings.setInt("Width", 1280);
         m_settings.setInt("Height", 720);
         m_settings.setInt("DisplayMode", 2);
         m_settings.setInt("VehicleCameraMode", 2);
         m_display.initialize(std::make_unique<RecordingDisplay>(&m_placedWidth));
-        m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, 0, 1280, 720),
-                                                                      MyGUI::Align::Default, "Back");
         m_options = std::make_unique<OptionsMenu>(nullptr);
         m_options->initialize(m_root);
         m_options->setVisible(true);
@@ -56,8 +51,7 @@ protected:
     void TearDown() override
     {
         m_options.reset();
-        m_gui.reset();
-        m_gpu.reset();
+        MenuScreenTest::TearDown();
     }
     DisplayOptionsMenu& page() { return m_options->displayPage(); }
     void click(const char* row, const char* button)
@@ -66,11 +60,7 @@ protected:
         ASSERT_NE(widget, nullptr) << row;
         widget = widget->findWidget(button);
         ASSERT_NE(widget, nullptr) << button;
-        const MyGUI::IntCoord c = widget->getAbsoluteCoord();
-        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
-        input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
+        MenuScreenTest::click(widget);
     }
     std::int32_t setting(const char* key) const
     {
@@ -79,13 +69,8 @@ protected:
         return value;
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
     int m_placedWidth = 0;
     DisplayOptions m_display;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
-    MyGUI::Widget* m_root = nullptr;
     std::unique_ptr<OptionsMenu> m_options;
 };
 

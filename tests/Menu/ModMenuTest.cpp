@@ -2,23 +2,18 @@
 // installed mods each time it is shown, the tiles' size and titles cut to fit.
 #include <MyGUI.h>
 
-#include "../Game/GuiTestSupport.h"
 #include "FakeContent.h"
+#include "MenuScreenTest.h"
 #include "game/Menu/ModMenu.h"
 
 namespace {
 
-class ModMenuTest : public ::testing::Test {
+class ModMenuTest : public MenuScreenTest {
 protected:
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(1280, 720);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(1280, 720));
-        m_gui->applyLanguage();
-        m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, 0, 1280, 720),
-                                                                      MyGUI::Align::Default, "Back");
+        MenuScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const char* name : {"Wheels", "Engines", "A mod whose title is far too long for its tile"})
             m_content.items.push_back({ContentId{0, Uuid::generateRandom()}, 2, name, "", false, {}});
         m_content.items.push_back({ContentId{0, Uuid::generateRandom()}, 3, "A tile", "", false, {}});
@@ -29,8 +24,7 @@ protected:
     void TearDown() override
     {
         m_mods.reset();
-        m_gui.reset();
-        m_gpu.reset();
+        MenuScreenTest::TearDown();
     }
     void clickTile(std::size_t index) { m_mods->onModTileClicked(m_mods->tiles().at(index)->findWidget("Fade")); }
     ContentId idOf(std::size_t item) const { return m_content.items[item].id; }
@@ -39,12 +33,7 @@ protected:
         return m_mods->tiles().at(index)->findWidget("Title")->castType<MyGUI::TextBox>()->getCaption().asUTF8();
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
     FakeContent m_content;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
-    MyGUI::Widget* m_root = nullptr;
     std::unique_ptr<ModMenu> m_mods;
 };
 

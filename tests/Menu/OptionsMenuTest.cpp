@@ -2,7 +2,7 @@
 // restore dialog, the tab row and which page shows, all on the running GUI.
 #include <MyGUI.h>
 
-#include "../Game/GuiTestSupport.h"
+#include "MenuScreenTest.h"
 #include "game/Menu/OptionRows.h"
 #include "game/Menu/OptionsMenu.h"
 #include "game/Settings/GameSettings.h"
@@ -55,34 +55,19 @@ TEST(OptionRows, StepWithinTheValuesAndWriteEveryClick)
     }
 }
 
-class OptionsMenuTest : public ::testing::Test {
+class OptionsMenuTest : public MenuScreenTest {
 protected:
     void SetUp() override
     {
-        m_gpu = guitest::makeContext(1280, 720);
-        ASSERT_TRUE(m_gpu);
-        m_gui = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
-        ASSERT_TRUE(m_gui->startGui(1280, 720));
-        m_gui->applyLanguage();
-        m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, 0, 1280, 720),
-                                                                      MyGUI::Align::Default, "Back");
+        MenuScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         m_options = std::make_unique<OptionsMenu>(nullptr);
         m_options->initialize(m_root);
     }
     void TearDown() override
     {
         m_options.reset();
-        m_gui.reset();
-        m_gpu.reset();
-    }
-    static void click(MyGUI::Widget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        const MyGUI::IntCoord c = widget->getAbsoluteCoord();
-        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
-        input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
+        MenuScreenTest::TearDown();
     }
     MyGUI::Widget* find(const std::string& name) const { return m_root->findWidget(name); }
     std::string valueOf(int item) const
@@ -90,11 +75,6 @@ protected:
         return find("ITEM_" + std::to_string(item))->findWidget("Value")->castType<MyGUI::TextBox>()->getCaption().asUTF8();
     }
 
-    guitest::GuiDataFolder m_data;
-    GameSettings m_settings;
-    std::unique_ptr<guitest::TestGpu> m_gpu;
-    std::unique_ptr<GuiSystem> m_gui;
-    MyGUI::Widget* m_root = nullptr;
     std::unique_ptr<OptionsMenu> m_options;
 };
 
