@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Framework/DirectoryManagerTestSupport.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "game/Services/PopUpManager.h"
 #include "support/TestSupport.h"
@@ -98,11 +99,7 @@ class UserFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DirectoryManager::Environment environment;
-        environment.roamingFolder = m_root / "data";
-        environment.localFolder = m_root / "cache";
-        environment.gameFolder = m_root / "game";
-        environment.screenshotsFolder = m_root / "game/Screenshots";
+        DirectoryManager::Environment environment = testsupport::environmentIn(m_root.path());
         environment.platformUserId = 12;
         m_directories = std::make_unique<DirectoryManager>(environment);
         ASSERT_EQ(m_directories->initialize(), 0);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Framework/DirectoryManagerTestSupport.h"
 #include "Game/GuiTestSupport.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
@@ -48,11 +49,7 @@ protected:
     {
         StartedGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        DirectoryManager::Environment environment;
-        environment.roamingFolder = m_temp / "data";
-        environment.localFolder = m_temp / "cache";
-        environment.gameFolder = m_temp / "game";
-        environment.screenshotsFolder = m_temp / "game/Screenshots";
+        DirectoryManager::Environment environment = testsupport::environmentIn(m_temp.path());
         environment.platformUserId = 12;
         m_directories = std::make_unique<DirectoryManager>(environment);
         ASSERT_EQ(m_directories->initialize(), 0);
