@@ -16,15 +16,9 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "platform/gpu/GpuContext.h"
+#include "Timing.h"
 
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A square headless GL context with a renderer on it, "$GAME_DATA" pointing at the game's data folder and
 // compiled shaders cached below a folder of the benchmark's own. Log lines of `logFlags` reach stderr.

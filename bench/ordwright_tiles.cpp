@@ -23,22 +23,15 @@
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainSurface.h"
+#include "Timing.h"
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
+
 constexpr int kRuns = 7;
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::uint32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {

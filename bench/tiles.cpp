@@ -17,23 +17,15 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "VorlixCommon/Terrain/TileFormat.h"
+#include "Timing.h"
 
 namespace {
 
+using bench::Clock;
+using bench::median;
+using bench::millisecondsSince;
+
 constexpr int kRuns = 7;
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Section {
     std::vector<char> packed;
