@@ -329,12 +329,10 @@ Database::OpenResult Database::open(const std::string& path, std::int32_t& versi
         logDatabaseError(line, text);
         return OpenFailed;
     };
-    int result = sqlite3_open_v2(expanded.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    int result = openConnection(expanded, SQLITE_OPEN_READWRITE);
     if (result == SQLITE_CANTOPEN) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
         if (!allowCreate) return fail(__LINE__, "Failed to open save file: '" + path + "'");
-        result = sqlite3_open_v2(expanded.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        result = openConnection(expanded, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (result != SQLITE_OK) return fail(__LINE__, "Failed to create save file: '" + path + "'");
         initialiseNewFile();
         version = SaveGameVersion;
@@ -394,13 +392,41 @@ std::string Database::checkIntegrity()
 // is either empty or complete.
 void Database::initialiseNewFile()
 {
-    execute("BEGIN TRANSACTION");
+    Transaction transaction(*this);
     createTables();
     executeInt("INSERT INTO Game VALUES (?, 0, 0, 0)", SaveGameVersion);
     BitStream mods;
     mods.write(std::uint32_t(0));
     setMods(mods.getData(), mods.getNumberOfBytesUsed());
-    execute("COMMIT");
+    transaction.commit();
+}
+
+int Database::openConnection(const std::string& expanded, int flags)
+{
+    const int result = sqlite3_open_v2(expanded.c_str(), &m_db, flags, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    return result;
+}
+
+Database::Transaction::Transaction(Database& database) : m_database(database) { m_database.execute("BEGIN TRANSACTION"); }
+
+Database::Transaction::~Transaction()
+{
+    if (!m_bCommitted) m_database.rollBackOpenTransaction();
+}
+
+void Database::Transaction::commit()
+{
+    m_database.execute("COMMIT");
+    m_bCommitted = true;
+}
+
+void Database::rollBackOpenTransaction()
+{
+    if (m_db != nullptr && sqlite3_get_autocommit(m_db) == 0) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Database::openReadOnly(const std::string& path, std::int32_t& version)
@@ -409,11 +435,7 @@ bool Database::openReadOnly(const std::string& path, std::int32_t& version)
     m_openError.clear();
     const std::string expanded = expandEnginePath(path);
     if (refuseUnusablePath(path, expanded)) return false;
-    if (sqlite3_open_v2(expanded.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        return false;
-    }
+    if (openConnection(expanded, SQLITE_OPEN_READONLY) != SQLITE_OK) return false;
     try {
         version = queryInt("SELECT savegameversion FROM Game");
     } catch (const DatabaseException&) {

@@ -59,6 +59,24 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // A transaction on the connection: BEGIN when made, COMMIT in commit(). One that ends without
+    // its commit (an exception on the way out, or a COMMIT that failed) is rolled back, so what it
+    // wrote goes into the file whole or not at all.
+    class Transaction {
+    public:
+        explicit Transaction(Database& database);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Database& m_database;
+        bool m_bCommitted = false;
+    };
+    // Undoes the transaction a failure left open; outside one (autocommit) there is nothing to do.
+    void rollBackOpenTransaction();
+
     // ---- Generic statements ----------------------------------------------------------------------
     bool execute(const char* sql);
     bool executeInt(const char* sql, std::int32_t value);
@@ -129,6 +147,9 @@ private:
     enum class Sql : int;
 
     void initialiseNewFile();
+    // sqlite3_open_v2 into m_db; a connection that did not open is closed again (SQLite hands out a
+    // handle even then) and m_db left null. Returns SQLite's result.
+    int openConnection(const std::string& expanded, int flags);
     bool refuseUnusablePath(const std::string& path, const std::string& expanded);
     void finalizeStatements();
     void saveBlobRow(Sql sql, const BlobDataKey& key, std::uint8_t flags, const void* data, std::size_t size);

@@ -1,6 +1,5 @@
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -233,10 +232,7 @@ void DatabaseManager::execute(float)
 
 void DatabaseManager::rollBackOpenTransaction()
 {
-    if (!m_database || m_database->handle() == nullptr) return;
-    // Outside a transaction the connection is in autocommit mode and there is nothing to undo.
-    if (sqlite3_get_autocommit(m_database->handle()) == 0)
-        sqlite3_exec(m_database->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_database) m_database->rollBackOpenTransaction();
 }
 
 // One transaction per record, its blob rows included, so a record is written whole or not at
@@ -245,10 +241,10 @@ void DatabaseManager::writeUpdates()
 {
     while (!m_pendingUpdateQueue.empty()) {
         UpdateRecord& record = m_pendingUpdateQueue.front();
-        m_database->execute("BEGIN TRANSACTION");
+        Database::Transaction transaction(*m_database);
         if (record.m_size > 0) writeObjectRows(record.m_data);
         writeBlobRows(record);
-        m_database->execute("COMMIT");
+        transaction.commit();
         m_pendingUpdateQueue.pop_front();
     }
 }
@@ -294,10 +290,10 @@ void DatabaseManager::loadAreas()
         LoadAreaResult result;
         result.m_id = request.m_id;
         result.m_callback = request.m_callback;
-        m_database->execute("BEGIN TRANSACTION");
+        Database::Transaction transaction(*m_database);
         loadAreaBodies(request, result, takenBodies);
         loadAreaHarvestables(request, result, takenHarvestables);
-        m_database->execute("COMMIT");
+        transaction.commit();
         m_loadAreaResults.push_back(std::move(result));
         m_pendingLoadAreaRequestQueue.pop_front();
     }

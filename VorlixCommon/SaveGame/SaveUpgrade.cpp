@@ -151,7 +151,7 @@ void DatabaseManager::upgradeSaveFile(const std::string& path, std::int32_t vers
         if (database.open(temporary, newVersion) != Database::CreatedNew)
             throw UpgradeFailedException("Failed to create '" + temporary + "'");
         writeGameInfo(info);
-        database.execute("BEGIN TRANSACTION");
+        Database::Transaction transaction(database);
         const auto storeBlobs = [&](BitStream& stream, bool script) {
             stream.resetReadPointer();
             std::uint32_t length = 0;
@@ -177,7 +177,7 @@ void DatabaseManager::upgradeSaveFile(const std::string& path, std::int32_t vers
             VORLIX_ASSERT(stream.getNumberOfBitsUsed() == stream.getNumberOfBytesUsed() * 8);
             writeObjectRows(stream.getData(), stream.getNumberOfBytesUsed());
         }
-        database.execute("COMMIT");
+        transaction.commit();
 
         // The new file must be whole and hold every converted row before it may replace the old.
         const bool whole = database.queryInt("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'") == 0;
