@@ -17,8 +17,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-# "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
-changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 client() { DISPLAY="$client_display" xdotool "$@"; }
 
 write_save VORLIX_CHEST_CHAT_SAVE_PATH 'DISABLED_ChestChatSave.Writes'
@@ -60,11 +58,7 @@ above "$(field "$host_window" 1)" 0.4 || fail "the use key at the chest did not 
 above "$(field "$client_window_box" 1)" 0.4 || fail "the use key at the chest did not open the joined game's container window"
 
 # ---- The joined player drags the planks into its inventory ------------------------------------
-client mousemove 242 388; sleep 0.5
-client mousedown 1; sleep 0.3
-for x in 300 400 500 600 682; do client mousemove "$x" 388; sleep 0.15; done
-sleep 0.3
-client mouseup 1; sleep 2.5
+drag_through client 242 388 300 388 400 388 500 388 600 388 682 388
 client_shot client_moved
 shot host_moved
 client_chest="$(changes client_open client_moved "${chest_cell[@]}")"

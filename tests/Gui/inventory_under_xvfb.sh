@@ -17,9 +17,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
-
 write_save VORLIX_CHEST_CHAT_SAVE_PATH 'DISABLED_ChestChatSave.Writes'
 pick_port
 settle_user host
@@ -48,11 +45,7 @@ above "$(field "$blocks" 1)" 400 || fail "the inventory window shows no blocks"
 above "$(field "$parts" 1)" 400 || fail "the inventory window shows no parts"
 
 # ---- The first item onto the quickbar's sixth cell ------------------------------------------------
-xdotool mousemove 252 162; sleep 0.5
-xdotool mousedown 1; sleep 0.3
-for y in 250 350 450 550 635; do xdotool mousemove 558 "$y"; sleep 0.15; done
-sleep 0.3
-xdotool mouseup 1; sleep 2.5
+drag_through xdotool 252 162 558 250 558 350 558 450 558 550 558 635
 shot dropped
 landed="$(changes open dropped "${quickbar_cell[@]}")"
 echo "after the drag: $(field "$landed" 1) of the quickbar's sixth cell changed"

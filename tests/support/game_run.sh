@@ -245,11 +245,29 @@ start_at_beam() {
   sleep 2
 }
 
+# A left-button drag as a hand makes it: <xdotool, or a wrapper of it for another display> <x y
+# of the press> <x y> ... of the way, released at the last point. Grids take a drag only when the
+# pointer passes over them, so the way goes in steps; the game gets 2.5 s to answer the drop.
+drag_through() {
+  local tool="$1"
+  "$tool" mousemove "$2" "$3"; sleep 0.5
+  "$tool" mousedown 1; sleep 0.3
+  shift 3
+  while [ "$#" -ge 2 ]; do "$tool" mousemove "$1" "$2"; sleep 0.15; shift 2; done
+  sleep 0.3
+  "$tool" mouseup 1; sleep 2.5
+}
+
 # ---- Screenshots and their measures ------------------------------------------------------------
 shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # The fraction of the pixels that changed between two shots, inside an optional box.
 changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
+changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of one colour's pixels, lit or
+# shaded: <shot> <rrggbb> [box].
+colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
 # "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue: <shot> <degrees> [box].
 hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
 # The fraction of magenta pixels in a box.
