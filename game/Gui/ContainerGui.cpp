@@ -11,49 +11,34 @@
 #include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "VorlixCommon/Audio/AudioManagerInterface.h"
+#include "game/Gui/ItemGridServices.h"
+#include "game/Gui/ItemGridSupport.h"
 #include "game/Gui/ItemIcons.h"
-#include "game/Input/InputManager.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Session/GameInstance.h"
-#include "platform/window/WindowEvents.h"
 
 using containerdrag::CellItem;
 using containerdrag::DragEnd;
+using itemgrid::cellIndex;
+using itemgrid::childWidget;
 
 namespace {
-
-constexpr std::uint32_t kModifierShift = 0x1;
 
 ContainerGui::Services gameContainerServices()
 {
     ContainerGui::Services services;
+    static_cast<ItemGridServices&>(services) = ItemGridServices::game();
     services.findContainer = [](std::int32_t id) {
         return g_vorlixContainerManager != nullptr ? g_vorlixContainerManager->getContainer(id) : nullptr;
     };
-    services.gameMode = [] { return static_cast<std::int32_t>(g_eGameMode); };
     services.inventoryId = [] {
         const PlayerBase* player = g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getPlayer() : nullptr;
         return player != nullptr ? player->getInventoryContainerId() : -1;
-    };
-    // The drag events of the GUI library do not say which button started them: the input's last
-    // press does.
-    services.lastMouseButton = [] {
-        return g_vorlixInputLogger != nullptr ? static_cast<std::int32_t>(g_vorlixInputLogger->m_lastMouseButton.button) : 0;
-    };
-    services.shiftHeld = [] { return (platform::currentModifiers() & kModifierShift) != 0; };
-    services.maxStackSize = [](const Uuid& uuid) {
-        return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getMaxStackSize(uuid) : 1;
     };
     services.kindColour = itemKindColour;
     services.queueTransaction = [](std::vector<TransactionRecord> records) {
         if (g_vorlixClient2ServerEvents != nullptr) g_vorlixClient2ServerEvents->m_transactions.push_back(std::move(records));
     };
-    services.playSound = [](const char* sound) {
-        if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(sound);
-    };
-    services.toolTip =
-        ItemToolTip::gameServices([] { return static_cast<std::int32_t>(g_eGameMode) == ContainerGui::kSurvivalGameMode; });
     return services;
 }
 
@@ -67,13 +52,6 @@ std::vector<CellItem> cellsOf(const Container2& container)
     return cells;
 }
 
-template <typename T>
-T* child(MyGUI::Widget* parent, const char* name)
-{
-    MyGUI::Widget* widget = parent != nullptr ? parent->findWidget(name) : nullptr;
-    return widget != nullptr ? widget->castType<T>(false) : nullptr;
-}
-
 }  // namespace
 
 ContainerGui::ContainerGui() : ContainerGui(gameContainerServices()) {}
@@ -82,7 +60,7 @@ ContainerGui::ContainerGui(Services services) : m_services(std::move(services)),
 
 ContainerGui::~ContainerGui() { destroyWindow(); }
 
-bool ContainerGui::survival() const { return m_services.gameMode && m_services.gameMode() == kSurvivalGameMode; }
+bool ContainerGui::survival() const { return m_services.survival(); }
 
 void ContainerGui::createWindow(const GuiFrame& frame)
 {
@@ -98,10 +76,10 @@ void ContainerGui::createWindow(const GuiFrame& frame)
         if (MyGUI::Widget* toolTip = m_pRoot->findWidget("ToolTip"))
             toolTip->setPosition(background->getRight() - toolTip->getWidth(), std::max(0, background->getTop() - toolTip->getHeight()));
     }
-    m_pCaptionA = child<MyGUI::TextBox>(m_pRoot, "ContainerAText");
-    m_pCaptionB = child<MyGUI::TextBox>(m_pRoot, "ContainerBText");
-    m_pBoxA = child<MyGUI::ItemBox>(m_pRoot, "ContainerA");
-    m_pBoxB = child<MyGUI::ItemBox>(m_pRoot, "ContainerB");
+    m_pCaptionA = childWidget<MyGUI::TextBox>(m_pRoot, "ContainerAText");
+    m_pCaptionB = childWidget<MyGUI::TextBox>(m_pRoot, "ContainerBText");
+    m_pBoxA = childWidget<MyGUI::ItemBox>(m_pRoot, "ContainerA");
+    m_pBoxB = childWidget<MyGUI::ItemBox>(m_pRoot, "ContainerB");
     for (MyGUI::ItemBox* box : {m_pBoxA, m_pBoxB}) {
         if (box == nullptr) continue;
         box->setNeedDragDrop(true);
@@ -122,7 +100,7 @@ void ContainerGui::createWindow(const GuiFrame& frame)
     m_bVisible = m_containerA != -1 && m_containerB != -1;
     m_bRebuildPending = m_bVisible;
     m_pRoot->setVisible(m_bVisible);
-    resetDrag();
+    m_drag.reset();
 }
 
 void ContainerGui::destroyWindow()
@@ -222,26 +200,15 @@ std::string ContainerGui::countText(const CellItem& item, std::int32_t quantity)
     return stack > 1 ? std::to_string(quantity) : std::string();
 }
 
-void ContainerGui::resetDrag()
-{
-    m_dragContainer = -1;
-    m_dragSlot = 0;
-    m_dragQuantity = 0;
-    m_dragButton = -1;
-}
-
 bool ContainerGui::startDrag(std::int32_t box, std::int32_t cell, std::int32_t button, bool shift)
 {
     if (box < 0 || cell < 0 || static_cast<std::size_t>(cell) >= (box == 0 ? m_cellsA : m_cellsB).size()) return false;
     // Shift-click is the quick transfer.
-    if (m_dragContainer != -1 || shift) return false;
+    if (m_drag.active() || shift) return false;
     const CellItem item = cellItem(box, cell);
     if (item.uuid.isNil()) return true;  // the empty cell may float; its drop sends nothing
     if (m_services.playSound) m_services.playSound("GUI Item clicked");
-    m_dragQuantity = containerdrag::dragQuantity(item.quantity, button, survival());
-    m_dragContainer = containerIdOf(box);
-    m_dragSlot = cell;
-    m_dragButton = button;
+    m_drag = {containerIdOf(box), cell, containerdrag::dragQuantity(item.quantity, button, survival()), button};
     return true;
 }
 
@@ -250,8 +217,8 @@ void ContainerGui::dropResult(bool accepted, std::int32_t senderBox, std::int32_
 {
     const auto a = m_services.findContainer ? m_services.findContainer(m_containerA) : nullptr;
     const auto b = m_services.findContainer ? m_services.findContainer(m_containerB) : nullptr;
-    if (!accepted || m_dragContainer == -1 || !a || !b || receiverBox < 0 || senderBox < 0) {
-        resetDrag();
+    if (!accepted || !m_drag.active() || !a || !b || receiverBox < 0 || senderBox < 0) {
+        m_drag.reset();
         return;
     }
     if (m_services.playSound) m_services.playSound("GUI Item released");
@@ -262,8 +229,8 @@ void ContainerGui::dropResult(bool accepted, std::int32_t senderBox, std::int32_
     const std::int32_t limit = std::min<std::int32_t>(receiver.getMaxQuantity(), stack);
     const std::int32_t inventory = m_services.inventoryId ? m_services.inventoryId() : -1;
     if (m_services.queueTransaction)
-        m_services.queueTransaction(containerdrag::dropRecords(survival(), from, to, m_dragQuantity, limit, inventory));
-    resetDrag();
+        m_services.queueTransaction(containerdrag::dropRecords(survival(), from, to, m_drag.quantity, limit, inventory));
+    m_drag.reset();
     for (MyGUI::ItemBox* box : {m_pBoxA, m_pBoxB})
         if (box != nullptr) box->redrawAllItems();
 }
@@ -272,7 +239,7 @@ void ContainerGui::quickTransfer(std::int32_t box, std::int32_t cell, std::int32
 {
     const auto a = m_services.findContainer ? m_services.findContainer(m_containerA) : nullptr;
     const auto b = m_services.findContainer ? m_services.findContainer(m_containerB) : nullptr;
-    if (!a || !b || box < 0 || !shift || m_dragContainer != -1) return;
+    if (!a || !b || box < 0 || !shift || m_drag.active()) return;
     const CellItem item = cellItem(box, cell);
     if (item.uuid.isNil()) return;
     const std::int32_t inventory = m_services.inventoryId ? m_services.inventoryId() : -1;
@@ -309,9 +276,9 @@ void ContainerGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const
 {
     const std::int32_t box = boxIndex(sender);
     const auto cell = static_cast<std::int32_t>(info.index);
-    auto* type = child<MyGUI::Widget>(item, "ItemType");
-    auto* count = child<MyGUI::TextBox>(item, "ItemCount");
-    auto* icon = child<MyGUI::ImageBox>(item, "ItemIcon");
+    auto* type = childWidget<MyGUI::Widget>(item, "ItemType");
+    auto* count = childWidget<MyGUI::TextBox>(item, "ItemCount");
+    auto* icon = childWidget<MyGUI::ImageBox>(item, "ItemIcon");
     if (box < 0 || info.index == MyGUI::ITEM_NONE || static_cast<std::size_t>(cell) >= (box == 0 ? m_cellsA : m_cellsB).size()) {
         for (MyGUI::Widget* w : {type, static_cast<MyGUI::Widget*>(count), static_cast<MyGUI::Widget*>(icon)})
             if (w != nullptr) w->setVisible(false);
@@ -329,8 +296,8 @@ void ContainerGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const
         icon->setColour(data.quantity != 0 ? MyGUI::Colour(1, 1, 1, 1) : MyGUI::Colour(0.4f, 0.4f, 0.4f, 1));
     }
     if (count != nullptr) {
-        const bool isSource = containerIdOf(box) == m_dragContainer && cell == m_dragSlot;
-        const std::int32_t shown = info.drag ? m_dragQuantity : isSource ? data.quantity - m_dragQuantity : data.quantity;
+        const bool isSource = m_drag.startedAt(containerIdOf(box), cell);
+        const std::int32_t shown = info.drag ? m_drag.quantity : isSource ? data.quantity - m_drag.quantity : data.quantity;
         count->setVisible(true);
         count->setCaption(countText(data, shown));
     }
@@ -340,8 +307,7 @@ void ContainerGui::onStartDrag(MyGUI::DDContainer* sender, const MyGUI::DDItemIn
 {
     const bool shift = m_services.shiftHeld && m_services.shiftHeld();
     const std::int32_t button = m_services.lastMouseButton ? m_services.lastMouseButton() : 0;
-    const auto cell = info.sender_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.sender_index);
-    result = startDrag(boxIndex(sender), cell, button, shift);
+    result = startDrag(boxIndex(sender), cellIndex(info.sender_index), button, shift);
 }
 
 void ContainerGui::onRequestDrop(MyGUI::DDContainer*, const MyGUI::DDItemInfo& info, bool& result)
@@ -354,10 +320,7 @@ void ContainerGui::onRequestDrop(MyGUI::DDContainer*, const MyGUI::DDItemInfo& i
 
 void ContainerGui::onDropResult(MyGUI::DDContainer* sender, const MyGUI::DDItemInfo& info, bool result)
 {
-    const auto senderCell = info.sender_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.sender_index);
-    const auto receiverCell =
-        info.receiver_index == MyGUI::ITEM_NONE ? containerdrag::kNoSlot : static_cast<std::int32_t>(info.receiver_index);
-    dropResult(result, boxIndex(sender), senderCell, boxIndex(info.receiver), receiverCell);
+    dropResult(result, boxIndex(sender), cellIndex(info.sender_index), boxIndex(info.receiver), cellIndex(info.receiver_index));
 }
 
 void ContainerGui::onNotifyItem(MyGUI::ItemBox* sender, const MyGUI::IBNotifyItemData& info)
@@ -377,11 +340,7 @@ void ContainerGui::showToolTip(std::int32_t box, std::int32_t cell, ItemToolTip:
 
 void ContainerGui::onToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info)
 {
-    const auto kind = info.type == MyGUI::ToolTipInfo::Hide   ? ItemToolTip::Kind::Hide
-                      : info.type == MyGUI::ToolTipInfo::Show ? ItemToolTip::Kind::Show
-                                                              : ItemToolTip::Kind::Move;
-    const auto cell = info.index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.index);
-    showToolTip(boxIndex(sender->castType<MyGUI::DDContainer>(false)), cell, kind);
+    showToolTip(boxIndex(sender->castType<MyGUI::DDContainer>(false)), cellIndex(info.index), itemgrid::toolTipKind(info));
 }
 
 void ContainerGui::preRender(float dt)

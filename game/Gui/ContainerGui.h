@@ -13,44 +13,27 @@
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "game/Gui/ContainerTransactions.h"
 #include "game/Gui/GuiFrame.h"
+#include "game/Gui/ItemBoxForward.h"
+#include "game/Gui/ItemGridServices.h"
 #include "game/Gui/ItemToolTip.h"
 
 class Container2;
 
 namespace MyGUI {
-class Widget;
 class TextBox;
-class ItemBox;
-class DDContainer;
-struct DDItemInfo;
-struct IBDrawItemInfo;
-struct IBNotifyItemData;
-struct ToolTipInfo;
-namespace types {
-template <typename T>
-struct TCoord;
 }
-using IntCoord = types::TCoord<int>;
-}  // namespace MyGUI
 
 class ContainerGui {
 public:
-    static constexpr std::int32_t kSurvivalGameMode = 14;
+    static constexpr std::int32_t kSurvivalGameMode = ItemGridServices::kSurvivalGameMode;
     static constexpr std::int32_t kCellSize = 98;
 
-    struct Services {
+    struct Services : ItemGridServices {
         std::function<std::shared_ptr<Container2>(std::int32_t id)> findContainer;
-        std::function<std::int32_t()> gameMode;
         std::function<std::int32_t()> inventoryId;
-        // The mouse button of the last press (0 left, 1 right, 2 middle) and the Shift key.
-        std::function<std::int32_t()> lastMouseButton;
-        std::function<bool()> shiftHeld;
-        std::function<std::int32_t(const Uuid& uuid)> maxStackSize;
         // Kind colour of an item as "#rrggbb".
         std::function<std::string(const Uuid& uuid)> kindColour;
         std::function<void(std::vector<TransactionRecord> records)> queueTransaction;
-        std::function<void(const char* sound)> playSound;
-        ItemToolTip::Services toolTip;
     };
 
     ContainerGui();
@@ -90,7 +73,6 @@ private:
     bool survival() const;
     std::int32_t containerIdOf(std::int32_t box) const;
     containerdrag::CellItem cellItem(std::int32_t box, std::int32_t cell) const;
-    void resetDrag();
     std::int32_t boxIndex(const MyGUI::DDContainer* box) const;
 
     void onCreateItemWidget(MyGUI::ItemBox* sender, MyGUI::Widget* item);
@@ -103,11 +85,8 @@ private:
     void onToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info);
 
     Services m_services;
-    // The running drag: source container (-1 none), slot, quantity and button.
-    std::int32_t m_dragContainer = -1;
-    std::int32_t m_dragSlot = 0;
-    std::int32_t m_dragQuantity = 0;
-    std::int32_t m_dragButton = -1;
+    // The running drag from a container's slot.
+    containerdrag::RunningDrag m_drag;
     std::int32_t m_containerA = -1;
     std::int32_t m_containerB = -1;
     GuiFrame m_frame;

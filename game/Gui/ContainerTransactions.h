@@ -31,6 +31,19 @@ struct DragEnd {
     CellItem item;
 };
 
+// A window's running drag: where it started (a container or a grid, -1 while there is no drag),
+// the cell, the amount it takes and the button that started it.
+struct RunningDrag {
+    std::int32_t source = -1;
+    std::int32_t cell = 0;
+    std::int32_t quantity = 0;
+    std::int32_t button = -1;
+
+    bool active() const { return source != -1; }
+    bool startedAt(std::int32_t from, std::int32_t fromCell) const { return active() && from == source && fromCell == cell; }
+    void reset() { *this = RunningDrag{}; }
+};
+
 // The amount a drag takes with the button (0 left, 1 right, 2 middle): in survival the right
 // button takes one and the middle one half, rounded up; otherwise always the whole stack.
 std::int32_t dragQuantity(std::int32_t quantity, std::int32_t button, bool survival);

@@ -5,25 +5,25 @@
 
 #include <algorithm>
 
-#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Tools/Tool.h"
+#include "game/Gui/ItemGridServices.h"
+#include "game/Gui/ItemGridSupport.h"
 #include "game/Gui/ItemIcons.h"
-#include "game/Input/InputManager.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Session/GameInstance.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Tools/Inventory.h"
 #include "game/Tools/LocalPlayerTools.h"
-#include "platform/window/WindowEvents.h"
 
 using containerdrag::CellItem;
+using itemgrid::cellIndex;
+using itemgrid::childWidget;
 
 namespace {
 
-constexpr std::uint32_t kModifierShift = 0x1;
 constexpr int kToolCellSize = 90;
 constexpr int kItemCellSize = 98;
 constexpr const char* kSearchPlaceholder = "#{INVENTORY_SEARCH}";
@@ -42,6 +42,7 @@ Inventory* localInventory()
 InventoryGui::Services gameInventoryServices()
 {
     InventoryGui::Services services;
+    static_cast<ItemGridServices&>(services) = ItemGridServices::game();
     services.inventory = localInventory;
     services.isOpen = [] { return g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->tools().isInventoryOpen(); };
     services.interfaceHidden = [] { return g_vorlixMyPlayer != nullptr && g_vorlixMyPlayer->isGuiHidden(); };
@@ -53,32 +54,11 @@ InventoryGui::Services gameInventoryServices()
             if (tool) cells.push_back({tool->getToolTypeId(), tool->getId(), -1});
         return cells;
     };
-    services.gameMode = [] { return static_cast<std::int32_t>(g_eGameMode); };
-    // The drag events of the GUI library do not say which button started them: the input's last
-    // press does.
-    services.lastMouseButton = [] {
-        return g_vorlixInputLogger != nullptr ? static_cast<std::int32_t>(g_vorlixInputLogger->m_lastMouseButton.button) : 0;
-    };
-    services.shiftHeld = [] { return (platform::currentModifiers() & kModifierShift) != 0; };
-    services.maxStackSize = [](const Uuid& uuid) {
-        return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getMaxStackSize(uuid) : 1;
-    };
-    services.playSound = [](const char* sound) {
-        if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(sound);
-    };
     services.descriptions = []() -> std::shared_ptr<const ItemDescriptionMap> {
         if (g_vorlixInventoryItemDescriptions == nullptr) return std::make_shared<const ItemDescriptionMap>();
         return g_vorlixInventoryItemDescriptions->snapshot();
     };
-    services.toolTip = ItemToolTip::gameServices([] { return static_cast<std::int32_t>(g_eGameMode) == InventoryGui::kSurvivalGameMode; });
     return services;
-}
-
-template <typename T>
-T* child(MyGUI::Widget* parent, const char* name)
-{
-    MyGUI::Widget* widget = parent != nullptr ? parent->findWidget(name) : nullptr;
-    return widget != nullptr ? widget->castType<T>(false) : nullptr;
 }
 
 CellItem cellOf(const ItemData& item, std::int32_t quantity) { return {item.uuid, item.instanceId, quantity}; }
@@ -105,7 +85,7 @@ InventoryGui::InventoryGui(Services services)
 
 InventoryGui::~InventoryGui() { destroyWindow(); }
 
-bool InventoryGui::survival() const { return m_services.gameMode && m_services.gameMode() == kSurvivalGameMode; }
+bool InventoryGui::survival() const { return m_services.survival(); }
 
 Inventory* InventoryGui::inventory() const { return m_services.inventory ? m_services.inventory() : nullptr; }
 
@@ -114,7 +94,7 @@ Inventory* InventoryGui::inventory() const { return m_services.inventory ? m_ser
 void InventoryGui::initialize(const GuiFrame& frame)
 {
     m_frame = frame;
-    resetDrag();
+    m_drag.reset();
     if (MyGUI::Gui::getInstancePtr() == nullptr) return;
     MyGUI::ToolTipManager::getInstance().setDelayVisible(0.0f);
     buildScreen(frame);
@@ -131,14 +111,14 @@ void InventoryGui::buildScreen(const GuiFrame& frame)
     m_pRoot->setCoord(0, 0, view.width, view.height);
     if (MyGUI::Widget* panel = m_pRoot->findWidget("InventoryPanel"))
         panel->setPosition((view.width - panel->getWidth()) / 2, view.height - panel->getHeight());
-    m_pTools = child<MyGUI::ItemBox>(m_pRoot, "ToolGrid");
-    m_pItems = child<MyGUI::ItemBox>(m_pRoot, "ItemGrid");
-    m_pSearchResults = child<MyGUI::ItemBox>(m_pRoot, "SearchResultGrid");
-    m_pQuickbar = child<MyGUI::ItemBox>(m_pRoot, "QuickbarGrid");
+    m_pTools = childWidget<MyGUI::ItemBox>(m_pRoot, "ToolGrid");
+    m_pItems = childWidget<MyGUI::ItemBox>(m_pRoot, "ItemGrid");
+    m_pSearchResults = childWidget<MyGUI::ItemBox>(m_pRoot, "SearchResultGrid");
+    m_pQuickbar = childWidget<MyGUI::ItemBox>(m_pRoot, "QuickbarGrid");
     for (MyGUI::ItemBox* box : {m_pTools, m_pItems, m_pSearchResults, m_pQuickbar}) registerGrid(box, true);
     if (m_pSearchResults != nullptr) m_pSearchResults->setVisible(m_bSearchShown);
     if (m_pItems != nullptr) m_pItems->setVisible(!m_bSearchShown);
-    m_pSearch = child<MyGUI::EditBox>(m_pRoot, "Search");
+    m_pSearch = childWidget<MyGUI::EditBox>(m_pRoot, "Search");
     if (m_pSearch != nullptr) {
         if (m_searchText.empty()) m_pSearch->setCaptionWithReplacing(kSearchPlaceholder);
         else m_pSearch->setOnlyText(m_searchText);
@@ -151,7 +131,7 @@ void InventoryGui::buildScreen(const GuiFrame& frame)
     MyGUI::Widget* quickbarPanel = m_pRoot->findWidget("QuickbarPanel");
     for (int i = 0; i < kRows; ++i) {
         const std::string name = "HotbarIndicator_" + std::to_string(i);
-        auto* button = child<MyGUI::Button>(quickbarPanel, name.c_str());
+        auto* button = childWidget<MyGUI::Button>(quickbarPanel, name.c_str());
         if (button != nullptr) button->eventMouseButtonClick += MyGUI::newDelegate(this, &InventoryGui::onIndicatorClick);
         m_indicators.push_back(button);
     }
@@ -166,13 +146,13 @@ void InventoryGui::buildQuickbar()
     const MyGUI::IntCoord place = panel != nullptr ? panel->getAbsoluteCoord() : MyGUI::IntCoord(0, 0, 0, 0);
     m_pQuickbarRoot = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>("", place, MyGUI::Align::Bottom, "Wallpaper");
     MyGUI::LayoutManager::getInstance().loadLayout("quickbar_indexed.layout", "", m_pQuickbarRoot);
-    m_pPlayQuickbar = child<MyGUI::ItemBox>(m_pQuickbarRoot, "QuickbarGrid");
+    m_pPlayQuickbar = childWidget<MyGUI::ItemBox>(m_pQuickbarRoot, "QuickbarGrid");
     registerGrid(m_pPlayQuickbar, false);
     syncBoxCount(Box::PlayQuickbar, true);
     m_playIndicators.clear();
     for (int i = 0; i < kRows; ++i) {
         const std::string name = "HotbarIndicator_" + std::to_string(i);
-        m_playIndicators.push_back(child<MyGUI::Button>(m_pQuickbarRoot, name.c_str()));
+        m_playIndicators.push_back(childWidget<MyGUI::Button>(m_pQuickbarRoot, name.c_str()));
     }
     selectRowIndicators();
     m_pQuickbarRoot->setVisible(false);
@@ -399,7 +379,7 @@ std::string InventoryGui::countText(const Uuid& item, std::int32_t quantity) con
 
 bool InventoryGui::isDragSource(Box box, std::int32_t cell) const
 {
-    return m_dragGrid != kNoGrid && gridOf(box) == m_dragGrid && cell == m_dragCell;
+    return m_drag.startedAt(gridOf(box), cell);
 }
 
 std::string InventoryGui::quickbarCountText(std::int32_t cell, const CellItem& item, bool dragImage,
@@ -407,8 +387,8 @@ std::string InventoryGui::quickbarCountText(std::int32_t cell, const CellItem& i
 {
     colour = 0;
     if (!survival()) return {};
-    if (dragImage) return countText(item.uuid, m_dragQuantity);
-    if (isDragSource(Box::Quickbar, cell)) return countText(item.uuid, item.quantity - m_dragQuantity);
+    if (dragImage) return countText(item.uuid, m_drag.quantity);
+    if (isDragSource(Box::Quickbar, cell)) return countText(item.uuid, item.quantity - m_drag.quantity);
     const Inventory* inv = inventory();
     const std::int32_t pending = inv != nullptr ? inv->getRequiredCount() : 0;
     const bool selected = inv != nullptr && inv->getPublishedState().selectedSlot == cell;
@@ -485,29 +465,16 @@ void InventoryGui::feedSearchResults()
 
 // ---- Drag and drop ------------------------------------------------------------------------------
 
-void InventoryGui::resetDrag()
-{
-    m_dragGrid = kNoGrid;
-    m_dragCell = 0;
-    m_dragQuantity = 0;
-    m_dragButton = -1;
-}
-
 bool InventoryGui::startDrag(Box box, std::int32_t cell, std::int32_t button, bool shift)
 {
     const std::vector<CellItem>& list = cells(box);
     if (cell < 0 || static_cast<std::size_t>(cell) >= list.size() || box == Box::PlayQuickbar) return false;
     // Shift-click is the quick assign.
-    if (m_dragGrid != kNoGrid || shift) return false;
+    if (m_drag.active() || shift) return false;
     const CellItem item = list[static_cast<std::size_t>(cell)];
     if (item.uuid.isNil()) return true;  // the empty cell may float; its drop sends nothing
     if (m_services.playSound) m_services.playSound("GUI Item clicked");
-    m_dragQuantity = item.quantity;
-    if (survival() && button == 1) m_dragQuantity = 1;
-    if (survival() && button == 2) m_dragQuantity = (item.quantity + 1) / 2;
-    m_dragGrid = gridOf(box);
-    m_dragCell = cell;
-    m_dragButton = button;
+    m_drag = {gridOf(box), cell, containerdrag::dragQuantity(item.quantity, button, survival()), button};
     return true;
 }
 
@@ -521,8 +488,8 @@ void InventoryGui::dropResult(Box sender, std::int32_t senderCell, Box receiver,
 {
     Inventory* inv = inventory();
     inventoryGuiAssert(inv != nullptr, "PlayCore::getMyPlayer()", __LINE__);
-    if (inv == nullptr || m_dragGrid == kNoGrid) {
-        resetDrag();
+    if (inv == nullptr || !m_drag.active()) {
+        m_drag.reset();
         return;
     }
     if (m_services.playSound) m_services.playSound("GUI Item released");
@@ -541,14 +508,14 @@ void InventoryGui::dropResult(Box sender, std::int32_t senderCell, Box receiver,
     } else if (accepted && sender == Box::Tools && receiver == Box::Quickbar) {
         inv->requestSetHotbarItem(receiverCell, itemOf(item));
     }
-    resetDrag();
+    m_drag.reset();
     redraw(sender);
 }
 
 void InventoryGui::quickAssign(Box box, std::int32_t cell, bool shift)
 {
     Inventory* inv = inventory();
-    if (!shift || m_dragGrid != kNoGrid || inv == nullptr) return;
+    if (!shift || m_drag.active() || inv == nullptr) return;
     if (box == Box::Quickbar) {
         if (m_services.playSound) m_services.playSound("GUI Item released");
         inv->requestSetHotbarItem(cell, ItemData{});
@@ -599,11 +566,11 @@ void InventoryGui::onRequestItemCoord(MyGUI::ItemBox* sender, MyGUI::IntCoord& c
 void InventoryGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)
 {
     const Box box = boxOf(sender);
-    const auto cell = info.index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.index);
-    auto* icon = child<MyGUI::ImageBox>(item, "ItemIcon");
-    auto* type = child<MyGUI::Widget>(item, "ItemType");
-    auto* count = child<MyGUI::TextBox>(item, "ItemCount");
-    auto* background = child<MyGUI::ImageBox>(item, "ItemBackground");
+    const std::int32_t cell = cellIndex(info.index);
+    auto* icon = childWidget<MyGUI::ImageBox>(item, "ItemIcon");
+    auto* type = childWidget<MyGUI::Widget>(item, "ItemType");
+    auto* count = childWidget<MyGUI::TextBox>(item, "ItemCount");
+    auto* background = childWidget<MyGUI::ImageBox>(item, "ItemBackground");
     const bool quickbar = box == Box::Quickbar || box == Box::PlayQuickbar;
     const std::vector<CellItem>& list = cells(box);
     const bool hasData = cell >= 0 && static_cast<std::size_t>(cell) < list.size() && !list[static_cast<std::size_t>(cell)].isEmpty();
@@ -642,7 +609,7 @@ void InventoryGui::onDrawItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const
         count->setCaption("");
         return;
     }
-    const std::int32_t shown = info.drag ? m_dragQuantity : isDragSource(box, cell) ? data.quantity - m_dragQuantity : data.quantity;
+    const std::int32_t shown = info.drag ? m_drag.quantity : isDragSource(box, cell) ? data.quantity - m_drag.quantity : data.quantity;
     count->setCaption(countText(data.uuid, shown));
 }
 
@@ -650,21 +617,17 @@ void InventoryGui::onStartDrag(MyGUI::DDContainer* sender, const MyGUI::DDItemIn
 {
     const bool shift = m_services.shiftHeld && m_services.shiftHeld();
     const std::int32_t button = m_services.lastMouseButton ? m_services.lastMouseButton() : 0;
-    const auto cell = info.sender_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.sender_index);
-    result = startDrag(boxOf(sender), cell, button, shift);
+    result = startDrag(boxOf(sender), cellIndex(info.sender_index), button, shift);
 }
 
 void InventoryGui::onRequestDrop(MyGUI::DDContainer*, const MyGUI::DDItemInfo& info, bool& result)
 {
-    const auto cell = info.receiver_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.receiver_index);
-    result = requestDrop(boxOf(info.receiver), cell);
+    result = requestDrop(boxOf(info.receiver), cellIndex(info.receiver_index));
 }
 
 void InventoryGui::onDropResult(MyGUI::DDContainer* sender, const MyGUI::DDItemInfo& info, bool result)
 {
-    const auto senderCell = info.sender_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.sender_index);
-    const auto receiverCell = info.receiver_index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.receiver_index);
-    dropResult(boxOf(sender), senderCell, boxOf(info.receiver), receiverCell, result);
+    dropResult(boxOf(sender), cellIndex(info.sender_index), boxOf(info.receiver), cellIndex(info.receiver_index), result);
 }
 
 void InventoryGui::onNotifyItem(MyGUI::ItemBox* sender, const MyGUI::IBNotifyItemData& info)
@@ -675,10 +638,7 @@ void InventoryGui::onNotifyItem(MyGUI::ItemBox* sender, const MyGUI::IBNotifyIte
 
 void InventoryGui::onToolTip(MyGUI::Widget* sender, const MyGUI::ToolTipInfo& info)
 {
-    const auto kind = info.type == MyGUI::ToolTipInfo::Hide   ? ItemToolTip::Kind::Hide
-                      : info.type == MyGUI::ToolTipInfo::Show ? ItemToolTip::Kind::Show
-                                                              : ItemToolTip::Kind::Move;
-    showToolTip(boxOf(sender), info.index == MyGUI::ITEM_NONE ? -1 : static_cast<std::int32_t>(info.index), kind);
+    showToolTip(boxOf(sender), cellIndex(info.index), itemgrid::toolTipKind(info));
 }
 
 void InventoryGui::onIndicatorClick(MyGUI::Widget* sender)

@@ -14,30 +14,20 @@
 #include "game/Gui/ContainerTransactions.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Gui/InventorySearch.h"
+#include "game/Gui/ItemBoxForward.h"
+#include "game/Gui/ItemGridServices.h"
 #include "game/Gui/ItemToolTip.h"
 
 class Inventory;
 
 namespace MyGUI {
-class Widget;
 class Button;
 class EditBox;
-class ItemBox;
-class DDContainer;
-struct DDItemInfo;
-struct IBDrawItemInfo;
-struct IBNotifyItemData;
-struct ToolTipInfo;
-namespace types {
-template <typename T>
-struct TCoord;
-}
-using IntCoord = types::TCoord<int>;
 }  // namespace MyGUI
 
 class InventoryGui {
 public:
-    static constexpr std::int32_t kSurvivalGameMode = 14;
+    static constexpr std::int32_t kSurvivalGameMode = ItemGridServices::kSurvivalGameMode;
     static constexpr std::int32_t kQuickbarCells = 10;
     static constexpr std::int32_t kRows = 3;
 
@@ -46,7 +36,7 @@ public:
     enum class Box { Tools, Items, SearchResults, Quickbar, PlayQuickbar, None };
     enum GridKind : std::int32_t { kNoGrid = -1, kItemGrid = 1, kQuickbarGrid = 2, kToolGrid = 3 };
 
-    struct Services {
+    struct Services : ItemGridServices {
         // The local player's inventory view; null while there is no local player.
         std::function<Inventory*()> inventory;
         // Whether the local player has the inventory open, and hides the interface.
@@ -54,14 +44,7 @@ public:
         std::function<bool()> interfaceHidden;
         // The tools the local player owns, as cells {tool uuid, tool id, -1}.
         std::function<std::vector<containerdrag::CellItem>()> tools;
-        std::function<std::int32_t()> gameMode;
-        // The mouse button of the last press (0 left, 1 right, 2 middle) and the Shift key.
-        std::function<std::int32_t()> lastMouseButton;
-        std::function<bool()> shiftHeld;
-        std::function<std::int32_t(const Uuid&)> maxStackSize;
-        std::function<void(const char* sound)> playSound;
         std::function<std::shared_ptr<const ItemDescriptionMap>()> descriptions;
-        ItemToolTip::Services toolTip;
     };
 
     InventoryGui();
@@ -106,8 +89,8 @@ public:
     // A tool-tip event over a cell (-1 none).
     void showToolTip(Box box, std::int32_t cell, ItemToolTip::Kind kind);
 
-    std::int32_t dragGrid() const { return m_dragGrid; }
-    std::int32_t dragQuantity() const { return m_dragQuantity; }
+    std::int32_t dragGrid() const { return m_drag.source; }
+    std::int32_t dragQuantity() const { return m_drag.quantity; }
 
 private:
     bool survival() const;
@@ -116,7 +99,6 @@ private:
     containerdrag::CellItem cellItem(Box box, std::int32_t cell) const;
     std::vector<containerdrag::CellItem>& cellsOf(Box box);
     bool isDragSource(Box box, std::int32_t cell) const;
-    void resetDrag();
 
     void buildScreen(const GuiFrame& frame);
     void buildQuickbar();
@@ -159,11 +141,8 @@ private:
     std::vector<MyGUI::Button*> m_indicators;
     std::uint32_t m_uRow = 0;
 
-    // The running drag: grid kind (-1 none), cell, quantity and button.
-    std::int32_t m_dragGrid = kNoGrid;
-    std::int32_t m_dragCell = 0;
-    std::int32_t m_dragQuantity = 0;
-    std::int32_t m_dragButton = -1;
+    // The running drag from a grid kind's cell.
+    containerdrag::RunningDrag m_drag;
 
     bool m_bOpenRequested = false;
     bool m_bOpenApplied = false;

@@ -2,19 +2,13 @@
 
 #include <MyGUI.h>
 
-#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Gui/ItemGridServices.h"
+#include "game/Gui/ItemGridSupport.h"
 #include "game/Gui/ItemIcons.h"
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 
 namespace {
-
-template <typename T>
-T* child(MyGUI::Widget* parent, const char* name)
-{
-    MyGUI::Widget* widget = parent != nullptr ? parent->findWidget(name) : nullptr;
-    return widget != nullptr ? widget->castType<T>(false) : nullptr;
-}
 
 MyGUI::UString tagged(const std::string& text) { return MyGUI::LanguageManager::getInstance().replaceTags(text); }
 
@@ -35,13 +29,9 @@ ItemToolTip::Services ItemToolTip::gameServices(std::function<bool()> survival)
         return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getWeightClassText(uuid) : std::string();
     };
     services.kindColour = itemKindColour;
-    services.maxStackSize = [](const Uuid& uuid) {
-        return g_vorlixShapeManager != nullptr ? g_vorlixShapeManager->getMaxStackSize(uuid) : 1;
-    };
+    services.maxStackSize = itemgrid::maxStackSize;
     services.survival = std::move(survival);
-    services.playSound = [](const char* sound) {
-        if (g_vorlixAudioManagerInterface != nullptr) g_vorlixAudioManagerInterface->playEvent(sound);
-    };
+    services.playSound = itemgrid::playSound;
     return services;
 }
 
@@ -50,14 +40,14 @@ ItemToolTip::ItemToolTip(Services services) : m_services(std::move(services)) {}
 void ItemToolTip::bind(MyGUI::Widget* root)
 {
     unbind();
-    m_pPanel = child<MyGUI::Widget>(root, "ToolTip");
-    m_pName = child<MyGUI::EditBox>(root, "ItemName");
-    m_pWeight = child<MyGUI::TextBox>(root, "ItemWeight");
-    m_pDescription = child<MyGUI::EditBox>(root, "Description");
-    m_pProperty = child<MyGUI::Widget>(root, "ItemProperty");
-    m_pLargeType = child<MyGUI::Widget>(root, "LargeType");
-    m_pLargeCount = child<MyGUI::TextBox>(root, "LargeItemCount");
-    m_preview.attachCanvas(child<MyGUI::Canvas>(root, "ItemImage"));
+    m_pPanel = itemgrid::childWidget<MyGUI::Widget>(root, "ToolTip");
+    m_pName = itemgrid::childWidget<MyGUI::EditBox>(root, "ItemName");
+    m_pWeight = itemgrid::childWidget<MyGUI::TextBox>(root, "ItemWeight");
+    m_pDescription = itemgrid::childWidget<MyGUI::EditBox>(root, "Description");
+    m_pProperty = itemgrid::childWidget<MyGUI::Widget>(root, "ItemProperty");
+    m_pLargeType = itemgrid::childWidget<MyGUI::Widget>(root, "LargeType");
+    m_pLargeCount = itemgrid::childWidget<MyGUI::TextBox>(root, "LargeItemCount");
+    m_preview.attachCanvas(itemgrid::childWidget<MyGUI::Canvas>(root, "ItemImage"));
     hide();
 }
 

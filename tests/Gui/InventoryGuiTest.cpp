@@ -240,6 +240,26 @@ TEST_F(InventoryGuiTest, TheSelectedQuickbarCellCountsWhatThePendingPlacementLea
     EXPECT_EQ(gui.countText(Uuid(), 3), "");
 }
 
+TEST_F(InventoryGuiTest, AQuickbarCellADragLeavesCountsWhatStaysAndTheDragWhatGoes)
+{
+    put(*items, 0, kWood, -1, 9);
+    put(*hotbar, 0, kWood, -1, 1);
+    put(*hotbar, 1, kWood, -1, 1);
+    step();
+    InventoryGui gui(services());
+    gui.preRender(0.0f);
+    const CellItem cell = gui.cells(Box::Quickbar)[0];
+    ASSERT_EQ(cell.quantity, 9);
+    // The middle button takes half, rounded up.
+    ASSERT_TRUE(gui.startDrag(Box::Quickbar, 0, 2, false));
+    std::int32_t colour = -1;
+    EXPECT_EQ(gui.quickbarCountText(0, cell, false, colour), "4");
+    EXPECT_EQ(gui.quickbarCountText(0, cell, true, colour), "5");
+    EXPECT_EQ(gui.quickbarCountText(1, cell, false, colour), "9") << "a cell the drag did not start from";
+    gui.dropResult(Box::Quickbar, 0, Box::None, -1, false);
+    EXPECT_EQ(gui.quickbarCountText(0, cell, false, colour), "9") << "after the drop";
+}
+
 TEST_F(InventoryGuiTest, TheScreensFollowTheOpenFlagTheSeatAndTheHiddenInterface)
 {
     InventoryGui gui(services());
