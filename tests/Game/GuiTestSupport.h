@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <MyGUI.h>
+
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "game/Gui/GuiSystem.h"
@@ -56,6 +58,17 @@ inline GuiSystem::Services guiServices(GuiDataFolder& data, GameSettings& settin
     services.directories = &data.directories();
     services.storeLanguage = [] { return std::string(); };
     return services;
+}
+
+// Moves the mouse to the widget's centre and clicks the left button there.
+inline void click(MyGUI::Widget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    const MyGUI::IntCoord c = widget->getAbsoluteCoord();
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
+    input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
+    input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
 }
 
 // A headless context with the renderer started on it: the GUI draws through its device.

@@ -138,15 +138,7 @@ protected:
         return *window;
     }
 
-    static void click(MyGUI::Widget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        const MyGUI::IntCoord c = widget->getAbsoluteCoord();
-        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
-        input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-    }
+    static void click(MyGUI::Widget* widget) { guitest::click(widget); }
 
     GuiFrame m_frame;
     SettingsWindowServices m_services;

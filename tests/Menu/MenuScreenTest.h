@@ -1,6 +1,6 @@
 #pragma once
 // The ground the menu screens' tests build on: the GUI running at 1280 x 720 with its language
-// applied and an empty root panel to hold the screen, and a click as the mouse makes it.
+// applied, an empty root panel to hold the screen, and the mouse's click.
 #include <MyGUI.h>
 
 #include "../Game/GuiTestSupport.h"
@@ -18,16 +18,7 @@ protected:
                                                                       MyGUI::Align::Default, "Back");
     }
 
-    // Moves the mouse to the widget's centre and clicks the left button there.
-    static void click(MyGUI::Widget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        const MyGUI::IntCoord c = widget->getAbsoluteCoord();
-        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
-        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, 0);
-        input.injectMousePress(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-        input.injectMouseRelease(c.left + c.width / 2, c.top + c.height / 2, MyGUI::MouseButton::Left);
-    }
+    static void click(MyGUI::Widget* widget) { guitest::click(widget); }
 
     MyGUI::Widget* m_root = nullptr;
 };
