@@ -63,17 +63,8 @@ struct RecordingPopUps : PopUpManager {
     std::vector<std::pair<unsigned, unsigned>> positions;
 };
 
-inline void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Every file below the folder with its bytes, for before-and-after comparisons of a tree.
 inline std::map<std::string, std::string> treeOf(const fs::path& root)
