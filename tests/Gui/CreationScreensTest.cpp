@@ -408,4 +408,31 @@ TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreName
     EXPECT_EQ(screen.uploadHandle(), 0u);
 }
 
+TEST_F(CreationSharingFixture, AfterTheFirstShareTheButtonOffersTheUpdateAtOnce)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Crane");
+    m_library->scan();
+    m_workshop->initialize();
+    ImportGui& screen = importScreen();
+    screen.open(true, false);
+    frame();
+    frame();
+    ASSERT_TRUE(screen.shownBlueprint());
+    const auto caption = [&] { return screen.shareButton()->getCaption().asUTF8(); };
+    const std::string share = MyGUI::LanguageManager::getInstance().replaceTags("#{STEAM_WORKSHOP_IMPORT_SHARE}").asUTF8();
+    const std::string update = MyGUI::LanguageManager::getInstance().replaceTags("#{STEAM_WORKSHOP_IMPORT_UPDATE}").asUTF8();
+    ASSERT_NE(share, update);
+    EXPECT_EQ(caption(), share);
+    screen.onShareClicked();
+    bool uploadSeen = false;
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        if (screen.shownBlueprint()->getDescriptionUInt64("fileId") != 0) EXPECT_EQ(caption(), update) << "frame " << i;
+        uploadSeen = uploadSeen || screen.uploadHandle() != 0;
+        if (uploadSeen && screen.uploadHandle() == 0) break;
+    }
+    ASSERT_TRUE(uploadSeen);
+    EXPECT_EQ(caption(), update);
+}
+
 }  // namespace
