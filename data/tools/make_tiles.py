@@ -396,14 +396,15 @@ MENU_TILE_CELLS = 4
 
 def menu_cell(rock, pine):
     """The menu's meadow: low rolling ground, level round the middle where the character stands,
-    with trees and rocks behind it as the camera sees it."""
+    with trees and rocks behind it as the camera sees it. The tile stands alone, so its edges need
+    not meet another: they rise to a rim that hides where the ground ends."""
     span = 64.0 * MENU_TILE_CELLS
 
     def height(px, py, level):
         u, v = px / span, py / span
         d = math.hypot(u - 0.5, v - 0.5)
         roll = math.sin(u * math.pi * 3.0) * math.cos(v * math.pi * 2.0) * 1.5 * min(1.0, d * 5.0)
-        return quarter((2.5 + roll + 6.0 * max(0.0, d - 0.15)) * edge_window(u) * edge_window(v))
+        return quarter(2.5 + roll + 80.0 * max(0.0, d - 0.2) ** 2)
 
     def color(px, py, level):
         h = height(px, py, level)
