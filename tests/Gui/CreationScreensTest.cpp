@@ -435,4 +435,36 @@ TEST_F(CreationSharingFixture, AfterTheFirstShareTheButtonOffersTheUpdateAtOnce)
     EXPECT_EQ(caption(), update);
 }
 
+TEST_F(CreationScreensFixture, GridCellsFitTheirScaledCellWithTheWorkshopMarkerInside)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Anchor");
+    writeBlueprintFolder(m_blueprints / "b", "Boat");
+    // Boat is shared: its description holds the workshop item's id.
+    std::ofstream(m_blueprints / "b" / "description.json")
+        << R"({"type":"Blueprint","version":0,"name":"Boat","description":"about Boat","fileId":77})";
+    m_library->scan();
+    ImportGui& screen = importScreen();
+    screen.open(true, false);
+    for (int i = 0; i < 3; ++i) screen.synchronizedUpdate(0.016f);
+    MyGUI::ItemBox* box = screen.blueprintGrid().itemBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getItemCount(), 2u);
+    m_gpu->showFrame(*m_gui, 0.0f, 0.0f, 0.0f);
+    // At 540 pixels high a cell is 69 square; every widget of its layout lies inside it.
+    for (std::size_t i = 0; i < 2; ++i) {
+        MyGUI::Widget* cell = box->getWidgetByIndex(i);
+        ASSERT_NE(cell, nullptr);
+        const MyGUI::IntRect area = cell->getAbsoluteRect();
+        EXPECT_EQ(area.width(), 69);
+        for (const char* name : {"MainPanel", "Background", "Icon", "SteamIcon"}) {
+            MyGUI::Widget* widget = cell->findWidget(name);
+            ASSERT_NE(widget, nullptr) << name;
+            const MyGUI::IntRect rect = widget->getAbsoluteRect();
+            EXPECT_TRUE(rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom)
+                << name << " of cell " << i;
+        }
+        EXPECT_EQ(cell->findWidget("SteamIcon")->getVisible(), i == 1) << "only the shared blueprint is marked";
+    }
+}
+
 }  // namespace

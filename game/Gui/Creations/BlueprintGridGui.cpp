@@ -59,7 +59,7 @@ void BlueprintGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox
     attach(scale, itemBox, scrollBar);
     if (itemBox == nullptr) return;
     itemBox->requestCreateWidgetItem = lambdaDelegate([this](MyGUI::ItemBox* box, MyGUI::Widget* cell) {
-        MyGUI::LayoutManager::getInstance().loadLayout("ImportItem.layout", "", cell);
+        loadCellLayout("ImportItem.layout", cell);
         const auto wheel = [this, box](MyGUI::Widget* sender, int step) {
             // The box scrolls as if the wheel had turned over its own area.
             if (box->getClientWidget() != nullptr) box->getClientWidget()->eventMouseWheel(sender, step);

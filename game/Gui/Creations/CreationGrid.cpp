@@ -4,6 +4,7 @@
 
 #include "game/Gui/Creations/CreationWidgets.h"
 #include "game/Gui/Creations/ScrollBarFit.h"
+#include "game/Gui/SettingsWindowSupport.h"
 
 CreationGrid::~CreationGrid() = default;
 
@@ -21,4 +22,9 @@ void CreationGrid::attach(const GuiScale& scale, MyGUI::ItemBox* itemBox, MyGUI:
 void CreationGrid::fitScrollBar()
 {
     if (m_pItemBox != nullptr && m_pScrollBar != nullptr) updateScrollBar(m_pItemBox, m_pScrollBar);
+}
+
+void CreationGrid::loadCellLayout(const std::string& layout, MyGUI::Widget* cell) const
+{
+    for (MyGUI::Widget* widget : MyGUI::LayoutManager::getInstance().loadLayout(layout, "", cell)) scaleWidgetTree(widget, m_scale);
 }

@@ -114,7 +114,7 @@ void ShapeGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, My
             count->castType<MyGUI::TextBox>()->setCaption(std::to_string(std::uint32_t(data->count)));
     });
     itemBox->requestCreateWidgetItem = lambdaDelegate([this](MyGUI::ItemBox*, MyGUI::Widget* cell) {
-        MyGUI::LayoutManager::getInstance().loadLayout("ImportShapeItem.layout", "", cell);
+        loadCellLayout("ImportShapeItem.layout", cell);
         for (std::size_t i = 0; i < cell->getChildCount(); ++i)
             cell->getChildAt(i)->eventMouseWheel += lambdaDelegate([this](MyGUI::Widget*, int) { m_bSliderSync = true; });
         applyFontNames(cell, m_scale.y);
