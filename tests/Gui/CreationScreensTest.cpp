@@ -18,6 +18,7 @@
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/ExportGui.h"
 #include "game/Gui/Creations/ImportGui.h"
+#include "support/StoreUsers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -48,13 +49,7 @@ protected:
     {
         StartedGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        DirectoryManager::Environment environment;
-        environment.roamingFolder = m_temp / "data";
-        environment.localFolder = m_temp / "cache";
-        environment.gameFolder = m_temp / "game";
-        environment.screenshotsFolder = m_temp / "game/Screenshots";
-        environment.platformUserId = 12;
-        m_directories = std::make_unique<DirectoryManager>(environment);
+        m_directories = testsupport::userDirectories(m_temp.path(), 12);
         ASSERT_EQ(m_directories->initialize(), 0);
         m_blueprints = g_blueprintsFolder;
         fs::create_directories(m_blueprints);
@@ -263,21 +258,12 @@ TEST_F(CreationScreensFixture, TheLibraryListsSearchesBuildsAndDeletes)
 // "Ann") on one workshop folder, with a canvas that renders the share image.
 class CreationSharingFixture : public CreationScreensFixture {
 protected:
-    static platform::store::LocalWorkshopSettings user(const fs::path& root, std::uint64_t id, const char* name)
-    {
-        platform::store::LocalWorkshopSettings settings;
-        settings.root = root.string();
-        settings.userId = id;
-        settings.userName = name;
-        settings.bytesPerPump = 2000;
-        return settings;
-    }
     void SetUp() override
     {
         CreationScreensFixture::SetUp();
         if (HasFatalFailure()) return;
-        m_bob = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 12, "Bob"));
-        m_ann = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 11, "Ann"));
+        m_bob = std::make_unique<platform::store::LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 12, "Bob"));
+        m_ann = std::make_unique<platform::store::LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 11, "Ann"));
         ASSERT_TRUE(m_ann->init());
         ASSERT_TRUE(m_bob->init());
         m_workshop = std::make_unique<SteamWorkshopManager>(m_bob.get());
@@ -310,6 +296,18 @@ protected:
         dispatch();
     }
 
+    // The import screen opened on the blueprints of the folder, its first one shown.
+    ImportGui& openOnTheBlueprints()
+    {
+        m_library->scan();
+        m_workshop->initialize();
+        ImportGui& screen = importScreen();
+        screen.open(true, false);
+        frame();
+        frame();
+        return screen;
+    }
+
     std::unique_ptr<platform::store::LocalWorkshop> m_bob;
     std::unique_ptr<platform::store::LocalWorkshop> m_ann;
     std::unique_ptr<SteamWorkshopManager> m_workshop;
@@ -320,12 +318,7 @@ TEST_F(CreationSharingFixture, SharingCreatesTheItemWithItsIdFirstThenUploadsThe
 {
     writeBlueprintFolder(m_blueprints / "a", "Crane #{ALERT} #ff0000red");
     std::ofstream(m_blueprints / "a" / "blueprint.json") << "{\"bodies\":[]," << std::string(9000, ' ') << "\"version\":3}\n";
-    m_library->scan();
-    m_workshop->initialize();
-    ImportGui& screen = importScreen();
-    screen.open(true, false);
-    frame();
-    frame();
+    ImportGui& screen = openOnTheBlueprints();
     ASSERT_TRUE(screen.shownBlueprint());
     screen.descriptionBox()->setOnlyText("Lifts things");
     screen.onShareClicked();
@@ -411,12 +404,7 @@ TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreName
 TEST_F(CreationSharingFixture, AfterTheFirstShareTheButtonOffersTheUpdateAtOnce)
 {
     writeBlueprintFolder(m_blueprints / "a", "Crane");
-    m_library->scan();
-    m_workshop->initialize();
-    ImportGui& screen = importScreen();
-    screen.open(true, false);
-    frame();
-    frame();
+    ImportGui& screen = openOnTheBlueprints();
     ASSERT_TRUE(screen.shownBlueprint());
     const auto caption = [&] { return screen.shareButton()->getCaption().asUTF8(); };
     const std::string share = MyGUI::LanguageManager::getInstance().replaceTags("#{STEAM_WORKSHOP_IMPORT_SHARE}").asUTF8();

@@ -107,7 +107,7 @@ TEST_F(MenuSceneCharacter, RefusedFileIsKeptAsideBeforeTheFirstChange)
     EXPECT_EQ(readIfThere(g_characterFilePath + ".bad"), refused);
 }
 
-TEST_F(MenuSceneCharacter, SceneTileIsTheGroundUnderTheCharacter)
+TEST_F(MenuSceneCharacter, SceneTileIsTheGroundUnderTheCharacterDarkenedByThePattern)
 {
     MenuScene scene;
     scene.load(kScenes);
@@ -125,15 +125,7 @@ TEST_F(MenuSceneCharacter, SceneTileIsTheGroundUnderTheCharacter)
         EXPECT_EQ(ground.getColorAt(outside, 0, 0), 0u) << outside;
     EXPECT_NE(ground.getColorAt(half - 1, 0, 0), 0u);
     EXPECT_NE(ground.getColorAt(-half, 0, 0), 0u);
-}
 
-TEST_F(MenuSceneCharacter, GroundColourIsDarkenedByThePattern)
-{
-    MenuScene scene;
-    scene.load(kScenes);
-    const MenuSceneDescription& d = scene.scene();
-    terrain::MenuTerrainGenerator ground;
-    ground.setTile(d.tilePath, d.sizeX, d.sizeY);
     // The plain tile generator reads the same file without the pattern.
     struct Plain : terrain::TileTerrainGenerator {
         std::string path;
@@ -151,10 +143,10 @@ TEST_F(MenuSceneCharacter, GroundColourIsDarkenedByThePattern)
     plain.path = g_vorlixDirectoryManager->collapsePath(d.tilePath);
     ASSERT_EQ(ground.cellsX(), 4);
     bool darkened = false;
-    for (int x = -40; x < 40; x += 3) {
-        const std::uint32_t base = plain.getColorAt(x, 5, 0);
-        const std::uint32_t shown = ground.getColorAt(x, 5, 0);
-        EXPECT_EQ(shown, blendPackedColour(base, 0.5f * sampleTiledPattern64(x, 5))) << x;
+    for (int px = -40; px < 40; px += 3) {
+        const std::uint32_t base = plain.getColorAt(px, 5, 0);
+        const std::uint32_t shown = ground.getColorAt(px, 5, 0);
+        EXPECT_EQ(shown, blendPackedColour(base, 0.5f * sampleTiledPattern64(px, 5))) << px;
         darkened = darkened || shown != base;
     }
     EXPECT_TRUE(darkened);

@@ -10,6 +10,7 @@
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Menu/ModMenu.h"
+#include "support/StoreUsers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,29 +28,14 @@ void writeModFolder(const fs::path& folder, const std::string& name, const Uuid&
 class ModMenuWorkshop : public guitest::StartedGuiTest {
 protected:
     ModMenuWorkshop() : StartedGuiTest(1280, 720) {}
-    static LocalWorkshopSettings user(const fs::path& root, std::uint64_t id, const char* name)
-    {
-        LocalWorkshopSettings settings;
-        settings.root = root.string();
-        settings.userId = id;
-        settings.userName = name;
-        settings.bytesPerPump = 2000;
-        return settings;
-    }
     void SetUp() override
     {
         StartedGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        DirectoryManager::Environment environment;
-        environment.roamingFolder = m_temp / "data";
-        environment.localFolder = m_temp / "cache";
-        environment.gameFolder = m_temp / "game";
-        environment.screenshotsFolder = m_temp / "game/Screenshots";
-        environment.platformUserId = 12;
-        m_directories = std::make_unique<DirectoryManager>(environment);
+        m_directories = testsupport::userDirectories(m_temp.path(), 12);
         ASSERT_EQ(m_directories->initialize(), 0);
-        m_bob = std::make_unique<LocalWorkshop>(user(m_temp / "ws", 12, "Bob"));
-        m_ann = std::make_unique<LocalWorkshop>(user(m_temp / "ws", 11, "Ann"));
+        m_bob = std::make_unique<LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 12, "Bob"));
+        m_ann = std::make_unique<LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 11, "Ann"));
         ASSERT_TRUE(m_ann->init());
         ASSERT_TRUE(m_bob->init());
         writeModFolder(fs::path(g_modsFolder) / "engines", "Engines", Uuid::generateRandom());
