@@ -388,6 +388,53 @@ def game_tiles():
             database[kind].append({"name": name, "size": 64 * cells})
     write_json(os.path.join(GAME, "Terrain", "Database", "alphaterrain.json"), database)
     write_blueprint()
+    write_menu_tile(rock, pine)
+
+
+MENU_TILE_CELLS = 4
+
+
+def menu_cell(rock, pine):
+    """The menu's meadow: low rolling ground, level round the middle where the character stands,
+    with trees and rocks behind it as the camera sees it. The tile stands alone, so its edges need
+    not meet another: they rise to a rim that hides where the ground ends."""
+    span = 64.0 * MENU_TILE_CELLS
+
+    def height(px, py, level):
+        u, v = px / span, py / span
+        d = math.hypot(u - 0.5, v - 0.5)
+        roll = math.sin(u * math.pi * 3.0) * math.cos(v * math.pi * 2.0) * 1.5 * min(1.0, d * 5.0)
+        return quarter(2.5 + roll + 80.0 * max(0.0, d - 0.2) ** 2)
+
+    def color(px, py, level):
+        h = height(px, py, level)
+        return rgba(62 + int(h * 5), 118 + int(h * 4), 46, 255)
+
+    def material(px, py, level):
+        grass = 190 + int(height(px, py, level) * 4)
+        return weights(0, min(grass, 255), 255 - min(grass, 255))
+
+    props = {
+        (2, 2): [[rock(6.0, 10.0, 0.5)], [pine(14.0, 22.0), pine(30.0, 8.0)], [pine(40.0, 40.0)], []],
+        (1, 2): [[], [pine(52.0, 30.0)], [rock(44.0, 12.0, 1.2)], []],
+        (2, 1): [[], [pine(24.0, 52.0)], [rock(50.0, 36.0, 0.8)], []],
+        (1, 1): [[], [], [rock(20.0, 20.0, 1.0)], []],
+    }
+
+    def cell_at(cx, cy):
+        cell = Cell()
+        cell.height, cell.color, cell.material = height, color, material
+        cell.assets = props.get((cx, cy), [[], [], [], []])
+        return cell
+
+    return cell_at, height
+
+
+def write_menu_tile(rock, pine):
+    cell_at, height = menu_cell(rock, pine)
+    tile_uuid = str(uuidlib.uuid5(uuidlib.NAMESPACE_URL, "vandrel-tile:menu.tile"))
+    write_bytes(os.path.join(GAME, "Terrain", "Tiles", "menu.tile"),
+                tile_bytes(MENU_TILE_CELLS, MENU_TILE_CELLS, cell_at, tile_uuid=tile_uuid))
 
 
 def write_blueprint():

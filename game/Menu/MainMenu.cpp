@@ -1,6 +1,7 @@
 #include "game/Menu/MainMenu.h"
 
 #include "VorlixCommon/Framework/Console.h"
+#include "game/Menu/MenuScene.h"
 #include "game/Menu/MenuText.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/States/MenuState.h"
@@ -69,8 +70,7 @@ void MainMenu::onCreateTerrainClicked(MyGUI::Widget*)
 
 void MainMenu::onCharacterClicked(MyGUI::Widget*)
 {
-    // The scene shows no character yet, so there is none to switch.
-    logInfo("The menu scene has no character to switch");
+    if (g_vorlixMenuScene != nullptr) g_vorlixMenuScene->nextCharacter();
 }
 
 void MainMenu::onOptionsClicked(MyGUI::Widget*)

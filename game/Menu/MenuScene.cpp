@@ -6,10 +6,18 @@
 #include <json/json.h>
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "VorlixCommon/ObjectModel/Characters/CharacterCustomization.h"
+#include "VorlixCommon/Terrain/Client/Terrain3.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "game/Character/AnimatedCharacter.h"
+#include "game/Character/FirstPersonHands.h"
+#include "game/Character/ThirdPersonAnimation.h"
+#include "game/Menu/MenuTerrainGenerator.h"
 
 MenuScene* g_vorlixMenuScene = nullptr;
 
@@ -137,6 +145,8 @@ MenuScene::MenuScene()
 
 MenuScene::~MenuScene()
 {
+    unload();
+    m_generator.reset();
     if (g_vorlixMenuScene == this) g_vorlixMenuScene = nullptr;
 }
 
@@ -145,6 +155,34 @@ void MenuScene::load(const std::string& path)
     const std::string expanded = g_vorlixDirectoryManager != nullptr ? g_vorlixDirectoryManager->expandPath(path) : path;
     m_scene = chooseMenuScene(readTextFile(expanded), static_cast<std::uint32_t>(std::rand()));
     update(0.0f);
+    createTerrain();
+
+    m_characterDescriptions = {defaultCharacterCustomizationJson(false), defaultCharacterCustomizationJson(true)};
+    m_iCharacterIndex = 0;
+    std::string description = m_characterDescriptions[0];
+    std::string own;
+    if (loadCharacterJson(own)) {
+        description = own;
+        m_iCharacterIndex = own.find("char_male") != std::string::npos ? 0 : 1;
+    } else {
+        m_bUserCharacterRefused = !readTextFile(g_characterFilePath).empty();
+    }
+    showCharacter(description);
+}
+
+void MenuScene::createTerrain()
+{
+    m_generator = std::make_shared<terrain::MenuTerrainGenerator>();
+    m_generator->setTile(m_scene.tilePath, m_scene.sizeX, m_scene.sizeY);
+    // Only a process with a frame draws ground.
+    if (rend::g_vorlixRenderStateManager == nullptr) return;
+    m_terrain = std::make_shared<terrain::Terrain3>();
+    terrain::ClutterTable clutterTable;
+    m_terrain->init(true, true, true, clutterTable);
+    m_generator->setClutterTable(std::move(clutterTable));
+    m_terrain->setSharedSource(m_generator);
+    // The first picture has its ground: the tile is small enough to load at once.
+    m_terrain->loadNow(7, -64);
 }
 
 void MenuScene::update(float dt)
@@ -152,4 +190,61 @@ void MenuScene::update(float dt)
     g_menuPanAngle += dt * kPanSpeed;
     m_cameraPosition = menuCameraPosition(m_scene.cameraBase, m_scene.panRadius, g_menuPanAngle);
     m_view = menuLookAt(m_cameraPosition, m_scene.lookAt);
+    if (m_terrain) m_terrain->update(dt);
+}
+
+void MenuScene::preRender(float dt)
+{
+    if (m_terrain) m_terrain->applyResults(dt);
+    if (m_character) m_character->preRender(dt);
+}
+
+void MenuScene::unload()
+{
+    if (m_terrain) {
+        m_terrain->release();
+        m_terrain.reset();
+    }
+    releaseCharacter();
+}
+
+void MenuScene::releaseCharacter()
+{
+    if (!m_character) return;
+    m_character->releaseRagDoll();
+    if (m_character->getThirdPersonAnimation()) m_character->getThirdPersonAnimation()->activeAnimations.clear();
+    m_character.reset();
+}
+
+void MenuScene::showCharacter(const std::string& description)
+{
+    releaseCharacter();
+    m_characterDescription = description;
+    const AnimatedMesh::Services services = FirstPersonHands::gameServices();
+    // Without a renderer nothing is drawn: the choice is still kept.
+    if (!services.loadRenderable || services.processor == nullptr) return;
+    m_character = std::make_shared<AnimatedCharacter>();
+    m_character->initialize(services, description, false, false);
+    m_character->position = glm::vec3(m_scene.characterPosition.x, m_scene.characterPosition.y, m_scene.characterPosition.z);
+    m_character->yaw = m_scene.characterAngle;
+    m_character->pitch = 0.0f;
+    m_character->visible = true;
+}
+
+void MenuScene::setCharacter(const std::string& description)
+{
+    showCharacter(description);
+    // The player's refused file is kept aside rather than lost under the new one.
+    if (m_bUserCharacterRefused) {
+        keepDamagedUserFile(g_characterFilePath, readTextFile(g_characterFilePath));
+        m_bUserCharacterRefused = false;
+    }
+    if (!saveCharacterJson(description)) LOG_ERROR("Could not write '", g_characterFilePath, "'");
+}
+
+void MenuScene::nextCharacter()
+{
+    if (m_characterDescriptions.empty()) return;
+    m_iCharacterIndex = (m_iCharacterIndex + 1) % static_cast<std::int32_t>(m_characterDescriptions.size());
+    setCharacter(m_characterDescriptions[static_cast<std::size_t>(m_iCharacterIndex)]);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The menu's background: one scene of "$GAME_DATA/Menu/menuscenes.json" picked at random, with a
-// camera drifting round an ellipse about its base while it looks at a fixed point. The tile and
-// the character of the scene are kept for the terrain and the character to show.
+// camera drifting round an ellipse about its base while it looks at a fixed point, the scene's
+// tile as the ground and the player's character standing on it in its idle loop. Without a frame
+// renderer (tests, a process that draws nothing) only the camera and the character choice run.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "game/States/GameState.h"
@@ -11,6 +14,11 @@
 namespace Json {
 class Value;
 }
+namespace terrain {
+class MenuTerrainGenerator;
+class Terrain3;
+}  // namespace terrain
+class AnimatedCharacter;
 
 struct MenuSceneDescription {
     std::string tilePath;
@@ -55,16 +63,41 @@ public:
     // does (an unreadable file is text that does not parse).
     void load(const std::string& path = "$GAME_DATA/Menu/menuscenes.json");
     void update(float dt);
-    void preRender(float dt) {}
-    void unload() {}
+    void preRender(float dt);
+    // Takes the ground and the character out of the frame; waits for the ground's background load.
+    void unload();
+
+    // The next built-in character (wrapping), which also becomes the player's character file.
+    void nextCharacter();
+    // Shows the description. Only a change of character writes the player's file: the one shown
+    // at load is the file's own or the default for a player who has none.
+    void setCharacter(const std::string& description);
+
     const Mat4f& view() const { return m_view; }
     const Vec3f& cameraPosition() const { return m_cameraPosition; }
     const MenuSceneDescription& scene() const { return m_scene; }
+    const std::string& characterDescription() const { return m_characterDescription; }
+    std::int32_t characterIndex() const { return m_iCharacterIndex; }
+    const std::shared_ptr<terrain::Terrain3>& terrain() const { return m_terrain; }
+    const std::shared_ptr<AnimatedCharacter>& character() const { return m_character; }
 
 private:
+    void createTerrain();
+    void showCharacter(const std::string& description);
+    void releaseCharacter();
+
+    std::shared_ptr<terrain::MenuTerrainGenerator> m_generator;
+    std::shared_ptr<terrain::Terrain3> m_terrain;
     MenuSceneDescription m_scene;
     Vec3f m_cameraPosition;
     Mat4f m_view;
+    std::vector<std::string> m_characterDescriptions;
+    std::int32_t m_iCharacterIndex = 0;
+    std::string m_characterDescription;
+    // The player's file was there but refused (damaged, another version): it is copied aside
+    // before the first write replaces it.
+    bool m_bUserCharacterRefused = false;
+    std::shared_ptr<AnimatedCharacter> m_character;
 };
 
 extern MenuScene* g_vorlixMenuScene;

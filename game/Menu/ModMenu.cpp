@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/Application/Vorlix.h"
+#include "game/Content/SteamWorkshopManager.h"
 #include "game/Gui/FontHeights.h"
 #include "game/Menu/MenuWidgets.h"
 
@@ -51,11 +52,31 @@ MyGUI::Widget* findMainPanelAncestor(MyGUI::Widget* widget)
     return nullptr;
 }
 
-ModMenu::~ModMenu() { destroyTiles(); }
+ModMenu::ModMenu(ContentManager* content, UserGeneratedContentManager* registry, SteamWorkshopManager* workshop)
+    : m_pContent(content), m_pRegistry(registry != nullptr ? registry : g_vorlixUserGeneratedContentManager), m_pWorkshop(workshop)
+{
+    if (m_pRegistry == nullptr) return;
+    m_addedListener = m_pRegistry->addContentAddedListener(
+        EContentKind::BlockMod, [this](const UserGeneratedContentManager::ContentList& added) { onModsAdded(added); });
+    m_removedListener = m_pRegistry->addContentRemovedListener(
+        EContentKind::BlockMod, [this](const UserGeneratedContentManager::ContentList& removed) { onModsRemoved(removed); });
+}
+
+ModMenu::~ModMenu()
+{
+    if (m_pRegistry != nullptr) {
+        m_pRegistry->removeContentAddedListener(EContentKind::BlockMod, m_addedListener);
+        m_pRegistry->removeContentRemovedListener(EContentKind::BlockMod, m_removedListener);
+    }
+    destroyTiles();
+}
+
+SteamWorkshopManager* ModMenu::workshop() const { return m_pWorkshop != nullptr ? m_pWorkshop : g_vorlixSteamWorkshopManager; }
 
 ContentManager* ModMenu::content() const
 {
     if (m_pContent != nullptr) return m_pContent;
+    if (m_pRegistry != nullptr) return m_pRegistry;
     return g_vorlix != nullptr ? g_vorlix->m_contentManager.get() : nullptr;
 }
 
@@ -114,11 +135,12 @@ void ModMenu::refreshModList()
         applyFontNames(tile, m_fScale);
         bindClick(findMenuWidget(tile, "Frame"), this, &ModMenu::onModTileClicked);
         bindClick(findMenuWidget(tile, "Fade"), this, &ModMenu::onModTileClicked);
+        bindClick(findMenuWidget(tile, "SteamIcon"), this, &ModMenu::onWorkshopIconClicked);
         m_tiles.push_back(tile);
         if (auto* title = findMenuWidgetAs<MyGUI::TextBox>(tile, "Title")) title->setCaption(fitTextToWidth(m_mods[i].name, title));
         if (auto* icon = findMenuWidgetAs<MyGUI::ImageBox>(tile, "Icon"); icon != nullptr && !m_mods[i].previewTexture.empty())
             icon->setImageTexture(fileNameOf(m_mods[i].previewTexture));
-        if (MyGUI::Widget* workshop = findMenuWidget(tile, "SteamIcon")) workshop->setVisible(m_mods[i].workshopItem);
+        if (MyGUI::Widget* icon = findMenuWidget(tile, "SteamIcon")) icon->setVisible(hasWorkshopPage(m_mods[i]));
     }
     drawTiles();
 }
@@ -145,13 +167,29 @@ std::vector<ContentId> ModMenu::getSelectedMods() const
     return selected;
 }
 
-void ModMenu::onModTileClicked(MyGUI::Widget* sender)
+bool ModMenu::hasWorkshopPage(const ContentManager::ItemInfo& mod) const
+{
+    SteamWorkshopManager* store = workshop();
+    // Without the workshop manager the item's own published id is all there is to go by.
+    if (m_pRegistry == nullptr || store == nullptr) return mod.workshopItem;
+    const UserGeneratedContentManager::ContentPtr content = m_pRegistry->getContent(mod.id);
+    return content && store->getWorkshopItem(content) != nullptr;
+}
+
+std::ptrdiff_t ModMenu::tileIndexOf(MyGUI::Widget* sender) const
 {
     MyGUI::Widget* panel = findMainPanelAncestor(sender);
     MyGUI::Widget* tile = panel != nullptr ? panel->getParent() : nullptr;
     const auto found = std::find(m_tiles.begin(), m_tiles.end(), tile);
-    if (found == m_tiles.end()) return;
-    const ContentId id = m_mods[static_cast<std::size_t>(found - m_tiles.begin())].id;
+    if (found == m_tiles.end() || static_cast<std::size_t>(found - m_tiles.begin()) >= m_mods.size()) return -1;
+    return found - m_tiles.begin();
+}
+
+void ModMenu::onModTileClicked(MyGUI::Widget* sender)
+{
+    const std::ptrdiff_t index = tileIndexOf(sender);
+    if (index < 0) return;
+    const ContentId id = m_mods[static_cast<std::size_t>(index)].id;
     if (isSelected(id))
         std::erase_if(m_selection, [&](const ContentId& entry) { return sameContent(entry, id); });
     else
@@ -170,4 +208,25 @@ void ModMenu::onDeselectAllMods(MyGUI::Widget*)
 {
     m_selection.clear();
     drawTiles();
+}
+
+void ModMenu::onWorkshopIconClicked(MyGUI::Widget* sender)
+{
+    const std::ptrdiff_t index = tileIndexOf(sender);
+    SteamWorkshopManager* store = workshop();
+    if (index < 0 || m_pRegistry == nullptr || store == nullptr) return;
+    if (const UserGeneratedContentManager::ContentPtr mod = m_pRegistry->getContent(m_mods[static_cast<std::size_t>(index)].id))
+        store->openItemPage(mod);
+}
+
+// The registry's order puts what came last at the end, and a mod that went leaves the ticks, so
+// reading the list again is the whole of both.
+void ModMenu::onModsAdded(const UserGeneratedContentManager::ContentList& added)
+{
+    if (!added.empty()) refreshModList();
+}
+
+void ModMenu::onModsRemoved(const UserGeneratedContentManager::ContentList& removed)
+{
+    if (!removed.empty()) refreshModList();
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The new game screen's block mods: one tile per block mod of the installed content, ticked or
 // not with a click, all at once with Select all and Deselect all. The list is read again each time
-// the panel is shown, so mods installed or removed meanwhile appear or go (and leave the ticks).
+// the panel is shown and whenever the content registry tells of block mods added or removed, so
+// mods the workshop installs or takes away while the panel is open appear or go (and leave the
+// ticks). A workshop mod's store icon opens its page in the store's overlay.
 #include <string>
 #include <vector>
 
 #include "game/Application/ContentIdRef.h"
+#include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/ContentManager.h"
+
+class SteamWorkshopManager;
 
 namespace MyGUI {
 class TextBox;
@@ -15,8 +20,10 @@ class Widget;
 
 class ModMenu {
 public:
-    // The content is the application's unless a test gives its own.
-    explicit ModMenu(ContentManager* content = nullptr) : m_pContent(content) {}
+    // The content, the registry and the workshop are the application's unless a test gives its
+    // own. The registry's listeners are taken here, so the registry must outlive the menu.
+    explicit ModMenu(ContentManager* content = nullptr, UserGeneratedContentManager* registry = nullptr,
+                     SteamWorkshopManager* workshop = nullptr);
     ~ModMenu();
     ModMenu(const ModMenu&) = delete;
     ModMenu& operator=(const ModMenu&) = delete;
@@ -32,16 +39,27 @@ public:
     std::size_t tileWidth() const;
 
     void onModTileClicked(MyGUI::Widget* sender);
+    void onWorkshopIconClicked(MyGUI::Widget* sender);
     void onSelectAllMods(MyGUI::Widget* sender);
     void onDeselectAllMods(MyGUI::Widget* sender);
+    void onModsAdded(const UserGeneratedContentManager::ContentList& added);
+    void onModsRemoved(const UserGeneratedContentManager::ContentList& removed);
 
 private:
     ContentManager* content() const;
+    SteamWorkshopManager* workshop() const;
+    bool hasWorkshopPage(const ContentManager::ItemInfo& mod) const;
+    // The list index of the tile a widget lies in; -1 outside every tile.
+    std::ptrdiff_t tileIndexOf(MyGUI::Widget* sender) const;
     bool isSelected(const ContentId& id) const;
     void drawTiles();
     void destroyTiles();
 
     ContentManager* m_pContent = nullptr;
+    UserGeneratedContentManager* m_pRegistry = nullptr;
+    SteamWorkshopManager* m_pWorkshop = nullptr;
+    UserGeneratedContentManager::ListenerToken m_addedListener = 0;
+    UserGeneratedContentManager::ListenerToken m_removedListener = 0;
     float m_fScale = 1.0f;
     MyGUI::Widget* m_pMainPanel = nullptr;
     MyGUI::Widget* m_pList = nullptr;

@@ -19,6 +19,7 @@
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/ExportGui.h"
 #include "game/Gui/Creations/ImportGui.h"
+#include "support/StoreUsers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -49,9 +50,7 @@ protected:
     {
         StartedGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        DirectoryManager::Environment environment = testsupport::environmentIn(m_temp.path());
-        environment.platformUserId = 12;
-        m_directories = std::make_unique<DirectoryManager>(environment);
+        m_directories = testsupport::userDirectories(m_temp.path(), 12);
         ASSERT_EQ(m_directories->initialize(), 0);
         m_blueprints = g_blueprintsFolder;
         fs::create_directories(m_blueprints);
@@ -260,21 +259,12 @@ TEST_F(CreationScreensFixture, TheLibraryListsSearchesBuildsAndDeletes)
 // "Ann") on one workshop folder, with a canvas that renders the share image.
 class CreationSharingFixture : public CreationScreensFixture {
 protected:
-    static platform::store::LocalWorkshopSettings user(const fs::path& root, std::uint64_t id, const char* name)
-    {
-        platform::store::LocalWorkshopSettings settings;
-        settings.root = root.string();
-        settings.userId = id;
-        settings.userName = name;
-        settings.bytesPerPump = 2000;
-        return settings;
-    }
     void SetUp() override
     {
         CreationScreensFixture::SetUp();
         if (HasFatalFailure()) return;
-        m_bob = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 12, "Bob"));
-        m_ann = std::make_unique<platform::store::LocalWorkshop>(user(m_temp / "ws", 11, "Ann"));
+        m_bob = std::make_unique<platform::store::LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 12, "Bob"));
+        m_ann = std::make_unique<platform::store::LocalWorkshop>(testsupport::storeUser(m_temp / "ws", 11, "Ann"));
         ASSERT_TRUE(m_ann->init());
         ASSERT_TRUE(m_bob->init());
         m_workshop = std::make_unique<SteamWorkshopManager>(m_bob.get());
@@ -307,6 +297,18 @@ protected:
         dispatch();
     }
 
+    // The import screen opened on the blueprints of the folder, its first one shown.
+    ImportGui& openOnTheBlueprints()
+    {
+        m_library->scan();
+        m_workshop->initialize();
+        ImportGui& screen = importScreen();
+        screen.open(true, false);
+        frame();
+        frame();
+        return screen;
+    }
+
     std::unique_ptr<platform::store::LocalWorkshop> m_bob;
     std::unique_ptr<platform::store::LocalWorkshop> m_ann;
     std::unique_ptr<SteamWorkshopManager> m_workshop;
@@ -317,12 +319,7 @@ TEST_F(CreationSharingFixture, SharingCreatesTheItemWithItsIdFirstThenUploadsThe
 {
     writeBlueprintFolder(m_blueprints / "a", "Crane #{ALERT} #ff0000red");
     std::ofstream(m_blueprints / "a" / "blueprint.json") << "{\"bodies\":[]," << std::string(9000, ' ') << "\"version\":3}\n";
-    m_library->scan();
-    m_workshop->initialize();
-    ImportGui& screen = importScreen();
-    screen.open(true, false);
-    frame();
-    frame();
+    ImportGui& screen = openOnTheBlueprints();
     ASSERT_TRUE(screen.shownBlueprint());
     screen.descriptionBox()->setOnlyText("Lifts things");
     screen.onShareClicked();
@@ -403,6 +400,60 @@ TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreName
     EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}"});
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(screen.uploadHandle(), 0u);
+}
+
+TEST_F(CreationSharingFixture, AfterTheFirstShareTheButtonOffersTheUpdateAtOnce)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Crane");
+    ImportGui& screen = openOnTheBlueprints();
+    ASSERT_TRUE(screen.shownBlueprint());
+    const auto caption = [&] { return screen.shareButton()->getCaption().asUTF8(); };
+    const std::string share = MyGUI::LanguageManager::getInstance().replaceTags("#{STEAM_WORKSHOP_IMPORT_SHARE}").asUTF8();
+    const std::string update = MyGUI::LanguageManager::getInstance().replaceTags("#{STEAM_WORKSHOP_IMPORT_UPDATE}").asUTF8();
+    ASSERT_NE(share, update);
+    EXPECT_EQ(caption(), share);
+    screen.onShareClicked();
+    bool uploadSeen = false;
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        if (screen.shownBlueprint()->getDescriptionUInt64("fileId") != 0) EXPECT_EQ(caption(), update) << "frame " << i;
+        uploadSeen = uploadSeen || screen.uploadHandle() != 0;
+        if (uploadSeen && screen.uploadHandle() == 0) break;
+    }
+    ASSERT_TRUE(uploadSeen);
+    EXPECT_EQ(caption(), update);
+}
+
+TEST_F(CreationScreensFixture, GridCellsFitTheirScaledCellWithTheWorkshopMarkerInside)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Anchor");
+    writeBlueprintFolder(m_blueprints / "b", "Boat");
+    // Boat is shared: its description holds the workshop item's id.
+    std::ofstream(m_blueprints / "b" / "description.json")
+        << R"({"type":"Blueprint","version":0,"name":"Boat","description":"about Boat","fileId":77})";
+    m_library->scan();
+    ImportGui& screen = importScreen();
+    screen.open(true, false);
+    for (int i = 0; i < 3; ++i) screen.synchronizedUpdate(0.016f);
+    MyGUI::ItemBox* box = screen.blueprintGrid().itemBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getItemCount(), 2u);
+    m_gpu->showFrame(*m_gui, 0.0f, 0.0f, 0.0f);
+    // At 540 pixels high a cell is 69 square; every widget of its layout lies inside it.
+    for (std::size_t i = 0; i < 2; ++i) {
+        MyGUI::Widget* cell = box->getWidgetByIndex(i);
+        ASSERT_NE(cell, nullptr);
+        const MyGUI::IntRect area = cell->getAbsoluteRect();
+        EXPECT_EQ(area.width(), 69);
+        for (const char* name : {"MainPanel", "Background", "Icon", "SteamIcon"}) {
+            MyGUI::Widget* widget = cell->findWidget(name);
+            ASSERT_NE(widget, nullptr) << name;
+            const MyGUI::IntRect rect = widget->getAbsoluteRect();
+            EXPECT_TRUE(rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom)
+                << name << " of cell " << i;
+        }
+        EXPECT_EQ(cell->findWidget("SteamIcon")->getVisible(), i == 1) << "only the shared blueprint is marked";
+    }
 }
 
 }  // namespace

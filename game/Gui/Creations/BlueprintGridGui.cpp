@@ -56,12 +56,10 @@ std::size_t BlueprintGridGui::selectionAfterSetItems(const std::vector<Blueprint
 
 void BlueprintGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, MyGUI::ScrollBar* scrollBar)
 {
-    m_scale = scale;
-    m_pItemBox = itemBox;
-    m_pScrollBar = scrollBar;
+    attach(scale, itemBox, scrollBar);
     if (itemBox == nullptr) return;
     itemBox->requestCreateWidgetItem = lambdaDelegate([this](MyGUI::ItemBox* box, MyGUI::Widget* cell) {
-        MyGUI::LayoutManager::getInstance().loadLayout("ImportItem.layout", "", cell);
+        loadCellLayout("ImportItem.layout", cell);
         const auto wheel = [this, box](MyGUI::Widget* sender, int step) {
             // The box scrolls as if the wheel had turned over its own area.
             if (box->getClientWidget() != nullptr) box->getClientWidget()->eventMouseWheel(sender, step);
@@ -118,10 +116,6 @@ void BlueprintGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox
             icon->setImageTexture(getFileName(blueprint.getCachedIconPath()));
         }
     });
-    if (scrollBar != nullptr)
-        scrollBar->eventScrollChangePosition += lambdaDelegate([this](MyGUI::ScrollBar*, size_t position) {
-            if (m_pItemBox != nullptr) m_pItemBox->setViewOffset(MyGUI::IntPoint(0, int(position)));
-        });
 }
 
 void BlueprintGridGui::setItems(const std::vector<BlueprintPtr>& blueprints)
@@ -134,7 +128,7 @@ void BlueprintGridGui::setItems(const std::vector<BlueprintPtr>& blueprints)
         m_pItemBox->setIndexSelected(index);
         m_pSelected = blueprints[index];
     }
-    if (m_pScrollBar != nullptr) updateScrollBar(m_pItemBox, m_pScrollBar);
+    fitScrollBar();
 }
 
 void BlueprintGridGui::selectByName(const std::string& name)

@@ -7,21 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "game/Gui/GuiFrame.h"
+#include "game/Gui/Creations/CreationGrid.h"
 
 class UserGeneratedContentBlueprint;
 namespace MyGUI {
-class ItemBox;
-class ScrollBar;
 class Widget;
 }  // namespace MyGUI
 
-class BlueprintGridGui {
+class BlueprintGridGui : public CreationGrid {
 public:
     using BlueprintPtr = std::shared_ptr<UserGeneratedContentBlueprint>;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    virtual ~BlueprintGridGui();
+    ~BlueprintGridGui() override;
 
     void initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, MyGUI::ScrollBar* scrollBar);
     // Keeps the selected blueprint selected when it is still listed, else selects the first
@@ -37,19 +35,6 @@ public:
     // The marker texture by (cell selected, blueprint local).
     static const char* markerTexture(bool selected, bool local);
 
-    bool takeSliderSync()
-    {
-        const bool sync = m_bSliderSync;
-        m_bSliderSync = false;
-        return sync;
-    }
-    MyGUI::ItemBox* itemBox() const { return m_pItemBox; }
-    MyGUI::ScrollBar* scrollBar() const { return m_pScrollBar; }
-
 private:
-    GuiScale m_scale;
-    MyGUI::ItemBox* m_pItemBox = nullptr;
-    MyGUI::ScrollBar* m_pScrollBar = nullptr;
-    bool m_bSliderSync = false;
     BlueprintPtr m_pSelected;
 };

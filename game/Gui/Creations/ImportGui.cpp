@@ -285,6 +285,12 @@ void ImportGui::refreshList()
     }
 }
 
+void ImportGui::updateShareCaption(const BlueprintPtr& blueprint)
+{
+    const bool published = blueprint && blueprint->isInUserFolder() && blueprint->getDescriptionUInt64("fileId") != 0;
+    m_pShare->setCaptionWithReplacing(published ? "#{STEAM_WORKSHOP_IMPORT_UPDATE}" : "#{STEAM_WORKSHOP_IMPORT_SHARE}");
+}
+
 void ImportGui::showDetails(const BlueprintPtr& blueprint)
 {
     m_shapeGrid.clear();
@@ -305,9 +311,7 @@ void ImportGui::showDetails(const BlueprintPtr& blueprint)
     m_pDescriptionBox->setEditReadOnly(!local);
     startPreview(blueprint);
     m_pWorkshopButton->setVisible(item != nullptr);
-    m_pShare->setCaptionWithReplacing(local && blueprint->getDescriptionUInt64("fileId") != 0
-                                          ? "#{STEAM_WORKSHOP_IMPORT_UPDATE}"
-                                          : "#{STEAM_WORKSHOP_IMPORT_SHARE}");
+    updateShareCaption(blueprint);
     m_pSaveIcon->setVisible(local);
     m_pBuild->setEnabled(false);
     m_pModsRequired->setVisible(false);

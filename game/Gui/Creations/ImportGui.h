@@ -83,6 +83,7 @@ public:
     MyGUI::EditBox* title() const { return m_pTitle; }
     MyGUI::EditBox* descriptionBox() const { return m_pDescriptionBox; }
     MyGUI::Widget* buildButton() const { return m_pBuild; }
+    MyGUI::Button* shareButton() const { return m_pShare; }
     std::size_t pendingPreviewCount() const { return m_vecPreviewTasks.size(); }
     std::uint64_t uploadHandle() const { return m_uUpdateHandle; }
     MyGUI::Widget* buttonPanel() const { return m_pButtonPanel; }
@@ -101,6 +102,8 @@ private:
     void deliverPreviews();
     void handleFinishedRender();
     void updateUploadProgress();
+    // "Update" once the local blueprint has its workshop item, else "Share".
+    void updateShareCaption(const BlueprintPtr& blueprint);
 
     CreationScreenServices m_services;
     LiftBlueprintLinks& m_links;

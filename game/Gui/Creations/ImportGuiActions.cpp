@@ -67,6 +67,8 @@ void ImportGui::onShareClicked()
         // The item's "fileId" is in description.json before the image is rendered and uploaded.
         workshop.createItem(selected, [this, selected] {
             m_bRefreshList = true;
+            // The item exists from here on: the button offers the update, not a second share.
+            if (m_pShownBlueprint == selected) updateShareCaption(selected);
             startShare(selected);
         });
     } else if (item != nullptr && workshop.isItemOwnedByLocalUser(item)) {
@@ -143,5 +145,6 @@ void ImportGui::updateUploadProgress()
         m_pLoadingPanel->setVisible(false);
         m_pButtonPanel->setVisible(true);
         m_pWorkshopButton->setVisible(true);
+        updateShareCaption(m_pShownBlueprint);
     }
 }

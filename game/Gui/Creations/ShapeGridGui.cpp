@@ -93,9 +93,7 @@ void ShapeGridGui::countShapes(const std::set<std::shared_ptr<RigidBody>>& bodie
 
 void ShapeGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, MyGUI::ScrollBar* scrollBar)
 {
-    m_scale = scale;
-    m_pItemBox = itemBox;
-    m_pScrollBar = scrollBar;
+    attach(scale, itemBox, scrollBar);
     if (itemBox == nullptr) return;
     itemBox->requestDrawItem = lambdaDelegate([this](MyGUI::ItemBox* box, MyGUI::Widget* cell,
                                                         const MyGUI::IBDrawItemInfo& info) {
@@ -116,7 +114,7 @@ void ShapeGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, My
             count->castType<MyGUI::TextBox>()->setCaption(std::to_string(std::uint32_t(data->count)));
     });
     itemBox->requestCreateWidgetItem = lambdaDelegate([this](MyGUI::ItemBox*, MyGUI::Widget* cell) {
-        MyGUI::LayoutManager::getInstance().loadLayout("ImportShapeItem.layout", "", cell);
+        loadCellLayout("ImportShapeItem.layout", cell);
         for (std::size_t i = 0; i < cell->getChildCount(); ++i)
             cell->getChildAt(i)->eventMouseWheel += lambdaDelegate([this](MyGUI::Widget*, int) { m_bSliderSync = true; });
         applyFontNames(cell, m_scale.y);
@@ -140,10 +138,6 @@ void ShapeGridGui::initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, My
         const std::string title = entry != nullptr ? data->uuid.toString() : "#{TOOL_TIP_IE_BLOCK_NOT_FOUND}";
         g_vorlixGuiManager->getToolTipGui()->show(ToolTipGui::Show, " " + title + " ", info.point.left, info.point.top);
     });
-    if (scrollBar != nullptr)
-        scrollBar->eventScrollChangePosition += lambdaDelegate([this](MyGUI::ScrollBar*, size_t position) {
-            if (m_pItemBox != nullptr) m_pItemBox->setViewOffset(MyGUI::IntPoint(0, int(position)));
-        });
 }
 
 void ShapeGridGui::setShapes(const PartCounts& counts)
@@ -151,7 +145,7 @@ void ShapeGridGui::setShapes(const PartCounts& counts)
     if (m_pItemBox == nullptr) return;
     m_pItemBox->removeAllItems();
     for (const ShapeData& data : orderedShapes(counts, g_vorlixShapeManager)) m_pItemBox->addItem(data, true);
-    if (m_pScrollBar != nullptr) updateScrollBar(m_pItemBox, m_pScrollBar);
+    fitScrollBar();
 }
 
 void ShapeGridGui::clear()

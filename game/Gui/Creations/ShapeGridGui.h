@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "VorlixCommon/Framework/Uuid.h"
-#include "game/Gui/GuiFrame.h"
+#include "game/Gui/Creations/CreationGrid.h"
 
 class RigidBody;
 class ShapeManager;
-namespace MyGUI {
-class ItemBox;
-class ScrollBar;
-class Widget;
-}  // namespace MyGUI
 
-class ShapeGridGui {
+class ShapeGridGui : public CreationGrid {
 public:
     using PartCounts = std::map<Uuid, std::int32_t>;
     struct ShapeData {
@@ -32,7 +27,7 @@ public:
         std::string group;
     };
 
-    virtual ~ShapeGridGui();
+    ~ShapeGridGui() override;
 
     void initialize(const GuiScale& scale, MyGUI::ItemBox* itemBox, MyGUI::ScrollBar* scrollBar);
     void setShapes(const PartCounts& counts);
@@ -46,19 +41,4 @@ public:
     // then the rest, each group in uuid order.
     static std::vector<ShapeData> orderedShapes(const PartCounts& counts, const ShapeManager* shapes);
     static IconSet iconSetFor(std::int32_t source);
-
-    bool takeSliderSync()
-    {
-        const bool sync = m_bSliderSync;
-        m_bSliderSync = false;
-        return sync;
-    }
-    MyGUI::ItemBox* itemBox() const { return m_pItemBox; }
-    MyGUI::ScrollBar* scrollBar() const { return m_pScrollBar; }
-
-private:
-    GuiScale m_scale;
-    MyGUI::ItemBox* m_pItemBox = nullptr;
-    MyGUI::ScrollBar* m_pScrollBar = nullptr;
-    bool m_bSliderSync = false;
 };
