@@ -99,6 +99,7 @@ public:
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
     bool isGridMode() const { return m_bGridMode; }
+    void setGridMode(bool on) { m_bGridMode = on; }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
     bool hasSurface() const { return m_bHasSurface; }
@@ -112,6 +113,8 @@ public:
     bool m_bSuppressNextShortcut = false;
     bool m_bRefreshPending = true;
     bool m_bInterfaceDirty = false;
+    // The open tile changed since it was made, opened or saved.
+    bool m_bUnsavedChanges = false;
 
 private:
     void terrainStroke(float dt, bool eraseHeld);
