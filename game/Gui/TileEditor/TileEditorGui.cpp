@@ -28,7 +28,8 @@ namespace tilebuilder {
 
 namespace {
 
-const char* const kMenuItems[] = {"New", "Open", "SaveAs", "Share", "Help", "Exit", "Save", "ResetLayout", "GridMode"};
+const char* const kMenuItems[] = {"New",  "Open", "SaveAs",      "Share",    "Help",
+                                  "Exit", "Save", "ResetLayout", "GridMode", "ImportCreation"};
 
 MyGUI::Widget* findIn(const std::vector<MyGUI::Widget*>& roots, const std::string& name)
 {
@@ -259,6 +260,8 @@ void TileEditorGui::onMenuItem(MyGUI::Widget* sender)
         if (editor != nullptr) editor->requestExit();
     } else if (name == "Save") {
         if (editor != nullptr) editor->saveTile();
+    } else if (name == "ImportCreation") {
+        openCreationLibrary();
     } else if (name == "GridMode" || name == "GridModeCheckbox") {
         toggleGridMode();
     }
