@@ -102,6 +102,8 @@ public:
     void setGridMode(bool on) { m_bGridMode = on; }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
+    // The logged-on user, the creator of the tiles this editor makes.
+    std::uint64_t creatorId() const { return m_creatorId; }
     bool hasSurface() const { return m_bHasSurface; }
     bool hasEntities() const { return m_bHasEntities; }
     bool isRunning() const { return m_bRunning; }

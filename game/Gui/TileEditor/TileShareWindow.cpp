@@ -1,5 +1,6 @@
 #include "game/Gui/TileEditor/TileShareWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -8,8 +9,6 @@
 #include "TileEditorCommon/FileManager.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
-#include "game/Application/AppPlatform.h"
-#include "game/Application/Vorlix.h"
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/Creations/PathText.h"
@@ -21,10 +20,7 @@ namespace tilebuilder {
 
 namespace {
 
-std::uint64_t localUserId()
-{
-    return g_vorlix != nullptr && g_vorlix->platform() != nullptr ? g_vorlix->platform()->getLocalUserId() : 0;
-}
+std::uint64_t localUserId() { return g_vorlixTileEditor != nullptr ? g_vorlixTileEditor->creatorId() : 0; }
 
 void showMessage(const std::string& title, const std::string& text)
 {
@@ -141,9 +137,11 @@ void TileShareWindow::upload(const ContentPtr& content, const std::string& tileP
     }
     std::error_code error;
     std::filesystem::create_directories(g_tempFolder, error);
-    editor->renderTileIcon(previewPath(), false);
+    // A preview left by an earlier share would show another tile: without a fresh one none is sent.
+    std::filesystem::remove(previewPath(), error);
+    const bool rendered = editor->renderTileIcon(previewPath(), false);
     const bool hasItem = workshop->getWorkshopItem(content) != nullptr;
-    m_uploadHandle = workshop->publishItem(previewPath(), content);
+    m_uploadHandle = workshop->publishItem(rendered ? previewPath() : std::string(), content);
     if (m_uploadHandle == 0) {
         showError(hasItem ? "The workshop is busy with another upload. Please try again when it is done."
                           : "The workshop item of this tile is missing.");
@@ -169,6 +167,12 @@ bool TileShareWindow::onUploadProgress(unsigned& total, unsigned& processed, std
     }
     if (*stepText(status) != '\0') m_stepText = stepText(status);
     text = m_stepText;
+    scaleByteCounts(done, all, processed, total);
+    return true;
+}
+
+void TileShareWindow::scaleByteCounts(std::uint64_t done, std::uint64_t all, unsigned& processed, unsigned& total)
+{
     // The bar takes 32-bit numbers: larger counts are scaled down together, so 4 GiB and more
     // still show their share.
     while (all > std::numeric_limits<unsigned>::max()) {
@@ -176,8 +180,7 @@ bool TileShareWindow::onUploadProgress(unsigned& total, unsigned& processed, std
         done >>= 1;
     }
     total = unsigned(all);
-    processed = unsigned(done);
-    return true;
+    processed = unsigned(std::min(done, all));
 }
 
 void TileShareWindow::onCancel(MyGUI::Widget*) { closePopUps(m_window); }

@@ -36,6 +36,8 @@ public:
     bool onUploadProgress(unsigned& total, unsigned& processed, std::string& text);
     // The text of an upload step; empty for a step without one.
     static const char* stepText(int status);
+    // 64-bit byte counts as the progress bar's 32-bit position and range, in proportion.
+    static void scaleByteCounts(std::uint64_t done, std::uint64_t all, unsigned& processed, unsigned& total);
     // The preview image the upload sends.
     static std::string previewPath();
 
