@@ -4,6 +4,8 @@
 #  - Ctrl+N, "Medium" and Create start a 2 x 2 tile;
 #  - "Terrain Height" in the palette and a drag with the left button raise a hill: the picture
 #    under the brush changes;
+#  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
+#  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -53,6 +55,35 @@ sleep 1
 xdotool mousemove --sync 1200 700; sleep 1
 shot hill
 above "$(differs height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
+
+# Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
+click 112 180
+click 1151 213
+shot dirt-tool
+xdotool mousemove --sync 520 520; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((520 + step)) 520; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot dirt
+above "$(differs dirt-tool dirt 440 440 600 600)" 0.05 || fail "the dirt brush painted nothing"
+
+# Red typed into the Hex row, then painted on the other side of the hill.
+click 112 208
+click 1083 662
+xdotool key --clearmodifiers ctrl+a; sleep 0.2
+xdotool type --delay 60 '#FF0000FF'; sleep 0.5
+xdotool mousemove --sync 760 520; sleep 0.5
+shot red-tool
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((760 + step)) 520; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot red
+red="$(python3 "$measure" hue "$work/red.xwd" 0 680 440 860 600)"
+above "$(echo "$red" | cut -d' ' -f1)" 200 || fail "no red ground: $red"
 
 # Ctrl+S on a tile without a name asks for one.
 xdotool key --clearmodifiers ctrl+s; sleep 1

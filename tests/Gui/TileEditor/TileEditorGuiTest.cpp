@@ -4,6 +4,8 @@
 
 #include "Gui/TileEditor/TileEditorWindowsTestSupport.h"
 #include "TileEditorCommon/Entities.h"
+#include "VorlixCommon/Gui/HyperTextBox.h"
+#include "VorlixCommon/Gui/StackPanel.h"
 #include "game/Gui/TileEditor/BrushView.h"
 #include "game/Gui/TileEditor/GroundMaterialWindow.h"
 #include "game/Gui/TileEditor/PropertiesView.h"
@@ -226,6 +228,15 @@ TEST_F(TileEditorGuiTest, PopUpsShowOneAtATimeAndTheHelpCloses)
     help->eventWindowButtonPressed(help, "close");
     EXPECT_FALSE(m_gui->dimmer()->getVisible());
     EXPECT_FALSE(visible("HelpWindow"));
+}
+
+TEST_F(TileEditorGuiTest, TheHelpBoxesHoldTheirTexts)
+{
+    for (const char* name : {"CameraHelpText", "BrushesHelpText", "ToolHelpText", "AssetsHelpText", "TerrainHeightHelpText",
+                             "GroundTextureHelpText", "GroundColorHelpText", "GrassClutterHelpText"}) {
+        auto* box = widget(name)->castType<MyGUI::HyperTextBox>();
+        EXPECT_GT(box->getStackPanel()->getChildCount(), 1u) << name << " has its paragraphs";
+    }
 }
 
 TEST_F(TileEditorGuiTest, GridModeTogglesWithItsCheckbox)
