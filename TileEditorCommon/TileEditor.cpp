@@ -224,6 +224,7 @@ void TileEditor::terrainStroke(float dt, bool eraseHeld)
     if (!m_strokeTimer.advance(dt, hit.hit, strength, amount)) return;
     const float radius = brushRadius(clampBrushSize(settings.size), m_fileManager->width);
     const BrushStroke stroke{hit.point.x, hit.point.y, radius, amount, settings.brush};
+    if (settings.editMode != TileEditMode::Assets) m_bUnsavedChanges = true;
     switch (settings.editMode) {
     case TileEditMode::TerrainHeight:
         if (settings.terrainBrushMode == TerrainBrushMode::Flatten) {
@@ -362,6 +363,7 @@ void TileEditor::openTile(const TileDescription& description)
     }
     m_grid->remove();
     m_bGridPlaced = false;
+    m_bUnsavedChanges = false;
     const int sizeX = description.width * 64, sizeY = description.height * 64;
     glm::vec3 centre(0.0f);
     if (description.type == 0) {
@@ -493,6 +495,7 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
         if (created) fs::remove_all(directory, error);
         return reportSaveFailure(directory, name);
     }
+    m_bUnsavedChanges = false;
     if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
     if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");
     return true;
@@ -507,7 +510,7 @@ bool TileEditor::deleteTile(const std::string& path)
 void TileEditor::importCreation(const std::string& blueprint)
 {
     if (!m_bHasSurface && !m_bHasEntities) return;
-    m_entities->addBlueprint(blueprint, {{0, 0, 0}, {}, 1.0f});
+    if (m_entities->addBlueprint(blueprint, {{0, 0, 0}, {}, 1.0f}) != 0) m_bUnsavedChanges = true;
 }
 
 bool TileEditor::renderTileIcon(const std::string& path, bool small)

@@ -99,8 +99,11 @@ public:
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
     bool isGridMode() const { return m_bGridMode; }
+    void setGridMode(bool on) { m_bGridMode = on; }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
+    // The logged-on user, the creator of the tiles this editor makes.
+    std::uint64_t creatorId() const { return m_creatorId; }
     bool hasSurface() const { return m_bHasSurface; }
     bool hasEntities() const { return m_bHasEntities; }
     bool isRunning() const { return m_bRunning; }
@@ -112,6 +115,8 @@ public:
     bool m_bSuppressNextShortcut = false;
     bool m_bRefreshPending = true;
     bool m_bInterfaceDirty = false;
+    // The open tile changed since it was made, opened or saved.
+    bool m_bUnsavedChanges = false;
 
 private:
     void terrainStroke(float dt, bool eraseHeld);

@@ -1,6 +1,6 @@
 #pragma once
 // What the tile editor asks of its windows: which are shown, whether the pointer is over one, and
-// the dialogs it opens. The game's windows implement it; until they exist a stand-in does.
+// the dialogs it opens. The game's windows implement it.
 #include <functional>
 #include <string>
 #include <vector>

@@ -49,7 +49,7 @@
 #include "game/States/PlayState.h"
 #include "game/States/MenuState.h"
 #include "game/States/StandInStates.h"
-#include "game/States/StandInTileEditorInterface.h"
+#include "game/Gui/TileEditor/TileEditorGui.h"
 #include "game/States/TileEditorState.h"
 
 template <>
@@ -241,7 +241,7 @@ std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std
 
 std::shared_ptr<GameState> makeTileEditorState(GameStartupParams* params)
 {
-    return std::make_shared<TileEditorState>(params, [] { return std::make_unique<StandInTileEditorInterface>(); });
+    return std::make_shared<TileEditorState>(params, [] { return std::make_unique<tilebuilder::TileEditorGui>(); });
 }
 
 std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <MyGUI_InputManager.h>
+
 #include "TileEditorCommon/EditorInput.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
@@ -30,6 +32,14 @@ std::uint32_t editorKey(std::uint32_t key)
     if (key == tilebuilder::vk::Shift) return tilebuilder::vk::LeftShift;
     if (key == tilebuilder::vk::Control) return tilebuilder::vk::LeftControl;
     return key;
+}
+
+// Keys typed into a text field of the editor's windows are the field's, not the editor's
+// shortcuts.
+bool guiTakesKeys()
+{
+    const MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr();
+    return input != nullptr && input->getKeyFocusWidget() != nullptr;
 }
 
 }  // namespace
@@ -77,6 +87,7 @@ void TileEditorState::leave()
     m_requestedState = GameState_None;
     m_keyDown.fill(false);
     m_keyPressed.fill(false);
+    m_commandKey.fill(false);
 }
 
 void TileEditorState::resize(std::int32_t width, std::int32_t height)
@@ -109,7 +120,12 @@ bool TileEditorState::onKeyPress(const KeyEvent* event)
 {
     setAsyncKey(event->key, true);
     setAsyncKey(editorKey(event->key), true);
-    if (m_editor) m_editor->onKeyPress(editorKey(event->key));
+    // A key pressed with Control held is part of a command (Ctrl+S, Ctrl+O, Ctrl+N), not a
+    // shortcut, even when Control comes up first.
+    const std::uint32_t pressed = editorKey(event->key);
+    if (pressed < m_commandKey.size())
+        m_commandKey[pressed] = m_keyDown[tilebuilder::vk::Control] || m_keyDown[tilebuilder::vk::LeftControl];
+    if (m_editor && !guiTakesKeys()) m_editor->onKeyPress(pressed);
     return true;
 }
 
@@ -119,10 +135,12 @@ bool TileEditorState::onKeyRelease(const KeyEvent* event)
     setAsyncKey(editorKey(event->key), false);
     if (!m_editor) return true;
     const std::uint32_t key = editorKey(event->key);
+    const bool commandKey = key < m_commandKey.size() && m_commandKey[key];
+    if (key < m_commandKey.size()) m_commandKey[key] = false;
     m_editor->input().setKey(key, false);
     if (m_editor->m_bSuppressNextShortcut) {
         m_editor->m_bSuppressNextShortcut = false;
-    } else {
+    } else if (!guiTakesKeys() && !commandKey) {
         m_editor->input().fireShortcut(key);
     }
     return true;

@@ -58,6 +58,7 @@ private:
     EGameState m_requestedState = GameState_None;
     std::array<bool, 256> m_keyDown{};
     std::array<bool, 256> m_keyPressed{};
+    std::array<bool, 256> m_commandKey{};
     bool m_bCursorKnown = false;
     int m_cursorX = 0, m_cursorY = 0;
     std::int32_t m_width = 1280, m_height = 720;

@@ -3,7 +3,7 @@
 
 #include "TileEditorCommon/EditorInput.h"
 #include "TileEditorCommon/TileEditor.h"
-#include "game/States/StandInTileEditorInterface.h"
+#include "Game/RecordingTileEditorInterface.h"
 #include "game/States/TileEditorState.h"
 #include "support/TestSupport.h"
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         m_state = std::make_unique<TileEditorState>(nullptr, [this] {
-            auto interface = std::make_unique<StandInTileEditorInterface>();
+            auto interface = std::make_unique<RecordingTileEditorInterface>();
             m_interface = interface.get();
             return interface;
         });
@@ -41,7 +41,7 @@ protected:
 
     testsupport::RecordingConsole m_console;
     std::unique_ptr<TileEditorState> m_state;
-    StandInTileEditorInterface* m_interface = nullptr;
+    RecordingTileEditorInterface* m_interface = nullptr;
 };
 
 TEST_F(TileEditorStateTest, AShortcutPressedWhileFlyingDoesNotFireOnRelease)

@@ -1,7 +1,6 @@
 #pragma once
-// The tile editor's windows while they are not built: remembers what the editor showed and asked
-// for, answers that the pointer is over no window, and shows nothing. Only the subsystem factory
-// names this class.
+// The tile editor's windows for tests of the editor's state: remembers what the editor showed and
+// asked for, answers that the pointer is over no window, and shows nothing.
 #include <functional>
 #include <map>
 #include <string>
@@ -9,7 +8,7 @@
 
 #include "TileEditorCommon/TileEditorInterface.h"
 
-class StandInTileEditorInterface : public tilebuilder::TileEditorInterface {
+class RecordingTileEditorInterface : public tilebuilder::TileEditorInterface {
 public:
     void setWindowVisible(tilebuilder::EditorWindow window, bool visible) override { m_visible[window] = visible; }
     bool isGuiFocused() const override { return false; }

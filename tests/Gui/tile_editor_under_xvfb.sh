@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The tile editor in the real game program, driven with xdotool under Xvfb on a 1280 x 720 screen:
+#  - Create terrain and Tile builder in the main menu open the editor with its tool palette;
+#  - Ctrl+N, "Medium" and Create start a 2 x 2 tile;
+#  - "Terrain Height" in the palette and a drag with the left button raise a hill: the picture
+#    under the brush changes;
+#  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
+#  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
+#  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
+#  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
+# Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG
+# pictures.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
+differs() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+above() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
+click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
+
+pick_port
+settle_user host
+xdotool mousemove 1200 100
+start_menu 4711
+find_host_window
+sleep 1
+
+# The main menu's third button, then the tile builder beside it.
+click 128 463
+click 434 680
+wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished" "$host_pid" >/dev/null || true
+sleep 4
+shot editor
+kill -0 "$host_pid" 2>/dev/null || fail "the game ended when the tile editor opened"
+
+# A new medium tile: the pop-up stands in the middle of the screen.
+xdotool key --clearmodifiers ctrl+n; sleep 1
+shot new-window
+click 600 325
+click 570 441
+sleep 3
+shot new-tile
+above "$(differs editor new-tile 300 200 980 600)" 0.2 || fail "no tile was made"
+
+# The height tool, then a drag in the middle of the tile.
+click 112 152
+shot height-tool
+xdotool mousemove --sync 640 420; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((640 + step)) 420; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot hill
+above "$(differs height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
+
+# Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
+click 112 180
+click 1151 213
+shot dirt-tool
+xdotool mousemove --sync 520 520; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((520 + step)) 520; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot dirt
+above "$(differs dirt-tool dirt 440 440 600 600)" 0.05 || fail "the dirt brush painted nothing"
+
+# Red typed into the Hex row, then painted on the other side of the hill.
+click 112 208
+click 1083 662
+xdotool key --clearmodifiers ctrl+a; sleep 0.2
+xdotool type --delay 60 '#FF0000FF'; sleep 0.5
+xdotool mousemove --sync 760 520; sleep 0.5
+shot red-tool
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((760 + step)) 520; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot red
+red="$(python3 "$measure" hue "$work/red.xwd" 0 680 440 860 600)"
+above "$(echo "$red" | cut -d' ' -f1)" 200 || fail "no red ground: $red"
+
+# Ctrl+S on a tile without a name asks for one.
+xdotool key --clearmodifiers ctrl+s; sleep 1
+shot save-window
+click 640 343
+xdotool type --delay 80 Hills; sleep 0.5
+click 552 383
+sleep 2
+tiles="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Tiles"
+saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
+[ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
+[ -s "$(dirname "$saved")/description.json" ] || fail "the tile has no description"
+grep -q '"name" : "Hills"' "$(dirname "$saved")/description.json" || fail "the description does not name the tile"
+
+# The open window lists it first.
+xdotool key --clearmodifiers ctrl+o; sleep 1
+shot open-window
+kill -0 "$host_pid" 2>/dev/null || fail "the game ended while it was driven"
+echo "PASS: $saved"
