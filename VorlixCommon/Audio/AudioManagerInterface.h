@@ -30,6 +30,8 @@ public:
     virtual bool unloadEvents(const Json::Value&) { return false; }
     virtual bool loadBank(const std::string&) { return false; }
     virtual bool unloadBank(const std::string&) { return false; }
+    // A placed terrain asset of that uuid (as text), whose kind may carry a shared sound there.
+    virtual void addAssetPosition(const std::string&, const Vec3f&) {}
 };
 
 extern AudioManagerInterface* g_vorlixAudioManagerInterface;

@@ -1,5 +1,8 @@
 #include "VorlixCommon/Terrain/HarvestableManager.h"
 
+#include <iomanip>
+#include <sstream>
+
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
@@ -173,8 +176,16 @@ void HarvestableManager::removeRendering(std::int32_t harvestableId)
 void HarvestableManager::addHarvestable(const std::shared_ptr<Harvestable>& harvestable)
 {
     if (!harvestable) return;
-    addRendering(*harvestable);
     const std::uint16_t worldId = harvestable->getWorldId();
+    {
+        // One line per harvestable as every machine files it: host and players can be compared.
+        const Vec3f& p = harvestable->getPosition();
+        std::ostringstream at;
+        at << std::fixed << std::setprecision(3) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+        logInfo("Harvestable ", harvestable->getId(), " {", harvestable->getUuid().toString(), "} in world ", worldId, " at ",
+                at.str());
+    }
+    addRendering(*harvestable);
     const auto table = m_mapAssetPhysics.find(worldId);
     if (table == m_mapAssetPhysics.end()) {
         LOG_ERROR("Harvestable physics not found for world id: ", worldId);

@@ -80,7 +80,7 @@ public:
     bool unloadBank(const std::string& path) override;
 
     // A terrain asset instance that may carry a shared sound.
-    void addAssetPosition(const std::string& assetUuid, const Vec3f& position);
+    void addAssetPosition(const std::string& assetUuid, const Vec3f& position) override;
     // Receiver type 2: one audio message from the server.
     void onAudioMessage(BitStream& payload);
 

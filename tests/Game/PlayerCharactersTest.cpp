@@ -48,6 +48,38 @@ TEST(PlayerCharacters, TheFirstJoinStartsAtTheSpawnPointOnTheGround)
     EXPECT_EQ(s.players.getAllPlayers().size(), 1u);
 }
 
+TEST(PlayerCharacters, AFirstJoinLandsOnTheGroundBesideCharactersStandingAtTheSpawnPoint)
+{
+    struct Case {
+        const char* name;
+        std::vector<btVector3> standing;  // z is the ground's
+        btVector3 expected;
+    };
+    const std::vector<Case> cases = {
+        {"nobody there", {}, {16, 16, 0}},
+        {"someone at the spot", {{16, 16, 0}}, {17, 16, 0}},
+        {"someone half a metre off it", {{16.5f, 16, 0}}, {15, 16, 0}},
+        {"the spot and its first side taken", {{16, 16, 0}, {17, 16, 0}}, {15, 16, 0}},
+        {"the inner ring taken",
+         {{16, 16, 0}, {17, 16, 0}, {15, 16, 0}, {16, 15, 0}, {16, 17, 0}, {17, 15, 0}, {15, 15, 0}, {17, 17, 0}, {15, 17, 0}},
+         {18, 16, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerCharacterSession s;
+        const float standingZ = PlayerManager::spawnPoint().z();
+        for (std::size_t i = 0; i < c.standing.size(); ++i) {
+            ASSERT_NE(s.registry->createCharacter(0, kOtherUser + i, "", c.standing[i] + btVector3(0, 0, standingZ)), nullptr);
+        }
+        s.runFrames(3);
+        const auto character = s.players.giveCharacter(kUser, "");
+        ASSERT_TRUE(character);
+        EXPECT_NEAR(character->getPosition().x(), c.expected.x(), 0.01f);
+        EXPECT_NEAR(character->getPosition().y(), c.expected.y(), 0.01f);
+        EXPECT_NEAR(character->getPosition().z(), standingZ, 0.01f) << "not on the ground, or on another's head";
+    }
+}
+
 TEST(PlayerCharacters, AJoinKeepsTheCharacterTheUserStillOwns)
 {
     PlayerCharacterSession s;

@@ -3,8 +3,12 @@
 // renderables with hostile entries; the cells of the client terrain's assets by distance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AssetTestSupport.h"
 #include "ClientTerrainTestSupport.h"
+#include "TerrainTestSupport.h"
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Terrain/Client/AssetRendering.h"
@@ -267,6 +271,51 @@ TEST(ClientTerrainAssets, CellsLoadAtALevelByDistanceAndReloadedCellsGetNewIds)
     EXPECT_GT(assets.cells().at(origin).front(), first);
     assets.apply();
     assets.prepare();
+}
+
+// The audio manager's asset requests, as the client terrain's assets send them.
+class AssetSoundRequests : public AudioManagerInterface {
+public:
+    AssetSoundRequests() : m_previous(g_vorlixAudioManagerInterface) { g_vorlixAudioManagerInterface = this; }
+    ~AssetSoundRequests() override { g_vorlixAudioManagerInterface = m_previous; }
+    void addAssetPosition(const std::string& uuid, const Vec3f& position) override { requests.push_back({uuid, position}); }
+
+    std::vector<std::pair<std::string, Vec3f>> requests;
+
+private:
+    AudioManagerInterface* m_previous;
+};
+
+TEST(Terrain3AssetsSounds, EveryAddedAssetAsksForItsSoundAtItsWorldPositionOnce)
+{
+    AssetSoundRequests audio;
+    auto generator = std::make_shared<terraintest::TestGenerator>();
+    // A rock the table draws in cell (0, 0), a tree it has no kind for in cell (-1, 2).
+    generator->assets[{0, 0}] = {{kRock, {10.0f, 20.0f, 1.0f}}};
+    generator->assets[{-1, 2}] = {{kTree, {5.0f, 6.0f, 2.5f}}};
+    rend::RenderableProcessor processor{nullptr, 0};
+    auto table = std::make_shared<terrain::StaticAssetRendering>(true, &processor);
+    table->addAsset(kRock, kind());
+    terrain::Terrain3Assets assets(&processor);
+    assets.init(table);
+
+    assets.update(generator, 32.0f, 32.0f);
+    EXPECT_TRUE(audio.requests.empty()) << "the background load asks for nothing";
+    assets.apply();
+    assets.prepare();
+    std::sort(audio.requests.begin(), audio.requests.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(audio.requests.size(), 2u);
+    EXPECT_EQ(audio.requests[0].first, kRock.toString());
+    EXPECT_EQ(audio.requests[0].second, (Vec3f{10.0f, 20.0f, 1.0f}));
+    EXPECT_EQ(audio.requests[1].first, kTree.toString());
+    EXPECT_EQ(audio.requests[1].second, (Vec3f{-59.0f, 134.0f, 2.5f}));
+
+    // Staying in place loads nothing new and asks for nothing; an apply without changes neither.
+    assets.update(generator, 40.0f, 30.0f);
+    assets.apply();
+    assets.prepare();
+    assets.apply();
+    EXPECT_EQ(audio.requests.size(), 2u);
 }
 
 }  // namespace

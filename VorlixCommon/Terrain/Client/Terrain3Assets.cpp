@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Terrain/Client/AssetRendering.h"
 
 namespace terrain {
@@ -98,9 +99,12 @@ void Terrain3Assets::apply()
         return;
     for (std::uint32_t id : m_removed)
         m_table->removeInstance(id);
-    for (const auto& [id, instance] : m_added)
+    for (const auto& [id, instance] : m_added) {
         m_table->addInstance(id, instance.uuid, instance.pos, instance.rot, instance.scale, instance.slopeNormal,
                              instance.colors);
+        // Asked for every instance, drawn or not: the audio objects decide which kinds sound.
+        if (g_vorlixAudioManagerInterface) g_vorlixAudioManagerInterface->addAssetPosition(instance.uuid.toString(), instance.pos);
+    }
 }
 
 void Terrain3Assets::prepare()

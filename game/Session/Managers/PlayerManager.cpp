@@ -215,6 +215,43 @@ btVector3 PlayerManager::spawnPoint()
     return Character::sweepCapsule(btVector3(16.0f, 16.0f, 512.0f), btVector3(0.0f, 0.0f, -1024.0f));
 }
 
+namespace {
+
+// Two standing capsules (0.3 m in radius) closer than this touch, with a little room to spare.
+constexpr float kCharacterClearance = 0.7f;
+
+bool columnTaken(const btVector3& at)
+{
+    if (g_vorlixGOMBase == nullptr) return false;
+    const auto& characters = g_vorlixGOMBase->getCharacterMap();
+    for (std::uint32_t i = 0; i < characters.count(); ++i) {
+        const Character& character = *characters.valueAt(i);
+        if (character.getWorldId() != 0 || character.wantsDestruction()) continue;
+        const btVector3 apart = character.getPosition() - at;
+        if (apart.x() * apart.x() + apart.y() * apart.y() < kCharacterClearance * kCharacterClearance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+btVector3 PlayerManager::freeSpawnPoint()
+{
+    const btVector3 spawn = spawnPoint();
+    if (!columnTaken(spawn)) return spawn;
+    // Side steps first, then back and forth, then the corners.
+    static const btVector3 kSteps[] = {{1, 0, 0},  {-1, 0, 0},  {0, -1, 0}, {0, 1, 0},
+                                       {1, -1, 0}, {-1, -1, 0}, {1, 1, 0},  {-1, 1, 0}};
+    for (float distance : {1.0f, 2.0f}) {
+        for (const btVector3& step : kSteps) {
+            const btVector3 column = spawn + step * distance;
+            if (!columnTaken(column))
+                return Character::sweepCapsule(btVector3(column.x(), column.y(), 512.0f), btVector3(0.0f, 0.0f, -1024.0f));
+        }
+    }
+    return spawn;
+}
+
 std::shared_ptr<Character> PlayerManager::giveCharacter(std::uint64_t userId, const std::string& characterData)
 {
     PlayerBase* player = getPlayerByUserId(userId);
@@ -225,7 +262,7 @@ std::shared_ptr<Character> PlayerManager::giveCharacter(std::uint64_t userId, co
     if (!character) {
         const bool firstTime = player->getCharacterId() == -1;
         const Vec3f& stored = player->getPosition();
-        const btVector3 position = firstTime ? spawnPoint() : btVector3(stored.x, stored.y, stored.z);
+        const btVector3 position = firstTime ? freeSpawnPoint() : btVector3(stored.x, stored.y, stored.z);
         character = g_vorlixGOMBase->createCharacter(firstTime ? 0 : player->getWorldId(), userId, characterData, position);
         if (!character) return nullptr;
         player->setCharacterId(character->getId());

@@ -55,6 +55,10 @@ public:
     // World 0's spawn point: a fixed place on the overworld, else where a standing character
     // dropped from high above the start area comes to rest.
     static btVector3 spawnPoint();
+    // Where a new character starts: the spawn point, or where another character stands in its
+    // column, the nearest free column around it (1 m, then 2 m away) at the ground there, so that
+    // the two neither stack nor start inside each other. With every column taken, the spawn point.
+    static btVector3 freeSpawnPoint();
     // Host: every player with a live character takes its place and is saved (leaving the play
     // state, and every 30 s).
     void saveAllPlayers();
