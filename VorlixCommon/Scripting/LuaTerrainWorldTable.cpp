@@ -36,7 +36,7 @@ std::string worldFileArg(lua_State* L, int index)
 }
 
 // True when the file would lie directly in a sub-folder of the user's Worlds folder, links
-// resolved, under a name a content file may have.
+// resolved, under a name a content file may have other than the folder's description.
 bool isUserWorldFile(const std::string& file)
 {
     if (g_worldsFolder.empty()) return false;
@@ -48,7 +48,9 @@ bool isUserWorldFile(const std::string& file)
     if (error || folder.parent_path() != worlds) return false;
     const fs::path existing = folder / target.filename();
     if (fs::is_symlink(fs::symlink_status(existing, error))) return false;
-    return isValidContentFileName(target.filename().string());
+    // The folder's description belongs to the content registry, not to the script.
+    const std::string name = target.filename().string();
+    return isValidContentFileName(name) && name != "description.json";
 }
 
 int worldOpen(lua_State* L)

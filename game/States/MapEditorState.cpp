@@ -8,7 +8,9 @@
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Input/KeyBindings.h"
+#include "game/Services/PopUpManager.h"
 #include "game/WorldBuilder/EditorWorld.h"
+#include "game/WorldBuilder/MapEditorGui.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
 namespace {
@@ -32,6 +34,7 @@ MapEditorState::MapEditorState(GameStartupParams* params, Services services)
 
 MapEditorState::~MapEditorState()
 {
+    m_gui.reset();
     m_tools.reset();
     m_world.reset();
     m_visualization.reset();
@@ -71,6 +74,11 @@ LoadStepResult MapEditorState::loadStep()
     if (terrain.status != LoadStepResult::Done) return LoadStepResult::inProgress(0.85f + terrain.progress * 0.049999952f);
     if (!m_tools) {
         m_tools = std::make_unique<worldbuilder::WorldEditTools>(*m_world);
+        if (s.registry != nullptr && MyGUI::Gui::getInstancePtr() != nullptr) {
+            m_gui = std::make_unique<worldbuilder::MapEditorGui>(*m_world, *m_tools, *s.registry, g_vorlixPopUpManager,
+                                                                 [this](EGameState state) { setRequestedState(state); });
+            m_gui->initialize();
+        }
         m_viewParams.fieldOfView = m_world->fieldOfView;
         m_viewParams.nearPlane = 1.0f;
         m_viewParams.farPlane = 4500.0f;
@@ -83,11 +91,13 @@ void MapEditorState::enter()
 {
     // Keys held when the state was left do not keep the camera moving.
     if (m_tools) m_tools->resetScroll();
+    if (m_gui) m_gui->setVisible(true);
 }
 
 void MapEditorState::leave()
 {
     const Services s = services();
+    m_gui.reset();
     m_tools.reset();
     if (m_world) m_world->destroy(s.content);
     m_world.reset();
@@ -106,10 +116,12 @@ void MapEditorState::resize(std::int32_t width, std::int32_t height)
     if (!m_world) return;
     m_world->frameWidth = float(std::uint32_t(width));
     m_world->frameHeight = float(std::uint32_t(height));
+    if (m_gui) m_gui->resize();
 }
 
 void MapEditorState::preRender(float)
 {
+    if (m_gui) m_gui->update();
     if (m_visualization) m_visualization->updateBatches();
 }
 
@@ -136,7 +148,7 @@ bool MapEditorState::onKeyEvent(const KeyEvent* event)
     const bool pressed = event->state == 0;
     if (g_vorlixKeyBindings != nullptr) {
         const int action = int(g_vorlixKeyBindings->getKeyAction(event->key, event->modifiers));
-        if (m_tools->onAction(action, pressed, m_bMouseInsideFrame)) return true;
+        if (m_tools->onAction(action, pressed, (m_gui == nullptr || m_gui->mouseInsideFrame()))) return true;
     }
     return m_tools->onKey(int(event->state), int(event->key), int(event->modifiers));
 }
@@ -149,7 +161,7 @@ bool MapEditorState::onMouseWheel(const MouseWheelEvent* event)
     if (!m_tools || event == nullptr) return false;
     if (g_vorlixKeyBindings != nullptr) {
         const int action = int(g_vorlixKeyBindings->getScrollAction(event->delta, event->modifiers));
-        if (m_tools->onAction(action, true, m_bMouseInsideFrame)) return true;
+        if (m_tools->onAction(action, true, (m_gui == nullptr || m_gui->mouseInsideFrame()))) return true;
     }
     m_tools->zoom(event->delta);
     return true;

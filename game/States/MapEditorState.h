@@ -15,6 +15,7 @@ class WorkshopManager;
 
 namespace worldbuilder {
 class EditorWorld;
+class MapEditorGui;
 class WorldEditTools;
 }  // namespace worldbuilder
 
@@ -51,6 +52,7 @@ public:
     void setRequestedState(EGameState state) { m_requestedState = state; }
     worldbuilder::EditorWorld* world() const { return m_world.get(); }
     worldbuilder::WorldEditTools* tools() const { return m_tools.get(); }
+    worldbuilder::MapEditorGui* gui() const { return m_gui.get(); }
 
 private:
     Services services() const;
@@ -62,5 +64,6 @@ private:
     std::shared_ptr<Visualization> m_visualization;
     std::unique_ptr<worldbuilder::EditorWorld> m_world;
     std::unique_ptr<worldbuilder::WorldEditTools> m_tools;
-    bool m_bMouseInsideFrame = true;
+    // Only where the GUI runs.
+    std::unique_ptr<worldbuilder::MapEditorGui> m_gui;
 };

@@ -79,7 +79,7 @@ void TileCatalogue::onContentAdded(const std::vector<std::shared_ptr<UserGenerat
     for (const auto& content : added) {
         auto tile = makeTileData(*content);
         if (!tile) continue;
-        if (installed && installed(*content)) {
+        if (installed && installed(content)) {
             eraseId(m_heldBackTiles, tile->contentId);
             m_userTiles.push_back(std::move(*tile));
         } else {

@@ -30,7 +30,7 @@ struct TileData {
 class TileCatalogue {
 public:
     // Whether a content item is a workshop item the workshop manager has installed.
-    using IsInstalled = std::function<bool(const UserGeneratedContentBase&)>;
+    using IsInstalled = std::function<bool(const std::shared_ptr<UserGeneratedContentBase>&)>;
 
     // Tile files of version 3 and above: older ones have no size or icon to show.
     static constexpr std::uint32_t kFirstListedVersion = 3;

@@ -51,26 +51,6 @@ void dropCellsOutside(std::vector<IntPos>& cells, const CellBounds& bounds)
     }
 }
 
-PanelRect fitPanel(std::int32_t viewWidth, std::int32_t viewHeight)
-{
-    PanelRect rect;
-    rect.width = viewWidth;
-    rect.height = viewHeight;
-    if (viewWidth > 0 && viewHeight > 0) {
-        const float aspect = float(viewWidth) / float(viewHeight);
-        const float wide = 16.0f / 9.0f;
-        if (aspect > wide)
-            rect.width = std::int32_t(float(viewHeight) * wide + 0.5f);
-        else if (aspect < wide)
-            rect.height = std::int32_t(float(viewWidth) * 0.5625f + 0.5f);
-    }
-    rect.left = (viewWidth - rect.width) / 2;
-    rect.top = (viewHeight - rect.height) / 2;
-    rect.scaleX = float(rect.width) / 1920.0f;
-    rect.scaleY = float(rect.height) / 1080.0f;
-    return rect;
-}
-
 const char* tileSizeLabel(std::int32_t size)
 {
     switch (size) {

@@ -46,13 +46,6 @@ Vec3f snappedAreaPoint(const Vec3f& cursor, std::int32_t size);
 // Keeps the cells inside the bounds; a dropped cell's place goes to the last one.
 void dropCellsOutside(std::vector<IntPos>& cells, const CellBounds& bounds);
 
-struct PanelRect {
-    std::int32_t left = 0, top = 0, width = 0, height = 0;
-    float scaleX = 1.0f, scaleY = 1.0f;
-};
-// The largest 16:9 rectangle centred in a view, with its scale against 1920 x 1080.
-PanelRect fitPanel(std::int32_t viewWidth, std::int32_t viewHeight);
-
 // The label of a tile size on its list item.
 const char* tileSizeLabel(std::int32_t size);
 // The tile size a size filter caption lets through, 0 for "ALL" (and anything unknown).

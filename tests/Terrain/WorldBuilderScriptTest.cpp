@@ -139,14 +139,16 @@ TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
     EditorScriptTerrainGenerator builder;
     builder.create(0, -11, 10, -11, 10);
     builder.setTileAt(0, 0, 0, kTiles + "normal_meadow.tile", false);
+    std::ofstream(user / "Worlds/0b7e/description.json") << "{}";
     for (const char* path : {"$ELSEWHERE/x.json", "$WORLD_0b7e/../x.json", "$WORLD_0b7e/x.txt", "/tmp/x.json",
-                             "$GAME_DATA/Terrain/x.json"})
+                             "$GAME_DATA/Terrain/x.json", "$WORLD_0b7e/description.json"})
         builder.saveWorld(path);
+    EXPECT_EQ(readTextFile(user / "Worlds/0b7e/description.json"), "{}");
     EXPECT_FALSE(std::filesystem::exists(user / "x.json"));
     EXPECT_FALSE(std::filesystem::exists(user / "Worlds/x.json"));
     EXPECT_FALSE(std::filesystem::exists(user / "Worlds/0b7e/x.txt"));
     EXPECT_FALSE(std::filesystem::exists(std::string(VORLIX_DATA_DIR) + "/Data/Terrain/x.json"));
-    EXPECT_GE(log.errorCount(), 5) << log.dump();
+    EXPECT_GE(log.errorCount(), 6) << log.dump();
 
     // A damaged or hostile world file loads what is sound and leaves the rest.
     std::ofstream(user / "Worlds/0b7e/Bad.json")

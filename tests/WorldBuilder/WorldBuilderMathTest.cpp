@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/Gui/GuiFrame.h"
 #include "game/WorldBuilder/WorldBuilderMath.h"
 
 namespace {
@@ -78,19 +79,18 @@ TEST(WorldBuilderMath, DirtyCellsOutsideTheWorldAreDropped)
 TEST(WorldBuilderMath, PanelIsTheCentredSixteenByNineFit)
 {
     struct Case {
-        std::int32_t w, h;
-        PanelRect rect;
+        std::int32_t w, h, left, top, width, height;
+        float scale;
     };
-    for (const Case& c : {Case{3840, 1080, {960, 0, 1920, 1080, 1.0f, 1.0f}},
-                          Case{1280, 1024, {0, 152, 1280, 720, 2.0f / 3.0f, 2.0f / 3.0f}},
-                          Case{1920, 1080, {0, 0, 1920, 1080, 1.0f, 1.0f}}}) {
-        const PanelRect r = fitPanel(c.w, c.h);
-        EXPECT_EQ(r.left, c.rect.left) << c.w << "x" << c.h;
-        EXPECT_EQ(r.top, c.rect.top);
-        EXPECT_EQ(r.width, c.rect.width);
-        EXPECT_EQ(r.height, c.rect.height);
-        EXPECT_FLOAT_EQ(r.scaleX, c.rect.scaleX);
-        EXPECT_FLOAT_EQ(r.scaleY, c.rect.scaleY);
+    for (const Case& c : {Case{3840, 1080, 960, 0, 1920, 1080, 1.0f}, Case{1280, 1024, 0, 152, 1280, 720, 2.0f / 3.0f},
+                          Case{1920, 1080, 0, 0, 1920, 1080, 1.0f}}) {
+        const GuiFrame r = computeGuiFrame(c.w, c.h);
+        EXPECT_EQ(r.left, c.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.top, c.top);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_FLOAT_EQ(r.scale.x, c.scale);
+        EXPECT_FLOAT_EQ(r.scale.y, c.scale);
     }
 }
 
