@@ -41,7 +41,6 @@ sleep 1
 # Main menu: Create terrain is the third button of the panel at the root's bottom left; the
 # Create terrain panel, put at the root's bottom beside it, has World builder on top.
 click $(at 0 317 256 403 0.5 0.365)
-shot create-terrain
 click 434 614
 wait_count "Loading WorldBuilder" 1 || fail "the world builder was not loaded: $(tail -n 20 "$host_log")"
 wait_count "Load finished" 2 || fail "the world builder's load did not finish: $(tail -n 20 "$host_log")"
@@ -49,7 +48,21 @@ sleep 2
 shot world-builder
 grep -q "could not be run" "$host_log" && fail "the world builder's script did not run"
 
-# The tile list: items 64 px high from (5, 97); the user's tile first, then the game's.
+# The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
+is_item() {
+  python3 - "$(pixel "$1" "$2" "$3")" <<'PY'
+import sys
+c = sys.argv[1]
+r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
+sys.exit(0 if abs(r - 0x3f) < 24 and abs(g - 0x4a) < 24 and abs(b - 0x66) < 24 else 1)
+PY
+}
+click 125 77
+shot filter-128
+is_item filter-128 200 150 || fail "no tile under filter 128: $(pixel filter-128 200 150)"
+is_item filter-128 200 218 && fail "filter 128 shows a second tile"
+click 28 77
+# The user's tile first, then the game's.
 user_tile=(128 129)
 game_tile=(128 197)
 click "${user_tile[@]}"
@@ -91,9 +104,41 @@ assert description["name"] == "Hills"
 assert [d["localId"] for d in (description.get("dependencies") or [])] == [sys.argv[3]], "one dependency, the user tile"
 PY
 
-# Back to the menu; New game lists "Hills" as the third world and Create hosts a game on it.
+# Clear world and its Yes empty the world; the load-world window brings Hills back, saved again
+# as Copy it holds the same cells; Copy is then deleted from the same window, with its folder.
 click 640 416
+click 658 29
+click 560 436
+click 1139 29
+shot load-window
+click 640 177
+click 804 537
+sleep 1
+click 883 29
+xdotool key ctrl+a
+xdotool type --delay 60 "Copy"
+click 1050 29
+sleep 1
+click 640 416
+copy_file="$(find "$user/Worlds" -name Copy.json | head -n 1)"
+[ -n "$copy_file" ] || fail "no Copy.json"
+python3 - "$world_file" "$copy_file" <<'PY' || fail "the loaded world is not the saved one"
+import json, sys
+a, b = (json.load(open(p))["cellData"] for p in sys.argv[1:3])
+assert a == b, (a, b)
+PY
+click 1139 29
+click 640 221
+click 640 537
+shot delete-confirm
+click 560 416
 sleep 0.5
+click 476 537
+[ -e "$copy_file" ] && fail "Copy was not deleted"
+[ -d "$(dirname "$copy_file")" ] && fail "Copy's folder is still there"
+[ -f "$world_file" ] || fail "deleting Copy took Hills too"
+
+# Back to the menu; New game lists "Hills" as the third world and Create hosts a game on it.
 click 45 29
 wait_count "Load finished" 3 || fail "the menu did not load again"
 sleep 1
