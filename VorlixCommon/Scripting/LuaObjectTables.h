@@ -131,6 +131,7 @@ bool registerTriggerResultTable(LuaVM& vm);
 bool registerStorageType(LuaVM& vm);
 bool registerStorageTable(LuaVM& vm);
 bool registerTerrainTileTable(LuaVM& vm);
+bool registerTerrainWorldTable(LuaVM& vm);
 
 namespace terrain {
 class TerrainTileReader;

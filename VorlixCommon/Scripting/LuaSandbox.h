@@ -38,7 +38,7 @@ for i = 1, #base do env[base[i]] = G[base[i]] end
 local vdNames = { "version", "isHost", "isServerMode", "color", "uuid", "projectile", "interactable",
   "audio", "body", "effect", "particle", "noise", "quat", "physics", "vec3", "camera", "localPlayer",
   "tool", "shape", "util", "storage", "network", "raycastResult", "player", "character", "joint",
-  "areaTrigger", "triggerResult", "terrainTile", "gui" }
+  "areaTrigger", "triggerResult", "terrainTile", "terrainWorld", "gui" }
 local vd = {}
 for i = 1, #vdNames do
   local name = vdNames[i]

@@ -236,4 +236,5 @@ bool registerTerrainTileTable(LuaVM& vm)
     return true;
 }
 
-const LuaRegistration g_terrainLuaRegistrations[] = {{"vd.terrainTile", registerTerrainTileTable}, {nullptr, nullptr}};
+const LuaRegistration g_terrainLuaRegistrations[] = {
+    {"vd.terrainTile", registerTerrainTileTable}, {"vd.terrainWorld", registerTerrainWorldTable}, {nullptr, nullptr}};

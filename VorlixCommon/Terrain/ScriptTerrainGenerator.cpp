@@ -211,6 +211,8 @@ void ScriptTerrainGenerator::load()
     lua_State* L = state();
     LUA_STACK_GUARD(L);
     if (!pushFunction("load")) return;
+    // A generator that reads back what another generated gets the same creation text.
+    m_pLuaVM->pushString(m_creationText);
     callFunction(0);
 }
 

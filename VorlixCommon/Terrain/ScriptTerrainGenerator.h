@@ -41,7 +41,7 @@ public:
 
     void setClutterTable(ClutterTable&& table) override;
     void initialize() override;
-    // The script receives (minX, maxX, minY, maxY, seed, creation text).
+    // The script receives (minX, maxX, minY, maxY, seed, creation text); load receives the creation text.
     void create(std::uint32_t seed, std::int32_t minX, std::int32_t maxX, std::int32_t minY, std::int32_t maxY);
     void create(std::uint32_t seed, const CellBounds& bounds) override;
     void load() override;

@@ -48,8 +48,8 @@
 #include "game/Session/StandInManagers.h"
 #include "game/States/PlayState.h"
 #include "game/States/MenuState.h"
-#include "game/States/StandInStates.h"
 #include "game/Gui/TileEditor/TileEditorGui.h"
+#include "game/States/MapEditorState.h"
 #include "game/States/TileEditorState.h"
 
 template <>
@@ -246,7 +246,7 @@ std::shared_ptr<GameState> makeTileEditorState(GameStartupParams* params)
 
 std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)
 {
-    return std::make_shared<StandInMapEditorState>(params);
+    return std::make_shared<MapEditorState>(params);
 }
 
 namespace {

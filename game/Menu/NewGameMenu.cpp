@@ -10,8 +10,10 @@
 #include "game/Menu/MenuText.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/Menu/SavedGameList.h"
+#include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/States/MenuState.h"
+#include "game/WorldBuilder/WorldStore.h"
 
 namespace fs = std::filesystem;
 
@@ -69,29 +71,14 @@ void NewGameMenu::onModeSelected(MyGUI::Widget* sender)
 std::vector<NewGameMenu::WorldItem> NewGameMenu::listWorlds(const std::string& worldsFolder)
 {
     std::vector<WorldItem> worlds{{"#{MENU_NEW_FLAT}", "", 1}, {"#{MENU_NEW_TERRAIN}", "", 2}};
-    std::error_code error;
-    if (worldsFolder.empty() || !fs::is_directory(worldsFolder, error)) return worlds;
-    std::vector<fs::path> folders;
-    for (fs::directory_iterator it(worldsFolder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError)) folders.push_back(it->path());
-    }
-    std::sort(folders.begin(), folders.end());
-    for (const fs::path& folder : folders) {
-        if (!isUtf8(folder.filename().string())) {
-            LOG_WARNING("Skipping a world folder whose name is not UTF-8 in '", worldsFolder, "'");
+    if (worldsFolder.empty() || g_vorlixUserGeneratedContentManager == nullptr) return worlds;
+    const worldbuilder::WorldStore store(*g_vorlixUserGeneratedContentManager, worldsFolder);
+    for (const worldbuilder::WorldEntry& entry : store.listWorlds()) {
+        if (!isUtf8(entry.name) || !isUtf8(entry.path)) {
+            LOG_WARNING("Skipping a world whose name is not UTF-8 in '", worldsFolder, "'");
             continue;
         }
-        std::vector<fs::path> files;
-        std::error_code listError;
-        for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError)) {
-            if (it->path().string().find(".json") != std::string::npos) files.push_back(it->path());
-        }
-        // A folder with a second ".json" (its description) is a world saved as content.
-        if (files.size() != 1 || !isUtf8(files.front().filename().string())) continue;
-        std::string path = files.front().generic_string();
-        if (g_vorlixDirectoryManager != nullptr) path = g_vorlixDirectoryManager->collapsePath(path);
-        worlds.push_back({files.front().stem().string(), path, 4});
+        worlds.push_back({entry.name, entry.path, 4});
     }
     return worlds;
 }

@@ -28,8 +28,8 @@ public:
     void onCreateClicked(MyGUI::Widget* sender);
     void onWorldItemClicked(MyGUI::Widget* sender);
 
-    // Flat, terrain, then one item per subfolder of the worlds folder that holds exactly one
-    // ".json" file.
+    // Flat, terrain, then the user's worlds: world contents, then folder worlds (a subfolder of
+    // the worlds folder holding exactly one ".json" file).
     static std::vector<WorldItem> listWorlds(const std::string& worldsFolder);
     const std::vector<WorldItem>& worlds() const { return m_worlds; }
     int selectedWorld() const { return m_iSelectedWorld; }

@@ -333,7 +333,8 @@ bool MenuState::startNewGame(const std::string& saveFileName, std::int32_t gameM
     info.m_iSeed = a * 32768 + b;
     info.m_savePath = path;
     info.m_vecContent = content;
-    // Sessions build flat and generated worlds only; a custom world's file is not read yet.
+    // A custom world's terrain script reads its tiles from the world file.
+    info.m_secondText = worldPath;
     if (!worldPath.empty()) logInfo("World file ", worldPath);
     info.m_bDevMode = g_bDevMode;
     m_pGameStartupParams->m_bListenServer = true;

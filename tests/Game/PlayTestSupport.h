@@ -42,7 +42,7 @@
 #include "game/States/LoadState.h"
 #include "game/States/PlayState.h"
 #include "game/States/MenuState.h"
-#include "game/States/StandInStates.h"
+#include "game/States/MapEditorState.h"
 #include "platform/store/PeerLink.h"
 #include "support/FreshProcess.h"
 #include "AppTestSupport.h"

@@ -14,7 +14,7 @@
 #include "game/Application/Vorlix.h"
 #include "game/States/LoadState.h"
 #include "game/States/MenuState.h"
-#include "game/States/StandInStates.h"
+#include "game/States/MapEditorState.h"
 #include "AppTestSupport.h"
 
 namespace {

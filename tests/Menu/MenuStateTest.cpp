@@ -339,3 +339,10 @@ TEST(ModSelection, ComparedBySameContent)
 }
 
 }  // namespace
+
+TEST_F(MenuStateTest, ANewGameOnAUserWorldHandsItsWorldFileToTheTerrain)
+{
+    EXPECT_TRUE(m_menu.startNewGame("Hills.db", 4, "$WORLD_0b7e/Hills.json", {}));
+    EXPECT_EQ(static_cast<int>(m_params.m_gameInfo.m_eGameMode), 4);
+    EXPECT_EQ(m_params.m_gameInfo.m_secondText, "$WORLD_0b7e/Hills.json");
+}

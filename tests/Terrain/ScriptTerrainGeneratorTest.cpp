@@ -289,12 +289,13 @@ TEST(WorldBuilderData, TheBuilderScriptKeepsTheTileLayout)
     EditorScriptTerrainGenerator builder;
     ASSERT_TRUE(builder.isScriptLoaded()) << log.dump();
     EXPECT_TRUE(builder.isAreaFree(0, 0, 2));
-    builder.setTileAt(4, 5, 1, "$GAME_DATA/Terrain/Tiles/meadow.tile", false);
-    EXPECT_EQ(builder.getTileAt(4, 5), "$GAME_DATA/Terrain/Tiles/meadow.tile");
+    // Positions are world units; the layout is kept per 64-unit cell.
+    builder.setTileAt(4, 5, 1, "$GAME_DATA/Terrain/Tiles/normal_meadow.tile", false);
+    EXPECT_EQ(builder.getTileAt(4, 5), "$GAME_DATA/Terrain/Tiles/normal_meadow.tile");
     EXPECT_FALSE(builder.isAreaFree(4, 5, 1));
-    EXPECT_EQ(builder.popDirtyCells(), (std::vector<IntPos>{{4, 5}}));
-    EXPECT_TRUE(builder.moveTile(4, 5, 7, 7, false));
-    EXPECT_EQ(builder.getTileOrigin(7, 7), (IntPos{7, 7}));
+    EXPECT_EQ(builder.popDirtyCells(), (std::vector<IntPos>{{0, 0}}));
+    EXPECT_TRUE(builder.moveTile(4, 5, 7 * 64, 7 * 64 + 3, false));
+    EXPECT_EQ(builder.getTileOrigin(7 * 64 + 10, 7 * 64 + 10), (IntPos{7 * 64, 7 * 64}));
     EXPECT_EQ(builder.getTileAt(4, 5), "");
     EXPECT_EQ(builder.popDirtyCells().size(), 2u);
     EXPECT_EQ(log.errorCount(), 0) << log.dump();

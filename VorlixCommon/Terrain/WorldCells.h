@@ -1,0 +1,35 @@
+#pragma once
+// The cell records of a world file: which tile file lies with its origin on which cell, turned
+// how. World files are written by the world builder's script and read by it and by the custom
+// world's script, both through vd.terrainWorld; shared worlds make them outside input, so the
+// reader is bounded and checks each entry's types.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace terrain {
+
+struct WorldCell {
+    std::string path;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t rotation = 0;
+    friend bool operator==(const WorldCell&, const WorldCell&) = default;
+};
+
+constexpr std::size_t kMaxWorldCellEntries = 1u << 16;
+constexpr std::size_t kMaxWorldTilePathBytes = 1024;
+constexpr std::size_t kMaxWorldTextBytes = 16u << 20;
+// Cell coordinates beyond this are not a world's.
+constexpr std::int32_t kMaxWorldCellCoordinate = 1 << 20;
+
+// The "cellData" entries with a string "path", integer "x" and "y" within the coordinate limit and
+// an integer "rotation" (0 when absent, taken modulo 4). Others are counted in skipped. False
+// when the text is not a JSON object with a "cellData" array.
+bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std::size_t& skipped);
+
+// {"version": 1, "cellData": [{"path", "x", "y", "rotation"}, ...]}.
+std::string formatWorldCells(const std::vector<WorldCell>& cells);
+
+}  // namespace terrain

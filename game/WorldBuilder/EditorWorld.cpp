@@ -1,0 +1,148 @@
+#include "game/WorldBuilder/EditorWorld.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "VorlixCommon/Framework/EditorMath.h"
+#include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
+#include "VorlixCommon/renderer/Projection.h"
+#include "game/Content/UserGeneratedContentManager.h"
+#include "game/Services/ContentManager.h"
+#include "game/Services/WorkshopManager.h"
+
+namespace worldbuilder {
+namespace {
+
+constexpr float kNearPlane = 1.0f;
+constexpr float kFarPlane = 4500.0f;
+constexpr float kScrollSpeed = 512.0f;
+
+glm::vec3 toGlm(const Vec3f& v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+EditorWorld::EditorWorld()
+    : m_scriptFolder(terrain::EditorScriptTerrainGenerator::kScriptFolder),
+      m_scriptFile(terrain::EditorScriptTerrainGenerator::kScriptFile)
+{
+}
+
+EditorWorld::~EditorWorld()
+{
+    m_loadedContents.clear();
+    m_generator.reset();
+}
+
+void EditorWorld::setScript(std::string folder, std::string file)
+{
+    m_scriptFolder = std::move(folder);
+    m_scriptFile = std::move(file);
+}
+
+void EditorWorld::collectTileContentIds(const UserGeneratedContentManager& registry)
+{
+    m_loadedContents.clear();
+    for (const auto& tile : registry.getTiles()) m_loadedContents.push_back(tile->getContentId());
+}
+
+LoadStepResult EditorWorld::checkRequiredItems(WorkshopManager* workshop)
+{
+    if (workshop == nullptr) return LoadStepResult::done();
+    std::vector<ContentId> items = m_loadedContents;
+    float progress = 0.0f;
+    switch (workshop->checkRequiredItems(items, progress)) {
+    case 0: return LoadStepResult::done();
+    case 2:
+    case 3: return LoadStepResult::failed();
+    default: return LoadStepResult::inProgress(progress * 100.0f * 0.01f);
+    }
+}
+
+LoadStepResult EditorWorld::createTerrain(ContentManager* content)
+{
+    if (m_generator) return LoadStepResult::done();
+    if (content != nullptr && !m_loadedContents.empty()) content->loadContent(m_loadedContents);
+    m_generator = std::make_shared<terrain::EditorScriptTerrainGenerator>(m_scriptFolder, m_scriptFile);
+    m_generator->initialize();
+    m_generator->create(0, m_bounds.minX, m_bounds.maxX, m_bounds.minY, m_bounds.maxY);
+    std::vector<IntPos> cells;
+    for (std::int32_t y = m_bounds.minY; y <= m_bounds.maxY; ++y)
+        for (std::int32_t x = m_bounds.minX; x <= m_bounds.maxX; ++x) cells.push_back({x, y});
+    if (m_cellsChanged) m_cellsChanged(cells);
+    return LoadStepResult::inProgress(1.0f);
+}
+
+void EditorWorld::destroy(ContentManager* content)
+{
+    m_generator.reset();
+    if (content != nullptr && !m_loadedContents.empty()) content->unloadContent(m_loadedContents);
+    m_loadedContents.clear();
+}
+
+void EditorWorld::updateCamera(float scrollX, float scrollY, float dt, float orbitX, float orbitY)
+{
+    const float orbitYaw = yaw + orbitX * float(M_PI);
+    const float orbitPitch = clampPitch(pitch + orbitY * float(M_PI) * 0.5f);
+    offset = orbitOffset(orbitYaw, orbitPitch, distance);
+
+    const glm::vec3 forward = glm::normalize(-toGlm(offset));
+    const glm::vec3 right = glm::normalize(glm::cross(forward, glm::vec3(0, 0, 1)));
+    const float speed = kScrollSpeed * dt;
+    glm::vec3 moved = toGlm(target) + scrollX * speed * right;
+    const glm::vec2 flat(forward.x, forward.y);
+    if (glm::length(flat) > 0.0f) moved += scrollY * speed * glm::vec3(glm::normalize(flat), 0.0f);
+    target = {std::clamp(moved.x, float(m_bounds.minX) * kCellSize, float(m_bounds.maxX + 1) * kCellSize),
+              std::clamp(moved.y, float(m_bounds.minY) * kCellSize, float(m_bounds.maxY + 1) * kCellSize), 0.0f};
+
+    // Closes a sixth of the gap each frame at 120 frames a second, whatever the frame rate.
+    const float k = 1.0f - std::pow(0.8333333f, dt * 120.0f);
+    smoothedTarget = {smoothedTarget.x + (target.x - smoothedTarget.x) * k,
+                      smoothedTarget.y + (target.y - smoothedTarget.y) * k,
+                      smoothedTarget.z + (target.z - smoothedTarget.z) * k};
+
+    const glm::vec3 eye = toGlm(cameraPosition());
+    m_viewMatrix = glm::lookAt(eye, eye - toGlm(offset), glm::vec3(0, 0, 1));
+    m_projectionMatrix = rend::makePerspectiveMatrix(kFarPlane, kNearPlane, fieldOfView, frameWidth, frameHeight);
+}
+
+Vec3f EditorWorld::cameraPosition() const
+{
+    return {smoothedTarget.x + offset.x, smoothedTarget.y + offset.y, smoothedTarget.z + offset.z};
+}
+
+Vec3f EditorWorld::screenToGround(float fx, float fy) const
+{
+    const Vec3f through = unprojectPoint({frameWidth * fx, (1.0f - fy) * frameHeight, 1.0f}, m_viewMatrix,
+                                         m_projectionMatrix, {0.0f, 0.0f, frameWidth, frameHeight});
+    const glm::vec3 origin = toGlm(cameraPosition());
+    const glm::vec3 direction = toGlm(through) - origin;
+    if (direction.z == 0.0f) return {};
+    const float t = -origin.z / direction.z;
+    if (!(t >= 0.0f) || !std::isfinite(t)) return {};
+    const glm::vec3 hit = origin + t * direction;
+    return {hit.x, hit.y, hit.z};
+}
+
+glm::vec2 EditorWorld::projectToScreen(const Vec3f& point, std::int32_t width, std::int32_t height) const
+{
+    const glm::vec4 clip = m_projectionMatrix * (m_viewMatrix * glm::vec4(point.x, point.y, point.z, 1.0f));
+    return {(clip.x / clip.w + 1.0f) * 0.5f * float(width), (1.0f - clip.y / clip.w) * 0.5f * float(height)};
+}
+
+std::string EditorWorld::getTileAt(std::int32_t x, std::int32_t y) const
+{
+    return m_generator ? m_generator->getTileAt(x, y) : std::string("ERROR");
+}
+
+void EditorWorld::refreshDirtyCells()
+{
+    if (!m_generator) return;
+    std::vector<IntPos> cells = m_generator->popDirtyCells();
+    dropCellsOutside(cells, m_bounds);
+    if (m_cellsChanged && !cells.empty()) m_cellsChanged(cells);
+}
+
+}  // namespace worldbuilder

@@ -1,0 +1,144 @@
+#include "game/WorldBuilder/WorldStore.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileNameUtils.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "game/Content/ContentFolderRemoval.h"
+#include "game/Content/UserGeneratedContentManager.h"
+
+namespace worldbuilder {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string collapsed(const std::string& path)
+{
+    return g_vorlixDirectoryManager != nullptr ? g_vorlixDirectoryManager->collapsePath(path) : path;
+}
+
+}  // namespace
+
+WorldStore::WorldStore(UserGeneratedContentManager& registry, std::string worldsFolder)
+    : m_registry(registry), m_worldsFolder(std::move(worldsFolder))
+{
+}
+
+std::shared_ptr<UserGeneratedContentWorld> WorldStore::findWorld(const std::string& name) const
+{
+    return std::dynamic_pointer_cast<UserGeneratedContentWorld>(
+        m_registry.findLocalContentByName(EContentKind::World, "name", name, true));
+}
+
+WorldStore::NameCheck WorldStore::checkName(const std::string& name) const
+{
+    if (!isValidContentFileName(name)) return NameCheck::Invalid;
+    if (findWorld(name)) return NameCheck::Exists;
+    for (const WorldEntry& entry : listWorlds()) {
+        if (entry.name == name) return NameCheck::Exists;
+    }
+    return NameCheck::Free;
+}
+
+bool WorldStore::isDirectWorldFolder(const std::string& folder) const
+{
+    std::error_code error;
+    const fs::path worlds = fs::canonical(fs::path(m_worldsFolder), error);
+    if (error) return false;
+    const fs::path path = fs::path(expandEnginePath(folder));
+    if (fs::is_symlink(fs::symlink_status(path, error))) return false;
+    const fs::path canonical = fs::canonical(path, error);
+    return !error && canonical.parent_path() == worlds && fs::is_directory(canonical, error);
+}
+
+bool WorldStore::save(const std::string& name, const std::function<void(const std::string&)>& writeWorld,
+                      const std::vector<TileCandidate>& candidates)
+{
+    if (!isValidContentFileName(name)) return false;
+    std::shared_ptr<UserGeneratedContentWorld> world = findWorld(name);
+    const bool isNew = !world;
+    if (isNew) {
+        // A folder world of that name gives way to the content world; anything else of that name
+        // (a content folder, a stray file) is left alone.
+        const std::string folder = m_worldsFolder + "/" + name;
+        if (isDirectWorldFolder(folder) && listFilesWithExtension(folder, ".json").size() == 1)
+            removeContentFolder(folder, currentUserContentFolders());
+        world = m_registry.createLocalWorld();
+        if (!world || world->getDirectoryKey().empty()) {
+            LOG_ERROR("Could not create a world content for '", name, "'");
+            return false;
+        }
+        world->setDescriptionString("name", name);
+        world->saveDescription();
+        m_registry.addContent(world);
+    }
+    const std::string worldFile = world->getDirectoryKey() + "/" + name + ".json";
+    writeWorld(worldFile);
+    const DependencySet dependencies = worldDependencies(readWorldTilePaths(worldFile), candidates);
+    if (isNew) world->hasRequiredFiles();
+    world->setDependencies(dependencies);
+    world->saveDescription();
+    world->prepare();
+    logInfo("Saved the world '", name, "' with ", dependencies.size(), " dependencies");
+    return true;
+}
+
+std::vector<WorldEntry> WorldStore::listFolderWorlds() const
+{
+    std::vector<WorldEntry> worlds;
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(m_worldsFolder), error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::directory) folders.push_back(it->path());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& folder : folders) {
+        const std::vector<std::string> files = listFilesWithExtension(folder.generic_string(), ".json");
+        if (files.size() != 1) continue;
+        worlds.push_back({getFileNameWithoutExtension(files.front()), files.front(), {}});
+    }
+    return worlds;
+}
+
+std::vector<WorldEntry> WorldStore::listWorlds() const
+{
+    std::vector<WorldEntry> worlds;
+    for (const auto& world : m_registry.getWorlds()) {
+        if (world->getWorldPath().empty()) world->hasRequiredFiles();
+        if (world->getWorldPath().empty()) continue;
+        worlds.push_back({world->getName(), collapsed(expandEnginePath(world->getWorldPath())), world->getDependencies()});
+    }
+    for (WorldEntry& entry : listFolderWorlds()) worlds.push_back(std::move(entry));
+    return worlds;
+}
+
+bool WorldStore::remove(const WorldEntry& entry)
+{
+    const std::string file = expandEnginePath(entry.path);
+    if (const auto content = m_registry.getContentOfPath(file)) {
+        if (content->getContentKind() != EContentKind::World || !isDirectWorldFolder(content->getFolder())) {
+            LOG_WARNING("Kept the world ", printablePath(entry.path), ": it is not one of the user's worlds");
+            return false;
+        }
+        m_registry.removeContent(content);
+        content->removeDirectoryKey();
+        return removeContentFolder(expandEnginePath(content->getFolder()), currentUserContentFolders());
+    }
+    // A folder world: its file, directly inside one of the Worlds folder's sub-folders.
+    const fs::path path = fs::path(file);
+    std::error_code error;
+    if (!isDirectWorldFolder(path.parent_path().generic_string()) ||
+        fs::symlink_status(path, error).type() != fs::file_type::regular) {
+        LOG_WARNING("Kept the world ", printablePath(entry.path), ": it is not one of the user's worlds");
+        return false;
+    }
+    const std::error_code removed = removeFolderTree(file);
+    if (removed) LOG_ERROR("Could not remove the world ", printablePath(entry.path), ": ", removed.message());
+    return !removed;
+}
+
+}  // namespace worldbuilder

@@ -1,0 +1,167 @@
+// The world builder's script and the custom world's script over the game's own tiles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "support/TestSupport.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
+#include "VorlixCommon/Terrain/TerrainTileReader.h"
+#include "VorlixCommon/Terrain/WorldCells.h"
+
+namespace {
+
+using terrain::EditorScriptTerrainGenerator;
+using terrain::ScriptTerrainGenerator;
+using terrain::TerrainTileReader;
+
+const std::string kTiles = "$GAME_DATA/Terrain/Tiles/";
+
+std::uint32_t tileSize(const std::string& path)
+{
+    std::uint32_t width = 0, height = 0;
+    TerrainTileReader::readSize(path, width, height);
+    return width;
+}
+
+// The game's data, and a user Worlds folder with one world folder named by a path variable.
+class WorldScripts : public ::testing::Test {
+protected:
+    WorldScripts()
+    {
+        (void)directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
+        previousWorlds = g_worldsFolder;
+        g_worldsFolder = user / "Worlds";
+        std::filesystem::create_directories(user / "Worlds/0b7e");
+        (void)directories.addPathVariable("$WORLD_0b7e", user / "Worlds/0b7e");
+        (void)directories.addPathVariable("$ELSEWHERE", user.path());
+    }
+    ~WorldScripts() override { g_worldsFolder = previousWorlds; }
+
+    testsupport::RecordingConsole log{testsupport::AssertMode::Record};
+    testsupport::TempFolder user;
+    DirectoryManager directories;
+    std::string previousWorlds;
+};
+
+TEST_F(WorldScripts, PlaceRotateEraseAndUndo)
+{
+    EditorScriptTerrainGenerator builder;
+    ASSERT_TRUE(builder.isScriptLoaded()) << log.dump();
+    builder.create(0, -11, 10, -11, 10);
+    const std::string meadow = kTiles + "normal_meadow.tile", ridge = kTiles + "normal_ridge.tile";
+    ASSERT_EQ(tileSize(meadow), 1u);
+    ASSERT_EQ(tileSize(ridge), 2u);
+
+    builder.setTileAt(0, 0, 0, meadow, false);
+    builder.setTileAt(64, 0, 0, ridge, false);
+    builder.setTileAt(-64, -64, 0, meadow, false);
+    builder.popDirtyCells();
+    // Not free: a second tile on a taken cell is refused unless placement is free.
+    builder.setTileAt(10, 10, 0, ridge, false);
+    EXPECT_EQ(builder.getTileAt(10, 10), meadow);
+    EXPECT_FALSE(builder.isAreaFree(0, 0, 1));
+    EXPECT_FALSE(builder.isAreaFree(128, 0, 1)) << "the ridge covers 2 x 2 cells";
+    EXPECT_TRUE(builder.isAreaFree(192, 0, 1));
+    EXPECT_FALSE(builder.isAreaFree(10 * 64, 0, 2)) << "the area leaves the world";
+    EXPECT_TRUE(builder.popDirtyCells().empty());
+
+    builder.rotateTile(130, 70, -1);
+    EXPECT_EQ(builder.popDirtyCells(), (std::vector<IntPos>{{1, 0}, {1, 1}, {2, 0}, {2, 1}}));
+    builder.removeTile(-1, -1);
+    EXPECT_EQ(builder.getTileAt(-1, -1), "");
+    EXPECT_EQ(builder.popDirtyCells(), (std::vector<IntPos>{{-1, -1}}));
+    builder.loadState();
+    EXPECT_EQ(builder.getTileAt(-1, -1), meadow);
+    EXPECT_EQ(builder.getTileOrigin(-1, -1), (IntPos{-64, -64}));
+    builder.loadState();  // the rotation
+    builder.loadState();  // the third tile
+    EXPECT_EQ(builder.getTileAt(-1, -1), "");
+    EXPECT_EQ(builder.getTileAt(64, 0), ridge);
+    builder.removeTiles(0, 0, 2, false);
+    EXPECT_EQ(builder.getTileAt(64, 0), "");
+    builder.loadState();
+    builder.clearWorld();
+    EXPECT_EQ(builder.getTileAt(0, 0), "");
+    builder.loadState();
+    EXPECT_EQ(builder.getTileAt(0, 0), meadow);
+    EXPECT_EQ(log.errorCount(), 0) << log.dump();
+}
+
+TEST_F(WorldScripts, SavedWorldReloadsAndPlaysAsTheCustomWorld)
+{
+    const std::string ridge = kTiles + "normal_ridge.tile", meadow = kTiles + "normal_meadow.tile";
+    const std::string file = "$WORLD_0b7e/Hills.json";
+    {
+        EditorScriptTerrainGenerator builder;
+        builder.create(0, -11, 10, -11, 10);
+        builder.setTileAt(0, 0, 0, ridge, false);
+        builder.setTileAt(128, 64, 2, ridge, false);
+        builder.setTileAt(-64, 0, 1, meadow, false);
+        builder.saveWorld(file);
+    }
+    std::vector<terrain::WorldCell> cells;
+    std::size_t skipped = 0;
+    ASSERT_TRUE(terrain::parseWorldCells(readTextFile(user / "Worlds/0b7e/Hills.json"), cells, skipped)) << log.dump();
+    EXPECT_EQ(cells, (std::vector<terrain::WorldCell>{{meadow, -1, 0, 1}, {ridge, 0, 0, 0}, {ridge, 2, 1, 2}}));
+
+    EditorScriptTerrainGenerator reloaded;
+    reloaded.create(0, -11, 10, -11, 10);
+    reloaded.loadWorld(file);
+    EXPECT_EQ(reloaded.getTileAt(130, 70), ridge);
+    EXPECT_EQ(reloaded.getTileAt(-10, 10), meadow);
+    EXPECT_EQ(reloaded.popDirtyCells().size(), 9u) << "two 2 x 2 tiles and one single cell";
+
+    // The game's world reads the same file and samples the tiles, turned as placed.
+    ScriptTerrainGenerator game("$GAME_DATA/Scripts/game/terrain", "terrain_custom.lua", file);
+    game.initialize();
+    game.create(7, terrain::CellBounds{-11, 10, -11, 10});
+    TerrainTileReader reader([&](int) { return ridge; });
+    const terrain::TileCellKey key{1, {0, 0}};
+    bool anyRelief = false;
+    for (int x = 4; x <= 60; x += 4) {
+        const float height = reader.getHeight(key, 0, x, 12);
+        EXPECT_EQ(game.getHeightAt(x, 12, 0), height) << x;
+        // Half a turn of the size-2 tile from cell (2, 1): its point (x, y) shows at (128 - x, 128 - y).
+        EXPECT_EQ(game.getHeightAt(128 + 128 - x, 64 + 128 - 12, 0), height) << x;
+        anyRelief = anyRelief || height != 0.0f;
+        EXPECT_EQ(reloaded.getHeightAt(x, 12, 0), height);
+    }
+    EXPECT_TRUE(anyRelief) << "the ridge tile should not be level";
+    EXPECT_EQ(game.getHeightAt(5 * 64, 5 * 64, 0), 0.0f);
+    EXPECT_EQ(log.errorCount(), 0) << log.dump();
+}
+
+TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
+{
+    EditorScriptTerrainGenerator builder;
+    builder.create(0, -11, 10, -11, 10);
+    builder.setTileAt(0, 0, 0, kTiles + "normal_meadow.tile", false);
+    std::ofstream(user / "Worlds/0b7e/description.json") << "{}";
+    for (const char* path : {"$ELSEWHERE/x.json", "$WORLD_0b7e/../x.json", "$WORLD_0b7e/x.txt", "/tmp/x.json",
+                             "$GAME_DATA/Terrain/x.json", "$WORLD_0b7e/description.json"})
+        builder.saveWorld(path);
+    EXPECT_EQ(readTextFile(user / "Worlds/0b7e/description.json"), "{}");
+    EXPECT_FALSE(std::filesystem::exists(user / "x.json"));
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/x.json"));
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/0b7e/x.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::string(VORLIX_DATA_DIR) + "/Data/Terrain/x.json"));
+    EXPECT_GE(log.errorCount(), 6) << log.dump();
+
+    // A damaged or hostile world file loads what is sound and leaves the rest.
+    std::ofstream(user / "Worlds/0b7e/Bad.json")
+        << R"({"cellData":[{"path":"$GAME_DATA/Terrain/Tiles/normal_meadow.tile","x":1,"y":1},
+              {"path":"$GAME_DATA/../../etc/passwd","x":2,"y":2},{"path":5,"x":3,"y":3},
+              {"path":"$GAME_DATA/Terrain/Tiles/normal_meadow.tile","x":1e12,"y":0}, "junk"]})";
+    builder.loadWorld("$WORLD_0b7e/Bad.json");
+    EXPECT_EQ(builder.getTileAt(64, 64), kTiles + "normal_meadow.tile");
+    EXPECT_EQ(builder.getTileAt(0, 0), "");
+    EXPECT_EQ(builder.getTileAt(128, 128), "");
+    builder.loadWorld("$WORLD_0b7e/missing.json");
+    EXPECT_EQ(builder.getTileAt(64, 64), kTiles + "normal_meadow.tile") << "a missing file changes nothing";
+    EXPECT_TRUE(log.contains("\"cellData\" entries skipped")) << log.dump();
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "Framework/DirectoryManagerTestSupport.h"
+#include "game/WorldBuilder/WorldFile.h"
+
+namespace {
+
+using namespace worldbuilder;
+
+TEST(WorldFile, TilePathsOfCellData)
+{
+    struct Case {
+        const char* text;
+        std::set<std::string> paths;
+        std::size_t skipped;
+    };
+    const Case cases[] = {
+        {R"({"cellData":[{"path":"$TILE_a/t.tile"},{"path":"$GAME_DATA/Terrain/Tiles/g.tile"},{"path":"$TILE_a/t.tile"}]})",
+         {"$GAME_DATA/Terrain/Tiles/g.tile", "$TILE_a/t.tile"}, 0},
+        {R"({"cellData":[{"x":1}]})", {""}, 0},
+        {R"(// comment
+           {"cellData":[5, "x", {"path":7}, {"path":null}, {"path":"ok"}]})", {"ok"}, 4},
+        {R"({"cellData":{"path":"x"}})", {}, 0},
+        {R"({"other":[]})", {}, 0},
+        {R"([{"path":"x"}])", {}, 0},
+        {R"({"cellData":[{"path":"x"})", {}, 0},
+        {"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const WorldTilePaths result = parseWorldTilePaths(c.text);
+        EXPECT_EQ(result.paths, c.paths) << c.text;
+        EXPECT_EQ(result.skipped, c.skipped) << c.text;
+    }
+    std::string longPath(kMaxTilePathBytes + 1, 'a');
+    EXPECT_EQ(parseWorldTilePaths(R"({"cellData":[{"path":")" + longPath + R"("}]})").skipped, 1u);
+}
+
+TEST(WorldFile, ReadsAFileAndNothingFromAMissingOne)
+{
+    testsupport::TempFolder folder;
+    testsupport::writeFile(folder / "Hills.json", R"({"cellData":[{"path":"$TILE_a/t.tile"}]})");
+    EXPECT_EQ(readWorldTilePaths(folder / "Hills.json"), std::set<std::string>{"$TILE_a/t.tile"});
+    EXPECT_TRUE(readWorldTilePaths(folder / "missing.json").empty());
+}
+
+TEST(WorldFile, DependenciesNameEachUserTileOnce)
+{
+    ContentId hills{0, uuidFromString("11111111-1111-4111-8111-111111111111")};
+    ContentId heldBack{0, uuidFromString("22222222-2222-4222-8222-222222222222")};
+    ContentId unused{0, uuidFromString("33333333-3333-4333-8333-333333333333")};
+    // One user tile in 40 cells and two game tiles: the set already holds the path once.
+    std::string text = R"({"cellData":[)";
+    for (int i = 0; i < 40; ++i) text += R"({"path":"$TILE_h/hills.tile"},)";
+    text += R"({"path":"$GAME_DATA/Terrain/Tiles/a.tile"},{"path":"$GAME_DATA/Terrain/Tiles/b.tile"}]})";
+    const std::vector<TileCandidate> candidates{
+        {"$TILE_h/hills.tile", hills}, {"$TILE_u/unused.tile", unused}, {"$TILE_h/hills.tile", heldBack}};
+    const DependencySet dependencies = worldDependencies(parseWorldTilePaths(text).paths, candidates);
+    ASSERT_EQ(dependencies.size(), 1u);
+    EXPECT_EQ(*dependencies.begin(), hills);
+    EXPECT_TRUE(worldDependencies({}, candidates).empty());
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include "Content/ContentTestSupport.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
+#include "game/Content/UserGeneratedContentManager.h"
+#include "game/Menu/NewGameMenu.h"
+#include "game/WorldBuilder/WorldStore.h"
+
+namespace {
+
+using namespace worldbuilder;
+using contenttest::fs::path;
+using contenttest::readFile;
+using contenttest::writeFile;
+namespace fs = std::filesystem;
+
+const ContentId kHillsTile{0, uuidFromString("11111111-1111-4111-8111-111111111111")};
+const ContentId kOtherTile{0, uuidFromString("22222222-2222-4222-8222-222222222222")};
+
+class WorldStoreTest : public contenttest::UserFolders {
+protected:
+    void SetUp() override
+    {
+        UserFolders::SetUp();
+        registry = std::make_unique<UserGeneratedContentManager>();
+        store = std::make_unique<WorldStore>(*registry, g_worldsFolder);
+    }
+    void TearDown() override
+    {
+        store.reset();
+        registry.reset();
+        UserFolders::TearDown();
+    }
+
+    // What the world script writes: the tile paths it was given, one entry per cell.
+    std::function<void(const std::string&)> writer(std::vector<std::string> paths)
+    {
+        return [paths, this](const std::string& file) {
+            written.push_back(file);
+            Json::Value root;
+            for (const std::string& p : paths) root["cellData"].append(Json::Value(Json::objectValue))["path"] = p;
+            writeFile(expandEnginePath(file), root.toStyledString());
+        };
+    }
+
+    Json::Value description(const std::string& folder)
+    {
+        Json::Value root;
+        std::string errors;
+        parseJsonText(readFile(path(folder) / "description.json"), root, errors);
+        return root;
+    }
+
+    std::unique_ptr<UserGeneratedContentManager> registry;
+    std::unique_ptr<WorldStore> store;
+    std::vector<std::string> written;
+    const std::vector<TileCandidate> candidates{{"$TILE_h/hills.tile", kHillsTile}, {"$TILE_o/other.tile", kOtherTile}};
+};
+
+TEST_F(WorldStoreTest, SavingCreatesAWorldContentAndSavingAgainRewritesIt)
+{
+    std::vector<std::string> cells(40, "$TILE_h/hills.tile");
+    cells.push_back("$GAME_DATA/Terrain/Tiles/normal_meadow.tile");
+    cells.push_back("$GAME_DATA/Terrain/Tiles/normal_ridge.tile");
+    ASSERT_TRUE(store->save("Hills", writer(cells), candidates));
+    const auto worlds = registry->getWorlds();
+    ASSERT_EQ(worlds.size(), 1u);
+    const std::string folder = expandEnginePath(worlds[0]->getFolder());
+    EXPECT_EQ(path(folder).parent_path(), path(g_worldsFolder));
+    EXPECT_EQ(path(folder).filename().string(), worlds[0]->getContentId().localId.toString());
+    EXPECT_TRUE(fs::is_regular_file(path(folder) / "Hills.json"));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], worlds[0]->getDirectoryKey() + "/Hills.json");
+    Json::Value saved = description(folder);
+    EXPECT_EQ(saved["name"].asString(), "Hills");
+    EXPECT_EQ(saved["type"].asString(), "World");
+    ASSERT_EQ(saved["dependencies"].size(), 1u);
+    EXPECT_EQ(saved["dependencies"][0]["localId"].asString(), kHillsTile.localId.toString());
+
+    // The same name again: same item, same folder, dependencies replaced.
+    ASSERT_TRUE(store->save("Hills", writer({"$TILE_o/other.tile"}), candidates));
+    ASSERT_EQ(registry->getWorlds().size(), 1u);
+    EXPECT_EQ(written.back(), written.front());
+    saved = description(folder);
+    ASSERT_EQ(saved["dependencies"].size(), 1u);
+    EXPECT_EQ(saved["dependencies"][0]["localId"].asString(), kOtherTile.localId.toString());
+
+    // A world file the script left unreadable gives no dependencies, and the save still stands.
+    ASSERT_TRUE(store->save("Hills", [](const std::string& file) { writeFile(expandEnginePath(file), "{oops"); }, candidates));
+    EXPECT_EQ(description(folder)["dependencies"].size(), 0u);
+}
+
+TEST_F(WorldStoreTest, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    writeFile(path(g_worldsFolder) / "Old/Old.json", "{}");
+    for (const char* name : {".", "..", "a/b", "..\\x", "", "end."}) {
+        EXPECT_EQ(store->checkName(name), WorldStore::NameCheck::Invalid) << name;
+        EXPECT_FALSE(store->save(name, writer({}), candidates)) << name;
+    }
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(fs::exists(path(g_worldsFolder) / "Old/Old.json"));
+    EXPECT_TRUE(fs::exists(path(g_userFolder)));
+    EXPECT_EQ(store->checkName("Old"), WorldStore::NameCheck::Exists);
+    EXPECT_EQ(store->checkName("Hills"), WorldStore::NameCheck::Free);
+    ASSERT_TRUE(store->save("Hills", writer({}), candidates));
+    EXPECT_EQ(store->checkName("Hills"), WorldStore::NameCheck::Exists);
+}
+
+TEST_F(WorldStoreTest, OnlyARealFolderWorldGivesWayToANewWorld)
+{
+    writeFile(path(g_worldsFolder) / "Hills/Hills.json", "{}");
+    writeFile(path(g_worldsFolder) / "Vale/a.json", "{}");
+    writeFile(path(g_worldsFolder) / "Vale/b.json", "{}");
+    writeFile(path(m_root.path()) / "outside/Peak.json", "{}");
+    fs::create_directory_symlink(path(m_root.path()) / "outside", path(g_worldsFolder) / "Peak");
+    for (const char* name : {"Hills", "Vale", "Peak"}) ASSERT_TRUE(store->save(name, writer({}), candidates)) << name;
+    EXPECT_FALSE(fs::exists(path(g_worldsFolder) / "Hills"));
+    EXPECT_TRUE(fs::exists(path(g_worldsFolder) / "Vale/a.json")) << "two world files: not a folder world";
+    EXPECT_TRUE(fs::exists(path(m_root.path()) / "outside/Peak.json")) << "a link is never followed";
+}
+
+TEST_F(WorldStoreTest, ListingAndDeletingStayInsideTheWorldsFolder)
+{
+    ASSERT_TRUE(store->save("Hills", writer({}), candidates));
+    writeFile(path(g_worldsFolder) / "Old/Old.json", "{}");
+    writeFile(path(g_worldsFolder) / "Old/notes.txt", "keep");
+    writeFile(path(g_worldsFolder) / "Two/a.json", "{}");
+    writeFile(path(g_worldsFolder) / "Two/b.json", "{}");
+    writeFile(path(g_worldsFolder) / "Bak/x.json.bak", "{}");
+    std::vector<WorldEntry> worlds = store->listWorlds();
+    ASSERT_EQ(worlds.size(), 2u);
+    EXPECT_EQ(worlds[0].name, "Hills");
+    EXPECT_EQ(worlds[1].name, "Old");
+    // The new game lists the same worlds after its two built-in ones, as custom worlds.
+    const auto offered = NewGameMenu::listWorlds(g_worldsFolder);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[2].name, "Hills");
+    EXPECT_EQ(offered[2].path, worlds[0].path);
+    EXPECT_EQ(offered[2].gameMode, 4);
+    EXPECT_EQ(offered[3].name, "Old");
+
+    // Entries that name files elsewhere are refused and change nothing.
+    writeFile(path(g_userFolder) / "Settings.json", "{}");
+    writeFile(path(m_root.path()) / "else/Else.json", "{}");
+    const auto before = contenttest::treeOf(m_root.path());
+    for (const std::string& hostile : {g_userFolder + "/Settings.json", m_root / "else/Else.json",
+                                       g_worldsFolder + "/Old/../../Settings.json", g_worldsFolder + "/Old"})
+        EXPECT_FALSE(store->remove({"Old", hostile, {}})) << hostile;
+    EXPECT_EQ(contenttest::treeOf(m_root.path()), before);
+
+    EXPECT_TRUE(store->remove(worlds[1]));
+    EXPECT_FALSE(fs::exists(path(g_worldsFolder) / "Old/Old.json"));
+    EXPECT_TRUE(fs::exists(path(g_worldsFolder) / "Old/notes.txt"));
+    const std::string folder = expandEnginePath(registry->getWorlds()[0]->getFolder());
+    EXPECT_TRUE(store->remove(worlds[0]));
+    EXPECT_TRUE(registry->getWorlds().empty());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(store->listWorlds().empty());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The world builder in the real game program under Xvfb on a 1280 x 720 screen: from the main
+# menu, Create terrain and World builder load the world builder's state; the user's own tile is
+# listed first; three tiles are placed, one turned from its tool panel, one erased and brought
+# back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
+# dependency, the user tile; the new game lists "Hills" and Create hosts a game on its world file.
+# Usage: world_builder_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
+at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
+click() { xdotool mousemove --sync $1 $2; sleep 0.4; xdotool click 1; sleep 0.8; }
+count() { grep -c -- "$1" "$host_log" || true; }
+wait_count() {
+  for _ in $(seq 1 240); do
+    [ "$(count "$1")" -ge "$2" ] && return 0
+    kill -0 "$host_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+shot() {
+  xwd -silent -id "$window" >"$work/$1.xwd"
+  if [ -n "${VORLIX_SHOTS:-}" ]; then mkdir -p "$VORLIX_SHOTS"; python3 "$measure" png "$work/$1.xwd" "$VORLIX_SHOTS/$1.png"; fi
+}
+
+# The user's own tile: a copy of a game tile in a tile content folder.
+user="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser"
+tile_id="5a1e0000-0000-4000-8000-000000000055"
+mkdir -p "$user/Tiles/$tile_id"
+cp "$(dirname "$game")/../Data/Terrain/Tiles/normal_meadow.tile" "$user/Tiles/$tile_id/Mine.tile"
+printf '{"type":"Tile","name":"Mine","localId":"%s"}' "$tile_id" >"$user/Tiles/$tile_id/description.json"
+
+pick_port
+start_menu 4955
+find_host_window
+sleep 1
+# Main menu: Create terrain is the third button of the panel at the root's bottom left; the
+# Create terrain panel, put at the root's bottom beside it, has World builder on top.
+click $(at 0 317 256 403 0.5 0.365)
+click 434 614
+wait_count "Loading WorldBuilder" 1 || fail "the world builder was not loaded: $(tail -n 20 "$host_log")"
+wait_count "Load finished" 2 || fail "the world builder's load did not finish: $(tail -n 20 "$host_log")"
+sleep 2
+shot world-builder
+grep -q "could not be run" "$host_log" && fail "the world builder's script did not run"
+
+# The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
+is_item() {
+  python3 - "$(pixel "$1" "$2" "$3")" <<'PY'
+import sys
+c = sys.argv[1]
+r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
+sys.exit(0 if abs(r - 0x3f) < 24 and abs(g - 0x4a) < 24 and abs(b - 0x66) < 24 else 1)
+PY
+}
+click 125 77
+shot filter-128
+is_item filter-128 200 150 || fail "no tile under filter 128: $(pixel filter-128 200 150)"
+is_item filter-128 200 218 && fail "filter 128 shows a second tile"
+click 28 77
+# The user's tile first, then the game's.
+user_tile=(128 129)
+game_tile=(128 197)
+click "${user_tile[@]}"
+click 700 400
+click "${game_tile[@]}"
+click 820 400
+click 940 400
+shot placed
+# The cursor tool, then a click on the middle tile opens its tool panel just above it.
+click 128 29
+click 820 400
+shot tool-panel
+click 820 365
+# The small eraser takes the right tile away; Ctrl+Z brings it back.
+click 211 29
+click 940 400
+xdotool key ctrl+z
+sleep 0.5
+# The world's name and Save.
+click 883 29
+xdotool type --delay 60 "Hills"
+click 1050 29
+sleep 1
+shot saved
+
+world_file="$(find "$user/Worlds" -name Hills.json | head -n 1)"
+[ -n "$world_file" ] || fail "no Hills.json in $user/Worlds: $(find "$user" | head -n 40)"
+python3 - "$world_file" "$(dirname "$world_file")/description.json" "$tile_id" <<'PY' || fail "the saved world is not as built"
+import json, sys
+world = json.load(open(sys.argv[1]))
+description = json.load(open(sys.argv[2]))
+cells = world["cellData"]
+print("cells:", cells)
+print("description:", description)
+assert len(cells) == 3, "three tiles"
+assert sum(1 for c in cells if c["path"].startswith("$TILE_")) == 1, "one user tile"
+assert any(c["rotation"] != 0 for c in cells), "one tile turned"
+assert description["name"] == "Hills"
+assert [d["localId"] for d in (description.get("dependencies") or [])] == [sys.argv[3]], "one dependency, the user tile"
+PY
+
+# Clear world and its Yes empty the world; the load-world window brings Hills back, saved again
+# as Copy it holds the same cells; Copy is then deleted from the same window, with its folder.
+click 640 416
+click 658 29
+click 560 436
+click 1139 29
+shot load-window
+click 640 177
+click 804 537
+sleep 1
+click 883 29
+xdotool key ctrl+a
+xdotool type --delay 60 "Copy"
+click 1050 29
+sleep 1
+click 640 416
+copy_file="$(find "$user/Worlds" -name Copy.json | head -n 1)"
+[ -n "$copy_file" ] || fail "no Copy.json"
+python3 - "$world_file" "$copy_file" <<'PY' || fail "the loaded world is not the saved one"
+import json, sys
+a, b = (json.load(open(p))["cellData"] for p in sys.argv[1:3])
+assert a == b, (a, b)
+PY
+click 1139 29
+click 640 221
+click 640 537
+shot delete-confirm
+click 560 416
+sleep 0.5
+click 476 537
+[ -e "$copy_file" ] && fail "Copy was not deleted"
+[ -d "$(dirname "$copy_file")" ] && fail "Copy's folder is still there"
+[ -f "$world_file" ] || fail "deleting Copy took Hills too"
+
+# Back to the menu; New game lists "Hills" as the third world and Create hosts a game on it.
+click 45 29
+wait_count "Load finished" 3 || fail "the menu did not load again"
+sleep 1
+click $(at 0 317 256 403 0.5 0.235)
+new=(281 216 717 504)
+game_panel=(281 292 717 428)
+click $(at "${new[@]}" 0.13 0.08)
+click $(at "${game_panel[@]}" 0.49 0.05)
+xdotool type --delay 60 "OnHills"
+click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 225, $2 + 43}')
+shot new-game
+click $(at "${game_panel[@]}" 0.86 0.87)
+wait_count "Hosting .*/Save/OnHills.db" 1 || fail "Create did not host the new game"
+grep -q "World file .*Hills.json" "$host_log" || fail "the new game is not on the Hills world"
+wait_count "Load finished" 4 || fail "the game on Hills did not finish loading"
+sleep 3
+shot playing
+grep -q "World file not loaded" "$host_log" && fail "the game's terrain did not read the world file"
+echo "the world builder built, saved and hosted Hills"
