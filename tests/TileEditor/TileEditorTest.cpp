@@ -57,6 +57,9 @@ protected:
         g_userFolder = m_user.path();
         g_tilesFolder = m_user / "Tiles";
         fs::create_directories(g_tilesFolder);
+        m_savedBlueprints = g_localBlueprintsFolder;
+        g_localBlueprintsFolder = m_user / "LocalBlueprints";
+        fs::create_directories(g_localBlueprintsFolder);
         m_camera.setup({0, 0, 0}, 60.0f, 1280, 720);
         TileEditorServices services;
         services.render = false;
@@ -76,6 +79,7 @@ protected:
         m_editor.reset();
         g_tilesFolder = m_savedTiles;
         g_userFolder = m_savedUser;
+        g_localBlueprintsFolder = m_savedBlueprints;
     }
     void newTile(int cells, std::uint32_t type = 0)
     {
@@ -103,7 +107,7 @@ protected:
     int m_saveAsRequests = 0;
     std::string m_question;
     std::function<void()> m_yes;
-    std::string m_savedTiles, m_savedUser;
+    std::string m_savedTiles, m_savedUser, m_savedBlueprints;
 };
 
 TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDependencies)
@@ -169,7 +173,8 @@ TEST_F(TileEditorTest, ATileFromOutsideTheUserFolderForgetsItsNameAndDungeonsKee
 {
     testsupport::TempFolder elsewhere;
     newTile(4, 1);
-    m_editor->entities().addBlueprint("far.blueprint", {{200, 200, 0}, {}, 1.0f});
+    std::ofstream(fs::path(g_localBlueprintsFolder) / "far.blueprint") << "{}";
+    ASSERT_NE(m_editor->entities().addBlueprint("far.blueprint", {{200, 200, 0}, {}, 1.0f}), 0);
     FileManager& files = m_editor->fileManager();
     ASSERT_TRUE(files.save("dungeon.tile", elsewhere.path(), {&m_editor->surface(), &m_editor->grass(), &m_editor->entities()}));
     ASSERT_TRUE(m_editor->loadTile(elsewhere / "dungeon.tile"));
