@@ -110,6 +110,10 @@ public:
     // Removes the selected objects (none while a drag runs) and empties the selection.
     void deleteSelection();
     bool selectionForcesSnap() const;
+    // Each frame: the selected records, as the editor's windows left them, go into their systems
+    // (and, with no drag running, become the drag start); a record marked changed takes `color`
+    // under `colorName` when its asset has a colour of that name.
+    void applySelectionEdits(const std::string& colorName, std::uint32_t color);
     // Moves each pick sphere to its object and keeps the gizmo on the last selected one.
     void updateVisuals(bool local);
 
@@ -143,6 +147,8 @@ public:
 
 private:
     std::size_t indexOf(int id) const;
+    // A record of the character or the grid, with the next id.
+    int appendEntity(TileEditorSystemType system, const std::string& name, const Transform& transform);
     void createPickObject(int id, const Transform& transform);
     void movePickObject(int id, const glm::vec3& position);
     void removePickObject(int id);

@@ -152,6 +152,17 @@ Bounds Entities::getBounds(int id) const
     return {};
 }
 
+int Entities::appendEntity(TileEditorSystemType system, const std::string& name, const Transform& t)
+{
+    Entity entity;
+    entity.id = m_nextId++;
+    entity.system = system;
+    entity.name = name;
+    entity.transform = toEntityTransform(t);
+    m_entities.push_back(std::move(entity));
+    return m_entities.back().id;
+}
+
 int Entities::placeCharacter(const Transform& t)
 {
     if (m_characterEntity == 0) {
@@ -159,13 +170,7 @@ int Entities::placeCharacter(const Transform& t)
             m_character = std::make_unique<Character>();
             m_character->initialize();
         }
-        const int id = m_nextId++;
-        Entity entity;
-        entity.id = id;
-        entity.system = TileEditorSystemType::Character;
-        entity.name = "Character";
-        entity.transform = toEntityTransform(t);
-        m_entities.push_back(std::move(entity));
+        const int id = appendEntity(TileEditorSystemType::Character, "Character", t);
         m_characterEntity = id;
         m_character->setTransform(id, t);
         createPickObject(id, t);
@@ -179,16 +184,13 @@ int Entities::placeCharacter(const Transform& t)
 int Entities::placeGrid(const Transform& t)
 {
     if (m_gridEntity == 0) {
-        const int id = m_nextId++;
-        Entity entity;
-        entity.id = id;
-        entity.system = TileEditorSystemType::Grid;
-        entity.name = "Grid";
-        entity.transform = toEntityTransform(t);
-        m_entities.push_back(std::move(entity));
+        const int id = appendEntity(TileEditorSystemType::Grid, "Grid", t);
         m_gridEntity = id;
-        if (m_pGrid != nullptr)
+        if (m_pGrid != nullptr) {
             m_pGrid->setTransform(id, makeTransform(t.m_position, glm::quat(1, 0, 0, 0), glm::vec3(16.0f, 0.0f, 0.0f)));
+            // The record mirrors the grid itself: pushed back each frame it must keep the spacing.
+            getEntity(id)->transform = toEntityTransform(m_pGrid->getTransform(id));
+        }
         createPickObject(id, t);
         return id;
     }
@@ -258,6 +260,22 @@ bool Entities::selectionForcesSnap() const
         if (type == TileEditorSystemType::Blueprint || type == TileEditorSystemType::Grid) return true;
     }
     return false;
+}
+
+void Entities::applySelectionEdits(const std::string& colorName, std::uint32_t color)
+{
+    for (std::size_t i = 0; i < m_selection.size(); ++i) {
+        Entity* record = getEntity(m_selection[i]);
+        if (record == nullptr) continue;
+        if (record->system == TileEditorSystemType::Character || record->system == TileEditorSystemType::Grid)
+            setTransform(record->id, toTransform(record->transform));
+        if (m_dragPart == -1 && i < m_savedTransforms.size()) m_savedTransforms[i] = getTransform(record->id);
+        if (record->changed) {
+            const auto found = record->colors.find(colorName);
+            if (!colorName.empty() && found != record->colors.end()) found->second = color;
+            record->changed = false;
+        }
+    }
 }
 
 void Entities::updateVisuals(bool local)

@@ -219,6 +219,7 @@ void TileEditor::update(float dt)
             m_bGridPlaced = true;
         }
     }
+    m_entities->applySelectionEdits(m_toolSettings->colorName, packColour(m_toolSettings->assetColor));
     m_entities->setCameraPosition(m_pCamera->position);
     m_entities->updateVisuals(m_input->isActionDown(Action_Modifier));
     m_bGridPlaced = m_entities->gridEntity() != 0;

@@ -2,11 +2,15 @@
 // The tile editor's windows while they are not built: remembers what the editor showed and asked
 // for, answers that the pointer is over no window, and shows nothing. Only the subsystem factory
 // names this class.
+//
+// Its new-tile "window" answers at once with what a user most often picks: a 2 x 2 terrain tile,
+// shaped with the terrain height tool.
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
 
 class StandInTileEditorInterface : public tilebuilder::TileEditorInterface {
@@ -16,7 +20,19 @@ public:
     void setLookHeld(bool held) override { m_bLookHeld = held; }
     void openSaveAsWindow() override { ++m_saveAsRequests; }
     void openLoadWindow() override { ++m_loadRequests; }
-    void openNewTileWindow() override { ++m_newTileRequests; }
+    void openNewTileWindow() override
+    {
+        ++m_newTileRequests;
+        tilebuilder::TileEditor* editor = tilebuilder::g_vorlixTileEditor;
+        if (editor == nullptr) return;
+        tilebuilder::TileDescription tile;
+        tile.width = tile.height = 2;
+        tile.type = 0;
+        editor->newTile(tile);
+        editor->leaveEditMode(editor->toolSettings().editMode);
+        editor->toolSettings().editMode = tilebuilder::TileEditMode::TerrainHeight;
+        editor->m_bRefreshPending = true;
+    }
     void setCategories(const std::vector<std::string>& categories) override { m_categories = categories; }
     void toggleInformation() override { m_bInformation = !m_bInformation; }
     void setGridModeCaption(const std::string& caption) override { m_gridModeCaption = caption; }

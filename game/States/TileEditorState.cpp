@@ -6,9 +6,11 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "TileEditorCommon/AssetManager.h"
 #include "TileEditorCommon/EditorInput.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "game/Application/AppPlatform.h"
 #include "game/Application/Vorlix.h"
@@ -67,6 +69,9 @@ LoadStepResult TileEditorState::loadStep()
     services.render = rend::g_vorlixRenderStateManager != nullptr;
     m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
     m_bEditorCreated = true;
+    std::string categories;
+    for (const std::string& name : m_editor->assets().getCategories()) categories += (categories.empty() ? "" : ", ") + name;
+    logInfo("Tile editor started; asset library categories: ", categories);
     return LoadStepResult::done();
 }
 

@@ -67,6 +67,21 @@ TEST_F(TileEditorStateTest, AShortcutPressedWhileFlyingDoesNotFireOnRelease)
     EXPECT_EQ(m_interface->m_gridModeCaption, "");
 }
 
+TEST_F(TileEditorStateTest, CtrlNOpensATwoByTwoTileForTheHeightBrushUntilTheWindowsExist)
+{
+    key(tilebuilder::vk::Control, true);
+    key('N', true);
+    key('N', false);
+    key(tilebuilder::vk::Control, false);
+    TileEditor& editor = *m_state->editor();
+    EXPECT_EQ(m_interface->m_newTileRequests, 1);
+    ASSERT_TRUE(editor.hasSurface());
+    EXPECT_EQ(editor.fileManager().width, 2);
+    EXPECT_EQ(editor.fileManager().height, 2);
+    EXPECT_EQ(editor.toolSettings().editMode, TileEditMode::TerrainHeight);
+    EXPECT_FALSE(m_interface->m_visible[EditorWindow::AssetLibrary]);
+}
+
 TEST_F(TileEditorStateTest, TheWheelSetsSizeOrStrengthWithinRangeExceptInTheAssetsMode)
 {
     ToolSettings& settings = m_state->editor()->toolSettings();

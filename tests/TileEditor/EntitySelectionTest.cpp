@@ -88,6 +88,10 @@ TEST(TileEntities, RefusedAddsUseUpTheirIdAndTheCharacterAndGridExistOnce)
     EXPECT_FLOAT_EQ(grid.getTransform().position.x, 10.0f);
     EXPECT_FLOAT_EQ(grid.getTransform().scale.x, 16.0f);
     EXPECT_NEAR(grid.getTransform().rotation.x, std::sin(0.25f), 1e-6f);
+    // Selected, its record goes back into the grid every frame and keeps the spacing.
+    entities.select(gridId, false);
+    entities.applySelectionEdits("", 0);
+    EXPECT_FLOAT_EQ(grid.getTransform().scale.x, 16.0f);
 
     // Only assets and blueprints are copied; a clear starts the ids again.
     EXPECT_EQ(entities.duplicateEntity(*entities.getEntity(gridId)), 0);
