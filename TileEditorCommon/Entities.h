@@ -110,6 +110,14 @@ public:
     // Removes the selected objects (none while a drag runs) and empties the selection.
     void deleteSelection();
     bool selectionForcesSnap() const;
+    // Flips the shown flag of every selected blueprint.
+    void toggleSelectedBlueprints();
+    // The colour an asset has under a name; 0 when it has none of that name.
+    std::uint32_t getEntityColor(int id, const std::string& colorName);
+    // Gives every selected asset that has a colour of that name the colour.
+    void setSelectionColor(const std::string& colorName, std::uint32_t color);
+    // The primary selection's kind default under that name goes back to the selection; returned.
+    std::uint32_t resetSelectionColor(const std::string& colorName);
     // Each frame: the selected records, as the editor's windows left them, go into their systems
     // (and, with no drag running, become the drag start); a record marked changed takes `color`
     // under `colorName` when its asset has a colour of that name.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "TileEditorCommon/AssetManager.h"
 #include "TileEditorCommon/BlueprintManager.h"
 #include "TileEditorCommon/Entities.h"
 #include "TileEditorCommon/Grid.h"
@@ -260,6 +261,41 @@ bool Entities::selectionForcesSnap() const
         if (type == TileEditorSystemType::Blueprint || type == TileEditorSystemType::Grid) return true;
     }
     return false;
+}
+
+void Entities::toggleSelectedBlueprints()
+{
+    if (m_pBlueprints == nullptr) return;
+    for (Entity* e : getSelectedEntities())
+        if (e->system == TileEditorSystemType::Blueprint) m_pBlueprints->toggleVisible(e->id);
+}
+
+std::uint32_t Entities::getEntityColor(int id, const std::string& colorName)
+{
+    const Entity* e = getEntity(id);
+    if (e == nullptr) return 0;
+    const auto found = e->colors.find(colorName);
+    return found == e->colors.end() ? 0 : found->second;
+}
+
+void Entities::setSelectionColor(const std::string& colorName, std::uint32_t color)
+{
+    if (m_primarySelection <= 0) return;
+    for (Entity* e : getSelectedEntities()) {
+        const auto found = e->colors.find(colorName);
+        if (found != e->colors.end()) found->second = color;
+    }
+}
+
+std::uint32_t Entities::resetSelectionColor(const std::string& colorName)
+{
+    const Entity* primary = getEntity(m_primarySelection);
+    if (primary == nullptr || m_pAssets == nullptr) return 0;
+    const ColorMap& defaults = m_pAssets->getDefaultColors(primary->asset);
+    const auto found = defaults.find(colorName);
+    const std::uint32_t color = found == defaults.end() ? 0 : found->second;
+    setSelectionColor(colorName, color);
+    return color;
 }
 
 void Entities::applySelectionEdits(const std::string& colorName, std::uint32_t color)

@@ -135,8 +135,10 @@ void TileEditor::bindShortcuts()
     m_input->bindAction(Action_GizmoScale, unlessLooking([gizmo] { gizmo(GizmoMode::Scale); }));
     m_input->bindAction(Action_GridSnap, unlessLooking([this] {
         m_bGridMode = !m_bGridMode;
+        m_entities->gridMode = m_bGridMode;
         m_interface->setGridModeCaption(m_bGridMode ? "X" : "");
     }));
+    m_input->bindAction(Action_BlueprintFlag, unlessLooking([this] { m_entities->toggleSelectedBlueprints(); }));
     m_input->bindAction(Action_Delete, [this] {
         // A placement under way is the selection: deleting it ends the placement too.
         m_entities->deleteSelection();

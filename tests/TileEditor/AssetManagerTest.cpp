@@ -59,6 +59,15 @@ TEST(TileAssetManager, ListsSetsByCategoryAndKeepsTheFirstDefinitionOfAUuid)
     EXPECT_EQ(entities.getEntity(pine)->colors.size(), 2u);
     const int red = entities.addAsset(uuidFromString(kPine), {1, 1, 0}, {}, 0.25f, {{"bark", 0xFF0000FFu}});
     EXPECT_EQ(entities.getEntity(red)->colors.at("bark"), 0xFF0000FFu);
+
+    // The colour tools act on the selection's colours of one name, and restore the kind's default.
+    entities.select(red, false);
+    entities.setSelectionColor("bark", 0xFF00FF00u);
+    EXPECT_EQ(entities.getEntityColor(red, "bark"), 0xFF00FF00u);
+    EXPECT_EQ(entities.getEntityColor(pine, "bark"), 0xFF30405Au) << "not selected";
+    EXPECT_EQ(entities.resetSelectionColor("bark"), 0xFF30405Au);
+    EXPECT_EQ(entities.getEntityColor(red, "bark"), 0xFF30405Au);
+    EXPECT_EQ(entities.getEntityColor(red, "leaves"), 0u);
 }
 
 }  // namespace

@@ -232,6 +232,47 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     EXPECT_NEAR(up.z, 1.0f, 1e-4f);
 }
 
+TEST_F(TileEditorTest, ClicksSelectWhatIsUnderTheCursorAndTheGizmoMovesItInQuarterUnits)
+{
+    newTile(1);
+    m_editor->enterAssetsMode();
+    ToolSettings& settings = m_editor->toolSettings();
+    settings.libraryAsset = Uuid::generateRandom();
+    settings.placementDone = false;
+    aimAt(20.0f, 30.0f);
+    m_editor->update(0.016f);
+    const int rock = settings.placingObjectId;
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().selection(), std::vector<int>{rock}) << "a dropped asset is selected";
+
+    // Empty ground clears the selection; the asset's own spot selects it again.
+    aimAt(50.0f, 50.0f);
+    m_editor->onLeftPress();
+    m_editor->onLeftRelease();
+    EXPECT_TRUE(m_editor->entities().selection().empty());
+    aimAt(20.0f, 30.0f);
+    m_editor->onLeftPress();
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().primarySelection(), rock);
+
+    // S snaps; the X arrow, seen from 200 above, lies 6 to 40 units east of the asset.
+    m_editor->update(0.016f);
+    m_editor->input().setKey('S', true);
+    m_editor->input().setKey('S', false);
+    m_editor->input().fireShortcut('S');
+    aimAt(30.0f, 30.0f);
+    m_keys.insert(vk::LeftButton);
+    m_editor->onLeftPress();
+    ASSERT_EQ(m_editor->entities().dragPart(), 0);
+    aimAt(30.3f, 30.0f);
+    for (int frame = 0; frame < 3; ++frame) m_editor->update(0.016f);
+    m_keys.erase(vk::LeftButton);
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().dragPart(), -1);
+    EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.x, 20.25f);
+    EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.y, 30.0f);
+}
+
 TEST_F(TileEditorTest, AHeldButtonStampsTheBrushUnderTheCursor)
 {
     newTile(1);
