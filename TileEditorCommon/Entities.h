@@ -112,6 +112,8 @@ public:
     bool selectionForcesSnap() const;
     // Flips the shown flag of every selected blueprint.
     void toggleSelectedBlueprints();
+    // True for a blueprint shown (and for any without a blueprint manager).
+    bool isBlueprintShown(int id) const;
     // The colour an asset has under a name; 0 when it has none of that name.
     std::uint32_t getEntityColor(int id, const std::string& colorName);
     // Gives every selected asset that has a colour of that name the colour.

@@ -270,6 +270,8 @@ void Entities::toggleSelectedBlueprints()
         if (e->system == TileEditorSystemType::Blueprint) m_pBlueprints->toggleVisible(e->id);
 }
 
+bool Entities::isBlueprintShown(int id) const { return m_pBlueprints == nullptr || m_pBlueprints->isVisible(id); }
+
 std::uint32_t Entities::getEntityColor(int id, const std::string& colorName)
 {
     const Entity* e = getEntity(id);

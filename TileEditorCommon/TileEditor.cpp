@@ -20,6 +20,7 @@
 #include "TileEditorCommon/BlueprintManager.h"
 #include "TileEditorCommon/EditorCamera.h"
 #include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/EntityDrawing.h"
 #include "TileEditorCommon/Grid.h"
 #include "TileEditorCommon/Placement.h"
 #include "TileEditorCommon/TerrainSurface.h"
@@ -210,7 +211,14 @@ void TileEditor::update(float dt)
         const TileEditMode mode = m_toolSettings->editMode;
         if (mode == TileEditMode::Assets && !m_toolSettings->placementDone && m_bHasSurface) libraryPlacement();
         if (mode != TileEditMode::Assets && m_toolSettings->pickState == 2 && m_bHasSurface) terrainStroke(dt, eraseHeld);
-        if (mode == TileEditMode::Assets && m_toolSettings->placementDone) gizmoDrag();
+        if (mode == TileEditMode::Assets && m_toolSettings->placementDone) {
+            gizmoDrag();
+            if (m_entities->dragPart() == -1) {
+                glm::vec3 origin, end;
+                pickRay(origin, end);
+                m_entities->gizmo().updateHover(int(m_toolSettings->gizmoMode), m_pCamera->getViewMatrix(), origin, end - origin);
+            }
+        }
         glm::vec3 at;
         if (m_input->isActionDown(Action_PlaceCharacter) && gridPlacement(at))
             m_entities->placeCharacter(makeTransform(at, glm::quat(1, 0, 0, 0), glm::vec3(0.25f)));
@@ -369,6 +377,7 @@ void TileEditor::pickAsset()
 
 void TileEditor::preRender()
 {
+    if (m_services.debugDrawer != nullptr && m_bHasEntities) drawEntities(*m_services.debugDrawer, *m_entities, *m_toolSettings);
     if (m_bRefreshPending || m_bInterfaceDirty) m_interface->refresh();
     m_bRefreshPending = false;
     m_bInterfaceDirty = false;

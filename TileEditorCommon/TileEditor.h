@@ -20,6 +20,7 @@ class btBroadphaseInterface;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionWorld;
+class DebugDrawer;
 
 namespace tilebuilder {
 
@@ -44,6 +45,8 @@ struct TileEditorServices {
     std::function<std::pair<std::string, std::uint64_t>(const Uuid&)> assetContent;
     // Whether icons and the ground are drawn (there is a frame renderer).
     bool render = true;
+    // Where the gizmo, outlines, rings and the preview figure are drawn as lines; none when null.
+    DebugDrawer* debugDrawer = nullptr;
 };
 
 struct EditorCollisionWorld {

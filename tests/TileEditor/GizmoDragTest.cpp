@@ -4,8 +4,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "TileEditorCommon/Entities.h"
+#include "TileEditorCommon/EntityDrawing.h"
 #include "TileEditorCommon/Placement.h"
+#include "TileEditorCommon/ToolSettings.h"
 #include "TileEditorCommon/TransformGizmo.h"
+#include "VorlixCommon/renderer/DebugDrawer.h"
 
 namespace {
 
@@ -181,6 +184,51 @@ TEST_F(GizmoDrag, ScalingLeavesBlueprintsUnscaledAndShiftCopiesTheSelection)
     EXPECT_EQ(entities.getTransform(rock).m_position, rockAt);
     // With grid mode off the blueprint among the copies still snaps the move: 1.1 gives 1.
     EXPECT_FLOAT_EQ(entities.getTransform(entities.selection()[1]).m_position.x, rockAt.x + 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tilebuilder;
+
+int linesOf(const DebugDrawer& drawer, const glm::vec4& colour)
+{
+    int count = 0;
+    for (const DebugDrawer::Vertex& v : drawer.vertices()) count += v.colour == colour ? 1 : 0;
+    return count / 2;
+}
+
+TEST(EntityDrawing, ShowsTheModesHandlesOnTheSelectionAndRingsOnTheRest)
+{
+    Entities entities;
+    const int rock = entities.addAsset(kRock, {0, 0, 0}, {}, 0.25f, {});
+    entities.addAsset(kRock, {5, 0, 0}, {}, 0.25f, {});
+    entities.select(rock, false);
+    const glm::vec3 eye(0, -10, 0);
+    entities.setCameraPosition(eye);
+    entities.updateVisuals(false);
+    ToolSettings settings;
+    settings.editMode = TileEditMode::Assets;
+    const glm::vec4 red(1, 0, 0, 1), blue(0, 0, 1, 1), white(1, 1, 1, 1), yellow(1, 1, 0, 1);
+
+    DebugDrawer moving;
+    drawEntities(moving, entities, settings);
+    EXPECT_GT(linesOf(moving, red), 0) << "the X arrow";
+    EXPECT_EQ(linesOf(moving, white), 12 + 48) << "the selection's outline and the other asset's ring";
+
+    settings.gizmoMode = GizmoMode::Rotate;
+    DebugDrawer turning;
+    drawEntities(turning, entities, settings);
+    EXPECT_EQ(linesOf(turning, blue), 48) << "the ring about Z";
+
+    // The handle under the pointer is drawn in yellow instead of its axis colour.
+    settings.gizmoMode = GizmoMode::Translate;
+    entities.gizmo().updateHover(0, viewFrom(eye), {1, -10, 0.1f}, {0, 1, 0});
+    DebugDrawer hovering;
+    drawEntities(hovering, entities, settings);
+    EXPECT_EQ(linesOf(hovering, red), 0);
+    EXPECT_GT(linesOf(hovering, yellow), 0);
 }
 
 }  // namespace
