@@ -2,8 +2,8 @@
 # The tile editor in the real game program, driven with xdotool under Xvfb on a 1280 x 720 screen:
 # Create terrain and Tile builder in the main menu start the tile editor with the game's asset
 # categories; Ctrl+N opens a new 2 x 2 tile, framed by the camera; a left drag over its middle
-# with the height brush raises a hill (the ground there changes); a right drag with W held flies
-# the camera (the whole view changes).
+# with the height brush raises a hill (the ground there changes); space puts the preview figure on
+# the ground; a right drag with W held flies the camera (the whole view changes).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
 set -euo pipefail
@@ -34,12 +34,18 @@ xdotool mouseup 1
 sleep 1.5
 shot hill
 above "$(changed flat hill 540 260 740 460)" 0.05 || fail "the drag raised no hill: $(changed flat hill 540 260 740 460)"
+# Space held over the ground puts the preview figure there, drawn as an upright box.
+xdotool mousemove --sync 700 420
+xdotool keydown space; sleep 0.5; xdotool keyup space
+sleep 1
+shot figure
+above "$(changed hill figure 650 300 750 440)" 0.002 || fail "no preview figure: $(changed hill figure 650 300 750 440)"
 # Flying: W with the right button held moves the camera forward, and the whole view changes.
 xdotool mousedown 3
 xdotool keydown w; sleep 1; xdotool keyup w
 xdotool mouseup 3
 sleep 1
 shot flown
-above "$(changed hill flown)" 0.2 || fail "the camera did not fly: $(changed hill flown)"
+above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed hill flown)"
 expect_games_running
-echo "PASS: the tile editor opened from the menu, raised a hill and flew"
+echo "PASS: the tile editor opened from the menu, raised a hill, showed the figure and flew"
