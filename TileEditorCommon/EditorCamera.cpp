@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "TileEditorCommon/CameraPose.h"
 #include "TileEditorCommon/EditorInput.h"
 #include "VorlixCommon/renderer/Projection.h"
 
@@ -30,15 +31,7 @@ void EditorCamera::setup(const glm::vec3& p, float fieldOfView, float w, float h
 
 void EditorCamera::lookAlong(const glm::vec3& direction, const glm::vec3& up)
 {
-    const float length = glm::length(direction);
-    if (!(length > 0.0f)) return;
-    const glm::vec3 forward = direction / length;
-    glm::vec3 right = glm::cross(forward, up);
-    if (glm::length(right) < 1e-6f) right = glm::vec3(1, 0, 0);
-    right = glm::normalize(right);
-    const glm::vec3 cameraUp = glm::normalize(glm::cross(right, forward));
-    // Columns: local X = right, local Y = up, local Z = back.
-    orientation = glm::normalize(glm::quat_cast(glm::mat3(right, cameraUp, -forward)));
+    orientationAlong(direction, up, orientation);
 }
 
 float EditorCamera::framingAngle() const
@@ -94,23 +87,13 @@ void EditorCamera::update(float dt, const EditorInput& input, CursorSource* curs
     orientation = length > 0.0f ? orientation / length : glm::quat(1, 0, 0, 0);
 
     const float speed = input.isActionDown(Action_Fast) ? 80.0f : 20.0f;
-    const glm::mat3 axes = glm::mat3_cast(orientation);
-    const glm::vec3 right = axes[0], up = axes[1], back = axes[2];
-    const float step = speed * dt;
-    if (input.isActionDown(Action_Forward)) position -= back * step;
-    if (input.isActionDown(Action_Backward)) position += back * step;
-    if (input.isActionDown(Action_Right)) position += right * step;
-    if (input.isActionDown(Action_Left)) position -= right * step;
-    if (input.isActionDown(Action_Up)) position += up * step;
-    if (input.isActionDown(Action_Down)) position -= up * step;
+    const FlyKeys keys{input.isActionDown(Action_Forward), input.isActionDown(Action_Backward),
+                       input.isActionDown(Action_Left),    input.isActionDown(Action_Right),
+                       input.isActionDown(Action_Up),      input.isActionDown(Action_Down)};
+    position += flyDisplacement(orientation, keys, speed * dt);
 }
 
-glm::mat4 EditorCamera::getViewMatrix() const
-{
-    glm::mat4 world = glm::mat4_cast(orientation);
-    world[3] = glm::vec4(position, 1.0f);
-    return glm::inverse(world);
-}
+glm::mat4 EditorCamera::getViewMatrix() const { return poseViewMatrix(orientation, position); }
 
 glm::mat4 EditorCamera::getProjectionMatrix() const
 {

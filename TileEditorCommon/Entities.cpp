@@ -1,56 +1,109 @@
 #include "TileEditorCommon/Entities.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "TileEditorCommon/AssetManager.h"
+#include "TileEditorCommon/BlueprintManager.h"
+#include "TileEditorCommon/Grid.h"
+#include "TileEditorCommon/Placement.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Terrain/TileFormat.h"
 
 namespace tilebuilder {
 
+Entities::Entities()
+{
+    // Room up front, so that adds do not move the records in ordinary use.
+    m_entities.reserve(65536);
+    m_gizmo.initialize();
+}
+
+Entities::~Entities()
+{
+    clear();
+    setPickWorld(nullptr);
+}
+
 int Entities::addAsset(const Uuid& asset, const Vec3f& position, const Quatf& rotation, float scale,
                        const std::map<std::string, std::uint32_t>& colors)
 {
-    if (asset.isNil()) return 0;
+    // A refused add still uses up its id.
+    const int id = m_nextId++;
+    if (asset.isNil()) {
+        LOG_ERROR("Failed to add asset! Uuid: ", asset.toString());
+        return 0;
+    }
     Entity entity;
-    entity.id = m_nextId++;
+    entity.id = id;
     entity.system = TileEditorSystemType::Asset;
     entity.asset = asset;
     entity.transform = {position, rotation, scale};
     entity.colors = colors;
+    if (colors.empty() && m_pAssets != nullptr) entity.colors = m_pAssets->getDefaultColors(asset);
     m_entities.push_back(std::move(entity));
-    return m_entities.back().id;
+    createPickObject(id, toTransform(m_entities.back().transform));
+    return id;
 }
 
 int Entities::addBlueprint(const std::string& name, const EntityTransform& transform)
 {
-    if (name.empty()) return 0;
+    const int id = m_nextId++;
+    const bool refused = name.empty() || (m_pBlueprints != nullptr && !m_pBlueprints->addBlueprint(id, name, toTransform(transform)));
+    if (refused) {
+        LOG_ERROR("Failed to add blueprint! Name: ", name);
+        return 0;
+    }
     Entity entity;
-    entity.id = m_nextId++;
+    entity.id = id;
     entity.system = TileEditorSystemType::Blueprint;
     entity.name = name;
     entity.transform = transform;
     m_entities.push_back(std::move(entity));
-    return m_entities.back().id;
+    createPickObject(id, getTransform(id));
+    return id;
+}
+
+std::size_t Entities::indexOf(int id) const
+{
+    for (std::size_t i = 0; i < m_entities.size(); ++i)
+        if (m_entities[i].id == id) return i;
+    return m_entities.size();
 }
 
 bool Entities::remove(int id)
 {
-    const auto found = std::find_if(m_entities.begin(), m_entities.end(), [id](const Entity& e) { return e.id == id; });
-    if (found == m_entities.end()) return false;
-    m_entities.erase(found);
+    const std::size_t index = indexOf(id);
+    if (id < 1 || index == m_entities.size()) return false;
+    const TileEditorSystemType type = m_entities[index].system;
+    if (type == TileEditorSystemType::Blueprint && m_pBlueprints != nullptr) m_pBlueprints->remove(id);
+    if (type == TileEditorSystemType::Character && m_character) m_character->remove(id);
+    if (type == TileEditorSystemType::Grid && m_pGrid != nullptr) m_pGrid->remove(id);
+    removePickObject(id);
+    m_entities.erase(m_entities.begin() + std::ptrdiff_t(index));
+    if (id == m_characterEntity) m_characterEntity = 0;
+    if (id == m_gridEntity) m_gridEntity = 0;
     return true;
 }
 
 void Entities::clear()
 {
-    m_entities.clear();
+    m_selection.clear();
+    m_savedTransforms.clear();
+    while (!m_entities.empty()) remove(m_entities.back().id);
+    m_primarySelection = 0;
     m_nextId = 1;
+    m_characterEntity = m_gridEntity = 0;
+    if (m_pBlueprints != nullptr) m_pBlueprints->reset();
 }
 
 Entity* Entities::getEntity(int id)
 {
-    const auto found = std::find_if(m_entities.begin(), m_entities.end(), [id](const Entity& e) { return e.id == id; });
-    return found == m_entities.end() ? nullptr : &*found;
+    const std::size_t index = indexOf(id);
+    return index == m_entities.size() ? nullptr : &m_entities[index];
 }
 
 bool Entities::cellOf(const Vec3f& p, int cellsX, int cellsY, int& cellX, int& cellY)
@@ -127,6 +180,11 @@ bool Entities::readCellAssets(const std::uint8_t* data, std::size_t size, int ce
         const Vec3f position{record.position[0] + 64.0f * float(cellX), record.position[1] + 64.0f * float(cellY),
                              record.position[2]};
         const Quatf rotation{record.rotation[0], record.rotation[1], record.rotation[2], record.rotation[3]};
+        if (m_pAssets != nullptr) {
+            if (version < 4) record.uuid = m_pAssets->findAssetByName(record.name);
+            if (!record.uuid.isNil())
+                for (const auto& [name, colour] : m_pAssets->getDefaultColors(record.uuid)) record.colors.emplace(name, colour);
+        }
         addAsset(record.uuid, position, rotation, record.scale[0], record.colors);
     }
     return true;

@@ -135,4 +135,26 @@ void Grid::updateGrid(float cameraX, float cameraY)
     instance.setScale(glm::vec3(0.25f));
 }
 
+const std::string* Grid::getName(int)
+{
+    static const std::string name = "Grid";
+    return &name;
+}
+
+Transform Grid::getTransform(int)
+{
+    Transform t;
+    t.setPosition({m_transform.position.x, m_transform.position.y, m_transform.position.z});
+    t.setRotation(glm::quat(m_transform.rotation.w, m_transform.rotation.x, m_transform.rotation.y, m_transform.rotation.z));
+    t.setScale({m_transform.scale.x, m_transform.scale.y, m_transform.scale.z});
+    return t;
+}
+
+void Grid::setTransform(int, const Transform& t)
+{
+    m_transform.position = {t.m_position.x, t.m_position.y, t.m_position.z};
+    m_transform.rotation = {t.m_rotation.x, t.m_rotation.y, t.m_rotation.z, t.m_rotation.w};
+    m_transform.scale = {t.m_scale.x, t.m_scale.y, t.m_scale.z};
+}
+
 }  // namespace tilebuilder

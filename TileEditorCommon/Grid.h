@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "TileEditorCommon/ITileEditorSystem.h"
 #include "VorlixCommon/Framework/MathTypes.h"
 
 class ShaderResource;
@@ -24,7 +25,7 @@ struct GridTransform {
     Vec3f scale{1.0f, 1.0f, 1.0f};
 };
 
-class Grid {
+class Grid : public ITileEditorSystem {
 public:
     static constexpr std::uint32_t kPassMask = 0x400000;
     static constexpr int kHalfExtent = 1024;
@@ -32,7 +33,7 @@ public:
 
     // Null processor: the frame renderer's scene.
     explicit Grid(rend::RenderableProcessor* processor = nullptr);
-    ~Grid();
+    ~Grid() override;
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
 
@@ -45,6 +46,13 @@ public:
     const char* getName() const { return "Grid"; }
     const GridTransform& getTransform() const { return m_transform; }
     void setTransform(const GridTransform& transform) { m_transform = transform; }
+
+    // As an editor object: the one grid, whatever the id.
+    const std::string* getName(int) override;
+    Transform getTransform(int) override;
+    void setTransform(int, const Transform& transform) override;
+    void remove(int) override { remove(); }
+    TileEditorSystemType getSystemType() const override { return TileEditorSystemType::Grid; }
     // The line spacing in blocks the constants hold.
     float spacing() const { return m_parameters[0]; }
     bool isVisible() const;

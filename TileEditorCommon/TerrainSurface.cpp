@@ -1,8 +1,5 @@
 #include "TileEditorCommon/TerrainSurface.h"
 
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,22 +27,13 @@ ColorValue unpackColour(std::uint32_t packed)
             float(packed >> 24) * kInv};
 }
 
-std::uint32_t blendColourDarker(std::uint32_t colour, float t)
-{
-    const float keep = 1.0f - t;
-    std::uint32_t result = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        result |= std::uint32_t(float((colour >> shift) & 0xFF) * keep) << shift;
-    return result;
-}
-
 TerrainSurface::TerrainSurface(btCollisionWorld* collisionWorld) : m_pCollisionWorld(collisionWorld) {}
 
-TerrainSurface::~TerrainSurface() { removeHeightField(); }
+TerrainSurface::~TerrainSurface() = default;
 
 bool TerrainSurface::create(int sizeX, int sizeY)
 {
-    removeHeightField();
+    m_heightField.detach();
     m_quadsX = std::max(0, sizeX / 2);
     m_quadsY = std::max(0, sizeY / 2);
     m_texelsX = std::max(0, sizeX) + 1;
@@ -81,60 +69,24 @@ bool TerrainSurface::create(int sizeX, int sizeY)
     return true;
 }
 
-void TerrainSurface::release() { removeHeightField(); }
-
-void TerrainSurface::removeHeightField()
-{
-    if (m_collisionObject && m_pCollisionWorld != nullptr) m_pCollisionWorld->removeCollisionObject(m_collisionObject.get());
-    m_collisionObject.reset();
-    m_heightfieldShape.reset();
-}
+void TerrainSurface::release() { m_heightField.detach(); }
 
 void TerrainSurface::rebuild()
 {
     const int perRow = m_quadsX + 1;
     for (int row = 1; row < m_quadsY; ++row) {
         for (int col = 1; col < m_quadsX; ++col) {
-            const float dx = height(col + 1, row) - height(col - 1, row);
-            const float dy = height(col, row + 1) - height(col, row - 1);
-            const float nx = -4.0f * dx, ny = -4.0f * dy, nz = 16.0f;
-            const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            const glm::vec3 normal = groundNormal(height(col + 1, row) - height(col - 1, row),
+                                                  height(col, row + 1) - height(col, row - 1));
             float* n = m_vertices[std::size_t(row * perRow + col)].normal;
-            n[0] = nx / length;
-            n[1] = ny / length;
-            n[2] = nz / length;
+            n[0] = normal.x;
+            n[1] = normal.y;
+            n[2] = normal.z;
         }
     }
-    // Each quad is cut along the diagonal whose ends differ less in height; ties along b-c.
-    std::size_t i = 0;
-    for (int row = 0; row < m_quadsY; ++row) {
-        for (int col = 0; col < m_quadsX; ++col) {
-            const std::uint32_t a = std::uint32_t(row * perRow + col);
-            const std::uint32_t b = a + 1, c = a + std::uint32_t(perRow), d = c + 1;
-            const bool alongAD = std::fabs(m_heights[b] - m_heights[c]) > std::fabs(m_heights[a] - m_heights[d]);
-            if (alongAD) {
-                for (std::uint32_t index : {a, b, d, a, d, c}) m_indices[i++] = index;
-            } else {
-                for (std::uint32_t index : {a, b, c, b, d, c}) m_indices[i++] = index;
-            }
-        }
-    }
-    removeHeightField();
-    if (m_pCollisionWorld != nullptr && !m_heights.empty()) {
-        // Bullet reads the heights in place; they change only between rebuilds.
-        m_heightfieldShape = std::make_unique<btHeightfieldTerrainShape>(perRow, m_quadsY + 1, m_heights.data(), 1.0f,
-                                                                         -1024.0f, 1024.0f, 2, PHY_FLOAT, false);
-        m_heightfieldShape->setLocalScaling(btVector3(2, 2, 1));
-        m_collisionObject = std::make_unique<btCollisionObject>();
-        m_collisionObject->setCollisionShape(m_heightfieldShape.get());
-        m_collisionObject->setCollisionFlags(m_collisionObject->getCollisionFlags() |
-                                             btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
-        btTransform transform;
-        transform.setIdentity();
-        transform.setOrigin(btVector3(float(m_quadsX), float(m_quadsY), 0));
-        m_collisionObject->setWorldTransform(transform);
-        m_pCollisionWorld->addCollisionObject(m_collisionObject.get(), 1, -1);
-    }
+    if (!m_indices.empty()) splitGroundQuads(m_heights.data(), m_quadsX, m_quadsY, m_indices.data());
+    if (!m_heights.empty()) m_heightField.attach(m_pCollisionWorld, m_heights.data(), m_quadsX, m_quadsY);
+    else m_heightField.detach();
     m_bDirty = false;
 }
 
@@ -359,13 +311,6 @@ std::vector<Vec3f> TerrainSurface::brushOutline(float cx, float cy, float radius
 }
 
 // ---- Mip sections --------------------------------------------------------------------------------
-
-std::size_t TerrainSurface::mipSectionSize(int level)
-{
-    const int step = 1 << level;
-    const std::size_t n = std::size_t(32 / step + 1), m = std::size_t(64 / step + 1);
-    return 8 * (n * n + m * m);
-}
 
 std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int level) const
 {

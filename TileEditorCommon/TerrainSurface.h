@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "TileEditorCommon/Brush.h"
+#include "TileEditorCommon/GroundGrid.h"
+#include "TileEditorCommon/GroundHeightField.h"
 #include "VorlixCommon/Framework/MathTypes.h"
 
 class btCollisionWorld;
 class btCollisionObject;
-class btHeightfieldTerrainShape;
 
 namespace tilebuilder {
 
@@ -74,7 +75,7 @@ public:
     // Loads a level 0 section; false when `size` is too short for the version's grids.
     bool readMip(const std::uint8_t* data, std::size_t size, int cellX, int cellY, std::uint32_t version);
     // Bytes of a mip section at a level.
-    static std::size_t mipSectionSize(int level);
+    static std::size_t mipSectionSize(int level) { return groundLevelSize(level); }
 
     bool m_bLockBorder = false;
     bool m_bDirty = false;
@@ -90,7 +91,7 @@ public:
     const std::vector<Texel>& texelsHigh() const { return m_texelsHigh; }
     const std::vector<float>& heights() const { return m_heights; }
     const std::vector<ColorValue>& colors() const { return m_colors; }
-    btCollisionObject* collisionObject() const { return m_collisionObject.get(); }
+    btCollisionObject* collisionObject() const { return m_heightField.object(); }
 
     // The pattern-shaded packed colour of a vertex, as the mesh draws it.
     std::uint32_t shadedVertexColour(std::size_t vertex) const;
@@ -106,7 +107,6 @@ private:
     void setHeight(std::size_t vertex, float z);
     void setColour(std::size_t vertex, const ColorValue& colour);
     void setTexel(std::size_t texel, int material, float weight);
-    void removeHeightField();
 
     btCollisionWorld* m_pCollisionWorld = nullptr;
     int m_quadsX = 0, m_quadsY = 0;
@@ -117,14 +117,13 @@ private:
     std::vector<TexelFloat> m_weightsLow, m_weightsHigh;
     std::vector<float> m_heights;
     std::vector<ColorValue> m_colors;
-    std::unique_ptr<btCollisionObject> m_collisionObject;
-    std::unique_ptr<btHeightfieldTerrainShape> m_heightfieldShape;
+    GroundHeightField m_heightField;
 };
 
 // Red in the low byte; each channel times 255, truncated.
 std::uint32_t packColour(const ColorValue& colour);
 ColorValue unpackColour(std::uint32_t packed);
 // Scales the three low bytes by 1 - t and keeps the high byte.
-std::uint32_t blendColourDarker(std::uint32_t colour, float t);
+inline std::uint32_t blendColourDarker(std::uint32_t colour, float t) { return darkenPackedColour(colour, t); }
 
 }  // namespace tilebuilder

@@ -16,9 +16,13 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "TileEditorCommon/AssetManager.h"
+#include "TileEditorCommon/BlueprintManager.h"
 #include "TileEditorCommon/EditorCamera.h"
 #include "TileEditorCommon/EditorInput.h"
+#include "TileEditorCommon/EntityDrawing.h"
 #include "TileEditorCommon/Grid.h"
+#include "TileEditorCommon/Placement.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "TileEditorCommon/TerrainSurfaceMesh.h"
 #include "TileEditorCommon/TileEditorInterface.h"
@@ -26,6 +30,7 @@
 #include "VorlixCommon/Constants/StartupConstants.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 
 namespace tilebuilder {
@@ -70,12 +75,22 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
     m_collisionWorld = std::make_unique<EditorCollisionWorld>();
     m_surface = std::make_unique<TerrainSurface>(m_collisionWorld->world.get());
     m_grass = std::make_unique<TerrainGrass>(m_surface.get(), m_services.clutter);
+    m_assets = std::make_unique<AssetManager>();
+    m_assets->loadAssetSetList("$GAME_DATA/Terrain/Database/assetsets.json", expandEnginePath("$GAME_DATA") + "/Gui/AssetIcons/");
+    m_blueprints = std::make_unique<BlueprintManager>();
+    m_blueprints->initialize(g_localBlueprintsFolder, g_vorlixShapeManager);
     m_entities = std::make_unique<Entities>();
     m_entities->setAssetBounds(m_services.assetBounds);
+    m_entities->setPickWorld(m_collisionWorld->world.get());
+    m_entities->setBlueprintManager(m_blueprints.get());
+    m_entities->setAssetManager(m_assets.get());
+    m_entities->setRefreshCallback([this] { m_bRefreshPending = true; });
     if (m_services.render) m_surfaceMesh = std::make_unique<TerrainSurfaceMesh>();
     m_grid = m_services.render ? std::make_unique<Grid>() : std::make_unique<Grid>(nullptr);
     m_grid->setupGrid();
     m_grid->remove();
+    m_entities->setGrid(m_grid.get());
+    m_interface->setCategories(m_assets->getCategories());
     bindShortcuts();
     enterAssetsMode();
     m_bRefreshPending = true;
@@ -83,9 +98,11 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
 
 TileEditor::~TileEditor()
 {
+    m_entities.reset();
+    m_blueprints.reset();
+    m_assets.reset();
     m_grid.reset();
     m_surfaceMesh.reset();
-    m_entities.reset();
     m_grass.reset();
     m_surface.reset();
     m_collisionWorld.reset();
@@ -119,9 +136,13 @@ void TileEditor::bindShortcuts()
     m_input->bindAction(Action_GizmoScale, unlessLooking([gizmo] { gizmo(GizmoMode::Scale); }));
     m_input->bindAction(Action_GridSnap, unlessLooking([this] {
         m_bGridMode = !m_bGridMode;
+        m_entities->gridMode = m_bGridMode;
         m_interface->setGridModeCaption(m_bGridMode ? "X" : "");
     }));
+    m_input->bindAction(Action_BlueprintFlag, unlessLooking([this] { m_entities->toggleSelectedBlueprints(); }));
     m_input->bindAction(Action_Delete, [this] {
+        // A placement under way is the selection: deleting it ends the placement too.
+        m_entities->deleteSelection();
         if (!m_toolSettings->placementDone) {
             m_entities->remove(m_toolSettings->placingObjectId);
             m_toolSettings->placingObjectId = 0;
@@ -190,16 +211,28 @@ void TileEditor::update(float dt)
         const TileEditMode mode = m_toolSettings->editMode;
         if (mode == TileEditMode::Assets && !m_toolSettings->placementDone && m_bHasSurface) libraryPlacement();
         if (mode != TileEditMode::Assets && m_toolSettings->pickState == 2 && m_bHasSurface) terrainStroke(dt, eraseHeld);
+        if (mode == TileEditMode::Assets && m_toolSettings->placementDone) {
+            gizmoDrag();
+            if (m_entities->dragPart() == -1) {
+                glm::vec3 origin, end;
+                pickRay(origin, end);
+                m_entities->gizmo().updateHover(int(m_toolSettings->gizmoMode), m_pCamera->getViewMatrix(), origin, end - origin);
+            }
+        }
         glm::vec3 at;
+        if (m_input->isActionDown(Action_PlaceCharacter) && gridPlacement(at))
+            m_entities->placeCharacter(makeTransform(at, glm::quat(1, 0, 0, 0), glm::vec3(0.25f)));
         if (m_input->isActionDown(Action_PlaceGrid) && gridPlacement(at)) {
             // Whole blocks: each coordinate truncated towards zero to a multiple of 0.25.
             const auto block = [](float v) { return float(int(v / 0.25f)) * 0.25f; };
-            GridTransform transform = m_grid->getTransform();
-            transform.position = {block(at.x), block(at.y), block(at.z)};
-            m_grid->setTransform(transform);
+            m_entities->placeGrid(makeTransform({block(at.x), block(at.y), block(at.z)}, glm::quat(1, 0, 0, 0), glm::vec3(0.25f)));
             m_bGridPlaced = true;
         }
     }
+    m_entities->applySelectionEdits(m_toolSettings->colorName, packColour(m_toolSettings->assetColor));
+    m_entities->setCameraPosition(m_pCamera->position);
+    m_entities->updateVisuals(m_input->isActionDown(Action_Modifier));
+    m_bGridPlaced = m_entities->gridEntity() != 0;
     if (m_bGridPlaced) m_grid->updateGrid(m_pCamera->position.x, m_pCamera->position.y);
     if (m_bHasSurface && m_surface->m_bDirty) {
         m_surface->rebuild();
@@ -267,8 +300,11 @@ void TileEditor::libraryPlacement()
         }
         settings.placingObjectId = m_entities->addAsset(settings.libraryAsset, {hit.point.x, hit.point.y, hit.point.z},
                                                         {rotation.x, rotation.y, rotation.z, rotation.w}, scale, {});
-    } else if (Entity* entity = m_entities->getEntity(settings.placingObjectId)) {
-        entity->transform.position = {hit.point.x, hit.point.y, hit.point.z};
+        if (settings.placingObjectId != 0) m_entities->select(settings.placingObjectId, false);
+    } else if (m_entities->getEntity(settings.placingObjectId) != nullptr) {
+        Transform t = m_entities->getTransform(settings.placingObjectId);
+        t.setPosition(hit.point);
+        m_entities->setTransform(settings.placingObjectId, t);
         m_bRefreshPending = true;
     }
 }
@@ -292,8 +328,57 @@ bool TileEditor::gridPlacement(glm::vec3& position)
     return true;
 }
 
+void TileEditor::gizmoDrag()
+{
+    const bool held = m_services.asyncKeyDown && m_services.asyncKeyDown(vk::LeftButton);
+    if (!held || m_entities->dragPart() == -1) return;
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    m_entities->setCameraPosition(m_pCamera->position);
+    m_entities->updateDrag(origin, end, m_input->isActionDown(Action_Modifier));
+}
+
+void TileEditor::pickAsset()
+{
+    glm::vec3 origin, end;
+    pickRay(origin, end);
+    ToolSettings& settings = *m_toolSettings;
+    const bool addHeld = m_input->isActionDown(Action_Modifier);
+    const bool copyHeld = m_input->isActionDown(Action_Duplicate);
+    m_entities->setCameraPosition(m_pCamera->position);
+    m_entities->beginDrag(int(settings.gizmoMode), m_pCamera->getViewMatrix(), copyHeld, origin, end);
+    if (m_entities->dragPart() != -1) return;
+    const int winner = m_entities->pickEntity(origin, end);
+    if (winner == 0) {
+        if (addHeld) return;
+        if (settings.pickState == 0) {
+            settings.pickState = 1;
+        } else {
+            m_entities->select(0, false);
+        }
+        return;
+    }
+    if (copyHeld || settings.pickState == 0) {
+        // The clicked asset's colour goes to the selection instead.
+        const Entity* source = m_entities->getEntity(winner);
+        const auto colour = source != nullptr ? source->colors.find(settings.colorName) : std::map<std::string, std::uint32_t>::const_iterator{};
+        if (source != nullptr && colour != source->colors.end() && colour->second != 0) {
+            if (Entity* primary = m_entities->getEntity(m_entities->primarySelection())) {
+                settings.assetColor = unpackColour(colour->second);
+                primary->colors[settings.colorName] = colour->second;
+                primary->changed = true;
+                m_bRefreshPending = true;
+            }
+        }
+        settings.pickState = 1;
+        return;
+    }
+    m_entities->select(winner, addHeld);
+}
+
 void TileEditor::preRender()
 {
+    if (m_services.debugDrawer != nullptr && m_bHasEntities) drawEntities(*m_services.debugDrawer, *m_entities, *m_toolSettings);
     if (m_bRefreshPending || m_bInterfaceDirty) m_interface->refresh();
     m_bRefreshPending = false;
     m_bInterfaceDirty = false;
@@ -318,12 +403,18 @@ void TileEditor::onKeyPress(std::uint32_t key)
     if (m_input->isKeyDown('N')) m_interface->openNewTileWindow();
 }
 
-void TileEditor::onLeftPress() { m_input->setKey(vk::LeftButton, true); }
+void TileEditor::onLeftPress()
+{
+    m_input->setKey(vk::LeftButton, true);
+    if (!m_bHasSurface || m_interface->isGuiFocused()) return;
+    if (m_toolSettings->editMode == TileEditMode::Assets && m_toolSettings->placementDone) pickAsset();
+}
 
 void TileEditor::onLeftRelease()
 {
     m_input->setKey(vk::LeftButton, false);
     m_interface->resetKeyFocus();
+    if (m_entities->dragPart() != -1) m_entities->endDrag();
     if (!m_bHasSurface || !m_bHasEntities) return;
     ToolSettings& settings = *m_toolSettings;
     if (!settings.placementDone) {

@@ -20,9 +20,12 @@ class btBroadphaseInterface;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionWorld;
+class DebugDrawer;
 
 namespace tilebuilder {
 
+class AssetManager;
+class BlueprintManager;
 class EditorCamera;
 class EditorInput;
 class Grid;
@@ -42,6 +45,8 @@ struct TileEditorServices {
     std::function<std::pair<std::string, std::uint64_t>(const Uuid&)> assetContent;
     // Whether icons and the ground are drawn (there is a frame renderer).
     bool render = true;
+    // Where the gizmo, outlines, rings and the preview figure are drawn as lines; none when null.
+    DebugDrawer* debugDrawer = nullptr;
 };
 
 struct EditorCollisionWorld {
@@ -72,6 +77,8 @@ public:
     void onKeyPress(std::uint32_t key);
     void onLeftPress();
     void onLeftRelease();
+    // A click in the assets mode: grab the gizmo, or else pick the entity under the cursor.
+    void pickAsset();
 
     void newTile(const TileDescription& description);
     void openTile(const TileDescription& description);
@@ -95,6 +102,8 @@ public:
     TerrainSurface& surface() { return *m_surface; }
     TerrainGrass& grass() { return *m_grass; }
     Entities& entities() { return *m_entities; }
+    BlueprintManager& blueprints() { return *m_blueprints; }
+    AssetManager& assets() { return *m_assets; }
     Grid& grid() { return *m_grid; }
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
@@ -124,6 +133,8 @@ private:
     // Where the grid goes while G is held: the ground under the cursor, or on a dungeon tile the
     // grid's own plane; false when neither is hit.
     bool gridPlacement(glm::vec3& position);
+    // Moves the selection along the grabbed handle while the button is held.
+    void gizmoDrag();
     void bindShortcuts();
     bool writeDescription(const std::string& folder, const std::string& name) const;
     bool writeTile(const std::string& typedName, std::string directory);
@@ -138,6 +149,8 @@ private:
     std::unique_ptr<EditorCollisionWorld> m_collisionWorld;
     std::unique_ptr<TerrainSurface> m_surface;
     std::unique_ptr<TerrainGrass> m_grass;
+    std::unique_ptr<AssetManager> m_assets;
+    std::unique_ptr<BlueprintManager> m_blueprints;
     std::unique_ptr<Entities> m_entities;
     std::unique_ptr<TerrainSurfaceMesh> m_surfaceMesh;
     std::unique_ptr<Grid> m_grid;

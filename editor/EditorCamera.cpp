@@ -1,5 +1,7 @@
 #include "editor/EditorCamera.h"
 
+#include "TileEditorCommon/CameraPose.h"
+
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -32,15 +34,7 @@ EditorCamera::EditorCamera(float fov, float width, float height, const glm::vec3
 
 void EditorCamera::lookAt(const glm::vec3& direction, const glm::vec3& up)
 {
-    const glm::vec3 forward = glm::normalize(direction);
-    glm::vec3 right = glm::cross(forward, up);
-    if (glm::dot(right, right) < 1e-12f)
-        right = glm::vec3(1.0f, 0.0f, 0.0f);
-    right = glm::normalize(right);
-    const glm::vec3 trueUp = glm::normalize(glm::cross(right, forward));
-    // Camera axes in world space: x right, y up, z back.
-    const glm::mat3 axes(right, trueUp, -forward);
-    m_orientation = glm::normalize(glm::quat_cast(axes));
+    tilebuilder::orientationAlong(direction, up, m_orientation);
 }
 
 void EditorCamera::focusOn(const glm::vec3& target, float radius)
@@ -53,12 +47,7 @@ void EditorCamera::focusOn(const glm::vec3& target, float radius)
         lookAt(target - m_position, {0.0f, 0.0f, 1.0f});
 }
 
-glm::mat4 EditorCamera::viewMatrix() const
-{
-    glm::mat4 world = glm::mat4_cast(m_orientation);
-    world[3] = glm::vec4(m_position, 1.0f);
-    return glm::inverse(world);
-}
+glm::mat4 EditorCamera::viewMatrix() const { return tilebuilder::poseViewMatrix(m_orientation, m_position); }
 
 glm::mat4 EditorCamera::projectionMatrix() const
 {
@@ -111,13 +100,8 @@ void EditorCamera::update(float dt, bool look)
 
     auto held = [this](int action) { return m_cursor.isDown && m_cursor.isDown(action); };
     const float speed = held(0) ? 80.0f : 20.0f;
-    const glm::mat3 axes = glm::mat3_cast(m_orientation);
-    const glm::vec3 X = axes[0], Y = axes[1], Z = axes[2];
-    const glm::vec3 moves[6] = {-Z, Z, -X, X, Y, -Y};
-    for (int action = 1; action <= 6; ++action) {
-        if (held(action))
-            m_position += moves[action - 1] * dt * speed;
-    }
+    const tilebuilder::FlyKeys keys{held(1), held(2), held(3), held(4), held(5), held(6)};
+    m_position += tilebuilder::flyDisplacement(m_orientation, keys, dt * speed);
 }
 
 glm::vec3 EditorCamera::screenRay(float sx, float sy) const

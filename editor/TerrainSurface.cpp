@@ -72,9 +72,6 @@ bool TerrainSurface::create(int width, int height)
     m_texelsY = height + 1;
     const std::size_t vertexCount = static_cast<std::size_t>(m_vertsX) * m_vertsY;
     const std::size_t texelCount = static_cast<std::size_t>(m_texelsX) * m_texelsY;
-    m_heightfieldObject.reset();
-    m_heightfieldShape.reset();
-
     m_vertices.assign(vertexCount, Vertex{});
     for (int row = 0; row < m_vertsY; ++row) {
         for (int col = 0; col < m_vertsX; ++col) {
@@ -107,13 +104,7 @@ bool TerrainSurface::create(int width, int height)
     return true;
 }
 
-void TerrainSurface::destroy()
-{
-    if (m_heightfieldObject && m_collision && m_collision->world() != nullptr)
-        m_collision->world()->removeCollisionObject(m_heightfieldObject.get());
-    m_heightfieldObject.reset();
-    m_heightfieldShape.reset();
-}
+void TerrainSurface::destroy() { m_heightField.detach(); }
 
 void TerrainSurface::setHeight(int col, int row, float z)
 {
@@ -125,45 +116,16 @@ void TerrainSurface::setHeight(int col, int row, float z)
 
 void TerrainSurface::rebuild()
 {
-    auto z = [this](int col, int row) { return m_vertices[vertexIndex(col, row)].position.z; };
     for (int row = 1; row < m_quadsY; ++row) {
         for (int col = 1; col < m_quadsX; ++col) {
-            const float dx = z(col + 1, row) - z(col - 1, row);
-            const float dy = z(col, row + 1) - z(col, row - 1);
-            const float length = std::sqrt(16.0f * dx * dx + 16.0f * dy * dy + 256.0f);
-            m_vertices[vertexIndex(col, row)].normal = {-4.0f * dx / length, -4.0f * dy / length, 16.0f / length, 0.0f};
+            const glm::vec3 n = tilebuilder::groundNormal(height(col + 1, row) - height(col - 1, row),
+                                                          height(col, row + 1) - height(col, row - 1));
+            m_vertices[vertexIndex(col, row)].normal = {n, 0.0f};
         }
     }
-    // Each quad is cut along the diagonal whose corners differ less in height.
-    std::size_t at = 0;
-    for (int row = 0; row < m_quadsY; ++row) {
-        for (int col = 0; col < m_quadsX; ++col) {
-            const auto a = static_cast<std::uint32_t>(vertexIndex(col, row));
-            const std::uint32_t a1 = a + 1;
-            const auto b = static_cast<std::uint32_t>(vertexIndex(col, row + 1));
-            const std::uint32_t b1 = b + 1;
-            const bool alongAB1 = std::fabs(m_heights[a1] - m_heights[b]) > std::fabs(m_heights[a] - m_heights[b1]);
-            const std::array<std::uint32_t, 6> quad =
-                alongAB1 ? std::array<std::uint32_t, 6>{a, a1, b1, a, b1, b} : std::array<std::uint32_t, 6>{a, a1, b, a1, b1, b};
-            for (std::uint32_t index : quad)
-                m_indices[at++] = index;
-        }
-    }
-
-    destroy();
-    if (m_collision && m_collision->world() != nullptr && !m_heights.empty()) {
-        m_heightfieldShape = std::make_unique<btHeightfieldTerrainShape>(m_vertsX, m_vertsY, m_heights.data(), 1.0f,
-                                                                        -1024.0f, 1024.0f, 2, PHY_FLOAT, false);
-        m_heightfieldShape->setLocalScaling(btVector3(2.0f, 2.0f, 1.0f));
-        m_heightfieldObject = std::make_unique<btCollisionObject>();
-        m_heightfieldObject->setCollisionShape(m_heightfieldShape.get());
-        m_heightfieldObject->setCollisionFlags(btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
-        btTransform placement;
-        placement.setIdentity();
-        placement.setOrigin(btVector3(float(m_quadsX), float(m_quadsY), 0.0f));
-        m_heightfieldObject->setWorldTransform(placement);
-        m_collision->world()->addCollisionObject(m_heightfieldObject.get(), GroundGroup, -1);
-    }
+    if (!m_indices.empty()) tilebuilder::splitGroundQuads(m_heights.data(), m_quadsX, m_quadsY, m_indices.data());
+    if (m_collision && !m_heights.empty()) m_heightField.attach(m_collision->world(), m_heights.data(), m_quadsX, m_quadsY);
+    else m_heightField.detach();
     ++m_uRevision;
     m_bDirty = false;
 }
@@ -183,16 +145,6 @@ void TerrainSurface::applyCorners(float sw, float se, float nw, float ne)
         setHeight(col, m_vertsY - 1, col < m_vertsX / 2 + (nw < ne ? 1 : 0) ? nw : ne);
     }
     m_bDirty = true;
-}
-
-std::uint32_t TerrainSurface::darkenColour(std::uint32_t packed, float b)
-{
-    std::uint32_t out = packed & 0xFF000000u;
-    for (int c = 0; c < 3; ++c) {
-        const float channel = float((packed >> (8 * c)) & 0xFFu) * (1.0f - b);
-        out |= (static_cast<std::uint32_t>(static_cast<std::int64_t>(channel)) & 0xFFu) << (8 * c);
-    }
-    return out;
 }
 
 glm::vec3 TerrainSurface::normalAt(float x, float y) const
@@ -241,15 +193,6 @@ float TerrainSurface::heightAt(float col, float row) const
     const float fx = col - float(c), fy = row - float(r);
     return height(c, r) * (1 - fx) * (1 - fy) + height(c + 1, r) * fx * (1 - fy) + height(c, r + 1) * (1 - fx) * fy +
            height(c + 1, r + 1) * fx * fy;
-}
-
-std::size_t TerrainSurface::levelSize(int level)
-{
-    if (level < 0 || level >= kLevelCount)
-        return 0;
-    const std::size_t step = std::size_t(1) << level;
-    const std::size_t n = kCellQuads / step + 1, m = kCellTexels / step + 1;
-    return (n * n + m * m) * 8;
 }
 
 std::size_t TerrainSurface::writeCellLevel(std::uint8_t* buffer, std::size_t capacity, int cx, int cy, int level) const

@@ -15,10 +15,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "TileEditorCommon/GroundGrid.h"
+#include "TileEditorCommon/GroundHeightField.h"
 #include "editor/Brush.h"
 
 class btCollisionObject;
-class btHeightfieldTerrainShape;
 
 namespace ordwright {
 
@@ -61,10 +62,10 @@ public:
     std::uint32_t colourAt(float x, float y) const;
     // The bilinear sample of the height grid at (col, row) in vertex units, clamped to the grid.
     float heightAt(float col, float row) const;
-    static std::uint32_t darkenColour(std::uint32_t packed, float b);
+    static std::uint32_t darkenColour(std::uint32_t packed, float b) { return tilebuilder::darkenPackedColour(packed, b); }
 
     // Bytes of one surface level of a cell (level 0 is 42,512).
-    static std::size_t levelSize(int level);
+    static std::size_t levelSize(int level) { return tilebuilder::groundLevelSize(level); }
     // Writes level `level` of cell (cx, cy); returns its length, 0 when it does not fit.
     std::size_t writeCellLevel(std::uint8_t* buffer, std::size_t capacity, int cx, int cy, int level) const;
     // The length level 0 of a cell has in a file of that version.
@@ -102,7 +103,7 @@ public:
     const std::vector<Texel>& weightsHigh() const { return m_weightsHigh; }
     float height(int col, int row) const { return m_heights[vertexIndex(col, row)]; }
     void setHeight(int col, int row, float z);
-    const btCollisionObject* heightfieldObject() const { return m_heightfieldObject.get(); }
+    const btCollisionObject* heightfieldObject() const { return m_heightField.object(); }
 
 private:
     std::size_t vertexIndex(int col, int row) const
@@ -133,8 +134,7 @@ private:
     std::vector<TexelFloat> m_weightsLowF, m_weightsHighF;
     std::vector<float> m_heights;
     std::vector<ColorValue> m_colours;
-    std::unique_ptr<btHeightfieldTerrainShape> m_heightfieldShape;
-    std::unique_ptr<btCollisionObject> m_heightfieldObject;
+    tilebuilder::GroundHeightField m_heightField;
 };
 
 }  // namespace ordwright

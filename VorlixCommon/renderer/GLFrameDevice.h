@@ -74,6 +74,7 @@ public:
     // Neither is owned.
     void setLightRenderer(LightRenderer* lights) { m_pLights = lights; }
     void setDebugDrawer(DebugDrawer* drawer) { m_pDebugDrawer = drawer; }
+    DebugDrawer* debugDrawer() const { return m_pDebugDrawer; }
 
 private:
     using Target = FrameTarget;

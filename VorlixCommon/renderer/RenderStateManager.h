@@ -39,6 +39,7 @@ public:
 
     RenderableProcessor& processor(std::uint32_t index) { return *m_processors[index > 0 ? 1 : 0]; }
     RendererI* renderer() const { return m_pRenderer; }
+    FrameDevice* device() const { return m_pDevice; }
     FrameSettings& settings() { return m_settings; }
     ShadowCascades& shadowCascades() { return m_shadowCascades; }
     void setCameraPosition(const glm::vec3& position) { m_cameraPosition = position; }

@@ -8,9 +8,12 @@
 
 #include <MyGUI_InputManager.h>
 
+#include "TileEditorCommon/AssetManager.h"
 #include "TileEditorCommon/EditorInput.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/renderer/GLFrameDevice.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "game/Application/AppPlatform.h"
 #include "game/Application/Vorlix.h"
@@ -75,8 +78,15 @@ LoadStepResult TileEditorState::loadStep()
     };
     services.asyncKeyDown = [this](std::uint32_t key) { return asyncKeyDown(key); };
     services.render = rend::g_vorlixRenderStateManager != nullptr;
+    if (rend::g_vorlixRenderStateManager != nullptr) {
+        if (auto* device = dynamic_cast<rend::GLFrameDevice*>(rend::g_vorlixRenderStateManager->device()))
+            services.debugDrawer = device->debugDrawer();
+    }
     m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
     m_bEditorCreated = true;
+    std::string categories;
+    for (const std::string& name : m_editor->assets().getCategories()) categories += (categories.empty() ? "" : ", ") + name;
+    logInfo("Tile editor started; asset library categories: ", categories);
     return LoadStepResult::done();
 }
 

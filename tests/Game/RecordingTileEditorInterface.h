@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
 
 class RecordingTileEditorInterface : public tilebuilder::TileEditorInterface {

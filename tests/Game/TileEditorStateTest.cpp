@@ -67,6 +67,19 @@ TEST_F(TileEditorStateTest, AShortcutPressedWhileFlyingDoesNotFireOnRelease)
     EXPECT_EQ(m_interface->m_gridModeCaption, "");
 }
 
+TEST_F(TileEditorStateTest, CtrlNAsksForTheNewTileWindowAndLeavesTheOpenTileAlone)
+{
+    TileEditor& editor = *m_state->editor();
+    const bool hadSurface = editor.hasSurface();
+    key(tilebuilder::vk::Control, true);
+    key('N', true);
+    key('N', false);
+    key(tilebuilder::vk::Control, false);
+    EXPECT_EQ(m_interface->m_newTileRequests, 1);
+    EXPECT_EQ(editor.hasSurface(), hadSurface);
+    EXPECT_FALSE(m_interface->m_visible[EditorWindow::AssetLibrary]);
+}
+
 TEST_F(TileEditorStateTest, TheWheelSetsSizeOrStrengthWithinRangeExceptInTheAssetsMode)
 {
     ToolSettings& settings = m_state->editor()->toolSettings();

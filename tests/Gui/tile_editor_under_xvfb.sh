@@ -7,6 +7,7 @@
 #  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
+#  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG
@@ -34,6 +35,7 @@ wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished"
 sleep 4
 shot editor
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended when the tile editor opened"
+grep -q "asset library categories: Uncategorized" "$host_log" || fail "the asset library has no categories"
 
 # A new medium tile: the pop-up stands in the middle of the screen.
 xdotool key --clearmodifiers ctrl+n; sleep 1
@@ -97,6 +99,22 @@ saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
 [ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
 [ -s "$(dirname "$saved")/description.json" ] || fail "the tile has no description"
 grep -q '"name" : "Hills"' "$(dirname "$saved")/description.json" || fail "the description does not name the tile"
+
+# Space held over the ground puts the preview figure there, drawn as an upright box.
+xdotool mousemove --sync 700 420; sleep 0.5
+shot before-figure
+xdotool keydown space; sleep 0.5; xdotool keyup space
+sleep 1
+shot figure
+above "$(differs before-figure figure 650 300 750 440)" 0.002 || fail "no preview figure: $(differs before-figure figure 650 300 750 440)"
+
+# W with the right button held flies the camera forward: the whole view changes.
+xdotool mousedown 3
+xdotool keydown w; sleep 1; xdotool keyup w
+xdotool mouseup 3
+sleep 1
+shot flown
+above "$(differs figure flown)" 0.2 || fail "the camera did not fly: $(differs figure flown)"
 
 # The open window lists it first.
 xdotool key --clearmodifiers ctrl+o; sleep 1

@@ -57,6 +57,9 @@ protected:
         g_userFolder = m_user.path();
         g_tilesFolder = m_user / "Tiles";
         fs::create_directories(g_tilesFolder);
+        m_savedBlueprints = g_localBlueprintsFolder;
+        g_localBlueprintsFolder = m_user / "LocalBlueprints";
+        fs::create_directories(g_localBlueprintsFolder);
         m_camera.setup({0, 0, 0}, 60.0f, 1280, 720);
         TileEditorServices services;
         services.render = false;
@@ -76,6 +79,7 @@ protected:
         m_editor.reset();
         g_tilesFolder = m_savedTiles;
         g_userFolder = m_savedUser;
+        g_localBlueprintsFolder = m_savedBlueprints;
     }
     void newTile(int cells, std::uint32_t type = 0)
     {
@@ -103,7 +107,7 @@ protected:
     int m_saveAsRequests = 0;
     std::string m_question;
     std::function<void()> m_yes;
-    std::string m_savedTiles, m_savedUser;
+    std::string m_savedTiles, m_savedUser, m_savedBlueprints;
 };
 
 TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDependencies)
@@ -169,7 +173,8 @@ TEST_F(TileEditorTest, ATileFromOutsideTheUserFolderForgetsItsNameAndDungeonsKee
 {
     testsupport::TempFolder elsewhere;
     newTile(4, 1);
-    m_editor->entities().addBlueprint("far.blueprint", {{200, 200, 0}, {}, 1.0f});
+    std::ofstream(fs::path(g_localBlueprintsFolder) / "far.blueprint") << "{}";
+    ASSERT_NE(m_editor->entities().addBlueprint("far.blueprint", {{200, 200, 0}, {}, 1.0f}), 0);
     FileManager& files = m_editor->fileManager();
     ASSERT_TRUE(files.save("dungeon.tile", elsewhere.path(), {&m_editor->surface(), &m_editor->grass(), &m_editor->entities()}));
     ASSERT_TRUE(m_editor->loadTile(elsewhere / "dungeon.tile"));
@@ -225,6 +230,47 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     const Quatf& q = tilted->transform.rotation;
     const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 1, 0);  // the model's up
     EXPECT_NEAR(up.z, 1.0f, 1e-4f);
+}
+
+TEST_F(TileEditorTest, ClicksSelectWhatIsUnderTheCursorAndTheGizmoMovesItInQuarterUnits)
+{
+    newTile(1);
+    m_editor->enterAssetsMode();
+    ToolSettings& settings = m_editor->toolSettings();
+    settings.libraryAsset = Uuid::generateRandom();
+    settings.placementDone = false;
+    aimAt(20.0f, 30.0f);
+    m_editor->update(0.016f);
+    const int rock = settings.placingObjectId;
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().selection(), std::vector<int>{rock}) << "a dropped asset is selected";
+
+    // Empty ground clears the selection; the asset's own spot selects it again.
+    aimAt(50.0f, 50.0f);
+    m_editor->onLeftPress();
+    m_editor->onLeftRelease();
+    EXPECT_TRUE(m_editor->entities().selection().empty());
+    aimAt(20.0f, 30.0f);
+    m_editor->onLeftPress();
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().primarySelection(), rock);
+
+    // S snaps; the X arrow, seen from 200 above, lies 6 to 40 units east of the asset.
+    m_editor->update(0.016f);
+    m_editor->input().setKey('S', true);
+    m_editor->input().setKey('S', false);
+    m_editor->input().fireShortcut('S');
+    aimAt(30.0f, 30.0f);
+    m_keys.insert(vk::LeftButton);
+    m_editor->onLeftPress();
+    ASSERT_EQ(m_editor->entities().dragPart(), 0);
+    aimAt(30.3f, 30.0f);
+    for (int frame = 0; frame < 3; ++frame) m_editor->update(0.016f);
+    m_keys.erase(vk::LeftButton);
+    m_editor->onLeftRelease();
+    EXPECT_EQ(m_editor->entities().dragPart(), -1);
+    EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.x, 20.25f);
+    EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.y, 30.0f);
 }
 
 TEST_F(TileEditorTest, AHeldButtonStampsTheBrushUnderTheCursor)
