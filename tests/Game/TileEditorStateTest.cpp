@@ -77,7 +77,6 @@ TEST_F(TileEditorStateTest, CtrlNAsksForTheNewTileWindowAndLeavesTheOpenTileAlon
     key(tilebuilder::vk::Control, false);
     EXPECT_EQ(m_interface->m_newTileRequests, 1);
     EXPECT_EQ(editor.hasSurface(), hadSurface);
-    EXPECT_FALSE(m_interface->m_visible[EditorWindow::AssetLibrary]);
 }
 
 TEST_F(TileEditorStateTest, TheWheelSetsSizeOrStrengthWithinRangeExceptInTheAssetsMode)

@@ -122,7 +122,17 @@ void onSmoothBrush(void*) { setBrushMode(TerrainBrushMode::Smooth); }
 
 TileEditorSelection& tileEditorSelection()
 {
-    static TileEditorSelection selection;
+    // The editor's own selection: its primary object, and clearing leaves nothing selected.
+    static TileEditorSelection selection{
+        []() -> Entity* {
+            TileEditor* editor = g_vorlixTileEditor;
+            if (editor == nullptr) return nullptr;
+            const int id = editor->entities().primarySelection();
+            return id < 1 ? nullptr : editor->entities().getEntity(id);
+        },
+        [] {
+            if (TileEditor* editor = g_vorlixTileEditor) editor->entities().select(0, false);
+        }};
     return selection;
 }
 

@@ -2,6 +2,9 @@
 // the colour, terrain brush and clutter buttons, the pointer, the menu and the pop-ups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Gui/TileEditor/TileEditorWindowsTestSupport.h"
 #include "TileEditorCommon/Entities.h"
 #include "VorlixCommon/Gui/HyperTextBox.h"
@@ -101,7 +104,9 @@ TEST_F(TileEditorGuiTest, TheRotateButtonSwitchesToTheAssetsAndKeepsTheSelection
 TEST_F(TileEditorGuiTest, ASelectedObjectShowsItsRowsAndItsNamedColours)
 {
     newTile(1);
+    std::ofstream(std::filesystem::path(g_localBlueprintsFolder) / "house.blueprint") << "{}";
     const int id = m_editor->entities().addBlueprint("house.blueprint", {{1, 2, 3}, {}, 0.25f});
+    ASSERT_NE(id, 0);
     Entity* selected = m_editor->entities().getEntity(id);
     tileEditorSelection().selected = [&selected] { return selected; };
     m_editor->m_bRefreshPending = true;
