@@ -242,8 +242,10 @@ bool EditorInterface::loadTile(const std::string& name)
 
 bool EditorInterface::saveTile(const std::string& name)
 {
-    // The load dialog lists ".tile" files: a name typed without the ending gets it.
-    const std::string file = name.size() > 5 && name.compare(name.size() - 5, 5, ".tile") == 0 ? name : name + ".tile";
+    // The load dialog lists ".tile" files: a name typed without the ending gets it, once the
+    // typed name itself passes (a refused name goes as it is, to be refused with its reason).
+    const bool ending = name.size() > 5 && name.compare(name.size() - 5, 5, ".tile") == 0;
+    const std::string file = ending || !FileManager::isTileName(name) ? name : name + ".tile";
     if (m_fileManager.save(file))
         return true;
     showMessage("Error", m_fileManager.lastError());
