@@ -105,6 +105,13 @@ void EditorInterface::setUpDialogs(int width, int height)
             m_dialogButtons[i]->eventMouseButtonClick += MyGUI::newDelegate(this, &EditorInterface::onDialogButton);
     }
     m_nameText = widgetAs<MyGUI::EditBox>(findPopupWidget("NameText"));
+    // Typing a tile's name must not reach the shortcuts either ("i" would toggle the statistics).
+    for (MyGUI::Widget* edit : {findPopupWidget("NameText"), findPopupWidget("SaveAsText")}) {
+        if (edit == nullptr)
+            continue;
+        edit->eventKeySetFocus += MyGUI::newDelegate(this, &EditorInterface::onEditKeySetFocus);
+        edit->eventKeyLostFocus += MyGUI::newDelegate(this, &EditorInterface::onEditKeyLostFocus);
+    }
     if (m_dialogs[LoadDialog] != nullptr)
         m_loadList = widgetAs<MyGUI::ListBox>(m_dialogs[LoadDialog]->findWidget("LoadList"));
     if (m_dialogs[ImportDialog] != nullptr)
