@@ -24,6 +24,7 @@
 #include "editor/EditorGui.h"
 #include "editor/EditorInterface.h"
 #include "editor/FileManager.h"
+#include "editor/GizmoMeshes.h"
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightCharacter.h"
 #include "editor/OrdwrightGrid.h"
@@ -160,6 +161,17 @@ bool Ordwright::initialize(int width, int height)
     DirectoryManager* directories = m_directoryManager.get();
     documentSettings.expand = [directories](const std::string& path) { return directories->expandPath(path); };
     m_document->initialize(&m_camera, documentSettings);
+    // The gizmo's handles are picked by their meshes when these load; without them by the
+    // handles' simple shapes.
+    m_gizmoMeshes = std::make_unique<GizmoMeshes>();
+    if (m_gizmoMeshes->load(m_directoryManager->expandPath("$EDITOR_DATA/Mesh"))) {
+        TerrainEntities* entities = m_document->getEntities().get();
+        const GizmoMeshes* meshes = m_gizmoMeshes.get();
+        entities->setGizmoPicker([entities, meshes](int tool, const glm::vec3& origin, const glm::vec3& end,
+                                                    glm::vec3& grab) {
+            return meshes->pick(tool, entities->gizmoTransform(), origin, end - origin, grab);
+        });
+    }
     m_document->setSceneHook([this](bool sky, const glm::vec3& colour) { updateScene(sky, colour); });
     m_document->setLineSink([this](const glm::vec3& a, const glm::vec3& b, const glm::vec4& colour) {
         m_debugDrawer->drawLine(a, b, colour);
@@ -470,7 +482,27 @@ void Ordwright::drawEntities()
                                     glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
         }
     }
-    if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
+    const int tool = m_document->getToolSettings()->tool;
+    if (entities.shownGizmo() != 0 && entities.primaryId() > 0 && m_gizmoMeshes->isLoaded() && isGizmoTool(tool)) {
+        // The handles' outlines: two edges of every triangle of their meshes.
+        Transform gizmo = entities.gizmoTransform();
+        const glm::mat4 world = gizmo.getMatrix();
+        for (int handle = (tool - TranslateTool) * 3; handle < (tool - TranslateTool) * 3 + 3; ++handle) {
+            glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
+            colour[handle % 3] = 1.0f;
+            if (entities.hoveredHandle() == handle)
+                colour = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
+            const std::vector<float>& triangles = m_gizmoMeshes->visible(handle);
+            for (std::size_t i = 0; i + 9 <= triangles.size(); i += 9) {
+                glm::vec3 corner[3];
+                for (int k = 0; k < 3; ++k)
+                    corner[k] = glm::vec3(world * glm::vec4(triangles[i + 3 * k], triangles[i + 3 * k + 1],
+                                                            triangles[i + 3 * k + 2], 1.0f));
+                m_debugDrawer->drawLine(corner[0], corner[1], colour);
+                m_debugDrawer->drawLine(corner[1], corner[2], colour);
+            }
+        }
+    } else if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
         Transform gizmo = entities.gizmoTransform();
         const glm::mat3 axes = glm::mat3_cast(gizmo.m_rotation);
         const float s = gizmo.m_scale.x;

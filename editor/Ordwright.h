@@ -38,6 +38,7 @@ class SkyRenderable;
 namespace ordwright {
 
 class EditorGui;
+class GizmoMeshes;
 class EditorInterface;
 class SurfaceRenderable;
 class Terrain;
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<SurfaceRenderable> m_surfaceRenderable;
     EditorCamera m_camera;
     std::shared_ptr<Terrain> m_document;
+    std::unique_ptr<GizmoMeshes> m_gizmoMeshes;
     std::unique_ptr<EditorGui> m_editorGui;
     std::unique_ptr<EditorInterface> m_gui;
     EditorConfiguration m_configuration;
