@@ -5,7 +5,7 @@
 # its interface; a right-drag with W held flies the camera; a left-drag paints the ground under the
 # stroke and changes nothing elsewhere. Then by the mouse alone: New 512x512 Terrain, a hill raised
 # with the height tool, a stroke of texture slot 2, a green stroke of the vertex paint tool, a pine
-# placed with the asset tool; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
+# placed with the asset tool and its gizmo shown; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
 # and the saved one loaded again shows the same ground; the game's tile gives an error pop-up.
 #   ordwright_under_xvfb.sh <Ordwright> <tests_editor>
 set -euo pipefail
@@ -151,6 +151,21 @@ at 250 88
 xdotool mousemove --window "$window" 700 420; sleep 0.5
 xdotool mousedown 1; sleep 1; xdotool mouseup 1
 rest
+shot placed
+# Selected and with the move tool, the pine shows the gizmo's arrows (the X arrow red).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.5; xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.5; }
+at 60 219
+press 700 420
+at 60 251
+rest
+shot gizmo
+read -r redBefore _ _ <<<"$(hue placed 0 470 120 1280 720)"
+read -r redAfter _ _ <<<"$(hue gizmo 0 470 120 1280 720)"
+above "$redAfter" $((redBefore + 100)) || fail "no gizmo at the selected pine ($redBefore -> $redAfter red pixels)"
+# Selecting nothing hides it again before the save.
+at 60 219
+press 1000 660
+rest
 
 # Save "hills": the tile folder's hills.tile in version 2, 8 x 8 cells, the pine in a cell's list.
 at 282 18
@@ -192,4 +207,4 @@ rest
 shot dismissed
 kept="$(changed saved dismissed 470 420 1280 720)"
 above 0.01 "$kept" || fail "the refused load changed the open tile ($kept changed)"
-echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), saved ($assets assets), reopened ($reopened), refused (pop-up $popup) and kept ($kept)"
+echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup) and kept ($kept)"
