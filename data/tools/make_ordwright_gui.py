@@ -212,20 +212,7 @@ SKINS = """<?xml version="1.0" encoding="UTF-8"?>
         </BasisSkin>
         <BasisSkin type="SimpleText" offset="6 0 10 16" align="Stretch"/>
     </Resource>
-    <Resource type="ResourceSkin" name="OrdwrightPanel" size="64 64">
-        <Child type="Widget" skin="OrdwrightWindowBack" offset="0 0 64 64" align="Stretch"/>
-        <Child type="TextBox" skin="OrdwrightCaption" offset="0 0 64 26" align="HStretch Top" name="Caption"/>
-        <Child type="Widget" skin="PanelEmpty" offset="4 30 56 30" align="Stretch" name="Client"/>
-    </Resource>
-    <Resource type="ResourceSkin" name="OrdwrightWindow" size="64 64">
-        <Child type="Widget" skin="OrdwrightWindowBack" offset="0 0 64 64" align="Stretch"/>
-        <Child type="TextBox" skin="OrdwrightCaption" offset="0 0 64 26" align="HStretch Top" name="Caption"/>
-        <Child type="Button" skin="Button" offset="40 2 22 22" align="Right Top" name="Button">
-            <Property key="Event" value="close"/>
-        </Child>
-        <Child type="Widget" skin="PanelEmpty" offset="4 30 56 30" align="Stretch" name="Client"/>
-    </Resource>
-    <Resource type="ResourceSkin" name="OrdwrightComboBox" size="64 24" texture="GuiSwatches.png">
+%(windows)s    <Resource type="ResourceSkin" name="OrdwrightComboBox" size="64 24" texture="GuiSwatches.png">
         <Property key="FontName" value="DejaVuSans.18"/>
         <Property key="TextAlign" value="Left VCenter"/>
         <Property key="TextColour" value="1 1 1"/>
@@ -241,13 +228,26 @@ SKINS = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# A window skin: the back, the caption bar, a close button for dialogs, the client area.
+WINDOW_SKIN = """    <Resource type="ResourceSkin" name="%s" size="64 64">
+        <Child type="Widget" skin="OrdwrightWindowBack" offset="0 0 64 64" align="Stretch"/>
+        <Child type="TextBox" skin="OrdwrightCaption" offset="0 0 64 26" align="HStretch Top" name="Caption"/>
+%s        <Child type="Widget" skin="PanelEmpty" offset="4 30 56 30" align="Stretch" name="Client"/>
+    </Resource>
+"""
+CLOSE_BUTTON = """        <Child type="Button" skin="Button" offset="40 2 22 22" align="Right Top" name="Button">
+            <Property key="Event" value="close"/>
+        </Child>
+"""
+
+
 def main():
     os.makedirs(GUI, exist_ok=True)
     write_layout("Editor.layout", editor_layout())
     write_layout("Popups.layout", popups_layout())
     write_layout("ClutterItem.layout", [button(0, 0, 200, 24, "Button", "", "ModeButton")])
     with open(os.path.join(GUI, "OrdwrightSkins.xml"), "w") as out:
-        out.write(SKINS)
+        out.write(SKINS % {"windows": WINDOW_SKIN % ("OrdwrightPanel", "") + WINDOW_SKIN % ("OrdwrightWindow", CLOSE_BUTTON)})
 
 
 if __name__ == "__main__":

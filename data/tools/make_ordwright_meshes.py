@@ -20,7 +20,8 @@ import os
 import struct
 import subprocess
 import tempfile
-import zlib
+
+from make_gui_images import write_png
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 MESH = os.path.join(ROOT, "OrdwrightData", "Mesh")
@@ -133,23 +134,6 @@ def write_obj(path, parts):
         base += len(vertices)
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")
-
-
-def write_png(path, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows += bytes(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-                  + chunk(b"IEND", b""))
 
 
 def ring_pixel(x, y):

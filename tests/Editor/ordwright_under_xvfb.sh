@@ -67,7 +67,7 @@ xdotool mousemove --window "$window" 640 360
 sleep 0.5
 xdotool mousedown 3
 xdotool keydown w
-sleep 1.2
+sleep 2
 xdotool keyup w
 xdotool mouseup 3
 xdotool mousemove --window "$window" 1200 40
@@ -98,6 +98,13 @@ stroke() {  # <from x> <to x> <y>
   xdotool mousedown 1
   for x in $(seq "$1" 10 "$2"); do xdotool mousemove --window "$window" "$x" "$3"; sleep 0.1; done
   sleep 0.5; xdotool mouseup 1
+}
+# The counts of a hue's pixels in two shots: <before> <after> <degrees> <box>.
+hue_pair() {
+  local before after
+  read -r before _ _ <<<"$(hue "$1" "${@:3}")"
+  read -r after _ _ <<<"$(hue "$2" "${@:3}")"
+  echo "$before $after"
 }
 retype() {  # <x> <y> <text>: the box's text replaced, then Enter
   at "$1" "$2"
@@ -141,8 +148,7 @@ retype 267 583 00ff00
 stroke 900 1150 560
 rest
 shot green
-read -r greenBefore _ _ <<<"$(hue slot2 120 880 520 1170 600)"
-read -r greenAfter _ _ <<<"$(hue green 120 880 520 1170 600)"
+read -r greenBefore greenAfter <<<"$(hue_pair slot2 green 120 880 520 1170 600)"
 above "$greenAfter" $((greenBefore + 2000)) || fail "the vertex paint tool painted no green ($greenBefore -> $greenAfter)"
 # The asset tool places the first asset of the library, a pine.
 at 60 187
@@ -159,8 +165,7 @@ press 700 420
 at 60 251
 rest
 shot gizmo
-read -r redBefore _ _ <<<"$(hue placed 0 470 120 1280 720)"
-read -r redAfter _ _ <<<"$(hue gizmo 0 470 120 1280 720)"
+read -r redBefore redAfter <<<"$(hue_pair placed gizmo 0 470 120 1280 720)"
 above "$redAfter" $((redBefore + 100)) || fail "no gizmo at the selected pine ($redBefore -> $redAfter red pixels)"
 # Selecting nothing hides it again before the save.
 at 60 219
