@@ -23,10 +23,21 @@ constexpr const char* kDialogButtons[6] = {"CreateButton",     "LoadButton",    
                                            "SaveCancelButton", "SettingsOkButton", "ImportButton"};
 enum DialogButton { CreateButton, LoadButton, SaveOkButton, SaveCancelButton, SettingsOkButton, ImportButton };
 
+// A hidden window takes the key focus of its edit boxes with it, so the shortcuts work again.
 void setVisible(MyGUI::Widget* widget, bool visible)
 {
-    if (widget != nullptr)
-        widget->setVisible(visible);
+    if (widget == nullptr)
+        return;
+    widget->setVisible(visible);
+    MyGUI::InputManager* input = MyGUI::InputManager::getInstancePtr();
+    if (visible || input == nullptr)
+        return;
+    for (MyGUI::Widget* focus = input->getKeyFocusWidget(); focus != nullptr; focus = focus->getParent()) {
+        if (focus == widget) {
+            input->resetKeyFocusWidget();
+            return;
+        }
+    }
 }
 
 void place(MyGUI::Widget* widget, const WindowPosition& position)
@@ -194,12 +205,12 @@ void EditorInterface::onDialogButton(MyGUI::Widget* sender)
 void EditorInterface::onPopupWindowButton(MyGUI::Window* sender, const std::string&)
 {
     if (sender == m_dialogs[LoadDialog]) {
-        sender->setVisible(false);
+        setVisible(sender, false);
         fillList(m_loadList, {});
     } else if (std::find(std::begin(m_dialogs), std::end(m_dialogs), sender) != std::end(m_dialogs)) {
-        sender->setVisible(false);
+        setVisible(sender, false);
     } else if (sender != nullptr && sender == m_messageWindow) {
-        sender->setVisible(false);
+        setVisible(sender, false);
     } else if (sender != nullptr && sender == m_questionWindow) {
         answerQuestion(false);
     }

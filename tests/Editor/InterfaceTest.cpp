@@ -365,8 +365,10 @@ TEST_F(EditorGuiTest, MenuDialogsCreateSaveAndLoadWithTheMouse)
     EXPECT_FALSE(visible("MessageWindow"));
     click("MenuSaveButton");
     type("SaveAsText", "hills");
+    EXPECT_TRUE(KeyBindingTable::getInstance().textInputActive);
     click("SaveOkButton");
     EXPECT_TRUE(std::filesystem::exists(m_folder.path() + "/hills.tile"));
+    EXPECT_FALSE(KeyBindingTable::getInstance().textInputActive) << "the closed dialog gives the keys back";
 
     click("MenuLoadButton");
     auto* list = widgetAs<MyGUI::ListBox>(widget("LoadList"));
