@@ -19,7 +19,7 @@
 #include "editor/FileManager.h"
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightAssetManager.h"
-#include "editor/StandInInterface.h"
+#include "editor/EditorInterface.h"
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainSurface.h"
@@ -76,14 +76,14 @@ struct Editor {
         ordwright::Terrain::Settings settings;
         settings.seed = 7;
         document.initialize(&camera, settings);
-        gui.initialize(&document, "");
+        gui.initialize(&document, "", "");
         document.setInterface(&gui);
         document.getEntities()->assetManager().addAssetType(
             "Rock", {{{"rock", 0xFF7788AAu}}, {glm::vec3(-1.0f), glm::vec3(1.0f)}});
     }
     ordwright::EditorCamera camera{45.0f, 1280.0f, 720.0f, glm::vec3(0.0f)};
     ordwright::Terrain document;
-    ordwright::StandInInterface gui;
+    ordwright::EditorInterface gui;
 };
 
 // Hills, paint and rocks over the whole tile, so that the sections are not all zeros.

@@ -63,10 +63,23 @@ std::string describeCell(int x, int y) { return "cell (" + std::to_string(x) + "
 
 }  // namespace
 
+bool FileManager::isTileName(const std::string& name)
+{
+    // The game's rule for file names, which also keeps every name inside the folder: no
+    // separators or characters a file name cannot hold, no space at either end, no dot at the
+    // end, and neither "." nor "..".
+    if (name.empty() || name.front() == ' ' || name.back() == ' ' || name.back() == '.')
+        return false;
+    for (const unsigned char c : name) {
+        if (c < 32 || std::string_view("<>:\"/\\|").find(char(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 std::string FileManager::pathOf(const std::string& name) const
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (!isTileName(name))
         return {};
     if (m_folder.empty())
         return name;
@@ -206,8 +219,7 @@ bool FileManager::save(const std::string& name)
 {
     const std::string path = pathOf(name);
     if (path.empty()) {
-        LOG_ERROR("Could not save tile: the name '", name, "' is not a file name");
-        return false;
+        return fail("Could not save tile: the name '", name, "' is not a file name");
     }
     if (m_pDocument != nullptr && m_pDocument->getEntities()) {
         if (const std::size_t outside = m_pDocument->getEntities()->countObjectsOutside(m_iWidth, m_iHeight))
@@ -216,8 +228,7 @@ bool FileManager::save(const std::string& name)
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!encode(bytes, error)) {
-        LOG_ERROR("Could not save tile '", path, "': ", error);
-        return false;
+        return fail("Could not save tile '", path, "': ", error);
     }
     // The old file stays until the new one is complete.
     const std::string partial = path + ".partial";
@@ -228,16 +239,14 @@ bool FileManager::save(const std::string& name)
         if (!file) {
             std::error_code ignored;
             std::filesystem::remove(partial, ignored);
-            LOG_ERROR("Could not open file '", path, "' for writing.");
-            return false;
+            return fail("Could not open file '", path, "' for writing.");
         }
     }
     std::error_code renamed;
     std::filesystem::rename(partial, path, renamed);
     if (renamed) {
         std::filesystem::remove(partial, renamed);
-        LOG_ERROR("Could not open file '", path, "' for writing.");
-        return false;
+        return fail("Could not open file '", path, "' for writing.");
     }
     m_fileName = name;
     return true;
@@ -247,32 +256,27 @@ bool FileManager::load(const std::string& name)
 {
     const std::string path = pathOf(name);
     if (path.empty()) {
-        LOG_ERROR("Could not load tile: the name '", name, "' is not a file name");
-        return false;
+        return fail("Could not load tile: the name '", name, "' is not a file name");
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        LOG_ERROR("Could not open tile '", path, "'");
-        return false;
+        return fail("Could not open tile '", path, "'");
     }
     file.seekg(0, std::ios::end);
     const std::streamoff length = file.tellg();
     // The largest valid file: 256 cells of 12 sections of 1 MiB each, plus the table.
     if (length < 0 || static_cast<std::uint64_t>(length) > 256ull * 12ull * kMaxSection + kHeaderSize + 256ull * kRecordSize) {
-        LOG_ERROR("Could not load tile '", path, "': the file is larger than any tile");
-        return false;
+        return fail("Could not load tile '", path, "': the file is larger than any tile");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     file.seekg(0);
     file.read(reinterpret_cast<char*>(bytes.data()), length);
     if (!file) {
-        LOG_ERROR("Could not read tile '", path, "'");
-        return false;
+        return fail("Could not read tile '", path, "'");
     }
     std::string error;
     if (!decode(bytes.data(), bytes.size(), error)) {
-        LOG_ERROR("Could not load tile '", path, "': ", error);
-        return false;
+        return fail("Could not load tile '", path, "': ", error);
     }
     m_fileName = name;
     return true;
@@ -288,6 +292,10 @@ bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::strin
     const std::uint32_t version = in.u32();
     if (in.failed() || !(version == 1 || version == 2 || version >= kNoCornerWordVersion)) {
         error = "tile version " + std::to_string(version) + " cannot be read (only 1, 2 and 1000004 on)";
+        // Versions 3 to 5 are the game's own tiles, whose header holds an id where this one holds
+        // the size.
+        if (version >= 3 && version <= 5)
+            error += ": it is a tile of the game's tile editor, which opens it itself";
         return false;
     }
     const std::uint32_t width = in.u32(), height = in.u32();

@@ -14,8 +14,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "VorlixCommon/Framework/Console.h"
 
 namespace ordwright {
 
@@ -58,9 +61,11 @@ public:
     bool encode(std::vector<std::uint8_t>& out, std::string& error);
     // Reads file bytes into the document; false with a reason, the document untouched.
     bool decode(const std::uint8_t* bytes, std::size_t size, std::string& error);
-    // The path of a tile name in the folder; empty when the name is refused (empty, ".", "..",
-    // or holding a path separator).
+    // The path of a tile name in the folder; empty when the name is refused (see isTileName).
     std::string pathOf(const std::string& name) const;
+    static bool isTileName(const std::string& name);
+    // Why the last load or save failed.
+    const std::string& lastError() const { return m_lastError; }
 
     int width() const { return m_iWidth; }
     int height() const { return m_iHeight; }
@@ -70,6 +75,16 @@ public:
     const std::string& fileName() const { return m_fileName; }
 
 private:
+    template <typename... Parts>
+    bool fail(const Parts&... parts)
+    {
+        std::ostringstream text;
+        (text << ... << parts);
+        m_lastError = text.str();
+        LOG_ERROR(m_lastError);
+        return false;
+    }
+
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iType = 0;
@@ -77,6 +92,7 @@ private:
     std::string m_fileName;
     Terrain* m_pDocument = nullptr;
     std::string m_folder;
+    std::string m_lastError;
 };
 
 }  // namespace ordwright

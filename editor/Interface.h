@@ -1,7 +1,7 @@
 #pragma once
 // What the document and its parts need of the editor's GUI: tool buttons, brush values, the
-// terrain helper, the asset property list and the overlay text. The GUI implements it; until the
-// GUI is built a stand-in holds the values (StandInInterface).
+// terrain helper, the asset property list and the overlay text. The editor interface implements
+// it (EditorInterface).
 #include <cstdint>
 #include <map>
 #include <string>

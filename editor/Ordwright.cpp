@@ -21,11 +21,13 @@
 #include "VorlixCommon/renderer/GLRenderer.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/SkyRenderable.h"
+#include "editor/EditorGui.h"
+#include "editor/EditorInterface.h"
 #include "editor/FileManager.h"
+#include "editor/GizmoMeshes.h"
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightCharacter.h"
 #include "editor/OrdwrightGrid.h"
-#include "editor/StandInInterface.h"
 #include "editor/SurfaceRenderable.h"
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
@@ -81,6 +83,7 @@ Ordwright::~Ordwright()
 {
     m_document.reset();
     m_gui.reset();
+    m_editorGui.reset();
     m_directoryManager.reset();
     m_debugDrawer.reset();
     m_renderStateManager.reset();
@@ -158,13 +161,33 @@ bool Ordwright::initialize(int width, int height)
     DirectoryManager* directories = m_directoryManager.get();
     documentSettings.expand = [directories](const std::string& path) { return directories->expandPath(path); };
     m_document->initialize(&m_camera, documentSettings);
+    // The gizmo's handles are picked by their meshes when these load; without them by the
+    // handles' simple shapes.
+    m_gizmoMeshes = std::make_unique<GizmoMeshes>();
+    if (m_gizmoMeshes->load(m_directoryManager->expandPath("$EDITOR_DATA/Mesh"))) {
+        TerrainEntities* entities = m_document->getEntities().get();
+        const GizmoMeshes* meshes = m_gizmoMeshes.get();
+        entities->setGizmoPicker([entities, meshes](int tool, const glm::vec3& origin, const glm::vec3& end,
+                                                    glm::vec3& grab) {
+            return meshes->pick(tool, entities->gizmoTransform(), origin, end - origin, grab);
+        });
+    }
     m_document->setSceneHook([this](bool sky, const glm::vec3& colour) { updateScene(sky, colour); });
     m_document->setLineSink([this](const glm::vec3& a, const glm::vec3& b, const glm::vec4& colour) {
         m_debugDrawer->drawLine(a, b, colour);
     });
 
-    m_gui = std::make_unique<StandInInterface>();
-    m_gui->initialize(m_document.get(), m_configuration.workingDir);
+    m_gui = std::make_unique<EditorInterface>();
+    m_gui->initialize(m_document.get(), m_configuration.workingDir, documentSettings.blueprintFolder);
+    m_editorGui = std::make_unique<EditorGui>();
+    if (m_editorGui->start(width, height,
+                           {g_tempFolder, g_fontCacheFolder, m_directoryManager->expandPath("$GAME_DATA/Gui"),
+                            m_directoryManager->expandPath("$EDITOR_DATA/Gui")}))
+        m_gui->createWidgets(width, height);
+    EditorInterface* gui = m_gui.get();
+    m_document->setConfirmation([gui](const std::string& question, std::function<void()> proceed) {
+        gui->askQuestion(question, std::move(proceed));
+    });
     m_document->setInterface(m_gui.get());
     m_document->fillLibraries();
     m_bInitialized = true;
@@ -189,8 +212,7 @@ void Ordwright::run(int width, int height, const std::string& commandLine)
         return;
     if (!commandLine.empty())
         convertTiles(commandLine);
-    // Until the GUI's New dialog is there, a start without a converted tile opens a new tile of
-    // the dialog's first size.
+    // A start without a converted tile opens a new tile of the New dialog's first size.
     if (!m_document->isEntitiesActive())
         m_gui->getFileManager().newTile({2, 2, 0, {}, ""});
     mainLoop();
@@ -243,11 +265,15 @@ void Ordwright::onResize(int width, int height)
         m_renderer->setViewport(0.0f, 0.0f, float(width), float(height));
         m_renderStateManager->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     }
+    if (m_editorGui)
+        m_editorGui->resize(width, height);
     m_camera.setViewport(float(width), float(height));
 }
 
-void Ordwright::onKeyDown(std::uint32_t virtualKey)
+void Ordwright::onKeyDown(std::uint32_t virtualKey, std::uint32_t scanCode)
 {
+    if (m_editorGui && scanCode != 0)
+        m_editorGui->keyPress(scanCode);
     if (virtualKey == 0 || virtualKey > 255)
         return;
     KeyBindingTable& keys = KeyBindingTable::getInstance();
@@ -255,8 +281,10 @@ void Ordwright::onKeyDown(std::uint32_t virtualKey)
     keys.onKeyDown(static_cast<std::int32_t>(virtualKey));
 }
 
-void Ordwright::onKeyUp(std::uint32_t virtualKey)
+void Ordwright::onKeyUp(std::uint32_t virtualKey, std::uint32_t scanCode)
 {
+    if (m_editorGui && scanCode != 0)
+        m_editorGui->keyRelease(scanCode);
     if (virtualKey == 0 || virtualKey > 255)
         return;
     KeyBindingTable::getInstance().keyState[virtualKey] = 0;
@@ -267,6 +295,8 @@ void Ordwright::onMouseButton(int button, bool down)
     int x = 0, y = 0;
     if (!m_bInitialized || !getCursorPosition(x, y) || (button != 0 && button != 1))
         return;
+    if (m_editorGui)
+        down ? m_editorGui->mousePress(x, y, button) : m_editorGui->mouseRelease(x, y, button);
     KeyBindingTable::getInstance().keyState[button == 0 ? 1 : 2] = down ? 1 : 0;
 }
 
@@ -278,7 +308,11 @@ void Ordwright::onMouseMove(int x, int y)
     int cx = 0, cy = 0;
     if (!m_bInitialized || !getCursorPosition(cx, cy))
         return;
-    // No GUI takes the pointer yet, so the scene has it unless the camera looks around.
+    // Over a window of the GUI the pointer is not in the scene.
+    if (m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition)) {
+        m_document->setCursor(false, 0.0f, 0.0f);
+        return;
+    }
     const bool looking = KeyBindingTable::getInstance().isDown(CameraLook);
     m_document->setCursor(!looking, float(x) / m_camera.width(), float(y) / m_camera.height());
 }
@@ -289,6 +323,8 @@ void Ordwright::onMouseWheel(int notches)
     if (!m_bInitialized || !getCursorPosition(x, y))
         return;
     m_iWheelPosition += notches;
+    if (m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition))
+        return;
     ToolSettings& tools = *m_document->getToolSettings();
     if (!isBrushTool(tools.tool))
         return;
@@ -338,13 +374,22 @@ void Ordwright::handleEvent(const platform::Event& event)
         else if (vk == 0x12)
             vk = event.key.extended ? 0xA5 : 0xA4;
         if (event.type == EventType::KeyDown) {
-            if (!event.key.repeat)
-                onKeyDown(vk);
+            // A held key repeats for the GUI's edit boxes only.
+            if (event.key.repeat) {
+                if (m_editorGui)
+                    m_editorGui->keyPress(event.key.scanCode);
+            } else {
+                onKeyDown(vk, event.key.scanCode);
+            }
         } else {
-            onKeyUp(vk);
+            onKeyUp(vk, event.key.scanCode);
         }
         break;
     }
+    case EventType::TextInput:
+        if (m_editorGui)
+            m_editorGui->text(event.text.utf8);
+        break;
     case EventType::MouseMove:
         onMouseMove(event.mouseMove.x, event.mouseMove.y);
         break;
@@ -399,6 +444,8 @@ void Ordwright::mainLoop()
         const Clock::time_point t0 = Clock::now();
         renderFrame(dt);
         cpuSum += std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+        if (m_editorGui)
+            m_editorGui->draw();
         if (m_renderer)
             m_renderer->present();
         overlay.camera = m_camera.position();
@@ -435,7 +482,27 @@ void Ordwright::drawEntities()
                                     glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
         }
     }
-    if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
+    const int tool = m_document->getToolSettings()->tool;
+    if (entities.shownGizmo() != 0 && entities.primaryId() > 0 && m_gizmoMeshes->isLoaded() && isGizmoTool(tool)) {
+        // The handles' outlines: two edges of every triangle of their meshes.
+        Transform gizmo = entities.gizmoTransform();
+        const glm::mat4 world = gizmo.getMatrix();
+        for (int handle = (tool - TranslateTool) * 3; handle < (tool - TranslateTool) * 3 + 3; ++handle) {
+            glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
+            colour[handle % 3] = 1.0f;
+            if (entities.hoveredHandle() == handle)
+                colour = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
+            const std::vector<float>& triangles = m_gizmoMeshes->visible(handle);
+            for (std::size_t i = 0; i + 9 <= triangles.size(); i += 9) {
+                glm::vec3 corner[3];
+                for (int k = 0; k < 3; ++k)
+                    corner[k] = glm::vec3(world * glm::vec4(triangles[i + 3 * k], triangles[i + 3 * k + 1],
+                                                            triangles[i + 3 * k + 2], 1.0f));
+                m_debugDrawer->drawLine(corner[0], corner[1], colour);
+                m_debugDrawer->drawLine(corner[1], corner[2], colour);
+            }
+        }
+    } else if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
         Transform gizmo = entities.gizmoTransform();
         const glm::mat3 axes = glm::mat3_cast(gizmo.m_rotation);
         const float s = gizmo.m_scale.x;
@@ -476,6 +543,11 @@ void Ordwright::shutdown()
     if (m_document) {
         m_document->shutdown();
     }
+    // The GUI goes before the device that draws it.
+    if (m_gui)
+        m_gui->destroyWidgets();
+    if (m_editorGui)
+        m_editorGui->shutdown();
     if (m_surfaceRenderable)
         m_surfaceRenderable->remove();
     m_surfaceRenderable.reset();

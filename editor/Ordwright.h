@@ -37,7 +37,9 @@ class SkyRenderable;
 
 namespace ordwright {
 
-class StandInInterface;
+class EditorGui;
+class GizmoMeshes;
+class EditorInterface;
 class SurfaceRenderable;
 class Terrain;
 
@@ -81,8 +83,9 @@ public:
 
     void onResize(int width, int height);
     bool getCursorPosition(int& x, int& y) const;
-    void onKeyDown(std::uint32_t virtualKey);
-    void onKeyUp(std::uint32_t virtualKey);
+    // The GUI hears every key by its scan code; the bindings by its virtual key.
+    void onKeyDown(std::uint32_t virtualKey, std::uint32_t scanCode = 0);
+    void onKeyUp(std::uint32_t virtualKey, std::uint32_t scanCode = 0);
     void onMouseButton(int button, bool down);
     void onMouseMove(int x, int y);
     void onMouseWheel(int notches);
@@ -92,7 +95,7 @@ public:
     void toggleWireframe();
 
     Terrain* document() const { return m_document.get(); }
-    StandInInterface* gui() const { return m_gui.get(); }
+    EditorInterface* gui() const { return m_gui.get(); }
     EditorCamera& camera() { return m_camera; }
     std::uint64_t frameCount() const { return m_uFrames; }
 
@@ -117,7 +120,9 @@ private:
     std::unique_ptr<SurfaceRenderable> m_surfaceRenderable;
     EditorCamera m_camera;
     std::shared_ptr<Terrain> m_document;
-    std::unique_ptr<StandInInterface> m_gui;
+    std::unique_ptr<GizmoMeshes> m_gizmoMeshes;
+    std::unique_ptr<EditorGui> m_editorGui;
+    std::unique_ptr<EditorInterface> m_gui;
     EditorConfiguration m_configuration;
     glm::vec3 m_sceneColour{0.631f, 1.0f, 1.0f};
     bool m_bSky = false;

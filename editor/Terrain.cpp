@@ -252,8 +252,17 @@ void Terrain::placeProceduralAssets()
     if (!m_bEntitiesActive)
         return;
     // Every placed object goes, hand-placed ones too: the user is asked first.
-    if (!m_entities->objects().empty() && m_confirm &&
-        !m_confirm("Procedural placement removes every placed object of this tile. Go ahead?"))
+    if (!m_entities->objects().empty() && m_confirm) {
+        m_confirm("Procedural placement removes every placed object of this tile. Go ahead?",
+                  [this] { replaceWithProceduralAssets(); });
+        return;
+    }
+    replaceWithProceduralAssets();
+}
+
+void Terrain::replaceWithProceduralAssets()
+{
+    if (!m_bEntitiesActive)
         return;
     m_entities->clear();
     m_procedural->generate([this](const glm::vec2& p) { return colourAt(p); });

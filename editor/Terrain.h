@@ -45,8 +45,9 @@ public:
     using SceneHook = std::function<void(bool sky, const glm::vec3& sceneColour)>;
     // One white line of the brush outline, for the debug drawer.
     using LineSink = std::function<void(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour)>;
-    // Asked before F6 replaces every placed object; true goes ahead.
-    using Confirmation = std::function<bool(const std::string& question)>;
+    // Asks before F6 replaces every placed object: the question goes to the user, and `proceed`
+    // runs only when the answer is yes (which may come frames later, from a dialog).
+    using Confirmation = std::function<void(const std::string& question, std::function<void()> proceed)>;
 
     static constexpr float kStepTime = 0.05f;
     static constexpr float kRayLength = 999999.0f;
@@ -84,6 +85,8 @@ public:
     void toggleBlueprints();
     void toggleTerrainHelper();
     void placeProceduralAssets();
+    // Procedural placement without asking: every placed object makes way for the new ones.
+    void replaceWithProceduralAssets();
 
     // The cursor, written by the application: over the scene, and where in the viewport (0-1).
     void setCursor(bool inScene, float x, float y)

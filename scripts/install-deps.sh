@@ -17,6 +17,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   xvfb xauth fonts-dejavu-core
   xdotool x11-apps
+  assimp-utils
 )
 
 PACKAGES+=("$@")

@@ -7,51 +7,39 @@
 #include "editor/legacyscript/LegacyLuaFrame.h"
 #include "editor/legacyscript/LegacyLuaTables.h"
 #include "editor/legacyscript/LegacyLuaVM.h"
+#include "editor/legacyscript/LegacyObjectLookup.h"
 #include "editor/legacyscript/LegacySession.h"
 
 namespace {
 
 constexpr const char* kBody = "Body";
 
-const LegacyBody& resolve(lua_State* L, const legacy::Site& site)
-{
-    const std::int32_t id = legacy::idOf(L, 1, LegacyTypeId::Body, site);
-    LegacySession* session = LegacyLuaVM::fromState(L)->session();
-    const LegacyBody* body = session ? session->findBody(id) : nullptr;
-    if (!body)
-        legacy::raiseMissing(L, kBody);
-    return *body;
-}
-
-LegacySession& sessionOf(lua_State* L) { return *LegacyLuaVM::fromState(L)->session(); }
+constexpr legacy::ObjectTable<const LegacyBody> kTable{
+    LegacyTypeId::Body, kBody, [](LegacySession& session, std::int32_t id) { return session.findBody(id); }};
 
 int getId(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getId"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getId")).id);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getId")).id);
     return 1;
 }
 
 int getType(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getType"));
-    resolve(L, LEGACY_SITE("getType"));
+    kTable.self(L, 1, LEGACY_SITE("getType"));
     lua_pushstring(L, kBody);
     return 1;
 }
 
 int getMass(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getMass"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getMass")).mass);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getMass")).mass);
     return 1;
 }
 
 int getPosition(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getPosition"));
-    const LegacyBody& body = resolve(L, LEGACY_SITE("getPosition"));
-    const auto& proxies = sessionOf(L).bodyProxies;
+    const LegacyBody& body = kTable.self(L, 1, LEGACY_SITE("getPosition"));
+    const auto& proxies = legacy::sessionOf(L).bodyProxies;
     const auto proxy = proxies.find(body.id);
     // A body without its physics proxy (not yet in the world) has no position to give.
     if (proxy == proxies.end()) {
@@ -65,12 +53,9 @@ int getPosition(lua_State* L)
 
 int setPosition(lua_State* L)
 {
-    legacy::checkServerFunction(L, LEGACY_SITE("setPosition"));
-    legacy::requireServerVm(L);
-    legacy::checkArgCount(L, 2, LEGACY_SITE("setPosition"));
-    const LegacyBody& body = resolve(L, LEGACY_SITE("setPosition"));
+    const LegacyBody& body = kTable.serverSelf(L, 2, LEGACY_SITE("setPosition"));
     const LuaVec3 position = *checkVec3(L, 2);
-    auto& proxies = sessionOf(L).bodyProxies;
+    auto& proxies = legacy::sessionOf(L).bodyProxies;
     const auto proxy = proxies.find(body.id);
     if (proxy != proxies.end())
         proxy->second.translation = {position.x, position.y, position.z};
@@ -79,17 +64,15 @@ int setPosition(lua_State* L)
 
 int getLocalShapes(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getLocalShapes"));
-    legacy::pushIdArray(L, "Shape", resolve(L, LEGACY_SITE("getLocalShapes")).shapeIds);
+    legacy::pushIdArray(L, "Shape", kTable.self(L, 1, LEGACY_SITE("getLocalShapes")).shapeIds);
     return 1;
 }
 
 int getAllShapes(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getAllShapes"));
-    const LegacyBody& body = resolve(L, LEGACY_SITE("getAllShapes"));
+    const LegacyBody& body = kTable.self(L, 1, LEGACY_SITE("getAllShapes"));
     std::set<std::int32_t> ids;
-    sessionOf(L).visitJointGraph(body.id, [&](const LegacyBody& joined) {
+    legacy::sessionOf(L).visitJointGraph(body.id, [&](const LegacyBody& joined) {
         ids.insert(joined.shapeIds.begin(), joined.shapeIds.end());
     });
     legacy::pushIdArray(L, "Shape", ids);
@@ -98,10 +81,9 @@ int getAllShapes(lua_State* L)
 
 int getBodyTree(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getBodyTree"));
-    const LegacyBody& body = resolve(L, LEGACY_SITE("getBodyTree"));
+    const LegacyBody& body = kTable.self(L, 1, LEGACY_SITE("getBodyTree"));
     std::vector<std::int32_t> ids;
-    sessionOf(L).visitJointGraph(body.id, [&](const LegacyBody& joined) { ids.push_back(joined.id); });
+    legacy::sessionOf(L).visitJointGraph(body.id, [&](const LegacyBody& joined) { ids.push_back(joined.id); });
     legacy::pushIdArray(L, kBody, ids);
     return 1;
 }

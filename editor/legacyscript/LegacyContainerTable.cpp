@@ -62,40 +62,29 @@ bool deserialize(lua_State* L, BitStream& stream) { return legacy::readId(L, str
 const LuaUserdataDescriptor kDescriptor = {kContainer, LegacyTypeId::Container, print, legacy::writeId,
                                            deserialize};
 const luaL_Reg kMeta[] = {{"__newindex", newIndex}, {"__index", index}, {"__eq", equal}, {nullptr, nullptr}};
-const luaL_Reg kMethods[] = {{"getTotalQuantity", getTotalQuantity},
-                             {"canSetItem", checkSetItem},
-                             {"canCollect", checkCollectItem},
-                             {"canSpend", checkSpendItem},
-                             {"canSwap", checkSwapItem},
-                             {"setItem", requestItemSet},
-                             {"collect", requestItemCollect},
-                             {"spend", requestItemSpend},
-                             {"swap", requestItemSwap},
-                             {"getCollectItemRemaining", getCollectItemRemaining},
-                             {"getSpendItemRemaining", getSpendItemRemaining},
-                             {nullptr, nullptr}};
+// What a container value offers as methods; the function table has each of them too.
+#define LEGACY_CONTAINER_METHODS                                                                    \
+    {"getTotalQuantity", getTotalQuantity}, {"canSetItem", checkSetItem},                           \
+        {"canCollect", checkCollectItem}, {"canSpend", checkSpendItem}, {"canSwap", checkSwapItem}, \
+        {"setItem", requestItemSet}, {"collect", requestItemCollect}, {"spend", requestItemSpend},  \
+        {"swap", requestItemSwap}, {"getCollectItemRemaining", getCollectItemRemaining},            \
+        {"getSpendItemRemaining", getSpendItemRemaining}
+
+const luaL_Reg kMethods[] = {LEGACY_CONTAINER_METHODS, {nullptr, nullptr}};
 const luaL_Reg kFunctions[] = {{"id", getId},
                                {"type", getType},
                                {"itemUuid", getItemUuid},
                                {"quantity", getQuantity},
-                               {"getTotalQuantity", getTotalQuantity},
+                               LEGACY_CONTAINER_METHODS,
                                {"beginTransaction", beginTransaction},
                                {"endTransaction", endTransaction},
-                               {"canSetItem", checkSetItem},
-                               {"canCollect", checkCollectItem},
-                               {"canSpend", checkSpendItem},
-                               {"canSwap", checkSwapItem},
-                               {"setItem", requestItemSet},
-                               {"collect", requestItemCollect},
-                               {"spend", requestItemSpend},
-                               {"swap", requestItemSwap},
                                {"transferSlotToSlot", requestItemTransferSlotToSlot},
                                {"transferSlotToAny", requestItemTransferSlotToAny},
                                {"transferAnyToSlot", requestItemTransferAnyToSlot},
                                {"transferAnyToAny", requestItemTransferAnyToAny},
-                               {"getCollectItemRemaining", getCollectItemRemaining},
-                               {"getSpendItemRemaining", getSpendItemRemaining},
                                {nullptr, nullptr}};
+
+#undef LEGACY_CONTAINER_METHODS
 
 }  // namespace
 

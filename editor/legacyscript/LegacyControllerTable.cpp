@@ -9,6 +9,7 @@
 #include "editor/legacyscript/LegacyLuaFrame.h"
 #include "editor/legacyscript/LegacyLuaTables.h"
 #include "editor/legacyscript/LegacyLuaVM.h"
+#include "editor/legacyscript/LegacyObjectLookup.h"
 #include "editor/legacyscript/LegacySession.h"
 
 namespace {
@@ -37,22 +38,9 @@ const char* typeName(std::int32_t number)
     return "unknown iTtype";
 }
 
-LegacyController* find(lua_State* L, const legacy::Site& site)
-{
-    const std::int32_t id = legacy::idOf(L, 1, LegacyTypeId::Controller, site);
-    LegacySession* session = LegacyLuaVM::fromState(L)->session();
-    return session ? session->findController(id) : nullptr;
-}
-
-LegacyController& resolve(lua_State* L, const legacy::Site& site)
-{
-    LegacyController* controller = find(L, site);
-    if (!controller)
-        legacy::raiseMissing(L, kController);
-    return *controller;
-}
-
-LegacySession& sessionOf(lua_State* L) { return *LegacyLuaVM::fromState(L)->session(); }
+constexpr legacy::ObjectTable<LegacyController> kTable{
+    LegacyTypeId::Controller, kController,
+    [](LegacySession& session, std::int32_t id) { return session.findController(id); }};
 
 // The scripted controller's own setter: server only, stores a changed value and marks it.
 template <typename T>
@@ -68,10 +56,7 @@ void store(LegacySession& session, LegacyController& controller, T& field, const
 // The S and V checks, the count and the resolution of a setter; it needs a scripted controller.
 LegacyController& settable(lua_State* L, int count, const char* member, const legacy::Site& site)
 {
-    legacy::checkServerFunction(L, site);
-    legacy::requireServerVm(L);
-    legacy::checkArgCount(L, count, site);
-    LegacyController& controller = resolve(L, site);
+    LegacyController& controller = kTable.serverSelf(L, count, site);
     if (controller.type != kScriptable)
         legacy::raise(L, site, "cannot set '%s' for interactable type '%s'", member, typeName(controller.type));
     return controller;
@@ -79,23 +64,20 @@ LegacyController& settable(lua_State* L, int count, const char* member, const le
 
 int getId(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getId"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getId")).id);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getId")).id);
     return 1;
 }
 
 int getType(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getType"));
-    resolve(L, LEGACY_SITE("getType"));
+    kTable.self(L, 1, LEGACY_SITE("getType"));
     lua_pushstring(L, kController);
     return 1;
 }
 
 int getIType(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getControllerType"));
-    lua_pushstring(L, typeName(resolve(L, LEGACY_SITE("getControllerType")).type));
+    lua_pushstring(L, typeName(kTable.self(L, 1, LEGACY_SITE("getControllerType")).type));
     return 1;
 }
 
@@ -103,8 +85,7 @@ template <std::uint32_t LegacyController::*Color>
 int getColor(lua_State* L)
 {
     const char* signature = Color == &LegacyController::colorNormal ? "getColorNormal" : "getColorHighlight";
-    legacy::checkArgCount(L, 1, LEGACY_SITE(signature));
-    const std::string text = colorToHexString(resolve(L, LEGACY_SITE(signature)).*Color);
+    const std::string text = colorToHexString(kTable.self(L, 1, LEGACY_SITE(signature)).*Color);
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
@@ -116,14 +97,13 @@ int setColor(lua_State* L)
     const char* signature = normal ? "setColorNormal" : "setColorHighlight";
     LegacyController& controller =
         settable(L, 2, normal ? "colorNormal" : "colorHighlight", LEGACY_SITE(signature));
-    store(sessionOf(L), controller, controller.*Color, colorFromHexString(luaL_checkstring(L, 2)));
+    store(legacy::sessionOf(L), controller, controller.*Color, colorFromHexString(luaL_checkstring(L, 2)));
     return 0;
 }
 
 int getMaxParentCount(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getMaxParentCount"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getMaxParentCount")).maxParentCount);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getMaxParentCount")).maxParentCount);
     return 1;
 }
 
@@ -135,14 +115,13 @@ std::int32_t clampedCount(lua_State* L, int index)
 int setMaxParentCount(lua_State* L)
 {
     LegacyController& controller = settable(L, 2, "maxParentCount", LEGACY_SITE("setMaxParentCount"));
-    store(sessionOf(L), controller, controller.maxParentCount, clampedCount(L, 2));
+    store(legacy::sessionOf(L), controller, controller.maxParentCount, clampedCount(L, 2));
     return 0;
 }
 
 int getMaxChildCount(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getMaxChildCount"));
-    const LegacyController& controller = resolve(L, LEGACY_SITE("getMaxChildCount"));
+    const LegacyController& controller = kTable.self(L, 1, LEGACY_SITE("getMaxChildCount"));
     if (controller.type != kScriptable)
         legacy::raise(L, LEGACY_SITE("getMaxChildCount"), "cannot get 'maxChildCount' for interactable type '%s'",
                       typeName(controller.type));
@@ -153,14 +132,13 @@ int getMaxChildCount(lua_State* L)
 int setMaxChildCount(lua_State* L)
 {
     LegacyController& controller = settable(L, 2, "maxChildCount", LEGACY_SITE("setMaxChildCount"));
-    store(sessionOf(L), controller, controller.maxChildCount, clampedCount(L, 2));
+    store(legacy::sessionOf(L), controller, controller.maxChildCount, clampedCount(L, 2));
     return 0;
 }
 
 int getActive(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getActive"));
-    lua_pushboolean(L, resolve(L, LEGACY_SITE("getActive")).active);
+    lua_pushboolean(L, kTable.self(L, 1, LEGACY_SITE("getActive")).active);
     return 1;
 }
 
@@ -172,30 +150,28 @@ int setActive(lua_State* L)
         active = lua_toboolean(L, 2) != 0;
     else
         active = luaL_checknumber(L, 2) != 0;
-    store(sessionOf(L), controller, controller.active, active);
+    store(legacy::sessionOf(L), controller, controller.active, active);
     return 0;
 }
 
 int getPower(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getPower"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getPower")).power);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getPower")).power);
     return 1;
 }
 
 int setPower(lua_State* L)
 {
     LegacyController& controller = settable(L, 2, "power", LEGACY_SITE("setPower"));
-    store(sessionOf(L), controller, controller.power, float(luaL_checknumber(L, 2)));
+    store(legacy::sessionOf(L), controller, controller.power, float(luaL_checknumber(L, 2)));
     return 0;
 }
 
 // Nil, not an error, for a missing controller; a controller on a joint has no host shape either.
 int getShape(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getChildShape"));
-    const LegacyController* controller = find(L, LEGACY_SITE("getChildShape"));
-    if (!controller || !sessionOf(L).findShape(controller->hostShapeId))
+    const LegacyController* controller = kTable.selfOrNull(L, 1, LEGACY_SITE("getChildShape"));
+    if (!controller || !legacy::sessionOf(L).findShape(controller->hostShapeId))
         lua_pushnil(L);
     else
         legacy::pushIdUserdata(L, "Shape", controller->hostShapeId);
@@ -204,9 +180,8 @@ int getShape(lua_State* L)
 
 int getBody(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getBody"));
-    const LegacyController* controller = find(L, LEGACY_SITE("getBody"));
-    if (!controller || !sessionOf(L).findBody(controller->hostBodyId))
+    const LegacyController* controller = kTable.selfOrNull(L, 1, LEGACY_SITE("getBody"));
+    if (!controller || !legacy::sessionOf(L).findBody(controller->hostBodyId))
         lua_pushnil(L);
     else
         legacy::pushIdUserdata(L, "Body", controller->hostBodyId);
@@ -218,14 +193,11 @@ int setConnectionFlags(lua_State* L)
 {
     const char* signature =
         Flags == &LegacyController::connectionFlagsOut ? "setConnectionFlagsOut" : "setConnectionFlagsIn";
-    legacy::checkServerFunction(L, LEGACY_SITE(signature));
-    legacy::requireServerVm(L);
-    legacy::checkArgCount(L, 2, LEGACY_SITE(signature));
-    LegacyController& controller = resolve(L, LEGACY_SITE(signature));
+    LegacyController& controller = kTable.serverSelf(L, 2, LEGACY_SITE(signature));
     if (controller.type != kScriptable)
         legacy::raise(L, LEGACY_SITE(signature), "cannot change connections for interactable type '%s'",
                       typeName(controller.type));
-    store(sessionOf(L), controller, controller.*Flags, std::uint32_t(luaL_checkinteger(L, 2)));
+    store(legacy::sessionOf(L), controller, controller.*Flags, std::uint32_t(luaL_checkinteger(L, 2)));
     return 0;
 }
 
@@ -234,8 +206,8 @@ int setInteractText(lua_State* L)
     LegacyController& controller = settable(L, 3, "interactText", LEGACY_SITE("setInteractText"));
     const std::string first = luaL_checkstring(L, 2);
     const std::string second = luaL_checkstring(L, 3);
-    store(sessionOf(L), controller, controller.interactText[0], first);
-    store(sessionOf(L), controller, controller.interactText[1], second);
+    store(legacy::sessionOf(L), controller, controller.interactText[0], first);
+    store(legacy::sessionOf(L), controller, controller.interactText[1], second);
     return 0;
 }
 
@@ -243,8 +215,7 @@ template <std::vector<std::int32_t> LegacyController::*List>
 int getList(lua_State* L)
 {
     const char* signature = List == &LegacyController::parents ? "getParents" : "getChildren";
-    legacy::checkArgCount(L, 1, LEGACY_SITE(signature));
-    const LegacyController* controller = find(L, LEGACY_SITE(signature));
+    const LegacyController* controller = kTable.selfOrNull(L, 1, LEGACY_SITE(signature));
     if (!controller)
         lua_pushnil(L);
     else

@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaLimits.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "editor/legacyscript/LegacySession.h"
 
 namespace {
@@ -37,15 +38,24 @@ constexpr char kVec3[] = "Vec3", kVec3Newer[] = "vec3";
 constexpr char kQuat[] = "Quat", kQuatNewer[] = "quat";
 constexpr char kUuid[] = "Uuid", kUuidNewer[] = "uuid";
 constexpr char kColor[] = "Color", kColorNewer[] = "color";
+constexpr char kRayCastResult[] = "RayCastResult", kRayCastResultNewer[] = "raycastResult";
+
+// The raycast result type is the newer machine's (its type id is free here), under its older name.
+bool registerRayCastResultTable(LuaVM& vm)
+{
+    return registerRaycastResultTable(vm) && renameValueTable<kRayCastResult, kRayCastResultNewer>(vm);
+}
 
 }  // namespace
 
 // The json, noise and util tables are the machine's own (every LuaVM has them).
 const LuaRegistration g_legacyCommonLuaRegistrations[] = {
+    {"vd.dataManager", registerDataManagerTable},
     {"vd.Vec3", renameValueTable<kVec3, kVec3Newer>},
     {"vd.Quat", renameValueTable<kQuat, kQuatNewer>},
     {"vd.Uuid", renameValueTable<kUuid, kUuidNewer>},
     {"vd.Color", renameValueTable<kColor, kColorNewer>},
+    {"vd.RayCastResult", registerRayCastResultTable},
     {nullptr, nullptr}};
 
 namespace {

@@ -62,12 +62,8 @@ void LegacyProjectileSystem::fire(LegacySession& session, bool server, const std
 void LegacyProjectileSystem::spawn(const LegacySession& session, bool server, const LegacyFireRecord& record)
 {
     LegacyProjectile projectile;
-    projectile.systemId = record.systemId;
-    projectile.owner = record.owner;
-    projectile.nameHash = record.nameHash;
+    static_cast<LegacyShotOrigin&>(projectile) = record;
     projectile.startTick = server ? record.spawnTick : record.spawnTick - session.tickOffset;
-    projectile.position = record.position;
-    projectile.direction = record.direction;
     const auto player = session.players.find(record.owner);
     if (player != session.players.end()) {
         const auto character = session.characters.find(player->second.characterId);

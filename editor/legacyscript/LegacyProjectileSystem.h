@@ -16,27 +16,27 @@ struct LegacyProjectileType {
     float second = 0.0f;
 };
 
-// The shot as it travels: 56 bytes, the ids split into their low and high words.
-struct LegacyFireRecord {
+// What a shot is from its fire record to its flight: whose system fired it, whose it is, its
+// type's name hash and where it starts and heads.
+struct LegacyShotOrigin {
     std::uint64_t systemId = 0;
     std::uint64_t owner = 0;
     std::uint64_t nameHash = 0;
-    std::int32_t spawnTick = 0;
     std::array<float, 3> position{};
     std::array<float, 3> direction{};
+};
+
+// The shot as it travels: 56 bytes, the ids split into their low and high words.
+struct LegacyFireRecord : LegacyShotOrigin {
+    std::int32_t spawnTick = 0;
     float speed = 0.0f;
 
     static constexpr std::size_t kSize = 56;
     RecordImage<kSize> image() const;
 };
 
-struct LegacyProjectile {
-    std::uint64_t systemId = 0;
-    std::uint64_t owner = 0;
-    std::uint64_t nameHash = 0;
+struct LegacyProjectile : LegacyShotOrigin {
     std::int32_t startTick = 0;
-    std::array<float, 3> position{};
-    std::array<float, 3> direction{};
     float ownerMovementValue = 0.0f;
     float angleFactor = 0.0f;
     float firstDerived = 0.0f;

@@ -8,6 +8,7 @@
 #include "editor/legacyscript/LegacyLuaFrame.h"
 #include "editor/legacyscript/LegacyLuaTables.h"
 #include "editor/legacyscript/LegacyLuaVM.h"
+#include "editor/legacyscript/LegacyObjectLookup.h"
 #include "editor/legacyscript/LegacySession.h"
 #include "editor/legacyscript/LegacyTransform.h"
 
@@ -15,59 +16,43 @@ namespace {
 
 constexpr const char* kShape = "Shape";
 
-LegacyChildShape& resolve(lua_State* L, const legacy::Site& site)
-{
-    const std::int32_t id = legacy::idOf(L, 1, LegacyTypeId::Shape, site);
-    LegacySession* session = LegacyLuaVM::fromState(L)->session();
-    LegacyChildShape* shape = session ? session->findShape(id) : nullptr;
-    if (!shape)
-        legacy::raiseMissing(L, kShape);
-    return *shape;
-}
-
-LegacySession& sessionOf(lua_State* L) { return *LegacyLuaVM::fromState(L)->session(); }
+constexpr legacy::ObjectTable<LegacyChildShape> kTable{
+    LegacyTypeId::Shape, kShape, [](LegacySession& session, std::int32_t id) { return session.findShape(id); }};
 
 int getId(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getId"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getId")).id);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getId")).id);
     return 1;
 }
 
 int getType(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getType"));
-    resolve(L, LEGACY_SITE("getType"));
+    kTable.self(L, 1, LEGACY_SITE("getType"));
     lua_pushstring(L, kShape);
     return 1;
 }
 
 int getShapeUuid(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getShapeUuid"));
-    pushUuid(L, resolve(L, LEGACY_SITE("getShapeUuid")).data.shapeUuid);
+    pushUuid(L, kTable.self(L, 1, LEGACY_SITE("getShapeUuid")).data.shapeUuid);
     return 1;
 }
 
 int getColor(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getColor"));
-    const std::string text = colorToHexString(resolve(L, LEGACY_SITE("getColor")).data.color);
+    const std::string text = colorToHexString(kTable.self(L, 1, LEGACY_SITE("getColor")).data.color);
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 int setColor(lua_State* L)
 {
-    legacy::checkServerFunction(L, LEGACY_SITE("setColor"));
-    legacy::requireServerVm(L);
-    legacy::checkArgCount(L, 2, LEGACY_SITE("setColor"));
-    LegacyChildShape& shape = resolve(L, LEGACY_SITE("setColor"));
+    LegacyChildShape& shape = kTable.serverSelf(L, 2, LEGACY_SITE("setColor"));
     std::size_t length = 0;
     const char* data = luaL_checklstring(L, 2, &length);
     const std::string text(data, length);
     if (text.empty()) {
-        const auto& database = sessionOf(L).shapeDatabase;
+        const auto& database = legacy::sessionOf(L).shapeDatabase;
         const auto entry = database.find(shape.data.shapeUuid);
         shape.data.color = entry == database.end() ? 0u : entry->second.defaultColor;
     } else {
@@ -79,17 +64,13 @@ int setColor(lua_State* L)
 
 int getMass(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getMass"));
-    lua_pushnumber(L, resolve(L, LEGACY_SITE("getMass")).data.mass);
+    lua_pushnumber(L, kTable.self(L, 1, LEGACY_SITE("getMass")).data.mass);
     return 1;
 }
 
 int setMass(lua_State* L)
 {
-    legacy::checkServerFunction(L, LEGACY_SITE("setMass"));
-    legacy::requireServerVm(L);
-    legacy::checkArgCount(L, 2, LEGACY_SITE("setMass"));
-    LegacyChildShape& shape = resolve(L, LEGACY_SITE("setMass"));
+    LegacyChildShape& shape = kTable.serverSelf(L, 2, LEGACY_SITE("setMass"));
     shape.data.mass = float(luaL_checknumber(L, 2));
     ++shape.changeCount;
     return 0;
@@ -97,9 +78,8 @@ int setMass(lua_State* L)
 
 int getMaterial(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getMaterial"));
-    const LegacyChildShape& shape = resolve(L, LEGACY_SITE("getMaterial"));
-    const auto& database = sessionOf(L).shapeDatabase;
+    const LegacyChildShape& shape = kTable.self(L, 1, LEGACY_SITE("getMaterial"));
+    const auto& database = legacy::sessionOf(L).shapeDatabase;
     const auto entry = database.find(shape.data.shapeUuid);
     const std::string material = entry == database.end() ? std::string() : entry->second.material;
     lua_pushlstring(L, material.data(), material.size());
@@ -108,9 +88,8 @@ int getMaterial(lua_State* L)
 
 int getPosition(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getPosition"));
-    const LegacyChildShape& shape = resolve(L, LEGACY_SITE("getPosition"));
-    const LegacyBody* body = sessionOf(L).findBody(shape.bodyId);
+    const LegacyChildShape& shape = kTable.self(L, 1, LEGACY_SITE("getPosition"));
+    const LegacyBody* body = legacy::sessionOf(L).findBody(shape.bodyId);
     // A shape between bodies (being built or taken apart) has no world position.
     if (!body) {
         lua_pushnil(L);
@@ -127,25 +106,22 @@ template <std::array<std::int32_t, 3> LegacyChildShape::*Axis>
 int getAxis(lua_State* L)
 {
     const char* signature = Axis == &LegacyChildShape::xAxis ? "getXAxis" : "getZAxis";
-    legacy::checkArgCount(L, 1, LEGACY_SITE(signature));
-    const auto& axis = resolve(L, LEGACY_SITE(signature)).*Axis;
+    const auto& axis = kTable.self(L, 1, LEGACY_SITE(signature)).*Axis;
     pushVec3(L, {float(axis[0]), float(axis[1]), float(axis[2])});
     return 1;
 }
 
 int getBody(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getBody"));
-    const LegacyChildShape& shape = resolve(L, LEGACY_SITE("getBody"));
-    legacy::pushIdUserdata(L, "Body", sessionOf(L).findBody(shape.bodyId) ? shape.bodyId : -1);
+    const LegacyChildShape& shape = kTable.self(L, 1, LEGACY_SITE("getBody"));
+    legacy::pushIdUserdata(L, "Body", legacy::sessionOf(L).findBody(shape.bodyId) ? shape.bodyId : -1);
     return 1;
 }
 
 int getInteractable(lua_State* L)
 {
-    legacy::checkArgCount(L, 1, LEGACY_SITE("getInteractable"));
-    const LegacyChildShape& shape = resolve(L, LEGACY_SITE("getInteractable"));
-    if (shape.controllerId < 0 || !sessionOf(L).findController(shape.controllerId))
+    const LegacyChildShape& shape = kTable.self(L, 1, LEGACY_SITE("getInteractable"));
+    if (shape.controllerId < 0 || !legacy::sessionOf(L).findController(shape.controllerId))
         lua_pushnil(L);
     else
         legacy::pushIdUserdata(L, "Controller", shape.controllerId);

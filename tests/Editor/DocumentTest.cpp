@@ -47,7 +47,10 @@ TEST(TerrainDocument, ProceduralPlacementAsksBeforeReplacingThePlacedObjects)
     doc.newTile(2);
     doc.entities().addAsset("Rock", {5.0f, 5.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.25f, {});
     int asked = 0;
-    doc.terrain.setConfirmation([&](const std::string&) { return ++asked > 1; });
+    doc.terrain.setConfirmation([&](const std::string&, const std::function<void()>& proceed) {
+        if (++asked > 1)
+            proceed();
+    });
     doc.terrain.placeProceduralAssets();
     EXPECT_EQ(doc.entities().objects().size(), 1u);
     doc.terrain.placeProceduralAssets();

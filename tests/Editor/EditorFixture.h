@@ -1,6 +1,6 @@
 #pragma once
 // A document as the editor makes it, without a window: the key bindings reset to their
-// defaults, a fixed random seed, two known asset types and the stand-in interface.
+// defaults, a fixed random seed, two known asset types and the editor interface without its widgets.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightAssetManager.h"
 #include "editor/OrdwrightGrid.h"
-#include "editor/StandInInterface.h"
+#include "editor/EditorInterface.h"
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainGrass.h"
@@ -30,7 +30,7 @@ public:
         ordwright::Terrain::Settings settings;
         settings.seed = 12345;
         terrain.initialize(camera.get(), settings);
-        gui.initialize(&terrain, tileFolder);
+        gui.initialize(&terrain, tileFolder, tileFolder);
         terrain.setInterface(&gui);
         // A small rock (diagonal below 8) and a large tree (diagonal 30, class 2).
         assets().addAssetType("Rock", {{{"rock", 0xFF7788AAu}}, {glm::vec3(-1.0f), glm::vec3(1.0f)}});
@@ -57,7 +57,7 @@ public:
 
     std::unique_ptr<ordwright::EditorCamera> camera;
     ordwright::Terrain terrain;
-    ordwright::StandInInterface gui;
+    ordwright::EditorInterface gui;
 };
 
 }  // namespace editortest

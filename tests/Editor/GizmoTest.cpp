@@ -1,10 +1,12 @@
 // Dragging the selection with the gizmo: snapped moves and turns, uniform scaling about the
 // pivot, and a duplicate-drag that misses every handle.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "editor/GizmoMeshes.h"
 
 using namespace ordwright;
 
@@ -107,4 +109,48 @@ TEST(EditorGizmo, ADuplicateDragThatMissesTakesItsCopiesAway)
     EXPECT_TRUE(hit.doc.entities().beginDrag(true, hit.eye(), hit.start));
     EXPECT_EQ(hit.doc.entities().objects().size(), 2u);
     EXPECT_NE(hit.doc.entities().selection(), (std::vector<int>{hit.rock}));
+}
+
+// The authored handle meshes: every handle has triangles, each file's parts land on their
+// handles, and the mouse ray picks the handle it meets first, not an edge or another tool's.
+TEST(EditorGizmoMeshes, HandlesOfTheAuthoredMeshesPickAlongTheirAxes)
+{
+    ordwright::GizmoMeshes meshes;
+    ASSERT_TRUE(meshes.load(std::string(VORLIX_DATA_DIR) + "/OrdwrightData/Mesh"));
+    float reach = 0.0f;
+    for (int handle = 0; handle < 9; ++handle) {
+        EXPECT_FALSE(meshes.visible(handle).empty()) << handle;
+        EXPECT_FALSE(meshes.pickable(handle).empty()) << handle;
+    }
+    for (std::size_t i = 2; i < meshes.visible(2).size(); i += 3)
+        reach = std::max(reach, meshes.visible(2)[i]);
+    EXPECT_NEAR(reach, 1.0f, 0.01f) << "the Z arrow reaches 1 in the gizmo's units";
+
+    Transform gizmo = ordwright::makeTransform({10.0f, 20.0f, 5.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(2.0f));
+    const struct {
+        int tool;
+        glm::vec3 origin;  // in the gizmo's units, from its centre
+        glm::vec3 direction;
+        int handle;
+    } cases[] = {
+        {ordwright::TranslateTool, {0.5f, -5.0f, 0.013f}, {0, 1, 0}, 0},
+        {ordwright::TranslateTool, {0.013f, 0.5f, -5.0f}, {0, 0, 1}, 1},
+        {ordwright::TranslateTool, {-5.0f, 0.013f, 0.5f}, {1, 0, 0}, 2},
+        {ordwright::TranslateTool, {0.5f, -5.0f, 0.5f}, {0, 1, 0}, -1},
+        {ordwright::RotateTool, {0.013f, 0.69f, 5.0f}, {0, 0, -1}, 3},
+        {ordwright::RotateTool, {0.69f, 5.0f, 0.72f}, {0, -1, 0}, 4},
+        {ordwright::RotateTool, {0.69f, 0.72f, 5.0f}, {0, 0, -1}, 5},
+        {ordwright::ScaleTool, {1.03f, -5.0f, 0.02f}, {0, 1, 0}, 6},
+        {ordwright::ScaleTool, {0.03f, -5.0f, 1.02f}, {0, 1, 0}, 8},
+        {ordwright::SelectTool, {0.5f, -5.0f, 0.013f}, {0, 1, 0}, -1},
+    };
+    for (const auto& c : cases) {
+        const glm::vec3 origin = gizmo.m_position + 2.0f * c.origin;
+        glm::vec3 grab(-1.0f);
+        EXPECT_EQ(meshes.pick(c.tool, gizmo, origin, c.direction, grab), c.handle) << c.tool << " " << c.handle;
+        if (c.handle < 0)
+            EXPECT_EQ(grab, glm::vec3(-1.0f)) << "a miss leaves the grab point alone";
+        else
+            EXPECT_LT(glm::length(glm::cross(grab - origin, c.direction)), 1e-3f) << "the grab point lies on the ray";
+    }
 }

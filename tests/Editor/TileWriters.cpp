@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "TileBytes.h"
+#include "TileEditor/TileEditorTestSupport.h"
 
 using namespace ordwright;
 
@@ -29,6 +30,17 @@ TEST(TileWriter, DISABLED_NewTwoByTwo)
     editortest::Document doc;
     doc.newTile(2);
     writeTo(doc.encode());
+}
+
+// A 2 x 2 tile as the game's own tile editor saves it (version 5), which the editor refuses.
+TEST(TileWriter, DISABLED_GameTile)
+{
+    const char* path = std::getenv("ORDWRIGHT_TILE");
+    ASSERT_NE(path, nullptr) << "ORDWRIGHT_TILE names the file to write";
+    const std::string file = path;
+    tiletest::Tile tile;
+    tile.newTile(2, 2);
+    ASSERT_TRUE(tile.save(file.substr(file.rfind('/') + 1), file.substr(0, file.rfind('/'))));
 }
 
 // A 2 x 2 tile with a hill, a hollow, painted colour and material, for the editor's runs.

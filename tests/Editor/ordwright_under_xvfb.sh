@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The terrain editor under Xvfb: started with a list naming a tile and a missing one, it converts
-# the tile (rewritten as version 2), reports the missing one and shows the tile's sky and ground;
-# a right-drag with W held flies the camera; a left-drag paints the ground under the stroke and
-# changes nothing elsewhere.
+# The terrain editor under Xvfb: started with a list naming a tile, a tile of the game's tile
+# editor and a missing one, it converts the first (rewritten as version 2), refuses the game's tile
+# and reports the missing one, leaving both as they were, and shows the tile's sky and ground with
+# its interface; a right-drag with W held flies the camera; a left-drag paints the ground under the
+# stroke and changes nothing elsewhere. Then by the mouse alone: New 512x512 Terrain, a hill raised
+# with the height tool, a stroke of texture slot 2, a green stroke of the vertex paint tool, a pine
+# placed with the asset tool and its gizmo shown; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
+# and the saved one loaded again shows the same ground; the game's tile gives an error pop-up.
 #   ordwright_under_xvfb.sh <Ordwright> <tests_editor>
 set -euo pipefail
 source "$(dirname "$0")/../support/game_run.sh"
@@ -14,10 +18,13 @@ mkdir -p "$tiles"
 ORDWRIGHT_TILE="$tiles/hills.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_Hills \
   >"$work/writer.txt" 2>&1 || { cat "$work/writer.txt"; fail "the tile could not be written"; }
 cp "$tiles/hills.tile" "$work/original.tile"
+ORDWRIGHT_TILE="$tiles/game.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_GameTile \
+  >"$work/writer.txt" 2>&1 || { cat "$work/writer.txt"; fail "the game's tile could not be written"; }
+cp "$tiles/game.tile" "$work/game-original.tile"
 # The editor reads its configuration from its working folder; it goes again with the run.
 printf '{"WorkingDir": "%s", "FOV": 45}\n' "$tiles" >"$release/editor.json"
 trap 'rm -f "$release/editor.json"; game_run_finish' EXIT
-printf 'hills.tile\nmissing.tile\n' >"$work/list.txt"
+printf 'hills.tile\ngame.tile\nmissing.tile\n' >"$work/list.txt"
 
 touch "$work/host-started"
 (cd "$release" && exec "$game" "$work/list.txt") >"$host_log" 2>&1 &
@@ -34,6 +41,9 @@ grep -q "Attempting to convert hills.tile" "$editor_log" || fail "no conversion 
 [ "$(od -An -tu4 -j4 -N4 "$tiles/hills.tile" | tr -d ' ')" = 2 ] || fail "the converted tile is not version 2"
 cmp -s "$tiles/hills.tile" "$work/original.tile" || fail "the converted tile does not hold the same ground"
 [ ! -e "$tiles/missing.tile" ] || fail "a tile that did not load was written"
+grep -q "Could not convert game.tile" "$editor_log" || fail "the game's tile was not refused"
+grep -q "game's tile editor" "$editor_log" || fail "the refusal does not say whose tile it is"
+cmp -s "$tiles/game.tile" "$work/game-original.tile" || fail "the game's tile was written over"
 
 find_host_window
 title="$(xdotool getwindowname "$window")"
@@ -45,6 +55,10 @@ shot start
 read -r ground _ _ <<<"$(hue start 95 0 360 1280 720)"
 read -r skyGround _ _ <<<"$(hue start 95 0 0 1280 120)"
 above "$ground" 150000 || fail "too little ground in the lower half ($ground pixels)"
+# The interface: the selected tool, brush and slot buttons are orange, the statistics box is there.
+read -r selected _ _ <<<"$(hue start 33 0 40 460 430)"
+above "$selected" 3000 || fail "the interface's selected buttons are not drawn ($selected pixels)"
+grep -q "MyGui created successfully" "$editor_log" || fail "the GUI did not start"
 above 2000 "$skyGround" || fail "ground where the sky should be ($skyGround pixels)"
 
 # Camera look while the right button is held; W flies forward. The pointer comes to rest first:
@@ -53,7 +67,7 @@ xdotool mousemove --window "$window" 640 360
 sleep 0.5
 xdotool mousedown 3
 xdotool keydown w
-sleep 1.2
+sleep 2
 xdotool keyup w
 xdotool mouseup 3
 xdotool mousemove --window "$window" 1200 40
@@ -75,4 +89,127 @@ under="$(changed flown painted 470 380 810 480)"
 elsewhere="$(changed flown painted 0 560 1280 720)"
 above "$under" 0.05 || fail "the stroke changed too little under it ($under)"
 above 0.002 "$elsewhere" || fail "the stroke changed pixels away from it ($elsewhere)"
-echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere)"
+
+# Clicks wait for a frame or two: the editor draws a few frames a second under Xvfb.
+at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.4; xdotool click 1; sleep 0.8; }
+rest() { xdotool mousemove --window "$window" 1200 40; sleep 1.5; }
+stroke() {  # <from x> <to x> <y>
+  xdotool mousemove --window "$window" "$1" "$3"; sleep 0.4
+  xdotool mousedown 1
+  for x in $(seq "$1" 10 "$2"); do xdotool mousemove --window "$window" "$x" "$3"; sleep 0.1; done
+  sleep 0.5; xdotool mouseup 1
+}
+# The counts of a hue's pixels in two shots: <before> <after> <degrees> <box>.
+hue_pair() {
+  local before after
+  read -r before _ _ <<<"$(hue "$1" "${@:3}")"
+  read -r after _ _ <<<"$(hue "$2" "${@:3}")"
+  echo "$before $after"
+}
+retype() {  # <x> <y> <text>: the box's text replaced, then Enter
+  at "$1" "$2"
+  xdotool key End; for _ in $(seq 1 12); do xdotool key BackSpace; done
+  xdotool type --delay 120 "$3"; sleep 0.5; xdotool key Return; sleep 0.8
+}
+
+# New, "512x512", "Terrain", OK.
+at 58 18
+at 500 327
+at 700 271
+at 774 473
+rest
+shot fresh
+[ "$(changed painted fresh 470 420 1280 720)" != 0.00000 ] || fail "New made no new tile"
+# The height tool raises a hill under a held press.
+at 60 91
+xdotool mousemove --window "$window" 700 520; sleep 0.4
+for _ in $(seq 1 12); do xdotool click 4; done
+sleep 0.5
+xdotool mousedown 1
+for _ in 1 2 3; do
+  for x in 700 706 712 706; do xdotool mousemove --window "$window" "$x" 520; sleep 0.25; done
+done
+xdotool mouseup 1
+rest
+shot hill
+raised="$(changed fresh hill 620 460 800 580)"
+above "$raised" 0.05 || fail "the height tool raised no hill ($raised)"
+# Texture slot 2 paints a stroke.
+at 60 59
+at 334 357
+stroke 560 800 660
+rest
+shot slot2
+textured="$(changed hill slot2 540 620 820 700)"
+above "$textured" 0.05 || fail "texture slot 2 painted nothing ($textured)"
+# The vertex paint tool in "00ff00" paints green.
+at 60 379
+retype 267 583 00ff00
+stroke 900 1150 560
+rest
+shot green
+read -r greenBefore greenAfter <<<"$(hue_pair slot2 green 120 880 520 1170 600)"
+above "$greenAfter" $((greenBefore + 2000)) || fail "the vertex paint tool painted no green ($greenBefore -> $greenAfter)"
+# The asset tool places the first asset of the library, a pine.
+at 60 187
+at 250 88
+# Held over a frame: a click between two frames would reach the scene as no press at all.
+xdotool mousemove --window "$window" 700 420; sleep 0.5
+xdotool mousedown 1; sleep 1; xdotool mouseup 1
+rest
+shot placed
+# Selected and with the move tool, the pine shows the gizmo's arrows (the X arrow red).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.5; xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.5; }
+at 60 219
+press 700 420
+at 60 251
+rest
+shot gizmo
+read -r redBefore redAfter <<<"$(hue_pair placed gizmo 0 470 120 1280 720)"
+above "$redAfter" $((redBefore + 100)) || fail "no gizmo at the selected pine ($redBefore -> $redAfter red pixels)"
+# Selecting nothing hides it again before the save.
+at 60 219
+press 1000 660
+rest
+
+# Save "hills": the tile folder's hills.tile in version 2, 8 x 8 cells, the pine in a cell's list.
+at 282 18
+retype 679 324 hills
+at 644 395
+rest
+shot saved
+words() { od -An -tu4 -v "$tiles/hills.tile" | tr -s ' ' '\n' | sed '/^$/d'; }
+read -r version width height <<<"$(words | sed -n '2p;3p;4p' | tr '\n' ' ')"
+[ "$version $width $height" = "2 8 8" ] || fail "hills.tile is not a version 2 tile of 8 x 8 cells ($version $width $height)"
+assets="$(words | awk 'NR > 9 && NR <= 9 + 64 * 41 { i = (NR - 10) % 41; if (i >= 21 && i <= 24) n += $1 } END { print n + 0 }')"
+[ "$assets" -ge 1 ] || fail "the saved tile holds no asset"
+# A new tile, then Load lists game.tile and hills.tile and reopens hills.tile with the same ground.
+at 58 18
+at 500 271
+at 700 271
+at 774 473
+rest
+shot blank
+[ "$(changed saved blank 470 420 1280 720)" != 0.00000 ] || fail "the second New made no new tile"
+at 170 18
+at 600 226
+at 774 510
+rest
+shot reopened
+reopened="$(changed saved reopened 470 420 1280 720)"
+above 0.01 "$reopened" || fail "the reopened tile does not show the saved ground ($reopened changed)"
+# The game's tile: an error pop-up, the open tile kept.
+at 170 18
+at 600 198
+at 774 510
+sleep 1
+shot refused
+grep -q "Could not load tile.*game.tile" "$editor_log" || fail "loading the game's tile was not refused"
+popup="$(changed reopened refused 380 260 900 460)"
+above "$popup" 0.3 || fail "no error pop-up for the game's tile ($popup changed)"
+at 840 425
+rest
+shot dismissed
+kept="$(changed saved dismissed 470 420 1280 720)"
+above 0.01 "$kept" || fail "the refused load changed the open tile ($kept changed)"
+echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup) and kept ($kept)"

@@ -217,6 +217,12 @@ TEST(LegacyFrame, MachineRefusesASecondTypeUnderATakenId)
     EXPECT_EQ(harness.eval("type(vd.Vec3)"), "table");
     EXPECT_EQ(harness.eval("type(vd.vec3)"), "nil");
     EXPECT_EQ(harness.eval("type(vd.Game)"), "table");
+    EXPECT_EQ(harness.eval("type(vd.RayCastResult)"), "table");
+    EXPECT_EQ(harness.eval("type(vd.raycastResult)"), "nil");
+    EXPECT_NE(harness.vm->vm().getUserdataDescriptor(10006), nullptr) << "the raycast result keeps its own type id";
+    // The data manager is the machine's own; with no script data store behind it, it refuses.
+    EXPECT_EQ(harness.eval("type(vd.dataManager.saveTerrainData)"), "function");
+    EXPECT_NE(harness.run("vd.dataManager.legacyGetData()").find("dataManager.legacyGetData failed!"), std::string::npos);
 }
 
 TEST(LegacyFrame, MethodCallRunsTheInstanceAndLogsAFailure)
