@@ -11,9 +11,11 @@ tests/fixtures/content/FixtureAssets a terrain asset mod with one asset set and 
 The broken and hostile variants are made by the tests from these, one change each. Run from the
 repository root; the output is deterministic."""
 import json
+import math
 import os
 import shutil
 import struct
+import wave
 import zlib
 
 ROOT = os.path.join("tests", "fixtures", "content")
@@ -90,7 +92,18 @@ def block_mod():
     write_json(os.path.join(mod, "Effects", "Audio", "audio_database.json"), {
         "banks": [{"file": "Fixture.bank"}],
         "events": [{"game event": "Fixture Click", "audio event": "fixture/click", "network id": 9001}]})
-    copy_game(os.path.join("Audio", "Banks", "Interactables.bank"), os.path.join(mod, "Effects", "Audio", "Banks", "Fixture.bank"))
+    # The mod's own bank: one short click, in the bank form of the game's audio layer.
+    rate = 22050
+    click = [int(12000 * math.sin(2 * math.pi * 880 * i / rate) * (1 - i / 1100)) for i in range(1100)]
+    wav_path = os.path.join(mod, "Effects", "Audio", "Sounds", "click.wav")
+    os.makedirs(os.path.dirname(wav_path), exist_ok=True)
+    with wave.open(wav_path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(b"".join(struct.pack("<h", v) for v in click))
+    write_json(os.path.join(mod, "Effects", "Audio", "Banks", "Fixture.bank"), {"events": [
+        {"path": "fixture/click", "sound": "Sounds/click.wav", "looping": False, "length": round(1100 / rate, 4), "bus": "bus:/Effect"}]})
     write_json(os.path.join(mod, "Effects", "Particles", "particles.json"), {"particleSystemList": ["Systems/fixture_spark.json"]})
     copy_game(os.path.join("Particles", "Systems", "atmospheric_dust.json"),
               os.path.join(mod, "Effects", "Particles", "Systems", "fixture_spark.json"))
@@ -100,9 +113,10 @@ def block_mod():
             {"type": "audio", "name": "Fixture Click", "parameters": []},
             {"type": "audio", "name": "Collision - Rolling", "parameters": []}]}})
 
-    # Two 64-pixel icons side by side, each named by its item's uuid.
+    # Two 64-pixel icons side by side, each named by its item's uuid, in colours no game icon has
+    # (the block magenta e61ea0, the part green 1ee6a0), so that a run finds them on screen.
     write(os.path.join(mod, "Gui", "FixtureIcons.png"),
-          png(128, 64, lambda x, y: (200, 60, 30, 255) if x < 64 else (32, 160, 224, 255)))
+          png(128, 64, lambda x, y: (230, 30, 160, 255) if x < 64 else (30, 230, 160, 255)))
     write(os.path.join(mod, "Gui", "FixtureIcons.xml"), """<?xml version="1.0" encoding="UTF-8"?>
 <MyGUI type="Resource" version="1.1">
     <Resource type="ResourceImageSet" name="FixtureIcons">

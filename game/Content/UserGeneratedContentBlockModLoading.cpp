@@ -53,8 +53,10 @@ bool UserGeneratedContentBlockMod::addToSession()
     const NameMap effects = loadEffectSets(audio, particles);
     const NameMap rotations = loadRotationSets();
     const bool ok = loadShapeSets(rotations, effects, audio);
-    if (ok) loadGuiResources();
-    return ok;
+    if (!ok) return false;
+    loadGuiResources();
+    logInfo("Loaded block mod ", getName(), ": ", m_vecItemUuids.size(), " items");
+    return true;
 }
 
 Json::Value UserGeneratedContentBlockMod::rewriteAudioDatabase(const std::string& path, NameMap& audioMap) const

@@ -8,6 +8,8 @@
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Services/GameAudioManager.h"
+#include "platform/audio/AudioDevice.h"
 
 using namespace contenttest;
 
@@ -133,4 +135,25 @@ TEST_F(BlockModLoading, AShapeSetTheDatabaseRefusesFailsTheSessionWithItsError)
     EXPECT_FALSE(shapes.getLastError().empty());
     EXPECT_EQ(m_popUps.messages[0], "ERROR_MESSAGE|" + shapes.getLastError());
     EXPECT_EQ(m_registry.getSessionBlockMods().size(), 0u);
+}
+
+TEST_F(BlockModLoading, TheGamesAudioManagerLoadsTheModsBankUntilTheSessionEnds)
+{
+    const auto mod = registered();
+    ASSERT_TRUE(mod);
+    // The audio system starts from the game's own database.
+    fs::copy(fs::path(VORLIX_DATA_DIR) / "Data/Audio", expandEnginePath("$GAME_DATA/Audio"), fs::copy_options::recursive);
+    GameAudioManager audio(std::make_unique<platform::audio::SilentAudioDevice>());
+    audio.initialize();
+    const std::string bank = mod->getAudioBankFiles().at(0);
+    ASSERT_EQ(m_registry.loadContent({contentIdOf(*mod)}), 0) << m_console.dump();
+    EXPECT_FALSE(m_console.contains("Failed to load bank")) << m_console.dump();
+    EXPECT_TRUE(audio.hasEvent(kId + "Fixture Click"));
+    EXPECT_FALSE(audio.loadBank(bank)) << "the session holds the bank";
+
+    // A bank of another folder is not the mod's to load.
+    EXPECT_FALSE(audio.loadBank(mod->getDirectoryKey() + "/Effects/Audio/Banks/../../../../x.bank"));
+    EXPECT_FALSE(audio.loadBank("$MOD_x/y/Effects/Audio/Banks/Fixture.bank"));
+    m_registry.unloadContent({contentIdOf(*mod)});
+    EXPECT_TRUE(audio.loadBank(bank)) << "the bank was released, so it loads again";
 }
