@@ -115,6 +115,7 @@ TEST_F(BlockModLoading, ASessionRegistersTheModAndItsEndReleasesTheBanks)
     EXPECT_EQ(shapes.getRotationSetIndex(kId + "Spin", -1), shapes.getRotationSetIndex(kId + "Spin", -1));
     EXPECT_NE(shapes.getRotationSetIndex(kId + "Spin", -1), -1);
     EXPECT_EQ(mod->findCoreItemConflict(), "") << "the mod's own shapes are no clash with the game";
+    EXPECT_EQ(ShapeManager::contentVariableOf(*part), mod->getDirectoryKey()) << "its renderable reads the mod's folder";
 
     m_registry.unloadContent({contentIdOf(*mod)});
     EXPECT_EQ(audio.banks, (std::vector<std::string>{"+" + bank, "-" + bank}));
