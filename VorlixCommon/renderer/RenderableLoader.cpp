@@ -443,6 +443,9 @@ void parseSubMesh(const Json::Value& entry, std::uint32_t subMeshIndex, const Js
     if (textureList.isArray() || textureList.isObject()) {
         for (const Json::Value& value : textureList) {
             const std::string name = textOf(value);
+            // An empty name leaves its slot without a texture, as shape sets write it.
+            if (name.empty())
+                continue;
             const std::string checked = checkContentPath(name, contentVariable);
             if (checked.empty() || resources() == nullptr)
                 continue;

@@ -6,6 +6,7 @@
 
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "game/Content/UserGeneratedContentManager.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ ItemIconSet itemIconSetOf(const Uuid& item)
 {
     const ShapeEntry* entry = entryOf(item);
     if (entry != nullptr && entry->m_source == kSurvivalSource) return {"ItemIconsSetSurvival0", "ItemIconsSurvival"};
+    // A mod's items are in the image set its load registered under the mod's folder name.
+    if (entry != nullptr && entry->m_source == ShapeSource_BlockMod && g_vorlixUserGeneratedContentManager != nullptr) {
+        const auto mod = g_vorlixUserGeneratedContentManager->getContentOfItem(item.toString());
+        if (mod && !mod->getIconResourceName().empty()) return {mod->getIconResourceName(), mod->getIconGroupName()};
+    }
     return {"ItemIconsSet0", "ItemIcons"};
 }
 

@@ -15,7 +15,7 @@ struct ItemIconSet {
 };
 
 // The base set for the game's own shapes, tools and unknown items; the survival set for survival
-// shapes.
+// shapes; a mod's own set for the items of a block mod.
 ItemIconSet itemIconSetOf(const Uuid& item);
 // Points the image box at the item's icon; a set that is not loaded leaves the image empty.
 void setItemIcon(MyGUI::ImageBox* icon, const Uuid& item);

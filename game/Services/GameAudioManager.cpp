@@ -233,9 +233,19 @@ bool GameAudioManager::loadBank(const std::string& path)
 {
     const std::uint64_t key = hashName64(path);
     if (m_banks.count(key) != 0) return false;
-    // A bank is a file of the banks folder itself: a name that reaches elsewhere is refused.
+    // A bank is a file of the game's banks folder or of a block mod's, "$MOD_<id>/Effects/Audio/Banks":
+    // a name that reaches elsewhere is refused.
+    std::string audioFolder = m_audioFolder;
+    std::string fileName;
     const std::string folder = m_audioFolder + "/Banks/";
-    std::string fileName = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : std::string();
+    static const std::string kModBanks = "/Effects/Audio/Banks/";
+    const std::size_t modBanks = path.find(kModBanks);
+    if (path.rfind(folder, 0) == 0) {
+        fileName = path.substr(folder.size());
+    } else if (path.rfind("$MOD_", 0) == 0 && modBanks != std::string::npos && path.find('/') == modBanks) {
+        audioFolder = path.substr(0, modBanks) + "/Effects/Audio";
+        fileName = path.substr(modBanks + kModBanks.size());
+    }
     while (!fileName.empty() && fileName.front() == '/') fileName.erase(0, 1);
     if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == ".." ||
         fileName.find('\\') != std::string::npos) {
@@ -243,7 +253,7 @@ bool GameAudioManager::loadBank(const std::string& path)
         return false;
     }
     AudioBankId bank = 0;
-    if (!checkResult(m_system.loadBankFile(m_audioFolder, fileName, bank), "Failed to load bank: " + printablePath(path))) return false;
+    if (!checkResult(m_system.loadBankFile(audioFolder, fileName, bank), "Failed to load bank: " + printablePath(path))) return false;
     if (m_factory) {
         for (const AudioEventDescription& description : m_system.bankEvents(bank)) m_factory->describe(description);
     }

@@ -38,7 +38,8 @@ rend::ShapeRenderableSource shapeRenderableSource(const ShapeManager& shapes)
         if (entry == nullptr || !entry->m_renderable.isObject())
             return false;
         std::shared_ptr<RenderableMetaData> meta;
-        out.renderable = RenderableUtil::loadRenderableFromJson(entry->m_renderable, meta, shapes.getPartMaterials());
+        out.renderable = RenderableUtil::loadRenderableFromJson(entry->m_renderable, meta, shapes.getPartMaterials(),
+                                                                ShapeManager::contentVariableOf(*entry));
         if (!out.renderable)
             return false;
         out.passMask = RenderableUtil::applyMaterialFlags(*out.renderable, meta.get());

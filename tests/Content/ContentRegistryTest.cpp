@@ -59,12 +59,14 @@ TEST_F(ContentRegistry, TheScanRegistersEachKindAndRefusesWhatItCannotUse)
     writeFile(g_worldsFolder + "/w/w.json", "{}");
     content(g_worldsFolder + "/empty", withId("World", Uuid::generateRandom(), 0, "empty"));
     content(g_tilesFolder + "/t", withId("Tile", Uuid::generateRandom(), 0, "t"));
+    writeFile(g_tilesFolder + "/t/t.tile", "TILE");
+    content(g_tilesFolder + "/notile", withId("Tile", Uuid::generateRandom(), 0, "notile"));
     m_registry.initialize();
 
     EXPECT_EQ(namesOf(m_registry.getContentOfKind(EContentKind::Blueprint)), std::vector<std::string>{"untyped"});
     EXPECT_EQ(m_registry.getBlockMods().size(), 1u);
     EXPECT_EQ(m_registry.getWorlds().size(), 1u) << "a world without its world file is dropped";
-    EXPECT_EQ(m_registry.getTiles().size(), 1u);
+    EXPECT_EQ(m_registry.getTiles().size(), 1u) << "a tile without its tile file is dropped";
     EXPECT_EQ(m_registry.getContentOfKind(EContentKind::None).size(), 4u);
     EXPECT_TRUE(m_console.contains("Unknown UGC type: blueprint"));
     EXPECT_EQ(m_popUps.messages, std::vector<std::string>{"ERROR_MESSAGE|Blueprint: Later\nThe content is created for a later version of the game"});

@@ -115,6 +115,9 @@ public:
 
     // --- Read access ---------------------------------------------------------------------
     const ShapeEntry* findShapeEntry(const Uuid& uuid) const;
+    // The path variable of the block mod an entry came with ("$MOD_<id>"), whose folder its
+    // renderable may read besides the game data; empty for the game's own shapes.
+    static std::string contentVariableOf(const ShapeEntry& entry);
     // Whether a hit at the level destroys the shape: its qualityLevel is not 0 and at most the
     // level. False for a uuid the database does not hold.
     bool isDestructibleAtLevel(const Uuid& uuid, std::int32_t level) const;

@@ -138,13 +138,35 @@ std::shared_ptr<rend::Renderable> ShapeManager::createInstancedRenderable(const 
     return renderable;
 }
 
+std::string ShapeManager::contentVariableOf(const ShapeEntry& entry)
+{
+    if (entry.m_source != ShapeSource_BlockMod) return {};
+    // A mod's paths were checked when it was loaded: each names its own folder or the game data,
+    // so the first "$MOD_" one names the mod.
+    const Json::Value& lodList = member(entry.m_renderable, "lodList");
+    for (Json::ArrayIndex i = 0; lodList.isArray() && i < lodList.size(); ++i) {
+        const std::string mesh = textOr(member(lodList[i], "mesh"), {});
+        if (mesh.rfind("$MOD_", 0) == 0) return RenderableUtil::contentVariableOf(mesh);
+        const Json::Value& subMeshes = member(lodList[i], "subMeshList");
+        for (Json::ArrayIndex k = 0; subMeshes.isArray() && k < subMeshes.size(); ++k) {
+            const Json::Value& textures = member(subMeshes[k], "textureList");
+            for (Json::ArrayIndex t = 0; textures.isArray() && t < textures.size(); ++t) {
+                const std::string texture = textOr(textures[t], {});
+                if (texture.rfind("$MOD_", 0) == 0) return RenderableUtil::contentVariableOf(texture);
+            }
+        }
+    }
+    return {};
+}
+
 void ShapeManager::addPartSubMeshes(const ShapeEntry& entry, rend::Renderable& renderable, MinMaxBox& bounds,
                                     std::uint32_t& passMask) const
 {
     ResourceManager* resources = g_vorlixResourceManager;
     const Json::Value& lodList = member(entry.m_renderable, "lodList");
     const Json::Value& lod = lodList.isArray() && !lodList.empty() ? lodList[0] : Json::Value::nullSingleton();
-    const std::string meshPath = RenderableUtil::checkContentPath(textOr(member(lod, "mesh"), def::kDefaultMeshPath), {});
+    const std::string content = contentVariableOf(entry);
+    const std::string meshPath = RenderableUtil::checkContentPath(textOr(member(lod, "mesh"), def::kDefaultMeshPath), content);
     MeshResource* mesh = resources != nullptr && !meshPath.empty()
                              ? resources->loadMesh(def::kDefaultVertexLayout, meshPath)
                              : nullptr;
@@ -159,7 +181,9 @@ void ShapeManager::addPartSubMeshes(const ShapeEntry& entry, rend::Renderable& r
         const Json::Value& textures = member(description, "textureList");
         if (textures.isArray()) {
             for (const Json::Value& texture : textures) {
-                const std::string path = RenderableUtil::checkContentPath(textOr(texture, {}), {});
+                const std::string name = textOr(texture, {});
+                // An empty name leaves its slot without a texture.
+                const std::string path = name.empty() ? std::string() : RenderableUtil::checkContentPath(name, content);
                 if (!path.empty())
                     subMesh.textures.push_back(resources->loadTexture(path, kPartTextureFormat, 0));
             }

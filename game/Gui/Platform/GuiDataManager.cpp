@@ -90,6 +90,10 @@ void GuiDataManager::shutdown()
 
 void GuiDataManager::addResourceLocation(const std::string& path, bool recursive)
 {
+    // A mod adds its icon folder on every load; once is enough.
+    for (const Location& known : m_locations) {
+        if (known.folder == path && known.recursive == recursive) return;
+    }
     Location location;
     location.folder = path;
     location.recursive = recursive;

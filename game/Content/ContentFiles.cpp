@@ -1,0 +1,178 @@
+#include "game/Content/ContentFiles.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "game/Content/UserGeneratedContentBase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPreviewWidth = 320;
+constexpr int kPreviewHeight = 180;
+
+bool nameMatches(const std::string& name, const std::string& extension)
+{
+    // "preview." names a file by its stem: "preview.png", "preview.jpg" ...
+    if (!extension.empty() && extension.back() == '.') return name.size() > extension.size() && name.rfind(extension, 0) == 0;
+    return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+struct FreeImageBitmapDeleter {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using PreviewBitmap = std::unique_ptr<FIBITMAP, FreeImageBitmapDeleter>;
+
+}  // namespace
+
+std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(expandEnginePath(folder), error), end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (!fs::is_regular_file(it->symlink_status(statusError))) continue;
+        const std::string name = it->path().filename().string();
+        if (!hasControlCharacter(name) && nameMatches(name, extension)) names.push_back(name);
+    }
+    // Directory order differs between file systems; by name a mod loads the same everywhere.
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) paths.push_back(folder + "/" + name);
+    return paths;
+}
+
+bool isBareFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           !hasControlCharacter(name);
+}
+
+std::string resolveModPath(const std::string& text, const std::string& directoryKey, ModPathRule rule)
+{
+    static const std::string kModData = "$MOD_DATA/";
+    static const std::string kGameData = "$GAME_DATA/";
+    std::string head;
+    std::string rest;
+    if (text.rfind(kModData, 0) == 0) {
+        head = directoryKey;
+        rest = text.substr(kModData.size());
+    } else if (rule == ModPathRule::ModOrGameData && text.rfind(kGameData, 0) == 0) {
+        head = "$GAME_DATA";
+        rest = text.substr(kGameData.size());
+    } else {
+        return {};
+    }
+    if (head.empty() || rest.empty() || hasControlCharacter(rest) || rest.find('\\') != std::string::npos) return {};
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t slash = std::min(rest.find('/', start), rest.size());
+        const std::string component = rest.substr(start, slash - start);
+        if (component.empty() || component == "." || component == "..") return {};
+        start = slash + 1;
+    }
+    return head + "/" + rest;
+}
+
+bool registerDirectoryKey(std::string& member, const std::string& key, const std::string& folder)
+{
+    member = key;
+    if (g_vorlixDirectoryManager == nullptr) return false;
+    return g_vorlixDirectoryManager->addPathVariable(key, expandEnginePath(folder));
+}
+
+std::error_code copyFileOverwrite(const std::string& source, const std::string& destination)
+{
+    std::error_code error;
+    const fs::path from = expandEnginePath(source);
+    if (source.empty() || !fs::is_regular_file(fs::symlink_status(from, error))) {
+        return error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    fs::copy_file(from, expandEnginePath(destination), fs::copy_options::overwrite_existing, error);
+    return error;
+}
+
+void copyFolderRecursive(const std::string& source, const std::string& target)
+{
+    const fs::path from = expandEnginePath(source);
+    const fs::path to = expandEnginePath(target);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error) return;
+    if (fs::is_regular_file(status)) {
+        if (!fs::exists(fs::symlink_status(to, error))) fs::copy_file(from, to, fs::copy_options::skip_existing, error);
+        return;
+    }
+    // A link (to a file or a folder) in downloaded content could name anything on the machine.
+    if (!fs::is_directory(status)) return;
+    fs::create_directory(to, error);
+    if (!fs::is_directory(fs::symlink_status(to, error))) return;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    for (const std::string& name : names) {
+        if (hasControlCharacter(name)) continue;
+        copyFolderRecursive((from / name).generic_string(), (to / name).generic_string());
+    }
+}
+
+void rescalePreviewImage(const std::string& source, const std::string& destination)
+{
+    const std::string from = expandEnginePath(source);
+    std::error_code error;
+    // Only a regular file: the preview of a downloaded mod may be a link to anything.
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    if (!source.empty() && fs::is_regular_file(fs::symlink_status(from, error))) {
+        format = FreeImage_GetFileType(from.c_str(), 0);
+        if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(from.c_str());
+    }
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        LOG_ERROR("Unknown file format! '", printablePath(source), "'");
+        return;
+    }
+    PreviewBitmap image(FreeImage_Load(format, from.c_str(), 0));
+    if (!image) {
+        LOG_ERROR("Unknown file format! '", printablePath(source), "'");
+        return;
+    }
+    PreviewBitmap scaled(FreeImage_Rescale(image.get(), kPreviewWidth, kPreviewHeight, FILTER_CATMULLROM));
+    image.reset();
+    if (!scaled || !FreeImage_Save(format, scaled.get(), expandEnginePath(destination).c_str(), 0)) {
+        LOG_ERROR("Failed to save image ", printablePath(destination));
+    }
+}
+
+std::string folderNameOf(const std::string& folder)
+{
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of("/\\");
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+ModFileState modFileState(const std::string& resolvedPath)
+{
+    if (resolvedPath.empty()) return ModFileState::Outside;
+    const std::size_t slash = resolvedPath.find('/');
+    const std::string variable = resolvedPath.substr(0, slash);
+    const std::string root = expandEnginePath(variable);
+    const std::string expanded = expandEnginePath(resolvedPath);
+    if (expanded.empty() || root.empty() || root == variable) return ModFileState::Missing;
+    std::error_code error;
+    const fs::path file = fs::canonical(expanded, error);
+    if (error) return ModFileState::Missing;
+    const fs::path folder = fs::canonical(root, error);
+    if (error) return ModFileState::Missing;
+    // A link inside the mod that names a file elsewhere is as far outside as "../".
+    if (!pathIsWithin(file.generic_string(), folder.generic_string())) return ModFileState::Outside;
+    return fs::is_regular_file(file, error) ? ModFileState::Present : ModFileState::Missing;
+}
