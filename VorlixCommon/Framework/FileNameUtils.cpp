@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,11 @@ std::string collapsed(const std::string& path)
     return g_vorlixDirectoryManager != nullptr ? g_vorlixDirectoryManager->collapsePath(path) : path;
 }
 
-bool endsWith(const std::string& text, const std::string& tail)
+bool nameMatches(const std::string& name, const std::string& extension)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    if (name.size() <= extension.size()) return false;
+    if (!extension.empty() && extension.back() == '.') return name.rfind(extension, 0) == 0;
+    return name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 }  // namespace
@@ -33,18 +36,27 @@ std::error_code removeFolderTree(const std::string& path)
     return error;
 }
 
-std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension)
+std::vector<std::string> listFileNamesWithExtension(const std::string& folder, const std::string& extension)
 {
-    std::vector<std::string> files;
+    std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(expanded(folder)), error), end; !error && it != end; it.increment(error)) {
         // Links are not followed: a link in a content folder may point anywhere.
         std::error_code typeError;
         if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
         const std::string name = it->path().filename().string();
-        if (name.size() <= extension.size() || !endsWith(name, extension)) continue;
-        files.push_back(collapsed(it->path().generic_string()));
+        if (!hasControlCharacter(name) && nameMatches(name, extension)) names.push_back(name);
     }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension)
+{
+    const fs::path base(expanded(folder));
+    std::vector<std::string> files;
+    for (const std::string& name : listFileNamesWithExtension(folder, extension))
+        files.push_back(collapsed((base / name).generic_string()));
     return files;
 }
 

@@ -9,8 +9,13 @@
 // error; every failure comes back as the error code, nothing is thrown.
 std::error_code removeFolderTree(const std::string& path);
 
-// The regular files directly in the folder whose name ends with the extension, in path-variable
-// form, in the file system's order. Folders and names that merely contain the extension
+// The names of the regular files directly in the folder whose name ends with the extension, sorted
+// (directory order differs between file systems). An extension ending in '.' ("preview.") takes any
+// name that starts with it. Links, folders and names with control characters are never listed; a
+// folder that cannot be read lists nothing.
+std::vector<std::string> listFileNamesWithExtension(const std::string& folder, const std::string& extension);
+
+// The same files in path-variable form. Folders and names that merely contain the extension
 // ("x.json.bak", a folder "data.json") are left out. A folder that cannot be read lists nothing.
 std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension);
 

@@ -8,6 +8,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileNameUtils.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "game/Content/UserGeneratedContentBase.h"
 
@@ -18,13 +19,6 @@ namespace {
 constexpr int kPreviewWidth = 320;
 constexpr int kPreviewHeight = 180;
 
-bool nameMatches(const std::string& name, const std::string& extension)
-{
-    // "preview." names a file by its stem: "preview.png", "preview.jpg" ...
-    if (!extension.empty() && extension.back() == '.') return name.size() > extension.size() && name.rfind(extension, 0) == 0;
-    return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
-}
-
 struct FreeImageBitmapDeleter {
     void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
 };
@@ -32,21 +26,10 @@ using PreviewBitmap = std::unique_ptr<FIBITMAP, FreeImageBitmapDeleter>;
 
 }  // namespace
 
-std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension)
+std::vector<std::string> listContentFiles(const std::string& folder, const std::string& extension)
 {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(expandEnginePath(folder), error), end; !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        if (!fs::is_regular_file(it->symlink_status(statusError))) continue;
-        const std::string name = it->path().filename().string();
-        if (!hasControlCharacter(name) && nameMatches(name, extension)) names.push_back(name);
-    }
-    // Directory order differs between file systems; by name a mod loads the same everywhere.
-    std::sort(names.begin(), names.end());
     std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names) paths.push_back(folder + "/" + name);
+    for (const std::string& name : listFileNamesWithExtension(folder, extension)) paths.push_back(folder + "/" + name);
     return paths;
 }
 

@@ -9,7 +9,7 @@
 // The regular files directly inside the folder whose name ends with the extension (".json",
 // ".tile", "preview." takes any file whose name starts with "preview."), sorted by name, as
 // folder + "/" + name. Links and folders are never listed.
-std::vector<std::string> listFilesWithExtension(const std::string& folder, const std::string& extension);
+std::vector<std::string> listContentFiles(const std::string& folder, const std::string& extension);
 
 // How a path named in a mod's data file may be written.
 enum class ModPathRule {

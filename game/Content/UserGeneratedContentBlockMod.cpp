@@ -111,7 +111,7 @@ bool UserGeneratedContentBlockMod::hasRequiredFiles()
     const std::string name = folderNameOf(m_folder);
     m_iconCacheFolder = g_workshopIconsFolder + "/" + name;
 
-    const std::vector<std::string> previews = listFilesWithExtension(m_folder, "preview.");
+    const std::vector<std::string> previews = listContentFiles(m_folder, "preview.");
     m_previewSourcePath.clear();
     m_previewFileName.clear();
     if (previews.empty()) {
@@ -127,13 +127,13 @@ bool UserGeneratedContentBlockMod::hasRequiredFiles()
     const std::string language = m_folder + "/Gui/Language";
     m_languageFolder = fs::is_directory(fs::symlink_status(expandEnginePath(language), error)) ? language : std::string();
 
-    const std::vector<std::string> guiFiles = listFilesWithExtension(m_folder + "/Gui", ".xml");
+    const std::vector<std::string> guiFiles = listContentFiles(m_folder + "/Gui", ".xml");
     VORLIX_ASSERT(guiFiles.size() <= 1);
     m_guiResourcePath = guiFiles.size() == 1 ? guiFiles.front() : std::string();
 
-    m_vecShapeSetFiles = listFilesWithExtension(m_directoryKey + "/Objects/Database/ShapeSets", ".json");
-    m_vecEffectSetFiles = listFilesWithExtension(m_directoryKey + "/Effects/Database/EffectSets", ".json");
-    m_vecAudioBankFiles = listFilesWithExtension(m_directoryKey + "/Effects/Audio/Banks", ".bank");
+    m_vecShapeSetFiles = listContentFiles(m_directoryKey + "/Objects/Database/ShapeSets", ".json");
+    m_vecEffectSetFiles = listContentFiles(m_directoryKey + "/Effects/Database/EffectSets", ".json");
+    m_vecAudioBankFiles = listContentFiles(m_directoryKey + "/Effects/Audio/Banks", ".bank");
 
     const auto fileOrEmpty = [this](const std::string& relative) {
         const std::string path = m_directoryKey + relative;

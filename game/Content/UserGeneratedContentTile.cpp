@@ -33,14 +33,14 @@ bool UserGeneratedContentTile::addDirectoryKey()
 
 bool UserGeneratedContentTile::hasRequiredFiles()
 {
-    const std::vector<std::string> matches = listFilesWithExtension(m_folder, ".tile");
+    const std::vector<std::string> matches = listContentFiles(m_folder, ".tile");
     VORLIX_ASSERT(matches.size() == 1);
     if (!matches.empty()) {
         m_tilePath = collapsed(matches.front());
     } else {
         LOG_ERROR("No .tile file found for ", getName());
     }
-    const std::vector<std::string> images = listFilesWithExtension(m_folder, ".png");
+    const std::vector<std::string> images = listContentFiles(m_folder, ".png");
     if (!images.empty()) {
         m_iconPath = collapsed(images.front());
         m_cachedIconPath = g_workshopIconsFolder + "/" + folderNameOf(m_folder) + ".png";

@@ -24,7 +24,7 @@ bool UserGeneratedContentWorld::addDirectoryKey()
 
 bool UserGeneratedContentWorld::hasRequiredFiles()
 {
-    const std::vector<std::string> matches = listFilesWithExtension(m_folder, ".json");
+    const std::vector<std::string> matches = listContentFiles(m_folder, ".json");
     VORLIX_ASSERT(matches.size() == 2);
     for (const std::string& path : matches) {
         // "old_description.json" is no world file either.
