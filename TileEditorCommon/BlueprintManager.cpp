@@ -42,6 +42,36 @@ std::string BlueprintManager::resolve(const std::string& folderText, const std::
     return p == full.end() ? std::string() : full.string();
 }
 
+bool BlueprintManager::readCellBox(const std::string& path, const ShapeManager* shapes, glm::vec3& min, glm::vec3& max, bool& hasBox)
+{
+    hasBox = false;
+    const std::string text = readTextFile(path);
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
+        LOG_ERROR("Failed to read blueprint ", path);
+        return false;
+    }
+    if (shapes == nullptr) return true;
+    ImportPreviewResult preview;
+    try {
+        buildImportPreviewFromText(text, preview, *shapes);
+    } catch (const std::exception& e) {
+        LOG_ERROR("Failed to read blueprint ", path, ": ", e.what());
+        return false;
+    }
+    if (preview.boundsEmpty()) return true;
+    // Blocks are a quarter unit; the maximum corner lies past the last cell.
+    const Vec3i& lo = preview.cellBoundsMin;
+    const Vec3i& hi = preview.cellBoundsMax;
+    min = glm::vec3(float(lo.x), float(lo.y), float(lo.z)) * 0.25f;
+    max = glm::vec3(float(hi.x + 1), float(hi.y + 1), float(hi.z + 1)) * 0.25f;
+    hasBox = true;
+    return true;
+}
+
 bool BlueprintManager::addBlueprint(int id, const std::string& name, const Transform& placement)
 {
     const std::string path = resolve(m_folder, name);
@@ -49,31 +79,11 @@ bool BlueprintManager::addBlueprint(int id, const std::string& name, const Trans
         LOG_WARNING("Refused blueprint name outside the blueprint folder: ", name);
         return false;
     }
-    const std::string text = readTextFile(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) return false;
     Entry entry;
     entry.name = name;
-    if (m_pShapes != nullptr) {
-        ImportPreviewResult preview;
-        try {
-            buildImportPreviewFromText(text, preview, *m_pShapes);
-        } catch (const std::exception& e) {
-            LOG_ERROR("Failed to read blueprint ", path, ": ", e.what());
-            return false;
-        }
-        if (!preview.boundsEmpty()) {
-            // Blocks are a quarter unit; the maximum corner lies past the last cell.
-            const Vec3i& lo = preview.cellBoundsMin;
-            const Vec3i& hi = preview.cellBoundsMax;
-            entry.box.min = glm::vec3(float(lo.x), float(lo.y), float(lo.z)) * 0.25f;
-            entry.box.max = glm::vec3(float(hi.x + 1), float(hi.y + 1), float(hi.z + 1)) * 0.25f;
-        }
-    }
-    if (!entry.box.empty()) {
+    bool hasBox = false;
+    if (!readCellBox(path, m_pShapes, entry.box.min, entry.box.max, hasBox)) return false;
+    if (hasBox && !entry.box.empty()) {
         const glm::vec3 c = entry.box.min + glm::abs(entry.box.max - entry.box.min) * 0.5f;
         entry.centre = glm::trunc(c * 4.0f) * 0.25f;
     }

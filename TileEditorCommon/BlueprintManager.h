@@ -47,6 +47,9 @@ public:
 
     // The file a name stands for, or empty when the name is refused.
     static std::string resolve(const std::string& folder, const std::string& name);
+    // Reads the creation in the file: false when it is not one. Its box of quarter-unit cells is
+    // [min, max] when hasBox; without a shape database, or without blocks, it has none.
+    static bool readCellBox(const std::string& path, const ShapeManager* shapes, glm::vec3& min, glm::vec3& max, bool& hasBox);
 
 private:
     std::string m_folder;

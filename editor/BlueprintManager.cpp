@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include "TileEditorCommon/BlueprintManager.h"
 #include "VorlixCommon/Creations/CreationImportPreview.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
@@ -21,30 +22,7 @@ void BlueprintManager::initialize(const std::string& blueprintFolder, const Shap
 
 std::string BlueprintManager::resolve(const std::string& fileName) const
 {
-    if (fileName.empty() || m_folder.empty())
-        return {};
-    const fs::path name(fileName);
-    if (name.is_absolute() || name.has_root_name())
-        return {};
-    for (const fs::path& step : name) {
-        if (step == "..")
-            return {};
-    }
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(fs::path(m_folder), error);
-    if (error)
-        return {};
-    const fs::path full = fs::weakly_canonical(folder / name, error);
-    if (error)
-        return {};
-    // Links are resolved before the test, so a link inside the folder cannot point out of it.
-    auto f = folder.begin();
-    auto p = full.begin();
-    for (; f != folder.end(); ++f, ++p) {
-        if (p == full.end() || *f != *p)
-            return {};
-    }
-    return p == full.end() ? std::string() : full.string();
+    return tilebuilder::BlueprintManager::resolve(m_folder, fileName);
 }
 
 bool BlueprintManager::addBlueprint(int id, const std::string& fileName, const Transform& placement)
@@ -54,30 +32,10 @@ bool BlueprintManager::addBlueprint(int id, const std::string& fileName, const T
         LOG_WARNING("Refused blueprint name outside the blueprint folder: ", fileName);
         return false;
     }
-    const std::string text = readTextFile(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
-        LOG_ERROR("Failed to read blueprint ", path);
-        return false;
-    }
     Bounds box{glm::vec3(0.0f), glm::vec3(0.0f)};
-    if (m_pShapes != nullptr) {
-        ImportPreviewResult preview;
-        try {
-            buildImportPreviewFromText(text, preview, *m_pShapes);
-        } catch (const std::exception& e) {
-            LOG_ERROR("Failed to read blueprint ", path, ": ", e.what());
-            return false;
-        }
-        if (!preview.boundsEmpty()) {
-            // Cells are blocks of a quarter unit.
-            box.min = glm::vec3(preview.cellBoundsMin.x, preview.cellBoundsMin.y, preview.cellBoundsMin.z) * 0.25f;
-            box.max = glm::vec3(preview.cellBoundsMax.x + 1, preview.cellBoundsMax.y + 1, preview.cellBoundsMax.z + 1) * 0.25f;
-        }
-    }
+    bool hasBox = false;
+    if (!tilebuilder::BlueprintManager::readCellBox(path, m_pShapes, box.min, box.max, hasBox))
+        return false;
     const glm::vec3 centre = (box.min + box.max) * 0.5f;
     const glm::vec3 snapped = glm::floor(centre * 4.0f) * 0.25f;
     m_names[id] = fileName;
