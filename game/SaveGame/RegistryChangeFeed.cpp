@@ -8,11 +8,14 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/Terrain/Harvestable.h"
 
 namespace {
 
-constexpr NetObjType kSavedTypes[] = {NetObjType::Body, NetObjType::Shape, NetObjType::Joint, NetObjType::Interactable,
-                                      NetObjType::Container};
+// Harvestables are kept as rows too: a cell spawns its harvestables once, so the ones left
+// standing exist nowhere else once its visit is recorded.
+constexpr NetObjType kSavedTypes[] = {NetObjType::Body,      NetObjType::Shape,       NetObjType::Joint,
+                                      NetObjType::Interactable, NetObjType::Container, NetObjType::Harvestable};
 
 template <typename T>
 void appendAll(const Map<std::int32_t, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<NetObj>>& out)
@@ -31,6 +34,7 @@ std::vector<std::shared_ptr<NetObj>> RegistryChangeFeed::registryObjects(NetObjT
     case NetObjType::Shape: appendAll(m_registry.getChildShapeMap(), objects); break;
     case NetObjType::Joint: appendAll(m_registry.getJointMap(), objects); break;
     case NetObjType::Interactable: appendAll(m_registry.getControllerMap(), objects); break;
+    case NetObjType::Harvestable: appendAll(m_registry.getHarvestableMap(), objects); break;
     case NetObjType::Container:
         // The creative inventory is made afresh by every session and is not in this map.
         if (g_vorlixContainerManager != nullptr)
