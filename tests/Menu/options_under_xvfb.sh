@@ -12,6 +12,7 @@
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
+mask_menu_character
 
 click() { xdotool mousemove --sync $1 $2; sleep 0.3; xdotool click 1; sleep 0.7; }
 user="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser"

@@ -70,6 +70,9 @@ game_run_setup() {
 # The play screen's quickbar holds item icons in the colours of blocks and tools; a run that
 # measures those colours in the world calls this first, and the quickbar's box counts in no measure.
 mask_quickbar() { export VORLIX_SHOT_MASK="176 598 832 668"; }
+# The main menu's character idles behind the options' see-through panel: its breathing is no change
+# of what the panel shows.
+mask_menu_character() { export VORLIX_SHOT_MASK="585 250 695 480"; }
 
 # Runs a save writer of the tests program (a disabled test) with the file to write in the named
 # variable: <variable> <test>. A filter that matches no test passes in gtest; here it fails.
