@@ -50,12 +50,14 @@ fi
 echo "the pellet hit the target in both games"
 
 # ---- The walk up to the post and back -------------------------------------------------------------
-xdotool keydown w; sleep 1.1; xdotool keyup w
+# W is held until the trigger reports the host (a busy machine runs fewer ticks in a second).
+hold_until() { xdotool keydown "$1"; for _ in $(seq 1 $(($3 * 10))); do grep -q "$2" "$host_log" && break; sleep 0.1; done; xdotool keyup "$1"; }
+hold_until w "Target: 1 came up" 6
 await "$host_log" "Target: 1 came up" 10 || fail "the target did not notice the host coming up"
 sleep 2.5
 [ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] || fail "the target did not notice the host standing by"
 grep -q "Target: 1 went away" "$host_log" && fail "the target noticed the host leave while it stood"
-xdotool keydown s; sleep 2; xdotool keyup s
+hold_until s "Target: 1 went away" 6
 await "$host_log" "Target: 1 went away" 10 || fail "the target did not notice the host going away"
 expect_games_running
 echo "PASS: the scripted tool fired a pellet that hit the target in both games, and the target's trigger saw the host come, stay and go"
