@@ -16,7 +16,7 @@ PACKAGES=(
   libboost-dev libboost-filesystem-dev libboost-locale-dev libboost-thread-dev
   libopenal-dev libsndfile1-dev
   xvfb xauth fonts-dejavu-core
-  xdotool x11-apps
+  xdotool x11-apps imagemagick
   assimp-utils
 )
 
