@@ -117,21 +117,8 @@ protected:
         ASSERT_NE(g_vorlixWorldManager, nullptr);
         ASSERT_EQ(g_vorlixWorldManager->getWorldTerrainType(0), TerrainType_Overworld);
     }
-    void endSession()
-    {
-        m_session->cleanupGameObjects();
-        m_session->cleanup();
-        m_session.reset();
-    }
-    void runFrames(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            m_session->advanceTicks(GameInstance::kTickLength);
-            m_session->synchronizedUpdate(GameInstance::kTickLength);
-            runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
-            m_session->synchronize(GameInstance::kTickLength);
-        }
-    }
+    void endSession() { sessiontest::endSession(m_session); }
+    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
     // Plays until the cells around the character are built and whatever they spawn is in place.
     void buildCells()
     {

@@ -65,15 +65,7 @@ protected:
     }
 
     // Frames of one tick each, through the session's phases and its chores.
-    void runFrames(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            m_session->advanceTicks(GameInstance::kTickLength);
-            m_session->synchronizedUpdate(GameInstance::kTickLength);
-            runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
-            m_session->synchronize(GameInstance::kTickLength);
-        }
-    }
+    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
 
     std::vector<std::shared_ptr<RigidBody>> liveDynamicBodies() const
     {

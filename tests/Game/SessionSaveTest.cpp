@@ -198,21 +198,8 @@ protected:
         ASSERT_NE(m_session->sessionSave(), nullptr);
     }
     // The end of the session, as the play state ends it.
-    void endSession()
-    {
-        m_session->cleanupGameObjects();
-        m_session->cleanup();
-        m_session.reset();
-    }
-    void runFrames(int frames)
-    {
-        for (int i = 0; i < frames; ++i) {
-            m_session->advanceTicks(GameInstance::kTickLength);
-            m_session->synchronizedUpdate(GameInstance::kTickLength);
-            runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
-            m_session->synchronize(GameInstance::kTickLength);
-        }
-    }
+    void endSession() { sessiontest::endSession(m_session); }
+    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
     Uuid firstShape(bool block) const
     {
         for (const Uuid& uuid : m_session->shapeManager()->getShapeUuids())

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the play-session tests: resumable start-up steps run to the end, a hosted game's
 // info, and one frame's chores run as the main loop runs them.
+#include <memory>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -99,6 +100,25 @@ inline void runFrameChores(TaskManager& tasks, GameInstance& session, float dt)
         std::quick_exit(1);
     }
     frame.get();
+}
+
+// Steps the session through whole frames at the tick length, as the main loop does.
+inline void runSessionFrames(TaskManager& tasks, GameInstance& session, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        session.advanceTicks(GameInstance::kTickLength);
+        session.synchronizedUpdate(GameInstance::kTickLength);
+        runFrameChores(tasks, session, GameInstance::kTickLength);
+        session.synchronize(GameInstance::kTickLength);
+    }
+}
+
+// The end of a session, as the play state ends it.
+inline void endSession(std::unique_ptr<GameInstance>& session)
+{
+    session->cleanupGameObjects();
+    session->cleanup();
+    session.reset();
 }
 
 }  // namespace sessiontest
