@@ -3,9 +3,9 @@
 #include <MyGUI.h>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "game/Gui/Platform/GuiDataManager.h"
-#include "game/Gui/Platform/GuiPlatform.h"
-#include "game/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiPlatform.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
 
 namespace ordwright {
 

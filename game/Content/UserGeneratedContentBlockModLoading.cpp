@@ -20,7 +20,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Content/ContentFiles.h"
 #include "game/Content/UserGeneratedContentBlockMod.h"
-#include "game/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
 #include "game/Services/PopUpManager.h"
 
 namespace fs = std::filesystem;

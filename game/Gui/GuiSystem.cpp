@@ -10,9 +10,9 @@
 #include "VorlixCommon/Framework/TextConversion.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Application/SubsystemFactory.h"
-#include "game/Gui/Platform/GuiDataManager.h"
-#include "game/Gui/Platform/GuiPlatform.h"
-#include "game/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiPlatform.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
 #include "game/Settings/GameSettings.h"
 #include "platform/store/StorePlatform.h"
 

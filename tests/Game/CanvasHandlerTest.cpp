@@ -16,7 +16,7 @@
 #include "VorlixCommon/renderer/CanvasHandler.h"
 #include "VorlixCommon/renderer/GuiDeviceTexture.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
-#include "game/Gui/Platform/GuiImageLoader.h"
+#include "VorlixCommon/Gui/Platform/GuiImageLoader.h"
 #include "game/Settings/GameSettings.h"
 #include "support/RenderingRequired.h"
 

@@ -2,7 +2,7 @@
 #include <MyGUI_DataStream.h>
 
 #include "GuiTestSupport.h"
-#include "game/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/Gui/Platform/GuiVertexBuffer.h"
+#include "VorlixCommon/Gui/Platform/GuiVertexBuffer.h"
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/renderer/GLDevice.h"

@@ -1,4 +1,4 @@
-#include "game/Gui/Platform/GuiTexture.h"
+#include "VorlixCommon/Gui/Platform/GuiTexture.h"
 
 #include <cstring>
 
@@ -6,9 +6,9 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/renderer/GLTexture.h"
-#include "game/Gui/Platform/GuiImageLoader.h"
-#include "game/Gui/Platform/GuiRenderManager.h"
-#include "game/Gui/Platform/GuiRenderTexture.h"
+#include "VorlixCommon/Gui/Platform/GuiImageLoader.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderTexture.h"
 
 GuiTexture::GuiTexture(const std::string& name, GuiRenderManager& renderManager)
     : m_name(name), m_renderManager(renderManager)

@@ -1,10 +1,10 @@
-#include "game/Gui/Platform/GuiPlatform.h"
+#include "VorlixCommon/Gui/Platform/GuiPlatform.h"
 
 #include <MyGUI_LogManager.h>
 
-#include "game/Gui/Platform/GuiDataManager.h"
-#include "game/Gui/Platform/GuiImageLoader.h"
-#include "game/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiImageLoader.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
 
 GuiPlatform::GuiPlatform(std::unique_ptr<GuiImageLoader> imageLoader) : m_imageLoader(std::move(imageLoader))
 {

@@ -14,7 +14,7 @@
 #include <string>
 
 class GuiDataManager;
-#include "game/Gui/Platform/GuiImageLoader.h"
+#include "VorlixCommon/Gui/Platform/GuiImageLoader.h"
 class GuiRenderManager;
 namespace MyGUI {
 class LogManager;

@@ -1,4 +1,4 @@
-#include "game/Gui/Platform/GuiImageLoader.h"
+#include "VorlixCommon/Gui/Platform/GuiImageLoader.h"
 
 #include <FreeImage.h>
 

@@ -1,7 +1,7 @@
-#include "game/Gui/Platform/GuiRenderTexture.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderTexture.h"
 
 #include "VorlixCommon/renderer/GLDevice.h"
-#include "game/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
 
 GuiRenderTexture::GuiRenderTexture(GuiRenderManager& renderManager, rend::GLTexture& texture, int width, int height)
     : m_renderManager(renderManager), m_iWidth(width), m_iHeight(height)

@@ -1,10 +1,10 @@
-#include "game/Gui/Platform/GuiRenderManager.h"
+#include "VorlixCommon/Gui/Platform/GuiRenderManager.h"
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
 #include "VorlixCommon/renderer/GLDevice.h"
-#include "game/Gui/Platform/GuiTexture.h"
-#include "game/Gui/Platform/GuiVertexBuffer.h"
+#include "VorlixCommon/Gui/Platform/GuiTexture.h"
+#include "VorlixCommon/Gui/Platform/GuiVertexBuffer.h"
 
 #include <MyGUI_DataManager.h>
 

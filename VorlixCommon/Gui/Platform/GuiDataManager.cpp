@@ -1,4 +1,4 @@
-#include "game/Gui/Platform/GuiDataManager.h"
+#include "VorlixCommon/Gui/Platform/GuiDataManager.h"
 
 #include <algorithm>
 #include <filesystem>
