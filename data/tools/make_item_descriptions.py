@@ -7,8 +7,7 @@ The items are those the game data defines: the blocks of Objects/Database/basicm
 the parts of the shape sets that Objects/Database/shapesets.json lists (the game's and the
 survival folder's) and the tools of Character/tool_database.json. Their uuids are read from
 those files; the texts below are found by the names make_shape_data.py gives the shapes and by
-each tool's kind (a script tool, or a scripted part make_shape_data.py does not
-write, by its class). An item of the data without texts here, or texts
+each tool's kind (a script tool by its class). An item of the data without texts here, or texts
 for a name the data does not have, stops the run, so no item goes without a title.
 
 Run from anywhere: python3 data/tools/make_item_descriptions.py
@@ -125,8 +124,8 @@ TEXTS = {
                           "German": ("Lagerantrieb", "Dreht die verbundenen Lager, solange er ein Signal bekommt.", ["lager", "antrieb", "motor"])},
     "int_terminal": {"English": ("Terminal", "A small screen that shows text.", ["terminal", "screen", "display"]),
                      "German": ("Terminal", "Ein kleiner Bildschirm, der Text zeigt.", ["terminal", "bildschirm", "anzeige"])},
-    "Target": {"English": ("Practice Target", "Counts the shots that hit it and notices who comes near.", ["target", "practice", "shooting"]),
-               "German": ("Übungsziel", "Zählt die Treffer und bemerkt, wer in die Nähe kommt.", ["ziel", "übung", "schießen"])},
+    "int_target": {"English": ("Practice Target", "Counts the shots that hit it and notices who comes near.", ["target", "practice", "shooting"]),
+                   "German": ("Übungsziel", "Zählt die Treffer und bemerkt, wer in die Nähe kommt.", ["ziel", "übung", "schießen"])},
     # Survival parts
     "obj_crate": {"English": ("Crate", "A wooden crate.", ["crate", "box", "wood"]),
                   "German": ("Kiste", "Eine Holzkiste.", ["kiste", "holz"])},
@@ -183,9 +182,7 @@ def items():
         found.append((block["uuid"], names.get(block["uuid"], "")))
     for shape_set in read_json(os.path.join(database, "shapesets.json"))["shapeSetList"]:
         for part in read_json(expand(shape_set)).get("partList", []):
-            # A scripted part written into the set by hand goes by its script's class.
-            script_class = part.get("scripted", {}).get("classname", "")
-            found.append((part["uuid"], names.get(part["uuid"], script_class)))
+            found.append((part["uuid"], names.get(part["uuid"], "")))
     tools = read_json(os.path.join(FOLDERS["$GAME_DATA"], "Character", "tool_database.json"))
     for tool in tools["toolList"]:
         found.append((tool["uuid"], tool_name(tool)))

@@ -296,6 +296,8 @@ PARTS = [
     ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12, "effect": "Explosion"}}}, "metal"),
     ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
     ("interactive", "int_terminal", "5d8e1f3a-7c2b-4a69-b0e4-93f6d2a8c157", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/terminal.lua", "classname": "Terminal"}}, "plastic"),
+    # The practice target is drawn with the button's mesh; "_mesh" names a part whose mesh it borrows.
+    ("interactive", "int_target", "9f9f9063-3fa1-431c-9996-395b08b03097", box(2, 2, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/target.lua", "classname": "Target", "data": {"reach": 2}}, "_mesh": "int_button"}, "plastic"),
 ]
 
 SURVIVAL_PARTS = [
@@ -322,8 +324,10 @@ def mesh_for(part_name, collision):
 def part_definitions(parts, variable, data_root):
     sets = {}
     for set_name, name, uuid, collision, extra, textures in parts:
-        mesh_path = "Objects/Mesh/%s/%s.obj" % (set_name.capitalize(), name)
-        write_text(os.path.join(data_root, mesh_path), mesh_for(name, collision))
+        mesh_name = extra.get("_mesh", name)
+        mesh_path = "Objects/Mesh/%s/%s.obj" % (set_name.capitalize(), mesh_name)
+        if mesh_name == name:
+            write_text(os.path.join(data_root, mesh_path), mesh_for(name, collision))
         texture_base = "%s/Objects/Textures/Parts/%s" % (variable, textures)
         entry = {
             "uuid": uuid,
@@ -337,7 +341,7 @@ def part_definitions(parts, variable, data_root):
             "physicsMaterial": "Plastic",
         }
         entry.update({k: v for k, v in collision.items() if not k.startswith("_")})
-        entry.update(extra)
+        entry.update({k: v for k, v in extra.items() if not k.startswith("_")})
         sets.setdefault(set_name, []).append(entry)
     return sets
 
