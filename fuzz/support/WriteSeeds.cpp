@@ -296,7 +296,8 @@ void writeBitStream()
     out.write(std::int64_t(-9));
     out.write(1.5f);
     out.write(2.25);
-    out.write(Uuid::generateRandom());
+    // A fixed identifier rather than a drawn one, so that every run writes the same seed.
+    out.write(uuidFromString("e5b8f559-1cc6-425c-a184-4dd7b92172fd"));
     out.writeString16("text");
     out.writeBytes32(std::vector<std::uint8_t>{1, 2, 3});
     std::string ops;
