@@ -13,7 +13,6 @@
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
@@ -47,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sender.playerId = 2;
         sender.character = registry.createCharacter(world.getWorldId(), kPlayer, "", btVector3(-2.0f, -2.0f, 2.0f));
 
-        RequestServices services;
-        services.registry = &registry;
-        services.shapes = g_vorlixShapeManager;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
-        ClientCommunication requests(std::move(services));
+        ClientCommunication requests(fuzzsupport::requestServices(registry, world, senders));
         const auto lift = registry.createLift(kPlayer, btVector3(4.0f, 4.0f, 0.0f), 0);
         if (lift) {
             fuzzsupport::NullSend answers;

@@ -13,7 +13,6 @@
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
-#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
@@ -38,12 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NetObjManager replication;
         GOMBase registry;
         const auto senders = fuzzsupport::joinedSenders(registry, world, nullptr);
-        RequestServices services;
-        services.registry = &registry;
-        services.shapes = g_vorlixShapeManager;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
-        ClientCommunication requests(std::move(services));
+        ClientCommunication requests(fuzzsupport::requestServices(registry, world, senders));
         const auto liftA = registry.createLift(2, btVector3(4.0f, 4.0f, 0.0f), 0);
         const auto liftB = registry.createLift(3, btVector3(-8.0f, 4.0f, 0.0f), 0);
 

@@ -65,12 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GOMBase registry;
         ContainerManager2 containers;
         const auto senders = fuzzsupport::joinedSenders(registry, world, &containers);
-        RequestServices services;
-        services.registry = &registry;
-        services.containers = &containers;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
-        ClientCommunication requests(std::move(services));
+        ClientCommunication requests(fuzzsupport::requestServices(registry, world, senders, &containers));
 
         // The scene.
         const auto at = [&](float x, float y, float z) {

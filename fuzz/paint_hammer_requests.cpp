@@ -59,12 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NetObjManager replication;
         GOMBase registry;
         const auto senders = fuzzsupport::joinedSenders(registry, world, nullptr);
-        RequestServices services;
-        services.registry = &registry;
-        services.shapes = g_vorlixShapeManager;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
-        ClientCommunication requests(std::move(services));
+        ClientCommunication requests(fuzzsupport::requestServices(registry, world, senders));
         double now = 0.0;
         requests.setClock([&] { return now; });
 

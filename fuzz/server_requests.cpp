@@ -56,13 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             containers.endTransaction();
         }
 
-        RequestServices services;
-        services.registry = &registry;
-        services.shapes = g_vorlixShapeManager;
-        services.containers = &containers;
+        RequestServices services = fuzzsupport::requestServices(registry, world, senders, &containers);
         services.inventoryMode = true;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
         ClientCommunication requests(std::move(services));
 
         fuzzsupport::FuzzServer server;

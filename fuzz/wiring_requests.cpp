@@ -138,13 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GOMBase registry;
         ContainerManager2 containers;
         const auto senders = fuzzsupport::joinedSenders(registry, world, &containers, btVector3(40.0f, 0.0f, 2.0f));
-        RequestServices services;
-        services.registry = &registry;
-        services.shapes = g_vorlixShapeManager;
-        services.containers = &containers;
-        services.physicsOf = [&](std::uint16_t id) { return id == world.getWorldId() ? &physics : nullptr; };
-        services.senderOf = fuzzsupport::senderLookup(senders);
-        ClientCommunication requests(std::move(services));
+        ClientCommunication requests(fuzzsupport::requestServices(registry, world, senders, &containers));
 
         buildWiredRow(requests, registry, 2, 2, 0, {0, 0, 4});
         buildWiredRow(requests, registry, 3, 2, 0, {156, 0, 4});

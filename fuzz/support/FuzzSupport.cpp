@@ -215,4 +215,17 @@ std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uin
     };
 }
 
+RequestServices requestServices(GOMBase& registry, World& world, const std::map<std::uint64_t, RequestSender>& senders,
+                                ContainerManager2* containers)
+{
+    RequestServices services;
+    services.registry = &registry;
+    services.shapes = g_vorlixShapeManager;
+    services.containers = containers;
+    PhysicsBase* physics = world.getPhysicsBase().get();
+    services.physicsOf = [&world, physics](std::uint16_t id) { return id == world.getWorldId() ? physics : nullptr; };
+    services.senderOf = senderLookup(senders);
+    return services;
+}
+
 }  // namespace fuzzsupport

@@ -128,6 +128,11 @@ Uuid firstPlainPart();
 std::vector<Uuid> wiredPartsForUserThree();
 // Answers for the joined senders; anyone else is an unknown sender.
 std::function<RequestSender(std::uint64_t)> senderLookup(const std::map<std::uint64_t, RequestSender>& senders);
+// What the request targets' handlers run on: the registry, the shape database, the world's physics
+// (for that world's id only), the senders (which must outlive the handler) and, given, the
+// containers. A target sets what else its requests need on the result.
+RequestServices requestServices(GOMBase& registry, World& world, const std::map<std::uint64_t, RequestSender>& senders,
+                                ContainerManager2* containers = nullptr);
 // The whole join of a user: join request, the checksums given, character data.
 void join(FuzzServer& server, std::uint64_t user, const std::vector<std::uint32_t>& checksums);
 // Hands the server each packet of an input laid out as a run of [u8 user (0..3)][u16 length,

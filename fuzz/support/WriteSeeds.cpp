@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -183,6 +184,26 @@ void addMessage(std::string& input, bool tickStates, const BitStream& message)
     appendFramed(input, tickStates ? 1 : 0, message);
 }
 
+// The objects arriving at a client in one update message, then the tick state (ticks 100 and 90)
+// of one of them.
+void addArrivalAndTickState(std::string& input, std::initializer_list<std::shared_ptr<NetObj>> objects,
+                            const NetObj& ticking)
+{
+    NetObjUser user(5);
+    for (const std::shared_ptr<NetObj>& object : objects) {
+        object->markChanged();
+        user.onNetObjChanged(object);
+    }
+    BitStream updates;
+    user.writeUpdates(updates);
+    addMessage(input, false, updates);
+    BitStream tickStates;
+    tickStates.write(std::uint32_t(100));
+    tickStates.write(std::uint32_t(90));
+    ReplicationRecords::writeTickStateRecord(tickStates, ticking);
+    addMessage(input, true, tickStates);
+}
+
 void writeReplicationRecords()
 {
     fuzzsupport::setUpFolders();
@@ -204,19 +225,7 @@ void writeReplicationRecords()
         part->setSelf(part);
         block->onAttached(fixed, 0, 0);
         part->onAttached(moving, 0, 0);
-        NetObjUser user(5);
-        for (const std::shared_ptr<NetObj>& object : std::initializer_list<std::shared_ptr<NetObj>>{fixed, moving, block, part}) {
-            object->markChanged();
-            user.onNetObjChanged(object);
-        }
-        BitStream updates;
-        user.writeUpdates(updates);
-        addMessage(input, false, updates);
-        BitStream tickStates;
-        tickStates.write(std::uint32_t(100));
-        tickStates.write(std::uint32_t(90));
-        ReplicationRecords::writeTickStateRecord(tickStates, *moving);
-        addMessage(input, true, tickStates);
+        addArrivalAndTickState(input, {fixed, moving, block, part}, *moving);
         BitStream removal;
         ReplicationRecords::writeUpdateRecord(removal, *part, NetObjUpdateKind::Destroy, false);
         addMessage(input, false, removal);
@@ -248,19 +257,7 @@ void writeReplicatedKinds()
         container->setSelf(container);
         container->setSize(4, 20);
         const std::initializer_list<std::shared_ptr<NetObj>> objects = {joint, character, lift, container};
-        NetObjUser user(5);
-        for (const std::shared_ptr<NetObj>& object : objects) {
-            object->markChanged();
-            user.onNetObjChanged(object);
-        }
-        BitStream updates;
-        user.writeUpdates(updates);
-        addMessage(input, false, updates);
-        BitStream tickStates;
-        tickStates.write(std::uint32_t(100));
-        tickStates.write(std::uint32_t(90));
-        ReplicationRecords::writeTickStateRecord(tickStates, *character);
-        addMessage(input, true, tickStates);
+        addArrivalAndTickState(input, objects, *character);
         BitStream removal;
         for (const std::shared_ptr<NetObj>& object : objects)
             ReplicationRecords::writeUpdateRecord(removal, *object, NetObjUpdateKind::Destroy, false);
