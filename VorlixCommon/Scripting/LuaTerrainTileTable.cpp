@@ -117,11 +117,7 @@ int getAssetsForCell(lua_State* L)
     luaCheckArgCount(L, 4);
     const TileCellKey key = cellKeyAt(L, 1);
     const int level = levelAt(L, 4);
-    const auto& assets = tileReader(L)->getAssets(key, level);
-    lua_createtable(L, int(assets.size()), 0);
-    int slot = 1;
-    for (const terrain::TerrainAssetInstance& asset : assets) {
-        lua_createtable(L, 0, 6);
+    pushRecordArray(L, tileReader(L)->getAssets(key, level), 6, [L](const terrain::TerrainAssetInstance& asset) {
         pushUuid(L, asset.uuid);
         lua_setfield(L, -2, "uuid");
         pushVec3f(L, asset.pos);
@@ -143,8 +139,7 @@ int getAssetsForCell(lua_State* L)
             }
             lua_setfield(L, -2, "colors");
         }
-        lua_rawseti(L, -2, slot++);
-    }
+    });
     return 1;
 }
 
@@ -152,19 +147,14 @@ int getCreationsForCell(lua_State* L)
 {
     luaCheckArgCount(L, 3);
     const TileCellKey key = cellKeyAt(L, 1);
-    const auto& creations = tileReader(L)->getCreations(key);
-    lua_createtable(L, int(creations.size()), 0);
-    int slot = 1;
-    for (const terrain::TerrainCreationInstance& creation : creations) {
-        lua_createtable(L, 0, 3);
+    pushRecordArray(L, tileReader(L)->getCreations(key), 3, [L](const terrain::TerrainCreationInstance& creation) {
         lua_pushlstring(L, creation.name.data(), creation.name.size());
         lua_setfield(L, -2, "name");
         pushVec3f(L, creation.pos);
         lua_setfield(L, -2, "pos");
         pushQuat4f(L, creation.rot);
         lua_setfield(L, -2, "rot");
-        lua_rawseti(L, -2, slot++);
-    }
+    });
     return 1;
 }
 

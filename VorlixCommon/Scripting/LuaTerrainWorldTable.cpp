@@ -13,6 +13,7 @@
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/LuaValueTypes.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "VorlixCommon/Terrain/WorldCells.h"
 
@@ -68,10 +69,7 @@ int worldOpen(lua_State* L)
     if (skipped > 0)
         LOG_WARNING_CH(LogFlag::Terrain, "World file '", printablePath(luaToString(L, 1)), "': ", skipped,
                        " \"cellData\" entries skipped");
-    lua_createtable(L, int(cells.size()), 0);
-    int slot = 1;
-    for (const WorldCell& cell : cells) {
-        lua_createtable(L, 0, 4);
+    pushRecordArray(L, cells, 4, [L](const WorldCell& cell) {
         lua_pushlstring(L, cell.path.data(), cell.path.size());
         lua_setfield(L, -2, "path");
         lua_pushinteger(L, cell.x);
@@ -80,8 +78,7 @@ int worldOpen(lua_State* L)
         lua_setfield(L, -2, "y");
         lua_pushinteger(L, cell.rotation);
         lua_setfield(L, -2, "rotation");
-        lua_rawseti(L, -2, slot++);
-    }
+    });
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <iterator>
 
 #include "VorlixCommon/Framework/Uuid.h"
 
@@ -36,6 +37,20 @@ T* pushLuaValue(lua_State* L, const char* typeName, const T& value)
     luaL_getmetatable(L, typeName);
     lua_setmetatable(L, -2);
     return data;
+}
+
+// A new array of tables, one a record, in the records' order: pushFields(record) sets the fields
+// of the record's table, which is on top of the stack, and leaves the stack as it found it.
+template <typename Records, typename PushFields>
+void pushRecordArray(lua_State* L, const Records& records, int fieldCount, PushFields pushFields)
+{
+    lua_createtable(L, int(std::size(records)), 0);
+    int slot = 1;
+    for (const auto& record : records) {
+        lua_createtable(L, 0, fieldCount);
+        pushFields(record);
+        lua_rawseti(L, -2, slot++);
+    }
 }
 
 LuaVec3* pushVec3(lua_State* L, const LuaVec3& value);
