@@ -54,22 +54,30 @@ struct HeadlessDevice {
     rend::GLRenderer renderer;
 };
 
-// The median time of `frames` calls of `frame` after `warmUp` untimed ones.
-template <typename Frame>
-double medianMilliseconds(int warmUp, int frames, Frame frame)
+// The raw library's program of the two GLSL sources, for the benchmarks' hand-written draws; 0 when
+// it does not link.
+inline GLuint linkProgram(const char* vertexSource, const char* fragmentSource)
 {
-    std::vector<double> times;
-    for (int i = 0; i < warmUp + frames; ++i) {
-        const auto start = Clock::now();
-        frame();
-        if (i >= warmUp)
-            times.push_back(millisecondsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const auto stage = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    const GLuint vertex = stage(GL_VERTEX_SHADER, vertexSource), fragment = stage(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
 }
 
-// The same for a whole frame: back buffer bound and cleared, `draw`, then glFinish.
+// The median time of `frames` whole frames after `warmUp` untimed ones: back buffer bound and
+// cleared, `draw`, then glFinish.
 template <typename Draw>
 double medianFrameMilliseconds(rend::GLRenderer& renderer, int size, int warmUp, int frames, Draw draw)
 {

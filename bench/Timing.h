@@ -22,4 +22,18 @@ inline double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The median time of `runs` calls of `run` after `warmUp` untimed ones; runs must be at least one.
+template <typename Run>
+double medianMilliseconds(int warmUp, int runs, Run run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < warmUp + runs; ++i) {
+        const auto start = Clock::now();
+        run();
+        if (i >= warmUp)
+            times.push_back(millisecondsSince(start));
+    }
+    return median(times);
+}
+
 }  // namespace bench

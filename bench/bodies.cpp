@@ -21,18 +21,15 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "platform/memory/HeapPolicy.h"
+#include "Timing.h"
 
 namespace {
 
 constexpr int kWidth = 100;
 constexpr int kRuns = 7;
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisecondsSince;
 
 std::shared_ptr<StaticBody> makeBody(std::int32_t id)
 {
@@ -112,11 +109,7 @@ PlateTimes runPlate(ShapeManager& shapes, const ShapeEntry& entry, int height)
     return times;
 }
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 
@@ -154,13 +147,13 @@ int main(int argc, char** argv)
             split.push_back(last.split);
             merge.push_back(last.merge);
         }
-        std::printf("%8d %10.1f %10.1f %10.1f %8d %5d + %-5d %8d\n", blocks, medianOf(build), medianOf(split), medianOf(merge),
+        std::printf("%8d %10.1f %10.1f %10.1f %8d %5d + %-5d %8d\n", blocks, median(build), median(split), median(merge),
                     last.splitPasses, last.plateLeft, last.halfLeft, last.mergedLeft);
-        PlateTimes median;
-        median.build = medianOf(build);
-        median.split = medianOf(split);
-        median.merge = medianOf(merge);
-        medians.emplace_back(blocks, median);
+        PlateTimes middle;
+        middle.build = median(build);
+        middle.split = median(split);
+        middle.merge = median(merge);
+        medians.emplace_back(blocks, middle);
     }
     // Twice the blocks should cost about twice the time: each size against the one half its size.
     bool header = false;

@@ -16,6 +16,7 @@
 
 #include "VorlixCommon/Audio/CollisionContacts.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "Timing.h"
 
 namespace {
 
@@ -52,17 +53,16 @@ double stepMilliseconds(bool withHook, int steps)
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
-    using Clock = std::chrono::steady_clock;
     for (int i = 0; i < kWarmup; ++i) {
         world.stepSimulation(1.0f / 40.0f, 0);
         advanceCollisionPairBuffers();
     }
-    const auto begin = Clock::now();
+    const auto begin = bench::Clock::now();
     for (int i = 0; i < steps; ++i) {
         world.stepSimulation(1.0f / 40.0f, 0);
         advanceCollisionPairBuffers();
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / steps;
+    const double ms = bench::millisecondsSince(begin) / steps;
     for (auto& body : bodies) world.removeRigidBody(body.get());
     world.removeRigidBody(&ground);
     gContactProcessedCallback = nullptr;

@@ -19,12 +19,11 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "game/Content/UserGeneratedContentManager.h"
+#include "Timing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Only `run` is timed; `after` puts things back for the next run.
 template <typename Run, typename After>
@@ -32,14 +31,13 @@ double medianMilliseconds(Run run, After after)
 {
     std::vector<double> runs;
     for (int i = 0; i < 11; ++i) {
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         run();
-        const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double milliseconds = bench::millisecondsSince(start);
         after();
         if (i >= 2) runs.push_back(milliseconds);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return bench::median(runs);
 }
 
 void writeFile(const fs::path& path, const std::string& text)

@@ -28,24 +28,16 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "platform/memory/HeapPolicy.h"
+#include "Timing.h"
 
 namespace {
 
 constexpr int kWidth = 100;
 constexpr int kRuns = 7;
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::millisecondsSince;
+using bench::median;
 
 // The text the exporter writes for the plate: compact, keys in order, one line feed.
 std::string plateText(const Uuid& block, int blocks)
@@ -143,8 +135,8 @@ int main(int argc, char** argv)
             import.push_back(t.import);
         }
         std::printf("%8d %10.1f %12.1f %10.2f %10.2f %10.2f %10.1f\n", blocks, packed.uncompressedSize / 1024.0,
-                    packed.compressed.size() / 1024.0, medianOf(raw), medianOf(task), medianOf(import),
-                    medianOf(import) / medianOf(raw));
+                    packed.compressed.size() / 1024.0, median(raw), median(task), median(import),
+                    median(import) / median(raw));
     }
     std::filesystem::remove_all(folder);
     return 0;

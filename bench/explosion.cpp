@@ -31,22 +31,14 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
+#include "Timing.h"
 
 namespace {
 
 constexpr int kRuns = 7;
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::millisecondsSince;
+using bench::median;
 
 Uuid kindUuid(std::uint8_t kind)
 {
@@ -188,7 +180,7 @@ int main(int argc, char** argv)
             whole.push_back(explodeMs);
             raw.push_back(rawMs);
         }
-        const double w = medianOf(whole), r = medianOf(raw);
+        const double w = median(whole), r = median(raw);
         std::printf("%8.1f %8zu %14.3f %14.3f %12zu %12zu %10.2f\n", radius, boxes, w, r, queries, leaves,
                     r > 0 ? w / r : 0.0);
     }

@@ -11,24 +11,15 @@
 #include <vector>
 
 #include "game/Gui/InventorySearch.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// Two untimed runs, then the median of nine.
 template <typename Run>
 double medianMilliseconds(Run run)
 {
-    run();
-    run();
-    std::vector<double> runs;
-    for (int i = 0; i < 9; ++i) {
-        const auto start = Clock::now();
-        run();
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return bench::medianMilliseconds(2, 9, run);
 }
 
 Uuid uuidOf(int i)

@@ -91,26 +91,6 @@ layout(location = 0) out vec4 outColor;
 void main() { outColor = vColour; }
 )";
 
-GLuint compileRaw()
-{
-    const auto stage = [](GLenum type, const char* source) {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint vertex = stage(GL_VERTEX_SHADER, kRawVertex), fragment = stage(GL_FRAGMENT_SHADER, kRawFragment);
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 std::size_t coveredPixels(rend::GLRenderer& renderer)
 {
     std::vector<std::uint8_t> texels;
@@ -139,7 +119,7 @@ int main(int argc, char** argv)
                                         MaterialManager::engineShaderPath("particles"));
     device->finishShaderCompiles();
     rend::RenderableProcessor processor(&renderer, 0);
-    const GLuint raw = compileRaw();
+    const GLuint raw = bench::linkProgram(kRawVertex, kRawFragment);
     if (raw == 0) {
         std::fprintf(stderr, "the raw shader did not link\n");
         return 1;

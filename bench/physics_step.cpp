@@ -36,6 +36,7 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "platform/memory/HeapPolicy.h"
 #include "platform/tasks/TaskLayer.h"
+#include "Timing.h"
 
 namespace {
 
@@ -158,13 +159,8 @@ void configure(btContactSolverInfo& info)
     info.m_minimumSolverBatchSize = 1;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
 
 // Median milliseconds per step: `step` is called kWarmupSteps times untimed, then `runs` times
 // `steps` times.
@@ -175,7 +171,7 @@ double timeSteps(int runs, int steps, const std::function<void()>& step)
     for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
         for (int s = 0; s < steps; ++s) step();
-        perRun.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps);
+        perRun.push_back(bench::millisecondsSince(start) / steps);
     }
     return median(perRun);
 }
@@ -253,7 +249,7 @@ public:
         enter();
         const auto start = Clock::now();
         for (int s = 0; s < steps; ++s) step();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps;
+        return bench::millisecondsSince(start) / steps;
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/SaveGame/Database.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
+#include "Timing.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ constexpr int kRuns = 5;
 constexpr int kShapesPerBody = 100;
 constexpr std::size_t kCreationBytes = 40;
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisecondsSince;
 
 // A saved object of fixed size: 40 creation bytes and a u32 of state.
 class BenchObject : public NetObj {
@@ -222,11 +219,7 @@ Times runRaw(const std::string& path, int shapes)
     return times;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 

@@ -16,10 +16,10 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::uint8_t kBenchType = 3;
 std::map<std::uint32_t, std::int32_t> g_refs;
 
@@ -49,19 +49,11 @@ bool registerBenchType(LuaManager& manager)
     return true;
 }
 
+// Two untimed ticks, then the median of nine.
 template <typename Tick>
 double medianMicroseconds(Tick tick)
 {
-    tick();
-    tick();
-    std::vector<double> runs;
-    for (int run = 0; run < 9; ++run) {
-        const auto start = Clock::now();
-        tick();
-        runs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return 1000.0 * bench::medianMilliseconds(2, 9, tick);
 }
 
 }  // namespace

@@ -11,10 +11,9 @@
 
 #include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/Scripting/LuaValueTypes.h"
+#include "Timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kScript =
     "function onTick(dt, v, name) return dt + v.x + #name end";
@@ -23,14 +22,9 @@ template <typename Body>
 double medianNanosecondsPerCall(int calls, Body body)
 {
     for (int i = 0; i < calls / 10 + 1; ++i) body();  // warm-up, lets the JIT settle
-    std::vector<double> runs;
-    for (int run = 0; run < 9; ++run) {
-        const auto start = Clock::now();
+    return 1e6 * bench::medianMilliseconds(0, 9, [&] {
         for (int i = 0; i < calls; ++i) body();
-        runs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    }) / calls;
 }
 
 }  // namespace

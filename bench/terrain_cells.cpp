@@ -21,10 +21,11 @@
 
 #include "VorlixCommon/Terrain/Cell.h"
 #include "VorlixCommon/Terrain/TerrainGenerator.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 class RollingGenerator : public terrain::ITerrainGenerator {
 public:
@@ -48,11 +49,7 @@ private:
     const std::vector<terrain::TerrainCreationInstance> m_creations;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 // Mean microseconds per cell of building `count` cells through the terrain cell.
 double cellRun(int count)
@@ -63,7 +60,7 @@ double cellRun(int count)
         terrain::Cell cell(i % 16, i / 16, 0, terrain::CellContent_Surface);
         cell.generate(generator, nullptr);
     }
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+    return 1000.0 * bench::millisecondsSince(start) / count;
 }
 
 // The same meshes, arrays filled outside the timing, built by the library alone.
@@ -99,7 +96,7 @@ double rawRun(int count)
         btTriangleInfoMap info;
         btGenerateInternalEdgeInfo(&shape, &info);
     }
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
+    return 1000.0 * bench::millisecondsSince(start) / count;
 }
 
 }  // namespace

@@ -82,26 +82,6 @@ layout(location = 0) out vec4 outColor;
 void main() { outColor = vec4(0.3, 0.5, 0.2, 1.0); }
 )";
 
-GLuint compileRaw()
-{
-    const auto stage = [](GLenum type, const char* source) {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint vertex = stage(GL_VERTEX_SHADER, kRawVertex), fragment = stage(GL_FRAGMENT_SHADER, kRawFragment);
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -170,7 +150,7 @@ int main(int argc, char** argv)
         for (const terrain::TerrainGpuVertex& v : patch)
             vertices.insert(vertices.end(), {v.position[0] + record.x, v.position[1] + record.y, v.position[2], 1.0f});
     }
-    const GLuint raw = compileRaw();
+    const GLuint raw = bench::linkProgram(kRawVertex, kRawFragment);
     GLuint buffer = 0, vertexArray = 0;
     glCreateBuffers(1, &buffer);
     glNamedBufferData(buffer, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);

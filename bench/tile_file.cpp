@@ -17,18 +17,15 @@
 #include "TileEditorCommon/TerrainGrass.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "VorlixCommon/Terrain/TileFormat.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr int kRuns = 7;
 
-double millisecondsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::millisecondsSince;
+using bench::median;
 
 struct Parts {
     tilebuilder::TerrainSurface surface;
