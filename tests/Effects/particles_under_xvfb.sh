@@ -30,7 +30,6 @@ flame() {
   echo "$(field "$(changes "$1" "$2" $((x - 260)) $((y - 90)) $((x - 30)) $((y + 60)))" 1)" \
        "$(field "$(changes "$1" "$2" $((x + 40)) $((y - 90)) $((x + 190)) $((y + 60)))" 1)"
 }
-changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 
 xdotool mousemove 640 360
 start_host 4301 "$work/world.db"

@@ -8,96 +8,23 @@
 #  - the window is made smaller: the pop-up is still there, centred in the new size;
 #  - a click on its button, where the button sits in the new size, closes it and the picture
 #    brightens again.
-# Usage: popups_under_xvfb.sh <game program>. Exit 77 (skipped) when Xvfb, xdotool or xwd is
-# missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps the
-# screenshots as PNG pictures.
+# Usage: popups_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
+# or xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder>
+# keeps the screenshots as PNG pictures.
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
 
-skip() {
-  if [ -n "${CI:-}" ]; then echo "FAIL: $*"; exit 1; fi
-  echo "SKIP: $*"; exit 77
-}
-game="${1:?usage: popups_under_xvfb.sh <game program>}"
-[ -x "$game" ] || skip "the game program $game is not built"
-game="$(realpath "$game")"
-for tool in xvfb-run Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-if [ -z "${VORLIX_UNDER_XVFB:-}" ]; then
-  export VORLIX_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash "$0" "$game"
-fi
-measure="$(dirname "$(realpath "$0")")/../support/screen_measure.py"
-
-work="$(mktemp -d)"
-logs="$(dirname "$game")/../Logs"
-mkdir -p "$logs"
-host_pid="" holder_pid=""
-finish() {
-  for pid in $host_pid $holder_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
-    mkdir -p "$VORLIX_SHOTS"
-    for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
-  fi
-  if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap finish EXIT
-host_log="$work/host-output.txt"
-fail() {
-  echo "FAIL: $*"
-  echo "---- host"; tail -n 30 "$host_log" || true
-  keep=1; exit 1
-}
-
-# A free UDP port of 26500-26599 (VORLIX_GUI_PORTS="<first> <last>" moves the range).
-port="$(python3 - ${VORLIX_GUI_PORTS:-26500 26599} <<'PY'
-import random, socket, sys
-ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1))
-random.shuffle(ports)
-for port in ports:
-    try:
-        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).bind(("127.0.0.1", port))
-    except OSError:
-        continue
-    print(port)
-    break
-PY
-)"
-[ -n "$port" ] || fail "no free port"
+pick_port
+settle_user host '"DevConsole": 1'
 user="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser"
-mkdir -p "$user"
-cat >"$user/settings.json" <<'EOF'
-{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0,
- "CameraShake": 0, "Language": "English", "DevConsole": 1}
-EOF
-
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
-wait_for_line() {  # marker, line, [tries]
-  local log=""
-  for _ in $(seq 1 "${3:-240}"); do
-    log="$(newest_log "$1")"
-    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
-
 xdotool mousemove 640 360
-touch "$work/host-started"
-(cd "$(dirname "$game")" && HOME="$work/host" XDG_DATA_HOME="$work/host/.local/share" VORLIX_USER_ID=4201 \
-  exec "$game" -w -raknet -port "$port" -open RANDOM) >"$host_log" 2>&1 &
-host_pid=$!
-host_log="$(wait_for_line "$work/host-started" "Load finished")" || fail "the host did not finish loading"
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$host_pid" | head -n 1 || true)"
-[ -n "$window" ] || fail "no host window"
-xdotool windowfocus --sync "$window"
+start_host 4201 RANDOM
+find_host_window
 sleep 2
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-field() { echo "$1" | cut -d' ' -f"$2"; }
-above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
 # Red pixels (the console's error colour) in a box.
-red() { field "$(python3 "$measure" hue "$work/$1.xwd" 0 "${@:2}")" 1; }
+red() { field "$(hue "$1" 0 "${@:2}")" 1; }
 
 # A new world greets the player with its welcome window: Close (the 640 x 300 panel centred, the
 # button 140 x 40 at (250, 240) inside it) puts it away.
@@ -119,7 +46,7 @@ db.execute("BEGIN EXCLUSIVE")
 pathlib.Path(sys.argv[2]).touch()
 time.sleep(600)
 PY
-holder_pid=$!
+extra_pids=$!
 for _ in $(seq 1 50); do [ -f "$work/held" ] && break; sleep 0.1; done
 [ -f "$work/held" ] || fail "the save file could not be held"
 # Build a plank block on the ground ahead: a change the save must write.
@@ -152,8 +79,8 @@ shot closed
 light="$(python3 "$measure" brightened "$work/resized.xwd" "$work/closed.xwd" 0 420 1024 600)"
 echo "after the click: $(field "$light" 1) of the pixels below the panel brighter"
 above "$(field "$light" 1)" 0.8 || fail "the pop-up was gone after the resize or the click on its button did not close it"
-panel="$(python3 "$measure" changes "$work/resized.xwd" "$work/closed.xwd" 252 190 772 410)"
+panel="$(changes resized closed 252 190 772 410)"
 above "$(field "$panel" 1)" 0.5 || fail "the resized pop-up's panel was not in the middle of the smaller window"
 
-kill -0 "$host_pid" 2>/dev/null || fail "the host ended while it was driven"
+expect_games_running
 echo "PASS: the console showed the log, a failed background save showed its pop-up, which a resize kept and a click on its button closed"

@@ -13,12 +13,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-above() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)' "$1" "$2"; }
-field() { echo "$1" | cut -d' ' -f"$2"; }
-# "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
-changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-
 write_save VORLIX_SCRIPT_WINDOW_SAVE_PATH 'DISABLED_ScriptWindowSave.Writes'
 pick_port
 settle_user host

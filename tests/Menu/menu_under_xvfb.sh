@@ -15,7 +15,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
 # Waits until the host's log holds the line at least n times: <line> <n>.
 wait_count() {
