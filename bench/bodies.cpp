@@ -21,6 +21,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "platform/memory/HeapPolicy.h"
+#include "PlainBlock.h"
 #include "Timing.h"
 
 namespace {
@@ -123,13 +124,7 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::temp_directory_path() / ("bench-bodies-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     ShapeManager shapes(folder.string());
-    std::array<std::uint8_t, Uuid::kSize> bytes{};
-    bytes[15] = 1;
-    ShapeEntry entry;
-    entry.m_uuid = Uuid(bytes);
-    entry.m_flags = ShapeFlag_Box | ShapeFlag_Block;
-    entry.m_density = 500.0f;
-    shapes.addShapeEntry(entry);
+    const ShapeEntry entry = bench::addPlainBlock(shapes);
 
     std::vector<int> sizes{5000, 10000, 20000};
     if (argc > 1) sizes = {std::max(kWidth, std::atoi(argv[1]) / kWidth * kWidth)};
