@@ -10,10 +10,11 @@
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/NetworkIds.h"
+#include "Timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr int kRuns = 5;
 
 struct Result {
@@ -71,7 +72,7 @@ Result runOurs(int count)
         server.receive();
         client.receive(false);
     }
-    Result result{std::chrono::duration<double>(Clock::now() - start).count(), client.getWireBytesSent() - before};
+    Result result{bench::millisecondsSince(start) / 1000.0, client.getWireBytesSent() - before};
     client.disconnect();
     client.shutdown();
     server.stop();
@@ -122,7 +123,7 @@ Result runRaw(int count)
         while (enet_host_service(client, &event, 0) > 0) {
         }
     }
-    Result result{std::chrono::duration<double>(Clock::now() - start).count(), client->totalSentData - before};
+    Result result{bench::millisecondsSince(start) / 1000.0, client->totalSentData - before};
     enet_peer_disconnect_now(peer, 0);
     enet_host_destroy(client);
     enet_host_destroy(server);
