@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Two users on one store, one after the other on the same screen, in the real game program driven
 # with xdotool under Xvfb:
-#  - Ann makes a medium tile with a hill in the tile editor, saves it as "Hills" and shares it:
-#    Share, the tile and the share button create its workshop item, render its preview picture
-#    (a JPEG) and upload the folder, which the store then lists as published under the tile's name;
+#  - Ann makes a medium tile with a hill in the tile editor and saves it as "Hills", then a tile
+#    "Rocks" whose description names a mod never published: sharing Rocks shows the "WARNING"
+#    that names the mod, and no item is made;
+#  - she shares Hills: Share, the tile and the share button create its workshop item, render its
+#    preview picture (a JPEG) and upload the folder, which the store then lists as published under
+#    the tile's name;
 #  - Bob is subscribed to the item: his game installs it, his tile editor's open window offers
 #    Hills.tile, and Open shows Ann's hill.
 # Usage: tile_share_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -67,10 +70,41 @@ click 552 383
 sleep 2
 [ -n "$(find "$(user_folder host $ann)/Tiles" -name Hills.tile)" ] || fail "Ann's tile was not saved"
 
-click 321 15
-shot share-window
-click 450 206
-click 488 530
+# A second tile whose description names a mod that was never published: sharing it is refused.
+new_medium_tile
+xdotool key --clearmodifiers ctrl+s; sleep 1.5
+click 640 343
+# The name box still holds the last name saved.
+xdotool key --clearmodifiers ctrl+a; sleep 0.3
+xdotool type --delay 120 Rocks; sleep 1
+click 552 383
+sleep 2
+hills="$(find "$(user_folder host $ann)/Tiles" -name Hills.tile)"
+rocks="$(find "$(user_folder host $ann)/Tiles" -name Rocks.tile)"
+[ -n "$rocks" ] || fail "Ann's second tile was not saved"
+python3 - "$(dirname "$rocks")/description.json" <<'PY'
+import json, sys
+description = json.load(open(sys.argv[1]))
+description["dependencies"] = [{"localId": "0badc0de-0000-4000-8000-000000000054", "fileId": 0}]
+json.dump(description, open(sys.argv[1], "w"))
+PY
+# The share list holds the user's tiles in the order of their paths.
+index_of() { [ "$1" = "$(printf '%s\n' "$hills" "$rocks" | sort | head -n 1)" ] && echo 0 || echo 1; }
+share() {
+  click 321 15
+  click 450 $((206 + 24 * $(index_of "$1")))
+  click 488 530
+}
+xdotool mousemove --sync 1200 700; sleep 1
+shot before-warning
+share "$rocks"
+sleep 2
+shot warning
+above "$(changed before-warning warning 340 200 940 520)" 0.05 || fail "no warning about the unpublished mod"
+[ -z "$(ls "$store/items" 2>/dev/null)" ] || fail "a workshop item was made for a tile whose mod is unpublished"
+# Its OK button closes it.
+click 640 556
+share "$hills"
 # The progress box watches the upload until the store reports it over.
 item=""
 for _ in $(seq 1 60); do
