@@ -40,6 +40,7 @@ protected:
     {
         m_workshop.reset();
         m_registry.reset();
+        m_ann.reset();
         m_store.reset();
         TileEditorWindowsTest::TearDown();
     }
@@ -98,6 +99,47 @@ protected:
         for (int i = 0; i < 100 && !done; ++i) user.runCallbacks();
         return done ? id : 0;
     }
+    // Ann, another user of the store, publishes a block mod "Rails" and a tile "Hills" that uses
+    // it: the tile's file id.
+    std::uint64_t annSharesHillsUsingRails(ContentId& mod)
+    {
+        platform::store::LocalWorkshopSettings settings;
+        settings.root = m_storeRoot.path();
+        settings.userId = kUser + 1;
+        settings.userName = "Ann";
+        settings.bytesPerPump = 64;
+        m_ann = std::make_unique<platform::store::LocalWorkshop>(settings);
+        if (!m_ann->init()) return 0;
+        const fs::path rails = fs::path(m_user / "ann") / "Rails";
+        mod.localId = Uuid::generateRandom();
+        fs::create_directories(rails / "Scripts");
+        std::ofstream(rails / "description.json")
+            << R"({"type":"Blocks and Parts","name":"Rails","localId":")" + mod.localId.toString() + R"("})";
+        std::ofstream(rails / "Scripts" / "rails.lua") << "-- rails";
+        mod.fileId = publish(*m_ann, rails, "Rails");
+        const fs::path made = saveTile("Hills");
+        if (mod.fileId == 0 || made.empty()) return 0;
+        const fs::path tile = fs::path(m_user / "ann") / "Hills";
+        fs::rename(made.parent_path(), tile);
+        setDependencies(tile / "Hills.tile", mod.localId.toString(), mod.fileId);
+        return publish(*m_ann, tile, "Hills");
+    }
+    // Bob, on a 2 x 2 tile of his own, subscribes to the tile, finds it in his open window and
+    // presses Open.
+    TileLoadWindow& openSubscribedTile(std::uint64_t tileFile)
+    {
+        newTile(2);
+        m_store->subscribeItem(tileFile);
+        for (int i = 0; i < 200 && m_registry->getTiles().empty(); ++i) frames(1);
+        EXPECT_EQ(m_registry->getTiles().size(), 1u) << testing::PrintToString(m_popUps.lastMessage());
+        click(widget("Open"));
+        TileLoadWindow& open = m_gui->loadWindow();
+        EXPECT_EQ(open.list()->getItemCount(), 1u);
+        if (open.list()->getItemCount() > 0) EXPECT_EQ(open.list()->getItemNameAt(0), "Hills.tile");
+        selectItem(open.list(), 0);
+        click(widget("LoadButton"));
+        return open;
+    }
     // Frames of the game with the registry's news handed out.
     void frames(int times)
     {
@@ -111,6 +153,7 @@ protected:
     // The store keeps its items outside the user's folder, as the game's does.
     testsupport::TempFolder m_storeRoot;
     std::unique_ptr<platform::store::LocalWorkshop> m_store;
+    std::unique_ptr<platform::store::LocalWorkshop> m_ann;
     std::unique_ptr<UserGeneratedContentManager> m_registry;
     std::unique_ptr<SteamWorkshopManager> m_workshop;
 };
@@ -201,44 +244,13 @@ TEST_F(TileShareWindowTest, AnUnreadableTileOrAMissingItemStopsTheUpload)
 
 TEST_F(TileShareWindowTest, AnotherUsersTileOpensOnlyOnceTheModItNeedsIsInstalled)
 {
-    platform::store::LocalWorkshopSettings settings;
-    settings.root = m_storeRoot.path();
-    settings.userId = kUser + 1;
-    settings.userName = "Ann";
-    settings.bytesPerPump = 64;
-    platform::store::LocalWorkshop ann(settings);
-    ASSERT_TRUE(ann.init());
-
-    // Ann's block mod, and her tile that uses it, both published.
-    const fs::path mod = fs::path(m_user / "ann") / "Rails";
-    const Uuid modId = Uuid::generateRandom();
-    fs::create_directories(mod / "Scripts");
-    std::ofstream(mod / "description.json") << R"({"type":"Blocks and Parts","name":"Rails","localId":")" + modId.toString() + R"("})";
-    std::ofstream(mod / "Scripts" / "rails.lua") << "-- rails";
-    const std::uint64_t modFile = publish(ann, mod, "Rails");
-    ASSERT_NE(modFile, 0u);
-    const fs::path made = saveTile("Hills");
-    ASSERT_FALSE(made.empty());
-    const fs::path tile = fs::path(m_user / "ann") / "Hills";
-    fs::rename(made.parent_path(), tile);
-    setDependencies(tile / "Hills.tile", modId.toString(), modFile);
-    const std::uint64_t tileFile = publish(ann, tile, "Hills");
+    ContentId mod;
+    const std::uint64_t tileFile = annSharesHillsUsingRails(mod);
     ASSERT_NE(tileFile, 0u);
-
-    // Bob subscribes to the tile: it is installed and offered in his open window.
-    newTile(2);
-    m_store->subscribeItem(tileFile);
-    for (int i = 0; i < 200 && m_registry->getTiles().empty(); ++i) frames(1);
-    ASSERT_EQ(m_registry->getTiles().size(), 1u) << testing::PrintToString(m_popUps.lastMessage());
-    click(widget("Open"));
-    TileLoadWindow& open = m_gui->loadWindow();
-    ASSERT_EQ(open.list()->getItemCount(), 1u);
-    EXPECT_EQ(open.list()->getItemNameAt(0), "Hills.tile");
+    TileLoadWindow& open = openSubscribedTile(tileFile);
     EXPECT_FALSE(open.isUserTile(*open.list()->getItemDataAt<std::string>(0))) << "another user's tile is never deleted";
 
     // Opening it waits for the mod: Bob is asked first, and the tile opens once it is there.
-    selectItem(open.list(), 0);
-    click(widget("LoadButton"));
     frames(20);
     EXPECT_EQ(m_editor->fileManager().width, 2) << "the tile waits for the mod it needs";
     ASSERT_EQ(m_popUps.questions.size(), 1u) << testing::PrintToString(m_popUps.lastMessage());
@@ -248,7 +260,23 @@ TEST_F(TileShareWindowTest, AnotherUsersTileOpensOnlyOnceTheModItNeedsIsInstalle
     EXPECT_EQ(m_editor->fileManager().width, 1) << testing::PrintToString(m_popUps.lastMessage());
     EXPECT_TRUE(fs::equivalent(m_editor->fileManager().directory, m_store->getItemInstallInfo(tileFile)));
     EXPECT_TRUE(m_editor->fileManager().fileName.empty()) << "saving it makes a tile of Bob's own";
-    EXPECT_NE(m_registry->getContent({modFile, modId}), nullptr);
+    EXPECT_NE(m_registry->getContent(mod), nullptr);
+}
+
+TEST_F(TileShareWindowTest, ATileWhoseModCannotBeHadStaysClosedAndTheMessageSaysWhy)
+{
+    ContentId mod;
+    const std::uint64_t tileFile = annSharesHillsUsingRails(mod);
+    ASSERT_NE(tileFile, 0u);
+    ASSERT_TRUE(m_ann->deleteItem(mod.fileId));
+    openSubscribedTile(tileFile);
+    for (int i = 0; i < 100 && m_popUps.messages.empty(); ++i) frames(1);
+    ASSERT_FALSE(m_popUps.messages.empty());
+    EXPECT_NE(m_popUps.lastMessage().find("Unable to find steam file id " + std::to_string(mod.fileId)), std::string::npos)
+        << m_popUps.lastMessage();
+    frames(20);
+    EXPECT_EQ(m_editor->fileManager().width, 2) << "the open tile stays";
+    EXPECT_TRUE(m_popUps.questions.empty());
 }
 
 TEST(TileShareProgress, ByteCountsOfFourGibibytesAndMoreKeepTheirShare)
