@@ -24,17 +24,20 @@ SIZE = 128
 # Texels of one flat run along a row.
 RUN = 4
 
+# Layer n is ground material n, the material the tile editor's palette names at that index, so a
+# material painted in the editor looks like its palette cell; tiles store these numbers, so the
+# order is fixed. The colours are those of the palette cells at about half brightness.
 # name: (base colour, second colour, lattice cells per side, ambient, specular, gloss, bump)
 LAYERS = [
-    ("gnd_0", (128, 140, 110), (96, 118, 84), 8, 230, 20, 40, 0.6),    # meadow soil
-    ("gnd_1", (142, 116, 88), (110, 88, 66), 16, 220, 16, 30, 0.8),    # dirt
-    ("gnd_2", (132, 132, 128), (92, 94, 96), 4, 200, 60, 90, 1.4),     # rock
-    ("gnd_3", (176, 160, 124), (150, 134, 100), 32, 240, 30, 60, 0.4), # sand
-    ("gnd_4", (120, 118, 112), (84, 82, 80), 32, 190, 40, 50, 1.2),    # gravel
-    ("gnd_5", (200, 204, 210), (170, 176, 188), 8, 250, 120, 160, 0.3),# snow
-    ("gnd_6", (92, 80, 68), (70, 60, 52), 16, 210, 10, 20, 0.7),       # dark soil
-    ("gnd_7", (150, 96, 74), (118, 74, 58), 8, 220, 24, 40, 0.6),      # clay
-    ("gnd_grass", (104, 148, 84), (78, 120, 60), 16, 220, 24, 50, 0.9),# grass
+    ("gnd_0", (144, 144, 138), (118, 118, 114), 4, 230, 40, 60, 0.3),   # concrete
+    ("gnd_1", (176, 160, 118), (150, 134, 98), 32, 240, 30, 60, 0.4),   # sand
+    ("gnd_2", (132, 132, 136), (92, 94, 98), 4, 200, 60, 90, 1.4),      # stone
+    ("gnd_3", (120, 84, 54), (92, 64, 42), 16, 220, 16, 30, 0.8),       # dirt
+    ("gnd_4", (112, 146, 74), (84, 112, 54), 32, 210, 20, 30, 1.0),     # weeds
+    ("gnd_5", (124, 118, 112), (84, 80, 76), 8, 190, 40, 50, 1.6),      # rough stone
+    ("gnd_6", (184, 160, 86), (150, 128, 66), 32, 230, 20, 40, 0.7),    # hay
+    ("gnd_7", (104, 176, 70), (80, 140, 52), 16, 220, 24, 50, 0.9),     # bright grass
+    ("gnd_grass", (104, 148, 84), (78, 120, 60), 16, 220, 24, 50, 0.9), # grass
 ]
 
 

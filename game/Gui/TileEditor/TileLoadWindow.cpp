@@ -1,11 +1,15 @@
 #include "game/Gui/TileEditor/TileLoadWindow.h"
 
+#include <algorithm>
+
 #include <MyGUI.h>
 
 #include "TileEditorCommon/FileManager.h"
 #include "TileEditorCommon/TileEditor.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
+#include "game/Content/UserGeneratedContentTile.h"
 #include "game/Gui/Creations/PathText.h"
 #include "game/Gui/TileEditor/ReplaceHandler.h"
 #include "game/Gui/TileEditor/TilePopUps.h"
@@ -33,10 +37,25 @@ void TileLoadWindow::open()
     m_list->removeAllItems();
     std::vector<std::string> paths = FileManager::getUserTiles();
     m_userTiles = std::set<std::string>(paths.begin(), paths.end());
+    for (const std::string& path : subscribedTiles()) paths.push_back(path);
     for (const std::string& path : FileManager::getGameTiles()) paths.push_back(path);
     m_image->setImageTexture("");
     for (const std::string& path : paths) m_list->addItem(getFileName(path), path);
     m_deleteButton->setEnabled(false);
+}
+
+std::vector<std::string> TileLoadWindow::subscribedTiles()
+{
+    // Tiles the user subscribed to lie in the store's folders, not in the user's tile folder: the
+    // content registry knows them once they are installed.
+    std::vector<std::string> paths;
+    if (g_vorlixUserGeneratedContentManager == nullptr) return paths;
+    for (const auto& tile : g_vorlixUserGeneratedContentManager->getTiles()) {
+        if (tile->isInUserFolder() || tile->getTilePath().empty()) continue;
+        paths.push_back(expandEnginePath(tile->getTilePath()));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 std::string TileLoadWindow::selectedPath(std::size_t& index) const

@@ -1,11 +1,13 @@
 #pragma once
-// The pop-up "LoadWindow": lists the user's tiles and then the game's, previews the selected one,
+// The pop-up "LoadWindow": lists the user's tiles, those of subscribed workshop items and then the
+// game's, previews the selected one,
 // opens it (after the workshop items it needs are there) or deletes it. Only the user's own
 // tiles can be deleted.
 #include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace MyGUI {
 class ImageBox;
@@ -34,6 +36,8 @@ private:
     void onCancel(MyGUI::Widget* sender);
     std::string selectedPath(std::size_t& index) const;
     static void loadNow(const std::string& path);
+    // The installed tiles of workshop items, by their files' paths.
+    static std::vector<std::string> subscribedTiles();
     void deleteTile(const std::string& path);
 
     MyGUI::Window* m_window;

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A tile saved in the tile editor and opened again shows what it showed when it was saved, in the
+# real game program driven with xdotool under Xvfb on a 1280 x 720 screen:
+#  - Create terrain and Tile builder in the main menu, Ctrl+N, "Medium" and Create: a 2 x 2 tile;
+#  - a drag with "Terrain Height" raises a hill; "Ground Texture", the "Dirt" cell and a drag paint
+#    the ground brown beside it, the colour of the palette's dirt and not that of sand;
+#  - Ctrl+S, "Hills" and Save; Ctrl+N and Create again give a flat tile in its place;
+#  - Ctrl+O, the first entry (the user's tiles come first) and Load: the same pixels as before at
+#    fixed points over the hill, the dirt and the plain ground.
+# Usage: tile_reopen_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG
+# pictures.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
+# A left drag of 20 steps to the right from a point.
+stroke() {
+  xdotool mousemove --sync "$1" "$2"; sleep 0.3
+  xdotool mousedown 1
+  for step in $(seq 1 20); do xdotool mousemove --sync $(($1 + step)) "$2"; sleep 0.1; done
+  xdotool mouseup 1
+  sleep 1
+  xdotool mousemove --sync 1200 700; sleep 1
+}
+# The pop-up of a new medium tile, centred on the screen.
+new_medium_tile() {
+  xdotool key --clearmodifiers ctrl+n; sleep 1
+  click 600 325
+  click 570 441
+  sleep 3
+}
+# Over the hill, its flank, the dirt and plain ground: the points compared after reopening.
+points=(640 420 660 400 600 460 530 520 700 560 480 380 800 470 640 520)
+
+pick_port
+settle_user host
+xdotool mousemove 1200 100
+start_menu 4712
+find_host_window
+sleep 1
+
+click 128 463
+click 434 680
+wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished" "$host_pid" >/dev/null || true
+sleep 4
+shot editor
+new_medium_tile
+shot new-tile
+above "$(changed editor new-tile 300 200 980 600)" 0.2 || fail "no tile was made"
+
+click 112 152
+stroke 640 420
+shot hill
+
+# The palette's "Dirt" (material 3) paints the dirt layer: brown, where sand would be yellow.
+click 112 180
+click 1151 213
+shot dirt-tool
+stroke 520 520
+shot dirt
+before="$(field "$(colour dirt-tool 96683f 440 440 600 600)" 1)"
+after="$(field "$(colour dirt 96683f 440 440 600 600)" 1)"
+echo "dirt-coloured pixels under the stroke: $before before, $after after"
+above "$after" "$(calc "$before + 400")" || fail "the Dirt brush did not paint dirt: $before -> $after"
+
+xdotool key --clearmodifiers ctrl+s; sleep 1.5
+click 640 343
+xdotool type --delay 120 Hills; sleep 1
+shot save-window
+click 552 383
+sleep 2
+xdotool mousemove --sync 1200 700; sleep 1
+shot saved
+tiles="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Tiles"
+saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
+[ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
+
+# Another tile in its place, so that what comes back is the file's.
+new_medium_tile
+xdotool mousemove --sync 1200 700; sleep 1
+shot other
+above "$(changed saved other 540 320 740 520)" 0.05 || fail "the new tile still shows the hill"
+
+xdotool key --clearmodifiers ctrl+o; sleep 1
+shot open-window
+click 450 206
+click 438 530
+sleep 3
+xdotool mousemove --sync 1200 700; sleep 1
+shot reopened
+grep -q "Loading: .*Hills.tile" "$host_log" || fail "the tile was not opened again"
+
+was="$(python3 "$measure" pixel "$work/saved.xwd" "${points[@]}")"
+now="$(python3 "$measure" pixel "$work/reopened.xwd" "${points[@]}")"
+echo "saved:    $was"
+echo "reopened: $now"
+python3 - "$was" "$now" <<'PY' || fail "the reopened tile does not look as it did when it was saved"
+import sys
+was, now = sys.argv[1].split(), sys.argv[2].split()
+worst = max(abs(int(a[i:i + 2], 16) - int(b[i:i + 2], 16)) for a, b in zip(was, now) for i in (0, 2, 4))
+print(f"largest channel difference at the points: {worst}")
+sys.exit(0 if worst <= 8 else 1)
+PY
+kill -0 "$host_pid" 2>/dev/null || fail "the game ended while it was driven"
+echo "PASS: $saved opened again looks as it did when it was saved"
