@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -10,10 +11,97 @@
 #include "VorlixCommon/Creations/CreationImportPreview.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/renderer/CreationBatches.h"
+#include "VorlixCommon/renderer/TransformManager.h"
 
 namespace tilebuilder {
 
 namespace fs = std::filesystem;
+
+BlueprintManager::BlueprintManager() = default;
+
+BlueprintManager::~BlueprintManager() { shutdown(); }
+
+void BlueprintManager::startDrawing(const BatchFactory& makeBatches)
+{
+    if (m_batches || !makeBatches) return;
+    m_transforms = std::make_unique<TransformManager>();
+    m_batches = makeBatches(m_transforms.get());
+    if (!m_batches) m_transforms.reset();
+}
+
+void BlueprintManager::shutdown()
+{
+    if (m_batches)
+        for (auto& [id, entry] : m_entries)
+            if (entry.visible) hide(id, entry);
+    m_batches.reset();
+    m_transforms.reset();
+}
+
+void BlueprintManager::preRender()
+{
+    if (!m_batches) return;
+    m_batches->update();
+    m_transforms->upload();
+}
+
+void BlueprintManager::reset()
+{
+    if (m_batches)
+        for (auto& [id, entry] : m_entries)
+            if (entry.visible) hide(id, entry);
+    m_entries.clear();
+}
+
+void BlueprintManager::remove(int id)
+{
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return;
+    if (m_batches && found->second.visible) hide(id, found->second);
+    m_entries.erase(found);
+}
+
+void BlueprintManager::place(int id, const Entry& entry)
+{
+    if (!m_transforms) return;
+    Transform origin = makeTransform(entry.placement.m_position, entry.placement.m_rotation, glm::vec3(1.0f));
+    std::uint32_t slot = 0;
+    if (m_transforms->findSlot(std::uint32_t(id), slot))
+        m_transforms->setTransform(slot, origin.getMatrix());
+    else
+        m_transforms->addTransform(std::uint32_t(id), origin.getMatrix());
+}
+
+void BlueprintManager::show(int id, Entry& entry)
+{
+    if (!m_batches || !entry.preview) return;
+    place(id, entry);
+    // Shape ids are never reused: a blueprint shown again takes new ones.
+    entry.firstShapeId = m_nextShapeId;
+    for (const BodyPreview& body : entry.preview->bodies) {
+        if (body.blocks) m_batches->addShapeGridData(std::uint32_t(id), true, body.blocks);
+        for (const PartPreview& part : body.parts) {
+            CreationInstance instance;
+            instance.shape = part.uuid;
+            instance.position = {part.position.x, part.position.y, part.position.z};
+            instance.rotation = glm::quat(part.rotation[3], part.rotation[0], part.rotation[1], part.rotation[2]);
+            instance.colour = part.colour;
+            m_batches->addGraphicsProxy(std::uint32_t(m_nextShapeId++), std::uint32_t(id), instance);
+        }
+    }
+    entry.lastShapeId = std::max(entry.firstShapeId, m_nextShapeId - 1);
+    if (m_nextShapeId == entry.firstShapeId) entry.lastShapeId = entry.firstShapeId - 1;
+}
+
+void BlueprintManager::hide(int id, Entry& entry)
+{
+    if (!m_batches) return;
+    for (std::int32_t shape = entry.firstShapeId; shape <= entry.lastShapeId; ++shape) m_batches->removeShape(std::uint32_t(shape));
+    entry.lastShapeId = entry.firstShapeId - 1;
+    m_batches->removeShapeGridData(std::uint32_t(id));
+    m_transforms->removeTransform(std::uint32_t(id));
+}
 
 void BlueprintManager::initialize(const std::string& blueprintFolder, const ShapeManager* shapes)
 {
@@ -44,6 +132,13 @@ std::string BlueprintManager::resolve(const std::string& folderText, const std::
 
 bool BlueprintManager::readCellBox(const std::string& path, const ShapeManager* shapes, glm::vec3& min, glm::vec3& max, bool& hasBox)
 {
+    ImportPreviewResult preview;
+    return readCreation(path, shapes, preview, min, max, hasBox);
+}
+
+bool BlueprintManager::readCreation(const std::string& path, const ShapeManager* shapes, ImportPreviewResult& preview,
+                                    glm::vec3& min, glm::vec3& max, bool& hasBox)
+{
     hasBox = false;
     const std::string text = readTextFile(path);
     Json::Value root;
@@ -55,7 +150,6 @@ bool BlueprintManager::readCellBox(const std::string& path, const ShapeManager* 
         return false;
     }
     if (shapes == nullptr) return true;
-    ImportPreviewResult preview;
     try {
         buildImportPreviewFromText(text, preview, *shapes);
     } catch (const std::exception& e) {
@@ -82,20 +176,28 @@ bool BlueprintManager::addBlueprint(int id, const std::string& name, const Trans
     Entry entry;
     entry.name = name;
     bool hasBox = false;
-    if (!readCellBox(path, m_pShapes, entry.box.min, entry.box.max, hasBox)) return false;
+    auto preview = std::make_shared<ImportPreviewResult>();
+    if (!readCreation(path, m_pShapes, *preview, entry.box.min, entry.box.max, hasBox)) return false;
     if (hasBox && !entry.box.empty()) {
         const glm::vec3 c = entry.box.min + glm::abs(entry.box.max - entry.box.min) * 0.5f;
         entry.centre = glm::trunc(c * 4.0f) * 0.25f;
     }
     entry.placement = makeTransform(placement.m_position, placement.m_rotation, glm::vec3(1.0f));
-    m_entries[id] = std::move(entry);
+    entry.preview = std::move(preview);
+    Entry& kept = m_entries[id];
+    if (m_batches && kept.preview && kept.visible) hide(id, kept);
+    kept = std::move(entry);
+    show(id, kept);
     return true;
 }
 
 void BlueprintManager::toggleVisible(int id)
 {
     const auto found = m_entries.find(id);
-    if (found != m_entries.end()) found->second.visible = !found->second.visible;
+    if (found == m_entries.end()) return;
+    Entry& entry = found->second;
+    entry.visible = !entry.visible;
+    entry.visible ? show(id, entry) : hide(id, entry);
 }
 
 bool BlueprintManager::isVisible(int id) const
@@ -136,6 +238,7 @@ void BlueprintManager::setTransform(int id, const Transform& transform)
     // Blueprints are never scaled.
     const Transform centre = makeTransform(transform.m_position, transform.m_rotation, glm::vec3(1.0f));
     found->second.placement = placementTransform(centre, getOriginOffset(id));
+    if (m_batches && found->second.visible) place(id, found->second);
 }
 
 Bounds BlueprintManager::getBounds(int id)

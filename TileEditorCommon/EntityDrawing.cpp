@@ -62,8 +62,8 @@ void drawEntities(DebugDrawer& drawer, Entities& entities, const ToolSettings& s
         drawGizmo(drawer, entities.gizmo(), int(settings.gizmoMode));
     for (const Entity& e : entities.entities()) {
         const Transform t = entities.getTransform(e.id);
-        if (e.system == TileEditorSystemType::Character) {
-            // The figure: a body-sized box standing on its place (1.8 units tall).
+        if (e.system == TileEditorSystemType::Character && (entities.character() == nullptr || entities.character()->mesh() == nullptr)) {
+            // Without its model the figure is a body-sized box standing on its place (1.8 units tall).
             drawer.drawBox(t.m_position + glm::vec3(-0.25f, -0.15f, 0.0f), t.m_position + glm::vec3(0.25f, 0.15f, 1.8f),
                            glm::vec4(0.9f, 0.7f, 0.5f, 1.0f));
         }

@@ -21,7 +21,9 @@
 #include "TileEditorCommon/EditorCamera.h"
 #include "TileEditorCommon/EditorInput.h"
 #include "TileEditorCommon/EntityDrawing.h"
+#include "TileEditorCommon/GrassDrawing.h"
 #include "TileEditorCommon/Grid.h"
+#include "TileEditorCommon/PlacedAssetDrawing.h"
 #include "TileEditorCommon/Placement.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "TileEditorCommon/TerrainSurfaceMesh.h"
@@ -74,11 +76,18 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
     m_fileManager = std::make_unique<FileManager>();
     m_collisionWorld = std::make_unique<EditorCollisionWorld>();
     m_surface = std::make_unique<TerrainSurface>(m_collisionWorld->world.get());
-    m_grass = std::make_unique<TerrainGrass>(m_surface.get(), m_services.clutter);
+    // With a renderer the clutter kinds are the clutter manager's, so sample indices are its own.
+    if (m_services.render) m_grassDrawing = std::make_unique<GrassDrawing>();
+    m_grass = std::make_unique<TerrainGrass>(m_surface.get(), m_services.clutter.empty() && m_grassDrawing
+                                                                  ? m_grassDrawing->clutterKinds()
+                                                                  : m_services.clutter);
+    if (m_grassDrawing) m_grassDrawing->attach(m_grass.get());
     m_assets = std::make_unique<AssetManager>();
     m_assets->loadAssetSetList("$GAME_DATA/Terrain/Database/assetsets.json", expandEnginePath("$GAME_DATA") + "/Gui/AssetIcons/");
     m_blueprints = std::make_unique<BlueprintManager>();
     m_blueprints->initialize(g_localBlueprintsFolder, g_vorlixShapeManager);
+    if (m_services.render && m_services.makeBlueprintBatches) m_blueprints->startDrawing(m_services.makeBlueprintBatches);
+    if (m_services.render) m_assetDrawing = std::make_unique<PlacedAssetDrawing>();
     m_entities = std::make_unique<Entities>();
     m_entities->setAssetBounds(m_services.assetBounds);
     m_entities->setPickWorld(m_collisionWorld->world.get());
@@ -98,8 +107,10 @@ TileEditor::TileEditor(EditorCamera* camera, bool keepForeignPaths, std::uint64_
 
 TileEditor::~TileEditor()
 {
+    m_assetDrawing.reset();
     m_entities.reset();
     m_blueprints.reset();
+    m_grassDrawing.reset();
     m_assets.reset();
     m_grid.reset();
     m_surfaceMesh.reset();
@@ -378,6 +389,9 @@ void TileEditor::pickAsset()
 
 void TileEditor::preRender()
 {
+    if (m_assetDrawing) m_assetDrawing->sync(*m_entities);
+    m_blueprints->preRender();
+    if (Character* figure = m_entities->character()) figure->preRender();
     if (m_services.debugDrawer != nullptr && m_bHasEntities) drawEntities(*m_services.debugDrawer, *m_entities, *m_toolSettings);
     if (m_bRefreshPending || m_bInterfaceDirty) m_interface->refresh();
     m_bRefreshPending = false;

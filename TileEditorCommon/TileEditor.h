@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "TileEditorCommon/BlueprintManager.h"
 #include "TileEditorCommon/Brush.h"
 #include "TileEditorCommon/Entities.h"
 #include "TileEditorCommon/FileManager.h"
@@ -28,7 +29,9 @@ class AssetManager;
 class BlueprintManager;
 class EditorCamera;
 class EditorInput;
+class GrassDrawing;
 class Grid;
+class PlacedAssetDrawing;
 class TerrainSurface;
 class TerrainSurfaceMesh;
 class TileEditorInterface;
@@ -45,8 +48,10 @@ struct TileEditorServices {
     std::function<std::pair<std::string, std::uint64_t>(const Uuid&)> assetContent;
     // Whether icons and the ground are drawn (there is a frame renderer).
     bool render = true;
-    // Where the gizmo, outlines, rings and the preview figure are drawn as lines; none when null.
+    // Where the gizmo, outlines and rings are drawn as lines; none when null.
     DebugDrawer* debugDrawer = nullptr;
+    // The batches placed blueprints are drawn with; none: blueprints are not drawn.
+    BlueprintManager::BatchFactory makeBlueprintBatches;
 };
 
 struct EditorCollisionWorld {
@@ -105,6 +110,9 @@ public:
     BlueprintManager& blueprints() { return *m_blueprints; }
     AssetManager& assets() { return *m_assets; }
     Grid& grid() { return *m_grid; }
+    // What draws the placed assets and the grass; null without a renderer.
+    PlacedAssetDrawing* assetDrawing() const { return m_assetDrawing.get(); }
+    GrassDrawing* grassDrawing() const { return m_grassDrawing.get(); }
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
     bool isGridMode() const { return m_bGridMode; }
@@ -153,6 +161,8 @@ private:
     std::unique_ptr<BlueprintManager> m_blueprints;
     std::unique_ptr<Entities> m_entities;
     std::unique_ptr<TerrainSurfaceMesh> m_surfaceMesh;
+    std::unique_ptr<GrassDrawing> m_grassDrawing;
+    std::unique_ptr<PlacedAssetDrawing> m_assetDrawing;
     std::unique_ptr<Grid> m_grid;
     bool m_bGridPlaced = false;
     bool m_bGridMode = false;

@@ -603,6 +603,18 @@ def write_base(name, rig, clips, clip_folder):
                rend(f"{GAME_VAR}/{folder}/{name}.dae", drawn=False, animations=animations))
 
 
+# The tile editor's life-size figure: every male body slot in one skinned model whose rig stands
+# up along +Z (the editor's world is Z up), so the editor places it as it is.
+def write_standing_figure(shirt, trousers):
+    joints = humanoid_joints()
+    name, parent, offset, _ = joints[0]
+    joints[0] = (name, parent, offset, (90, 0, 0))
+    rig = Rig(joints)
+    boxes = [b for slot in body_slots(shirt, trousers, False).values() for b in slot]
+    write_collada(os.path.join(CHARACTER, "character_male.dae"), rig, boxes)
+    write_json(os.path.join(CHARACTER, "character_male.rend"), rend(f"{GAME_VAR}/character_male.dae"))
+
+
 def material_set():
     write_json(os.path.join(CHARACTER, "Materials", "charactermaterials.json"), {
         MATERIAL_NAME: {
@@ -625,6 +637,7 @@ def main():
     for sex, (shirt, trousers, long_hair) in looks.items():
         for slot, boxes in body_slots(shirt, trousers, long_hair).items():
             write_model(f"Char_Classic/Char_classic_{sex}", f"char_classic_{sex}_{slot}", HUMANOID, boxes)
+    write_standing_figure(*looks["male"][:2])
     write_model("Char_Classic/Char_classic_shared", "char_classic_shared_fp_arms", FIRST_PERSON,
                 first_person_arms(looks["male"][0]))
     for tool, boxes in TOOLS.items():

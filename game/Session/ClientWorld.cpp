@@ -322,3 +322,15 @@ void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
 rend::ShapeRenderableSource clientShapeRenderableSource(const ShapeManager& shapes) { return shapeRenderableSource(shapes); }
 
 ShaderResource* clientBlockGridShader() { return blockGridShader(); }
+
+CreationBatchManager::SetUp clientCreationBatchSetUp(rend::RenderableProcessor* processor, TransformManager* transforms,
+                                                     const ShapeManager& shapes)
+{
+    CreationBatchManager::SetUp setUp;
+    setUp.processor = processor;
+    setUp.transforms = transforms;
+    setUp.blockTypes = rend::gridBlockTableFromShapes(shapes);
+    setUp.renderables = clientShapeRenderableSource(shapes);
+    setUp.blockShader = clientBlockGridShader();
+    return setUp;
+}

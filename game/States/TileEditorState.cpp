@@ -13,11 +13,14 @@
 #include "TileEditorCommon/TileEditor.h"
 #include "TileEditorCommon/TileEditorInterface.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/renderer/CreationBatchManager.h"
 #include "VorlixCommon/renderer/GLFrameDevice.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "game/Application/AppPlatform.h"
 #include "game/Application/Vorlix.h"
 #include "game/Services/PopUpManager.h"
+#include "game/Session/ShapeRenderSource.h"
 #include "game/Settings/GameSettings.h"
 
 namespace {
@@ -71,6 +74,11 @@ LoadStepResult TileEditorState::loadStep()
         if (frame->height() > 0) m_height = std::int32_t(frame->height());
     }
     m_camera.setup({0, 0, 0}, fieldOfView(fov), float(m_width), float(m_height));
+    if (g_vorlixShapeManager == nullptr) {
+        m_shapes = std::make_unique<ShapeManager>();
+        m_shapes->loadShapeSets();
+        m_shapes->setShapeSetsLoaded(true);
+    }
     const std::uint64_t creatorId = g_vorlix != nullptr && g_vorlix->platform() != nullptr ? g_vorlix->platform()->getLocalUserId() : 0;
     tilebuilder::TileEditorServices services;
     services.showError = [](const std::string& title, const std::string& text) {
@@ -81,6 +89,13 @@ LoadStepResult TileEditorState::loadStep()
     if (rend::g_vorlixRenderStateManager != nullptr) {
         if (auto* device = dynamic_cast<rend::GLFrameDevice*>(rend::g_vorlixRenderStateManager->device()))
             services.debugDrawer = device->debugDrawer();
+        // Blueprints are drawn into the scene as the session draws creations.
+        if (g_vorlixShapeManager != nullptr) {
+            services.makeBlueprintBatches = [](TransformManager* transforms) -> std::unique_ptr<CreationBatches> {
+                return std::make_unique<CreationBatchManager>(clientCreationBatchSetUp(
+                    &rend::g_vorlixRenderStateManager->processor(0), transforms, *g_vorlixShapeManager));
+            };
+        }
     }
     m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
     m_bEditorCreated = true;
@@ -93,6 +108,7 @@ LoadStepResult TileEditorState::loadStep()
 void TileEditorState::leave()
 {
     m_editor.reset();
+    m_shapes.reset();
     m_bEditorCreated = false;
     m_requestedState = GameState_None;
     m_keyDown.fill(false);

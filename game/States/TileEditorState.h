@@ -14,6 +14,8 @@ class TileEditor;
 class TileEditorInterface;
 }  // namespace tilebuilder
 
+class ShapeManager;
+
 class TileEditorState : public GameState, private tilebuilder::CursorSource {
 public:
     using InterfaceFactory = std::function<std::unique_ptr<tilebuilder::TileEditorInterface>()>;
@@ -54,6 +56,8 @@ private:
     InterfaceFactory m_makeInterface;
     bool m_bEditorCreated = false;
     tilebuilder::EditorCamera m_camera;
+    // The shape database blueprints are read and drawn with, while no session brings one.
+    std::unique_ptr<ShapeManager> m_shapes;
     std::unique_ptr<tilebuilder::TileEditor> m_editor;
     EGameState m_requestedState = GameState_None;
     std::array<bool, 256> m_keyDown{};

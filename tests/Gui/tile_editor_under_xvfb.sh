@@ -100,13 +100,14 @@ saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
 [ -s "$(dirname "$saved")/description.json" ] || fail "the tile has no description"
 grep -q '"name" : "Hills"' "$(dirname "$saved")/description.json" || fail "the description does not name the tile"
 
-# Space held over the ground puts the preview figure there, drawn as an upright box.
+# Space held over the ground puts the preview figure there, drawn with the player model.
 xdotool mousemove --sync 700 420; sleep 0.5
 shot before-figure
 xdotool keydown space; sleep 0.5; xdotool keyup space
 sleep 1
 shot figure
-above "$(differs before-figure figure 650 300 750 440)" 0.002 || fail "no preview figure: $(differs before-figure figure 650 300 750 440)"
+# Life-size on a whole framed tile the model is a few pixels tall, standing on the cursor's point.
+above "$(differs before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(differs before-figure figure 680 390 720 430)"
 
 # W with the right button held flies the camera forward: the whole view changes.
 xdotool mousedown 3

@@ -53,12 +53,8 @@ CreationScreenServices gameCreationScreenServices()
 CreationScreens::CreationScreens() : CreationScreens(gameCreationScreenServices())
 {
     if (rend::g_vorlixRenderStateManager != nullptr && g_vorlixShapeManager != nullptr) {
-        CreationBatchManager::SetUp previews;
-        previews.processor = &rend::g_vorlixRenderStateManager->processor(1);
-        previews.transforms = g_vorlixTransformManager;
-        previews.blockTypes = rend::gridBlockTableFromShapes(*g_vorlixShapeManager);
-        previews.renderables = clientShapeRenderableSource(*g_vorlixShapeManager);
-        previews.blockShader = clientBlockGridShader();
+        CreationBatchManager::SetUp previews = clientCreationBatchSetUp(&rend::g_vorlixRenderStateManager->processor(1),
+                                                                        g_vorlixTransformManager, *g_vorlixShapeManager);
         // The canvas draws with its own define added to every look-up.
         if (previews.blockShader != nullptr) {
             previews.blockShader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", "PREVIEW"});

@@ -1,0 +1,79 @@
+#include "TileEditorCommon/GrassDrawing.h"
+
+#include <algorithm>
+
+#include "VorlixCommon/Terrain/Client/Terrain3ClutterManager.h"
+
+namespace tilebuilder {
+
+GrassDrawing::GrassDrawing(rend::RenderableProcessor* processor, const std::string& definitionPath)
+{
+    const float distances[4] = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
+    m_manager = std::make_shared<terrain::Terrain3ClutterManager>(kCellSize, distances, processor);
+    m_manager->setDensityLevel(4);
+    terrain::ClutterTable table;
+    m_manager->init(
+        table,
+        [this](terrain::IntPos cell, terrain::FloatPos p, float& height, unsigned& colour, Vec3f& normal) {
+            if (m_pGrass == nullptr) return -1;
+            std::uint32_t shade = colour;
+            const int kind = m_pGrass->sample(cell.x, cell.y, p.x, p.y, height, shade, normal);
+            colour = shade;
+            return kind;
+        },
+        definitionPath);
+}
+
+GrassDrawing::~GrassDrawing()
+{
+    if (m_pGrass != nullptr) m_pGrass->setRefreshListener({});
+    releaseAll();
+}
+
+std::vector<ClutterDefinition> GrassDrawing::clutterKinds() const
+{
+    std::vector<ClutterDefinition> kinds;
+    for (const terrain::ClutterDefinition& d : m_manager->definitions()) kinds.push_back({d.uuid, d.name});
+    return kinds;
+}
+
+void GrassDrawing::attach(TerrainGrass* grass)
+{
+    m_pGrass = grass;
+    if (grass != nullptr)
+        grass->setRefreshListener([this](int xFrom, int xTo, int yFrom, int yTo) { refresh(xFrom, xTo, yFrom, yTo); });
+}
+
+void GrassDrawing::releaseAll()
+{
+    for (auto& [key, cell] : m_manager->cells()) m_manager->releaseCell(cell);
+    m_manager->cells().clear();
+}
+
+void GrassDrawing::refresh(int xFrom, int xTo, int yFrom, int yTo)
+{
+    auto& cells = m_manager->cells();
+    const int cellsX = m_pGrass != nullptr ? m_pGrass->cellsX() : 0, cellsY = m_pGrass != nullptr ? m_pGrass->cellsY() : 0;
+    // A smaller tile opened after a larger one leaves no clutter beyond its edge.
+    for (auto it = cells.begin(); it != cells.end();) {
+        if (it->first.x < cellsX && it->first.y < cellsY) {
+            ++it;
+            continue;
+        }
+        m_manager->releaseCell(it->second);
+        it = cells.erase(it);
+    }
+    for (int y = std::max(0, yFrom); y <= yTo && y < cellsY; ++y) {
+        for (int x = std::max(0, xFrom); x <= xTo && x < cellsX; ++x) {
+            for (int level = 0; level < kLevels; ++level) {
+                const terrain::CellKey key{x, y, level};
+                terrain::ClutterCell& cell = cells[key];
+                m_manager->releaseCell(cell);
+                m_manager->rebuildCell(key, cell);
+                m_manager->registerCell(key);
+            }
+        }
+    }
+}
+
+}  // namespace tilebuilder
