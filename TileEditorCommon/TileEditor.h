@@ -42,6 +42,7 @@ struct TileEditorServices {
     std::vector<ClutterDefinition> clutter;
     Entities::AssetBoundsFunction assetBounds;
     // The content an asset kind comes from, as (local id text, file id); empty for the game's own.
+    // Unset, the asset manager's record of where each asset came from answers.
     std::function<std::pair<std::string, std::uint64_t>(const Uuid&)> assetContent;
     // Whether icons and the ground are drawn (there is a frame renderer).
     bool render = true;
