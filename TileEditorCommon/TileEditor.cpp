@@ -417,7 +417,13 @@ void TileEditor::onLeftRelease()
 {
     m_input->setKey(vk::LeftButton, false);
     m_interface->resetKeyFocus();
-    if (m_entities->dragPart() != -1) m_entities->endDrag();
+    if (m_entities->dragPart() != -1) {
+        m_entities->endDrag();
+        if (const Entity* moved = m_entities->getEntity(m_entities->primarySelection())) {
+            const Vec3f& at = moved->transform.position;
+            logInfo("Gizmo drag ended: entity ", moved->id, " at (", at.x, ", ", at.y, ", ", at.z, ")");
+        }
+    }
     if (!m_bHasSurface || !m_bHasEntities) return;
     ToolSettings& settings = *m_toolSettings;
     if (!settings.placementDone) {

@@ -109,7 +109,11 @@ public:
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
     bool isGridMode() const { return m_bGridMode; }
-    void setGridMode(bool on) { m_bGridMode = on; }
+    void setGridMode(bool on)
+    {
+        m_bGridMode = on;
+        m_entities->gridMode = on;
+    }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
     // The logged-on user, the creator of the tiles this editor makes.

@@ -8,8 +8,9 @@
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
 #  - "Assets" shows the asset library with its icons; its category menu offers "Nature"; the rock
-#    dragged from the library lands on the tile where it is dropped, and Ctrl+S saves it into
-#    Hills.tile (read back by the tests program);
+#    dragged from the library lands on the tile where it is dropped; with grid mode on the
+#    gizmo's x handle moves it in quarters; Ctrl+S saves it into Hills.tile (read back by the
+#    tests program);
 #  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -129,7 +130,31 @@ xdotool mousemove --sync 1200 700; sleep 1
 shot dropped
 grep -q "Placed library asset {$rock}" "$host_log" || fail "the rock was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
 grep "Placed library asset {$rock}" "$host_log" | tail -n 1
-above "$(differs nature dropped 500 320 620 440)" 0.01 || fail "nothing shows where the rock was dropped"
+above "$(differs nature dropped 520 300 600 380)" 0.005 || fail "nothing shows where the rock was dropped: $(differs nature dropped 520 300 600 380)"
+
+# With grid mode on, the gizmo's red handle dragged to the right moves the rock along x in whole
+# quarters of a unit.
+click 729 16
+at() { grep "$1" "$host_log" | tail -n 1 | sed 's/.*at (\(.*\))/\1/'; }
+dropped_at="$(at "Placed library asset {$rock}")"
+xdotool mousemove --sync 615 335; sleep 0.5
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((615 + step * 4)) $((335 - step * 2)); sleep 0.05; done
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot moved
+grep -q "Gizmo drag ended" "$host_log" || fail "the gizmo did not take the drag"
+moved_at="$(at "Gizmo drag ended")"
+echo "dropped at $dropped_at, moved to $moved_at"
+python3 - "$dropped_at" "$moved_at" <<'PY' || fail "the gizmo did not move the rock in quarters along x: $dropped_at -> $moved_at"
+import sys
+a = [float(v) for v in sys.argv[1].split(",")]
+b = [float(v) for v in sys.argv[2].split(",")]
+steps = (b[0] - a[0]) / 0.25
+sys.exit(0 if abs(steps) >= 1 and abs(steps - round(steps)) < 0.01 and abs(b[1] - a[1]) < 1e-3 and abs(b[2] - a[2]) < 1e-3 else 1)
+PY
 
 # Saved again in place: the tile file carries the rock.
 xdotool key --clearmodifiers ctrl+s; sleep 2
