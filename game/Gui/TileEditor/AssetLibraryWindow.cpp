@@ -47,6 +47,18 @@ AssetLibraryWindow::AssetLibraryWindow(MyGUI::Widget* root) : m_root(root)
 
 AssetLibraryWindow::~AssetLibraryWindow()
 {
+    // The widgets outlive this driver (the layout goes later), and taking down a list whose
+    // tool tip shows calls its handler once more.
+    m_assetList->eventToolTip -= MyGUI::newDelegate(this, &AssetLibraryWindow::onToolTip);
+    m_assetList->requestCreateWidgetItem.clear();
+    m_assetList->requestCoordItem.clear();
+    m_assetList->requestDrawItem.clear();
+    m_assetList->eventStartDrag.clear();
+    m_assetList->eventRequestDrop.clear();
+    m_assetList->eventDropResult.clear();
+    m_categoryMenu->eventMenuCtrlAccept -= MyGUI::newDelegate(this, &AssetLibraryWindow::onMenuAccept);
+    if (MyGUI::Widget* workshop = m_root->findWidget("SteamWorkshop"))
+        workshop->eventMouseButtonClick -= MyGUI::newDelegate(this, &AssetLibraryWindow::onWorkshop);
     if (m_toolTip) m_toolTip->destroyRoot();
 }
 

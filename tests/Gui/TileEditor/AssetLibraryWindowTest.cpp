@@ -165,6 +165,22 @@ TEST_F(AssetLibraryWindowTest, DraggingAnIconStartsAPlacementAndLeavesTheMouseTo
     EXPECT_FALSE(input.injectMouseRelease(420, 360, MyGUI::MouseButton::Left)) << "so does the release";
 }
 
+TEST_F(AssetLibraryWindowTest, AnIconLetGoOverTheLibraryEndsThePlacement)
+{
+    newTile(1);
+    library().setCategories({});
+    m_editor->update(0.0f);
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    const MyGUI::IntPoint at = cellCentre(0);
+    input.injectMouseMove(at.left, at.top, 0);
+    input.injectMousePress(at.left, at.top, MyGUI::MouseButton::Left);
+    input.injectMouseMove(at.left + 30, at.top + 5, 0);
+    ASSERT_FALSE(settings().placementDone);
+    EXPECT_TRUE(input.injectMouseRelease(at.left + 30, at.top + 5, MyGUI::MouseButton::Left)) << "the library takes it";
+    EXPECT_TRUE(settings().placementDone);
+    EXPECT_EQ(settings().placingObjectId, 0);
+}
+
 TEST_F(AssetLibraryWindowTest, ADropOverTheLibraryRemovesOnlyTheAssetBeingPlaced)
 {
     newTile(1);
