@@ -17,15 +17,28 @@ void AssetManager::loadAssetSetList(const std::string& listPath, const std::stri
     terrain::forEachAssetElement(terrain::memberOf(root, "assetSetList"), [&](const Json::Value& entry) {
         const Json::Value& named = terrain::memberOf(entry, "category");
         const std::string category = named.isNull() ? "Uncategorized" : terrain::textOf(named);
-        const auto found = std::find_if(m_categories.begin(), m_categories.end(),
-                                        [&](const AssetCategory& c) { return c.name == category; });
-        if (found != m_categories.end()) {
-            ++found->count;
-        } else {
-            m_categories.push_back({category, 1});
-        }
+        countCategory(category);
         loadAssetSet(terrain::textOf(terrain::memberOf(entry, "assetSet")), iconFolder, category);
     });
+}
+
+void AssetManager::countCategory(const std::string& category)
+{
+    const auto found =
+        std::find_if(m_categories.begin(), m_categories.end(), [&](const AssetCategory& c) { return c.name == category; });
+    if (found != m_categories.end()) {
+        ++found->count;
+    } else {
+        m_categories.push_back({category, 1});
+    }
+}
+
+void AssetManager::addModAssetSets(const std::vector<std::pair<std::string, Json::Value>>& sets, const AssetContent& content)
+{
+    for (const auto& [category, set] : sets) {
+        countCategory(category);
+        addAssetSet(set, "", category, content);
+    }
 }
 
 void AssetManager::loadAssetSet(const std::string& setPath, const std::string& iconFolder, const std::string& category)
@@ -35,7 +48,8 @@ void AssetManager::loadAssetSet(const std::string& setPath, const std::string& i
     addAssetSet(set, iconFolder, category);
 }
 
-void AssetManager::addAssetSet(const Json::Value& set, const std::string& iconFolder, const std::string& category)
+void AssetManager::addAssetSet(const Json::Value& set, const std::string& iconFolder, const std::string& category,
+                               const AssetContent& content)
 {
     terrain::forEachAssetElement(terrain::memberOf(set, "assetListRenderable"), [&](const Json::Value& entry) {
         Uuid uuid;
@@ -53,6 +67,7 @@ void AssetManager::addAssetSet(const Json::Value& set, const std::string& iconFo
         if (!hidden.isNull() && hidden.asBool()) d.flags |= AssetDefinition::kHidden;
         d.category = category;
         d.iconFolder = iconFolder;
+        d.content = content;
     });
 }
 

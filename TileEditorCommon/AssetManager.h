@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/json.h>
@@ -15,6 +16,9 @@
 namespace tilebuilder {
 
 using ColorMap = std::map<std::string, std::uint32_t>;
+// The content item an asset came with, as (local id text, published file id); empty for the
+// game's own assets.
+using AssetContent = std::pair<std::string, std::uint64_t>;
 
 struct AssetCategory {
     std::string name;
@@ -28,13 +32,18 @@ struct AssetDefinition {
     ColorMap defaultColors;
     std::string category;
     std::string iconFolder;
+    AssetContent content;
 };
 
 class AssetManager {
 public:
     void loadAssetSetList(const std::string& listPath, const std::string& iconFolder);
     void loadAssetSet(const std::string& setPath, const std::string& iconFolder, const std::string& category);
-    void addAssetSet(const Json::Value& set, const std::string& iconFolder, const std::string& category);
+    void addAssetSet(const Json::Value& set, const std::string& iconFolder, const std::string& category,
+                     const AssetContent& content = {});
+    // The (category, asset set document) pairs of one asset mod; their icons are the workshop
+    // icon folder's, found by name.
+    void addModAssetSets(const std::vector<std::pair<std::string, Json::Value>>& sets, const AssetContent& content);
 
     // Categories with at least one set loaded, in the order first met.
     std::vector<std::string> getCategories() const;
@@ -47,6 +56,8 @@ public:
     const AssetDefinition* definition(const Uuid& asset) const;
 
 private:
+    void countCategory(const std::string& category);
+
     std::map<Uuid, AssetDefinition> m_assets;
     std::vector<AssetCategory> m_categories;
     std::vector<Uuid> m_listing;

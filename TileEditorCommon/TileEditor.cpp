@@ -311,7 +311,10 @@ void TileEditor::libraryPlacement()
         }
         settings.placingObjectId = m_entities->addAsset(settings.libraryAsset, {hit.point.x, hit.point.y, hit.point.z},
                                                         {rotation.x, rotation.y, rotation.z, rotation.w}, scale, {});
-        if (settings.placingObjectId != 0) m_entities->select(settings.placingObjectId, false);
+        if (settings.placingObjectId != 0) {
+            m_entities->select(settings.placingObjectId, false);
+            m_bUnsavedChanges = true;
+        }
     } else if (m_entities->getEntity(settings.placingObjectId) != nullptr) {
         Transform t = m_entities->getTransform(settings.placingObjectId);
         t.setPosition(hit.point);
@@ -428,10 +431,21 @@ void TileEditor::onLeftRelease()
 {
     m_input->setKey(vk::LeftButton, false);
     m_interface->resetKeyFocus();
-    if (m_entities->dragPart() != -1) m_entities->endDrag();
+    if (m_entities->dragPart() != -1) {
+        m_entities->endDrag();
+        if (const Entity* moved = m_entities->getEntity(m_entities->primarySelection())) {
+            const Vec3f& at = moved->transform.position;
+            logInfo("Gizmo drag ended: entity ", moved->id, " at (", at.x, ", ", at.y, ", ", at.z, ")");
+        }
+    }
     if (!m_bHasSurface || !m_bHasEntities) return;
     ToolSettings& settings = *m_toolSettings;
     if (!settings.placementDone) {
+        if (const Entity* placed = m_entities->getEntity(settings.placingObjectId)) {
+            const Vec3f& at = placed->transform.position;
+            logInfo("Placed library asset {", placed->asset.toString(), "} as entity ", placed->id, " at (", at.x, ", ", at.y,
+                    ", ", at.z, ")");
+        }
         settings.placingObjectId = 0;
         settings.placementDone = true;
     } else if (settings.editMode != TileEditMode::Assets) {
@@ -534,8 +548,11 @@ bool TileEditor::writeDescription(const std::string& folder, const std::string& 
     // The asset mods the tile's assets come from, each once.
     std::set<std::pair<std::string, std::uint64_t>> dependencies;
     for (const Entity& e : m_entities->entities()) {
-        if (e.system != TileEditorSystemType::Asset || !m_services.assetContent) continue;
-        const auto content = m_services.assetContent(e.asset);
+        if (e.system != TileEditorSystemType::Asset) continue;
+        const AssetDefinition* definition = m_assets->definition(e.asset);
+        const AssetContent content = m_services.assetContent ? m_services.assetContent(e.asset)
+                                     : definition != nullptr ? definition->content
+                                                             : AssetContent();
         if (!content.first.empty() || content.second != 0) dependencies.insert(content);
     }
     Json::Value list(Json::arrayValue);

@@ -45,6 +45,7 @@ struct TileEditorServices {
     std::vector<ClutterDefinition> clutter;
     Entities::AssetBoundsFunction assetBounds;
     // The content an asset kind comes from, as (local id text, file id); empty for the game's own.
+    // Unset, the asset manager's record of where each asset came from answers.
     std::function<std::pair<std::string, std::uint64_t>(const Uuid&)> assetContent;
     // Whether icons and the ground are drawn (there is a frame renderer).
     bool render = true;
@@ -116,7 +117,11 @@ public:
     bool isGridPlaced() const { return m_bGridPlaced; }
     // Gizmo moves snap to the block grid.
     bool isGridMode() const { return m_bGridMode; }
-    void setGridMode(bool on) { m_bGridMode = on; }
+    void setGridMode(bool on)
+    {
+        m_bGridMode = on;
+        m_entities->gridMode = on;
+    }
     TileEditorInterface& interface() { return *m_interface; }
     btCollisionWorld* collisionWorld() const;
     // The logged-on user, the creator of the tiles this editor makes.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the terrain asset database of the game data folder and the harvestable definitions:
 asset sets with a rock and a tree, their OBJ collision hulls, the faceted meshes and renderable
-definitions they are drawn with, and the harvestable kinds.
+definitions they are drawn with, the harvestable kinds, and the asset library's icons
+(Gui/AssetIcons/<uuid>.png, 88 x 88: the asset's outline in its default colours).
 
 Run from anywhere: python3 data/tools/make_terrain_assets.py
 The uuids below were drawn once with uuid4 and are fixed, so every run writes the same files.
@@ -11,10 +12,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_gui_images import write_png  # noqa: E402
 from make_shape_data import write_json, write_text  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TERRAIN = os.path.join(ROOT, "Data", "Terrain")
+ICONS = os.path.join(ROOT, "Data", "Gui", "AssetIcons")
+ICON_SIZE = 88
 
 ROCK = "4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21"
 TREE = "b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93"
@@ -106,6 +110,33 @@ def renderable(mesh, slots):
                                                        for slot in slots]}]}
 
 
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5)) + (255,)
+
+
+def shaded(colour, light):
+    return tuple(min(255, int(c * light)) for c in colour[:3]) + (255,)
+
+
+def rock_icon(x, y):
+    # A squat boulder, lit from the upper left, on a clear ground.
+    cx, cy = 44.0, 52.0
+    dx, dy = (x - cx) / 36.0, (y - cy) / 24.0
+    if dx * dx + dy * dy > 1.0 or y < 30:
+        return (0, 0, 0, 0)
+    return shaded(hex_colour("#8a8378"), 1.25 - 0.5 * (dx + dy + 1.0) / 2.0)
+
+
+def pine_icon(x, y):
+    # A trunk under a crown of two tiers.
+    if 36 <= x <= 51 and 66 <= y <= 84:
+        return hex_colour("#5a4030")
+    for top, bottom, half in ((4, 46, 22), (26, 70, 34)):
+        if top <= y <= bottom and abs(x - 43.5) <= half * (y - top) / (bottom - top):
+            return shaded(hex_colour("#2f5a2a"), 1.3 if x < 44 else 1.0)
+    return (0, 0, 0, 0)
+
+
 def main():
     # A squat rock, about 3 x 2.4 x 1.6 units with a flat top, one hull; it tilts with the slope.
     rock = ring_points(1.5, -0.3, 8, 0.8) + ring_points(1.1, 0.8, 8, 0.8) + ring_points(0.6, 1.3, 8, 0.8)
@@ -125,7 +156,7 @@ def main():
     write_render_obj(os.path.join(TERRAIN, "Mesh", "stone_pile.obj"), [("pile", pile)])
 
     write_json(os.path.join(TERRAIN, "Database", "assetsets.json"), {
-        "assetSetList": [{"assetSet": "$GAME_DATA/Terrain/Database/AssetSets/nature.json"}]})
+        "assetSetList": [{"assetSet": "$GAME_DATA/Terrain/Database/AssetSets/nature.json", "category": "Nature"}]})
     write_json(os.path.join(TERRAIN, "Database", "AssetSets", "nature.json"), {
         "assetListRenderable": [
             {"uuid": ROCK, "name": "Rock", "slope": "rotate", "col": "$GAME_DATA/Terrain/Collision/rock.obj",
@@ -135,6 +166,8 @@ def main():
              "physics": {"material": "Wood", "mass": 800.0}, "defaultColors": {"bark": "#5a4030", "needles": "#2f5a2a"},
              "renderable": renderable("$GAME_DATA/Terrain/Mesh/tree.obj", ["bark", "needles"])},
         ]})
+    write_png(os.path.join(ICONS, ROCK + ".png"), ICON_SIZE, ICON_SIZE, rock_icon)
+    write_png(os.path.join(ICONS, TREE + ".png"), ICON_SIZE, ICON_SIZE, pine_icon)
     write_json(os.path.join(TERRAIN, "Database", "harvestables.json"), {
         "harvestableList": [
             {"uuid": BERRY_BUSH, "name": "Berry bush", "debugName": "berry_bush",

@@ -19,6 +19,8 @@
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "game/Application/AppPlatform.h"
 #include "game/Application/Vorlix.h"
+#include "game/Content/UserGeneratedContentAssetMod.h"
+#include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Session/ShapeRenderSource.h"
 #include "game/Settings/GameSettings.h"
@@ -99,10 +101,27 @@ LoadStepResult TileEditorState::loadStep()
     }
     m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
     m_bEditorCreated = true;
+    addModAssets();
     std::string categories;
     for (const std::string& name : m_editor->assets().getCategories()) categories += (categories.empty() ? "" : ", ") + name;
     logInfo("Tile editor started; asset library categories: ", categories);
     return LoadStepResult::done();
+}
+
+void TileEditorState::addModAssets()
+{
+    if (g_vorlixUserGeneratedContentManager == nullptr) return;
+    constexpr std::int32_t kAssetModKind = 5;
+    bool added = false;
+    for (const auto& item : g_vorlixUserGeneratedContentManager->getContentOfKind(kAssetModKind)) {
+        // Reading the sets again replaces what a session read before.
+        auto* mod = dynamic_cast<UserGeneratedContentAssetMod*>(item.get());
+        if (mod == nullptr || !mod->addToSession() || mod->getAssetSets().empty()) continue;
+        const ContentId id = mod->getContentId();
+        m_editor->assets().addModAssetSets(mod->getAssetSets(), {id.localId.toString(), id.fileId});
+        added = true;
+    }
+    if (added) m_editor->interface().setCategories(m_editor->assets().getCategories());
 }
 
 void TileEditorState::leave()

@@ -52,6 +52,9 @@ private:
     // Down now, or pressed since the last query of that key.
     bool asyncKeyDown(std::uint32_t key);
     void setAsyncKey(std::uint32_t key, bool down);
+    // The assets of the terrain asset mods the player has join the library, each tagged with
+    // its mod so that a saved tile names the mods it needs.
+    void addModAssets();
 
     InterfaceFactory m_makeInterface;
     bool m_bEditorCreated = false;

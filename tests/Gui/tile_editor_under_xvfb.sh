@@ -7,6 +7,10 @@
 #  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
+#  - "Assets" shows the asset library with its icons; its category menu offers "Nature"; the rock
+#    dragged from the library lands on the tile where it is dropped; with grid mode on the
+#    gizmo's x handle moves it in quarters; Ctrl+S saves it into Hills.tile (read back by the
+#    tests program);
 #  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -35,7 +39,7 @@ wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished"
 sleep 4
 shot editor
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended when the tile editor opened"
-grep -q "asset library categories: Uncategorized" "$host_log" || fail "the asset library has no categories"
+grep -q "asset library categories: Nature" "$host_log" || fail "the asset library has no categories"
 
 # A new medium tile: the pop-up stands in the middle of the screen.
 xdotool key --clearmodifiers ctrl+n; sleep 1
@@ -99,6 +103,67 @@ saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
 [ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
 [ -s "$(dirname "$saved")/description.json" ] || fail "the tile has no description"
 grep -q '"name" : "Hills"' "$(dirname "$saved")/description.json" || fail "the description does not name the tile"
+
+# The assets tool shows the library: "Category: All" over the rock's and the pine's icons.
+click 112 124
+xdotool mousemove --sync 1200 700; sleep 1
+shot library
+# The category button opens its menu: "All", then "Nature", which lists the same two assets.
+click 1040 80
+shot category-menu
+above "$(differs library category-menu 1004 94 1266 160)" 0.05 || fail "the category menu did not open"
+click 1040 133
+xdotool mousemove --sync 1200 700; sleep 1
+shot nature
+above "$(differs category-menu nature 1004 94 1266 160)" 0.05 || fail "the category menu did not close"
+above "$(differs library nature 1004 66 1266 94)" 0.02 || fail "the caption does not name the category"
+
+# The rock dragged from its icon onto the ground west of the hill.
+rock=4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21
+xdotool mousemove --sync 1053 147; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 25); do xdotool mousemove --sync $((1053 - step * 20)) $((147 + step * 9)); sleep 0.05; done
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot dropped
+grep -q "Placed library asset {$rock}" "$host_log" || fail "the rock was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+grep "Placed library asset {$rock}" "$host_log" | tail -n 1
+above "$(differs nature dropped 520 300 600 380)" 0.005 || fail "nothing shows where the rock was dropped: $(differs nature dropped 520 300 600 380)"
+
+# With grid mode on, the gizmo's red handle dragged to the right moves the rock along x in whole
+# quarters of a unit.
+click 729 16
+at() { grep "$1" "$host_log" | tail -n 1 | sed 's/.*at (\(.*\))/\1/'; }
+dropped_at="$(at "Placed library asset {$rock}")"
+xdotool mousemove --sync 615 335; sleep 0.5
+xdotool mousedown 1
+for step in $(seq 1 20); do xdotool mousemove --sync $((615 + step * 4)) $((335 - step * 2)); sleep 0.05; done
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+xdotool mousemove --sync 1200 700; sleep 1
+shot moved
+grep -q "Gizmo drag ended" "$host_log" || fail "the gizmo did not take the drag"
+moved_at="$(at "Gizmo drag ended")"
+echo "dropped at $dropped_at, moved to $moved_at"
+python3 - "$dropped_at" "$moved_at" <<'PY' || fail "the gizmo did not move the rock in quarters along x: $dropped_at -> $moved_at"
+import sys
+a = [float(v) for v in sys.argv[1].split(",")]
+b = [float(v) for v in sys.argv[2].split(",")]
+steps = (b[0] - a[0]) / 0.25
+sys.exit(0 if abs(steps) >= 1 and abs(steps - round(steps)) < 0.01 and abs(b[1] - a[1]) < 1e-3 and abs(b[2] - a[2]) < 1e-3 else 1)
+PY
+
+# Saved again in place: the tile file carries the rock.
+xdotool key --clearmodifiers ctrl+s; sleep 2
+if ! env VORLIX_SAVED_TILE_PATH="$saved" VORLIX_SAVED_TILE_ASSET="$rock" "$tests" --gtest_also_run_disabled_tests \
+       --gtest_filter=DISABLED_SavedTile.HoldsThePlacedAsset >"$work/tile-read.txt" 2>&1 ||
+   ! grep -q '^\[  PASSED  \] 1 test' "$work/tile-read.txt"; then
+  cat "$work/tile-read.txt"; fail "the saved tile does not hold the rock"
+fi
+grep "^asset " "$work/tile-read.txt"
 
 # Space held over the ground puts the preview figure there, drawn with the player model.
 xdotool mousemove --sync 700 420; sleep 0.5

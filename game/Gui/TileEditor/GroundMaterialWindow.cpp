@@ -31,6 +31,13 @@ GroundMaterialWindow::GroundMaterialWindow(MyGUI::Widget* window)
 
 GroundMaterialWindow::~GroundMaterialWindow()
 {
+    // The list outlives this driver, and taking it down while its tool tip shows calls the
+    // handler once more.
+    m_list->eventToolTip -= MyGUI::newDelegate(this, &GroundMaterialWindow::onToolTip);
+    m_list->requestCreateWidgetItem.clear();
+    m_list->requestCoordItem.clear();
+    m_list->requestDrawItem.clear();
+    m_list->eventNotifyItem.clear();
     if (m_toolTip) m_toolTip->destroyRoot();
 }
 

@@ -7,6 +7,7 @@
 #include "TileEditorCommon/TileEditor.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Gui/HyperTextBox.h"
+#include "game/Gui/TileEditor/AssetLibraryWindow.h"
 #include "game/Gui/TileEditor/BrushView.h"
 #include "game/Gui/TileEditor/ColorPicker.h"
 #include "game/Gui/TileEditor/CreationLibraryWindow.h"
@@ -176,6 +177,7 @@ TileEditorGui::TileEditorGui()
     m_shareWindow = std::make_unique<TileShareWindow>(findAs<MyGUI::Window>(m_popUpWidgets, "ShareWindow"));
     m_creationLibraryWindow =
         std::make_unique<CreationLibraryWindow>(findAs<MyGUI::Window>(m_popUpWidgets, "ImportCreationWindow"));
+    m_assetLibraryWindow = std::make_unique<AssetLibraryWindow>(findAs<MyGUI::Window>(m_mainWidgets, "AssetLibraryWindow"));
     m_toolsView = std::make_unique<ToolsView>(findAs<MyGUI::Window>(m_mainWidgets, "ToolsWindow"), callbacks);
     m_groundMaterialWindow = std::make_unique<GroundMaterialWindow>(findAs<MyGUI::Window>(m_mainWidgets, "GroundMaterialWindow"));
     auto* colorEditor = findAs<MyGUI::Window>(m_mainWidgets, "ColorEditor");
@@ -226,6 +228,7 @@ TileEditorGui::~TileEditorGui()
     m_toolsView.reset();
     m_tileSettingsWindow.reset();
     m_creationLibraryWindow.reset();
+    m_assetLibraryWindow.reset();
     m_shareWindow.reset();
     m_saveWindow.reset();
     m_loadWindow.reset();
@@ -276,6 +279,11 @@ void TileEditorGui::onMenuItem(MyGUI::Widget* sender)
         toggleGridMode();
     }
     // "ResetLayout" keeps the windows where the user put them.
+}
+
+void TileEditorGui::setCategories(const std::vector<std::string>& categories)
+{
+    m_assetLibraryWindow->setCategories(categories);
 }
 
 void TileEditorGui::toggleGridMode()

@@ -21,6 +21,7 @@ class Window;
 
 namespace tilebuilder {
 
+class AssetLibraryWindow;
 class BrushView;
 class ColorPicker;
 class CreationLibraryWindow;
@@ -52,7 +53,7 @@ public:
     void openSaveAsWindow() override;
     void openLoadWindow() override;
     void openNewTileWindow() override;
-    void setCategories(const std::vector<std::string>& categories) override { m_categories = categories; }
+    void setCategories(const std::vector<std::string>& categories) override;
     void toggleInformation() override { m_bInfoDisplay = !m_bInfoDisplay; }
     void setGridModeCaption(const std::string& caption) override;
     void refresh() override;
@@ -85,6 +86,7 @@ public:
     TileSaveWindow& saveWindow() const { return *m_saveWindow; }
     TileShareWindow& shareWindow() const { return *m_shareWindow; }
     CreationLibraryWindow& creationLibraryWindow() const { return *m_creationLibraryWindow; }
+    AssetLibraryWindow& assetLibraryWindow() const { return *m_assetLibraryWindow; }
     WidgetLayout& colorButtons() const { return *m_colorButtons; }
     WidgetLayout& terrainBrushButtons() const { return *m_terrainBrushButtons; }
     WidgetLayout& clutterButtons() const { return *m_clutterButtons; }
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<ToolsView> m_toolsView;
     std::unique_ptr<GroundMaterialWindow> m_groundMaterialWindow;
     std::unique_ptr<CreationLibraryWindow> m_creationLibraryWindow;
+    std::unique_ptr<AssetLibraryWindow> m_assetLibraryWindow;
     std::unique_ptr<PropertiesView> m_propertiesView;
     std::unique_ptr<BrushView> m_brushView;
     std::unique_ptr<TileSettingsWindow> m_tileSettingsWindow;
@@ -122,7 +125,6 @@ private:
     MyGUI::Widget* m_helpWindow = nullptr;
     MyGUI::Widget* m_dimmer = nullptr;
     MyGUI::Button* m_gridModeCheckbox = nullptr;
-    std::vector<std::string> m_categories;
 };
 
 }  // namespace tilebuilder

@@ -249,9 +249,11 @@ TEST_F(TileEditorGuiTest, GridModeTogglesWithItsCheckbox)
     MyGUI::Button* box = widget("GridModeCheckbox")->castType<MyGUI::Button>();
     click(widget("GridMode"));
     EXPECT_TRUE(m_editor->isGridMode());
+    EXPECT_TRUE(m_editor->entities().gridMode) << "gizmo moves snap to the grid";
     EXPECT_EQ(box->getCaption(), "X");
     click(box);
     EXPECT_FALSE(m_editor->isGridMode());
+    EXPECT_FALSE(m_editor->entities().gridMode);
     EXPECT_EQ(box->getCaption(), "");
 }
 
