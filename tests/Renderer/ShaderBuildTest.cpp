@@ -80,6 +80,34 @@ TEST_F(ShaderBuildTest, EveryStageOfTheDataShadersBuilds)
     EXPECT_EQ(permutation(2)->m_samplerSlots[1], (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 6}}));
 }
 
+// The editors' shader has more entries than main ones: the tool handles in each variant the hover
+// asks for, the line, cube and grid entries the material table registers.
+TEST_F(ShaderBuildTest, EveryEntryOfTheEditorShaderBuilds)
+{
+    m_renderer = std::make_unique<GLRenderer>();
+    ASSERT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+    ShaderResource editor("$GAME_DATA/Shaders/glsl/editor.glsl");
+    const std::vector<ShaderDesc> entries = {
+        {"texturedToolVS", "texturedToolPS", {}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"SELECTED"}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"DISCARD_BEHIND_CENTER"}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"DISCARD_BEHIND_CENTER", "SELECTED"}, &editor},
+        {"linesVS", "linesPS", {}, &editor},
+        {"cubeVS", "linesPS", {}, &editor},
+        {"gridVS", "gridPS", {}, &editor},
+    };
+    for (const ShaderDesc& entry : entries)
+        editor.addPermutation(entry.vertexEntry, entry.pixelEntry, entry.defines);
+    m_renderer->getDevice()->finishShaderCompiles();
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    for (const ShaderDesc& entry : entries) {
+        GLShader* shader = editor.getPermutation(entry);
+        ASSERT_NE(shader, nullptr) << entry.vertexEntry;
+        EXPECT_TRUE(shader->isUsable()) << entry.vertexEntry << " " << entry.pixelEntry;
+    }
+    m_renderer.reset();
+}
+
 TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
 {
     const int stages = start();
