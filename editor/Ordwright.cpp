@@ -373,9 +373,15 @@ void Ordwright::onMouseWheel(int notches)
 
 void Ordwright::reloadShaders()
 {
-    // Shader files are compiled as their permutations are first asked for; the running program
-    // keeps what it built.
-    logInfo("Reloading shaders is not available while the editor runs");
+    if (!m_resourceManager)
+        return;
+    logInfo("Reloading shaders");
+    m_resourceManager->reloadShaders();
+    if (m_lineShader) {
+        m_lineShader->reload();
+        if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+            device->finishShaderCompiles();
+    }
 }
 
 void Ordwright::toggleWireframe()

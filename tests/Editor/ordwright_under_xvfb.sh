@@ -6,7 +6,8 @@
 # stroke and changes nothing elsewhere. Then by the mouse alone: New 512x512 Terrain, a hill raised
 # with the height tool, a stroke of texture slot 2, a green stroke of the vertex paint tool, a pine
 # placed with the asset tool and its gizmo shown, shaded, lit when hovered, as rings and as scale handles; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
-# and the saved one loaded again shows the same ground; the game's tile gives an error pop-up.
+# and the saved one loaded again shows the same ground; the game's tile gives an error pop-up; F9
+# reloads the shaders.
 #   ordwright_under_xvfb.sh <Ordwright> <tests_editor>
 set -euo pipefail
 source "$(dirname "$0")/../support/game_run.sh"
@@ -234,4 +235,11 @@ rest
 shot dismissed
 kept="$(changed saved dismissed 470 420 1280 720)"
 above 0.01 "$kept" || fail "the refused load changed the open tile ($kept changed)"
-echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup) and kept ($kept)"
+# F9 builds every shader again from its file; the scene looks the same afterwards.
+xdotool key F9
+sleep 3
+shot reloaded
+grep -q "Reloading shaders" "$editor_log" || fail "F9 did not reload the shaders"
+redrawn="$(changed dismissed reloaded 470 420 1280 720)"
+above 0.01 "$redrawn" || fail "the scene changed when the shaders were reloaded ($redrawn changed)"
+echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup), kept ($kept) and shaders reloaded ($redrawn)"
