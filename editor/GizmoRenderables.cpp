@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Resources/MeshResource.h"
 #include "VorlixCommon/renderer/BufferState.h"
 #include "VorlixCommon/renderer/GLResource.h"
@@ -117,6 +118,8 @@ void GizmoRenderables::build(const std::array<MeshResource*, 3>& meshes, Texture
 {
     for (int mode = 0; mode < 3; ++mode) {
         MeshResource* mesh = meshes[std::size_t(mode)];
+        if (mesh != nullptr && mesh->m_vertexBuffers.size() < 3)
+            LOG_ERROR("The gizmo's ", kNames[mode], " mesh has fewer than three parts: its handles are not drawn");
         for (int part = 0; part < 3; ++part) {
             const int handle = kPartHandles[mode][part];
             rend::SubMesh& subMesh = m_tools[std::size_t(mode)]->m_lods[0].subMeshes[std::size_t(part)];

@@ -94,6 +94,9 @@ public:
     using GizmoPicker =
         std::function<int(int tool, const glm::vec3& origin, const glm::vec3& end, bool frontHalf, glm::vec3& grab)>;
     void setGizmoPicker(GizmoPicker picker) { m_gizmoPicker = std::move(picker); }
+    // Where debug lines go (the turn's two arms while a ring is dragged).
+    using LineSink = std::function<void(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour)>;
+    void setLineSink(LineSink sink) { m_lineSink = std::move(sink); }
 
     // Cell lists of the tile file (their own source). Writers append to `out` and count the
     // records; false with a reason when a record does not fit its format.
@@ -184,6 +187,7 @@ private:
     int m_iShownGizmo = 0;
     int m_iHoveredHandle = -1;
     GizmoPicker m_gizmoPicker;
+    LineSink m_lineSink;
 };
 
 }  // namespace ordwright

@@ -233,6 +233,11 @@ void TerrainEntities::drag(const glm::vec3& origin, const glm::vec3& end)
             rayPlane(origin, glm::normalize(toCentre), m_grabPoint, a, c) && glm::length(p - c) > kEpsilon &&
             glm::length(m_grabPoint - c) > kEpsilon) {
             glm::vec3 u = glm::normalize(m_grabPoint - c), v = glm::normalize(p - c);
+            // The turn's arms: to the mouse in yellow, to the grab point in the axis' colour.
+            if (m_lineSink) {
+                m_lineSink(c, p, {1.0f, 1.0f, 0.0f, 1.0f});
+                m_lineSink(c, m_grabPoint, {a.x, a.y, a.z, 1.0f});
+            }
             if (local) {
                 u = glm::vec3(glm::dot(u, primaryAxes[0]), glm::dot(u, primaryAxes[1]), glm::dot(u, primaryAxes[2]));
                 v = glm::vec3(glm::dot(v, primaryAxes[0]), glm::dot(v, primaryAxes[1]), glm::dot(v, primaryAxes[2]));

@@ -87,6 +87,35 @@ TEST(EditorGizmo, SnappedTurnsGoInWholeQuarterTurns)
     }
 }
 
+// While a ring is dragged the turn shows its two arms from the centre: to the mouse in yellow, to
+// the grab point in the ring axis' colour.
+TEST(EditorGizmo, ATurnDrawsItsArmsFromTheCentre)
+{
+    Drag d(5);
+    d.doc.tools().tool = RotateTool;
+    d.grabPoint = d.start + glm::vec3(2.0f, 0.0f, 0.0f);
+    struct Line {
+        glm::vec3 from, to;
+        glm::vec4 colour;
+    };
+    std::vector<Line> lines;
+    d.doc.entities().setLineSink([&lines](const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour) {
+        lines.push_back({from, to, colour});
+    });
+    const glm::vec3 target = d.start + glm::vec3(0.0f, 2.0f, 0.0f);
+    d.doc.entities().update(false);
+    ASSERT_TRUE(d.doc.entities().beginDrag(false, d.eye(), target));
+    d.doc.camera->setPosition(d.start + glm::vec3(0.0f, 0.0f, 10.0f));
+    const glm::vec3 eye = d.doc.camera->position();
+    d.doc.entities().drag(eye, target);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(glm::length(lines[0].from - d.start), 1e-3f);
+    EXPECT_LT(glm::length(lines[0].to - target), 1e-3f);
+    EXPECT_EQ(lines[0].colour, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_LT(glm::length(lines[1].to - d.grabPoint), 1e-3f);
+    EXPECT_EQ(lines[1].colour, glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+}
+
 TEST(EditorGizmo, DraggingToTwiceTheDistanceDoublesTheScale)
 {
     Drag d(7, {30.0f, 30.0f, 0.0f});

@@ -39,13 +39,10 @@ void texturedToolVS()
     gl_Position = projection * viewPosition;
 }
 
+// Line meshes have no texture coordinates: the unbound input reads as zero.
 void linesVS()
 {
-    vec4 viewPosition = view * (world * vec4(inPosition, 1.0));
-    vViewPosition = viewPosition.xyz;
-    vCentreDepth = (view * (world * vec4(0.0, 0.0, 0.0, 1.0))).z;
-    vTexCoord = vec2(0.0);
-    gl_Position = projection * viewPosition;
+    texturedToolVS();
 }
 
 void cubeVS()
