@@ -106,8 +106,14 @@ bool GizmoMeshes::load(const std::string& folder)
     return true;
 }
 
+bool GizmoMeshes::inFrontHalf(const glm::mat4& view, const glm::vec3& centre, const glm::vec3& point)
+{
+    // The view looks down its -z: a larger z is nearer the eye.
+    return (view * glm::vec4(point, 1.0f)).z > (view * glm::vec4(centre, 1.0f)).z;
+}
+
 int GizmoMeshes::pick(int tool, const Transform& gizmo, const glm::vec3& origin, const glm::vec3& direction,
-                      glm::vec3& grab) const
+                      glm::vec3& grab, const glm::mat4* frontHalfView) const
 {
     if (tool < 7 || tool > 9)
         return -1;
@@ -120,14 +126,18 @@ int GizmoMeshes::pick(int tool, const Transform& gizmo, const glm::vec3& origin,
     float bestT = FLT_MAX;
     for (int handle = (tool - 7) * 3; handle < (tool - 7) * 3 + 3; ++handle) {
         const Triangles& triangles = m_pick[std::size_t(handle)];
+        const bool frontOnly = frontHalfView != nullptr && handle >= 3 && handle <= 5;
         for (std::size_t i = 0; i + 9 <= triangles.size(); i += 9) {
             float t = 0.0f;
             if (!hitTriangle(triangles.data() + i, localOrigin, localDir, t))
                 continue;
+            const glm::vec3 point = glm::vec3(world * glm::vec4(localOrigin + localDir * t, 1.0f));
+            if (frontOnly && !inFrontHalf(*frontHalfView, placement.m_position, point))
+                continue;
             if (t < bestT) {
                 bestT = t;
                 best = handle;
-                grab = glm::vec3(world * glm::vec4(localOrigin + localDir * t, 1.0f));
+                grab = point;
             }
             break;
         }

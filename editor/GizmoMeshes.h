@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "VorlixCommon/renderer/Transform.h"
@@ -28,9 +29,13 @@ public:
 
     // The handle of the tool (7 translate, 8 rotate, 9 scale) whose pick mesh the ray meets
     // first, and where in the world; -1 with `grab` untouched when none. Triangle edges count as
-    // misses, and a handle's first hit triangle in stored order is its hit.
+    // misses, and a handle's first hit triangle in stored order is its hit. With a view matrix
+    // the rings count only on the half that faces the camera (the half the shader draws): a hit
+    // on the far half is passed over and the walk goes on to the ring's next triangle.
     int pick(int tool, const Transform& gizmo, const glm::vec3& origin, const glm::vec3& direction,
-             glm::vec3& grab) const;
+             glm::vec3& grab, const glm::mat4* frontHalfView = nullptr) const;
+    // Whether a world point lies nearer the camera than the gizmo centre, in view depth.
+    static bool inFrontHalf(const glm::mat4& view, const glm::vec3& centre, const glm::vec3& point);
 
 private:
     std::array<Triangles, 9> m_visible;

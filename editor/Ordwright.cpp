@@ -15,6 +15,7 @@
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Resources/ShaderResource.h"
+#include "VorlixCommon/renderer/BillboardBatch.h"
 #include "VorlixCommon/renderer/DebugDrawer.h"
 #include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/GLFrameDevice.h"
@@ -25,6 +26,7 @@
 #include "editor/EditorInterface.h"
 #include "editor/FileManager.h"
 #include "editor/GizmoMeshes.h"
+#include "editor/GizmoRenderables.h"
 #include "editor/KeyBindingTable.h"
 #include "editor/OrdwrightCharacter.h"
 #include "editor/OrdwrightGrid.h"
@@ -167,11 +169,15 @@ bool Ordwright::initialize(int width, int height)
     if (m_gizmoMeshes->load(m_directoryManager->expandPath("$EDITOR_DATA/Mesh"))) {
         TerrainEntities* entities = m_document->getEntities().get();
         const GizmoMeshes* meshes = m_gizmoMeshes.get();
-        entities->setGizmoPicker([entities, meshes](int tool, const glm::vec3& origin, const glm::vec3& end,
-                                                    glm::vec3& grab) {
-            return meshes->pick(tool, entities->gizmoTransform(), origin, end - origin, grab);
+        const EditorCamera* camera = &m_camera;
+        entities->setGizmoPicker([entities, meshes, camera](int tool, const glm::vec3& origin, const glm::vec3& end,
+                                                            bool frontHalf, glm::vec3& grab) {
+            const glm::mat4 view = camera->viewMatrix();
+            return meshes->pick(tool, entities->gizmoTransform(), origin, end - origin, grab,
+                                frontHalf ? &view : nullptr);
         });
     }
+    buildEntityDrawing();
     m_document->setSceneHook([this](bool sky, const glm::vec3& colour) { updateScene(sky, colour); });
     m_document->setLineSink([this](const glm::vec3& a, const glm::vec3& b, const glm::vec4& colour) {
         m_debugDrawer->drawLine(a, b, colour);
@@ -192,6 +198,37 @@ bool Ordwright::initialize(int width, int height)
     m_document->fillLibraries();
     m_bInitialized = true;
     return true;
+}
+
+void Ordwright::buildEntityDrawing()
+{
+    // The gizmo's handles, shaded: every variant the hover can ask for is compiled up front.
+    ShaderResource* editor = m_resourceManager->addShader(MaterialManager::engineShaderPath(GizmoRenderables::kShaderFile));
+    for (int handle : {0, 3}) {
+        for (bool hovered : {false, true})
+            editor->addPermutation("texturedToolVS", "texturedToolPS", GizmoRenderables::definesFor(handle, hovered));
+    }
+    editor->addPermutation("linesVS", "linesPS", {});
+    ShaderResource* billboard = m_resourceManager->addShader(MaterialManager::engineShaderPath("billboard"));
+    billboard->addPermutation("mainVS", "mainPS", {});
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+    const std::array<MeshResource*, 3> meshes = {
+        m_resourceManager->loadMesh(3, "$EDITOR_DATA/Mesh/move tool.fbx"),
+        m_resourceManager->loadMesh(3, "$EDITOR_DATA/Mesh/rotationtool.fbx"),
+        m_resourceManager->loadMesh(3, "$EDITOR_DATA/Mesh/scaletool.fbx")};
+    m_gizmoRenderables = std::make_unique<GizmoRenderables>();
+    TextureResource* toolTexture = m_resourceManager->loadTexture("$EDITOR_DATA/Mesh/tool texture.tga", 7, 0);
+    // The handles' texture is tiny; waiting for it keeps the first frames from drawing them black.
+    m_resourceManager->finishTextureLoads();
+    m_gizmoRenderables->build(meshes, toolTexture, editor);
+    m_gizmoRenderables->buildRingOutline();
+    m_gizmoRenderables->addTo(m_renderStateManager->processor(0));
+
+    m_icons = std::make_unique<rend::BillboardBatch>();
+    m_icons->m_pProcessor = &m_renderStateManager->processor(0);
+    m_icons->init(m_resourceManager->loadTextureArray({"$EDITOR_DATA/Mesh/ring.png"}, std::uint32_t(-1), std::uint32_t(-1), 7),
+                  0x800000, nullptr);
 }
 
 void Ordwright::updateScene(bool sky, const glm::vec3& colour)
@@ -336,9 +373,15 @@ void Ordwright::onMouseWheel(int notches)
 
 void Ordwright::reloadShaders()
 {
-    // Shader files are compiled as their permutations are first asked for; the running program
-    // keeps what it built.
-    logInfo("Reloading shaders is not available while the editor runs");
+    if (!m_resourceManager)
+        return;
+    logInfo("Reloading shaders");
+    m_resourceManager->reloadShaders();
+    if (m_lineShader) {
+        m_lineShader->reload();
+        if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+            device->finishShaderCompiles();
+    }
 }
 
 void Ordwright::toggleWireframe()
@@ -440,6 +483,8 @@ void Ordwright::mainLoop()
         const bool look = (m_pWindow == nullptr || m_pWindow->hasKeyboardFocus()) && !keys.textInputActive &&
                           keys.isDown(CameraLook);
         m_camera.update(dt, look);
+        // Textures loaded in the background become usable here.
+        m_resourceManager->update();
         m_document->update(dt);
         const Clock::time_point t0 = Clock::now();
         renderFrame(dt);
@@ -460,8 +505,20 @@ void Ordwright::mainLoop()
 void Ordwright::drawEntities()
 {
     TerrainEntities& entities = *m_document->getEntities();
-    for (const TerrainEntities::Icon& icon : entities.icons())
-        m_debugDrawer->drawOctahedron(icon.position + glm::vec3(0.0f, 0.0f, 0.5f), glm::vec4(icon.colour, 1.0f), 0.5f);
+    m_icons->clear();
+    std::uint32_t iconId = 0;
+    for (const TerrainEntities::Icon& icon : entities.icons()) {
+        rend::Billboard ring;
+        for (int c = 0; c < 3; ++c) {
+            ring.position[c] = icon.position[c];
+            ring.colour[c] = icon.colour[c];
+        }
+        ring.index = 0;
+        ring.colour[3] = 1.0f;
+        ring.size[0] = ring.size[1] = 1.0f;
+        m_icons->add(iconId++, ring);
+    }
+    m_icons->update();
     for (Transform box : entities.selectionBoxes())
         m_debugDrawer->drawBox(box.m_position - box.m_scale * 0.5f, box.m_position + box.m_scale * 0.5f,
                                glm::vec4(1.0f, 0.8f, 0.1f, 1.0f));
@@ -483,37 +540,8 @@ void Ordwright::drawEntities()
         }
     }
     const int tool = m_document->getToolSettings()->tool;
-    if (entities.shownGizmo() != 0 && entities.primaryId() > 0 && m_gizmoMeshes->isLoaded() && isGizmoTool(tool)) {
-        // The handles' outlines: two edges of every triangle of their meshes.
-        Transform gizmo = entities.gizmoTransform();
-        const glm::mat4 world = gizmo.getMatrix();
-        for (int handle = (tool - TranslateTool) * 3; handle < (tool - TranslateTool) * 3 + 3; ++handle) {
-            glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
-            colour[handle % 3] = 1.0f;
-            if (entities.hoveredHandle() == handle)
-                colour = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
-            const std::vector<float>& triangles = m_gizmoMeshes->visible(handle);
-            for (std::size_t i = 0; i + 9 <= triangles.size(); i += 9) {
-                glm::vec3 corner[3];
-                for (int k = 0; k < 3; ++k)
-                    corner[k] = glm::vec3(world * glm::vec4(triangles[i + 3 * k], triangles[i + 3 * k + 1],
-                                                            triangles[i + 3 * k + 2], 1.0f));
-                m_debugDrawer->drawLine(corner[0], corner[1], colour);
-                m_debugDrawer->drawLine(corner[1], corner[2], colour);
-            }
-        }
-    } else if (entities.shownGizmo() != 0 && entities.primaryId() > 0) {
-        Transform gizmo = entities.gizmoTransform();
-        const glm::mat3 axes = glm::mat3_cast(gizmo.m_rotation);
-        const float s = gizmo.m_scale.x;
-        for (int a = 0; a < 3; ++a) {
-            glm::vec4 colour(0.0f, 0.0f, 0.0f, 1.0f);
-            colour[a] = 1.0f;
-            if (entities.hoveredHandle() % 3 == a && entities.hoveredHandle() >= 0)
-                colour = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
-            m_debugDrawer->drawArrow(gizmo.m_position, gizmo.m_position + axes[a] * s, colour);
-        }
-    }
+    const bool shown = entities.shownGizmo() != 0 && entities.primaryId() > 0 && isGizmoTool(tool);
+    m_gizmoRenderables->update(shown ? tool : 0, entities.hoveredHandle(), entities.gizmoTransform());
 }
 
 void Ordwright::renderFrame(float dt)
@@ -552,6 +580,8 @@ void Ordwright::shutdown()
         m_surfaceRenderable->remove();
     m_surfaceRenderable.reset();
     m_sky.reset();
+    m_gizmoRenderables.reset();
+    m_icons.reset();
     if (m_frameDevice)
         m_frameDevice->setDebugDrawer(nullptr);
     m_debugDrawer.reset();

@@ -29,6 +29,7 @@ class GpuContext;
 }  // namespace platform
 
 namespace rend {
+class BillboardBatch;
 class GLFrameDevice;
 class GLRenderer;
 class RenderStateManager;
@@ -38,6 +39,7 @@ class SkyRenderable;
 namespace ordwright {
 
 class EditorGui;
+class GizmoRenderables;
 class GizmoMeshes;
 class EditorInterface;
 class SurfaceRenderable;
@@ -103,6 +105,7 @@ private:
     void handleEvent(const platform::Event& event);
     void renderFrame(float dt);
     void drawEntities();
+    void buildEntityDrawing();
     void updateScene(bool sky, const glm::vec3& colour);
 
     platform::Window* m_pWindow = nullptr;
@@ -121,6 +124,9 @@ private:
     EditorCamera m_camera;
     std::shared_ptr<Terrain> m_document;
     std::unique_ptr<GizmoMeshes> m_gizmoMeshes;
+    std::unique_ptr<GizmoRenderables> m_gizmoRenderables;
+    // The ring over every object that is not selected.
+    std::unique_ptr<rend::BillboardBatch> m_icons;
     std::unique_ptr<EditorGui> m_editorGui;
     std::unique_ptr<EditorInterface> m_gui;
     EditorConfiguration m_configuration;

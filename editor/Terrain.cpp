@@ -35,6 +35,13 @@ glm::quat spunRotation(int r)
 Terrain::Terrain() = default;
 Terrain::~Terrain() = default;
 
+void Terrain::setLineSink(LineSink sink)
+{
+    m_lineSink = sink;
+    if (m_entities)
+        m_entities->setLineSink(std::move(sink));
+}
+
 void Terrain::initialize(EditorCamera* camera, const Settings& settings)
 {
     m_pCamera = camera;

@@ -61,7 +61,8 @@ public:
     void setInterface(Interface* gui);
     void setFileManager(FileManager* files) { m_pFileManager = files; }
     void setSceneHook(SceneHook hook) { m_sceneHook = std::move(hook); }
-    void setLineSink(LineSink sink) { m_lineSink = std::move(sink); }
+    // Also the entities' sink: a turn of the gizmo draws its two arms.
+    void setLineSink(LineSink sink);
     void setConfirmation(Confirmation confirm) { m_confirm = std::move(confirm); }
     void shutdown();
 

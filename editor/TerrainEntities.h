@@ -89,11 +89,14 @@ public:
     void hoverGizmo(const glm::vec3& origin, const glm::vec3& direction);
     bool beginDrag(bool duplicate, const glm::vec3& origin, const glm::vec3& end);
     void drag(const glm::vec3& origin, const glm::vec3& end);
-    // The handle a press would grab: -1 none, 0-2 move, 3-5 rotate, 6-8 scale.
-    void setGizmoPicker(std::function<int(int tool, const glm::vec3& origin, const glm::vec3& end, glm::vec3& grab)> picker)
-    {
-        m_gizmoPicker = std::move(picker);
-    }
+    // The handle under a ray: -1 none, 0-2 move, 3-5 rotate, 6-8 scale. The hover asks for the
+    // rings' camera-facing half only; a press takes the whole ring.
+    using GizmoPicker =
+        std::function<int(int tool, const glm::vec3& origin, const glm::vec3& end, bool frontHalf, glm::vec3& grab)>;
+    void setGizmoPicker(GizmoPicker picker) { m_gizmoPicker = std::move(picker); }
+    // Where debug lines go (the turn's two arms while a ring is dragged).
+    using LineSink = std::function<void(const glm::vec3& from, const glm::vec3& to, const glm::vec4& colour)>;
+    void setLineSink(LineSink sink) { m_lineSink = std::move(sink); }
 
     // Cell lists of the tile file (their own source). Writers append to `out` and count the
     // records; false with a reason when a record does not fit its format.
@@ -183,7 +186,8 @@ private:
     glm::vec3 m_grabPoint{0.0f};
     int m_iShownGizmo = 0;
     int m_iHoveredHandle = -1;
-    std::function<int(int, const glm::vec3&, const glm::vec3&, glm::vec3&)> m_gizmoPicker;
+    GizmoPicker m_gizmoPicker;
+    LineSink m_lineSink;
 };
 
 }  // namespace ordwright

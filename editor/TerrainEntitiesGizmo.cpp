@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "editor/EditorCamera.h"
+#include "editor/GizmoMeshes.h"
 #include "editor/TerrainEntities.h"
 #include "editor/ToolSettings.h"
 
@@ -97,7 +98,8 @@ int pickUnitGizmo(int tool, const glm::vec3& origin, const glm::vec3& dir, float
     return best;
 }
 
-int pickHandle(int tool, const Transform& gizmo, const glm::vec3& origin, const glm::vec3& end, glm::vec3& grab)
+int pickHandle(int tool, const Transform& gizmo, const glm::vec3& origin, const glm::vec3& end,
+               const glm::mat4* frontHalfView, glm::vec3& grab)
 {
     if (!isGizmoTool(tool))
         return -1;
@@ -110,8 +112,13 @@ int pickHandle(int tool, const Transform& gizmo, const glm::vec3& origin, const 
     const glm::vec3 dir = glm::normalize(localEnd - localOrigin);
     float t = 0.0f;
     const int handle = pickUnitGizmo(tool, localOrigin, dir, t);
-    if (handle >= 0)
-        grab = glm::vec3(placement.getMatrix() * glm::vec4(localOrigin + dir * t, 1.0f));
+    if (handle < 0)
+        return -1;
+    const glm::vec3 point = glm::vec3(placement.getMatrix() * glm::vec4(localOrigin + dir * t, 1.0f));
+    if (tool == RotateTool && frontHalfView != nullptr &&
+        !GizmoMeshes::inFrontHalf(*frontHalfView, placement.m_position, point))
+        return -1;
+    grab = point;
     return handle;
 }
 
@@ -121,9 +128,16 @@ void TerrainEntities::hoverGizmo(const glm::vec3& origin, const glm::vec3& end)
 {
     glm::vec3 grab;
     const int tool = m_toolSettings ? m_toolSettings->tool : 0;
-    m_iHoveredHandle = m_iShownGizmo != 0 ? (m_gizmoPicker ? m_gizmoPicker(tool, origin, end, grab)
-                                                           : pickHandle(tool, m_gizmoTransform, origin, end, grab))
-                                          : -1;
+    if (m_iShownGizmo == 0) {
+        m_iHoveredHandle = -1;
+        return;
+    }
+    if (m_gizmoPicker) {
+        m_iHoveredHandle = m_gizmoPicker(tool, origin, end, true, grab);
+        return;
+    }
+    const glm::mat4 view = m_pCamera != nullptr ? m_pCamera->viewMatrix() : glm::mat4(1.0f);
+    m_iHoveredHandle = pickHandle(tool, m_gizmoTransform, origin, end, m_pCamera != nullptr ? &view : nullptr, grab);
 }
 
 bool TerrainEntities::beginDrag(bool duplicate, const glm::vec3& origin, const glm::vec3& end)
@@ -147,8 +161,8 @@ bool TerrainEntities::beginDrag(bool duplicate, const glm::vec3& origin, const g
     }
     const int tool = m_toolSettings ? m_toolSettings->tool : 0;
     glm::vec3 grab(0.0f);
-    const int handle = m_gizmoPicker ? m_gizmoPicker(tool, origin, end, grab)
-                                     : pickHandle(tool, m_gizmoTransform, origin, end, grab);
+    const int handle = m_gizmoPicker ? m_gizmoPicker(tool, origin, end, false, grab)
+                                     : pickHandle(tool, m_gizmoTransform, origin, end, nullptr, grab);
     m_iMoveAxis = m_iRotateAxis = -1;
     m_bScaling = false;
     if (handle >= 0 && handle <= 2)
@@ -219,6 +233,11 @@ void TerrainEntities::drag(const glm::vec3& origin, const glm::vec3& end)
             rayPlane(origin, glm::normalize(toCentre), m_grabPoint, a, c) && glm::length(p - c) > kEpsilon &&
             glm::length(m_grabPoint - c) > kEpsilon) {
             glm::vec3 u = glm::normalize(m_grabPoint - c), v = glm::normalize(p - c);
+            // The turn's arms: to the mouse in yellow, to the grab point in the axis' colour.
+            if (m_lineSink) {
+                m_lineSink(c, p, {1.0f, 1.0f, 0.0f, 1.0f});
+                m_lineSink(c, m_grabPoint, {a.x, a.y, a.z, 1.0f});
+            }
             if (local) {
                 u = glm::vec3(glm::dot(u, primaryAxes[0]), glm::dot(u, primaryAxes[1]), glm::dot(u, primaryAxes[2]));
                 v = glm::vec3(glm::dot(v, primaryAxes[0]), glm::dot(v, primaryAxes[1]), glm::dot(v, primaryAxes[2]));

@@ -303,6 +303,14 @@ ShaderResource* ResourceManager::addShader(const std::string& name)
     return slot.get();
 }
 
+void ResourceManager::reloadShaders()
+{
+    for (auto& [key, shader] : m_shaders)
+        shader->reload();
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
 ShaderResource* ResourceManager::addShaderWithPermutations(const ShaderEntryLists& entries,
                                                            const std::vector<std::string>& defines,
                                                            const std::string& name)

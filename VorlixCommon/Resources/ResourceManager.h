@@ -94,6 +94,8 @@ public:
     ShaderResource* addShaderWithPermutations(const ShaderEntryLists& entries, const std::vector<std::string>& defines,
                                               const std::string& name);
     ShaderResource* getShader(const std::string& name) const;
+    // Every shader resource compiled again from its source, waiting until all are built.
+    void reloadShaders();
 
     // A stride of 0 becomes the size. Binding types other than constant and vertex give a state
     // without a buffer.

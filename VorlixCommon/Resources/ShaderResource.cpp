@@ -67,6 +67,14 @@ void ShaderResource::addPermutation(const std::string& vertexEntry, const std::s
     ++m_uPermutationCount;
 }
 
+void ShaderResource::reload()
+{
+    for (auto& [key, shaders] : m_permutations) {
+        for (auto& shader : shaders)
+            shader->rebuild();
+    }
+}
+
 void ShaderResource::addPermutations(const std::vector<std::string>& optionalDefines, const ShaderEntryLists& entries)
 {
     if (entries.vertexEntries.empty())

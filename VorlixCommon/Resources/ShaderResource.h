@@ -47,6 +47,9 @@ public:
     // Every vertex entry x every pixel entry x every subset of the optional defines (subset k
     // holds the defines whose bit is set in k, in list order).
     void addPermutations(const std::vector<std::string>& optionalDefines, const ShaderEntryLists& entries);
+    // Compiles every permutation again from the source as it is now (the cache serves only what
+    // did not change); until they are built, draws with them are skipped.
+    void reload();
     // Null, with an error line, when the permutation was never registered.
     rend::GLShader* getPermutation(const ShaderDesc& description) const;
 

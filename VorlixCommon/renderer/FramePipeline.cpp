@@ -14,6 +14,8 @@ namespace rend {
 namespace {
 
 const std::vector<std::string> kNoDefines;
+// Pass 0x4000000.
+constexpr std::uint32_t kToolPassBit = 26;
 
 PostPass shadowPassFor(std::int32_t quality)
 {
@@ -121,6 +123,13 @@ void RenderStateManager::render(TargetId frameTarget, float deltaTime)
     device.drawScene(scene, m_view, m_projection, 0x400000, kNoDefines);
     device.setTargets({current}, TargetId::None);
     device.drawScene(scene, m_view, m_projection, 0x800000, kNoDefines);
+    // The terrain editor's tool handles: over the whole scene, yet hiding their own back parts,
+    // so they get the depth buffer to themselves. Nothing else reads depth after this point.
+    if (!scene.list(kToolPassBit).empty()) {
+        device.clearDepthStencil(TargetId::DepthBuffer, 0, true, 0);
+        device.setTargets({current}, TargetId::DepthBuffer);
+        device.drawScene(scene, m_view, m_projection, 1u << kToolPassBit, kNoDefines);
+    }
 
     // 14. Debug lines.
     device.drawDebug();

@@ -49,6 +49,24 @@ void GLShader::create(const std::string& path, const std::string& vertexEntry, c
     m_defines = defines;
 }
 
+void GLShader::rebuild()
+{
+    if (GLDevice* device = GLDevice::getCurrent())
+        device->forgetShader(this);
+    for (std::uint32_t stage = 0; stage < 2; ++stage) {
+        if (m_uProgram[stage] != 0)
+            glDeleteProgram(m_uProgram[stage]);
+        m_uProgram[stage] = 0;
+        m_status[stage] = ShaderStatus::Empty;
+        m_constantBufferSlots[stage].clear();
+        m_samplerSlots[stage].clear();
+    }
+    // create keeps its arguments in these members: hand it copies.
+    const std::string path = m_path, vertexEntry = m_entries[0], pixelEntry = m_entries[1];
+    const std::vector<std::string> defines = m_defines;
+    create(path, vertexEntry, pixelEntry, defines);
+}
+
 bool GLShader::isUsable() const
 {
     for (ShaderStatus status : m_status) {

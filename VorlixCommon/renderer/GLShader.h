@@ -28,6 +28,9 @@ public:
     void create(const std::string& path, const std::string& vertexEntry,
                 const std::string& pixelEntry, const std::vector<std::string>& defines);
 
+    // Drops the built stages and queues them again from the source file as it is now.
+    void rebuild();
+
     // True when every stage that was asked for has been built.
     bool isUsable() const;
     bool hasFailed() const { return m_status[0] == ShaderStatus::Failed || m_status[1] == ShaderStatus::Failed; }

@@ -47,6 +47,18 @@ public:
     ordwright::TerrainEntities& entities() { return *terrain.getEntities(); }
     ordwright::OrdwrightAssetManager& assets() { return entities().assetManager(); }
     ordwright::ToolSettings& tools() { return *terrain.getToolSettings(); }
+    // A hill, a hollow, painted colour and a stroke of ground material on a 2 x 2 tile.
+    void sculptHills()
+    {
+        newTile(2);
+        ordwright::TerrainSurface& ground = surface();
+        ground.raiseHeight(14.0f, {40.0f, 80.0f, 26.0f, 1.0f, &ordwright::SmoothBrush::instance()});
+        ground.raiseHeight(-6.0f, {92.0f, 36.0f, 18.0f, 1.0f, &ordwright::SmoothBrush::instance()});
+        ground.paintVertexColour({0.45f, 0.62f, 0.30f, 1.0f}, {64.0f, 64.0f, 90.0f, 1.0f, &ordwright::SolidBrush::instance()});
+        ground.paintVertexColour({0.55f, 0.45f, 0.30f, 1.0f}, {92.0f, 36.0f, 16.0f, 1.0f, &ordwright::SmoothBrush::instance()});
+        ground.paintLayer(1, false, {40.0f, 80.0f, 20.0f, 1.0f, &ordwright::SolidBrush::instance()});
+        ground.rebuild();
+    }
     std::vector<std::uint8_t> encode()
     {
         std::vector<std::uint8_t> bytes;

@@ -1,5 +1,6 @@
 // The editor's version 2 tile files: the bytes of a new tile, round trips of edited tiles, the
 // older and newer forms it reads, and the files it refuses without touching the open tile.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 
 #include "EditorFixture.h"
 #include "TileBytes.h"
+#include "TileEditor/TileEditorTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace ordwright;
@@ -242,4 +244,29 @@ TEST(TileFile, NamesTooLongForTheirLengthByteRefuseTheSave)
     doc.entities().addAsset(longName, {1.0f, 1.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.25f, {});
     EXPECT_FALSE(doc.files().save("long.tile"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/long.tile"));
+}
+
+// A version 2 tile saved here opens in the game's tile editor with the same ground: every height
+// of the grid as the editor left it.
+TEST(TileFileV2, TheGamesTileEditorReadsTheSameGround)
+{
+    editortest::Document doc;
+    doc.sculptHills();
+    const std::vector<std::uint8_t> bytes = doc.encode();
+    testsupport::TempFolder folder;
+    const std::string path = folder / "hills.tile";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    tiletest::Tile tile;
+    ASSERT_TRUE(tile.load(path));
+    const ordwright::TerrainSurface& ours = doc.surface();
+    ASSERT_EQ(tile.surface.quadsX(), ours.quadsX());
+    ASSERT_EQ(tile.surface.quadsY(), ours.quadsY());
+    float highest = 0.0f;
+    for (int row = 0; row <= ours.quadsY(); ++row) {
+        for (int col = 0; col <= ours.quadsX(); ++col) {
+            ASSERT_NEAR(tile.surface.height(col, row), ours.height(col, row), 1e-3f) << col << " " << row;
+            highest = std::max(highest, ours.height(col, row));
+        }
+    }
+    EXPECT_GT(highest, 1.0f) << "the hill is there to compare";
 }

@@ -47,14 +47,7 @@ TEST(TileWriter, DISABLED_GameTile)
 TEST(TileWriter, DISABLED_Hills)
 {
     editortest::Document doc;
-    doc.newTile(2);
-    TerrainSurface& surface = doc.surface();
-    surface.raiseHeight(14.0f, {40.0f, 80.0f, 26.0f, 1.0f, &SmoothBrush::instance()});
-    surface.raiseHeight(-6.0f, {92.0f, 36.0f, 18.0f, 1.0f, &SmoothBrush::instance()});
-    surface.paintVertexColour({0.45f, 0.62f, 0.30f, 1.0f}, {64.0f, 64.0f, 90.0f, 1.0f, &SolidBrush::instance()});
-    surface.paintVertexColour({0.55f, 0.45f, 0.30f, 1.0f}, {92.0f, 36.0f, 16.0f, 1.0f, &SmoothBrush::instance()});
-    surface.paintLayer(1, false, {40.0f, 80.0f, 20.0f, 1.0f, &SolidBrush::instance()});
-    surface.rebuild();
+    doc.sculptHills();
     writeTo(doc.encode());
 }
 

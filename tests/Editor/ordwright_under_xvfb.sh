@@ -5,8 +5,9 @@
 # its interface; a right-drag with W held flies the camera; a left-drag paints the ground under the
 # stroke and changes nothing elsewhere. Then by the mouse alone: New 512x512 Terrain, a hill raised
 # with the height tool, a stroke of texture slot 2, a green stroke of the vertex paint tool, a pine
-# placed with the asset tool and its gizmo shown; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
-# and the saved one loaded again shows the same ground; the game's tile gives an error pop-up.
+# placed with the asset tool and its gizmo shown, shaded, lit when hovered, as rings and as scale handles; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
+# and the saved one loaded again shows the same ground; the game's tile gives an error pop-up; F9
+# reloads the shaders.
 #   ordwright_under_xvfb.sh <Ordwright> <tests_editor>
 set -euo pipefail
 source "$(dirname "$0")/../support/game_run.sh"
@@ -167,6 +168,28 @@ rest
 shot gizmo
 read -r redBefore redAfter <<<"$(hue_pair placed gizmo 0 470 120 1280 720)"
 above "$redAfter" $((redBefore + 100)) || fail "no gizmo at the selected pine ($redBefore -> $redAfter red pixels)"
+# The handles are shaded solids, not outlines: the red of the X arrow comes in many shades.
+read -r redShades <<<"$(python3 "$measure" shades "$work/gizmo.xwd" 0 470 120 1280 720)"
+above "$redShades" 6 || fail "the gizmo's X arrow is not shaded ($redShades shades of red)"
+# The pointer over the X arrow lights it in the highlight colour (yellow).
+read -r _ redX redY <<<"$(hue gizmo 0 470 120 1280 720)"
+xdotool mousemove --window "$window" "$redX" "$redY"
+sleep 1.5
+shot hovered
+read -r yellowBefore yellowAfter <<<"$(hue_pair gizmo hovered 50 470 120 1280 720)"
+above "$yellowAfter" $((yellowBefore + 100)) || fail "the hovered arrow is not highlighted ($yellowBefore -> $yellowAfter yellow pixels)"
+# The rotate tool shows the rings (Y green, Z blue), the scale tool its handles.
+at 60 283
+rest
+shot rings
+read -r greenGizmo greenRings <<<"$(hue_pair placed rings 120 470 120 1280 720)"
+read -r blueGizmo blueRings <<<"$(hue_pair placed rings 230 470 120 1280 720)"
+above "$greenRings" $((greenGizmo + 100)) || fail "no green ring ($greenGizmo -> $greenRings)"
+above "$blueRings" $((blueGizmo + 100)) || fail "no blue ring ($blueGizmo -> $blueRings)"
+at 60 315
+rest
+shot scaling
+[ "$(changed rings scaling 470 120 1280 720)" != 0.00000 ] || fail "the scale tool shows the same gizmo as the rotate tool"
 # Selecting nothing hides it again before the save.
 at 60 219
 press 1000 660
@@ -212,4 +235,11 @@ rest
 shot dismissed
 kept="$(changed saved dismissed 470 420 1280 720)"
 above 0.01 "$kept" || fail "the refused load changed the open tile ($kept changed)"
-echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup) and kept ($kept)"
+# F9 builds every shader again from its file; the scene looks the same afterwards.
+xdotool key F9
+sleep 3
+shot reloaded
+grep -q "Reloading shaders" "$editor_log" || fail "F9 did not reload the shaders"
+redrawn="$(changed dismissed reloaded 470 420 1280 720)"
+above 0.01 "$redrawn" || fail "the scene changed when the shaders were reloaded ($redrawn changed)"
+echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup), kept ($kept) and shaders reloaded ($redrawn)"

@@ -256,6 +256,27 @@ INSTANTIATE_TEST_SUITE_P(
                       "pass copy"}}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
+// The editor's tool handles come last, over a cleared depth buffer of their own, and only
+// while one is registered: a frame without them is the frame above.
+TEST(FramePipeline, ToolHandlesDrawOverTheSceneWithTheirOwnDepth)
+{
+    Frame frame;
+    frame.manager.init(640, 480);
+    Renderable handles(false, 1, 1);
+    handles.m_lods[0].subMeshes[0].passMask = 0x4000000;
+    ASSERT_TRUE(frame.manager.processor(0).addRenderable(&handles, 0x4000000));
+    frame.draw(allOn());
+    const auto& calls = frame.device.calls;
+    const auto overlay = std::find(calls.begin(), calls.end(), "scene 0x800000");
+    ASSERT_NE(overlay, calls.end());
+    const std::vector<std::string> tail(overlay + 1, overlay + 5);
+    EXPECT_EQ(tail, (std::vector<std::string>{"clear DepthBuffer[0] depth stencil 0x0", "targets SceneColourB [DepthBuffer]",
+                                              "scene 0x4000000", "debug"}));
+    frame.manager.processor(0).removeRenderable(&handles, 0x4000000);
+    frame.draw(allOn());
+    EXPECT_TRUE(frame.device.linesStarting("scene 0x4000000").empty());
+}
+
 TEST(FramePipeline, CallerTargetGetsTheFinalImageAndTheBackBufferNothing)
 {
     Frame frame;

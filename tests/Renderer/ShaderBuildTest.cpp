@@ -1,7 +1,11 @@
 // Building the data's shaders on the device: every stage compiles, a second start takes every
 // stage from the cache, an edited include rebuilds only the stages that include it, and a broken
 // shader is reported and skipped instead of stopping the start.
+#include <fstream>
+#include <iterator>
+
 #include "DeviceTestSupport.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 
 namespace rend {
 namespace {
@@ -78,6 +82,69 @@ TEST_F(ShaderBuildTest, EveryStageOfTheDataShadersBuilds)
     EXPECT_EQ(lines->m_constantBufferSlots[0].at(hashName64("CB_VIEW")), 6u);
     // The GUI's pixel stage asks for the linear clamped sampler on its unit.
     EXPECT_EQ(permutation(2)->m_samplerSlots[1], (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 6}}));
+}
+
+// The editors' shader has more entries than main ones: the tool handles in each variant the hover
+// asks for, the line, cube and grid entries the material table registers.
+TEST_F(ShaderBuildTest, EveryEntryOfTheEditorShaderBuilds)
+{
+    m_renderer = std::make_unique<GLRenderer>();
+    ASSERT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+    ShaderResource editor("$GAME_DATA/Shaders/glsl/editor.glsl");
+    const std::vector<ShaderDesc> entries = {
+        {"texturedToolVS", "texturedToolPS", {}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"SELECTED"}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"DISCARD_BEHIND_CENTER"}, &editor},
+        {"texturedToolVS", "texturedToolPS", {"DISCARD_BEHIND_CENTER", "SELECTED"}, &editor},
+        {"linesVS", "linesPS", {}, &editor},
+        {"cubeVS", "linesPS", {}, &editor},
+        {"gridVS", "gridPS", {}, &editor},
+    };
+    for (const ShaderDesc& entry : entries)
+        editor.addPermutation(entry.vertexEntry, entry.pixelEntry, entry.defines);
+    m_renderer->getDevice()->finishShaderCompiles();
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    for (const ShaderDesc& entry : entries) {
+        GLShader* shader = editor.getPermutation(entry);
+        ASSERT_NE(shader, nullptr) << entry.vertexEntry;
+        EXPECT_TRUE(shader->isUsable()) << entry.vertexEntry << " " << entry.pixelEntry;
+    }
+    m_renderer.reset();
+}
+
+// A reload compiles every shader again from its file as it is now: an edit that breaks one is
+// reported and its draws skipped, the next reload after the repair builds it again.
+TEST_F(ShaderBuildTest, AReloadBuildsEveryShaderFromItsEditedSource)
+{
+    m_renderer = std::make_unique<GLRenderer>();
+    ASSERT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+    {
+        ResourceManager resources(2);
+        ShaderResource* lines = resources.addShader("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");
+        ShaderResource* copy = resources.addShader("$GAME_DATA/Shaders/glsl/post_copy.glsl");
+        lines->addPermutation("mainVS", "mainPS", {});
+        copy->addPermutation("mainVS", "mainPS", {});
+        const auto usable = [](ShaderResource* shader) {
+            return shader->getPermutation({"mainVS", "mainPS", {}, shader})->isUsable();
+        };
+        m_renderer->getDevice()->finishShaderCompiles();
+        ASSERT_TRUE(usable(lines) && usable(copy));
+
+        std::ifstream file(m_data.shaderPath("debugdrawer.glsl"), std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        m_data.appendToShader("debugdrawer.glsl", "\nnot a statement\n");
+        m_log.clear();
+        resources.reloadShaders();
+        EXPECT_FALSE(usable(lines)) << "the broken source was compiled, not the cache";
+        EXPECT_GT(m_log.errorCount(), 0);
+        EXPECT_TRUE(usable(copy));
+
+        m_data.writeShader("debugdrawer.glsl", original);
+        resources.reloadShaders();
+        EXPECT_TRUE(usable(lines));
+        EXPECT_TRUE(usable(copy));
+    }
+    m_renderer.reset();
 }
 
 TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)

@@ -7,6 +7,8 @@ runs of the game program. Plain Python: no imaging library is needed.
   screen_measure.py hue SHOT DEGREES [X0 Y0 X1 Y1]
                                         -> "<pixels> <centre x> <centre y>" of the strongly
                                            coloured pixels within 12 degrees of that hue
+  screen_measure.py shades SHOT DEGREES [X0 Y0 X1 Y1]
+                                        -> how many brightness levels (of 32) those pixels show
   screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
   screen_measure.py moved A B DEGREES   -> "<distance> <pixels in A> <pixels in B>": how far the centre
                                            of the strongly coloured pixels of that hue moved from A
@@ -298,6 +300,28 @@ def hue(path, degrees, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f}"
 
 
+def shades(path, degrees, box=None):
+    """The number of brightness levels (of 32) among the saturated pixels of about the hue: a lit
+    solid shows many, a flat outline one or two."""
+    shot = Shot(path)
+    levels = set()
+    for y, x0, reds, greens, blues in shot.rows(box):
+        for r, g, b in zip(reds, greens, blues):
+            high, low = max(r, g, b), min(r, g, b)
+            if high < 40 or high - low < 0.5 * high:
+                continue
+            span = high - low
+            if high == r:
+                h = 60 * (((g - b) / span) % 6)
+            elif high == g:
+                h = 60 * ((b - r) / span + 2)
+            else:
+                h = 60 * ((r - g) / span + 4)
+            if min(abs(h - degrees), 360 - abs(h - degrees)) <= 12:
+                levels.add(high // 8)
+    return str(len(levels))
+
+
 def moved(path_a, path_b, degrees):
     a, b = hue(path_a, degrees).split(), hue(path_b, degrees).split()
     if a[0] == "0" or b[0] == "0":
@@ -420,6 +444,9 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "hue":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(hue(argv[2], float(argv[3]), box))
+        elif len(argv) in (4, 8) and argv[1] == "shades":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(shades(argv[2], float(argv[3]), box))
         elif len(argv) == 7 and argv[1] == "runs":
             print(runs(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "white":
