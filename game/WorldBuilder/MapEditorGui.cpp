@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
 #include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentTile.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Menu/MenuWidgets.h"
@@ -19,7 +20,8 @@ namespace {
 const char* const kFilterNames[] = {"ALL", "64", "128", "256", "512"};
 const char* const kToolNames[] = {"Cursor", "ErasorS", "ErasorM", "ErasorL"};
 const EditTool kTools[] = {EditTool::Cursor, EditTool::EraserSmall, EditTool::EraserMedium, EditTool::EraserLarge};
-constexpr int kTileItemHeight = 64;
+// A tile row's height on a 1080-pixel-high interface; it scales with the interface.
+constexpr float kTileItemHeight = 102.0f;
 constexpr int kWorldItemHeight = 40;
 
 int indexOf(MyGUI::Widget* sender, const char* key)
@@ -34,9 +36,10 @@ int indexOf(MyGUI::Widget* sender, const char* key)
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
                            PopUpManager* popUps, StateRequest requestState)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
-      m_store(registry, g_worldsFolder)
+      m_store(registry, g_worldsFolder), m_workshop(g_vorlixSteamWorkshopManager)
 {
     m_addedListener = m_registry.addContentAddedListener(EContentKind::Tile, [this](const auto& added) {
+        for (const auto& content : added) m_dependencies.add(content->getDependencies());
         m_catalogue.onContentAdded(added, [](const std::shared_ptr<UserGeneratedContentBase>& content) {
             return g_vorlixSteamWorkshopManager != nullptr && g_vorlixSteamWorkshopManager->isWorkshopContent(content);
         });
@@ -62,6 +65,11 @@ void MapEditorGui::initialize()
     m_catalogue = TileCatalogue();
     m_catalogue.collectFolderTiles("$GAME_DATA/Terrain/Tiles");
     m_catalogue.collectUserTiles(m_registry);
+    // A tile saved again since its icon was first shown has a new picture under the same name.
+    if (auto* render = MyGUI::RenderManager::getInstancePtr()) {
+        for (const TileData& tile : m_catalogue.userTiles())
+            if (MyGUI::ITexture* texture = render->getTexture(tile.icon)) render->destroyTexture(texture);
+    }
     m_filter.clear();
     selectFilter(findMenuWidget(m_root, "ALL"));
 }
@@ -72,10 +80,19 @@ void MapEditorGui::createLayout()
     const GuiFrame fit = computeGuiFrame(view.width, view.height);
     m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Back");
+    m_uiScale = float(fit.height) / 1080.0f;
     loadMenuLayout("MapEditor.layout", m_root);
     m_frame = findMenuWidget(m_root, "EditorFrame");
     m_toolPanel = findMenuWidget(m_root, "CursorToolPanel");
-    m_tileGrid = findMenuWidget(m_root, "TileGrid");
+    m_tileGrid = findMenuWidgetAs<MyGUI::ItemBox>(m_root, "TileGrid");
+    if (m_tileGrid != nullptr) {
+        m_tileGrid->requestCreateWidgetItem = MyGUI::newDelegate(this, &MapEditorGui::onCreateTileItem);
+        m_tileGrid->requestCoordItem = MyGUI::newDelegate(this, &MapEditorGui::onTileItemCoord);
+        m_tileGrid->requestDrawItem = MyGUI::newDelegate(this, &MapEditorGui::onDrawTileItem);
+        // Makes the item widgets once, so the first real fill only draws them.
+        m_tileGrid->addItem(TileData());
+        m_tileGrid->removeAllItems();
+    }
     m_worldName = findMenuWidgetAs<MyGUI::EditBox>(m_root, "WorldName");
     m_freePlacement = findMenuWidgetAs<MyGUI::Button>(m_root, "FreePlacement");
     m_filterButtons.clear();
@@ -98,6 +115,9 @@ void MapEditorGui::createLayout()
     bindClick(findMenuWidget(m_root, "ClearWorld"), this, &MapEditorGui::onClearWorld);
     bindClick(findMenuWidget(m_root, "Save"), this, &MapEditorGui::onSave);
     bindClick(findMenuWidget(m_root, "Load"), this, &MapEditorGui::onLoad);
+    bindClick(findMenuWidget(m_root, "ScrollLeft"), this, &MapEditorGui::onScrollLeft);
+    bindClick(findMenuWidget(m_root, "ScrollRight"), this, &MapEditorGui::onScrollRight);
+    bindClick(findMenuWidget(m_root, "Workshop"), this, &MapEditorGui::onWorkshopClicked);
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
     if (m_freePlacement != nullptr)
         m_freePlacement->setCaptionWithReplacing(m_tools.freePlacement() ? "#{MENU_OPTION_ON}" : "#{MENU_OPTION_OFF}");
@@ -137,7 +157,8 @@ void MapEditorGui::destroyWidgets()
         if (*widget != nullptr) MyGUI::Gui::getInstance().destroyWidget(*widget);
         *widget = nullptr;
     }
-    m_frame = m_toolPanel = m_tileGrid = m_worldList = nullptr;
+    m_frame = m_toolPanel = m_worldList = nullptr;
+    m_tileGrid = nullptr;
     m_worldName = nullptr;
     m_freePlacement = nullptr;
     m_filterButtons.clear();
@@ -176,33 +197,84 @@ void MapEditorGui::refreshTileGrid()
     m_shownTiles = m_catalogue.filtered(m_filter);
     const auto& selected = m_tools.selectedTile();
     if (selected && filterTileSize(m_filter) != 0 && selected->size != filterTileSize(m_filter)) m_tools.selectTool(EditTool::None);
-    while (m_tileGrid->getChildCount() > 0) MyGUI::Gui::getInstance().destroyWidget(m_tileGrid->getChildAt(0));
-    const int width = m_tileGrid->getWidth();
+    m_tileGrid->removeAllItems();
+    for (const TileData& tile : m_shownTiles) m_tileGrid->addItem(tile);
     for (std::size_t i = 0; i < m_shownTiles.size(); ++i) {
-        const int top = int(i) * (kTileItemHeight + 4);
-        if (top + kTileItemHeight > m_tileGrid->getHeight()) break;
-        auto* item = m_tileGrid->createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, top, width, kTileItemHeight),
-                                                             MyGUI::Align::Default);
-        loadMenuLayout("TileItem.layout", item);
-        if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(m_shownTiles[i].name);
-        if (auto* size = findMenuWidgetAs<MyGUI::TextBox>(item, "Size")) size->setCaption(tileSizeLabel(m_shownTiles[i].size));
-        if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) {
-            background->setUserString("TileIndex", std::to_string(i));
-            background->setStateSelected(selected && selected->file == m_shownTiles[i].file);
-            bindClick(background, this, &MapEditorGui::onTileClicked);
-        }
+        if (m_tools.selectedTile() && m_tools.selectedTile()->file == m_shownTiles[i].file) m_tileGrid->setIndexSelected(i);
     }
+}
+
+void MapEditorGui::onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item)
+{
+    loadMenuLayout("TileItem.layout", item);
+    for (const char* name : {"MainPanel", "Background"}) {
+        if (MyGUI::Widget* widget = findMenuWidget(item, name))
+            widget->eventMouseWheel += MyGUI::newDelegate(this, &MapEditorGui::onTileItemWheel);
+    }
+    bindClick(findMenuWidget(item, "Background"), this, &MapEditorGui::onTileClicked);
+}
+
+void MapEditorGui::onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
+{
+    const int width = m_tileGrid != nullptr ? m_tileGrid->getClientCoord().width : 0;
+    coord.set(0, 0, std::max(1, width), std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)));
+}
+
+void MapEditorGui::onDrawTileItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)
+{
+    const TileData* tile = info.index < box->getItemCount() ? box->getItemDataAt<TileData>(info.index, false) : nullptr;
+    if (tile == nullptr) return;
+    if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(tile->name);
+    if (auto* size = findMenuWidgetAs<MyGUI::TextBox>(item, "Size")) size->setCaption(tileSizeLabel(tile->size));
+    if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) background->setStateSelected(info.select);
+    if (auto* icon = findMenuWidgetAs<MyGUI::ImageBox>(item, "Icon")) {
+        // A tile without a picture shows none rather than the GUI's missing-texture complaint.
+        const bool known = MyGUI::DataManager::getInstance().isDataExist(tile->icon);
+        icon->setImageTexture(known ? tile->icon : std::string());
+        icon->setVisible(known);
+    }
+}
+
+void MapEditorGui::onTileItemWheel(MyGUI::Widget*, int delta) { scrollTileList(delta); }
+void MapEditorGui::onScrollLeft(MyGUI::Widget*) { scrollTileList(1); }
+void MapEditorGui::onScrollRight(MyGUI::Widget*) { scrollTileList(-1); }
+
+void MapEditorGui::scrollTileList(int delta)
+{
+    // The list scrolls as its own client area does under the wheel: a row per step.
+    if (m_tileGrid != nullptr && m_tileGrid->getClientWidget() != nullptr) m_tileGrid->getClientWidget()->_riseMouseWheel(delta);
+}
+
+void MapEditorGui::onWorkshopClicked(MyGUI::Widget*)
+{
+    if (m_workshop != nullptr) m_workshop->openWorkshopBrowsePage(UserGeneratedContentTile::getTypeName());
+}
+
+void MapEditorGui::updateScrollPreview()
+{
+    if ((m_tools.scrollX() == 0.0f && m_tools.scrollY() == 0.0f) || m_frame == nullptr || !m_root->getVisible()) return;
+    const MyGUI::IntPoint mouse = MyGUI::InputManager::getInstance().getMousePosition();
+    if (!m_frame->getAbsoluteRect().inside(mouse)) return;
+    Vec3f ground;
+    float fx = 0, fy = 0;
+    if (framePoint(mouse.left, mouse.top, ground, fx, fy)) m_tools.followScroll(ground, fx, fy);
+}
+
+void MapEditorGui::loadPendingDependencies(WorkshopManager* workshop, ContentManager* content)
+{
+    m_dependencies.update(workshop, content, m_world.loadedContents());
 }
 
 void MapEditorGui::onTileClicked(MyGUI::Widget* sender)
 {
-    const int index = indexOf(sender, "TileIndex");
-    if (index < 0 || std::size_t(index) >= m_shownTiles.size()) return;
-    m_tools.selectTile({m_shownTiles[std::size_t(index)].file, m_shownTiles[std::size_t(index)].size});
+    if (m_tileGrid == nullptr || sender == nullptr || sender->getParent() == nullptr) return;
+    const std::size_t index = m_tileGrid->getIndexByWidget(sender->getParent()->getParent());
+    if (index == MyGUI::ITEM_NONE || index >= m_shownTiles.size()) return;
+    m_tileGrid->setIndexSelected(index);
+    m_tools.selectTile({m_shownTiles[index].file, m_shownTiles[index].size});
     for (MyGUI::Button* tool : m_toolButtons)
         if (tool != nullptr) tool->setStateSelected(false);
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
-    refreshTileGrid();
 }
 
 void MapEditorGui::onFilterClicked(MyGUI::Widget* sender) { selectFilter(sender); }
@@ -216,7 +288,7 @@ void MapEditorGui::onToolClicked(MyGUI::Widget* sender)
             if (tool != nullptr) tool->setStateSelected(tool == sender);
     }
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
-    refreshTileGrid();
+    if (m_tileGrid != nullptr) m_tileGrid->clearIndexSelected();
 }
 
 void MapEditorGui::onRotateRight(MyGUI::Widget*) { m_tools.rotateRight(); }

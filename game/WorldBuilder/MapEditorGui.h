@@ -10,11 +10,15 @@
 #include <MyGUI.h>
 
 #include "game/States/GameState.h"
+#include "game/WorldBuilder/PendingDependencies.h"
 #include "game/WorldBuilder/TileCatalogue.h"
 #include "game/WorldBuilder/WorldStore.h"
 
+class ContentManager;
 class PopUpManager;
+class SteamWorkshopManager;
 class UserGeneratedContentManager;
+class WorkshopManager;
 
 namespace worldbuilder {
 
@@ -37,6 +41,16 @@ public:
     void setVisible(bool visible);
     // Each frame: the tool panel follows its tile.
     void update();
+    // After each frame: while the camera scrolls, what the pointer previews follows the ground.
+    void updateScrollPreview();
+    // Each synchronized update: loads what newly added tiles depend on once the workshop has it.
+    void loadPendingDependencies(WorkshopManager* workshop, ContentManager* content);
+    // Unloads what was loaded for added tiles; when the world builder is left.
+    void unloadDependencies(ContentManager* content) { m_dependencies.unloadAll(content); }
+    // The workshop the Workshop button opens; the application's unless set.
+    void setWorkshop(SteamWorkshopManager* workshop) { m_workshop = workshop; }
+    const PendingDependencies& dependencies() const { return m_dependencies; }
+    MyGUI::Widget* root() const { return m_root; }
     bool mouseInsideFrame() const { return m_bMouseInFrame; }
     const TileCatalogue& catalogue() const { return m_catalogue; }
 
@@ -49,6 +63,14 @@ private:
     void saveWorld(const std::string& name);
     bool framePoint(int left, int top, Vec3f& ground, float& fx, float& fy) const;
 
+    void onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item);
+    void onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool);
+    void onDrawTileItem(MyGUI::ItemBox*, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
+    void onTileItemWheel(MyGUI::Widget*, int delta);
+    void onScrollLeft(MyGUI::Widget*);
+    void onScrollRight(MyGUI::Widget*);
+    void onWorkshopClicked(MyGUI::Widget*);
+    void scrollTileList(int delta);
     void onTileClicked(MyGUI::Widget* sender);
     void onFilterClicked(MyGUI::Widget* sender);
     void onToolClicked(MyGUI::Widget* sender);
@@ -86,7 +108,7 @@ private:
     MyGUI::Widget* m_root = nullptr;
     MyGUI::Widget* m_frame = nullptr;
     MyGUI::Widget* m_toolPanel = nullptr;
-    MyGUI::Widget* m_tileGrid = nullptr;
+    MyGUI::ItemBox* m_tileGrid = nullptr;
     MyGUI::EditBox* m_worldName = nullptr;
     MyGUI::Button* m_freePlacement = nullptr;
     std::vector<MyGUI::Button*> m_filterButtons;
@@ -97,6 +119,9 @@ private:
     int m_orbitLeft = 0, m_orbitTop = 0;
     bool m_bOrbiting = false;
     std::uint64_t m_addedListener = 0, m_removedListener = 0;
+    SteamWorkshopManager* m_workshop = nullptr;
+    PendingDependencies m_dependencies;
+    float m_uiScale = 1.0f;
 };
 
 }  // namespace worldbuilder

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The world builder in the real game program under Xvfb on a 1280 x 720 screen: from the main
 # menu, Create terrain and World builder load the world builder's state; the user's own tile is
-# listed first; three tiles are placed, one turned from its tool panel, one erased and brought
-# back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
+# listed first with its icon, the list scrolls a row each way and Workshop opens the tile pages;
+# three tiles are placed, one turned from its tool panel, one erased and brought back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
 # dependency, the user tile; the new game lists "Hills" and Create hosts a game on its world file.
 # Usage: world_builder_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
@@ -33,6 +33,15 @@ tile_id="5a1e0000-0000-4000-8000-000000000055"
 mkdir -p "$user/Tiles/$tile_id"
 cp "$(dirname "$game")/../Data/Terrain/Tiles/normal_meadow.tile" "$user/Tiles/$tile_id/Mine.tile"
 printf '{"type":"Tile","name":"Mine","localId":"%s"}' "$tile_id" >"$user/Tiles/$tile_id/description.json"
+# --- Tile icons: the user's tile has a magenta picture beside it, as the tile editor saves one.
+python3 - "$user/Tiles/$tile_id/$tile_id.png" <<'PY'
+import struct, sys, zlib
+w, h = 44, 30
+rows = b"".join(b"\0" + b"\xff\x00\xff" * w for _ in range(h))
+chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
 
 pick_port
 start_menu 4955
@@ -47,6 +56,29 @@ wait_count "Load finished" 2 || fail "the world builder's load did not finish: $
 sleep 2
 shot world-builder
 grep -q "could not be run" "$host_log" && fail "the world builder's script did not run"
+
+# --- Tile icons and the list's scrolling. Rows are 68 px high from (5, 97); a row's icon is at
+# its left, centred near (54, 129) in the first row. "<" and ">" under the list scroll it a row.
+is_magenta() {
+  python3 - "$(pixel "$1" "$2" "$3")" <<'PY'
+import sys
+c = sys.argv[1]
+r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
+sys.exit(0 if r > 200 and g < 60 and b > 200 else 1)
+PY
+}
+is_magenta world-builder 54 129 || fail "the user tile's icon is not shown: $(pixel world-builder 54 129)"
+second_row="$(pixel world-builder 54 197)"
+click 190 697
+shot scrolled
+is_magenta scrolled 54 129 && fail "the list did not scroll"
+[ "$(pixel scrolled 54 129)" = "$second_row" ] || fail "the second row is not first after a scroll: $(pixel scrolled 54 129) / $second_row"
+click 65 697
+shot scrolled-back
+is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
+# --- Workshop: the store's tile pages (the stand-in store only logs the page).
+click 1230 29
+wait_count "Overlay web page: .*requiredtags\[\]=Tile" 1 || fail "Workshop did not open the tile pages: $(grep -i overlay "$host_log" | tail -n 3)"
 
 # The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
 is_item() {
