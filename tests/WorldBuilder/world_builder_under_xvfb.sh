@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The world builder in the real game program under Xvfb on a 1280 x 720 screen: from the main
 # menu, Create terrain and World builder load the world builder's state; the user's own tile is
-# listed first with its icon, the list scrolls a row each way and Workshop opens the tile pages;
+# listed first with its icon, the list scrolls a row each way and Workshop, without a store, is harmless;
 # three tiles are placed, one turned from its tool panel, one erased and brought back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
 # dependency, the user tile; the new game lists "Hills" and Create hosts a game on its world file.
 # Usage: world_builder_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -76,9 +76,10 @@ is_magenta scrolled 54 129 && fail "the list did not scroll"
 click 65 697
 shot scrolled-back
 is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
-# --- Workshop: the store's tile pages (the stand-in store only logs the page).
+# --- Workshop: this run has no store (-raknet), so the button has no page to open and the
+# world builder carries on as it was.
 click 1230 29
-wait_count "Overlay web page: .*requiredtags\[\]=Tile" 1 || fail "Workshop did not open the tile pages: $(grep -i overlay "$host_log" | tail -n 3)"
+kill -0 "$host_pid" 2>/dev/null || fail "Workshop without a store ended the program"
 
 # The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
 is_item() {
