@@ -11,6 +11,8 @@
 #include "game/Gui/GuiFrame.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/Services/PopUpManager.h"
+#include "game/WorldBuilder/AreaOutline.h"
+#include "game/WorldBuilder/WorldBuilderMath.h"
 #include "game/WorldBuilder/EditorWorld.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -132,6 +134,18 @@ void MapEditorGui::createLayout()
         m_world.frameWidth = float(std::max(1, m_frame->getWidth()));
         m_world.frameHeight = float(std::max(1, m_frame->getHeight()));
     }
+    m_lines = findMenuWidget(m_root, "Lines");
+    m_linesSkin = m_lines != nullptr && m_lines->getSubWidgetMain() != nullptr
+                      ? m_lines->getSubWidgetMain()->castType<MyGUI::PolygonalSkin>(false)
+                      : nullptr;
+    if (m_linesSkin != nullptr) {
+        m_linesSkin->setWidth(5.0f);
+        m_linesSkin->setStroke(0);
+    }
+    if (m_lines != nullptr) {
+        m_lines->setColour(MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f));
+        m_lines->setVisible(false);
+    }
     if (m_toolButtons[0] != nullptr) m_toolButtons[0]->setStateSelected(true);
     m_root->setVisible(false);
 }
@@ -159,6 +173,8 @@ void MapEditorGui::destroyWidgets()
     }
     m_frame = m_toolPanel = m_worldList = nullptr;
     m_tileGrid = nullptr;
+    m_lines = nullptr;
+    m_linesSkin = nullptr;
     m_worldName = nullptr;
     m_freePlacement = nullptr;
     m_filterButtons.clear();
@@ -461,8 +477,32 @@ void MapEditorGui::onFrameWheel(MyGUI::Widget*, int delta) { m_tools.zoom(delta)
 
 void MapEditorGui::onFrameLostFocus(MyGUI::Widget*, MyGUI::Widget*) { m_bMouseInFrame = false; }
 
+void MapEditorGui::updateOutline()
+{
+    if (m_lines == nullptr || m_linesSkin == nullptr || m_frame == nullptr) return;
+    std::vector<glm::vec2> points;
+    if (m_tools.markerVisible()) {
+        const float half = float(m_tools.markerSize()) * kCellSize * 0.5f;
+        const Vec3f& centre = m_tools.markerCentre();
+        points = computeAreaOutline(m_world.viewMatrix(), m_world.projectionMatrix(), {centre.x - half, centre.y - half, centre.z},
+                                    m_tools.markerSize(), float(m_frame->getWidth()), float(m_frame->getHeight()), 1.0f);
+    }
+    if (points.empty()) {
+        m_linesSkin->setPoints({});
+        m_lines->setVisible(false);
+        return;
+    }
+    std::vector<MyGUI::FloatPoint> polygon;
+    for (const glm::vec2& p : points) polygon.emplace_back(p.x, p.y);
+    polygon.push_back(polygon.front());
+    m_linesSkin->setPoints(polygon);
+    m_lines->setColour(m_tools.markerValid() ? MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f) : MyGUI::Colour(1.0f, 0.25f, 0.0f, 1.0f));
+    m_lines->setVisible(true);
+}
+
 void MapEditorGui::update()
 {
+    updateOutline();
     if (m_toolPanel == nullptr || m_frame == nullptr) return;
     const bool shown = m_tools.toolPanelVisible();
     m_toolPanel->setVisible(shown);

@@ -71,6 +71,8 @@ private:
     void onScrollRight(MyGUI::Widget*);
     void onWorkshopClicked(MyGUI::Widget*);
     void scrollTileList(int delta);
+    // The outline around the marker's cells, in the frame's pixels.
+    void updateOutline();
     void onTileClicked(MyGUI::Widget* sender);
     void onFilterClicked(MyGUI::Widget* sender);
     void onToolClicked(MyGUI::Widget* sender);
@@ -115,6 +117,8 @@ private:
     std::vector<MyGUI::Button*> m_toolButtons;
     MyGUI::Widget* m_loadWindow = nullptr;
     MyGUI::Widget* m_worldList = nullptr;
+    MyGUI::Widget* m_lines = nullptr;
+    MyGUI::PolygonalSkin* m_linesSkin = nullptr;
     bool m_bMouseInFrame = false;
     int m_orbitLeft = 0, m_orbitTop = 0;
     bool m_bOrbiting = false;

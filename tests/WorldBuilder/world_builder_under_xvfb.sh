@@ -104,6 +104,12 @@ click "${game_tile[@]}"
 click 820 400
 click 940 400
 shot placed
+# --- The outline: the cell under the pointer, taken by the tile just placed there, is outlined
+# in the darker orange of a place the selected tile cannot go; nothing was outlined before.
+read -r n cx cy _ <<<"$(python3 "$measure" colour "$work/placed.xwd" ff4000 840 300 1040 500)"
+[ "$n" -gt 40 ] || fail "no outline around the hovered cell"
+python3 -c "import sys; sys.exit(0 if abs($cx - 940) < 40 and abs($cy - 400) < 40 else 1)" || fail "the outline is at ($cx, $cy), not at the pointer"
+[ "$(python3 "$measure" colour "$work/world-builder.xwd" ff4000 256 58 1280 720 | cut -d' ' -f1)" = 0 ] || fail "an outline before anything was picked"
 # The cursor tool, then a click on the middle tile opens its tool panel just above it.
 click 128 29
 click 820 400
