@@ -24,14 +24,8 @@ const char* const kToolNames[] = {"Cursor", "ErasorS", "ErasorM", "ErasorL"};
 const EditTool kTools[] = {EditTool::Cursor, EditTool::EraserSmall, EditTool::EraserMedium, EditTool::EraserLarge};
 // A tile row's height on a 1080-pixel-high interface; it scales with the interface.
 constexpr float kTileItemHeight = 102.0f;
-constexpr int kWorldItemHeight = 40;
-
-int indexOf(MyGUI::Widget* sender, const char* key)
-{
-    if (sender == nullptr) return -1;
-    const std::string text = sender->getUserString(key);
-    return text.empty() ? -1 : std::stoi(text);
-}
+// A saved world's tile on a 1920 x 1080 interface; it scales with the interface.
+constexpr float kWorldItemWidth = 135.0f, kWorldItemHeight = 130.0f;
 
 }  // namespace
 
@@ -157,7 +151,14 @@ void MapEditorGui::createLoadWorldWindow()
     m_loadWindow = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Overlapped");
     loadMenuLayout("WorldBuilderLoadWorld.layout", m_loadWindow);
-    m_worldList = findMenuWidget(m_loadWindow, "Worlds");
+    m_worldList = findMenuWidgetAs<MyGUI::ItemBox>(m_loadWindow, "Worlds");
+    if (m_worldList != nullptr) {
+        m_worldList->requestCreateWidgetItem = MyGUI::newDelegate(this, &MapEditorGui::onCreateWorldItem);
+        m_worldList->requestCoordItem = MyGUI::newDelegate(this, &MapEditorGui::onWorldItemCoord);
+        m_worldList->requestDrawItem = MyGUI::newDelegate(this, &MapEditorGui::onDrawWorldItem);
+        m_worldList->addItem(WorldEntry{"PRIMER", {}, {}});
+        m_worldList->removeAllItems();
+    }
     bindClick(findMenuWidget(m_loadWindow, "Cancel"), this, &MapEditorGui::onLoadWindowCancel);
     bindClick(findMenuWidget(m_loadWindow, "Load"), this, &MapEditorGui::onLoadWindowLoad);
     bindClick(findMenuWidget(m_loadWindow, "Delete"), this, &MapEditorGui::onLoadWindowDelete);
@@ -171,7 +172,8 @@ void MapEditorGui::destroyWidgets()
         if (*widget != nullptr) MyGUI::Gui::getInstance().destroyWidget(*widget);
         *widget = nullptr;
     }
-    m_frame = m_toolPanel = m_worldList = nullptr;
+    m_frame = m_toolPanel = nullptr;
+    m_worldList = nullptr;
     m_tileGrid = nullptr;
     m_lines = nullptr;
     m_linesSkin = nullptr;
@@ -358,16 +360,37 @@ void MapEditorGui::refreshWorldList()
     m_worlds = m_store.listWorlds();
     m_selectedWorld = -1;
     if (m_worldList == nullptr) return;
-    while (m_worldList->getChildCount() > 0) MyGUI::Gui::getInstance().destroyWidget(m_worldList->getChildAt(0));
-    for (std::size_t i = 0; i < m_worlds.size(); ++i) {
-        const int top = int(i) * (kWorldItemHeight + 4);
-        if (top + kWorldItemHeight > m_worldList->getHeight()) break;
-        auto* item = m_worldList->createWidget<MyGUI::Button>(
-            "Button", MyGUI::IntCoord(0, top, m_worldList->getWidth(), kWorldItemHeight), MyGUI::Align::Default);
-        item->setCaption(m_worlds[i].name);
-        item->setUserString("WorldIndex", std::to_string(i));
-        bindClick(item, this, &MapEditorGui::onWorldClicked);
+    m_worldList->removeAllItems();
+    for (const WorldEntry& world : m_worlds) m_worldList->addItem(world);
+}
+
+void MapEditorGui::onCreateWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item)
+{
+    loadMenuLayout("WorldItem.layout", item);
+    for (const char* name : {"MainPanel", "Background"}) {
+        if (MyGUI::Widget* widget = findMenuWidget(item, name))
+            widget->eventMouseWheel += MyGUI::newDelegate(this, &MapEditorGui::onWorldItemWheel);
     }
+    bindClick(findMenuWidget(item, "Background"), this, &MapEditorGui::onWorldClicked);
+}
+
+void MapEditorGui::onWorldItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
+{
+    coord.set(0, 0, std::max(1, int(kWorldItemWidth * m_uiScale + 0.5f)), std::max(1, int(kWorldItemHeight * m_uiScale + 0.5f)));
+}
+
+void MapEditorGui::onDrawWorldItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)
+{
+    const WorldEntry* world = info.index < box->getItemCount() ? box->getItemDataAt<WorldEntry>(info.index, false) : nullptr;
+    if (world == nullptr) return;
+    if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(world->name);
+    if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) background->setStateSelected(info.select);
+    if (auto* icon = findMenuWidgetAs<MyGUI::ImageBox>(item, "Icon")) icon->setImageTexture("tumb_terrain_custom.png");
+}
+
+void MapEditorGui::onWorldItemWheel(MyGUI::Widget*, int delta)
+{
+    if (m_worldList != nullptr && m_worldList->getClientWidget() != nullptr) m_worldList->getClientWidget()->_riseMouseWheel(delta);
 }
 
 void MapEditorGui::onLoad(MyGUI::Widget*)
@@ -378,10 +401,11 @@ void MapEditorGui::onLoad(MyGUI::Widget*)
 
 void MapEditorGui::onWorldClicked(MyGUI::Widget* sender)
 {
-    m_selectedWorld = indexOf(sender, "WorldIndex");
-    if (m_worldList == nullptr) return;
-    for (std::size_t i = 0; i < m_worldList->getChildCount(); ++i)
-        if (auto* item = m_worldList->getChildAt(i)->castType<MyGUI::Button>(false)) item->setStateSelected(item == sender);
+    if (m_worldList == nullptr || sender == nullptr || sender->getParent() == nullptr) return;
+    const std::size_t index = m_worldList->getIndexByWidget(sender->getParent()->getParent());
+    if (index == MyGUI::ITEM_NONE || index >= m_worlds.size()) return;
+    m_worldList->setIndexSelected(index);
+    m_selectedWorld = int(index);
 }
 
 void MapEditorGui::onLoadWindowCancel(MyGUI::Widget*)

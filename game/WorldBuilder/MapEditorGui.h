@@ -85,6 +85,10 @@ private:
     void onSave(MyGUI::Widget*);
     void onLoad(MyGUI::Widget*);
     void onWorldClicked(MyGUI::Widget* sender);
+    void onCreateWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item);
+    void onWorldItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool);
+    void onDrawWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
+    void onWorldItemWheel(MyGUI::Widget*, int delta);
     void onLoadWindowCancel(MyGUI::Widget*);
     void onLoadWindowLoad(MyGUI::Widget*);
     void onLoadWindowDelete(MyGUI::Widget*);
@@ -116,7 +120,7 @@ private:
     std::vector<MyGUI::Button*> m_filterButtons;
     std::vector<MyGUI::Button*> m_toolButtons;
     MyGUI::Widget* m_loadWindow = nullptr;
-    MyGUI::Widget* m_worldList = nullptr;
+    MyGUI::ItemBox* m_worldList = nullptr;
     MyGUI::Widget* m_lines = nullptr;
     MyGUI::PolygonalSkin* m_linesSkin = nullptr;
     bool m_bMouseInFrame = false;

@@ -234,6 +234,37 @@ TEST_F(MapEditorGuiTest, ATileAddedLaterHasItsDependenciesLoadedOnceTheWorkshopH
     EXPECT_EQ(content.loadedCount(), 0u) << "unloaded when the world builder is left";
 }
 
+TEST_F(MapEditorGuiTest, TheLoadWindowListsWorldsAsPicturedTilesAndDeletesThePickedOne)
+{
+    for (const char* name : {"Alps", "Bay"}) contenttest::writeFile(g_worldsFolder + "/" + name + "/" + name + ".json", R"({"cellData":[]})");
+    guitest::click(widget("Load"));
+    auto* worlds = findMenuWidgetAs<MyGUI::ItemBox>(MyGUI::Gui::getInstance().findWidgetT("Worlds"), "Worlds");
+    ASSERT_NE(worlds, nullptr);
+    ASSERT_EQ(worlds->getItemCount(), 2u);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 2; ++i) {
+        MyGUI::Widget* item = worlds->getWidgetByIndex(i);
+        ASSERT_NE(item, nullptr);
+        names.push_back(findMenuWidgetAs<MyGUI::TextBox>(item, "Name")->getCaption().asUTF8());
+        EXPECT_EQ(findMenuWidget(item, "Icon")->_getTextureName(), "tumb_terrain_custom.png");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alps", "Bay"}));
+    // Several to a row: the second beside the first.
+    EXPECT_EQ(worlds->getWidgetByIndex(0)->getTop(), worlds->getWidgetByIndex(1)->getTop());
+
+    MyGUI::Widget* picked = worlds->getWidgetByIndex(1);
+    const std::string pickedName = findMenuWidgetAs<MyGUI::TextBox>(picked, "Name")->getCaption().asUTF8();
+    guitest::click(findMenuWidget(picked, "Background"));
+    guitest::click(findMenuWidget(MyGUI::Gui::getInstance().findWidgetT("Worlds")->getParent(), "Delete"));
+    ASSERT_EQ(m_popUps.questions.size(), 1u);
+    m_popUps.questions.back().onYes();
+    const std::string other = pickedName == "Alps" ? "Bay" : "Alps";
+    EXPECT_FALSE(fs::exists(g_worldsFolder + "/" + pickedName + "/" + pickedName + ".json"));
+    EXPECT_TRUE(fs::exists(g_worldsFolder + "/" + other + "/" + other + ".json"));
+    EXPECT_EQ(worlds->getItemCount(), 1u);
+}
+
 // The interface in each language the game ships.
 struct LanguageCase {
     const char* language;

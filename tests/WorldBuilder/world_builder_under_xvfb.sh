@@ -145,12 +145,13 @@ PY
 
 # Clear world and its Yes empty the world; the load-world window brings Hills back, saved again
 # as Copy it holds the same cells; Copy is then deleted from the same window, with its folder.
+# The window's worlds are 90 x 87 tiles from (399, 157), five to a row.
 click 640 416
 click 658 29
 click 560 436
 click 1139 29
 shot load-window
-click 640 177
+click 444 200
 click 804 537
 sleep 1
 click 883 29
@@ -167,7 +168,7 @@ a, b = (json.load(open(p))["cellData"] for p in sys.argv[1:3])
 assert a == b, (a, b)
 PY
 click 1139 29
-click 640 221
+click 534 200
 click 640 537
 shot delete-confirm
 click 560 416
