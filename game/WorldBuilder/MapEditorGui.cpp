@@ -65,6 +65,8 @@ void MapEditorGui::initialize()
     if (auto* render = MyGUI::RenderManager::getInstancePtr()) {
         for (const TileData& tile : m_catalogue.userTiles())
             if (MyGUI::ITexture* texture = render->getTexture(tile.icon)) render->destroyTexture(texture);
+        // The size cache would otherwise answer with the old picture's size.
+        MyGUI::texture_utility::getTextureSize("", false);
     }
     m_filter.clear();
     selectFilter(findMenuWidget(m_root, "ALL"));
