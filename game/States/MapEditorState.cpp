@@ -97,6 +97,7 @@ void MapEditorState::enter()
 void MapEditorState::leave()
 {
     const Services s = services();
+    if (m_gui) m_gui->unloadDependencies(s.content);
     m_gui.reset();
     m_tools.reset();
     if (m_world) m_world->destroy(s.content);
@@ -129,11 +130,16 @@ void MapEditorState::synchronizedUpdate(float dt)
 {
     if (!m_world || !m_tools) return;
     m_world->updateCamera(m_tools->scrollX(), m_tools->scrollY(), dt, m_tools->orbitX(), m_tools->orbitY());
+    if (m_gui) {
+        const Services s = services();
+        m_gui->loadPendingDependencies(s.workshop, s.content);
+    }
 }
 
 void MapEditorState::synchronize(float)
 {
     if (!m_world) return;
+    if (m_gui) m_gui->updateScrollPreview();
     m_viewParams.fieldOfView = m_world->fieldOfView;
     m_viewParams.nearPlane = 1.0f;
     m_viewParams.farPlane = 4500.0f;

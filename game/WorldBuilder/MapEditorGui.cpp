@@ -6,10 +6,13 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
 #include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentTile.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/Services/PopUpManager.h"
+#include "game/WorldBuilder/AreaOutline.h"
+#include "game/WorldBuilder/WorldBuilderMath.h"
 #include "game/WorldBuilder/EditorWorld.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -19,24 +22,20 @@ namespace {
 const char* const kFilterNames[] = {"ALL", "64", "128", "256", "512"};
 const char* const kToolNames[] = {"Cursor", "ErasorS", "ErasorM", "ErasorL"};
 const EditTool kTools[] = {EditTool::Cursor, EditTool::EraserSmall, EditTool::EraserMedium, EditTool::EraserLarge};
-constexpr int kTileItemHeight = 64;
-constexpr int kWorldItemHeight = 40;
-
-int indexOf(MyGUI::Widget* sender, const char* key)
-{
-    if (sender == nullptr) return -1;
-    const std::string text = sender->getUserString(key);
-    return text.empty() ? -1 : std::stoi(text);
-}
+// A tile row's height on a 1080-pixel-high interface; it scales with the interface.
+constexpr float kTileItemHeight = 102.0f;
+// A saved world's tile on a 1920 x 1080 interface; it scales with the interface.
+constexpr float kWorldItemWidth = 135.0f, kWorldItemHeight = 130.0f;
 
 }  // namespace
 
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
                            PopUpManager* popUps, StateRequest requestState)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
-      m_store(registry, g_worldsFolder)
+      m_store(registry, g_worldsFolder), m_workshop(g_vorlixSteamWorkshopManager)
 {
     m_addedListener = m_registry.addContentAddedListener(EContentKind::Tile, [this](const auto& added) {
+        for (const auto& content : added) m_dependencies.add(content->getDependencies());
         m_catalogue.onContentAdded(added, [](const std::shared_ptr<UserGeneratedContentBase>& content) {
             return g_vorlixSteamWorkshopManager != nullptr && g_vorlixSteamWorkshopManager->isWorkshopContent(content);
         });
@@ -62,6 +61,13 @@ void MapEditorGui::initialize()
     m_catalogue = TileCatalogue();
     m_catalogue.collectFolderTiles("$GAME_DATA/Terrain/Tiles");
     m_catalogue.collectUserTiles(m_registry);
+    // A tile saved again since its icon was first shown has a new picture under the same name.
+    if (auto* render = MyGUI::RenderManager::getInstancePtr()) {
+        for (const TileData& tile : m_catalogue.userTiles())
+            if (MyGUI::ITexture* texture = render->getTexture(tile.icon)) render->destroyTexture(texture);
+        // The size cache would otherwise answer with the old picture's size.
+        MyGUI::texture_utility::getTextureSize("", false);
+    }
     m_filter.clear();
     selectFilter(findMenuWidget(m_root, "ALL"));
 }
@@ -72,10 +78,19 @@ void MapEditorGui::createLayout()
     const GuiFrame fit = computeGuiFrame(view.width, view.height);
     m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Back");
+    m_uiScale = float(fit.height) / 1080.0f;
     loadMenuLayout("MapEditor.layout", m_root);
     m_frame = findMenuWidget(m_root, "EditorFrame");
     m_toolPanel = findMenuWidget(m_root, "CursorToolPanel");
-    m_tileGrid = findMenuWidget(m_root, "TileGrid");
+    m_tileGrid = findMenuWidgetAs<MyGUI::ItemBox>(m_root, "TileGrid");
+    if (m_tileGrid != nullptr) {
+        m_tileGrid->requestCreateWidgetItem = MyGUI::newDelegate(this, &MapEditorGui::onCreateTileItem);
+        m_tileGrid->requestCoordItem = MyGUI::newDelegate(this, &MapEditorGui::onTileItemCoord);
+        m_tileGrid->requestDrawItem = MyGUI::newDelegate(this, &MapEditorGui::onDrawTileItem);
+        // Makes the item widgets once, so the first real fill only draws them.
+        m_tileGrid->addItem(TileData());
+        m_tileGrid->removeAllItems();
+    }
     m_worldName = findMenuWidgetAs<MyGUI::EditBox>(m_root, "WorldName");
     m_freePlacement = findMenuWidgetAs<MyGUI::Button>(m_root, "FreePlacement");
     m_filterButtons.clear();
@@ -98,6 +113,9 @@ void MapEditorGui::createLayout()
     bindClick(findMenuWidget(m_root, "ClearWorld"), this, &MapEditorGui::onClearWorld);
     bindClick(findMenuWidget(m_root, "Save"), this, &MapEditorGui::onSave);
     bindClick(findMenuWidget(m_root, "Load"), this, &MapEditorGui::onLoad);
+    bindClick(findMenuWidget(m_root, "ScrollLeft"), this, &MapEditorGui::onScrollLeft);
+    bindClick(findMenuWidget(m_root, "ScrollRight"), this, &MapEditorGui::onScrollRight);
+    bindClick(findMenuWidget(m_root, "Workshop"), this, &MapEditorGui::onWorkshopClicked);
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
     if (m_freePlacement != nullptr)
         m_freePlacement->setCaptionWithReplacing(m_tools.freePlacement() ? "#{MENU_OPTION_ON}" : "#{MENU_OPTION_OFF}");
@@ -112,6 +130,18 @@ void MapEditorGui::createLayout()
         m_world.frameWidth = float(std::max(1, m_frame->getWidth()));
         m_world.frameHeight = float(std::max(1, m_frame->getHeight()));
     }
+    m_lines = findMenuWidget(m_root, "Lines");
+    m_linesSkin = m_lines != nullptr && m_lines->getSubWidgetMain() != nullptr
+                      ? m_lines->getSubWidgetMain()->castType<MyGUI::PolygonalSkin>(false)
+                      : nullptr;
+    if (m_linesSkin != nullptr) {
+        m_linesSkin->setWidth(5.0f);
+        m_linesSkin->setStroke(0);
+    }
+    if (m_lines != nullptr) {
+        m_lines->setColour(MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f));
+        m_lines->setVisible(false);
+    }
     if (m_toolButtons[0] != nullptr) m_toolButtons[0]->setStateSelected(true);
     m_root->setVisible(false);
 }
@@ -123,7 +153,14 @@ void MapEditorGui::createLoadWorldWindow()
     m_loadWindow = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Overlapped");
     loadMenuLayout("WorldBuilderLoadWorld.layout", m_loadWindow);
-    m_worldList = findMenuWidget(m_loadWindow, "Worlds");
+    m_worldList = findMenuWidgetAs<MyGUI::ItemBox>(m_loadWindow, "Worlds");
+    if (m_worldList != nullptr) {
+        m_worldList->requestCreateWidgetItem = MyGUI::newDelegate(this, &MapEditorGui::onCreateWorldItem);
+        m_worldList->requestCoordItem = MyGUI::newDelegate(this, &MapEditorGui::onWorldItemCoord);
+        m_worldList->requestDrawItem = MyGUI::newDelegate(this, &MapEditorGui::onDrawWorldItem);
+        m_worldList->addItem(WorldEntry{"PRIMER", {}, {}});
+        m_worldList->removeAllItems();
+    }
     bindClick(findMenuWidget(m_loadWindow, "Cancel"), this, &MapEditorGui::onLoadWindowCancel);
     bindClick(findMenuWidget(m_loadWindow, "Load"), this, &MapEditorGui::onLoadWindowLoad);
     bindClick(findMenuWidget(m_loadWindow, "Delete"), this, &MapEditorGui::onLoadWindowDelete);
@@ -137,7 +174,11 @@ void MapEditorGui::destroyWidgets()
         if (*widget != nullptr) MyGUI::Gui::getInstance().destroyWidget(*widget);
         *widget = nullptr;
     }
-    m_frame = m_toolPanel = m_tileGrid = m_worldList = nullptr;
+    m_frame = m_toolPanel = nullptr;
+    m_worldList = nullptr;
+    m_tileGrid = nullptr;
+    m_lines = nullptr;
+    m_linesSkin = nullptr;
     m_worldName = nullptr;
     m_freePlacement = nullptr;
     m_filterButtons.clear();
@@ -176,33 +217,84 @@ void MapEditorGui::refreshTileGrid()
     m_shownTiles = m_catalogue.filtered(m_filter);
     const auto& selected = m_tools.selectedTile();
     if (selected && filterTileSize(m_filter) != 0 && selected->size != filterTileSize(m_filter)) m_tools.selectTool(EditTool::None);
-    while (m_tileGrid->getChildCount() > 0) MyGUI::Gui::getInstance().destroyWidget(m_tileGrid->getChildAt(0));
-    const int width = m_tileGrid->getWidth();
+    m_tileGrid->removeAllItems();
+    for (const TileData& tile : m_shownTiles) m_tileGrid->addItem(tile);
     for (std::size_t i = 0; i < m_shownTiles.size(); ++i) {
-        const int top = int(i) * (kTileItemHeight + 4);
-        if (top + kTileItemHeight > m_tileGrid->getHeight()) break;
-        auto* item = m_tileGrid->createWidget<MyGUI::Widget>("PanelEmpty", MyGUI::IntCoord(0, top, width, kTileItemHeight),
-                                                             MyGUI::Align::Default);
-        loadMenuLayout("TileItem.layout", item);
-        if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(m_shownTiles[i].name);
-        if (auto* size = findMenuWidgetAs<MyGUI::TextBox>(item, "Size")) size->setCaption(tileSizeLabel(m_shownTiles[i].size));
-        if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) {
-            background->setUserString("TileIndex", std::to_string(i));
-            background->setStateSelected(selected && selected->file == m_shownTiles[i].file);
-            bindClick(background, this, &MapEditorGui::onTileClicked);
-        }
+        if (m_tools.selectedTile() && m_tools.selectedTile()->file == m_shownTiles[i].file) m_tileGrid->setIndexSelected(i);
     }
+}
+
+void MapEditorGui::onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item)
+{
+    loadMenuLayout("TileItem.layout", item);
+    for (const char* name : {"MainPanel", "Background"}) {
+        if (MyGUI::Widget* widget = findMenuWidget(item, name))
+            widget->eventMouseWheel += MyGUI::newDelegate(this, &MapEditorGui::onTileItemWheel);
+    }
+    bindClick(findMenuWidget(item, "Background"), this, &MapEditorGui::onTileClicked);
+}
+
+void MapEditorGui::onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
+{
+    const int width = m_tileGrid != nullptr ? m_tileGrid->getClientCoord().width : 0;
+    coord.set(0, 0, std::max(1, width), std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)));
+}
+
+void MapEditorGui::onDrawTileItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)
+{
+    const TileData* tile = info.index < box->getItemCount() ? box->getItemDataAt<TileData>(info.index, false) : nullptr;
+    if (tile == nullptr) return;
+    if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(tile->name);
+    if (auto* size = findMenuWidgetAs<MyGUI::TextBox>(item, "Size")) size->setCaption(tileSizeLabel(tile->size));
+    if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) background->setStateSelected(info.select);
+    if (auto* icon = findMenuWidgetAs<MyGUI::ImageBox>(item, "Icon")) {
+        // A tile without a picture shows none rather than the GUI's missing-texture complaint.
+        const bool known = MyGUI::DataManager::getInstance().isDataExist(tile->icon);
+        icon->setImageTexture(known ? tile->icon : std::string());
+        icon->setVisible(known);
+    }
+}
+
+void MapEditorGui::onTileItemWheel(MyGUI::Widget*, int delta) { scrollTileList(delta); }
+void MapEditorGui::onScrollLeft(MyGUI::Widget*) { scrollTileList(1); }
+void MapEditorGui::onScrollRight(MyGUI::Widget*) { scrollTileList(-1); }
+
+void MapEditorGui::scrollTileList(int delta)
+{
+    // The list scrolls as its own client area does under the wheel: a row per step.
+    if (m_tileGrid != nullptr && m_tileGrid->getClientWidget() != nullptr) m_tileGrid->getClientWidget()->_riseMouseWheel(delta);
+}
+
+void MapEditorGui::onWorkshopClicked(MyGUI::Widget*)
+{
+    if (m_workshop != nullptr) m_workshop->openWorkshopBrowsePage(UserGeneratedContentTile::getTypeName());
+}
+
+void MapEditorGui::updateScrollPreview()
+{
+    if ((m_tools.scrollX() == 0.0f && m_tools.scrollY() == 0.0f) || m_frame == nullptr || !m_root->getVisible()) return;
+    const MyGUI::IntPoint mouse = MyGUI::InputManager::getInstance().getMousePosition();
+    if (!m_frame->getAbsoluteRect().inside(mouse)) return;
+    Vec3f ground;
+    float fx = 0, fy = 0;
+    if (framePoint(mouse.left, mouse.top, ground, fx, fy)) m_tools.followScroll(ground, fx, fy);
+}
+
+void MapEditorGui::loadPendingDependencies(WorkshopManager* workshop, ContentManager* content)
+{
+    m_dependencies.update(workshop, content, m_world.loadedContents());
 }
 
 void MapEditorGui::onTileClicked(MyGUI::Widget* sender)
 {
-    const int index = indexOf(sender, "TileIndex");
-    if (index < 0 || std::size_t(index) >= m_shownTiles.size()) return;
-    m_tools.selectTile({m_shownTiles[std::size_t(index)].file, m_shownTiles[std::size_t(index)].size});
+    if (m_tileGrid == nullptr || sender == nullptr || sender->getParent() == nullptr) return;
+    const std::size_t index = m_tileGrid->getIndexByWidget(sender->getParent()->getParent());
+    if (index == MyGUI::ITEM_NONE || index >= m_shownTiles.size()) return;
+    m_tileGrid->setIndexSelected(index);
+    m_tools.selectTile({m_shownTiles[index].file, m_shownTiles[index].size});
     for (MyGUI::Button* tool : m_toolButtons)
         if (tool != nullptr) tool->setStateSelected(false);
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
-    refreshTileGrid();
 }
 
 void MapEditorGui::onFilterClicked(MyGUI::Widget* sender) { selectFilter(sender); }
@@ -216,7 +308,7 @@ void MapEditorGui::onToolClicked(MyGUI::Widget* sender)
             if (tool != nullptr) tool->setStateSelected(tool == sender);
     }
     if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
-    refreshTileGrid();
+    if (m_tileGrid != nullptr) m_tileGrid->clearIndexSelected();
 }
 
 void MapEditorGui::onRotateRight(MyGUI::Widget*) { m_tools.rotateRight(); }
@@ -270,16 +362,37 @@ void MapEditorGui::refreshWorldList()
     m_worlds = m_store.listWorlds();
     m_selectedWorld = -1;
     if (m_worldList == nullptr) return;
-    while (m_worldList->getChildCount() > 0) MyGUI::Gui::getInstance().destroyWidget(m_worldList->getChildAt(0));
-    for (std::size_t i = 0; i < m_worlds.size(); ++i) {
-        const int top = int(i) * (kWorldItemHeight + 4);
-        if (top + kWorldItemHeight > m_worldList->getHeight()) break;
-        auto* item = m_worldList->createWidget<MyGUI::Button>(
-            "Button", MyGUI::IntCoord(0, top, m_worldList->getWidth(), kWorldItemHeight), MyGUI::Align::Default);
-        item->setCaption(m_worlds[i].name);
-        item->setUserString("WorldIndex", std::to_string(i));
-        bindClick(item, this, &MapEditorGui::onWorldClicked);
+    m_worldList->removeAllItems();
+    for (const WorldEntry& world : m_worlds) m_worldList->addItem(world);
+}
+
+void MapEditorGui::onCreateWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item)
+{
+    loadMenuLayout("WorldItem.layout", item);
+    for (const char* name : {"MainPanel", "Background"}) {
+        if (MyGUI::Widget* widget = findMenuWidget(item, name))
+            widget->eventMouseWheel += MyGUI::newDelegate(this, &MapEditorGui::onWorldItemWheel);
     }
+    bindClick(findMenuWidget(item, "Background"), this, &MapEditorGui::onWorldClicked);
+}
+
+void MapEditorGui::onWorldItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
+{
+    coord.set(0, 0, std::max(1, int(kWorldItemWidth * m_uiScale + 0.5f)), std::max(1, int(kWorldItemHeight * m_uiScale + 0.5f)));
+}
+
+void MapEditorGui::onDrawWorldItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)
+{
+    const WorldEntry* world = info.index < box->getItemCount() ? box->getItemDataAt<WorldEntry>(info.index, false) : nullptr;
+    if (world == nullptr) return;
+    if (auto* name = findMenuWidgetAs<MyGUI::TextBox>(item, "Name")) name->setCaption(world->name);
+    if (auto* background = findMenuWidgetAs<MyGUI::Button>(item, "Background")) background->setStateSelected(info.select);
+    if (auto* icon = findMenuWidgetAs<MyGUI::ImageBox>(item, "Icon")) icon->setImageTexture("tumb_terrain_custom.png");
+}
+
+void MapEditorGui::onWorldItemWheel(MyGUI::Widget*, int delta)
+{
+    if (m_worldList != nullptr && m_worldList->getClientWidget() != nullptr) m_worldList->getClientWidget()->_riseMouseWheel(delta);
 }
 
 void MapEditorGui::onLoad(MyGUI::Widget*)
@@ -290,10 +403,11 @@ void MapEditorGui::onLoad(MyGUI::Widget*)
 
 void MapEditorGui::onWorldClicked(MyGUI::Widget* sender)
 {
-    m_selectedWorld = indexOf(sender, "WorldIndex");
-    if (m_worldList == nullptr) return;
-    for (std::size_t i = 0; i < m_worldList->getChildCount(); ++i)
-        if (auto* item = m_worldList->getChildAt(i)->castType<MyGUI::Button>(false)) item->setStateSelected(item == sender);
+    if (m_worldList == nullptr || sender == nullptr || sender->getParent() == nullptr) return;
+    const std::size_t index = m_worldList->getIndexByWidget(sender->getParent()->getParent());
+    if (index == MyGUI::ITEM_NONE || index >= m_worlds.size()) return;
+    m_worldList->setIndexSelected(index);
+    m_selectedWorld = int(index);
 }
 
 void MapEditorGui::onLoadWindowCancel(MyGUI::Widget*)
@@ -389,8 +503,32 @@ void MapEditorGui::onFrameWheel(MyGUI::Widget*, int delta) { m_tools.zoom(delta)
 
 void MapEditorGui::onFrameLostFocus(MyGUI::Widget*, MyGUI::Widget*) { m_bMouseInFrame = false; }
 
+void MapEditorGui::updateOutline()
+{
+    if (m_lines == nullptr || m_linesSkin == nullptr || m_frame == nullptr) return;
+    std::vector<glm::vec2> points;
+    if (m_tools.markerVisible()) {
+        const float half = float(m_tools.markerSize()) * kCellSize * 0.5f;
+        const Vec3f& centre = m_tools.markerCentre();
+        points = computeAreaOutline(m_world.viewMatrix(), m_world.projectionMatrix(), {centre.x - half, centre.y - half, centre.z},
+                                    m_tools.markerSize(), float(m_frame->getWidth()), float(m_frame->getHeight()), 1.0f);
+    }
+    if (points.empty()) {
+        m_linesSkin->setPoints({});
+        m_lines->setVisible(false);
+        return;
+    }
+    std::vector<MyGUI::FloatPoint> polygon;
+    for (const glm::vec2& p : points) polygon.emplace_back(p.x, p.y);
+    polygon.push_back(polygon.front());
+    m_linesSkin->setPoints(polygon);
+    m_lines->setColour(m_tools.markerValid() ? MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f) : MyGUI::Colour(1.0f, 0.25f, 0.0f, 1.0f));
+    m_lines->setVisible(true);
+}
+
 void MapEditorGui::update()
 {
+    updateOutline();
     if (m_toolPanel == nullptr || m_frame == nullptr) return;
     const bool shown = m_tools.toolPanelVisible();
     m_toolPanel->setVisible(shown);

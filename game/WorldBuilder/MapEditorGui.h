@@ -10,11 +10,15 @@
 #include <MyGUI.h>
 
 #include "game/States/GameState.h"
+#include "game/WorldBuilder/PendingDependencies.h"
 #include "game/WorldBuilder/TileCatalogue.h"
 #include "game/WorldBuilder/WorldStore.h"
 
+class ContentManager;
 class PopUpManager;
+class SteamWorkshopManager;
 class UserGeneratedContentManager;
+class WorkshopManager;
 
 namespace worldbuilder {
 
@@ -37,6 +41,16 @@ public:
     void setVisible(bool visible);
     // Each frame: the tool panel follows its tile.
     void update();
+    // After each frame: while the camera scrolls, what the pointer previews follows the ground.
+    void updateScrollPreview();
+    // Each synchronized update: loads what newly added tiles depend on once the workshop has it.
+    void loadPendingDependencies(WorkshopManager* workshop, ContentManager* content);
+    // Unloads what was loaded for added tiles; when the world builder is left.
+    void unloadDependencies(ContentManager* content) { m_dependencies.unloadAll(content); }
+    // The workshop the Workshop button opens; the application's unless set.
+    void setWorkshop(SteamWorkshopManager* workshop) { m_workshop = workshop; }
+    const PendingDependencies& dependencies() const { return m_dependencies; }
+    MyGUI::Widget* root() const { return m_root; }
     bool mouseInsideFrame() const { return m_bMouseInFrame; }
     const TileCatalogue& catalogue() const { return m_catalogue; }
 
@@ -49,6 +63,16 @@ private:
     void saveWorld(const std::string& name);
     bool framePoint(int left, int top, Vec3f& ground, float& fx, float& fy) const;
 
+    void onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item);
+    void onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool);
+    void onDrawTileItem(MyGUI::ItemBox*, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
+    void onTileItemWheel(MyGUI::Widget*, int delta);
+    void onScrollLeft(MyGUI::Widget*);
+    void onScrollRight(MyGUI::Widget*);
+    void onWorkshopClicked(MyGUI::Widget*);
+    void scrollTileList(int delta);
+    // The outline around the marker's cells, in the frame's pixels.
+    void updateOutline();
     void onTileClicked(MyGUI::Widget* sender);
     void onFilterClicked(MyGUI::Widget* sender);
     void onToolClicked(MyGUI::Widget* sender);
@@ -61,6 +85,10 @@ private:
     void onSave(MyGUI::Widget*);
     void onLoad(MyGUI::Widget*);
     void onWorldClicked(MyGUI::Widget* sender);
+    void onCreateWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item);
+    void onWorldItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool);
+    void onDrawWorldItem(MyGUI::ItemBox*, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
+    void onWorldItemWheel(MyGUI::Widget*, int delta);
     void onLoadWindowCancel(MyGUI::Widget*);
     void onLoadWindowLoad(MyGUI::Widget*);
     void onLoadWindowDelete(MyGUI::Widget*);
@@ -86,17 +114,22 @@ private:
     MyGUI::Widget* m_root = nullptr;
     MyGUI::Widget* m_frame = nullptr;
     MyGUI::Widget* m_toolPanel = nullptr;
-    MyGUI::Widget* m_tileGrid = nullptr;
+    MyGUI::ItemBox* m_tileGrid = nullptr;
     MyGUI::EditBox* m_worldName = nullptr;
     MyGUI::Button* m_freePlacement = nullptr;
     std::vector<MyGUI::Button*> m_filterButtons;
     std::vector<MyGUI::Button*> m_toolButtons;
     MyGUI::Widget* m_loadWindow = nullptr;
-    MyGUI::Widget* m_worldList = nullptr;
+    MyGUI::ItemBox* m_worldList = nullptr;
+    MyGUI::Widget* m_lines = nullptr;
+    MyGUI::PolygonalSkin* m_linesSkin = nullptr;
     bool m_bMouseInFrame = false;
     int m_orbitLeft = 0, m_orbitTop = 0;
     bool m_bOrbiting = false;
     std::uint64_t m_addedListener = 0, m_removedListener = 0;
+    SteamWorkshopManager* m_workshop = nullptr;
+    PendingDependencies m_dependencies;
+    float m_uiScale = 1.0f;
 };
 
 }  // namespace worldbuilder

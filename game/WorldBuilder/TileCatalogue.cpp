@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/FileNameUtils.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "game/Content/UserGeneratedContentManager.h"
+#include "game/Content/UserGeneratedContentTile.h"
 #include "game/WorldBuilder/WorldBuilderMath.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -29,6 +30,20 @@ void eraseId(std::vector<TileData>& tiles, const ContentId& id)
 }
 
 }  // namespace
+
+std::string TileCatalogue::iconTextureName(const std::string& iconPath, const std::string& cachedIconPath)
+{
+    if (iconPath.empty()) return {};
+    // The GUI finds images by their path below one of its folders: the user's tile folders are
+    // one, so an icon there is shown as it is now; a workshop tile's is shown from its copy.
+    const std::string file = std::filesystem::path(expandEnginePath(iconPath)).lexically_normal().generic_string();
+    const std::string tiles = std::filesystem::path(g_tilesFolder).lexically_normal().generic_string();
+    if (!g_tilesFolder.empty() && file.size() > tiles.size() + 1 && file.compare(0, tiles.size(), tiles) == 0 &&
+        file[tiles.size()] == '/')
+        return file.substr(tiles.size() + 1);
+    if (!cachedIconPath.empty()) return std::filesystem::path(cachedIconPath).filename().string();
+    return {};
+}
 
 void TileCatalogue::collectFolderTiles(const std::string& folder)
 {
@@ -61,8 +76,10 @@ std::optional<TileData> TileCatalogue::makeTileData(const UserGeneratedContentBa
     tile.version = versionOf(tile.file);
     if (tile.version < kFirstListedVersion) return std::nullopt;
     tile.size = WorldEditTools::readTileSize(tile.file);
-    const std::vector<std::string> images = listFilesWithExtension(content.getFolder(), ".png");
-    if (!images.empty()) tile.icon = images.front();
+    if (const auto* tileContent = dynamic_cast<const UserGeneratedContentTile*>(&content)) {
+        const std::string icon = iconTextureName(tileContent->getIconPath(), tileContent->getCachedIconPath());
+        if (!icon.empty()) tile.icon = icon;
+    }
     return tile;
 }
 

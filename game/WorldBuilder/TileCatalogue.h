@@ -39,6 +39,9 @@ public:
     void collectFolderTiles(const std::string& folder);
     void collectUserTiles(const UserGeneratedContentManager& registry);
     static std::optional<TileData> makeTileData(const UserGeneratedContentBase& content);
+    // The name the GUI shows a user tile's icon by: its path below the user's tile folder, else
+    // the file name of its cached copy; empty without an icon.
+    static std::string iconTextureName(const std::string& iconPath, const std::string& cachedIconPath);
 
     // The registry's listener calls.
     void onContentAdded(const std::vector<std::shared_ptr<UserGeneratedContentBase>>& added, const IsInstalled& installed);

@@ -150,6 +150,16 @@ void WorldEditTools::drag(const Vec3f& ground, float fx, float fy)
     m_bDragging = true;
 }
 
+void WorldEditTools::followScroll(const Vec3f& ground, float fx, float fy)
+{
+    if (m_grabbedPath.empty()) {
+        hover(ground);
+        return;
+    }
+    m_bDragging = true;
+    drag(ground, fx, fy);
+}
+
 void WorldEditTools::release(const Vec3f& ground)
 {
     auto* script = m_world.generator();

@@ -43,6 +43,9 @@ public:
     void press(const Vec3f& ground, float fx, float fy);
     void drag(const Vec3f& ground, float fx, float fy);
     void release(const Vec3f& ground);
+    // The camera moved under a still pointer: the hover, or the grabbed tile, follows the ground
+    // point now under it (a grabbed tile counts as dragged, however little the pointer moved).
+    void followScroll(const Vec3f& ground, float fx, float fy);
     // The tool panel's buttons.
     void rotateRight();
     void rotateLeft();

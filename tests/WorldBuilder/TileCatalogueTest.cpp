@@ -73,4 +73,25 @@ TEST_F(TileCatalogueTest, UserTilesComeFirstAndTheFilterKeepsOneSize)
     EXPECT_EQ(catalogue.filtered("ALL").size(), 4u);
 }
 
+// The GUI finds a user tile's icon by its path below the user's tile folder; a tile elsewhere (a
+// workshop item's install folder) by the file name of its cached copy.
+TEST_F(TileCatalogueTest, IconNamesAreWhatTheGuiFindsThemBy)
+{
+    struct Case {
+        std::string icon, cached, expected;
+    };
+    const std::string tiles = g_tilesFolder;
+    for (const Case& c : std::vector<Case>{
+             {tiles + "/abc/abc.png", "/cache/WorkshopIcons/abc.png", "abc/abc.png"},
+             {tiles + "/./abc/../abc/abc.png", "", "abc/abc.png"},
+             {"/workshop/items/7/tile.png", "/cache/WorkshopIcons/7.png", "7.png"},
+             // A sibling folder whose name merely begins like the tile folder's is elsewhere.
+             {tiles + "2/abc/abc.png", "/cache/WorkshopIcons/abc.png", "abc.png"},
+             {"/workshop/items/7/tile.png", "", ""},
+             {"", "/cache/WorkshopIcons/abc.png", ""},
+         }) {
+        EXPECT_EQ(TileCatalogue::iconTextureName(c.icon, c.cached), c.expected) << c.icon;
+    }
+}
+
 }  // namespace

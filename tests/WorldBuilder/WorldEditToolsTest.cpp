@@ -116,6 +116,20 @@ TEST_F(EditTools, GrabbedTilesMoveOnlyWhereTheyFit)
     EXPECT_FALSE(tools.grabbing());
     tools.undo();
     EXPECT_EQ(tileAt(10, 10), kMeadow);
+
+    // The camera scrolls while the tile is held still: it counts as dragged to the new ground.
+    tools.press({10, 10, 0}, 0.5f, 0.5f);
+    tools.followScroll({330, 140, 0}, 0.5f, 0.5f);
+    EXPECT_TRUE(tools.dragging());
+    EXPECT_TRUE(tools.markerVisible());
+    tools.release({330, 140, 0});
+    EXPECT_EQ(tileAt(330, 140), kMeadow);
+    // With nothing held the hover follows: a selected tile's marker moves to the new ground.
+    tools.selectTile({kRidge, 2});
+    tools.followScroll({700, 700, 0}, 0.5f, 0.5f);
+    EXPECT_TRUE(tools.markerVisible());
+    EXPECT_EQ(tools.markerCentre().x, 704.0f);
+    EXPECT_FALSE(tools.dragging());
 }
 
 TEST_F(EditTools, RotationKeysActOnlyOverTheFrameAndScrollKeysAddUp)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The world builder in the real game program under Xvfb on a 1280 x 720 screen: from the main
 # menu, Create terrain and World builder load the world builder's state; the user's own tile is
-# listed first; three tiles are placed, one turned from its tool panel, one erased and brought
-# back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
+# listed first with its icon, the list scrolls a row each way and Workshop, without a store, is harmless;
+# three tiles are placed, one turned from its tool panel, one erased and brought back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
 # dependency, the user tile; the new game lists "Hills" and Create hosts a game on its world file.
 # Usage: world_builder_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
@@ -33,6 +33,15 @@ tile_id="5a1e0000-0000-4000-8000-000000000055"
 mkdir -p "$user/Tiles/$tile_id"
 cp "$(dirname "$game")/../Data/Terrain/Tiles/normal_meadow.tile" "$user/Tiles/$tile_id/Mine.tile"
 printf '{"type":"Tile","name":"Mine","localId":"%s"}' "$tile_id" >"$user/Tiles/$tile_id/description.json"
+# --- Tile icons: the user's tile has a magenta picture beside it, as the tile editor saves one.
+python3 - "$user/Tiles/$tile_id/$tile_id.png" <<'PY'
+import struct, sys, zlib
+w, h = 44, 30
+rows = b"".join(b"\0" + b"\xff\x00\xff" * w for _ in range(h))
+chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
 
 pick_port
 start_menu 4955
@@ -47,6 +56,30 @@ wait_count "Load finished" 2 || fail "the world builder's load did not finish: $
 sleep 2
 shot world-builder
 grep -q "could not be run" "$host_log" && fail "the world builder's script did not run"
+
+# --- Tile icons and the list's scrolling. Rows are 68 px high from (5, 97); a row's icon is at
+# its left, centred near (54, 129) in the first row. "<" and ">" under the list scroll it a row.
+is_magenta() {
+  python3 - "$(pixel "$1" "$2" "$3")" <<'PY'
+import sys
+c = sys.argv[1]
+r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
+sys.exit(0 if r > 200 and g < 60 and b > 200 else 1)
+PY
+}
+is_magenta world-builder 54 129 || fail "the user tile's icon is not shown: $(pixel world-builder 54 129)"
+second_row="$(pixel world-builder 54 197)"
+click 190 697
+shot scrolled
+is_magenta scrolled 54 129 && fail "the list did not scroll"
+[ "$(pixel scrolled 54 129)" = "$second_row" ] || fail "the second row is not first after a scroll: $(pixel scrolled 54 129) / $second_row"
+click 65 697
+shot scrolled-back
+is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
+# --- Workshop: this run has no store (-raknet), so the button has no page to open and the
+# world builder carries on as it was.
+click 1230 29
+kill -0 "$host_pid" 2>/dev/null || fail "Workshop without a store ended the program"
 
 # The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
 is_item() {
@@ -71,6 +104,12 @@ click "${game_tile[@]}"
 click 820 400
 click 940 400
 shot placed
+# --- The outline: the cell under the pointer, taken by the tile just placed there, is outlined
+# in the darker orange of a place the selected tile cannot go; nothing was outlined before.
+read -r n cx cy _ <<<"$(python3 "$measure" colour "$work/placed.xwd" ff4000 840 300 1040 500)"
+[ "$n" -gt 40 ] || fail "no outline around the hovered cell"
+python3 -c "import sys; sys.exit(0 if abs($cx - 940) < 40 and abs($cy - 400) < 40 else 1)" || fail "the outline is at ($cx, $cy), not at the pointer"
+[ "$(python3 "$measure" colour "$work/world-builder.xwd" ff4000 256 58 1280 720 | cut -d' ' -f1)" = 0 ] || fail "an outline before anything was picked"
 # The cursor tool, then a click on the middle tile opens its tool panel just above it.
 click 128 29
 click 820 400
@@ -106,12 +145,13 @@ PY
 
 # Clear world and its Yes empty the world; the load-world window brings Hills back, saved again
 # as Copy it holds the same cells; Copy is then deleted from the same window, with its folder.
+# The window's worlds are 90 x 87 tiles from (399, 157), five to a row.
 click 640 416
 click 658 29
 click 560 436
 click 1139 29
 shot load-window
-click 640 177
+click 444 200
 click 804 537
 sleep 1
 click 883 29
@@ -128,7 +168,7 @@ a, b = (json.load(open(p))["cellData"] for p in sys.argv[1:3])
 assert a == b, (a, b)
 PY
 click 1139 29
-click 640 221
+click 534 200
 click 640 537
 shot delete-confirm
 click 560 416

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <MyGUI.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Content/ContentTestSupport.h"
+#include "Game/GuiTestSupport.h"
+#include "VorlixCommon/Terrain/TerrainTileReader.h"
+#include "game/Content/SteamWorkshopManager.h"
+#include "game/Content/UserGeneratedContentManager.h"
+#include "game/Menu/MenuWidgets.h"
+#include "game/WorldBuilder/EditorWorld.h"
+#include "game/WorldBuilder/MapEditorGui.h"
+#include "game/WorldBuilder/WorldEditTools.h"
+#include "platform/gpu/FrameCapture.h"
+#include "support/FakeContentServices.h"
+#include "support/StoreUsers.h"
+
+namespace {
+
+using namespace worldbuilder;
+namespace fs = std::filesystem;
+
+const fs::path kGameTiles = fs::path(VORLIX_DATA_DIR) / "Data" / "Terrain" / "Tiles";
+
+// A one-colour picture, as the tile editor saves beside a tile.
+void writeIcon(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    platform::gpu::Image image;
+    image.width = 22;
+    image.height = 15;
+    for (int i = 0; i < image.width * image.height; ++i) image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(platform::gpu::savePng(image, path.string()));
+}
+
+// The world builder's interface on a 1280 x 720 GUI over the game's tiles (one of them with its
+// icon) and one user tile with its own icon, in the language the test names.
+class MapEditorGuiTest : public guitest::StartedGuiTest {
+protected:
+    explicit MapEditorGuiTest(const char* language = "English") : StartedGuiTest(1280, 720)
+    {
+        m_settings.setString("Language", language);
+    }
+    void SetUp() override
+    {
+        // The user's folders exist before the GUI starts: it serves the user's tile icons.
+        DirectoryManager::Environment environment = testsupport::environmentIn(m_temp.path());
+        environment.gameFolder = m_data.root();
+        environment.platformUserId = 12;
+        m_directories = std::make_unique<DirectoryManager>(environment);
+        ASSERT_EQ(m_directories->initialize(), 0);
+        const fs::path tiles = fs::path(m_data.gameData()) / "Terrain" / "Tiles";
+        fs::create_directories(tiles);
+        for (const auto& entry : fs::directory_iterator(kGameTiles)) fs::copy_file(entry.path(), tiles / entry.path().filename());
+        Uuid meadow;
+        ASSERT_TRUE(terrain::TerrainTileReader::readUuid("$GAME_DATA/Terrain/Tiles/normal_meadow.tile", meadow));
+        writeIcon(tiles / (meadow.toString() + ".png"), 0, 200, 0);
+        m_userTileId = Uuid::generateRandom();
+        const fs::path user = fs::path(g_tilesFolder) / m_userTileId.toString();
+        contenttest::writeFile((user / "description.json").string(),
+                               R"({"type":"Tile","name":"Mine","localId":")" + m_userTileId.toString() + R"("})");
+        fs::copy_file(kGameTiles / "normal_ridge.tile", user / "Mine.tile");
+        writeIcon(user / (m_userTileId.toString() + ".png"), 255, 0, 255);
+
+        StartedGuiTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_registry.initialize();
+        m_tools = std::make_unique<WorldEditTools>(m_world);
+        m_editor = std::make_unique<MapEditorGui>(m_world, *m_tools, m_registry, &m_popUps, [](EGameState) {});
+        m_editor->setWorkshop(nullptr);
+        m_editor->initialize();
+        m_editor->setVisible(true);
+        m_grid = findMenuWidgetAs<MyGUI::ItemBox>(m_editor->root(), "TileGrid");
+        ASSERT_NE(m_grid, nullptr);
+    }
+    void TearDown() override
+    {
+        m_editor.reset();
+        m_tools.reset();
+        for (const auto& content : m_registry.getContentOfKind(EContentKind::None)) content->removeDirectoryKey();
+        StartedGuiTest::TearDown();
+        m_directories.reset();
+    }
+
+    MyGUI::Widget* widget(const char* name) { return findMenuWidget(m_editor->root(), name); }
+    MyGUI::Widget* itemPart(std::size_t index, const char* name)
+    {
+        MyGUI::Widget* item = m_grid->getWidgetByIndex(index);
+        return item != nullptr ? findMenuWidget(item, name) : nullptr;
+    }
+    int rowHeight() const { return int(102.0f * (720.0f / 1080.0f) + 0.5f); }
+    void wheelOver(MyGUI::Widget* target, int steps)
+    {
+        const MyGUI::IntCoord c = target->getAbsoluteCoord();
+        MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, m_wheel);
+        m_wheel += steps;
+        input.injectMouseMove(c.left + c.width / 2, c.top + c.height / 2, m_wheel);
+    }
+
+    testsupport::TempFolder m_temp;
+    std::unique_ptr<DirectoryManager> m_directories;
+    Uuid m_userTileId;
+    UserGeneratedContentManager m_registry;
+    contenttest::RecordingPopUps m_popUps;
+    EditorWorld m_world;
+    std::unique_ptr<WorldEditTools> m_tools;
+    std::unique_ptr<MapEditorGui> m_editor;
+    MyGUI::ItemBox* m_grid = nullptr;
+    int m_wheel = 0;
+};
+
+TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
+{
+    const auto shown = m_editor->catalogue().filtered("ALL");
+    ASSERT_EQ(m_grid->getItemCount(), shown.size());
+    ASSERT_GT(shown.size(), 2u);
+    EXPECT_EQ(shown[0].name, "Mine");
+    EXPECT_EQ(shown[0].icon, m_userTileId.toString() + "/" + m_userTileId.toString() + ".png");
+    const auto meadow = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_meadow"; });
+    const auto ridge = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_ridge"; });
+    ASSERT_NE(meadow, shown.end());
+    ASSERT_NE(ridge, shown.end());
+    const std::size_t meadowRow = std::size_t(meadow - shown.begin());
+    const std::size_t ridgeRow = std::size_t(ridge - shown.begin());
+
+    // What the row's icon shows on screen, scrolled into view first.
+    const auto iconOnScreen = [&](std::size_t row, std::array<int, 3>& colour) {
+        const auto wholeOnScreen = [&] {
+            MyGUI::Widget* item = m_grid->getWidgetByIndex(row);
+            return item != nullptr && item->getAbsoluteRect().bottom <= m_grid->getAbsoluteRect().bottom;
+        };
+        for (std::size_t i = 0; i < shown.size() && !wholeOnScreen(); ++i) guitest::click(widget("ScrollRight"));
+        auto* icon = itemPart(row, "Icon");
+        if (icon == nullptr || !icon->getVisible()) return false;
+        EXPECT_EQ(icon->_getTextureName(), shown[row].icon);
+        m_gpu->showFrame(*StartedGuiTest::m_gui, 0, 0, 0);
+        platform::gpu::Image frame;
+        EXPECT_TRUE(platform::gpu::readFramebuffer(m_gpu->getFramebuffer(), m_width, m_height, frame));
+        const MyGUI::IntCoord c = icon->getAbsoluteCoord();
+        if (frame.rgba.empty()) return false;
+        const std::uint8_t* p = frame.pixel(c.left + c.width / 2, c.top + c.height / 2);
+        colour = {p[0], p[1], p[2]};
+        return true;
+    };
+    struct Case {
+        std::size_t row;
+        bool shown;
+        std::array<int, 3> colour;
+    };
+    // The user's magenta picture, the game tile's green one, none for a game tile without one.
+    for (const Case& c : {Case{0, true, {255, 0, 255}}, Case{meadowRow, true, {0, 200, 0}}, Case{ridgeRow, false, {}}}) {
+        SCOPED_TRACE(shown[c.row].name);
+        std::array<int, 3> colour{};
+        ASSERT_EQ(iconOnScreen(c.row, colour), c.shown);
+        if (!c.shown) continue;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(colour[std::size_t(i)], c.colour[std::size_t(i)], 8) << i;
+    }
+}
+
+TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
+{
+    const int rows = int(m_grid->getItemCount());
+    const int view = m_grid->getClientCoord().height;
+    ASSERT_GT(rows * rowHeight(), view) << "the fixture needs more tiles than fit";
+    const int last = rows * rowHeight() - view;
+
+    EXPECT_EQ(m_grid->getViewOffset().top, 0);
+    guitest::click(widget("ScrollLeft"));
+    EXPECT_EQ(m_grid->getViewOffset().top, 0) << "nothing above the first row";
+    guitest::click(widget("ScrollRight"));
+    EXPECT_EQ(m_grid->getViewOffset().top, rowHeight());
+    // The wheel over a row's button scrolls as the buttons do.
+    wheelOver(itemPart(1, "Background"), -1);
+    EXPECT_EQ(m_grid->getViewOffset().top, 2 * rowHeight());
+    wheelOver(itemPart(2, "Background"), 1);
+    EXPECT_EQ(m_grid->getViewOffset().top, rowHeight());
+    for (int i = 0; i < rows + 2; ++i) guitest::click(widget("ScrollRight"));
+    EXPECT_EQ(m_grid->getViewOffset().top, last);
+    // The last row is whole on screen and can be picked.
+    auto* background = itemPart(std::size_t(rows - 1), "Background");
+    ASSERT_NE(background, nullptr);
+    EXPECT_LE(background->getAbsoluteRect().bottom, m_grid->getAbsoluteRect().bottom);
+    guitest::click(background);
+    ASSERT_TRUE(m_tools->selectedTile().has_value());
+    EXPECT_EQ(m_tools->selectedTile()->file, m_editor->catalogue().filtered("ALL").back().file);
+}
+
+TEST_F(MapEditorGuiTest, WorkshopOpensTheStoresTilePages)
+{
+    platform::store::LocalWorkshop store(testsupport::storeUser(fs::path(m_temp.path()) / "ws", 12, "Bob"));
+    ASSERT_TRUE(store.init());
+    SteamWorkshopManager workshop(&store);
+    m_editor->setWorkshop(&workshop);
+    guitest::click(widget("Workshop"));
+    ASSERT_EQ(store.overlayPages().size(), 1u);
+    EXPECT_NE(store.overlayPages().back().find("/workshop/browse/?appid="), std::string::npos);
+    EXPECT_TRUE(store.overlayPages().back().ends_with("&requiredtags[]=Tile")) << store.overlayPages().back();
+    m_editor->setWorkshop(nullptr);
+    workshop.shutdown();
+}
+
+TEST_F(MapEditorGuiTest, ATileAddedLaterHasItsDependenciesLoadedOnceTheWorkshopHasThem)
+{
+    const Uuid assets = Uuid::generateRandom();
+    const Uuid id = Uuid::generateRandom();
+    const fs::path folder = fs::path(g_tilesFolder) / id.toString();
+    contenttest::writeFile((folder / "description.json").string(),
+                           R"({"type":"Tile","name":"Late","localId":")" + id.toString() +
+                               R"(","dependencies":[{"fileId":0,"localId":")" + assets.toString() + R"("}]})");
+    fs::copy_file(kGameTiles / "normal_meadow.tile", folder / "Late.tile");
+    ASSERT_TRUE(m_registry.loadContentFolder(folder.string()));
+    m_registry.dispatchContentAdded();
+    ASSERT_EQ(m_editor->dependencies().pending().size(), 1u);
+    EXPECT_EQ(m_editor->dependencies().pending()[0].localId, assets);
+
+    testsupport::FakeWorkshopManager workshop;
+    testsupport::FakeContentManager content;
+    workshop.m_iCheckResult = 1;
+    m_editor->loadPendingDependencies(&workshop, &content);
+    EXPECT_EQ(content.loadedCount(), 0u) << "still downloading";
+    workshop.m_iCheckResult = 0;
+    m_editor->loadPendingDependencies(&workshop, &content);
+    EXPECT_EQ(content.loadedCount(), 1u);
+    EXPECT_TRUE(m_editor->dependencies().pending().empty());
+    m_editor->unloadDependencies(&content);
+    EXPECT_EQ(content.loadedCount(), 0u) << "unloaded when the world builder is left";
+}
+
+TEST_F(MapEditorGuiTest, TheLoadWindowListsWorldsAsPicturedTilesAndDeletesThePickedOne)
+{
+    for (const char* name : {"Alps", "Bay"}) contenttest::writeFile(g_worldsFolder + "/" + name + "/" + name + ".json", R"({"cellData":[]})");
+    guitest::click(widget("Load"));
+    auto* worlds = findMenuWidgetAs<MyGUI::ItemBox>(MyGUI::Gui::getInstance().findWidgetT("Worlds"), "Worlds");
+    ASSERT_NE(worlds, nullptr);
+    ASSERT_EQ(worlds->getItemCount(), 2u);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 2; ++i) {
+        MyGUI::Widget* item = worlds->getWidgetByIndex(i);
+        ASSERT_NE(item, nullptr);
+        names.push_back(findMenuWidgetAs<MyGUI::TextBox>(item, "Name")->getCaption().asUTF8());
+        EXPECT_EQ(findMenuWidget(item, "Icon")->_getTextureName(), "tumb_terrain_custom.png");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alps", "Bay"}));
+    // Several to a row: the second beside the first.
+    EXPECT_EQ(worlds->getWidgetByIndex(0)->getTop(), worlds->getWidgetByIndex(1)->getTop());
+
+    MyGUI::Widget* picked = worlds->getWidgetByIndex(1);
+    const std::string pickedName = findMenuWidgetAs<MyGUI::TextBox>(picked, "Name")->getCaption().asUTF8();
+    guitest::click(findMenuWidget(picked, "Background"));
+    guitest::click(findMenuWidget(MyGUI::Gui::getInstance().findWidgetT("Worlds")->getParent(), "Delete"));
+    ASSERT_EQ(m_popUps.questions.size(), 1u);
+    m_popUps.questions.back().onYes();
+    const std::string other = pickedName == "Alps" ? "Bay" : "Alps";
+    EXPECT_FALSE(fs::exists(g_worldsFolder + "/" + pickedName + "/" + pickedName + ".json"));
+    EXPECT_TRUE(fs::exists(g_worldsFolder + "/" + other + "/" + other + ".json"));
+    EXPECT_EQ(worlds->getItemCount(), 1u);
+}
+
+// The interface in each language the game ships.
+struct LanguageCase {
+    const char* language;
+    std::map<std::string, std::string> captions;
+};
+
+class MapEditorGuiLanguageTest : public MapEditorGuiTest, public ::testing::WithParamInterface<LanguageCase> {
+protected:
+    MapEditorGuiLanguageTest() : MapEditorGuiTest(GetParam().language) {}
+};
+
+TEST_P(MapEditorGuiLanguageTest, ButtonsSpeakTheLanguage)
+{
+    for (const auto& [name, caption] : GetParam().captions) {
+        auto* button = findMenuWidgetAs<MyGUI::Button>(m_editor->root(), name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->getCaption().asUTF8(), caption) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MapEditorGuiLanguageTest,
+    ::testing::Values(LanguageCase{"English", {{"Save", "Save"}, {"ClearWorld", "Clear world"}, {"Cursor", "Cursor"},
+                                               {"MenuButton", "Menu"}, {"FreePlacement", "Off"}, {"Workshop", "Workshop"}}},
+                      LanguageCase{"German", {{"Save", "Speichern"}, {"ClearWorld", "Welt leeren"}, {"Cursor", "Zeiger"},
+                                              {"MenuButton", "Menü"}, {"FreePlacement", "Aus"}, {"Workshop", "Workshop"}}}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.language); });
+
+// Every world builder text the English file has, the German one has too.
+TEST(MapEditorLanguageFiles, GermanHasEveryWorldBuilderTag)
+{
+    const auto tags = [](const char* language) {
+        std::map<std::string, std::string> out;
+        std::ifstream in(fs::path(VORLIX_DATA_DIR) / "Data" / "Gui" / "Language" / language / "InterfaceTags.txt");
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t space = line.find(' ');
+            if (space != std::string::npos) out[line.substr(0, space)] = line.substr(space + 1);
+        }
+        return out;
+    };
+    const auto english = tags("English");
+    const auto german = tags("German");
+    std::size_t checked = 0;
+    for (const auto& [tag, text] : english) {
+        if (tag.rfind("WORLD_BUILDER_", 0) != 0 && tag != "MENU_WORLD_BUILDER") continue;
+        ++checked;
+        EXPECT_TRUE(german.count(tag)) << tag << " has no German text";
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+}  // namespace
