@@ -10,6 +10,7 @@
 #include "game/Gui/GuiFrame.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/Services/PopUpManager.h"
+#include "game/WorldBuilder/EditorView.h"
 #include "game/WorldBuilder/EditorWorld.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -34,7 +35,7 @@ int indexOf(MyGUI::Widget* sender, const char* key)
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
                            PopUpManager* popUps, StateRequest requestState)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
-      m_store(registry, g_worldsFolder)
+      m_store(registry, g_worldsFolder), m_view(std::make_unique<EditorView>())
 {
     m_addedListener = m_registry.addContentAddedListener(EContentKind::Tile, [this](const auto& added) {
         m_catalogue.onContentAdded(added, [](const std::shared_ptr<UserGeneratedContentBase>& content) {
@@ -73,6 +74,7 @@ void MapEditorGui::createLayout()
     m_root = MyGUI::Gui::getInstance().createWidget<MyGUI::Widget>(
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Back");
     loadMenuLayout("MapEditor.layout", m_root);
+    m_view->attach(m_root, view.width, view.height);
     m_frame = findMenuWidget(m_root, "EditorFrame");
     m_toolPanel = findMenuWidget(m_root, "CursorToolPanel");
     m_tileGrid = findMenuWidget(m_root, "TileGrid");
@@ -133,6 +135,7 @@ void MapEditorGui::createLoadWorldWindow()
 void MapEditorGui::destroyWidgets()
 {
     if (!MyGUI::Gui::getInstancePtr()) return;
+    m_view->detach();
     for (MyGUI::Widget** widget : {&m_root, &m_loadWindow}) {
         if (*widget != nullptr) MyGUI::Gui::getInstance().destroyWidget(*widget);
         *widget = nullptr;
@@ -389,9 +392,12 @@ void MapEditorGui::onFrameWheel(MyGUI::Widget*, int delta) { m_tools.zoom(delta)
 
 void MapEditorGui::onFrameLostFocus(MyGUI::Widget*, MyGUI::Widget*) { m_bMouseInFrame = false; }
 
+rend::FrameTarget* MapEditorGui::canvasTarget() const { return m_view->renderTarget(); }
+
 void MapEditorGui::update()
 {
     if (m_toolPanel == nullptr || m_frame == nullptr) return;
+    m_view->update(m_world, m_tools, m_frame->getWidth(), m_frame->getHeight());
     const bool shown = m_tools.toolPanelVisible();
     m_toolPanel->setVisible(shown);
     if (!shown) return;

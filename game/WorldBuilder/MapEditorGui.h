@@ -15,9 +15,13 @@
 
 class PopUpManager;
 class UserGeneratedContentManager;
+namespace rend {
+struct FrameTarget;
+}
 
 namespace worldbuilder {
 
+class EditorView;
 class EditorWorld;
 class WorldEditTools;
 
@@ -38,6 +42,9 @@ public:
     // Each frame: the tool panel follows its tile.
     void update();
     bool mouseInsideFrame() const { return m_bMouseInFrame; }
+    // The target the world's frame renders into, shown in the editor window; null without one.
+    rend::FrameTarget* canvasTarget() const;
+    const EditorView& view() const { return *m_view; }
     const TileCatalogue& catalogue() const { return m_catalogue; }
 
 private:
@@ -77,6 +84,7 @@ private:
     PopUpManager* m_popUps;
     StateRequest m_requestState;
     WorldStore m_store;
+    std::unique_ptr<EditorView> m_view;
     TileCatalogue m_catalogue;
     std::vector<TileData> m_shownTiles;
     std::vector<WorldEntry> m_worlds;
