@@ -176,7 +176,7 @@ void GameRenderStateManager::renderFrame(float dt, const Mat4f& view, const Mat4
     const glm::mat4 viewMatrix = toGlm(view);
     m_frame->setCameraPosition(glm::vec3(glm::inverse(viewMatrix)[3]));
     rend::ViewParams frameParams;
-    frameParams.renderTarget = m_pFrameTarget;
+    frameParams.renderTarget = params.renderTarget != nullptr ? params.renderTarget : m_pFrameTarget;
     frameParams.clearColour = glm::vec3(m_clearColour.x, m_clearColour.y, m_clearColour.z);
     frameParams.nearDistance = params.nearPlane;
     frameParams.farDistance = params.farPlane;

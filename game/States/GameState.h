@@ -9,6 +9,9 @@
 
 class Task;
 struct GameStartupParams;
+namespace rend {
+struct FrameTarget;
+}
 
 // The value is also the state's slot in the application's state table.
 enum EGameState : std::int32_t {
@@ -44,6 +47,8 @@ struct ViewParams {
     float fieldOfView = 0.0f;
     float nearPlane = 0.1f;
     float farPlane = 1000.0f;
+    // Where the frame goes instead of the screen (of the screen's size); not owned.
+    rend::FrameTarget* renderTarget = nullptr;
 };
 
 class GameState : public InputTarget {

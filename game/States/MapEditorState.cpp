@@ -82,6 +82,7 @@ LoadStepResult MapEditorState::loadStep()
         m_viewParams.fieldOfView = m_world->fieldOfView;
         m_viewParams.nearPlane = 1.0f;
         m_viewParams.farPlane = 4500.0f;
+        m_viewParams.renderTarget = m_gui ? m_gui->canvasTarget() : nullptr;
         return LoadStepResult::inProgress(0.95f);
     }
     return LoadStepResult::done();
@@ -98,6 +99,7 @@ void MapEditorState::leave()
 {
     const Services s = services();
     if (m_gui) m_gui->unloadDependencies(s.content);
+    m_viewParams.renderTarget = nullptr;
     m_gui.reset();
     m_tools.reset();
     if (m_world) m_world->destroy(s.content);
@@ -118,6 +120,8 @@ void MapEditorState::resize(std::int32_t width, std::int32_t height)
     m_world->frameWidth = float(std::uint32_t(width));
     m_world->frameHeight = float(std::uint32_t(height));
     if (m_gui) m_gui->resize();
+    // The old canvas target went with the old layout.
+    m_viewParams.renderTarget = m_gui ? m_gui->canvasTarget() : nullptr;
 }
 
 void MapEditorState::preRender(float)
@@ -143,6 +147,8 @@ void MapEditorState::synchronize(float)
     m_viewParams.fieldOfView = m_world->fieldOfView;
     m_viewParams.nearPlane = 1.0f;
     m_viewParams.farPlane = 4500.0f;
+    // The frame goes into the editor window's canvas; a resize made a new one.
+    m_viewParams.renderTarget = m_gui ? m_gui->canvasTarget() : nullptr;
 }
 
 Mat4f MapEditorState::getViewMatrix() { return m_world ? columnMajor(m_world->viewMatrix()) : Mat4f{}; }

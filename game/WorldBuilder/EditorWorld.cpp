@@ -6,9 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <json/reader.h>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/EditorMath.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Terrain/Client/AssetRendering.h"
+#include "VorlixCommon/Terrain/Client/WorldBuilderTerrain.h"
 #include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
+#include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/Projection.h"
+#include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/SkyRenderable.h"
+#include "game/Content/UserGeneratedContentAssetMod.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/ContentManager.h"
 #include "game/Services/WorkshopManager.h"
@@ -33,7 +44,10 @@ EditorWorld::EditorWorld()
 EditorWorld::~EditorWorld()
 {
     m_loadedContents.clear();
+    if (m_sky) m_sky->remove();
+    m_sky.reset();
     m_generator.reset();
+    m_terrain.reset();
 }
 
 void EditorWorld::setScript(std::string folder, std::string file)
@@ -71,13 +85,36 @@ LoadStepResult EditorWorld::createTerrain(ContentManager* content)
     std::vector<IntPos> cells;
     for (std::int32_t y = m_bounds.minY; y <= m_bounds.maxY; ++y)
         for (std::int32_t x = m_bounds.minX; x <= m_bounds.maxX; ++x) cells.push_back({x, y});
-    if (m_cellsChanged) m_cellsChanged(cells);
+    // Only a process with a frame draws ground, and only one with a started device the sky.
+    rend::RenderableProcessor* processor = m_pProcessor;
+    if (processor == nullptr && rend::g_vorlixRenderStateManager != nullptr)
+        processor = &rend::g_vorlixRenderStateManager->processor(0);
+    if (processor != nullptr) {
+        m_terrain = std::make_shared<terrain::WorldBuilderTerrain>(processor);
+        m_terrain->init();
+        m_terrain->setGenerator(m_generator);
+        if (const rend::GLDevice* device = rend::GLDevice::getCurrent(); device != nullptr && device->isStarted()) {
+            m_sky = std::make_unique<rend::SkyRenderable>();
+            m_sky->addTo(*processor);
+        }
+    }
+    refreshCells(cells);
     return LoadStepResult::inProgress(1.0f);
+}
+
+void EditorWorld::refreshCells(const std::vector<IntPos>& cells)
+{
+    if (cells.empty()) return;
+    if (m_terrain) m_terrain->refreshCells(cells);
+    if (m_cellsChanged) m_cellsChanged(cells);
 }
 
 void EditorWorld::destroy(ContentManager* content)
 {
+    m_terrain.reset();
     m_generator.reset();
+    if (m_sky) m_sky->remove();
+    m_sky.reset();
     if (content != nullptr && !m_loadedContents.empty()) content->unloadContent(m_loadedContents);
     m_loadedContents.clear();
 }
@@ -142,7 +179,33 @@ void EditorWorld::refreshDirtyCells()
     if (!m_generator) return;
     std::vector<IntPos> cells = m_generator->popDirtyCells();
     dropCellsOutside(cells, m_bounds);
-    if (m_cellsChanged && !cells.empty()) m_cellsChanged(cells);
+    refreshCells(cells);
+}
+
+void EditorWorld::loadContent(const std::vector<ContentId>& ids, const UserGeneratedContentManager* registry)
+{
+    if (registry == nullptr) registry = g_vorlixUserGeneratedContentManager;
+    const std::string materialsPath = terrain::StaticAssetRendering::kMaterialPath;
+    const std::string text =
+        readTextFile(g_vorlixDirectoryManager != nullptr ? g_vorlixDirectoryManager->expandPath(materialsPath) : materialsPath);
+    Json::Value materials;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &materials, &errors))
+        LOG_ERROR("Failed to parse terrain materials", errors);
+    terrain::StaticAssetRendering* assets = m_terrain ? m_terrain->staticAssetRenderer() : nullptr;
+    if (assets == nullptr || registry == nullptr) return;
+    for (const ContentId& id : ids) {
+        if (std::find(m_loadedContents.begin(), m_loadedContents.end(), id) != m_loadedContents.end()) continue;
+        const auto content = registry->getContent(id);
+        auto* mod = dynamic_cast<UserGeneratedContentAssetMod*>(content.get());
+        if (mod == nullptr) continue;
+        mod->addToSession();
+        const std::vector<UserGeneratedContentAssetMod::AssetSet> sets = mod->getAssetSets();
+        for (const auto& [category, document] : sets) assets->parseAssetList(document, materials, category);
+        m_loadedContents.push_back(id);
+    }
 }
 
 }  // namespace worldbuilder

@@ -2,7 +2,8 @@
 // The world the world builder edits: its cell bounds, the world script's generator that holds
 // the tile layout, and the orbit camera over it. The world builder state builds it in its load
 // steps and drives its camera each frame; the editing tools ask it to turn frame positions into
-// ground points and back, and to rebuild the cells the script reports as changed.
+// ground points and back, and to rebuild the cells the script reports as changed. Where a frame
+// renderer runs, the world's ground is drawn under the sky from the script's tiles.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,15 +21,20 @@ class ContentManager;
 class UserGeneratedContentManager;
 class WorkshopManager;
 
+namespace rend {
+class RenderableProcessor;
+class SkyRenderable;
+}  // namespace rend
 namespace terrain {
 class EditorScriptTerrainGenerator;
-}
+class WorldBuilderTerrain;
+}  // namespace terrain
 
 namespace worldbuilder {
 
 class EditorWorld {
 public:
-    // Receives every cell the world's ground has to be built again for.
+    // Receives every cell the world's ground is built again for (besides the drawn terrain).
     using CellsChanged = std::function<void(const std::vector<IntPos>&)>;
 
     EditorWorld();
@@ -39,6 +45,8 @@ public:
     // The script the generator runs; the world builder's own unless a test names another.
     void setScript(std::string folder, std::string file);
     void setCellsChanged(CellsChanged cellsChanged) { m_cellsChanged = std::move(cellsChanged); }
+    // Where the terrain's patches and assets go; unset, the frame renderer's scene (when one runs).
+    void setProcessor(rend::RenderableProcessor* processor) { m_pProcessor = processor; }
 
     // Load steps.
     void collectTileContentIds(const UserGeneratedContentManager& registry);
@@ -56,8 +64,14 @@ public:
 
     std::string getTileAt(std::int32_t x, std::int32_t y) const;
     void refreshDirtyCells();
+    // The asset sets of the terrain asset mods among the ids (tile dependencies) join the drawn
+    // terrain's assets, each mod once. Null registry: the game's.
+    void loadContent(const std::vector<ContentId>& ids, const UserGeneratedContentManager* registry = nullptr);
 
     terrain::EditorScriptTerrainGenerator* generator() const { return m_generator.get(); }
+    // Null where no frame renderer runs.
+    terrain::WorldBuilderTerrain* terrain() const { return m_terrain.get(); }
+    bool showsSky() const { return static_cast<bool>(m_sky); }
     const CellBounds& bounds() const { return m_bounds; }
     const std::vector<ContentId>& loadedContents() const { return m_loadedContents; }
     const glm::mat4& viewMatrix() const { return m_viewMatrix; }
@@ -75,7 +89,12 @@ public:
     Vec3f offset{-640.0f, -640.0f, 1280.0f};
 
 private:
+    void refreshCells(const std::vector<IntPos>& cells);
+
+    std::shared_ptr<terrain::WorldBuilderTerrain> m_terrain;
     std::shared_ptr<terrain::EditorScriptTerrainGenerator> m_generator;
+    std::unique_ptr<rend::SkyRenderable> m_sky;
+    rend::RenderableProcessor* m_pProcessor = nullptr;
     CellBounds m_bounds;
     std::vector<ContentId> m_loadedContents;
     std::string m_scriptFolder;

@@ -13,6 +13,7 @@
 #include "game/Services/PopUpManager.h"
 #include "game/WorldBuilder/AreaOutline.h"
 #include "game/WorldBuilder/WorldBuilderMath.h"
+#include "game/WorldBuilder/EditorView.h"
 #include "game/WorldBuilder/EditorWorld.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -32,7 +33,7 @@ constexpr float kWorldItemWidth = 135.0f, kWorldItemHeight = 130.0f;
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
                            PopUpManager* popUps, StateRequest requestState)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
-      m_store(registry, g_worldsFolder), m_workshop(g_vorlixSteamWorkshopManager)
+      m_store(registry, g_worldsFolder), m_view(std::make_unique<EditorView>()), m_workshop(g_vorlixSteamWorkshopManager)
 {
     m_addedListener = m_registry.addContentAddedListener(EContentKind::Tile, [this](const auto& added) {
         for (const auto& content : added) m_dependencies.add(content->getDependencies());
@@ -80,6 +81,7 @@ void MapEditorGui::createLayout()
         "PanelEmpty", MyGUI::IntCoord(fit.left, fit.top, fit.width, fit.height), MyGUI::Align::Default, "Back");
     m_uiScale = float(fit.height) / 1080.0f;
     loadMenuLayout("MapEditor.layout", m_root);
+    m_view->attach(m_root, view.width, view.height);
     m_frame = findMenuWidget(m_root, "EditorFrame");
     m_toolPanel = findMenuWidget(m_root, "CursorToolPanel");
     m_tileGrid = findMenuWidgetAs<MyGUI::ItemBox>(m_root, "TileGrid");
@@ -170,6 +172,7 @@ void MapEditorGui::createLoadWorldWindow()
 void MapEditorGui::destroyWidgets()
 {
     if (!MyGUI::Gui::getInstancePtr()) return;
+    m_view->detach();
     for (MyGUI::Widget** widget : {&m_root, &m_loadWindow}) {
         if (*widget != nullptr) MyGUI::Gui::getInstance().destroyWidget(*widget);
         *widget = nullptr;
@@ -525,11 +528,13 @@ void MapEditorGui::updateOutline()
     m_lines->setColour(m_tools.markerValid() ? MyGUI::Colour(1.0f, 0.5f, 0.0f, 1.0f) : MyGUI::Colour(1.0f, 0.25f, 0.0f, 1.0f));
     m_lines->setVisible(true);
 }
+rend::FrameTarget* MapEditorGui::canvasTarget() const { return m_view->renderTarget(); }
 
 void MapEditorGui::update()
 {
     updateOutline();
     if (m_toolPanel == nullptr || m_frame == nullptr) return;
+    m_view->update(m_tools);
     const bool shown = m_tools.toolPanelVisible();
     m_toolPanel->setVisible(shown);
     if (!shown) return;

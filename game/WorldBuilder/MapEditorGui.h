@@ -19,9 +19,13 @@ class PopUpManager;
 class SteamWorkshopManager;
 class UserGeneratedContentManager;
 class WorkshopManager;
+namespace rend {
+struct FrameTarget;
+}
 
 namespace worldbuilder {
 
+class EditorView;
 class EditorWorld;
 class WorldEditTools;
 
@@ -52,6 +56,9 @@ public:
     const PendingDependencies& dependencies() const { return m_dependencies; }
     MyGUI::Widget* root() const { return m_root; }
     bool mouseInsideFrame() const { return m_bMouseInFrame; }
+    // The target the world's frame renders into, shown in the editor window; null without one.
+    rend::FrameTarget* canvasTarget() const;
+    const EditorView& view() const { return *m_view; }
     const TileCatalogue& catalogue() const { return m_catalogue; }
 
 private:
@@ -105,6 +112,7 @@ private:
     PopUpManager* m_popUps;
     StateRequest m_requestState;
     WorldStore m_store;
+    std::unique_ptr<EditorView> m_view;
     TileCatalogue m_catalogue;
     std::vector<TileData> m_shownTiles;
     std::vector<WorldEntry> m_worlds;

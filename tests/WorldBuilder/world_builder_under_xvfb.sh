@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The world builder in the real game program under Xvfb on a 1280 x 720 screen: from the main
 # menu, Create terrain and World builder load the world builder's state; the user's own tile is
-# listed first with its icon, the list scrolls a row each way and Workshop, without a store, is harmless;
-# three tiles are placed, one turned from its tool panel, one erased and brought back with Ctrl+Z; the world saved as "Hills" is a world content with its file and one
+# listed first with its icon, the list scrolls a row each way and Workshop, without a store, is
+# harmless; the editor window shows the world's ground under the sky, with the placement marker
+# and its outline under the mouse and the placed tiles' terrain; three tiles are placed, one turned
+# from its tool panel, one erased and brought back with Ctrl+Z; the world saved as "Hills" is a
+# world content with its file and one
 # dependency, the user tile; the new game lists "Hills" and Create hosts a game on its world file.
 # Usage: world_builder_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
@@ -80,6 +83,14 @@ is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
 # world builder carries on as it was.
 click 1230 29
 kill -0 "$host_pid" 2>/dev/null || fail "Workshop without a store ended the program"
+# The editor window is the 3D view: green ground in the middle, the sky above the world's far
+# corner, none of the state's plain background (1e1e1e) showing through.
+python3 - "$(pixel world-builder 760 560 300 90)" <<'PY' || fail "the editor window shows no 3D view: $(pixel world-builder 760 560 300 90)"
+import sys
+(gr, gg, gb), (sr, sg, sb) = ([int(c[i:i + 2], 16) for i in (0, 2, 4)] for c in sys.argv[1].split())
+assert gg > gr + 16 and gg > gb + 16, "ground"
+assert sb >= sr and min(sr, sg, sb) > 0x50, "sky"
+PY
 
 # The tile list: items 64 px high from (5, 97). Filter "128" leaves the one size-2 game tile.
 is_item() {
@@ -99,6 +110,15 @@ click 28 77
 user_tile=(128 129)
 game_tile=(128 197)
 click "${user_tile[@]}"
+# With a tile chosen, the marker and its orange outline follow the mouse over the ground.
+xdotool mousemove --sync 600 500
+sleep 2
+shot hover
+outline() { python3 "$measure" colour "$work/$1.xwd" ff8000 540 440 660 560 | awk '{print $1}'; }
+[ "$(outline world-builder)" -eq 0 ] || fail "an outline before any tile was chosen"
+[ "$(outline hover)" -gt 40 ] || fail "no outline under the mouse: $(outline hover)"
+marked="$(python3 "$measure" changes "$work/world-builder.xwd" "$work/hover.xwd" 580 490 596 504 | awk '{print $1}')"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.3 else 1)" "$marked" || fail "no marker under the mouse: $marked"
 click 700 400
 click "${game_tile[@]}"
 click 820 400
@@ -110,6 +130,9 @@ read -r n cx cy _ <<<"$(python3 "$measure" colour "$work/placed.xwd" ff4000 840 
 [ "$n" -gt 40 ] || fail "no outline around the hovered cell"
 python3 -c "import sys; sys.exit(0 if abs($cx - 940) < 40 and abs($cy - 400) < 40 else 1)" || fail "the outline is at ($cx, $cy), not at the pointer"
 [ "$(python3 "$measure" colour "$work/world-builder.xwd" ff4000 256 58 1280 720 | cut -d' ' -f1)" = 0 ] || fail "an outline before anything was picked"
+# Where the user's tile now stands the ground is the tile's own terrain.
+built="$(python3 "$measure" changes "$work/world-builder.xwd" "$work/placed.xwd" 690 380 712 396 | awk '{print $1}')"
+python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > 0.5 else 1)" "$built" || fail "the placed tile's terrain is not drawn: $built"
 # The cursor tool, then a click on the middle tile opens its tool panel just above it.
 click 128 29
 click 820 400

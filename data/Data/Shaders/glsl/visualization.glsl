@@ -54,6 +54,9 @@ vec4 shaded(vec3 colour, float alpha)
 void goodShapeVisualizationPS() { outColour = shaded(vec3(0.31, 0.76, 0.15), 0.5); }
 void badShapeVisualizationPS() { outColour = shaded(vec3(0.9, 0.12, 0.1), 0.5); }
 void goodShapeLowAlphaVisualizationPS() { outColour = shaded(vec3(0.31, 0.76, 0.15), 0.25); }
+// The world builder's placement marker: light enough to see the ground through.
+void goodTileVisualizationPS() { outColour = shaded(vec3(0.55, 1.0, 0.35), 0.45); }
+void badTileVisualizationPS() { outColour = shaded(vec3(1.0, 0.15, 0.1), 0.45); }
 void sizingVisualizationPS() { outColour = vec4(1.0, 1.0, 1.0, 0.6); }
 
 // A round yellow dot with a soft edge.
