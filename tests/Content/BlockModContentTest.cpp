@@ -68,6 +68,10 @@ TEST_F(BlockModContent, TheFixtureModIsFoundCheckedAndItsPreviewCached)
     EXPECT_EQ(FreeImage_GetWidth(preview), 320u);
     EXPECT_EQ(FreeImage_GetHeight(preview), 180u);
     FreeImage_Unload(preview);
+    // The new game's mod list shows that copy, by the name the GUI serves it under.
+    const auto infos = m_registry.blockModInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].previewTexture, cached);
 }
 
 TEST_F(BlockModContent, BrokenAndHostileModsAreRefusedWithTheirFirstProblem)
