@@ -7,9 +7,11 @@ tests/fixtures/content/FixtureMod    a block and part mod: one block and one par
 tests/fixtures/content/FixtureTile   a tile with its image
 tests/fixtures/content/FixtureWorld  a world
 tests/fixtures/content/FixtureAssets a terrain asset mod with one asset set and its icons
+tests/fixtures/content/BrokenMods/*  the block mod with one fault each, broken or hostile, under
+                                     an id of its own
 
-The broken and hostile variants are made by the tests from these, one change each. Run from the
-repository root; the output is deterministic."""
+The variants that name the test's own files (an absolute path, links out of the mod) are made by
+the tests. Run from the repository root; the output is deterministic."""
 import json
 import math
 import os
@@ -136,6 +138,83 @@ def block_mod():
         PART_UUID: {"title": "Fixture Lamp", "description": "A lamp part of the fixture mod.", "keywords": ["lamp"]}})
 
 
+def read_json(path):
+    with open(path) as source:
+        return json.load(source)
+
+
+def edit_json(path, edit):
+    value = read_json(path)
+    edit(value)
+    write_json(path, value)
+
+
+def broken_block_mods():
+    """One folder per fault, each a copy of the fixture mod with that one change."""
+    shape_set = os.path.join("Objects", "Database", "ShapeSets", "fixture.json")
+    icons = os.path.join("Gui", "FixtureIcons.xml")
+
+    def part(edit):
+        return lambda mod: edit_json(os.path.join(mod, shape_set), lambda root: edit(root["partList"][0]))
+
+    def lod(edit):
+        return part(lambda p: edit(p["renderable"]["lodList"][0]))
+
+    def setting(key, value):
+        def apply(target):
+            target[key] = value
+        return apply
+
+    def removing(key):
+        return lambda target: target.pop(key)
+
+    def mesh(path):
+        return lod(setting("mesh", path))
+
+    def remove(relative):
+        return lambda mod: os.remove(os.path.join(mod, relative))
+
+    def unparsable(mod):
+        write(os.path.join(mod, shape_set), "{ \"partList\": [ ")
+
+    def icon_texture(texture):
+        def apply(mod):
+            path = os.path.join(mod, icons)
+            with open(path) as source:
+                xml = source.read()
+            write(path, xml.replace('texture="FixtureIcons.png"', 'texture="%s"' % texture))
+        return apply
+
+    def lever_script(mod):
+        part(lambda p: p["lever"].update({"filename": "$MOD_DATA/../x.lua"}))(mod)
+
+    faults = [
+        ("UnparsableShapeSet", unparsable),
+        ("PartWithoutUuid", part(removing("uuid"))),
+        ("UuidThatIsNoUuid", part(setting("uuid", "1234"))),
+        ("LodWithoutMesh", lod(removing("mesh"))),
+        ("MissingMesh", remove(os.path.join("Objects", "Mesh", "lamp.obj"))),
+        ("MissingTexture", remove(os.path.join("Objects", "Textures", "crate_nor.png"))),
+        ("TwoInteractables", part(setting("seat", {}))),
+        ("InteractableNotAnObject", part(setting("lever", 5))),
+        ("LodListOfTheWrongType", part(lambda p: p["renderable"].update({"lodList": "x"}))),
+        ("BlockWithoutNor", lambda mod: edit_json(os.path.join(mod, shape_set), lambda r: r["blockList"][0].pop("nor"))),
+        ("MeshThroughParent", mesh("$MOD_DATA/../../../../Canary/canary.png")),
+        ("MeshOfAnotherMod", mesh("$MOD_6d6f6400-0000-4000-8000-00000000ffff/Objects/Mesh/lamp.obj")),
+        ("ScriptThroughParent", lever_script),
+        ("IconTextureThroughParent", icon_texture("../../x")),
+        ("MissingIconTexture", remove(os.path.join("Gui", "FixtureIcons.png"))),
+    ]
+    root = os.path.join(ROOT, "BrokenMods")
+    shutil.rmtree(root, ignore_errors=True)
+    for number, (name, fault) in enumerate(faults, 1):
+        mod = os.path.join(root, name)
+        shutil.copytree(os.path.join(ROOT, "FixtureMod"), mod)
+        edit_json(os.path.join(mod, "description.json"),
+                  setting("localId", "6d6f6400-0000-4000-8000-%012x" % (0x100 + number)))
+        fault(mod)
+
+
 def tile():
     folder = os.path.join(ROOT, "FixtureTile")
     shutil.rmtree(folder, ignore_errors=True)
@@ -174,6 +253,7 @@ def asset_mod():
 
 if __name__ == "__main__":
     block_mod()
+    broken_block_mods()
     tile()
     world()
     asset_mod()

@@ -15,6 +15,7 @@
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Content/ContentFolderRemoval.h"
+#include "game/Content/UserGeneratedContentBlockMod.h"
 #include "game/Services/PopUpManager.h"
 
 namespace fs = std::filesystem;
@@ -419,6 +420,17 @@ ContentManager::ItemInfo itemInfoOf(const UserGeneratedContentBase& content)
     info.name = content.getName();
     info.workshopItem = info.id.fileId != 0;
     info.dependencies = content.getDependencies();
+    // A block mod's preview is shown from its scaled copy in the icon cache, which the GUI serves
+    // by file name; the picture in the mod's folder is not among the GUI's files.
+    if (const auto* mod = dynamic_cast<const UserGeneratedContentBlockMod*>(&content); mod != nullptr &&
+        !mod->getPreviewPath().empty() && !g_workshopIconsFolder.empty()) {
+        const std::string cached = g_workshopIconsFolder + "/" + mod->getPreviewPath();
+        std::error_code error;
+        if (fs::is_regular_file(cached, error)) {
+            info.previewTexture = cached;
+            return info;
+        }
+    }
     for (const char* preview : {"preview.png", "preview.jpg"}) {
         const std::string path = content.getFolder() + "/" + preview;
         std::error_code error;

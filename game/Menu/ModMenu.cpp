@@ -1,6 +1,7 @@
 #include "game/Menu/ModMenu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/Application/Vorlix.h"
 #include "game/Content/SteamWorkshopManager.h"
@@ -69,6 +70,16 @@ ModMenu::~ModMenu()
         m_pRegistry->removeContentRemovedListener(EContentKind::BlockMod, m_removedListener);
     }
     destroyTiles();
+    if (m_bUnlinkerRegistered) {
+        if (MyGUI::WidgetManager* widgets = MyGUI::WidgetManager::getInstancePtr()) widgets->unregisterUnlinker(this);
+    }
+}
+
+void ModMenu::_unlinkWidget(MyGUI::Widget* widget)
+{
+    std::erase(m_tiles, widget);
+    if (widget == m_pList) m_pList = nullptr;
+    if (widget == m_pMainPanel) m_pMainPanel = nullptr;
 }
 
 SteamWorkshopManager* ModMenu::workshop() const { return m_pWorkshop != nullptr ? m_pWorkshop : g_vorlixSteamWorkshopManager; }
@@ -83,6 +94,12 @@ ContentManager* ModMenu::content() const
 void ModMenu::initialize(MyGUI::Widget* parent)
 {
     m_tiles.clear();
+    if (!m_bUnlinkerRegistered) {
+        if (MyGUI::WidgetManager* widgets = MyGUI::WidgetManager::getInstancePtr()) {
+            widgets->registerUnlinker(this);
+            m_bUnlinkerRegistered = true;
+        }
+    }
     m_fScale = rootGuiScale(parent);
     loadMenuLayout("ModGui.layout", parent);
     m_pMainPanel = findMenuWidget(parent, "ModMainPanel");
@@ -107,9 +124,10 @@ std::size_t ModMenu::tileWidth() const { return static_cast<std::size_t>(180.0f 
 
 void ModMenu::destroyTiles()
 {
+    // Taken out first: each destruction is heard back through _unlinkWidget.
+    const std::vector<MyGUI::Widget*> tiles = std::exchange(m_tiles, {});
     if (MyGUI::WidgetManager* widgets = MyGUI::WidgetManager::getInstancePtr())
-        for (MyGUI::Widget* tile : m_tiles) widgets->destroyWidget(tile);
-    m_tiles.clear();
+        for (MyGUI::Widget* tile : tiles) widgets->destroyWidget(tile);
 }
 
 void ModMenu::refreshModList()

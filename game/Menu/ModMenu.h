@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <MyGUI_IUnlinkWidget.h>
+
 #include "game/Application/ContentIdRef.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/ContentManager.h"
@@ -18,13 +20,15 @@ class TextBox;
 class Widget;
 }  // namespace MyGUI
 
-class ModMenu {
+// The screen that holds the panel may go first: the menu hears of every widget the GUI destroys
+// and forgets its own, so that it never destroys a tile twice.
+class ModMenu : public MyGUI::IUnlinkWidget {
 public:
     // The content, the registry and the workshop are the application's unless a test gives its
     // own. The registry's listeners are taken here, so the registry must outlive the menu.
     explicit ModMenu(ContentManager* content = nullptr, UserGeneratedContentManager* registry = nullptr,
                      SteamWorkshopManager* workshop = nullptr);
-    ~ModMenu();
+    ~ModMenu() override;
     ModMenu(const ModMenu&) = delete;
     ModMenu& operator=(const ModMenu&) = delete;
 
@@ -44,6 +48,7 @@ public:
     void onDeselectAllMods(MyGUI::Widget* sender);
     void onModsAdded(const UserGeneratedContentManager::ContentList& added);
     void onModsRemoved(const UserGeneratedContentManager::ContentList& removed);
+    void _unlinkWidget(MyGUI::Widget* widget) override;
 
 private:
     ContentManager* content() const;
@@ -66,6 +71,7 @@ private:
     std::vector<ContentManager::ItemInfo> m_mods;
     std::vector<MyGUI::Widget*> m_tiles;
     std::vector<ContentId> m_selection;
+    bool m_bUnlinkerRegistered = false;
 };
 
 // The text as it fits the widget's text area: whole, or its longest fitting start and "...".

@@ -313,6 +313,17 @@ void GameInstance::logReceivedInitData()
 
 void GameInstance::initClientWorld(LoadStepResult& result)
 {
+    // The session's mods first: the client world's creation drawing takes the block types of the
+    // shape database as they are when it is made, so a mod's blocks must be in it by then.
+    ContentManager* content = m_services.contentManager;
+    if (content != nullptr && content->loadedCount() != m_gameInfo.m_vecContent.size()) {
+        if (content->loadContent(m_gameInfo.m_vecContent) != 0) {
+            result = LoadStepResult::failed();
+        } else {
+            result = LoadStepResult::inProgress(0.05f);
+        }
+        return;
+    }
     if (!m_clientWorld) {
         m_clientWorld = makeSubsystem<ClientWorld>();
         m_clientWorld->initialize();
@@ -322,15 +333,6 @@ void GameInstance::initClientWorld(LoadStepResult& result)
     if (!m_client2ServerEvents) {
         m_client2ServerEvents = makeSubsystem<Client2ServerEvents>();
         result = LoadStepResult::inProgress(0.15f);
-        return;
-    }
-    ContentManager* content = m_services.contentManager;
-    if (content != nullptr && content->loadedCount() != m_gameInfo.m_vecContent.size()) {
-        if (content->loadContent(m_gameInfo.m_vecContent) != 0) {
-            result = LoadStepResult::failed();
-        } else {
-            result = LoadStepResult::inProgress(0.4f);
-        }
         return;
     }
     if (m_particleSystemManager && !m_particleSystemManager->areResourcesLoaded()) {

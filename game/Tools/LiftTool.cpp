@@ -234,7 +234,7 @@ PlaceLiftRecord LiftTool::makePlaceLiftRecord(const LiftPlacementState& state)
     if (!state.carriedBodies.empty()) {
         record.bodyId = (*state.carriedBodies.begin())->getId();
         // The offset travels as three floats; whole cells are exact in them.
-        record.offset = Vec3f(float(state.carriedOffset.x), float(state.carriedOffset.y), float(state.carriedOffset.z));
+        record.offset = Vec3f{float(state.carriedOffset.x), float(state.carriedOffset.y), float(state.carriedOffset.z)};
     }
     return record;
 }

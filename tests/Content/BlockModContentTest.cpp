@@ -13,7 +13,9 @@ namespace {
 const std::string kPrefix = "ERROR_MESSAGE|Blocks and Parts: Fixture Mod";
 
 struct BrokenMod {
+    // The fixture folder below BrokenMods, or what the case is when it is made here.
     const char* name;
+    // Empty for a fixture folder.
     std::function<void(const fs::path& mod, const fs::path& canary)> breakIt;
     std::string popUp;
 };
@@ -68,67 +70,61 @@ TEST_F(BlockModContent, TheFixtureModIsFoundCheckedAndItsPreviewCached)
     EXPECT_EQ(FreeImage_GetWidth(preview), 320u);
     EXPECT_EQ(FreeImage_GetHeight(preview), 180u);
     FreeImage_Unload(preview);
+    // The new game's mod list shows that copy, by the name the GUI serves it under.
+    const auto infos = m_registry.blockModInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].previewTexture, cached);
 }
 
 TEST_F(BlockModContent, BrokenAndHostileModsAreRefusedWithTheirFirstProblem)
 {
     const std::string otherKey = "$MOD_6d6f6400-0000-4000-8000-00000000ffff";
+    // Most faults are fixture folders of their own (BrokenMods/<name>); the ones that name this
+    // test's files are made here from the fixture mod.
     const std::vector<BrokenMod> cases = {
-        {"unparsable shape set", [](const fs::path& mod, const fs::path&) { writeFile(shapeSet(mod), "{ \"partList\": [ "); },
-         kPrefix + "\nUnable to parse shape database:\nObjects/Database/ShapeSets/fixture.json"},
-        {"part without uuid", [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p.removeMember("uuid"); }); },
-         kPrefix + "\nShape without uuid"},
-        {"uuid that is no uuid", [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["uuid"] = "1234"; }); },
-         kPrefix + "\nInvalid uuid: 1234"},
-        {"lod without mesh",
-         [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["renderable"]["lodList"][0].removeMember("mesh"); }); },
-         kPrefix + "\nRenderable without mesh" + kPart},
-        {"missing mesh", [](const fs::path& mod, const fs::path&) { fs::remove(mod / "Objects/Mesh/lamp.obj"); },
-         kPrefix + "\nUnable to locate mesh:\n$MOD_DATA/Objects/Mesh/lamp.obj" + kPart + ", Lod: 0"},
-        {"missing texture", [](const fs::path& mod, const fs::path&) { fs::remove(mod / "Objects/Textures/crate_nor.png"); },
+        {"UnparsableShapeSet", nullptr, kPrefix + "\nUnable to parse shape database:\nObjects/Database/ShapeSets/fixture.json"},
+        {"PartWithoutUuid", nullptr, kPrefix + "\nShape without uuid"},
+        {"UuidThatIsNoUuid", nullptr, kPrefix + "\nInvalid uuid: 1234"},
+        {"LodWithoutMesh", nullptr, kPrefix + "\nRenderable without mesh" + kPart},
+        {"MissingMesh", nullptr, kPrefix + "\nUnable to locate mesh:\n$MOD_DATA/Objects/Mesh/lamp.obj" + kPart + ", Lod: 0"},
+        {"MissingTexture", nullptr,
          kPrefix + "\nUnable to locate texture:\n$MOD_DATA/Objects/Textures/crate_nor.png" + kPart + ", Lod: 0, Submesh: 0"},
-        {"two interactables", [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["seat"] = Json::objectValue; }); },
-         kPrefix + "\nMore than one interactable definition found!" + kPart},
-        {"interactable not an object", [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["lever"] = 5; }); },
-         kPrefix + "\nWrong value type!\nlever is not an object!" + kPart},
-        {"lodList of the wrong type", [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["renderable"]["lodList"] = "x"; }); },
-         kPrefix + "\nWrong value type!\nlodList is not an array!" + kPart},
-        {"block without nor",
-         [](const fs::path& mod, const fs::path&) { editJson(shapeSet(mod), [](Json::Value& r) { r["blockList"][0].removeMember("nor"); }); },
-         kPrefix + "\nUnable to locate texture:\n\nBasic material: " + kFixtureBlock},
-        {"mesh through ../", [](const fs::path& mod, const fs::path&) { setMesh(mod, "$MOD_DATA/../../../../Canary/canary.png"); },
-         kPrefix + "\nPath outside the mod:\n$MOD_DATA/../../../../Canary/canary.png" + kPart},
+        {"TwoInteractables", nullptr, kPrefix + "\nMore than one interactable definition found!" + kPart},
+        {"InteractableNotAnObject", nullptr, kPrefix + "\nWrong value type!\nlever is not an object!" + kPart},
+        {"LodListOfTheWrongType", nullptr, kPrefix + "\nWrong value type!\nlodList is not an array!" + kPart},
+        {"BlockWithoutNor", nullptr, kPrefix + "\nUnable to locate texture:\n\nBasic material: " + kFixtureBlock},
+        {"MeshThroughParent", nullptr, kPrefix + "\nPath outside the mod:\n$MOD_DATA/../../../../Canary/canary.png" + kPart},
         {"absolute mesh", [](const fs::path& mod, const fs::path& canary) { setMesh(mod, canary.string()); }, ""},
-        {"mesh of another mod", [&](const fs::path& mod, const fs::path&) { setMesh(mod, otherKey + "/Objects/Mesh/lamp.obj"); },
-         kPrefix + "\nPath outside the mod:\n" + otherKey + "/Objects/Mesh/lamp.obj" + kPart},
+        {"MeshOfAnotherMod", nullptr, kPrefix + "\nPath outside the mod:\n" + otherKey + "/Objects/Mesh/lamp.obj" + kPart},
         {"mesh that links outside",
          [](const fs::path& mod, const fs::path& canary) {
              fs::remove(mod / "Objects/Mesh/lamp.obj");
              fs::create_symlink(canary, mod / "Objects/Mesh/lamp.obj");
          },
          kPrefix + "\nPath outside the mod:\n$MOD_DATA/Objects/Mesh/lamp.obj" + kPart},
-        {"script through ../",
-         [](const fs::path& mod, const fs::path&) { editPart(mod, [](Json::Value& p) { p["lever"]["filename"] = "$MOD_DATA/../x.lua"; }); },
-         kPrefix + "\nPath outside the mod:\n$MOD_DATA/../x.lua" + kPart},
-        {"icon texture ../../x", [](const fs::path& mod, const fs::path&) { setIconTexture(mod, "../../x"); },
-         kPrefix + "\nPath outside the mod:\n../../x"},
+        {"ScriptThroughParent", nullptr, kPrefix + "\nPath outside the mod:\n$MOD_DATA/../x.lua" + kPart},
+        {"IconTextureThroughParent", nullptr, kPrefix + "\nPath outside the mod:\n../../x"},
         {"icon texture that links outside",
          [](const fs::path& mod, const fs::path& canary) {
              fs::create_symlink(canary, mod / "Gui/Linked.png");
              setIconTexture(mod, "Linked.png");
          },
          kPrefix + "\nPath outside the mod:\nLinked.png"},
-        {"missing icon texture", [](const fs::path& mod, const fs::path&) { fs::remove(mod / "Gui/FixtureIcons.png"); },
-         kPrefix + "\nUnable to locate texture:\nFixtureIcons.png"},
+        {"MissingIconTexture", nullptr, kPrefix + "\nUnable to locate texture:\nFixtureIcons.png"},
     };
     int index = 0;
     for (const BrokenMod& broken : cases) {
         SCOPED_TRACE(broken.name);
         const std::string name = "Broken" + std::to_string(index++);
-        const fs::path mod = install("FixtureMod", g_modsFolder, name);
-        // Each case has an id of its own, so the copies do not clash by their keys.
-        editJson(mod / "description.json", [&](Json::Value& d) { d["localId"] = Uuid::generateRandom().toString(); });
-        broken.breakIt(mod, m_canary);
+        fs::path mod;
+        if (broken.breakIt) {
+            mod = install("FixtureMod", g_modsFolder, name);
+            // Each case has an id of its own, so the copies do not clash by their keys.
+            editJson(mod / "description.json", [&](Json::Value& d) { d["localId"] = Uuid::generateRandom().toString(); });
+            broken.breakIt(mod, m_canary);
+        } else {
+            mod = install(std::string("BrokenMods/") + broken.name, g_modsFolder, name);
+        }
         m_popUps.messages.clear();
         EXPECT_FALSE(m_registry.loadContentFolder(mod.string()));
         ASSERT_EQ(m_popUps.messages.size(), 1u);

@@ -83,4 +83,17 @@ TEST_F(ModMenuTest, TheListFollowsTheInstalledModsAndTitlesFit)
     EXPECT_TRUE(m_mods->getSelectedMods().empty());
 }
 
+// Starting the new game tears the menu screen down before the mod menu goes: the tiles went with
+// their panel and are not destroyed again.
+TEST_F(ModMenuTest, TheMenuOutlivesItsPanel)
+{
+    m_mods->onSelectAllMods(nullptr);
+    ASSERT_NE(m_mods->mainPanel(), nullptr);
+    MyGUI::WidgetManager::getInstance().destroyWidget(m_mods->mainPanel());
+    EXPECT_EQ(m_mods->mainPanel(), nullptr);
+    EXPECT_TRUE(m_mods->tiles().empty());
+    EXPECT_EQ(m_mods->getSelectedMods().size(), 3u) << "the ticks stay for the game to start with";
+    EXPECT_NO_THROW(m_mods.reset());
+}
+
 }  // namespace

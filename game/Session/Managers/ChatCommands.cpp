@@ -25,7 +25,7 @@ ChatCommands::Services gameCommandServices()
     };
     services.recreateTerrain = [] {
         if (g_vorlixClientWorld == nullptr || g_vorlixClientWorld->getWorld() == nullptr) return false;
-        const Vec3f position = g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getPosition() : Vec3f(0.0f, 0.0f, 0.0f);
+        const Vec3f position = g_vorlixMyPlayer != nullptr ? g_vorlixMyPlayer->getPosition() : Vec3f{0.0f, 0.0f, 0.0f};
         g_vorlixClientWorld->recreateTerrain(position);
         return true;
     };
