@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/Framework/Uuid.h"
@@ -32,7 +33,19 @@ public:
     PlacedAssetDrawing(const PlacedAssetDrawing&) = delete;
     PlacedAssetDrawing& operator=(const PlacedAssetDrawing&) = delete;
 
+    // One placed asset as a drawing is given it; for callers that keep their own object lists.
+    struct Placement {
+        int id = 0;
+        Uuid asset;
+        Vec3f position;
+        Quatf rotation;
+        float scale = 0.0f;
+        std::map<std::string, std::uint32_t> colors;
+    };
+
     void sync(const Entities& entities);
+    // The same over a plain list: every asset drawn is in it, and nothing else.
+    void sync(const std::vector<Placement>& placements);
     void clear();
 
     const terrain::StaticAssetRendering& rendering() const { return *m_rendering; }

@@ -28,6 +28,7 @@
 #include "editor/GizmoMeshes.h"
 #include "editor/GizmoRenderables.h"
 #include "editor/KeyBindingTable.h"
+#include "editor/OrdwrightAssetManager.h"
 #include "editor/OrdwrightCharacter.h"
 #include "editor/OrdwrightGrid.h"
 #include "editor/SurfaceRenderable.h"
@@ -35,6 +36,7 @@
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainSurface.h"
 #include "editor/ToolSettings.h"
+#include "TileEditorCommon/PlacedAssetDrawing.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 
@@ -229,6 +231,7 @@ void Ordwright::buildEntityDrawing()
     m_icons->m_pProcessor = &m_renderStateManager->processor(0);
     m_icons->init(m_resourceManager->loadTextureArray({"$EDITOR_DATA/Mesh/ring.png"}, std::uint32_t(-1), std::uint32_t(-1), 7),
                   0x800000, nullptr);
+    m_assetDrawing = std::make_unique<tilebuilder::PlacedAssetDrawing>(&m_renderStateManager->processor(0));
 }
 
 void Ordwright::updateScene(bool sky, const glm::vec3& colour)
@@ -519,6 +522,7 @@ void Ordwright::drawEntities()
         m_icons->add(iconId++, ring);
     }
     m_icons->update();
+    m_assetDrawing->sync(entities.assetManager().placements());
     for (Transform box : entities.selectionBoxes())
         m_debugDrawer->drawBox(box.m_position - box.m_scale * 0.5f, box.m_position + box.m_scale * 0.5f,
                                glm::vec4(1.0f, 0.8f, 0.1f, 1.0f));
@@ -582,6 +586,7 @@ void Ordwright::shutdown()
     m_sky.reset();
     m_gizmoRenderables.reset();
     m_icons.reset();
+    m_assetDrawing.reset();
     if (m_frameDevice)
         m_frameDevice->setDebugDrawer(nullptr);
     m_debugDrawer.reset();

@@ -36,6 +36,10 @@ class RenderStateManager;
 class SkyRenderable;
 }  // namespace rend
 
+namespace tilebuilder {
+class PlacedAssetDrawing;
+}
+
 namespace ordwright {
 
 class EditorGui;
@@ -100,6 +104,7 @@ public:
     EditorInterface* gui() const { return m_gui.get(); }
     EditorCamera& camera() { return m_camera; }
     std::uint64_t frameCount() const { return m_uFrames; }
+    tilebuilder::PlacedAssetDrawing* assetDrawing() const { return m_assetDrawing.get(); }
 
 private:
     void handleEvent(const platform::Event& event);
@@ -127,6 +132,8 @@ private:
     std::unique_ptr<GizmoRenderables> m_gizmoRenderables;
     // The ring over every object that is not selected.
     std::unique_ptr<rend::BillboardBatch> m_icons;
+    // The placed assets with their kinds' renderables and their own colours.
+    std::unique_ptr<tilebuilder::PlacedAssetDrawing> m_assetDrawing;
     std::unique_ptr<EditorGui> m_editorGui;
     std::unique_ptr<EditorInterface> m_gui;
     EditorConfiguration m_configuration;

@@ -76,6 +76,9 @@ std::size_t OrdwrightAssetManager::load(const std::string& assetSetsPath, const 
                 for (const std::string& key : colours.getMemberNames())
                     type.defaultColours[key] = packedColourFromHex(colours[key].asString());
             }
+            if (asset["uuid"].isString()) {
+                if (const auto uuid = tryUuidFromString(asset["uuid"].asString())) type.uuid = *uuid;
+            }
             if (asset["col"].isString())
                 type.bounds = meshBounds(expand(asset["col"].asString()));
             m_types[asset["name"].asString()] = std::move(type);
@@ -102,6 +105,21 @@ bool OrdwrightAssetManager::createInstance(int id, const std::string& name, cons
     instance.transform = makeTransform(position, rotation, glm::vec3(scale));
     instance.properties = properties;
     return true;
+}
+
+std::vector<tilebuilder::PlacedAssetDrawing::Placement> OrdwrightAssetManager::placements() const
+{
+    std::vector<tilebuilder::PlacedAssetDrawing::Placement> out;
+    for (const auto& [id, instance] : m_instances) {
+        const auto type = m_types.find(instance.name);
+        if (type == m_types.end() || type->second.uuid.isNil())
+            continue;
+        const Transform& t = instance.transform;
+        out.push_back({id, type->second.uuid, {t.m_position.x, t.m_position.y, t.m_position.z},
+                       {t.m_rotation.x, t.m_rotation.y, t.m_rotation.z, t.m_rotation.w}, t.m_scale.x,
+                       instance.properties});
+    }
+    return out;
 }
 
 PropertyMap OrdwrightAssetManager::getProperties(int id) const

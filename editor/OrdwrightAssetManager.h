@@ -2,8 +2,7 @@
 // The editor's asset system (type 0): the asset types of the game's asset database (name,
 // default colour map, local bounds) and the placed instances with their colour maps.
 //
-// Drawing the instances with the terrain's asset meshes is left to the tile editor core's asset
-// rendering; until it is there the application marks each instance with a small cross.
+// The instances are drawn by the tile editor core's asset drawing, fed by placements().
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "editor/CellRecords.h"
 #include "editor/OrdwrightInterface.h"
+#include "TileEditorCommon/PlacedAssetDrawing.h"
 
 namespace ordwright {
 
@@ -21,6 +21,8 @@ public:
     struct AssetType {
         PropertyMap defaultColours;
         Bounds bounds;
+        // The database's identifier of the kind, which its renderable is drawn under.
+        Uuid uuid;
     };
 
     OrdwrightAssetManager() = default;
@@ -41,6 +43,8 @@ public:
     Bounds getAssetBounds(const std::string& name) const;
     bool isSelected(int id) const;
     std::size_t instanceCount() const { return m_instances.size(); }
+    // Every instance as the asset drawing takes it: its kind's uuid, placement and colours.
+    std::vector<tilebuilder::PlacedAssetDrawing::Placement> placements() const;
 
     const std::string& getName(int id) override;
     Transform getTransform(int id) override;

@@ -184,3 +184,33 @@ TEST(BoxManager, UnknownIdsLogAndGiveTheIdentity)
     boxes.remove(5);
     EXPECT_EQ(boxes.instances().size(), 1u);
 }
+
+TEST(OrdwrightAssetManager, PlacementsCarryTheDatabaseUuidTransformAndColours)
+{
+    testsupport::TempFolder folder;
+    std::ofstream(folder.path() + "/sets.json") << "{\"assetSetList\": [{\"assetSet\": \"rocks.json\"}]}";
+    std::ofstream(folder.path() + "/rocks.json")
+        << "{\"assetListRenderable\": [{\"name\": \"Boulder\", \"uuid\": \"3f1c2a9e-5b7d-4e08-a6c4-9d2e1f0b7a35\","
+           " \"defaultColors\": {\"stone\": \"#808080\"}},"
+           " {\"name\": \"NoId\", \"uuid\": \"not-a-uuid\"}]}";
+    OrdwrightAssetManager assets;
+    const std::string root = folder.path();
+    ASSERT_EQ(assets.load("sets.json", "", [root](const std::string& p) { return root + "/" + p; }), 2u);
+    const glm::quat turn(0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(assets.createInstance(4, "Boulder", {10.0f, 20.0f, 3.0f}, turn, 1.5f, {{"stone", 0xFF112233u}}));
+    // A kind without a usable uuid cannot be drawn: it keeps its ring and is left out.
+    ASSERT_TRUE(assets.createInstance(5, "NoId", {0.0f, 0.0f, 0.0f}, kIdentity, 1.0f, {}));
+    const auto placements = assets.placements();
+    ASSERT_EQ(placements.size(), 1u);
+    const auto& p = placements[0];
+    EXPECT_EQ(p.id, 4);
+    EXPECT_EQ(p.asset, uuidFromString("3f1c2a9e-5b7d-4e08-a6c4-9d2e1f0b7a35"));
+    EXPECT_EQ(p.position, (Vec3f{10.0f, 20.0f, 3.0f}));
+    EXPECT_EQ(p.rotation, (Quatf{0.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(p.scale, 1.5f);
+    EXPECT_EQ(p.colors.at("stone"), 0xFF112233u);
+    assets.setTransform(4, makeTransform({1.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(2.0f)));
+    EXPECT_EQ(assets.placements()[0].position, (Vec3f{1.0f, 2.0f, 3.0f}));
+    assets.remove(4);
+    EXPECT_TRUE(assets.placements().empty());
+}
