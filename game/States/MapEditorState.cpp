@@ -78,6 +78,7 @@ LoadStepResult MapEditorState::loadStep()
             m_gui = std::make_unique<worldbuilder::MapEditorGui>(*m_world, *m_tools, *s.registry, g_vorlixPopUpManager,
                                                                  [this](EGameState state) { setRequestedState(state); });
             m_gui->initialize();
+            m_gui->setVisualization(m_visualization.get());
         }
         m_viewParams.fieldOfView = m_world->fieldOfView;
         m_viewParams.nearPlane = 1.0f;

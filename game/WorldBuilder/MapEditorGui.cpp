@@ -5,10 +5,12 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
+#include "VorlixCommon/renderer/Visualization.h"
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentTile.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/GuiFrame.h"
+#include "game/Input/KeyBindings.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/Services/PopUpManager.h"
 #include "game/WorldBuilder/AreaOutline.h"
@@ -502,9 +504,23 @@ void MapEditorGui::onFrameReleased(MyGUI::Widget*, int left, int top, MyGUI::Mou
     if (button == MyGUI::MouseButton::Left && framePoint(left, top, ground, fx, fy)) m_tools.release(ground);
 }
 
-void MapEditorGui::onFrameWheel(MyGUI::Widget*, int delta) { m_tools.zoom(delta); }
+void MapEditorGui::onFrameWheel(MyGUI::Widget*, int delta)
+{
+    // A bound wheel action (shift turns the tile by default) comes before zooming.
+    if (g_vorlixKeyBindings != nullptr && delta != 0) {
+        const MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+        const std::uint32_t modifiers = (input.isShiftPressed() ? 1u : 0u) | (input.isControlPressed() ? 2u : 0u);
+        const int action = int(g_vorlixKeyBindings->getScrollAction(delta, modifiers));
+        if (m_tools.onAction(action, true, true)) return;
+    }
+    m_tools.zoom(delta);
+}
 
-void MapEditorGui::onFrameLostFocus(MyGUI::Widget*, MyGUI::Widget*) { m_bMouseInFrame = false; }
+void MapEditorGui::onFrameLostFocus(MyGUI::Widget*, MyGUI::Widget*)
+{
+    m_bMouseInFrame = false;
+    if (m_visualization != nullptr) m_visualization->m_uMarkersEnabled = m_tools.toolPanelVisible() ? 1 : 0;
+}
 
 void MapEditorGui::updateOutline()
 {

@@ -18,6 +18,7 @@ class ContentManager;
 class PopUpManager;
 class SteamWorkshopManager;
 class UserGeneratedContentManager;
+class Visualization;
 class WorkshopManager;
 namespace rend {
 struct FrameTarget;
@@ -53,6 +54,9 @@ public:
     void unloadDependencies(ContentManager* content) { m_dependencies.unloadAll(content); }
     // The workshop the Workshop button opens; the application's unless set.
     void setWorkshop(SteamWorkshopManager* workshop) { m_workshop = workshop; }
+    // The build visualisation whose second state flag keeps the tool panel's visibility while the
+    // mouse is outside the frame; none by default.
+    void setVisualization(Visualization* visualization) { m_visualization = visualization; }
     const PendingDependencies& dependencies() const { return m_dependencies; }
     MyGUI::Widget* root() const { return m_root; }
     bool mouseInsideFrame() const { return m_bMouseInFrame; }
@@ -136,6 +140,7 @@ private:
     bool m_bOrbiting = false;
     std::uint64_t m_addedListener = 0, m_removedListener = 0;
     SteamWorkshopManager* m_workshop = nullptr;
+    Visualization* m_visualization = nullptr;
     PendingDependencies m_dependencies;
     float m_uiScale = 1.0f;
 };

@@ -16,10 +16,12 @@
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
+#include "game/Input/KeyBindings.h"
 #include "game/Menu/MenuWidgets.h"
 #include "game/WorldBuilder/EditorWorld.h"
 #include "game/WorldBuilder/MapEditorGui.h"
 #include "game/WorldBuilder/WorldEditTools.h"
+#include "VorlixCommon/renderer/Visualization.h"
 #include "platform/gpu/FrameCapture.h"
 #include "support/FakeContentServices.h"
 #include "support/StoreUsers.h"
@@ -257,6 +259,39 @@ TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
     guitest::click(background);
     ASSERT_TRUE(m_tools->selectedTile().has_value());
     EXPECT_EQ(m_tools->selectedTile()->file, m_editor->catalogue().filtered("ALL").back().file);
+}
+
+TEST_F(MapEditorGuiTest, TheFramesWheelTakesItsBoundActionBeforeZoomingAndLeavingItKeepsThePanelsState)
+{
+    KeyBindings bindings;
+    bindings.setDefaults();
+    MyGUI::Widget* frame = widget("EditorFrame");
+    ASSERT_NE(frame, nullptr);
+    Visualization visualization;
+    visualization.m_uMarkersEnabled = 1;
+    m_editor->setVisualization(&visualization);
+
+    // The plain wheel's action is none of the builder's: it zooms in.
+    const float distance = m_world.distance;
+    const std::int32_t rotation = m_tools->rotation();
+    wheelOver(frame, 1);
+    EXPECT_LT(m_world.distance, distance);
+    EXPECT_EQ(m_tools->rotation(), rotation);
+
+    // With shift the wheel turns the tile to place and leaves the zoom.
+    const float zoomed = m_world.distance;
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    input.injectKeyPress(MyGUI::KeyCode::LeftShift);
+    wheelOver(frame, 1);
+    input.injectKeyRelease(MyGUI::KeyCode::LeftShift);
+    EXPECT_EQ(m_world.distance, zoomed);
+    EXPECT_NE(m_tools->rotation(), rotation);
+
+    // The mouse leaving the frame with no tool panel shown clears the visualisation's flag.
+    ASSERT_FALSE(m_tools->toolPanelVisible());
+    input.injectMouseMove(2, 2, m_wheel);
+    EXPECT_EQ(visualization.m_uMarkersEnabled, 0);
+    m_editor->setVisualization(nullptr);
 }
 
 TEST_F(MapEditorGuiTest, WorkshopOpensTheStoresTilePages)
