@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <MyGUI.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "Content/ContentTestSupport.h"
@@ -42,6 +44,45 @@ void writeIcon(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_
     ASSERT_TRUE(platform::gpu::savePng(image, path.string()));
 }
 
+// Where the game keeps a tile's icon: beside it, named by the uuid after the tile's magic and version.
+fs::path gameTileIcon(const std::string& tileName)
+{
+    std::ifstream file(kGameTiles / tileName, std::ios::binary);
+    std::array<std::uint8_t, Uuid::kSize> bytes{};
+    file.seekg(8);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_TRUE(file.good()) << tileName;
+    return kGameTiles / (Uuid(bytes).toString() + ".png");
+}
+
+// A picture's size, whether every pixel is opaque and its middle pixel's colour.
+struct Picture {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool opaque = false;
+    std::array<int, 3> middle{};
+};
+
+std::optional<Picture> readPicture(const fs::path& path)
+{
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.string().c_str(), 0);
+    if (loaded == nullptr) return std::nullopt;
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(loaded);
+    FreeImage_Unload(loaded);
+    Picture picture;
+    picture.width = FreeImage_GetWidth(rgba);
+    picture.height = FreeImage_GetHeight(rgba);
+    picture.opaque = true;
+    for (unsigned y = 0; y < picture.height; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(rgba, int(y));
+        for (unsigned x = 0; x < picture.width; ++x) picture.opaque = picture.opaque && row[x * 4 + FI_RGBA_ALPHA] == 255;
+    }
+    const BYTE* middle = FreeImage_GetScanLine(rgba, int(picture.height / 2)) + (picture.width / 2) * 4;
+    picture.middle = {middle[FI_RGBA_RED], middle[FI_RGBA_GREEN], middle[FI_RGBA_BLUE]};
+    FreeImage_Unload(rgba);
+    return picture;
+}
+
 // The world builder's interface on a 1280 x 720 GUI over the game's tiles (one of them with its
 // icon) and one user tile with its own icon, in the language the test names.
 class MapEditorGuiTest : public guitest::StartedGuiTest {
@@ -64,6 +105,7 @@ protected:
         Uuid meadow;
         ASSERT_TRUE(terrain::TerrainTileReader::readUuid("$GAME_DATA/Terrain/Tiles/normal_meadow.tile", meadow));
         writeIcon(tiles / (meadow.toString() + ".png"), 0, 200, 0);
+        fs::remove(tiles / gameTileIcon("normal_signpost.tile").filename());
         m_userTileId = Uuid::generateRandom();
         const fs::path user = fs::path(g_tilesFolder) / m_userTileId.toString();
         contenttest::writeFile((user / "description.json").string(),
@@ -128,10 +170,15 @@ TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
     EXPECT_EQ(shown[0].icon, m_userTileId.toString() + "/" + m_userTileId.toString() + ".png");
     const auto meadow = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_meadow"; });
     const auto ridge = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_ridge"; });
+    const auto signpost = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_signpost"; });
     ASSERT_NE(meadow, shown.end());
     ASSERT_NE(ridge, shown.end());
+    ASSERT_NE(signpost, shown.end());
     const std::size_t meadowRow = std::size_t(meadow - shown.begin());
     const std::size_t ridgeRow = std::size_t(ridge - shown.begin());
+    const std::size_t signpostRow = std::size_t(signpost - shown.begin());
+    const auto ridgeIcon = readPicture(gameTileIcon("normal_ridge.tile"));
+    ASSERT_TRUE(ridgeIcon);
 
     // What the row's icon shows on screen, scrolled into view first.
     const auto iconOnScreen = [&](std::size_t row, std::array<int, 3>& colour) {
@@ -157,14 +204,33 @@ TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
         bool shown;
         std::array<int, 3> colour;
     };
-    // The user's magenta picture, the game tile's green one, none for a game tile without one.
-    for (const Case& c : {Case{0, true, {255, 0, 255}}, Case{meadowRow, true, {0, 200, 0}}, Case{ridgeRow, false, {}}}) {
+    // The user's magenta picture, a game tile's green one put in its place, another's shipped
+    // picture, none for a game tile without one.
+    for (const Case& c : {Case{0, true, {255, 0, 255}}, Case{meadowRow, true, {0, 200, 0}},
+                          Case{ridgeRow, true, ridgeIcon->middle}, Case{signpostRow, false, {}}}) {
         SCOPED_TRACE(shown[c.row].name);
         std::array<int, 3> colour{};
         ASSERT_EQ(iconOnScreen(c.row, colour), c.shown);
         if (!c.shown) continue;
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(colour[std::size_t(i)], c.colour[std::size_t(i)], 8) << i;
     }
+}
+
+// The game ships a picture for each of its tiles in the form the tile editor saves one.
+TEST(GameTileIconsTest, EveryGameTileHasAnOpaqueIconOfTheEditorsSize)
+{
+    int tiles = 0;
+    for (const auto& entry : fs::directory_iterator(kGameTiles)) {
+        if (entry.path().extension() != ".tile") continue;
+        ++tiles;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto picture = readPicture(gameTileIcon(entry.path().filename().string()));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 220u);
+        EXPECT_EQ(picture->height, 150u);
+        EXPECT_TRUE(picture->opaque);
+    }
+    EXPECT_GT(tiles, 0);
 }
 
 TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
