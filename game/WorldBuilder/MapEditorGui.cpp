@@ -194,11 +194,14 @@ void MapEditorGui::resize()
 {
     const bool visible = m_root != nullptr && m_root->getVisible();
     const std::string filter = m_filter.empty() ? "ALL" : m_filter;
+    // Rows scale with the interface: the new layout shows the same rows at the top.
+    const float rowsScrolled = m_tileGrid != nullptr ? float(m_tileGrid->getViewOffset().top) / float(tileItemHeight()) : 0.0f;
     destroyWidgets();
     createLayout();
     createLoadWorldWindow();
     m_filter.clear();
     selectFilter(findMenuWidget(m_root, filter));
+    scrollTileListTo(int(rowsScrolled * float(tileItemHeight()) + 0.5f));
     setVisible(visible);
 }
 
@@ -213,10 +216,30 @@ void MapEditorGui::selectFilter(MyGUI::Widget* button)
     for (MyGUI::Button* other : m_filterButtons)
         if (other != nullptr) other->setStateSelected(other == button);
     m_filter = button->getName();
-    refreshTileGrid();
+    // Another size shows its list from the top.
+    fillTileGrid();
 }
 
 void MapEditorGui::refreshTileGrid()
+{
+    if (m_tileGrid == nullptr) return;
+    // A tile arriving or going leaves the rows the player scrolled to in view.
+    const int top = m_tileGrid->getViewOffset().top;
+    fillTileGrid();
+    scrollTileListTo(top);
+}
+
+void MapEditorGui::scrollTileListTo(int top)
+{
+    if (m_tileGrid == nullptr) return;
+    const int content = int(m_tileGrid->getItemCount()) * tileItemHeight();
+    const int last = std::max(0, content - m_tileGrid->getClientCoord().height);
+    m_tileGrid->setViewOffset(MyGUI::IntPoint(0, std::clamp(top, 0, last)));
+}
+
+int MapEditorGui::tileItemHeight() const { return std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)); }
+
+void MapEditorGui::fillTileGrid()
 {
     if (m_tileGrid == nullptr) return;
     m_shownTiles = m_catalogue.filtered(m_filter);
@@ -242,7 +265,7 @@ void MapEditorGui::onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item)
 void MapEditorGui::onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
 {
     const int width = m_tileGrid != nullptr ? m_tileGrid->getClientCoord().width : 0;
-    coord.set(0, 0, std::max(1, width), std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)));
+    coord.set(0, 0, std::max(1, width), tileItemHeight());
 }
 
 void MapEditorGui::onDrawTileItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)

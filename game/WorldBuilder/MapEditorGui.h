@@ -69,6 +69,9 @@ private:
     void createLayout();
     void createLoadWorldWindow();
     void refreshTileGrid();
+    void fillTileGrid();
+    void scrollTileListTo(int top);
+    int tileItemHeight() const;
     void refreshWorldList();
     void selectFilter(MyGUI::Widget* button);
     void saveWorld(const std::string& name);

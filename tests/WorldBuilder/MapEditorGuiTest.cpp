@@ -261,6 +261,30 @@ TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
     EXPECT_EQ(m_tools->selectedTile()->file, m_editor->catalogue().filtered("ALL").back().file);
 }
 
+// The list is filled again when a tile arrives or the view is resized; the rows the player
+// scrolled to stay in view.
+TEST_F(MapEditorGuiTest, ARefilledListKeepsItsScrollPosition)
+{
+    for (int i = 0; i < 2; ++i) guitest::click(widget("ScrollRight"));
+    ASSERT_EQ(m_grid->getViewOffset().top, 2 * rowHeight());
+
+    const Uuid id = Uuid::generateRandom();
+    const fs::path folder = fs::path(g_tilesFolder) / id.toString();
+    contenttest::writeFile((folder / "description.json").string(),
+                           R"({"type":"Tile","name":"Late","localId":")" + id.toString() + R"("})");
+    fs::copy_file(kGameTiles / "normal_meadow.tile", folder / "Late.tile");
+    ASSERT_TRUE(m_registry.loadContentFolder(folder.string()));
+    m_registry.dispatchContentAdded();
+    EXPECT_EQ(m_grid->getViewOffset().top, 2 * rowHeight()) << "after a tile arrived";
+
+    m_editor->resize();
+    m_grid = findMenuWidgetAs<MyGUI::ItemBox>(m_editor->root(), "TileGrid");
+    ASSERT_NE(m_grid, nullptr);
+    EXPECT_EQ(m_grid->getViewOffset().top, 2 * rowHeight()) << "after a resize";
+    guitest::click(widget("ScrollRight"));
+    EXPECT_EQ(m_grid->getViewOffset().top, 3 * rowHeight()) << "the list scrolls on from there";
+}
+
 TEST_F(MapEditorGuiTest, TheFramesWheelTakesItsBoundActionBeforeZoomingAndLeavingItKeepsThePanelsState)
 {
     KeyBindings bindings;
