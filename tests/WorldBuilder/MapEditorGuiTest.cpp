@@ -332,6 +332,63 @@ TEST_F(MapEditorGuiTest, WorkshopOpensTheStoresTilePages)
     workshop.shutdown();
 }
 
+// Another user's tile that a session installs while the world builder is open is listed once
+// the workshop holds its item; a subscription to it later changes nothing; a tile the list
+// already has gets no second row.
+TEST_F(MapEditorGuiTest, AWorkshopTileIsListedWhenItsItemArrives)
+{
+    using namespace platform::store;
+    const fs::path shared = fs::path(m_temp.path()) / "ws";
+    LocalWorkshop ann(testsupport::storeUser(shared, 11, "Ann"));
+    LocalWorkshop bob(testsupport::storeUser(shared, 12, "Bob"));
+    ASSERT_TRUE(ann.init());
+    ASSERT_TRUE(bob.init());
+    PublishedFileId fileId = 0;
+    ann.createItem(ann.appId(), [&](const WorkshopCreateResult& result) { fileId = result.fileId; });
+    ann.runCallbacks();
+    ASSERT_NE(fileId, 0u);
+    const fs::path folder = fs::path(m_temp.path()) / "ann" / "dunes";
+    contenttest::writeFile((folder / "description.json").string(),
+                           R"({"type":"Tile","name":"Dunes","localId":")" + Uuid::generateRandom().toString() +
+                               R"(","fileId":)" + std::to_string(fileId) + "}");
+    fs::copy_file(kGameTiles / "normal_meadow.tile", folder / "Dunes.tile");
+    const UpdateHandle handle = ann.startItemUpdate(ann.appId(), fileId);
+    ann.setItemContent(handle, folder.string());
+    bool uploaded = false;
+    ann.submitItemUpdate(handle, "", [&](const WorkshopSubmitResult&) { uploaded = true; });
+    for (int pump = 0; pump < 100 && !uploaded; ++pump) ann.runCallbacks();
+    ASSERT_TRUE(uploaded);
+
+    SteamWorkshopManager workshop(&bob);
+    workshop.initialize();
+    m_editor->setWorkshop(&workshop);
+    const auto rows = [&](const std::string& name) {
+        int count = 0;
+        for (std::size_t i = 0; i < m_grid->getItemCount(); ++i) count += m_grid->getItemDataAt<TileData>(i)->name == name;
+        return count;
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            workshop.update();
+            bob.runCallbacks();
+            m_registry.dispatchContentAdded();
+        }
+    };
+    ASSERT_TRUE(workshop.requestItem(fileId));
+    for (int i = 0; i < 100 && rows("Dunes") == 0; ++i) frames(1);
+    EXPECT_EQ(workshop.getSessionItems(), std::set<std::uint64_t>{fileId});
+    EXPECT_EQ(rows("Dunes"), 1) << "listed when its item arrives";
+    EXPECT_EQ(rows("Mine"), 1) << "the registry's first report of the user's tile adds no row";
+    EXPECT_TRUE(m_editor->catalogue().heldBackTiles().empty());
+
+    bob.subscribeItem(fileId);
+    frames(3);
+    EXPECT_EQ(workshop.getSubscribedItems(), std::set<std::uint64_t>{fileId});
+    EXPECT_EQ(rows("Dunes"), 1);
+    m_editor->setWorkshop(nullptr);
+    workshop.shutdown();
+}
+
 TEST_F(MapEditorGuiTest, ATileAddedLaterHasItsDependenciesLoadedOnceTheWorkshopHasThem)
 {
     const Uuid assets = Uuid::generateRandom();
