@@ -113,9 +113,9 @@ sys.exit(0 if abs(r - 0x3f) < 24 and abs(g - 0x4a) < 24 and abs(b - 0x66) < 24 e
 PY
 }
 click 125 77
-shot filter-128
+not_second_item() { ! is_item filter-128 200 218; }
+shot_until filter-128 not_second_item || fail "filter 128 shows a second tile"
 is_item filter-128 200 150 || fail "no tile under filter 128: $(pixel filter-128 200 150)"
-is_item filter-128 200 218 && fail "filter 128 shows a second tile"
 click 28 77
 # The user's tile first, then the game's.
 user_tile=(128 129)
