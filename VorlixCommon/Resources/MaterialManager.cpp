@@ -227,6 +227,16 @@ void loadTerrainShaders(ResourceManager& resources)
         device->finishShaderCompiles();
 }
 
+void loadViewShaders(ResourceManager& resources)
+{
+    for (const FixedRow& row : fixedTable(Program::Game)) {
+        if (std::string(row.file) == "post_copy" || std::string(row.file) == "visualization")
+            registerRow(resources, row);
+    }
+    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
+        device->finishShaderCompiles();
+}
+
 void loadParticleShaders(ResourceManager& resources)
 {
     for (const FixedRow& row : fixedTable(Program::Game)) {

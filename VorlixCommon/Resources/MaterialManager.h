@@ -36,6 +36,9 @@ void loadPartShaders(ResourceManager& resources);
 // What the built-in tools draw their markers and lines with: instanced_object_simple, billboard
 // (with and without TRANSFORM_BUFFER) and thick_line.
 void loadToolShaders(ResourceManager& resources);
+// What a view shown in the GUI is copied and marked with: post_copy (the canvas copy pass) and
+// visualization (the placement boxes, with its tile entries).
+void loadViewShaders(ResourceManager& resources);
 // What the particle engine draws billboards with: particles, with and without PARTICLES_SHADOWS.
 void loadParticleShaders(ResourceManager& resources);
 

@@ -2,6 +2,9 @@
 """Writes terrain tiles (".tile", version 5) and the survival world's patch database, plus the
 small tiles the tests and the tile reader's fuzz corpus read.
 
+Beside each game tile goes its icon "<tile uuid>.png" (220 x 150, opaque, as the tile editor saves
+one): the tile seen from above in its vertex colours, shaded by slope so that hills show.
+
 Run from anywhere: python3 data/tools/make_tiles.py
 Every run writes the same bytes: the contents are functions of the cell and sample positions.
 
@@ -16,7 +19,11 @@ import json
 import math
 import os
 import struct
+import sys
 import uuid as uuidlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_gui_images import write_png  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 REPO = os.path.dirname(ROOT)
@@ -270,6 +277,44 @@ def quarter(value):
     return round(value * 16.0) / 16.0
 
 
+ICON_WIDTH, ICON_HEIGHT = 220, 150
+# Light from the north-west and above; flat ground keeps its own colour. The game's hills rise a
+# few units over a tile, too gently to read from above unless their slopes are made steeper.
+LIGHT = (-0.5, 0.5, 0.7071068)
+ICON_RELIEF = 3.0
+
+
+def icon_pixel(cells, cell_at):
+    """The tile from above, north up, stretched over the icon: the vertex colour at each point,
+    darker on slopes turned from the light and lighter on those facing it."""
+    span = 64.0 * cells
+    cache = {}
+
+    def cell(px, py):
+        key = (min(cells - 1, int(px // 64)), min(cells - 1, int(py // 64)))
+        if key not in cache:
+            cache[key] = cell_at(*key)
+        return cache[key]
+
+    def height(px, py):
+        px, py = max(0.0, min(span, px)), max(0.0, min(span, py))
+        return cell(px, py).height(px, py, 0)
+
+    def pixel(x, y):
+        px = (x + 0.5) * span / ICON_WIDTH
+        py = span - (y + 0.5) * span / ICON_HEIGHT
+        step = 2.0
+        dx = ICON_RELIEF * (height(px + step, py) - height(px - step, py)) / (2 * step)
+        dy = ICON_RELIEF * (height(px, py + step) - height(px, py - step)) / (2 * step)
+        length = math.sqrt(dx * dx + dy * dy + 1.0)
+        facing = (-dx * LIGHT[0] - dy * LIGHT[1] + LIGHT[2]) / length
+        shade = max(0.35, min(1.3, 0.3 + 0.7 * facing / LIGHT[2]))
+        color = cell(px, py).color(px, py, 0)
+        return tuple(max(0, min(255, int((color >> shift & 0xFF) * shade + 0.5))) for shift in (0, 8, 16)) + (255,)
+
+    return pixel
+
+
 # ---------------------------------------------------------------------------------------------
 # The game's tiles: the survival world's island, its desert rings and its barrier
 
@@ -385,6 +430,7 @@ def game_tiles():
         for index, (name, cells, cell_at) in enumerate(entries):
             tile_uuid = str(uuidlib.uuid5(uuidlib.NAMESPACE_URL, "vandrel-tile:" + name))
             write_bytes(os.path.join(GAME, "Terrain", "Tiles", name), tile_bytes(cells, cells, cell_at, tile_uuid=tile_uuid))
+            write_icon(tile_uuid, cells, cell_at)
             database[kind].append({"name": name, "size": 64 * cells})
     write_json(os.path.join(GAME, "Terrain", "Database", "alphaterrain.json"), database)
     write_blueprint()
@@ -435,6 +481,12 @@ def write_menu_tile(rock, pine):
     tile_uuid = str(uuidlib.uuid5(uuidlib.NAMESPACE_URL, "vandrel-tile:menu.tile"))
     write_bytes(os.path.join(GAME, "Terrain", "Tiles", "menu.tile"),
                 tile_bytes(MENU_TILE_CELLS, MENU_TILE_CELLS, cell_at, tile_uuid=tile_uuid))
+    write_icon(tile_uuid, MENU_TILE_CELLS, cell_at)
+
+
+def write_icon(tile_uuid, cells, cell_at):
+    write_png(os.path.join(GAME, "Terrain", "Tiles", tile_uuid + ".png"), ICON_WIDTH, ICON_HEIGHT,
+              icon_pixel(cells, cell_at))
 
 
 def write_blueprint():

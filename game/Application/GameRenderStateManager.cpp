@@ -74,6 +74,7 @@ bool GameRenderStateManager::init(std::int32_t width, std::int32_t height)
         MaterialManager::loadToolShaders(*g_vorlixResourceManager);
         MaterialManager::loadParticleShaders(*g_vorlixResourceManager);
         MaterialManager::loadTerrainShaders(*g_vorlixResourceManager);
+        MaterialManager::loadViewShaders(*g_vorlixResourceManager);
     }
 
     m_lineShader = std::make_unique<ShaderResource>("$GAME_DATA/Shaders/glsl/debugdrawer.glsl");

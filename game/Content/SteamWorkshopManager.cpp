@@ -407,7 +407,7 @@ void SteamWorkshopManager::onWorkshopItemSubscribed(std::uint32_t appId, std::ui
         requestItem(fileId);
         return;
     }
-    for (const SubscriptionListener& listener : m_subscriptionListeners) listener(found->second.get());
+    notifySubscriptionListeners(found->second.get());
     m_sessionItems.erase(fileId);
 }
 
@@ -429,7 +429,7 @@ void SteamWorkshopManager::onWorkshopItemUnsubscribed(std::uint32_t appId, std::
         }
     }
     if (inSession) {
-        for (const SubscriptionListener& listener : m_subscriptionListeners) listener(item);
+        notifySubscriptionListeners(item);
         m_sessionItems.insert(fileId);
         m_subscribedItems.erase(fileId);
         return;
@@ -446,6 +446,29 @@ void SteamWorkshopManager::onWorkshopItemDeleted(std::uint32_t appId, std::uint6
     if (found == m_workshopItems.end()) return;
     if (found->second->m_content) found->second->m_content->setDescriptionUInt64("fileId", 0);
     m_workshopItems.erase(found);
+}
+
+SteamWorkshopManager::ListenerToken SteamWorkshopManager::addSubscriptionListener(SubscriptionListener listener)
+{
+    const ListenerToken token = m_nextListenerToken++;
+    m_subscriptionListeners.emplace_back(token, std::move(listener));
+    return token;
+}
+
+void SteamWorkshopManager::removeSubscriptionListener(ListenerToken token)
+{
+    std::erase_if(m_subscriptionListeners, [token](const auto& entry) { return entry.first == token; });
+}
+
+void SteamWorkshopManager::notifySubscriptionListeners(WorkshopItem* item)
+{
+    // A listener may remove itself, or another, while it is called.
+    const auto listeners = m_subscriptionListeners;
+    for (const auto& [token, listener] : listeners) {
+        const bool registered = std::any_of(m_subscriptionListeners.begin(), m_subscriptionListeners.end(),
+                                            [token = token](const auto& entry) { return entry.first == token; });
+        if (registered && listener) listener(item);
+    }
 }
 
 SteamWorkshopManager::WorkshopItem* SteamWorkshopManager::getWorkshopItem(const ContentPtr& content) const

@@ -46,6 +46,7 @@ public:
     };
 
     using SubscriptionListener = std::function<void(WorkshopItem*)>;
+    using ListenerToken = std::uint64_t;
 
     // Most items a session may ask for, and their largest total size, before the player is asked.
     static constexpr std::size_t kMaxRequiredItems = 64;
@@ -73,7 +74,11 @@ public:
     void openItemPage(const ContentPtr& content);
     bool requestItem(std::uint64_t fileId);
     void requestItemDetails(std::uint64_t fileId);
-    void addSubscriptionListener(SubscriptionListener listener) { m_subscriptionListeners.push_back(std::move(listener)); }
+    // Called when an item a session installed becomes subscribed, or a subscribed one a session
+    // uses is unsubscribed. The token removes the listener again; a screen removes its own before
+    // it goes.
+    ListenerToken addSubscriptionListener(SubscriptionListener listener);
+    void removeSubscriptionListener(ListenerToken token);
     std::string getItemInstallFolder(std::uint64_t fileId) const;
     static std::string getFailureReasonText(int result);
 
@@ -123,11 +128,13 @@ private:
     int failRequiredItem(const std::vector<ContentId>& items, std::size_t index, std::size_t found, float& progress,
                          const std::string& reason);
     void pushMessage(const std::string& text) const;
+    void notifySubscriptionListeners(WorkshopItem* item);
 
     platform::store::LocalWorkshop* m_pStore = nullptr;
     std::function<void()> m_createItemCallback;
     ContentPtr m_createItemContent;
-    std::vector<SubscriptionListener> m_subscriptionListeners;
+    std::vector<std::pair<ListenerToken, SubscriptionListener>> m_subscriptionListeners;
+    ListenerToken m_nextListenerToken = 1;
     std::uint64_t m_updateFileId = 0;
     platform::store::WorkshopCall m_createItemCall = 0;
     platform::store::WorkshopCall m_submitItemUpdateCall = 0;

@@ -19,18 +19,12 @@ constexpr std::uint32_t kCopyPixelStage = 2;
 
 EditorCanvasHandler::EditorCanvasHandler(std::int32_t width, std::int32_t height)
 {
-    const std::string path = MaterialManager::engineShaderPath("post_copy");
-    ShaderResource* shader = g_vorlixResourceManager != nullptr ? g_vorlixResourceManager->getShader(path) : nullptr;
-    // A program whose resource manager does not hold the engine's table compiles its own copy.
-    if (shader == nullptr) {
-        m_ownShader = std::make_unique<ShaderResource>(path);
-        m_ownShader->addPermutation("mainVS", "mainPS", {});
-        shader = m_ownShader.get();
-    }
+    // Registered with the engine's shaders at renderer start-up; none without a renderer.
+    ShaderResource* shader = g_vorlixResourceManager != nullptr
+                                 ? g_vorlixResourceManager->getShader(MaterialManager::engineShaderPath("post_copy"))
+                                 : nullptr;
     m_copy = rend::createFullscreenPass({"mainVS", "mainPS", {}, shader});
     rend::GLDevice* device = rend::GLDevice::getCurrent();
-    // The first copy already needs the program.
-    if (device != nullptr && device->isStarted()) device->finishShaderCompiles();
     if (device != nullptr && device->isStarted() && width > 0 && height > 0)
         m_target = rend::GLFrameDevice::createFrameTarget(std::uint32_t(width), std::uint32_t(height));
 }

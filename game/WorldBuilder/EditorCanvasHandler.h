@@ -46,7 +46,6 @@ public:
 private:
     MyGUI::Canvas* m_canvas = nullptr;
     std::unique_ptr<rend::FrameTarget> m_target;
-    std::unique_ptr<ShaderResource> m_ownShader;
     ShaderDesc m_copy;
     std::uint32_t m_copies = 0;
 };

@@ -35,12 +35,15 @@ constexpr float kWorldItemWidth = 135.0f, kWorldItemHeight = 130.0f;
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
                            PopUpManager* popUps, StateRequest requestState)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
-      m_store(registry, g_worldsFolder), m_view(std::make_unique<EditorView>()), m_workshop(g_vorlixSteamWorkshopManager)
+      m_store(registry, g_worldsFolder), m_view(std::make_unique<EditorView>())
 {
+    listenToWorkshop(g_vorlixSteamWorkshopManager);
     m_addedListener = m_registry.addContentAddedListener(EContentKind::Tile, [this](const auto& added) {
         for (const auto& content : added) m_dependencies.add(content->getDependencies());
-        m_catalogue.onContentAdded(added, [](const std::shared_ptr<UserGeneratedContentBase>& content) {
-            return g_vorlixSteamWorkshopManager != nullptr && g_vorlixSteamWorkshopManager->isWorkshopContent(content);
+        // A workshop tile is listed once the workshop holds its item; others wait for its event.
+        m_catalogue.onContentAdded(added, [this](const std::shared_ptr<UserGeneratedContentBase>& content) {
+            const std::uint64_t fileId = content->getContentId().fileId;
+            return m_workshop != nullptr && fileId != 0 && m_workshop->getWorkshopItems().count(fileId) != 0;
         });
         refreshTileGrid();
     });
@@ -52,9 +55,40 @@ MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGenera
 
 MapEditorGui::~MapEditorGui()
 {
+    // The application's workshop may have gone first at shutdown; it then took its listeners along.
+    if (m_workshop != nullptr && m_workshop == g_vorlixSteamWorkshopManager) stopListeningToWorkshop();
+    *m_alive = false;
     m_registry.removeContentAddedListener(EContentKind::Tile, m_addedListener);
     m_registry.removeContentRemovedListener(EContentKind::Tile, m_removedListener);
     destroyWidgets();
+}
+
+void MapEditorGui::setWorkshop(SteamWorkshopManager* workshop)
+{
+    if (workshop == m_workshop) return;
+    stopListeningToWorkshop();
+    listenToWorkshop(workshop);
+}
+
+void MapEditorGui::listenToWorkshop(SteamWorkshopManager* workshop)
+{
+    m_workshop = workshop;
+    if (m_workshop == nullptr) return;
+    // A tile held back because only a session had its item is listed once the user subscribes.
+    m_subscriptionListener = m_workshop->addSubscriptionListener(
+        [this, alive = std::weak_ptr<bool>(m_alive)](SteamWorkshopManager::WorkshopItem* item) {
+            if (alive.expired() || item == nullptr || !item->m_content || m_workshop == nullptr) return;
+            if (item->m_content->getContentKind() != EContentKind::Tile || !m_workshop->isWorkshopContent(item->m_content)) return;
+            m_catalogue.onWorkshopItemInstalled(item->m_content->getContentId());
+            refreshTileGrid();
+        });
+}
+
+void MapEditorGui::stopListeningToWorkshop()
+{
+    if (m_workshop != nullptr && m_subscriptionListener != 0) m_workshop->removeSubscriptionListener(m_subscriptionListener);
+    m_subscriptionListener = 0;
+    m_workshop = nullptr;
 }
 
 void MapEditorGui::initialize()
@@ -194,11 +228,14 @@ void MapEditorGui::resize()
 {
     const bool visible = m_root != nullptr && m_root->getVisible();
     const std::string filter = m_filter.empty() ? "ALL" : m_filter;
+    // Rows scale with the interface: the new layout shows the same rows at the top.
+    const float rowsScrolled = m_tileGrid != nullptr ? float(m_tileGrid->getViewOffset().top) / float(tileItemHeight()) : 0.0f;
     destroyWidgets();
     createLayout();
     createLoadWorldWindow();
     m_filter.clear();
     selectFilter(findMenuWidget(m_root, filter));
+    scrollTileListTo(int(rowsScrolled * float(tileItemHeight()) + 0.5f));
     setVisible(visible);
 }
 
@@ -213,10 +250,30 @@ void MapEditorGui::selectFilter(MyGUI::Widget* button)
     for (MyGUI::Button* other : m_filterButtons)
         if (other != nullptr) other->setStateSelected(other == button);
     m_filter = button->getName();
-    refreshTileGrid();
+    // Another size shows its list from the top.
+    fillTileGrid();
 }
 
 void MapEditorGui::refreshTileGrid()
+{
+    if (m_tileGrid == nullptr) return;
+    // A tile arriving or going leaves the rows the player scrolled to in view.
+    const int top = m_tileGrid->getViewOffset().top;
+    fillTileGrid();
+    scrollTileListTo(top);
+}
+
+void MapEditorGui::scrollTileListTo(int top)
+{
+    if (m_tileGrid == nullptr) return;
+    const int content = int(m_tileGrid->getItemCount()) * tileItemHeight();
+    const int last = std::max(0, content - m_tileGrid->getClientCoord().height);
+    m_tileGrid->setViewOffset(MyGUI::IntPoint(0, std::clamp(top, 0, last)));
+}
+
+int MapEditorGui::tileItemHeight() const { return std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)); }
+
+void MapEditorGui::fillTileGrid()
 {
     if (m_tileGrid == nullptr) return;
     m_shownTiles = m_catalogue.filtered(m_filter);
@@ -242,7 +299,7 @@ void MapEditorGui::onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item)
 void MapEditorGui::onTileItemCoord(MyGUI::ItemBox*, MyGUI::IntCoord& coord, bool)
 {
     const int width = m_tileGrid != nullptr ? m_tileGrid->getClientCoord().width : 0;
-    coord.set(0, 0, std::max(1, width), std::max(1, int(kTileItemHeight * m_uiScale + 0.5f)));
+    coord.set(0, 0, std::max(1, width), tileItemHeight());
 }
 
 void MapEditorGui::onDrawTileItem(MyGUI::ItemBox* box, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info)

@@ -52,8 +52,9 @@ public:
     void loadPendingDependencies(WorkshopManager* workshop, ContentManager* content);
     // Unloads what was loaded for added tiles; when the world builder is left.
     void unloadDependencies(ContentManager* content) { m_dependencies.unloadAll(content); }
-    // The workshop the Workshop button opens; the application's unless set.
-    void setWorkshop(SteamWorkshopManager* workshop) { m_workshop = workshop; }
+    // The workshop the Workshop button opens and whose subscriptions list held-back tiles; the
+    // application's unless set. One set here is unset again before it goes.
+    void setWorkshop(SteamWorkshopManager* workshop);
     // The build visualisation whose second state flag keeps the tool panel's visibility while the
     // mouse is outside the frame; none by default.
     void setVisualization(Visualization* visualization) { m_visualization = visualization; }
@@ -69,6 +70,9 @@ private:
     void createLayout();
     void createLoadWorldWindow();
     void refreshTileGrid();
+    void fillTileGrid();
+    void scrollTileListTo(int top);
+    int tileItemHeight() const;
     void refreshWorldList();
     void selectFilter(MyGUI::Widget* button);
     void saveWorld(const std::string& name);
@@ -82,6 +86,8 @@ private:
     void onScrollRight(MyGUI::Widget*);
     void onWorkshopClicked(MyGUI::Widget*);
     void scrollTileList(int delta);
+    void listenToWorkshop(SteamWorkshopManager* workshop);
+    void stopListeningToWorkshop();
     // The outline around the marker's cells, in the frame's pixels.
     void updateOutline();
     void onTileClicked(MyGUI::Widget* sender);
@@ -140,6 +146,9 @@ private:
     bool m_bOrbiting = false;
     std::uint64_t m_addedListener = 0, m_removedListener = 0;
     SteamWorkshopManager* m_workshop = nullptr;
+    std::uint64_t m_subscriptionListener = 0;
+    // Tells a workshop that outlived this interface's unregistering that there is nothing to call.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Visualization* m_visualization = nullptr;
     PendingDependencies m_dependencies;
     float m_uiScale = 1.0f;

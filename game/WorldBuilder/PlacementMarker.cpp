@@ -5,9 +5,8 @@
 #include <glm/geometric.hpp>
 
 #include "VorlixCommon/Framework/Console.h"
-#include "VorlixCommon/Resources/ShaderResource.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/BuiltInGeometry.h"
-#include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
@@ -42,11 +41,9 @@ PlacementMarker::PlacementMarker(rend::RenderableProcessor* processor) : m_pProc
     subMesh.shaderDesc.vertexEntry = "visualizationVS";
     subMesh.shaderDesc.pixelEntry = m_pPixelEntry;
     subMesh.shaderDesc.defines = {"NORMALS"};
-    m_shader = std::make_unique<ShaderResource>(visualization::kShaderPath);
-    for (const char* entry : {kGoodPixelEntry, kBadPixelEntry}) m_shader->addPermutation("visualizationVS", entry, {"NORMALS"});
-    subMesh.shaderDesc.shaderResource = m_shader.get();
-    if (rend::GLDevice* device = rend::GLDevice::getCurrent(); device != nullptr && device->isStarted())
-        device->finishShaderCompiles();
+    // Registered with the engine's shaders at renderer start-up, with both tile entries.
+    subMesh.shaderDesc.shaderResource =
+        g_vorlixResourceManager != nullptr ? g_vorlixResourceManager->getShader(visualization::kShaderPath) : nullptr;
     m_pProcessor->addRenderable(&m_box, kPasses);
 }
 

@@ -11,7 +11,6 @@
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "VorlixCommon/renderer/Renderable.h"
 
-class ShaderResource;
 namespace rend {
 class PipelineState;
 class RenderableProcessor;
@@ -46,7 +45,6 @@ public:
     const rend::Renderable& box() const { return m_box; }
 
 private:
-    std::unique_ptr<ShaderResource> m_shader;
     rend::Renderable m_box{false, 1, 1};
     rend::PipelineState* m_pCube = nullptr;
     rend::RenderableProcessor* m_pProcessor = nullptr;

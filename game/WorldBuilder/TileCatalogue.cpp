@@ -96,6 +96,9 @@ void TileCatalogue::onContentAdded(const std::vector<std::shared_ptr<UserGenerat
     for (const auto& content : added) {
         auto tile = makeTileData(*content);
         if (!tile) continue;
+        // Already listed (collected when the list was made): one row per tile.
+        if (std::any_of(m_userTiles.begin(), m_userTiles.end(), [&](const TileData& t) { return t.contentId == tile->contentId; }))
+            continue;
         if (installed && installed(content)) {
             eraseId(m_heldBackTiles, tile->contentId);
             m_userTiles.push_back(std::move(*tile));

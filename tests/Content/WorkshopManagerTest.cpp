@@ -255,6 +255,32 @@ TEST_F(Workshop, ASubscribedItemIsRegisteredForTheScreensAndGoesWhenUnsubscribed
     EXPECT_EQ(m_manager.getWorkshopItem(crane), nullptr);
 }
 
+// A screen's subscription listener hears of a session's item the user subscribes to until it
+// removes itself.
+TEST_F(Workshop, ARemovedSubscriptionListenerIsNotCalled)
+{
+    const ContentId mod = annPublishesMod("Rails");
+    m_registry.initialize();
+    m_manager.initialize();
+    std::vector<std::string> heard;
+    const auto kept = m_manager.addSubscriptionListener([&](SteamWorkshopManager::WorkshopItem* item) {
+        heard.push_back("kept " + item->m_content->getName());
+    });
+    const auto removed = m_manager.addSubscriptionListener([&](SteamWorkshopManager::WorkshopItem*) { heard.push_back("removed"); });
+    EXPECT_NE(kept, removed);
+    m_manager.removeSubscriptionListener(removed);
+    m_manager.removeSubscriptionListener(removed);
+
+    ASSERT_TRUE(m_manager.requestItem(mod.fileId));
+    std::vector<ContentId> none;
+    for (int i = 0; i < 100 && m_manager.getSessionItems().empty(); ++i) runUntilDone(none, 1);
+    ASSERT_EQ(m_manager.getSessionItems(), std::set<std::uint64_t>{mod.fileId});
+    m_store.subscribeItem(mod.fileId);
+    for (int i = 0; i < 3; ++i) runUntilDone(none, 1);
+    EXPECT_EQ(heard, std::vector<std::string>{"kept Rails"});
+    EXPECT_TRUE(m_manager.getSessionItems().empty());
+}
+
 TEST_F(Workshop, AnInstalledItemTheRegistryRefusesEndsTheCheck)
 {
     PublishedFileId id = 0;

@@ -173,6 +173,19 @@ TEST_F(MaterialManagerTest, PartShadersAloneRegisterThePartRowAndNoOtherShader)
     EXPECT_NE(parts->getPermutation({"mainVS", "mainDif", {"ALPHA", "GBUFFER"}, nullptr}), nullptr);
 }
 
+TEST_F(MaterialManagerTest, ViewShadersRegisterTheCopyPassAndTheTileMarkers)
+{
+    MaterialManager::loadViewShaders(*m_resources);
+    const std::map<std::string, std::size_t> expected = {{"post_copy", 1}, {"visualization", 56}, {"sky", 0}};
+    std::vector<std::string> files;
+    for (const auto& [file, count] : expected)
+        files.push_back(file);
+    EXPECT_EQ(countsByFile(*m_resources, files), expected);
+    const ShaderResource* marks = m_resources->getShader(MaterialManager::engineShaderPath("visualization"));
+    for (const char* entry : {"goodTileVisualizationPS", "badTileVisualizationPS"})
+        EXPECT_NE(marks->getPermutation({"visualizationVS", entry, {"NORMALS"}, nullptr}), nullptr) << entry;
+}
+
 TEST_F(MaterialManagerTest, TerrainMaterialGetsItsWireframePermutations)
 {
     writeFile("Terrain/Materials/terrainmaterials.json",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
 #include <MyGUI.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "Content/ContentTestSupport.h"
@@ -42,6 +44,45 @@ void writeIcon(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_
     ASSERT_TRUE(platform::gpu::savePng(image, path.string()));
 }
 
+// Where the game keeps a tile's icon: beside it, named by the uuid after the tile's magic and version.
+fs::path gameTileIcon(const std::string& tileName)
+{
+    std::ifstream file(kGameTiles / tileName, std::ios::binary);
+    std::array<std::uint8_t, Uuid::kSize> bytes{};
+    file.seekg(8);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_TRUE(file.good()) << tileName;
+    return kGameTiles / (Uuid(bytes).toString() + ".png");
+}
+
+// A picture's size, whether every pixel is opaque and its middle pixel's colour.
+struct Picture {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool opaque = false;
+    std::array<int, 3> middle{};
+};
+
+std::optional<Picture> readPicture(const fs::path& path)
+{
+    FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.string().c_str(), 0);
+    if (loaded == nullptr) return std::nullopt;
+    FIBITMAP* rgba = FreeImage_ConvertTo32Bits(loaded);
+    FreeImage_Unload(loaded);
+    Picture picture;
+    picture.width = FreeImage_GetWidth(rgba);
+    picture.height = FreeImage_GetHeight(rgba);
+    picture.opaque = true;
+    for (unsigned y = 0; y < picture.height; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(rgba, int(y));
+        for (unsigned x = 0; x < picture.width; ++x) picture.opaque = picture.opaque && row[x * 4 + FI_RGBA_ALPHA] == 255;
+    }
+    const BYTE* middle = FreeImage_GetScanLine(rgba, int(picture.height / 2)) + (picture.width / 2) * 4;
+    picture.middle = {middle[FI_RGBA_RED], middle[FI_RGBA_GREEN], middle[FI_RGBA_BLUE]};
+    FreeImage_Unload(rgba);
+    return picture;
+}
+
 // The world builder's interface on a 1280 x 720 GUI over the game's tiles (one of them with its
 // icon) and one user tile with its own icon, in the language the test names.
 class MapEditorGuiTest : public guitest::StartedGuiTest {
@@ -64,6 +105,7 @@ protected:
         Uuid meadow;
         ASSERT_TRUE(terrain::TerrainTileReader::readUuid("$GAME_DATA/Terrain/Tiles/normal_meadow.tile", meadow));
         writeIcon(tiles / (meadow.toString() + ".png"), 0, 200, 0);
+        fs::remove(tiles / gameTileIcon("normal_signpost.tile").filename());
         m_userTileId = Uuid::generateRandom();
         const fs::path user = fs::path(g_tilesFolder) / m_userTileId.toString();
         contenttest::writeFile((user / "description.json").string(),
@@ -128,10 +170,15 @@ TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
     EXPECT_EQ(shown[0].icon, m_userTileId.toString() + "/" + m_userTileId.toString() + ".png");
     const auto meadow = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_meadow"; });
     const auto ridge = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_ridge"; });
+    const auto signpost = std::find_if(shown.begin(), shown.end(), [](const TileData& t) { return t.name == "normal_signpost"; });
     ASSERT_NE(meadow, shown.end());
     ASSERT_NE(ridge, shown.end());
+    ASSERT_NE(signpost, shown.end());
     const std::size_t meadowRow = std::size_t(meadow - shown.begin());
     const std::size_t ridgeRow = std::size_t(ridge - shown.begin());
+    const std::size_t signpostRow = std::size_t(signpost - shown.begin());
+    const auto ridgeIcon = readPicture(gameTileIcon("normal_ridge.tile"));
+    ASSERT_TRUE(ridgeIcon);
 
     // What the row's icon shows on screen, scrolled into view first.
     const auto iconOnScreen = [&](std::size_t row, std::array<int, 3>& colour) {
@@ -157,14 +204,33 @@ TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
         bool shown;
         std::array<int, 3> colour;
     };
-    // The user's magenta picture, the game tile's green one, none for a game tile without one.
-    for (const Case& c : {Case{0, true, {255, 0, 255}}, Case{meadowRow, true, {0, 200, 0}}, Case{ridgeRow, false, {}}}) {
+    // The user's magenta picture, a game tile's green one put in its place, another's shipped
+    // picture, none for a game tile without one.
+    for (const Case& c : {Case{0, true, {255, 0, 255}}, Case{meadowRow, true, {0, 200, 0}},
+                          Case{ridgeRow, true, ridgeIcon->middle}, Case{signpostRow, false, {}}}) {
         SCOPED_TRACE(shown[c.row].name);
         std::array<int, 3> colour{};
         ASSERT_EQ(iconOnScreen(c.row, colour), c.shown);
         if (!c.shown) continue;
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(colour[std::size_t(i)], c.colour[std::size_t(i)], 8) << i;
     }
+}
+
+// The game ships a picture for each of its tiles in the form the tile editor saves one.
+TEST(GameTileIconsTest, EveryGameTileHasAnOpaqueIconOfTheEditorsSize)
+{
+    int tiles = 0;
+    for (const auto& entry : fs::directory_iterator(kGameTiles)) {
+        if (entry.path().extension() != ".tile") continue;
+        ++tiles;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto picture = readPicture(gameTileIcon(entry.path().filename().string()));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 220u);
+        EXPECT_EQ(picture->height, 150u);
+        EXPECT_TRUE(picture->opaque);
+    }
+    EXPECT_GT(tiles, 0);
 }
 
 TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
@@ -193,6 +259,30 @@ TEST_F(MapEditorGuiTest, TheListScrollsARowPerStepAndStopsAtItsEnds)
     guitest::click(background);
     ASSERT_TRUE(m_tools->selectedTile().has_value());
     EXPECT_EQ(m_tools->selectedTile()->file, m_editor->catalogue().filtered("ALL").back().file);
+}
+
+// The list is filled again when a tile arrives or the view is resized; the rows the player
+// scrolled to stay in view.
+TEST_F(MapEditorGuiTest, ARefilledListKeepsItsScrollPosition)
+{
+    for (int i = 0; i < 2; ++i) guitest::click(widget("ScrollRight"));
+    ASSERT_EQ(m_grid->getViewOffset().top, 2 * rowHeight());
+
+    const Uuid id = Uuid::generateRandom();
+    const fs::path folder = fs::path(g_tilesFolder) / id.toString();
+    contenttest::writeFile((folder / "description.json").string(),
+                           R"({"type":"Tile","name":"Late","localId":")" + id.toString() + R"("})");
+    fs::copy_file(kGameTiles / "normal_meadow.tile", folder / "Late.tile");
+    ASSERT_TRUE(m_registry.loadContentFolder(folder.string()));
+    m_registry.dispatchContentAdded();
+    EXPECT_EQ(m_grid->getViewOffset().top, 2 * rowHeight()) << "after a tile arrived";
+
+    m_editor->resize();
+    m_grid = findMenuWidgetAs<MyGUI::ItemBox>(m_editor->root(), "TileGrid");
+    ASSERT_NE(m_grid, nullptr);
+    EXPECT_EQ(m_grid->getViewOffset().top, 2 * rowHeight()) << "after a resize";
+    guitest::click(widget("ScrollRight"));
+    EXPECT_EQ(m_grid->getViewOffset().top, 3 * rowHeight()) << "the list scrolls on from there";
 }
 
 TEST_F(MapEditorGuiTest, TheFramesWheelTakesItsBoundActionBeforeZoomingAndLeavingItKeepsThePanelsState)
@@ -238,6 +328,63 @@ TEST_F(MapEditorGuiTest, WorkshopOpensTheStoresTilePages)
     ASSERT_EQ(store.overlayPages().size(), 1u);
     EXPECT_NE(store.overlayPages().back().find("/workshop/browse/?appid="), std::string::npos);
     EXPECT_TRUE(store.overlayPages().back().ends_with("&requiredtags[]=Tile")) << store.overlayPages().back();
+    m_editor->setWorkshop(nullptr);
+    workshop.shutdown();
+}
+
+// Another user's tile that a session installs while the world builder is open is listed once
+// the workshop holds its item; a subscription to it later changes nothing; a tile the list
+// already has gets no second row.
+TEST_F(MapEditorGuiTest, AWorkshopTileIsListedWhenItsItemArrives)
+{
+    using namespace platform::store;
+    const fs::path shared = fs::path(m_temp.path()) / "ws";
+    LocalWorkshop ann(testsupport::storeUser(shared, 11, "Ann"));
+    LocalWorkshop bob(testsupport::storeUser(shared, 12, "Bob"));
+    ASSERT_TRUE(ann.init());
+    ASSERT_TRUE(bob.init());
+    PublishedFileId fileId = 0;
+    ann.createItem(ann.appId(), [&](const WorkshopCreateResult& result) { fileId = result.fileId; });
+    ann.runCallbacks();
+    ASSERT_NE(fileId, 0u);
+    const fs::path folder = fs::path(m_temp.path()) / "ann" / "dunes";
+    contenttest::writeFile((folder / "description.json").string(),
+                           R"({"type":"Tile","name":"Dunes","localId":")" + Uuid::generateRandom().toString() +
+                               R"(","fileId":)" + std::to_string(fileId) + "}");
+    fs::copy_file(kGameTiles / "normal_meadow.tile", folder / "Dunes.tile");
+    const UpdateHandle handle = ann.startItemUpdate(ann.appId(), fileId);
+    ann.setItemContent(handle, folder.string());
+    bool uploaded = false;
+    ann.submitItemUpdate(handle, "", [&](const WorkshopSubmitResult&) { uploaded = true; });
+    for (int pump = 0; pump < 100 && !uploaded; ++pump) ann.runCallbacks();
+    ASSERT_TRUE(uploaded);
+
+    SteamWorkshopManager workshop(&bob);
+    workshop.initialize();
+    m_editor->setWorkshop(&workshop);
+    const auto rows = [&](const std::string& name) {
+        int count = 0;
+        for (std::size_t i = 0; i < m_grid->getItemCount(); ++i) count += m_grid->getItemDataAt<TileData>(i)->name == name;
+        return count;
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            workshop.update();
+            bob.runCallbacks();
+            m_registry.dispatchContentAdded();
+        }
+    };
+    ASSERT_TRUE(workshop.requestItem(fileId));
+    for (int i = 0; i < 100 && rows("Dunes") == 0; ++i) frames(1);
+    EXPECT_EQ(workshop.getSessionItems(), std::set<std::uint64_t>{fileId});
+    EXPECT_EQ(rows("Dunes"), 1) << "listed when its item arrives";
+    EXPECT_EQ(rows("Mine"), 1) << "the registry's first report of the user's tile adds no row";
+    EXPECT_TRUE(m_editor->catalogue().heldBackTiles().empty());
+
+    bob.subscribeItem(fileId);
+    frames(3);
+    EXPECT_EQ(workshop.getSubscribedItems(), std::set<std::uint64_t>{fileId});
+    EXPECT_EQ(rows("Dunes"), 1);
     m_editor->setWorkshop(nullptr);
     workshop.shutdown();
 }

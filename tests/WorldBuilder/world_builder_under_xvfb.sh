@@ -72,13 +72,24 @@ PY
 }
 is_magenta world-builder 54 129 || fail "the user tile's icon is not shown: $(pixel world-builder 54 129)"
 second_row="$(pixel world-builder 54 197)"
+# A loaded machine draws the world builder's frame slowly: the screen is taken again until it
+# shows what the click did, for at most 15 s.
+shot_until() {
+  local name="$1" start=$SECONDS
+  shift
+  while :; do
+    shot "$name"
+    "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
+    [ $((SECONDS - start)) -lt 15 ] || return 1
+    sleep 0.3
+  done
+}
+not_magenta() { ! is_magenta "$@"; }
 click 190 697
-shot scrolled
-is_magenta scrolled 54 129 && fail "the list did not scroll"
+shot_until scrolled not_magenta scrolled 54 129 || fail "the list did not scroll"
 [ "$(pixel scrolled 54 129)" = "$second_row" ] || fail "the second row is not first after a scroll: $(pixel scrolled 54 129) / $second_row"
 click 65 697
-shot scrolled-back
-is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
+shot_until scrolled-back is_magenta scrolled-back 54 129 || fail "the list did not scroll back"
 # --- Workshop: this run has no store (-raknet), so the button has no page to open and the
 # world builder carries on as it was.
 click 1230 29
@@ -102,9 +113,9 @@ sys.exit(0 if abs(r - 0x3f) < 24 and abs(g - 0x4a) < 24 and abs(b - 0x66) < 24 e
 PY
 }
 click 125 77
-shot filter-128
+not_second_item() { ! is_item filter-128 200 218; }
+shot_until filter-128 not_second_item || fail "filter 128 shows a second tile"
 is_item filter-128 200 150 || fail "no tile under filter 128: $(pixel filter-128 200 150)"
-is_item filter-128 200 218 && fail "filter 128 shows a second tile"
 click 28 77
 # The user's tile first, then the game's.
 user_tile=(128 129)
