@@ -8,7 +8,7 @@
 // linesVS/linesPS draw line meshes in the handle colour (the ring outline); cubeVS draws the
 // cube of each instance (its matrix rows in LTW0-3) in the line colour, for selection boxes and
 // boxes; gridVS/gridPS the building grid: a mesh of lines one block apart of which only every
-// spacing-th is drawn, fading out towards the mesh's extent.
+// spacing-th is drawn, fading out at the mesh's edge.
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -40,6 +40,7 @@ layout(location = 3) flat out vec4 vLineColour;
 // The grid: the line's own coordinate across it, and the point's place in the mesh.
 layout(location = 4) flat out float vGridLine;
 layout(location = 5) out vec2 vGridPoint;
+layout(location = 6) flat out vec3 vGridNormal;
 layout(location = 11) in vec4 inInstanceRow0;
 layout(location = 12) in vec4 inInstanceRow1;
 layout(location = 13) in vec4 inInstanceRow2;
@@ -78,7 +79,10 @@ void gridVS()
     bool alongX = (gl_VertexID / 2) % 2 == 0;
     vGridLine = alongX ? inPosition.y : inPosition.x;
     vGridPoint = inPosition.xy;
-    gl_Position = projection * (view * (world * vec4(inPosition, 1.0)));
+    vec4 viewPosition = view * (world * vec4(inPosition, 1.0));
+    vViewPosition = viewPosition.xyz;
+    vGridNormal = normalize(mat3(view) * mat3(world) * vec3(0.0, 0.0, 1.0));
+    gl_Position = projection * viewPosition;
 }
 #endif
 
@@ -90,6 +94,7 @@ layout(location = 2) flat in float vCentreDepth;
 layout(location = 3) flat in vec4 vLineColour;
 layout(location = 4) flat in float vGridLine;
 layout(location = 5) in vec2 vGridPoint;
+layout(location = 6) flat in vec3 vGridNormal;
 layout(location = 0) out vec4 outColour;
 
 const vec3 kHighlight = vec3(1.0, 0.85, 0.1);
@@ -131,8 +136,13 @@ void gridPS()
     float spacing = max(floor(gridParameters.x), 1.0);
     if (mod(vGridLine + 0.5, spacing) > 1.0)
         discard;
-    // Far lines crowd together on screen: they fade faster than they shrink.
-    float fade = 1.0 - clamp(length(vGridPoint) / gridParameters.y, 0.0, 1.0);
-    outColour = vec4(1.0, 1.0, 1.0, 0.8 * fade * fade);
+    // The mesh ends a full extent from the camera's place over the plane: the last quarter
+    // fades, so no hard edge shows. Lines seen at a grazing angle, or closer together on screen
+    // than a few pixels, crowd into a band: they fade too.
+    float edge = clamp(4.0 * (1.0 - length(vGridPoint) / gridParameters.y), 0.0, 1.0);
+    float grazing = smoothstep(0.04, 0.2, abs(dot(normalize(vViewPosition), vGridNormal)));
+    float pixelsApart = spacing / max(length(fwidth(vGridPoint)), 1e-4);
+    float crowd = clamp((pixelsApart - 2.0) / 4.0, 0.0, 1.0);
+    outColour = vec4(1.0, 1.0, 1.0, 0.8 * edge * grazing * crowd);
 }
 #endif
