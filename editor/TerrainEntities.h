@@ -37,7 +37,6 @@ struct EntityRef {
 
 class TerrainEntities {
 public:
-
     struct Paths {
         std::string assetSets;
         std::string terrainMaterials;

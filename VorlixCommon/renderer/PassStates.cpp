@@ -48,6 +48,7 @@ const PassStateRow kRows[24] = {
 // The terrain editor's line pass (bit 25) is drawn as the tile editor's grid pass is: blended,
 // tested against the scene's depth without writing it, triangles as their outlines.
 constexpr std::uint32_t kEditorLineBit = 25;
+constexpr std::uint32_t kTileEditorGridBit = 22;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ const PassStateRow& passStateRow(std::uint32_t passBitValue)
         return kDefaultRow;
     const int bit = std::countr_zero(passBitValue);
     if (bit == kEditorLineBit)
-        return kRows[22];
+        return kRows[kTileEditorGridBit];
     return bit < 24 ? kRows[bit] : kDefaultRow;
 }
 
