@@ -10,6 +10,7 @@
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/Renderable.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
+#include "editor/EditorRenderables.h"
 
 namespace ordwright {
 
@@ -21,22 +22,14 @@ constexpr int kPartHandles[3][3] = {{2, 0, 1}, {4, 3, 5}, {8, 6, 7}};
 
 bool isRing(int handle) { return handle >= 3 && handle <= 5; }
 
-// The processor sets the drawn flag from the visible byte every frame: both must agree.
-void setVisible(rend::Renderable& renderable, bool visible)
-{
-    renderable.m_uVisible = visible ? 1 : 0;
-    if (visible)
-        renderable.m_uFlags |= rend::RENDERABLE_VISIBLE;
-    else
-        renderable.m_uFlags &= static_cast<std::uint16_t>(~rend::RENDERABLE_VISIBLE);
-}
-
 }  // namespace
 
 GizmoRenderables::GizmoRenderables()
 {
-    for (auto& tool : m_tools) {
+    for (int mode = 0; mode < 3; ++mode) {
+        auto& tool = m_tools[std::size_t(mode)];
         tool = std::make_shared<rend::Renderable>(false, 1, 3);
+        tool->m_name = kNames[mode];
         setVisible(*tool, false);
     }
 }
@@ -119,7 +112,8 @@ void GizmoRenderables::build(const std::array<MeshResource*, 3>& meshes, Texture
     for (int mode = 0; mode < 3; ++mode) {
         MeshResource* mesh = meshes[std::size_t(mode)];
         if (mesh != nullptr && mesh->m_vertexBuffers.size() < 3)
-            LOG_ERROR("The gizmo's ", kNames[mode], " mesh has fewer than three parts: its handles are not drawn");
+            LOG_ERROR("The gizmo's ", m_tools[std::size_t(mode)]->m_name,
+                      " mesh has fewer than three parts: its handles are not drawn");
         for (int part = 0; part < 3; ++part) {
             const int handle = kPartHandles[mode][part];
             rend::SubMesh& subMesh = m_tools[std::size_t(mode)]->m_lods[0].subMeshes[std::size_t(part)];

@@ -523,25 +523,11 @@ void Ordwright::drawEntities()
     }
     m_icons->update();
     m_assetDrawing->sync(entities.assetManager().placements());
-    for (Transform box : entities.selectionBoxes())
-        m_debugDrawer->drawBox(box.m_position - box.m_scale * 0.5f, box.m_position + box.m_scale * 0.5f,
-                               glm::vec4(1.0f, 0.8f, 0.1f, 1.0f));
     if (entities.characterId() > 0) {
         const glm::vec3 feet = entities.findObject(entities.characterId())->system->getTransform(entities.characterId()).m_position;
         const float h = OrdwrightCharacter::kHeight * OrdwrightCharacter::kScale * 4.0f;
         const float w = OrdwrightCharacter::kWidth * OrdwrightCharacter::kScale * 2.0f;
         m_debugDrawer->drawBox(feet - glm::vec3(w, w, 0.0f), feet + glm::vec3(w, w, h), glm::vec4(0.2f, 0.4f, 1.0f, 1.0f));
-    }
-    if (entities.gridId() > 0) {
-        const Transform grid = entities.grid().getTransform(entities.gridId());
-        const float step = std::max(1, entities.grid().spacing()) * 0.25f;
-        const glm::vec3 o = grid.m_position;
-        for (int k = -16; k <= 16; ++k) {
-            m_debugDrawer->drawLine(o + glm::vec3(-16 * step, k * step, 0.05f), o + glm::vec3(16 * step, k * step, 0.05f),
-                                    glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
-            m_debugDrawer->drawLine(o + glm::vec3(k * step, -16 * step, 0.05f), o + glm::vec3(k * step, 16 * step, 0.05f),
-                                    glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
-        }
     }
     const int tool = m_document->getToolSettings()->tool;
     const bool shown = entities.shownGizmo() != 0 && entities.primaryId() > 0 && isGizmoTool(tool);

@@ -14,11 +14,12 @@
 #include "editor/OrdwrightAssetManager.h"
 #include "editor/OrdwrightCharacter.h"
 #include "editor/OrdwrightGrid.h"
+#include "editor/SelectionBoxes.h"
 #include "editor/ToolSettings.h"
 
 namespace ordwright {
 
-TerrainEntities::TerrainEntities() = default;
+TerrainEntities::TerrainEntities() : m_selectionBoxes(std::make_shared<SelectionBoxes>()) {}
 
 TerrainEntities::~TerrainEntities()
 {
@@ -35,6 +36,7 @@ void TerrainEntities::initialize(EditorCamera* camera, std::shared_ptr<Collision
     m_collision = std::move(collision);
     m_toolSettings = std::move(tools);
     m_objects.reserve(65536);
+    m_selectionBoxes->build();
     m_assetManager = std::make_shared<OrdwrightAssetManager>();
     if (!paths.assetSets.empty())
         m_assetManager->load(paths.assetSets, paths.terrainMaterials,
@@ -48,7 +50,15 @@ void TerrainEntities::initialize(EditorCamera* camera, std::shared_ptr<Collision
     m_bSnap = false;
 }
 
-void TerrainEntities::shutdown() { clear(); }
+void TerrainEntities::shutdown()
+{
+    clear();
+    if (m_grid)
+        m_grid->shutdown();
+    if (m_boxManager)
+        m_boxManager->shutdown();
+    m_selectionBoxes->remove();
+}
 
 int TerrainEntities::registerObject(OrdwrightInterface* system)
 {
@@ -388,27 +398,35 @@ void TerrainEntities::resetGizmo()
 void TerrainEntities::update(bool snapRequested)
 {
     m_bSnap = snapRequested || hasBlueprintOrGridSelected();
+    if (m_gridObject.id > 0)
+        m_grid->update(m_pCamera != nullptr ? m_pCamera->position() : glm::vec3(0.0f));
     if (!m_selectionTransforms.empty() && !isDragging())
         placeGizmo(m_primaryTransform);
 
-    m_selectionBoxes.clear();
+    std::vector<Transform> boxes;
     for (int id : m_selection) {
-        if (m_selectionBoxes.size() >= kMaxSelectionBoxes)
+        if (boxes.size() >= SelectionBoxes::kCapacity)
             break;
         EntityRef* ref = findObject(id);
         if (ref == nullptr)
             continue;
         const Bounds b = ref->system->getBounds(id);
-        // Systems without bounds (boxes, the character, the grid) get a unit box.
-        const glm::vec3 size = b.isEmpty() ? glm::vec3(1.0f) : glm::abs(b.max - b.min);
-        glm::vec3 localPosition = b.isEmpty() ? glm::vec3(0.0f) : b.min + size * 0.5f;
         Transform t = ref->system->getTransform(id);
+        // Systems without bounds (boxes, the character, the grid) get a unit box at the object:
+        // their scale says nothing of their size (the grid's is its spacing, (16, 0, 0) at first).
+        if (b.isEmpty()) {
+            boxes.push_back(makeTransform(t.m_position, t.m_rotation, glm::vec3(1.0f)));
+            continue;
+        }
+        const glm::vec3 size = glm::abs(b.max - b.min);
+        glm::vec3 localPosition = b.min + size * 0.5f;
         if (ref->system->getSystemType() == BlueprintSystem)
             localPosition = glm::vec3(0.0f);
         Transform box = makeTransform(t.m_position + t.m_rotation * (t.m_scale * localPosition), t.m_rotation,
                                       t.m_scale * size);
-        m_selectionBoxes.push_back(box);
+        boxes.push_back(box);
     }
+    m_selectionBoxes->setBoxes(boxes);
 
     m_icons.clear();
     const int tool = m_toolSettings ? m_toolSettings->tool : 0;

@@ -27,6 +27,7 @@ class Interface;
 class OrdwrightAssetManager;
 class OrdwrightCharacter;
 class OrdwrightGrid;
+class SelectionBoxes;
 struct ToolSettings;
 
 struct EntityRef {
@@ -36,9 +37,6 @@ struct EntityRef {
 
 class TerrainEntities {
 public:
-    // The selection boxes hold this many; further selected objects get none.
-    static constexpr std::size_t kMaxSelectionBoxes = 1024;
-
     struct Paths {
         std::string assetSets;
         std::string terrainMaterials;
@@ -131,7 +129,8 @@ public:
     const Transform& dragTransform() const { return m_dragTransform; }
     bool isLocalSpace() const { return m_bLocalSpace; }
     bool isSnapping() const { return m_bSnap; }
-    const std::vector<Transform>& selectionBoxes() const { return m_selectionBoxes; }
+    const SelectionBoxes& selectionBoxes() const { return *m_selectionBoxes; }
+    BoxManager& boxManager() { return *m_boxManager; }
     const std::vector<Icon>& icons() const { return m_icons; }
 
 private:
@@ -165,7 +164,7 @@ private:
     std::map<int, std::size_t> m_indexById;
     std::map<int, PickSphere> m_pickSpheres;
     std::vector<Icon> m_icons;
-    std::vector<Transform> m_selectionBoxes;
+    std::shared_ptr<SelectionBoxes> m_selectionBoxes;
     int m_iPrimaryId = 0;
     std::vector<int> m_selection;
     Transform m_primaryTransform;

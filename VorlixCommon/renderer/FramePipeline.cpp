@@ -14,6 +14,8 @@ namespace rend {
 namespace {
 
 const std::vector<std::string> kNoDefines;
+// Pass 0x2000000.
+constexpr std::uint32_t kEditorLinePassBit = 25;
 // Pass 0x4000000.
 constexpr std::uint32_t kToolPassBit = 26;
 
@@ -121,6 +123,9 @@ void RenderStateManager::render(TargetId frameTarget, float deltaTime)
     // 13. Late overlays.
     device.setTargets({current}, TargetId::DepthBuffer);
     device.drawScene(scene, m_view, m_projection, 0x400000, kNoDefines);
+    // The terrain editor's selection boxes, boxes and grid, against the scene's depth.
+    if (!scene.list(kEditorLinePassBit).empty())
+        device.drawScene(scene, m_view, m_projection, 1u << kEditorLinePassBit, kNoDefines);
     device.setTargets({current}, TargetId::None);
     device.drawScene(scene, m_view, m_projection, 0x800000, kNoDefines);
     // The terrain editor's tool handles: over the whole scene, yet hiding their own back parts,

@@ -45,6 +45,11 @@ const PassStateRow kRows[24] = {
     {kAlpha, 7, 0x10, &rasterizerSolidCullBack},
 };
 
+// The terrain editor's line pass (bit 25) is drawn as the tile editor's grid pass is: blended,
+// tested against the scene's depth without writing it, triangles as their outlines.
+constexpr std::uint32_t kEditorLineBit = 25;
+constexpr std::uint32_t kTileEditorGridBit = 22;
+
 }  // namespace
 
 const PassStateRow& passStateRow(std::uint32_t passBitValue)
@@ -52,6 +57,8 @@ const PassStateRow& passStateRow(std::uint32_t passBitValue)
     if (std::popcount(passBitValue) != 1)
         return kDefaultRow;
     const int bit = std::countr_zero(passBitValue);
+    if (bit == kEditorLineBit)
+        return kRows[kTileEditorGridBit];
     return bit < 24 ? kRows[bit] : kDefaultRow;
 }
 

@@ -60,6 +60,8 @@ public:
 
     bool isInstanced() const { return (m_uFlags & RENDERABLE_INSTANCED) != 0; }
 
+    // Shown in the renderer's messages about it; empty for most.
+    std::string m_name;
     std::vector<RenderableLod> m_lods;
     std::vector<float> m_lodDistances;
     std::vector<Transform> m_transforms;

@@ -243,8 +243,10 @@ TEST(EditorGizmoRenderables, ShowsTheToolAndHighlightsTheHoveredHandle)
         EXPECT_EQ(tool.m_uVisible != 0, (tool.m_uFlags & rend::RENDERABLE_VISIBLE) != 0);
         return tool.m_uVisible != 0;
     };
-    for (int mode = 0; mode < 3; ++mode)
+    for (int mode = 0; mode < 3; ++mode) {
         EXPECT_FALSE(visible(mode)) << "hidden until a tool shows it";
+        EXPECT_EQ(drawn.renderable(mode).m_name, (std::array<std::string, 3>{"Translation", "Rotation", "Scaling"})[mode]);
+    }
 
     const struct {
         int tool;

@@ -7,7 +7,7 @@
 # with the height tool, a stroke of texture slot 2, a green stroke of the vertex paint tool, a pine
 # placed with the asset tool and its gizmo shown, shaded, lit when hovered, as rings and as scale handles; saved as "hills" (version 2, 8 x 8 cells, the asset in it), a new tile,
 # and the saved one loaded again shows the same ground; the game's tile gives an error pop-up; F9
-# reloads the shaders.
+# reloads the shaders; G places the grid, whose lines show on the ground.
 #   ordwright_under_xvfb.sh <Ordwright> <tests_editor>
 set -euo pipefail
 source "$(dirname "$0")/../support/game_run.sh"
@@ -242,4 +242,11 @@ shot reloaded
 grep -q "Reloading shaders" "$editor_log" || fail "F9 did not reload the shaders"
 redrawn="$(changed dismissed reloaded 470 420 1280 720)"
 above 0.01 "$redrawn" || fail "the scene changed when the shaders were reloaded ($redrawn changed)"
-echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup), kept ($kept) and shaders reloaded ($redrawn)"
+# G held over the ground places the grid there: its lines, every 4 units, brighten the ground.
+xdotool mousemove --window "$window" 640 620; sleep 0.5
+xdotool keydown g; sleep 1; xdotool keyup g
+rest
+shot grid
+read -r gridLines _ <<<"$(python3 "$measure" brightened "$work/reloaded.xwd" "$work/grid.xwd" 300 480 1000 720)"
+above "$gridLines" 0.05 || fail "the placed grid draws no lines on the ground ($gridLines brightened)"
+echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup), kept ($kept), shaders reloaded ($redrawn) and the grid placed ($gridLines)"

@@ -277,6 +277,27 @@ TEST(FramePipeline, ToolHandlesDrawOverTheSceneWithTheirOwnDepth)
     EXPECT_TRUE(frame.device.linesStarting("scene 0x4000000").empty());
 }
 
+// The terrain editor's line objects go with the tile editor's grid pass, against the scene's
+// depth and before the overlays without depth; a frame without them is the frame above.
+TEST(FramePipeline, EditorLinesDrawWithTheSceneDepthAfterTheGridPass)
+{
+    Frame frame;
+    frame.manager.init(640, 480);
+    Renderable boxes(true, 1, 1);
+    boxes.m_lods[0].subMeshes[0].passMask = 0x2000000;
+    ASSERT_TRUE(frame.manager.processor(0).addRenderable(&boxes, 0x2000000));
+    frame.draw(allOn());
+    const auto& calls = frame.device.calls;
+    const auto grid = std::find(calls.begin(), calls.end(), "scene 0x400000");
+    ASSERT_NE(grid, calls.end());
+    const std::vector<std::string> around(grid - 1, grid + 4);
+    EXPECT_EQ(around, (std::vector<std::string>{"targets SceneColourB [DepthBuffer]", "scene 0x400000", "scene 0x2000000",
+                                                "targets SceneColourB [None]", "scene 0x800000"}));
+    frame.manager.processor(0).removeRenderable(&boxes, 0x2000000);
+    frame.draw(allOn());
+    EXPECT_TRUE(frame.device.linesStarting("scene 0x2000000").empty());
+}
+
 TEST(FramePipeline, CallerTargetGetsTheFinalImageAndTheBackBufferNothing)
 {
     Frame frame;
