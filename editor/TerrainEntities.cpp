@@ -48,7 +48,14 @@ void TerrainEntities::initialize(EditorCamera* camera, std::shared_ptr<Collision
     m_bSnap = false;
 }
 
-void TerrainEntities::shutdown() { clear(); }
+void TerrainEntities::shutdown()
+{
+    clear();
+    // What the renderer draws goes before it does; the systems themselves live on with the document.
+    if (m_character)
+        m_character->release();
+    m_blueprintManager->shutdown();
+}
 
 int TerrainEntities::registerObject(OrdwrightInterface* system)
 {
