@@ -15,9 +15,9 @@ GrassDrawing::GrassDrawing(rend::RenderableProcessor* processor, const std::stri
     m_manager->init(
         table,
         [this](terrain::IntPos cell, terrain::FloatPos p, float& height, unsigned& colour, Vec3f& normal) {
-            if (m_pGrass == nullptr) return -1;
+            if (!m_sampler) return -1;
             std::uint32_t shade = colour;
-            const int kind = m_pGrass->sample(cell.x, cell.y, p.x, p.y, height, shade, normal);
+            const int kind = m_sampler(cell.x, cell.y, p.x, p.y, height, shade, normal);
             colour = shade;
             return kind;
         },
@@ -39,9 +39,23 @@ std::vector<ClutterDefinition> GrassDrawing::clutterKinds() const
 
 void GrassDrawing::attach(TerrainGrass* grass)
 {
+    if (m_pGrass != nullptr) m_pGrass->setRefreshListener({});
     m_pGrass = grass;
-    if (grass != nullptr)
-        grass->setRefreshListener([this](int xFrom, int xTo, int yFrom, int yTo) { refresh(xFrom, xTo, yFrom, yTo); });
+    m_sampler = {};
+    m_cells = {};
+    if (grass == nullptr) return;
+    m_sampler = [grass](int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour, Vec3f& normal) {
+        return grass->sample(cellX, cellY, px, py, height, colour, normal);
+    };
+    m_cells = [grass] { return std::make_pair(grass->cellsX(), grass->cellsY()); };
+    grass->setRefreshListener([this](int xFrom, int xTo, int yFrom, int yTo) { refresh(xFrom, xTo, yFrom, yTo); });
+}
+
+void GrassDrawing::attach(Sampler sampler, CellCount cells)
+{
+    attach(static_cast<TerrainGrass*>(nullptr));
+    m_sampler = std::move(sampler);
+    m_cells = std::move(cells);
 }
 
 void GrassDrawing::releaseAll()
@@ -53,7 +67,7 @@ void GrassDrawing::releaseAll()
 void GrassDrawing::refresh(int xFrom, int xTo, int yFrom, int yTo)
 {
     auto& cells = m_manager->cells();
-    const int cellsX = m_pGrass != nullptr ? m_pGrass->cellsX() : 0, cellsY = m_pGrass != nullptr ? m_pGrass->cellsY() : 0;
+    const auto [cellsX, cellsY] = m_cells ? m_cells() : std::make_pair(0, 0);
     // A smaller tile opened after a larger one leaves no clutter beyond its edge.
     for (auto it = cells.begin(); it != cells.end();) {
         if (it->first.x < cellsX && it->first.y < cellsY) {

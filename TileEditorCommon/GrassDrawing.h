@@ -3,8 +3,10 @@
 // at all four sample subsets (every level reaches 10000 units, so the whole tile is dense), each
 // subset's instances built from the grass's sampler. The grass names refreshed cells; a refresh
 // rebuilds them and drops the manager's cells that lie outside the tile.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TileEditorCommon/TerrainGrass.h"
@@ -32,8 +34,16 @@ public:
 
     // The kinds in the manager's order: the grass's list, so its indices are the manager's.
     std::vector<ClutterDefinition> clutterKinds() const;
+    // The kind at a point of a cell (-1 for none) with the ground's height, colour and normal there.
+    using Sampler = std::function<int(int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour,
+                                      Vec3f& normal)>;
+    // The tile's size in cells (x, y).
+    using CellCount = std::function<std::pair<int, int>()>;
+
     // The grass whose samples are drawn (not owned); it is told to report its refreshes here.
     void attach(TerrainGrass* grass);
+    // Samples from elsewhere; the owner calls refresh itself.
+    void attach(Sampler sampler, CellCount cells);
     void refresh(int xFrom, int xTo, int yFrom, int yTo);
     void releaseAll();
 
@@ -42,6 +52,8 @@ public:
 private:
     std::shared_ptr<terrain::Terrain3ClutterManager> m_manager;
     TerrainGrass* m_pGrass = nullptr;
+    Sampler m_sampler;
+    CellCount m_cells;
 };
 
 }  // namespace tilebuilder

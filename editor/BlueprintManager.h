@@ -4,13 +4,17 @@
 // its box and a visible flag. Its transform is that of its centre: the placement of its origin
 // moved by +centre.
 //
+// Reading, placing and drawing are the tile editor core's blueprints: once drawing has started
+// each visible blueprint's blocks and parts are drawn as creations are, under one transform slot
+// per blueprint that follows its moves.
+//
 // A tile names its blueprints by file name; a name that is absolute, holds a ".." step or leads
 // (through links) out of the blueprint folder is refused, so a tile from elsewhere reads nothing
-// outside that folder. Drawing the blocks through the batch manager is left to the tile editor
-// core's blueprint drawing; until it is there the application draws each blueprint's box.
+// outside that folder.
 #include <map>
 #include <string>
 
+#include "TileEditorCommon/BlueprintManager.h"
 #include "editor/OrdwrightInterface.h"
 
 class ShapeManager;
@@ -19,20 +23,32 @@ namespace ordwright {
 
 class BlueprintManager : public OrdwrightInterface {
 public:
+    using BatchFactory = tilebuilder::BlueprintManager::BatchFactory;
+
+    // Without a shape database the files are checked but the blueprints have no box and no drawing.
     void initialize(const std::string& blueprintFolder, const ShapeManager* shapes = nullptr);
+    // Before any blueprint is placed: blueprints are read with the shape database and drawn
+    // through the batches the factory makes.
+    void startDrawing(const ShapeManager* shapes, const BatchFactory& makeBatches);
+    // Each frame before drawing: rebuilt batches and moved slots go to the renderer.
+    void preRender() { m_blueprints.preRender(); }
+    // Takes every blueprint out of the batches and drops the batches and their transforms.
+    void shutdown() { m_blueprints.shutdown(); }
+    bool isDrawing() const { return m_blueprints.isDrawing(); }
 
     // False (nothing kept) when the name is refused or the file cannot be read.
     bool addBlueprint(int id, const std::string& fileName, const Transform& placement);
-    void toggleVisible(int id);
-    bool isVisible(int id) const;
+    void toggleVisible(int id) { m_blueprints.toggleVisible(id); }
+    bool isVisible(int id) const { return m_blueprints.isVisible(id); }
     // Position +centre, no rotation, unit scale.
     Transform getCentreTransform(int id) const;
+    glm::vec3 getCentreRemainder(int id) const;
     // The full path a blueprint name stands for; empty when the name is refused.
     std::string resolve(const std::string& fileName) const;
 
     const std::string& getName(int id) override;
-    Transform getTransform(int id) override;
-    void setTransform(int id, const Transform& transform) override;
+    Transform getTransform(int id) override { return m_blueprints.getTransform(id); }
+    void setTransform(int id, const Transform& transform) override { m_blueprints.setTransform(id, transform); }
     void setProperty(int, const std::string&, std::uint32_t) override {}
     Bounds getBounds(int id) override;
     void select(int) override {}
@@ -42,13 +58,10 @@ public:
 
 private:
     std::string m_folder;
-    const ShapeManager* m_pShapes = nullptr;
-    std::map<int, std::string> m_names;
-    std::map<int, glm::vec3> m_centres;
+    tilebuilder::BlueprintManager m_blueprints;
     std::map<int, glm::vec3> m_remainders;
-    std::map<int, Bounds> m_boxes;
-    std::map<int, Transform> m_placements;
-    std::map<int, bool> m_visible;
+    // Ids asked for without a box of their own keep the zero box they were given.
+    std::map<int, Bounds> m_zeroBoxes;
     std::string m_empty;
 };
 

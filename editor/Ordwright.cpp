@@ -35,6 +35,7 @@
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainSurface.h"
+#include "editor/TileModels.h"
 #include "editor/ToolSettings.h"
 #include "TileEditorCommon/PlacedAssetDrawing.h"
 #include "platform/window/Window.h"
@@ -231,6 +232,8 @@ void Ordwright::buildEntityDrawing()
     m_icons->m_pProcessor = &m_renderStateManager->processor(0);
     m_icons->init(m_resourceManager->loadTextureArray({"$EDITOR_DATA/Mesh/ring.png"}, std::uint32_t(-1), std::uint32_t(-1), 7),
                   0x800000, nullptr);
+    m_tileModels = std::make_unique<TileModels>(m_renderStateManager->processor(0));
+    m_tileModels->attach(*m_document);
     m_assetDrawing = std::make_unique<tilebuilder::PlacedAssetDrawing>(&m_renderStateManager->processor(0));
 }
 
@@ -523,12 +526,7 @@ void Ordwright::drawEntities()
     }
     m_icons->update();
     m_assetDrawing->sync(entities.assetManager().placements());
-    if (entities.characterId() > 0) {
-        const glm::vec3 feet = entities.findObject(entities.characterId())->system->getTransform(entities.characterId()).m_position;
-        const float h = OrdwrightCharacter::kHeight * OrdwrightCharacter::kScale * 4.0f;
-        const float w = OrdwrightCharacter::kWidth * OrdwrightCharacter::kScale * 2.0f;
-        m_debugDrawer->drawBox(feet - glm::vec3(w, w, 0.0f), feet + glm::vec3(w, w, h), glm::vec4(0.2f, 0.4f, 1.0f, 1.0f));
-    }
+    m_tileModels->preRender(entities);
     const int tool = m_document->getToolSettings()->tool;
     const bool shown = entities.shownGizmo() != 0 && entities.primaryId() > 0 && isGizmoTool(tool);
     m_gizmoRenderables->update(shown ? tool : 0, entities.hoveredHandle(), entities.gizmoTransform());
@@ -573,6 +571,7 @@ void Ordwright::shutdown()
     m_gizmoRenderables.reset();
     m_icons.reset();
     m_assetDrawing.reset();
+    m_tileModels.reset();
     if (m_frameDevice)
         m_frameDevice->setDebugDrawer(nullptr);
     m_debugDrawer.reset();

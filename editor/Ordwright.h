@@ -48,6 +48,7 @@ class GizmoMeshes;
 class EditorInterface;
 class SurfaceRenderable;
 class Terrain;
+class TileModels;
 
 // "WorkingDir" and "FOV" of "editor.json".
 struct EditorConfiguration {
@@ -96,6 +97,8 @@ public:
     void onMouseMove(int x, int y);
     void onMouseWheel(int notches);
 
+    // One frame of the scene without the GUI, into the context's framebuffer.
+    void renderFrame(float dt);
     void reloadShaders();
     void toggleStatistics() { m_bShowStatistics = !m_bShowStatistics; }
     void toggleWireframe();
@@ -105,10 +108,10 @@ public:
     EditorCamera& camera() { return m_camera; }
     std::uint64_t frameCount() const { return m_uFrames; }
     tilebuilder::PlacedAssetDrawing* assetDrawing() const { return m_assetDrawing.get(); }
+    TileModels* tileModels() const { return m_tileModels.get(); }
 
 private:
     void handleEvent(const platform::Event& event);
-    void renderFrame(float dt);
     void drawEntities();
     void buildEntityDrawing();
     void updateScene(bool sky, const glm::vec3& colour);
@@ -134,6 +137,8 @@ private:
     std::unique_ptr<rend::BillboardBatch> m_icons;
     // The placed assets with their kinds' renderables and their own colours.
     std::unique_ptr<tilebuilder::PlacedAssetDrawing> m_assetDrawing;
+    // Blueprints, grass and the character with their models.
+    std::unique_ptr<TileModels> m_tileModels;
     std::unique_ptr<EditorGui> m_editorGui;
     std::unique_ptr<EditorInterface> m_gui;
     EditorConfiguration m_configuration;

@@ -1,21 +1,32 @@
 #pragma once
-// The preview character (type 3): one figure at scale 0.25 to judge sizes by. Its animated mesh
-// belongs to the tile editor core's character; until it is there the application draws its
-// outline box.
+// The preview character (type 3): one figure at scale 0.25 to judge sizes by, drawn as the tile
+// editor core's character is: the male player model skinned to its rest pose. Without a renderer
+// it is placed and moved but has no model.
+#include <memory>
 #include <string>
 
 #include "editor/OrdwrightInterface.h"
+
+namespace tilebuilder {
+class Character;
+}
 
 namespace ordwright {
 
 class OrdwrightCharacter : public OrdwrightInterface {
 public:
     static constexpr float kScale = 0.25f;
-    // Standing height and width of the figure at scale 1.
-    static constexpr float kHeight = 7.2f;
-    static constexpr float kWidth = 2.4f;
 
-    void initialize() {}
+    OrdwrightCharacter();
+    ~OrdwrightCharacter();
+
+    // Loads the model (hidden until placed).
+    void initialize();
+    // Poses the figure under its placement for the coming frame.
+    void preRender();
+    // Drops the model: the renderer goes before the document that owns the character.
+    void release();
+    bool hasModel() const;
 
     const std::string& getName(int) override { return m_name; }
     Transform getTransform(int) override { return m_transform; }
@@ -25,12 +36,13 @@ public:
     Bounds getBounds(int) override { return Bounds{}; }
     void select(int) override {}
     void deselect(int) override {}
-    void remove(int) override { m_bPlaced = false; }
+    void remove(int id) override;
     int getSystemType() override { return CharacterSystem; }
 
     bool isPlaced() const { return m_bPlaced; }
 
 private:
+    std::unique_ptr<tilebuilder::Character> m_figure;
     Transform m_transform = makeTransform(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(kScale));
     std::string m_name = "Character";
     bool m_bPlaced = false;

@@ -54,6 +54,7 @@ void Terrain::initialize(EditorCamera* camera, const Settings& settings)
     m_surface = std::make_shared<TerrainSurface>();
     m_surface->initialize(m_collision);
     m_grass = std::make_shared<TerrainGrass>();
+    m_grass->initialize(m_surface.get());
     if (!settings.clutter.empty())
         m_grass->loadItems(settings.expand ? settings.expand(settings.clutter) : settings.clutter);
     m_entities = std::make_shared<TerrainEntities>();

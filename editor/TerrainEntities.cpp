@@ -53,11 +53,15 @@ void TerrainEntities::initialize(EditorCamera* camera, std::shared_ptr<Collision
 void TerrainEntities::shutdown()
 {
     clear();
+    // What the renderer draws goes before it does; the systems themselves live on with the document.
+    if (m_character)
+        m_character->release();
     if (m_grid)
         m_grid->shutdown();
     if (m_boxManager)
         m_boxManager->shutdown();
     m_selectionBoxes->remove();
+    m_blueprintManager->shutdown();
 }
 
 int TerrainEntities::registerObject(OrdwrightInterface* system)

@@ -121,6 +121,8 @@ public:
     bool hasPickSphere(int id) const { return m_pickSpheres.count(id) != 0; }
     OrdwrightAssetManager& assetManager() { return *m_assetManager; }
     BlueprintManager& blueprintManager() { return *m_blueprintManager; }
+    // Null until the character is first placed.
+    OrdwrightCharacter* character() { return m_character.get(); }
     OrdwrightGrid& grid() { return *m_grid; }
     // The gizmo shown for the current tool: 7 move, 8 rotate, 9 scale, 0 none.
     int shownGizmo() const { return m_iShownGizmo; }

@@ -8,6 +8,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "editor/TerrainSurface.h"
 
 namespace ordwright {
 
@@ -62,9 +63,16 @@ void TerrainGrass::clear()
 {
     m_cells.clear();
     m_width = m_height = 0;
+    if (m_refreshListener)
+        m_refreshListener(0, -1, 0, -1);
 }
 
-void TerrainGrass::rebuildCells(int, int, int, int) { m_bDirty = false; }
+void TerrainGrass::rebuildCells(int x0, int x1, int y0, int y1)
+{
+    m_bDirty = false;
+    if (m_refreshListener)
+        m_refreshListener(x0, x1, y0, y1);
+}
 
 std::vector<std::uint8_t>* TerrainGrass::cell(int x, int y)
 {
@@ -84,6 +92,23 @@ std::uint8_t TerrainGrass::sample(int cellX, int cellY, int sx, int sy) const
     if (samples == nullptr || sx < 0 || sy < 0 || sx >= kSamples || sy >= kSamples)
         return kNone;
     return (*samples)[static_cast<std::size_t>(sy) * kSamples + sx];
+}
+
+int TerrainGrass::sample(int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour,
+                         glm::vec3& normal) const
+{
+    const int sx = std::clamp(static_cast<int>(2.0f * px), 0, kSamples - 1);
+    const int sy = std::clamp(static_cast<int>(2.0f * py), 0, kSamples - 1);
+    const std::uint8_t item = sample(cellX, cellY, sx, sy);
+    if (item == kNone || item >= m_items.size())
+        return -1;
+    if (m_pSurface != nullptr) {
+        const float x = 64.0f * float(cellX) + px, y = 64.0f * float(cellY) + py;
+        height = m_pSurface->heightAt(x / 2.0f, y / 2.0f);
+        normal = m_pSurface->normalAt(x, y);
+        colour = m_pSurface->colourAt(x, y);
+    }
+    return item;
 }
 
 void TerrainGrass::paint(const std::vector<std::int32_t>& selection, const BrushStroke& stroke, bool erase)

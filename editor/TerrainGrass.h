@@ -3,17 +3,22 @@
 // half unit), each the index of a grass item or 255 for none. The items are the clutter kinds of
 // the game's clutter list, in its order; their uuids tie a tile's indices to this list.
 //
-// The clutter manager that draws the grass around the camera belongs to the tile editor core;
-// until it is there the samples are kept, painted, saved and loaded but not drawn.
+// What draws the grass listens for rebuilt cells and asks `sample` for the kind and the ground
+// at each point it places clutter on.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "VorlixCommon/Framework/Uuid.h"
 #include "editor/Brush.h"
 
 namespace ordwright {
+
+class TerrainSurface;
 
 class TerrainGrass {
 public:
@@ -25,6 +30,13 @@ public:
         std::string name;
         Uuid uuid;
     };
+
+    using RefreshListener = std::function<void(int xFrom, int xTo, int yFrom, int yTo)>;
+
+    // The ground the grass grows on (not owned); without it clutter stands at height 0.
+    void initialize(const TerrainSurface* surface) { m_pSurface = surface; }
+    // Told the inclusive cell range of every rebuild, and an empty range when the cells go.
+    void setRefreshListener(RefreshListener listener) { m_refreshListener = std::move(listener); }
 
     // Reads the clutter list ("clutterList": name and uuid of each kind); a missing or broken
     // file leaves the list empty with an error line.
@@ -56,11 +68,16 @@ public:
     bool readCell(const std::uint8_t* bytes, std::size_t size, int x, int y, std::uint32_t fileVersion);
 
     std::uint8_t sample(int cellX, int cellY, int sx, int sy) const;
+    // The item at a point of a cell given in units from the cell's corner (-1 for none or outside
+    // the tile), with the ground's height, normal and vertex colour there.
+    int sample(int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour, glm::vec3& normal) const;
 
 private:
     std::vector<std::uint8_t>* cell(int x, int y);
     const std::vector<std::uint8_t>* cell(int x, int y) const;
 
+    const TerrainSurface* m_pSurface = nullptr;
+    RefreshListener m_refreshListener;
     std::vector<Item> m_items;
     std::vector<std::vector<std::uint8_t>> m_cells;
     int m_width = 0;

@@ -19,6 +19,7 @@
 #include "VorlixCommon/renderer/RenderableLoader.h"
 #include "VorlixCommon/renderer/CreationManager.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
+#include "VorlixCommon/renderer/ShapeBatchSetUp.h"
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Player/MyPlayer.h"
 #include "VorlixCommon/renderer/Visualization.h"
@@ -27,57 +28,6 @@
 
 ClientWorld* g_vorlixClientWorld = nullptr;
 
-namespace {
-
-// A shape's renderable loaded afresh from its definition: each batch owns its own, so the build
-// preview can change pixel entries without touching the creations drawn in the world.
-rend::ShapeRenderableSource shapeRenderableSource(const ShapeManager& shapes)
-{
-    return [&shapes](const Uuid& uuid, rend::ShapeRenderableData& out) {
-        const ShapeEntry* entry = shapes.findShapeEntry(uuid);
-        if (entry == nullptr || !entry->m_renderable.isObject())
-            return false;
-        std::shared_ptr<RenderableMetaData> meta;
-        out.renderable = RenderableUtil::loadRenderableFromJson(entry->m_renderable, meta, shapes.getPartMaterials(),
-                                                                ShapeManager::contentVariableOf(*entry));
-        if (!out.renderable)
-            return false;
-        out.passMask = RenderableUtil::applyMaterialFlags(*out.renderable, meta.get());
-        if (meta) {
-            for (const LodMetaData& lod : meta->lods) {
-                out.lodCustom.push_back(lod.custom);
-                out.subMeshCustom.push_back(lod.subMeshCustom);
-            }
-        }
-        for (const rend::RenderableLod& lod : out.renderable->m_lods) {
-            for (const rend::SubMesh& subMesh : lod.subMeshes)
-                out.hasPoseGeometry = out.hasPoseGeometry || !subMesh.extraVertexStreams.empty();
-        }
-        return true;
-    };
-}
-
-// The basic material shader with the permutations the merged block grids are drawn with: every
-// vertex placed by its body's custom transform, in the G-buffer and the shadow passes. The tools'
-// ghosts of block grids (a lift's load, a highlighted creation, a weld preview) are drawn in a
-// visualisation mode in both passes too, and cast shadows as the ghosts of parts do.
-ShaderResource* blockGridShader()
-{
-    if (g_vorlixResourceManager == nullptr)
-        return nullptr;
-    ShaderResource* shader = g_vorlixResourceManager->addShader(MaterialManager::engineShaderPath("basic_material"));
-    for (const char* pass : {"GBUFFER", "SHADOW_PASS"}) {
-        shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
-        shader->addPermutation("mainVS", "mainDifAsgNor", {"CUSTOM_TILING", "ALPHA", "TRANSFORM_BUFFER", pass});
-        for (const char* ghost : {"visualizationValid", "visualizationInvalid", "visualizationColor"})
-            shader->addPermutation("mainVS", ghost, {"CUSTOM_TILING", "TRANSFORM_BUFFER", pass});
-    }
-    if (rend::GLDevice* device = rend::GLDevice::getCurrent())
-        device->finishShaderCompiles();
-    return shader;
-}
-
-}  // namespace
 
 ClientWorld::ClientWorld()
 {
@@ -118,10 +68,10 @@ void ClientWorld::initialize()
     creations.transforms = g_vorlixTransformManager;
     if (g_vorlixShapeManager != nullptr) {
         creations.blockTypes = rend::gridBlockTableFromShapes(*g_vorlixShapeManager);
-        creations.renderables = shapeRenderableSource(*g_vorlixShapeManager);
+        creations.renderables = rend::shapeRenderableSource(*g_vorlixShapeManager);
     }
     if (scene != nullptr)
-        creations.blockShader = blockGridShader();
+        creations.blockShader = rend::blockGridShader();
     CreationBatchManager::SetUp previews = creations;
     previews.mode = rend::BatchManager::Mode_Visualization;
     auto maker = [](const CreationBatchManager::SetUp& setUp) {
@@ -319,18 +269,12 @@ void ClientWorld::onWorldPostTick(std::uint32_t tickIndex)
 
 void ClientWorld::onWorldPostUpdate(float, std::uint32_t) {}
 
-rend::ShapeRenderableSource clientShapeRenderableSource(const ShapeManager& shapes) { return shapeRenderableSource(shapes); }
+rend::ShapeRenderableSource clientShapeRenderableSource(const ShapeManager& shapes) { return rend::shapeRenderableSource(shapes); }
 
-ShaderResource* clientBlockGridShader() { return blockGridShader(); }
+ShaderResource* clientBlockGridShader() { return rend::blockGridShader(); }
 
 CreationBatchManager::SetUp clientCreationBatchSetUp(rend::RenderableProcessor* processor, TransformManager* transforms,
                                                      const ShapeManager& shapes)
 {
-    CreationBatchManager::SetUp setUp;
-    setUp.processor = processor;
-    setUp.transforms = transforms;
-    setUp.blockTypes = rend::gridBlockTableFromShapes(shapes);
-    setUp.renderables = clientShapeRenderableSource(shapes);
-    setUp.blockShader = clientBlockGridShader();
-    return setUp;
+    return rend::creationBatchSetUp(processor, transforms, shapes);
 }
