@@ -10,6 +10,9 @@
 //   settle();
 //   ...reset the objects the writer keeps...
 //   closeSave();
+//
+// Places are given from the ground under the spawn point (fromSpawnGround); block() makes the
+// blocks and stationWalls() the corner the tool runs walk into.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +24,8 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "game/Application/StandInServices.h"
 #include "support/FakeContentServices.h"
@@ -65,6 +70,27 @@ protected:
     PlayerManager* playerManager() { return m_session->playerManager(); }
     // The ground under the spawn point.
     static btVector3 spawnGround() { return PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kCapsuleCentreHeight); }
+    // An unturned place, in metres from the ground under the spawn point; a new player looks along +y.
+    static btTransform fromSpawnGround(float x, float y, float z)
+    {
+        return btTransform(btQuaternion::getIdentity(), spawnGround() + btVector3(x, y, z));
+    }
+    // An unturned block of the kind at the cell, its size in cells, in the colour (0xAABBGGRR).
+    std::shared_ptr<ChildShape> block(const Uuid& kind, const Vec3i& cell, const Vec3i& size, std::uint32_t colour)
+    {
+        return objectManager().createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createBlockShape(kind, colour, size));
+    }
+    // The tool runs' station, a corner 8 m ahead that a player walking backwards from the spawn
+    // point runs into: two walls 1.5 m tall, one behind the player (its face at y = 8.3, reaching
+    // over the walk from the spawn point) and one on its right (its face at x = -2.3). A capsule of
+    // 0.3 m radius stops against them at (-2, 8), facing the spawn point.
+    std::shared_ptr<StaticBody> stationWalls(const Uuid& kind, std::uint32_t colour)
+    {
+        auto walls = objectManager().createStaticBody(fromSpawnGround(-2.55f, 7.55f, 0.0f), 0);
+        objectManager().attachShapeToBody(block(kind, {0, 3, 0}, {13, 1, 6}, colour), walls, true);
+        objectManager().attachShapeToBody(block(kind, {0, 0, 0}, {1, 3, 6}, colour), walls, true);
+        return walls;
+    }
 
     // A few frames, so that what was built is in place before the save.
     void settle()
