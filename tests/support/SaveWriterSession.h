@@ -20,24 +20,16 @@
 #include <memory>
 #include <string>
 
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/TaskManager.h"
-#include "VorlixCommon/Network/NetObjManager.h"
+#include "Game/HostedSessionTest.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "game/Application/StandInServices.h"
-#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
 
 namespace testsupport {
 
-class SaveWriterSession : public ::testing::Test {
+class SaveWriterSession : public sessiontest::HostedSessionTest {
 protected:
     // A new player's capsule comes to rest with its centre this high above the ground at the
     // spawn point.
@@ -52,17 +44,11 @@ protected:
         ASSERT_NE(path, nullptr) << variable << " names no file to write";
         ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
         m_savePath = path;
-        g_localUserId = 42;
-        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = sessiontest::hostedGame();
         info.m_savePath = m_savePath;
         info.m_eGameMode = mode;
         info.m_vecContent = content;
-        m_session = std::make_unique<GameInstance>(
-            true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});
-        sessiontest::startHostedSession(*m_session);
-        ASSERT_NE(m_session->gameObjectManager(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSession(info, true));
     }
 
     GameObjectManager& objectManager() { return *m_session->gameObjectManager(); }
@@ -93,37 +79,18 @@ protected:
     }
 
     // A few frames, so that what was built is in place before the save.
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i) {
-            m_session->advanceTicks(GameInstance::kTickLength);
-            m_session->synchronizedUpdate(GameInstance::kTickLength);
-            sessiontest::runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
-            m_session->synchronize(GameInstance::kTickLength);
-        }
-    }
+    void settle() { runFrames(10); }
 
     // Closes the session, which writes the save; the writer holds no objects any more.
     void closeSave()
     {
-        m_session->cleanupGameObjects();
-        m_session->cleanup();
-        m_session.reset();
+        endSession();
         EXPECT_TRUE(std::filesystem::exists(m_savePath)) << m_savePath << " was not written";
         EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
     }
 
 private:
-    RecordingConsole m_console{AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    testsupport::FakeContentManager m_content;
-    testsupport::FakeWorkshopManager m_workshop;
-    TaskManager m_tasks;
     std::string m_savePath;
-    // Last: it goes before the services it was given.
-    std::unique_ptr<GameInstance> m_session;
 };
 
 }  // namespace testsupport
