@@ -41,13 +41,7 @@ protected:
 
 void DISABLED_DemolitionSave::addCharge(const std::shared_ptr<RigidBody>& body, const Vec3i& cell)
 {
-    GameObjectManager* registry = &objectManager();
-    auto chargeShape = registry->createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createPartShape(kDemolitionCharge));
-    registry->attachShapeToBody(chargeShape, body, true);
-    auto charge = shapeManager().createController(kDemolitionCharge);
-    ASSERT_NE(charge, nullptr);
-    chargeShape->setController(charge);
-    ASSERT_TRUE(registry->addController(charge));
+    ASSERT_NE(addPart(body, kDemolitionCharge, cell), nullptr);
 }
 
 void DISABLED_DemolitionSave::writeSave(bool posts)

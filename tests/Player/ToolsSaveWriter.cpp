@@ -49,17 +49,8 @@ TEST_F(DISABLED_ToolsSave, Writes)
     registry->attachShapeToBody(block(kToolsBlock, {0, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
     registry->attachShapeToBody(block(kToolsBlock, {-4, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
     std::vector<std::shared_ptr<ControllerBase>> parts;
-    const auto part = [&](const Uuid& uuid, const Vec3i& at, std::uint32_t colour) {
-        auto shape = registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(uuid, colour));
-        registry->attachShapeToBody(shape, bench, true);
-        auto controller = shapes.createController(uuid);
-        ASSERT_NE(controller, nullptr);
-        shape->setController(controller);
-        ASSERT_TRUE(registry->addController(controller));
-        parts.push_back(controller);
-    };
-    part(kToolsLever, {0, 0, 4}, kBenchGrey);
-    part(kToolsLight, {-4, 0, 4}, kLightWhite);
+    parts.push_back(addPart(bench, kToolsLever, {0, 0, 4}, kBenchGrey));
+    parts.push_back(addPart(bench, kToolsLight, {-4, 0, 4}, kLightWhite));
 
     // The crate for the lift, 1 m square and 0.5 m tall: seen from the station 3.5 m to the left.
     auto crate = registry->createDynamicBody(fromSpawnGround(1.0f, 7.5f, 0.0f), 0);

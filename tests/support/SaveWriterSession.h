@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Game/HostedSessionTest.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
@@ -65,6 +66,22 @@ protected:
     std::shared_ptr<ChildShape> block(const Uuid& kind, const Vec3i& cell, const Vec3i& size, std::uint32_t colour)
     {
         return objectManager().createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createBlockShape(kind, colour, size));
+    }
+    // A part of the kind on the body at the cell, in the colour (0: the kind's own), its
+    // controller registered and returned; null, the test failed, when the kind has none. The
+    // part stands upright unless its axes are given.
+    std::shared_ptr<ControllerBase> addPart(const std::shared_ptr<RigidBody>& body, const Uuid& kind, const Vec3i& cell,
+                                            std::uint32_t colour = 0, const Vec3i& zAxis = {0, 0, 1},
+                                            const Vec3i& xAxis = {1, 0, 0})
+    {
+        auto shape = objectManager().createChildShape(cell, zAxis, xAxis, shapeManager().createPartShape(kind, colour));
+        objectManager().attachShapeToBody(shape, body, true);
+        auto controller = shapeManager().createController(kind);
+        EXPECT_NE(controller, nullptr) << kind << " has no controller";
+        if (controller == nullptr) return nullptr;
+        shape->setController(controller);
+        EXPECT_TRUE(objectManager().addController(controller));
+        return controller;
     }
     // The tool runs' station, a corner 8 m ahead that a player walking backwards from the spawn
     // point runs into: two walls 1.5 m tall, one behind the player (its face at y = 8.3, reaching
