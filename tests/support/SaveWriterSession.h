@@ -11,8 +11,8 @@
 //   ...reset the objects the writer keeps...
 //   closeSave();
 //
-// Places are given from the ground under the spawn point (fromSpawnGround); block() makes the
-// blocks and stationWalls() the corner the tool runs walk into.
+// Places are given from the ground under the spawn point (fromSpawnGround); block() and
+// addPart() make the blocks and the parts, stationWalls() the corner the tool runs walk into.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
