@@ -33,10 +33,34 @@ void dropLeading(BitStream& payload)
     replace(payload, next);
 }
 
-// n u32 ids, copied; the count as u32 (or u8 with narrow).
+// Up to count u32 ids, copied while the stream still holds them.
 void copyIds(BitStream& in, BitStream& out, std::uint32_t count)
 {
     for (std::uint32_t i = 0; i < count && in.getNumberOfUnreadBits() >= 32; ++i) out.write(take<std::uint32_t>(in));
+}
+
+// A u32 count and that many ids, copied as they are.
+void copyIdList(BitStream& in, BitStream& out)
+{
+    const auto count = take<std::uint32_t>(in);
+    out.write(count);
+    copyIds(in, out, count);
+}
+
+// A u32 count and that many ids; the count goes on as a byte.
+void narrowIdList(BitStream& in, BitStream& out)
+{
+    const auto count = take<std::uint32_t>(in);
+    out.write(static_cast<std::uint8_t>(count));
+    copyIds(in, out, count);
+}
+
+// The u32 joint count of a kind that drives no joints: always none.
+void copyEmptyJointList(BitStream& in, BitStream& out)
+{
+    const auto count = take<std::uint32_t>(in);
+    VORLIX_ASSERT(count == 0);
+    out.write(count);
 }
 
 // The timer's stored delay grows by one tick: seconds S, ticks in the low 6 bits of T.
@@ -147,9 +171,7 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
         BitStream next;
         next.write(take<std::uint32_t>(payload));  // L
         (void)take<std::uint32_t>(payload);
-        const auto n = take<std::uint32_t>(payload);
-        next.write(n);
-        copyIds(payload, next, n);
+        copyIdList(payload, next);
         next.write(take<std::uint32_t>(payload));  // M
         const bool f = take<bool>(payload);
         next.write(std::uint8_t(10));
@@ -191,9 +213,7 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
     if (typeId == SensorController && version < 18) {
         BitStream next;
         copyBytes(payload, next, 4 + 4 + 1);
-        const auto n = take<std::uint32_t>(payload);
-        next.write(n);
-        copyIds(payload, next, n);
+        copyIdList(payload, next);
         next.write(take<std::uint32_t>(payload));  // M
         next.write(take<std::uint8_t>(payload));   // R
         const bool f1 = take<bool>(payload), f2 = take<bool>(payload), f3 = take<bool>(payload);
@@ -212,18 +232,14 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             copyBytes(payload, next, 5);
             const auto k = take<std::uint32_t>(payload);
             for (std::uint32_t i = 0; i < k && payload.getNumberOfUnreadBits() >= 64; ++i) (void)take<std::uint64_t>(payload);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
+            copyIdList(payload, next);
             const auto m = take<std::uint32_t>(payload);
             next.write(m);
             for (std::uint32_t i = 0; i < m && payload.getNumberOfUnreadBits() >= 33; ++i) copyBits(payload, next, 33);
             next.write(static_cast<std::uint8_t>(take<std::uint32_t>(payload)));
         } else if (typeId == SteeringController) {
             copyBytes(payload, next, 5);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
+            copyIdList(payload, next);
             const auto m = take<std::uint32_t>(payload);
             next.write(m);
             for (std::uint32_t i = 0; i < m && payload.getNumberOfUnreadBits() >= 33; ++i) {
@@ -238,9 +254,7 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             next.write(n);
             for (std::uint32_t i = 0; i < n && payload.getNumberOfUnreadBits() >= 64; ++i) {
                 next.write(take<std::uint32_t>(payload));
-                const auto k = take<std::uint32_t>(payload);
-                next.write(k);
-                copyIds(payload, next, k);
+                copyIdList(payload, next);
                 next.write(take<std::uint32_t>(payload));
                 next.write(take<std::uint32_t>(payload));
             }
@@ -264,12 +278,8 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             copyBytes(payload, next, 4 * 4 + 8);
         } else if (typeId == SensorController) {
             copyBytes(payload, next, 5);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            VORLIX_ASSERT(m == 0);
-            next.write(m);
+            copyIdList(payload, next);
+            copyEmptyJointList(payload, next);
             const auto r = take<std::uint8_t>(payload);
             const bool f1 = take<bool>(payload), f2 = take<bool>(payload), f3 = take<bool>(payload);
             const auto x = take<std::uint32_t>(payload);
@@ -283,33 +293,21 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             copyBytes(payload, next, 5 + 4 + 4);
             const auto pairs = take<std::uint8_t>(payload);
             for (std::uint8_t i = 0; i < pairs; ++i) (void)take<std::uint64_t>(payload);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            VORLIX_ASSERT(m == 0);
-            next.write(m);
+            copyIdList(payload, next);
+            copyEmptyJointList(payload, next);
             next.write(take<std::uint8_t>(payload));
         } else if (typeId == TimerController) {
             copyBytes(payload, next, 5);
             const auto count = take<std::uint16_t>(payload);
             next.write(count);
             copyBytes(payload, next, count);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            VORLIX_ASSERT(m == 0);
-            next.write(m);
+            copyIdList(payload, next);
+            copyEmptyJointList(payload, next);
             copyBytes(payload, next, 2);
         } else if (typeId == SpotLightController) {
             copyBytes(payload, next, 5);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(n);
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            VORLIX_ASSERT(m == 0);
-            next.write(m);
+            copyIdList(payload, next);
+            copyEmptyJointList(payload, next);
             next.write(take<std::uint32_t>(payload));
             next.write(take<std::uint8_t>(payload));
             (void)take<std::uint8_t>(payload);
@@ -324,23 +322,15 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
         copyBytes(payload, next, 5);
         if (typeId == ThrusterController) {
             copyBytes(payload, next, 8);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(n));
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(m));
-            copyIds(payload, next, m);
+            narrowIdList(payload, next);
+            narrowIdList(payload, next);
             copyRest(payload, next);
         } else if (typeId == TimerController) {
             const auto count = take<std::uint16_t>(payload);
             next.write(count);
             copyBytes(payload, next, count);
-            const auto n = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(n));
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(m));
-            copyIds(payload, next, m);
+            narrowIdList(payload, next);
+            narrowIdList(payload, next);
             auto seconds = take<std::uint8_t>(payload);
             auto ticks = take<std::uint8_t>(payload);
             adjustTimer(seconds, ticks);
@@ -351,9 +341,7 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             next.write(static_cast<std::uint8_t>(n));
             for (std::uint32_t i = 0; i < n && payload.getNumberOfUnreadBits() >= 64; ++i) {
                 next.write(take<std::uint32_t>(payload));
-                const auto k = take<std::uint32_t>(payload);
-                next.write(static_cast<std::uint8_t>(k));
-                copyIds(payload, next, k);
+                narrowIdList(payload, next);
                 copyBytes(payload, next, 8);
             }
             const auto m = take<std::uint32_t>(payload);
@@ -368,12 +356,8 @@ void DatabaseBlobUpgrader::upgradeController(std::int32_t version, std::uint8_t 
             next.write(static_cast<std::uint8_t>(take<std::uint32_t>(payload)));
             copyBytes(payload, next, 3 * 4 + 8);
         } else {
-            const auto n = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(n));
-            copyIds(payload, next, n);
-            const auto m = take<std::uint32_t>(payload);
-            next.write(static_cast<std::uint8_t>(m));
-            copyIds(payload, next, m);
+            narrowIdList(payload, next);
+            narrowIdList(payload, next);
             copyRest(payload, next);
         }
         replace(payload, next);

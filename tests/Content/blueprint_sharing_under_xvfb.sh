@@ -16,14 +16,7 @@ store="$work/store"
 export VORLIX_WORKSHOP_FOLDER="$store"
 write_save VORLIX_TOOLS_SAVE_PATH 'DISABLED_ToolsSave.Writes'
 cp "$work/world.db" "$work/bob-world.db"
-settle_user host
-settle_user client
-user_folder() { echo "$work/$1/.local/share/Osterik/Vandrel/User/User_$2"; }
-for pair in "host $ann" "client $bob"; do
-  set -- $pair
-  mkdir -p "$(user_folder "$1" "$2")"
-  cp "$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json" "$(user_folder "$1" "$2")/"
-done
+settle_users $ann $bob
 blueprint="$(user_folder host $ann)/Blueprints/$local_id"
 mkdir -p "$blueprint"
 cat >"$blueprint/description.json" <<JSON

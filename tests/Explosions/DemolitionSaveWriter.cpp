@@ -32,11 +32,6 @@ constexpr std::uint32_t kBeamColour = 0xFFFF00FFu;
 constexpr std::uint32_t kWallColour = 0xFFFF0000u;
 constexpr std::uint32_t kCrateColour = 0xFF0000FFu;
 
-btTransform demolitionAt(const btVector3& ground, float x, float y, float z)
-{
-    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
-}
-
 class DISABLED_DemolitionSave : public testsupport::SaveWriterSession {
 protected:
     void writeSave(bool posts);
@@ -46,13 +41,7 @@ protected:
 
 void DISABLED_DemolitionSave::addCharge(const std::shared_ptr<RigidBody>& body, const Vec3i& cell)
 {
-    GameObjectManager* registry = &objectManager();
-    auto chargeShape = registry->createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createPartShape(kDemolitionCharge));
-    registry->attachShapeToBody(chargeShape, body, true);
-    auto charge = shapeManager().createController(kDemolitionCharge);
-    ASSERT_NE(charge, nullptr);
-    chargeShape->setController(charge);
-    ASSERT_TRUE(registry->addController(charge));
+    ASSERT_NE(addPart(body, kDemolitionCharge, cell), nullptr);
 }
 
 void DISABLED_DemolitionSave::writeSave(bool posts)
@@ -64,36 +53,27 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
     ASSERT_TRUE(shapes.isDestructibleAtLevel(kDemolitionFoam, 1)) << "foam is no longer soft";
     ASSERT_FALSE(shapes.isDestructibleAtLevel(kDemolitionConcrete, 1));
 
-    const btVector3 ground = spawnGround();
     // The eyes are 0.575 m above the capsule's centre: the beam's cell spans them.
-    auto beam = registry->createStaticBody(demolitionAt(ground, -2.0f, 6.0f, 1.15f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionFoam, kBeamColour, {16, 1, 1})),
-        beam, true);
+    auto beam = registry->createStaticBody(fromSpawnGround(-2.0f, 6.0f, 1.15f), 0);
+    registry->attachShapeToBody(block(kDemolitionFoam, {0, 0, 0}, {16, 1, 1}, kBeamColour), beam, true);
     // Grey concrete posts at its ends, standing a little into the ground, hold both pieces of a cut
     // beam up: a piece that rests on nothing falls.
     for (const std::int32_t end : {0, 15}) {
         if (!posts) break;
-        registry->attachShapeToBody(
-            registry->createChildShape({end, 0, -5}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, 0xFF808080u, {1, 1, 5})),
-            beam, true);
+        registry->attachShapeToBody(block(kDemolitionConcrete, {end, 0, -5}, {1, 1, 5}, 0xFF808080u), beam, true);
     }
 
     // 0.5 m thick from x = 46 m, 6 m wide from y = 2.5 m.
-    auto wall = registry->createStaticBody(demolitionAt(ground, 46.0f, 2.5f, 0.0f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kWallColour, {2, 24, 16})),
-        wall, true);
+    auto wall = registry->createStaticBody(fromSpawnGround(46.0f, 2.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kDemolitionConcrete, {0, 0, 0}, {2, 24, 16}, kWallColour), wall, true);
     // On the wall's face: y from 5.25 to 5.75 m, 0.75 to 1.25 m up.
     ASSERT_NO_FATAL_FAILURE(addCharge(wall, {-2, 11, 3}));
 
     // 0.5 m square and 1.5 m tall, its middle about 3 m from the charge. The push throws it off
     // its feet: the ground's grip on its foot tips it over, away from the charge, where a cube
     // would only slide a hand's breadth.
-    auto crate = registry->createDynamicBody(demolitionAt(ground, 43.75f, 7.75f, 0.05f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {2, 2, 6})),
-        crate, true);
+    auto crate = registry->createDynamicBody(fromSpawnGround(43.75f, 7.75f, 0.05f), 0);
+    registry->attachShapeToBody(block(kDemolitionConcrete, {0, 0, 0}, {2, 2, 6}, kCrateColour), crate, true);
 
     settle();
     beam.reset();
@@ -110,21 +90,15 @@ TEST_F(DISABLED_DemolitionSave, WritesAChargeBesideTheWalk)
 {
     ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_DEMOLITION_SAVE_PATH"));
     GameObjectManager* registry = &objectManager();
-    ShapeManager& shapes = shapeManager();
-    const btVector3 ground = spawnGround();
     // 1 m square and 2.25 m tall from x = 2.5 m, y = 9 m, standing a little into the ground.
-    auto tower = registry->createStaticBody(demolitionAt(ground, 2.5f, 9.0f, -0.1f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionFoam, kBeamColour, {4, 4, 9})),
-        tower, true);
+    auto tower = registry->createStaticBody(fromSpawnGround(2.5f, 9.0f, -0.1f), 0);
+    registry->attachShapeToBody(block(kDemolitionFoam, {0, 0, 0}, {4, 4, 9}, kBeamColour), tower, true);
     // On the tower's face towards the walk: x from 2 to 2.5 m, its middle 9.5 m ahead and 0.9 m
     // up. Its reach of 3 m takes in the walk from 6.5 m ahead; the spawn point is out of its
     // reach and of its push.
     ASSERT_NO_FATAL_FAILURE(addCharge(tower, {-2, 1, 3}));
-    auto wall = registry->createStaticBody(demolitionAt(ground, -8.0f, 30.0f, -0.1f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kDemolitionConcrete, kCrateColour, {64, 2, 24})),
-        wall, true);
+    auto wall = registry->createStaticBody(fromSpawnGround(-8.0f, 30.0f, -0.1f), 0);
+    registry->attachShapeToBody(block(kDemolitionConcrete, {0, 0, 0}, {64, 2, 24}, kCrateColour), wall, true);
     settle();
     tower.reset();
     wall.reset();

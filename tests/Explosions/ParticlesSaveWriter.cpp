@@ -33,28 +33,16 @@ TEST_F(DISABLED_ParticlesSave, Writes)
 {
     ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_PARTICLES_SAVE_PATH"));
     GameObjectManager* registry = &objectManager();
-    ShapeManager& shapes = shapeManager();
-    const btVector3 ground = spawnGround();
 
     // The stand: 1 m of concrete from (-5, 10), 0.75 m off the ground, so the flame is at eye
     // height.
-    auto stand = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-5.0f, 10.0f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kParticlesConcrete, kStandColour, {4, 4, 7})),
-        stand, true);
+    auto stand = registry->createStaticBody(fromSpawnGround(-5.0f, 10.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kParticlesConcrete, {0, 0, 0}, {4, 4, 7}, kStandColour), stand, true);
     // Facing -x (its flame's way), against the stand's left face.
-    auto thrusterShape = registry->createChildShape({-1, 1, 4}, {-1, 0, 0}, {0, 1, 0}, shapes.createPartShape(kParticlesThruster));
-    registry->attachShapeToBody(thrusterShape, stand, true);
-    auto thruster = shapes.createController(kParticlesThruster);
+    auto thruster = addPart(stand, kParticlesThruster, {-1, 1, 4}, 0, {-1, 0, 0}, {0, 1, 0});
     ASSERT_NE(thruster, nullptr);
-    thrusterShape->setController(thruster);
-    ASSERT_TRUE(registry->addController(thruster));
-    auto leverShape = registry->createChildShape({2, 2, 7}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kParticlesLever));
-    registry->attachShapeToBody(leverShape, stand, true);
-    auto lever = shapes.createController(kParticlesLever);
+    auto lever = addPart(stand, kParticlesLever, {2, 2, 7});
     ASSERT_NE(lever, nullptr);
-    leverShape->setController(lever);
-    ASSERT_TRUE(registry->addController(lever));
     ASSERT_TRUE(lever->connectController(thruster));
     // A use switches the lever on.
     BitStream use;
@@ -62,27 +50,18 @@ TEST_F(DISABLED_ParticlesSave, Writes)
     ASSERT_TRUE(lever->isActive());
 
     // The wall: 4 m wide from x = -1.5, 0.25 m thick at y = 12, 2 m tall.
-    auto wall = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-1.5f, 12.0f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kParticlesFoam, kWallColour, {16, 1, 8})),
-        wall, true);
+    auto wall = registry->createStaticBody(fromSpawnGround(-1.5f, 12.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kParticlesFoam, {0, 0, 0}, {16, 1, 8}, kWallColour), wall, true);
     // On the wall's face, about 0.5 m right of the walk, 1 m up.
-    auto chargeShape = registry->createChildShape({8, -2, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kParticlesCharge));
-    registry->attachShapeToBody(chargeShape, wall, true);
-    auto charge = shapes.createController(kParticlesCharge);
+    auto charge = addPart(wall, kParticlesCharge, {8, -2, 3});
     ASSERT_NE(charge, nullptr);
-    chargeShape->setController(charge);
-    ASSERT_TRUE(registry->addController(charge));
 
     settle();
     EXPECT_TRUE(thruster->isActive()) << "the switched-on lever fires the thruster";
     charge.reset();
-    chargeShape.reset();
     wall.reset();
     lever.reset();
-    leverShape.reset();
     thruster.reset();
-    thrusterShape.reset();
     stand.reset();
     closeSave();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the application-shell tests: a clock advanced by hand and a scripted window platform
-// (the recording log sink is testsupport::RecordingConsole).
+// Shared by the application-shell tests: a clock advanced by hand, a scripted window platform and
+// a desktop display (the recording log sink is testsupport::RecordingConsole).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,6 +85,22 @@ public:
     std::uint32_t m_uPresents = 0;
     bool m_bClipped = false;
     std::vector<Vec3f> m_clears;
+};
+
+// A 1920 x 1080 desktop that offers its own size, so a first start chooses a borderless window.
+class DesktopDisplay : public DisplayBackend {
+public:
+    std::vector<platform::DisplayMode> listModes() override { return {{1280, 720, 60, 32}, {1920, 1080, 60, 32}}; }
+    platform::DisplaySize getScreenSize() override { return {1920, 1080}; }
+    platform::FrameExtents getFramedExtents() override { return {}; }
+    void bringToForeground() override {}
+    void setStyle(WindowStyle) override {}
+    bool setFullscreenMode(const platform::DisplayMode&) override { return true; }
+    void restoreDesktopMode() override {}
+    void placeWindow(int, int, int, int) override {}
+    void show() override {}
+    void minimise() override {}
+    void restore() override {}
 };
 
 }  // namespace apptest

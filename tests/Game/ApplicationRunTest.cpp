@@ -139,22 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                        false, "", GameState_PlayState}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A 1920 x 1080 desktop that offers its own size, so a first start chooses a borderless window.
-class DesktopDisplay : public DisplayBackend {
-public:
-    std::vector<platform::DisplayMode> listModes() override { return {{1280, 720, 60, 32}, {1920, 1080, 60, 32}}; }
-    platform::DisplaySize getScreenSize() override { return {1920, 1080}; }
-    platform::FrameExtents getFramedExtents() override { return {}; }
-    void bringToForeground() override {}
-    void setStyle(WindowStyle) override {}
-    bool setFullscreenMode(const platform::DisplayMode&) override { return true; }
-    void restoreDesktopMode() override {}
-    void placeWindow(int, int, int, int) override {}
-    void show() override {}
-    void minimise() override {}
-    void restore() override {}
-};
-
 TEST_F(RunTest, TheWindowOptionIsTheDisplayModeSavedAtShutdown)
 {
     struct Case {
@@ -184,7 +168,7 @@ TEST_F(RunTest, TheWindowOptionIsTheDisplayModeSavedAtShutdown)
             std::ofstream(user / "settings.json") << c.storedSettings;
         }
         m_platform.m_makeDisplayBackend = [&c]() -> std::unique_ptr<DisplayBackend> {
-            return c.display ? std::make_unique<DesktopDisplay>() : nullptr;
+            return c.display ? std::make_unique<apptest::DesktopDisplay>() : nullptr;
         };
         int code = -1;
         auto app = runOnce(c.commandLine, code);

@@ -15,21 +15,14 @@
 #include <sstream>
 #include <thread>
 
-#include "SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/TaskManager.h"
+#include "Game/HostedSessionTest.h"
 #include "VorlixCommon/Framework/Uuid.h"
-#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
 #include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
-#include "game/Application/StandInServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/FakeContentServices.h"
 #include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 
@@ -81,27 +74,19 @@ Harvestables parse(const std::string& text)
 
 // One hosted overworld session on the save file the environment names: a new world when there is
 // no file yet, the saved one otherwise. Runs only as the child of the test below.
-class DISABLED_HarvestableSaveChild : public ::testing::Test {
+class DISABLED_HarvestableSaveChild : public HostedSessionTest {
 protected:
     void SetUp() override
     {
-        g_localUserId = 42;
         const char* path = std::getenv("VORLIX_HARVESTABLE_SAVE_PATH");
         const char* description = std::getenv("VORLIX_HARVESTABLE_SAVE_DESCRIPTION");
         ASSERT_NE(path, nullptr);
         ASSERT_NE(description, nullptr);
         m_description = description;
-        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = hostedGame();
         info.m_eGameMode = kOverworld;
         info.m_savePath = path;
-        const bool newWorld = !std::filesystem::exists(path);
-        m_session = std::make_unique<GameInstance>(true, newWorld, info,
-                                                   SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-        startHostedSession(*m_session);
-        m_registry = m_session->gameObjectManager();
-        ASSERT_NE(m_registry, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSession(info, !std::filesystem::exists(path)));
         {
             // The host's join gives its player a character, where the player stood last time.
             testsupport::ServerScope server;
@@ -117,8 +102,6 @@ protected:
         ASSERT_NE(g_vorlixWorldManager, nullptr);
         ASSERT_EQ(g_vorlixWorldManager->getWorldTerrainType(0), TerrainType_Overworld);
     }
-    void endSession() { sessiontest::endSession(m_session); }
-    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
     // Plays until the cells around the character are built and whatever they spawn is in place.
     void buildCells()
     {
@@ -143,15 +126,6 @@ protected:
         return characters.count() > 0 ? characters.valueAt(0)->getPosition() : btVector3(0, 0, 0);
     }
 
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    testsupport::FakeContentManager m_content;
-    testsupport::FakeWorkshopManager m_workshop;
-    TaskManager m_tasks;
-    std::unique_ptr<GameInstance> m_session;
-    GameObjectManager* m_registry = nullptr;
     std::string m_description;
 };
 

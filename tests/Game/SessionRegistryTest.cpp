@@ -4,19 +4,12 @@
 
 #include <map>
 
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/TaskManager.h"
-#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "game/Application/StandInServices.h"
-#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
-#include "SessionTestSupport.h"
+#include "Game/HostedSessionTest.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,18 +18,11 @@ using namespace sessiontest;
 
 btTransform at(float x, float y, float z) { return btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)); }
 
-class SessionRegistryTest : public ::testing::Test {
+class SessionRegistryTest : public HostedSessionTest {
 protected:
     void SetUp() override
     {
-        g_localUserId = 42;
-        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
-        m_session = std::make_unique<GameInstance>(true, true, hostedGame(),
-                                                   SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-        startHostedSession(*m_session);
-        m_registry = m_session->gameObjectManager();
-        ASSERT_NE(m_registry, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSession(hostedGame(), true));
         for (const Uuid& uuid : m_session->shapeManager()->getShapeUuids()) {
             if (m_session->shapeManager()->isBlock(uuid)) {
                 m_block = uuid;
@@ -45,12 +31,7 @@ protected:
         }
         ASSERT_FALSE(m_block.isNil());
     }
-    void TearDown() override
-    {
-        m_session->cleanupGameObjects();
-        m_session->cleanup();
-        m_session.reset();
-    }
+    void TearDown() override { endSession(); }
 
     // Unit blocks of the game's first block kind, attached one by one as the server's build
     // handling attaches them (equal neighbours merge).
@@ -64,9 +45,6 @@ protected:
         return body;
     }
 
-    // Frames of one tick each, through the session's phases and its chores.
-    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
-
     std::vector<std::shared_ptr<RigidBody>> liveDynamicBodies() const
     {
         std::vector<std::shared_ptr<RigidBody>> bodies;
@@ -78,16 +56,6 @@ protected:
         return bodies;
     }
 
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    // The host's listen server replicates objects: its manager makes this process the server.
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    testsupport::FakeContentManager m_content;
-    testsupport::FakeWorkshopManager m_workshop;
-    TaskManager m_tasks;
-    std::unique_ptr<GameInstance> m_session;
-    GameObjectManager* m_registry = nullptr;
     Uuid m_block;
 };
 

@@ -14,15 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "game/Services/GameAudioManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Interactables/LogicController.h"
 #include "VorlixCommon/Interactables/ScriptController.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
 #include "VorlixCommon/Network/BitStream.h"
-#include "VorlixCommon/Network/NetObjManager.h"
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -30,14 +25,12 @@
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
-#include "game/Application/StandInServices.h"
-#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
-#include "SessionTestSupport.h"
+#include "Game/HostedSessionTest.h"
 #include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 
@@ -174,32 +167,21 @@ std::shared_ptr<ScriptController> findCounter(const GOMBase& registry)
 
 // One hosted session on the save file the environment names, as a start with -new (no file yet)
 // or -open (the file exists) makes it. Runs only as the child of the test below.
-class DISABLED_SessionSaveChild : public ::testing::Test {
+class DISABLED_SessionSaveChild : public HostedSessionTest {
 protected:
     void SetUp() override
     {
-        g_localUserId = 42;
         m_path = environmentValue("VORLIX_SESSION_SAVE_PATH");
         m_description = environmentValue("VORLIX_SESSION_SAVE_DESCRIPTION");
         ASSERT_FALSE(m_path.empty());
         ASSERT_FALSE(m_description.empty());
-        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = hostedGame();
         info.m_iSeed = 77;
         info.m_savePath = m_path;
         // No file yet is a start on a new world; an existing one is opened as it is.
-        const bool newWorld = !std::filesystem::exists(m_path);
-        m_session = std::make_unique<GameInstance>(true, newWorld, info,
-                                                   SessionServices{&m_audio, &m_content, &m_workshop, kTestContactPool});
-        startHostedSession(*m_session);
-        m_registry = m_session->gameObjectManager();
-        ASSERT_NE(m_registry, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSession(info, !std::filesystem::exists(m_path)));
         ASSERT_NE(m_session->sessionSave(), nullptr);
     }
-    // The end of the session, as the play state ends it.
-    void endSession() { sessiontest::endSession(m_session); }
-    void runFrames(int frames) { sessiontest::runSessionFrames(m_tasks, *m_session, frames); }
     Uuid firstShape(bool block) const
     {
         for (const Uuid& uuid : m_session->shapeManager()->getShapeUuids())
@@ -207,15 +189,6 @@ protected:
         return Uuid();
     }
 
-    testsupport::RecordingConsole m_console{testsupport::AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    testsupport::FakeContentManager m_content;
-    testsupport::FakeWorkshopManager m_workshop;
-    TaskManager m_tasks;
-    std::unique_ptr<GameInstance> m_session;
-    GameObjectManager* m_registry = nullptr;
     std::string m_path;
     std::string m_description;
 };

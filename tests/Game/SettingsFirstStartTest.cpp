@@ -1,5 +1,6 @@
 // The per-user services on a first and a second start, in the order the application creates them.
 #include "Framework/DirectoryManagerTestSupport.h"
+#include "Game/AppTestSupport.h"
 
 #include "game/Input/KeyBindings.h"
 #include "game/Settings/DisplayOptions.h"
@@ -15,21 +16,6 @@ namespace fs = std::filesystem;
 using testsupport::readFile;
 
 namespace {
-
-class DesktopOnly : public DisplayBackend {
-public:
-    std::vector<platform::DisplayMode> listModes() override { return {{1280, 720, 60, 32}, {1920, 1080, 60, 32}}; }
-    platform::DisplaySize getScreenSize() override { return {1920, 1080}; }
-    platform::FrameExtents getFramedExtents() override { return {}; }
-    void bringToForeground() override {}
-    void setStyle(WindowStyle) override {}
-    bool setFullscreenMode(const platform::DisplayMode&) override { return true; }
-    void restoreDesktopMode() override {}
-    void placeWindow(int, int, int, int) override {}
-    void show() override {}
-    void minimise() override {}
-    void restore() override {}
-};
 
 struct StartResult {
     std::string settingsText;
@@ -49,7 +35,7 @@ StartResult startOnce(const std::string& root)
     GameSettings settings;
     settings.load();
     DisplayOptions display;
-    display.initialize(std::make_unique<DesktopOnly>());
+    display.initialize(std::make_unique<apptest::DesktopDisplay>());
     display.apply();
 
     KeyBindings bindings;

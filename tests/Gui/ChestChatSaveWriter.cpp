@@ -27,18 +27,11 @@ TEST_F(DISABLED_ChestChatSave, Writes)
     ShapeManager& shapes = shapeManager();
     ASSERT_FALSE(shapes.isBlock(kChest));
 
-    const btVector3 ground = spawnGround();
     // A post 0.5 m across and 1 m tall; the chest, 0.5 m across, spans the eyes.
-    auto post = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-0.25f, 1.5f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kConcrete, 0xFF808080u, {2, 2, 4})),
-        post, true);
-    auto chestShape = registry->createChildShape({0, 0, 4}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kChest));
-    registry->attachShapeToBody(chestShape, post, true);
-    auto chest = shapes.createController(kChest);
+    auto post = registry->createStaticBody(fromSpawnGround(-0.25f, 1.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kConcrete, {0, 0, 0}, {2, 2, 4}, 0xFF808080u), post, true);
+    auto chest = addPart(post, kChest, {0, 0, 4});
     ASSERT_NE(chest, nullptr) << "the chest part has no controller";
-    chestShape->setController(chest);
-    ASSERT_TRUE(registry->addController(chest));
     const std::shared_ptr<Container2> items = chest->getContainer();
     ASSERT_NE(items, nullptr) << "the chest has no container";
     ASSERT_TRUE(items->setItem(0, ItemData{kPlank, -1, 0}, 20));
@@ -46,7 +39,6 @@ TEST_F(DISABLED_ChestChatSave, Writes)
 
     settle();
     chest.reset();
-    chestShape.reset();
     post.reset();
     closeSave();
 }

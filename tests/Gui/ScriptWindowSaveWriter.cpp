@@ -24,23 +24,15 @@ TEST_F(DISABLED_ScriptWindowSave, Writes)
     ShapeManager& shapes = shapeManager();
     ASSERT_FALSE(shapes.isBlock(kTerminalPart));
 
-    const btVector3 ground = spawnGround();
     // A post 0.5 m across and 1 m tall; the terminal's cube, 0.5 m across, spans the eyes (about
     // 1.25 m up).
-    auto post = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-0.25f, 1.5f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kTerminalConcrete, 0xFF808080u, {2, 2, 4})),
-        post, true);
-    auto terminalShape = registry->createChildShape({0, 0, 4}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(kTerminalPart));
-    registry->attachShapeToBody(terminalShape, post, true);
-    auto terminal = shapes.createController(kTerminalPart);
+    auto post = registry->createStaticBody(fromSpawnGround(-0.25f, 1.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kTerminalConcrete, {0, 0, 0}, {2, 2, 4}, 0xFF808080u), post, true);
+    auto terminal = addPart(post, kTerminalPart, {0, 0, 4});
     ASSERT_NE(terminal, nullptr) << "the terminal is no scripted part";
-    terminalShape->setController(terminal);
-    ASSERT_TRUE(registry->addController(terminal));
 
     settle();
     terminal.reset();
-    terminalShape.reset();
     post.reset();
     closeSave();
 }

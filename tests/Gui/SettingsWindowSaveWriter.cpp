@@ -27,36 +27,18 @@ TEST_F(DISABLED_SettingsWindowSave, Writes)
 {
     ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_SETTINGS_WINDOW_SAVE_PATH"));
     GameObjectManager* registry = &objectManager();
-    ShapeManager& shapes = shapeManager();
-    const btVector3 ground = spawnGround();
-
-    std::vector<std::shared_ptr<ChildShape>> keep;
-    auto part = [&](const std::shared_ptr<RigidBody>& body, const Uuid& uuid, const Vec3i& cell) {
-        auto shape = registry->createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(uuid));
-        registry->attachShapeToBody(shape, body, true);
-        auto controller = shapes.createController(uuid);
-        EXPECT_NE(controller, nullptr) << uuid;
-        shape->setController(controller);
-        EXPECT_TRUE(registry->addController(controller));
-        keep.push_back(shape);
-        return controller;
-    };
 
     // A post one cell across, raised by half a cell so the gate's cell, 1.125 to 1.375 m up, has
     // the eyes (about 1.25 m) in its middle.
-    auto post = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-0.125f, 1.5f, 0.125f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kConcrete, 0xFF808080u, {1, 1, 4})), post,
-        true);
-    auto gate = part(post, kLogic, {0, 0, 4});
+    auto post = registry->createStaticBody(fromSpawnGround(-0.125f, 1.5f, 0.125f), 0);
+    registry->attachShapeToBody(block(kConcrete, {0, 0, 0}, {1, 1, 4}, 0xFF808080u), post, true);
+    auto gate = addPart(post, kLogic, {0, 0, 4});
 
-    auto slab = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(1.5f, 1.5f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kConcrete, 0xFF808080u, {8, 4, 1})), slab,
-        true);
-    auto timer = part(slab, kTimer, {0, 0, 1});
-    auto seat = part(slab, kSeat, {1, 0, 1});
-    auto engine = part(slab, kGasEngine, {4, 0, 1});
+    auto slab = registry->createStaticBody(fromSpawnGround(1.5f, 1.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kConcrete, {0, 0, 0}, {8, 4, 1}, 0xFF808080u), slab, true);
+    auto timer = addPart(slab, kTimer, {0, 0, 1});
+    auto seat = addPart(slab, kSeat, {1, 0, 1});
+    auto engine = addPart(slab, kGasEngine, {4, 0, 1});
     EXPECT_TRUE(seat->connectController(engine));
 
     settle();
@@ -64,7 +46,6 @@ TEST_F(DISABLED_SettingsWindowSave, Writes)
     timer.reset();
     seat.reset();
     engine.reset();
-    keep.clear();
     post.reset();
     slab.reset();
     closeSave();

@@ -20,11 +20,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
-differs() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-above() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$1" "$2"; }
-click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
-
 pick_port
 settle_user host
 xdotool mousemove 1200 100
@@ -32,11 +27,7 @@ start_menu 4711
 find_host_window
 sleep 1
 
-# The main menu's third button, then the tile builder beside it.
-click 128 463
-click 434 680
-wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished" "$host_pid" >/dev/null || true
-sleep 4
+open_tile_editor
 shot editor
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended when the tile editor opened"
 grep -q "asset library categories: Nature" "$host_log" || fail "the asset library has no categories"
@@ -48,32 +39,22 @@ click 600 325
 click 570 441
 sleep 3
 shot new-tile
-above "$(differs editor new-tile 300 200 980 600)" 0.2 || fail "no tile was made"
+above "$(changed editor new-tile 300 200 980 600)" 0.2 || fail "no tile was made"
 
 # The height tool, then a drag in the middle of the tile.
 click 112 152
 shot height-tool
-xdotool mousemove --sync 640 420; sleep 0.3
-xdotool mousedown 1
-for step in $(seq 1 20); do xdotool mousemove --sync $((640 + step)) 420; sleep 0.1; done
-xdotool mouseup 1
-sleep 1
-xdotool mousemove --sync 1200 700; sleep 1
+stroke 640 420
 shot hill
-above "$(differs height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
+above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
 
 # Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
 click 112 180
 click 1151 213
 shot dirt-tool
-xdotool mousemove --sync 520 520; sleep 0.3
-xdotool mousedown 1
-for step in $(seq 1 20); do xdotool mousemove --sync $((520 + step)) 520; sleep 0.1; done
-xdotool mouseup 1
-sleep 1
-xdotool mousemove --sync 1200 700; sleep 1
+stroke 520 520
 shot dirt
-above "$(differs dirt-tool dirt 440 440 600 600)" 0.05 || fail "the dirt brush painted nothing"
+above "$(changed dirt-tool dirt 440 440 600 600)" 0.05 || fail "the dirt brush painted nothing"
 
 # Red typed into the Hex row, then painted on the other side of the hill.
 click 112 208
@@ -111,12 +92,12 @@ shot library
 # The category button opens its menu: "All", then "Nature", which lists the same two assets.
 click 1040 80
 shot category-menu
-above "$(differs library category-menu 1004 94 1266 160)" 0.05 || fail "the category menu did not open"
+above "$(changed library category-menu 1004 94 1266 160)" 0.05 || fail "the category menu did not open"
 click 1040 133
 xdotool mousemove --sync 1200 700; sleep 1
 shot nature
-above "$(differs category-menu nature 1004 94 1266 160)" 0.05 || fail "the category menu did not close"
-above "$(differs library nature 1004 66 1266 94)" 0.02 || fail "the caption does not name the category"
+above "$(changed category-menu nature 1004 94 1266 160)" 0.05 || fail "the category menu did not close"
+above "$(changed library nature 1004 66 1266 94)" 0.02 || fail "the caption does not name the category"
 
 # The rock dragged from its icon onto the ground west of the hill.
 rock=4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21
@@ -130,7 +111,7 @@ xdotool mousemove --sync 1200 700; sleep 1
 shot dropped
 grep -q "Placed library asset {$rock}" "$host_log" || fail "the rock was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
 grep "Placed library asset {$rock}" "$host_log" | tail -n 1
-above "$(differs nature dropped 520 300 600 380)" 0.005 || fail "nothing shows where the rock was dropped: $(differs nature dropped 520 300 600 380)"
+above "$(changed nature dropped 520 300 600 380)" 0.005 || fail "nothing shows where the rock was dropped: $(changed nature dropped 520 300 600 380)"
 
 # With grid mode on, the gizmo's red handle dragged to the right moves the rock along x in whole
 # quarters of a unit.
@@ -172,7 +153,7 @@ xdotool keydown space; sleep 0.5; xdotool keyup space
 sleep 1
 shot figure
 # Life-size on a whole framed tile the model is a few pixels tall, standing on the cursor's point.
-above "$(differs before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(differs before-figure figure 680 390 720 430)"
+above "$(changed before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(changed before-figure figure 680 390 720 430)"
 
 # W with the right button held flies the camera forward: the whole view changes.
 xdotool mousedown 3
@@ -180,7 +161,7 @@ xdotool keydown w; sleep 1; xdotool keyup w
 xdotool mouseup 3
 sleep 1
 shot flown
-above "$(differs figure flown)" 0.2 || fail "the camera did not fly: $(differs figure flown)"
+above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed figure flown)"
 
 # The open window lists it first.
 xdotool key --clearmodifiers ctrl+o; sleep 1

@@ -14,23 +14,6 @@ set -euo pipefail
 source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
-click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
-# A left drag of 20 steps to the right from a point.
-stroke() {
-  xdotool mousemove --sync "$1" "$2"; sleep 0.3
-  xdotool mousedown 1
-  for step in $(seq 1 20); do xdotool mousemove --sync $(($1 + step)) "$2"; sleep 0.1; done
-  xdotool mouseup 1
-  sleep 1
-  xdotool mousemove --sync 1200 700; sleep 1
-}
-# The pop-up of a new medium tile, centred on the screen.
-new_medium_tile() {
-  xdotool key --clearmodifiers ctrl+n; sleep 1
-  click 600 325
-  click 570 441
-  sleep 3
-}
 # Over the hill, its flank, the dirt and plain ground: the points compared after reopening.
 points=(640 420 660 400 600 460 530 520 700 560 480 380 800 470 640 520)
 
@@ -41,10 +24,7 @@ start_menu 4712
 find_host_window
 sleep 1
 
-click 128 463
-click 434 680
-wait_for_line "$work/host-started" "TileEditorState\|tile editor\|Load finished" "$host_pid" >/dev/null || true
-sleep 4
+open_tile_editor
 shot editor
 new_medium_tile
 shot new-tile

@@ -18,28 +18,8 @@ game_run_setup "$@"
 ann=5401 bob=5402
 store="$work/store"
 export VORLIX_WORKSHOP_FOLDER="$store"
-settle_user host
-settle_user client
-user_folder() { echo "$work/$1/.local/share/Osterik/Vandrel/User/User_$2"; }
-for pair in "host $ann" "client $bob"; do
-  set -- $pair
-  mkdir -p "$(user_folder "$1" "$2")"
-  cp "$work/$1/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json" "$(user_folder "$1" "$2")/"
-done
+settle_users $ann $bob
 
-click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
-# The main menu's Create terrain page, then its tile builder.
-open_tile_editor() {
-  click 128 463
-  click 434 680
-  sleep 5
-}
-new_medium_tile() {
-  xdotool key --clearmodifiers ctrl+n; sleep 1
-  click 600 325
-  click 570 441
-  sleep 3
-}
 # A game of the user in the player's folder on the store, started into its main menu: <player>
 # <user id> <name>. Sets host_pid and host_log.
 start_user() {

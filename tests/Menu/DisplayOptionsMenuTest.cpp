@@ -2,6 +2,7 @@
 // its count-down, keeping and reverting, the stepped rows' ends, the language wrap and the reset.
 #include <MyGUI.h>
 
+#include "Game/AppTestSupport.h"
 #include "MenuScreenTest.h"
 #include "game/Menu/OptionsMenu.h"
 #include "game/Settings/DisplayOptions.h"
@@ -9,23 +10,14 @@
 namespace {
 
 // A desktop of three sizes that records where the window was put.
-class RecordingDisplay : public DisplayBackend {
+class RecordingDisplay : public apptest::DesktopDisplay {
 public:
     explicit RecordingDisplay(int* placedWidth) : m_placedWidth(placedWidth) {}
     std::vector<platform::DisplayMode> listModes() override
     {
         return {{1280, 720, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
     }
-    platform::DisplaySize getScreenSize() override { return {1920, 1080}; }
-    platform::FrameExtents getFramedExtents() override { return {}; }
-    void bringToForeground() override {}
-    void setStyle(WindowStyle) override {}
-    bool setFullscreenMode(const platform::DisplayMode&) override { return true; }
-    void restoreDesktopMode() override {}
     void placeWindow(int, int, int outerWidth, int) override { *m_placedWidth = outerWidth; }
-    void show() override {}
-    void minimise() override {}
-    void restore() override {}
 
 private:
     int* m_placedWidth;

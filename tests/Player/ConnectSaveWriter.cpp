@@ -34,23 +34,12 @@ TEST_F(DISABLED_ConnectSave, Writes)
     ShapeManager& shapes = shapeManager();
 
     // 3 m wide, 0.5 m deep and 0.75 m high, 2 m ahead of the spawn point and centred on the view.
-    const btVector3 ground = spawnGround();
-    auto table = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-1.5f, 2.0f, 0.0f)), 0);
+    auto table = registry->createStaticBody(fromSpawnGround(-1.5f, 2.0f, 0.0f), 0);
     auto block = registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
                                             shapes.createBlockShape(kWiredBlock, 0xFF8C8C8Cu, {12, 2, 3}));
     registry->attachShapeToBody(block, table, true);
 
-    std::vector<std::shared_ptr<ChildShape>> keep;
-    auto part = [&](const Uuid& uuid, int x) {
-        auto shape = registry->createChildShape({x, 0, 3}, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(uuid));
-        registry->attachShapeToBody(shape, table, true);
-        auto controller = shapes.createController(uuid);
-        EXPECT_NE(controller, nullptr) << uuid;
-        shape->setController(controller);
-        EXPECT_TRUE(registry->addController(controller));
-        keep.push_back(shape);
-        return controller;
-    };
+    auto part = [&](const Uuid& uuid, int x) { return addPart(table, uuid, {x, 0, 3}); };
     auto bearing = [&](int x) {
         std::shared_ptr<Joint> joint = registry->createRotationalJoint(kWiredBearing, 0xFFFF7F00u);
         joint->setAttachmentA({x, 0, 3}, {0, 0, 1}, {1, 0, 0}, block);
@@ -76,7 +65,6 @@ TEST_F(DISABLED_ConnectSave, Writes)
     engine.reset();
     turned.reset();
     free.reset();
-    keep.clear();
     block.reset();
     table.reset();
     closeSave();

@@ -18,11 +18,6 @@ const Uuid kLandmarkSeat = uuidFromString("927a9993-0685-4c0f-ba2b-15b9ef63c687"
 // Magenta: nothing else in a bare world has that colour, so the script can count its pixels.
 constexpr std::uint32_t kLandmarkColour = 0xFFFF00FFu;
 
-btTransform landmarkAt(const btVector3& ground, float x, float y)
-{
-    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, 0.0f));
-}
-
 class DISABLED_LandmarkSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_LandmarkSave, Writes)
@@ -34,30 +29,20 @@ TEST_F(DISABLED_LandmarkSave, Writes)
 
     // A new player looks along +y. The tower stands 10 m ahead: 2 m wide, 1 m deep and 8 m tall,
     // centred on the walk.
-    const btVector3 ground = spawnGround();
-    auto tower = registry->createStaticBody(landmarkAt(ground, -1.0f, 10.0f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kLandmarkBlock, kLandmarkColour, {8, 4, 32})),
-        tower, true);
+    auto tower = registry->createStaticBody(fromSpawnGround(-1.0f, 10.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kLandmarkBlock, {0, 0, 0}, {8, 4, 32}, kLandmarkColour), tower, true);
     // The seat stands 1.9 m to the left of where the walk ends at the tower's face (0.3 m, the
     // capsule's radius, short of it), on a 0.75 m block: from 0.75 to 1.5 m high it is in the
     // way of a look a little below the eyes at any distance near that. A seat's up is its y axis
     // and its front its z axis: this one stands upright and faces the spawn point.
-    auto seatBody = registry->createStaticBody(landmarkAt(ground, -2.25f, 9.325f), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kLandmarkBlock, 0xFF808080u, {3, 3, 3})),
-        seatBody, true);
-    auto seatShape = registry->createChildShape({0, 3, 3}, {0, -1, 0}, {1, 0, 0}, shapes.createPartShape(kLandmarkSeat));
-    registry->attachShapeToBody(seatShape, seatBody, true);
-    auto seat = std::dynamic_pointer_cast<SeatController>(shapes.createController(kLandmarkSeat));
+    auto seatBody = registry->createStaticBody(fromSpawnGround(-2.25f, 9.325f, 0.0f), 0);
+    registry->attachShapeToBody(block(kLandmarkBlock, {0, 0, 0}, {3, 3, 3}, 0xFF808080u), seatBody, true);
+    auto seat = std::dynamic_pointer_cast<SeatController>(addPart(seatBody, kLandmarkSeat, {0, 3, 3}, 0, {0, -1, 0}));
     ASSERT_NE(seat, nullptr);
-    seatShape->setController(seat);
-    ASSERT_TRUE(registry->addController(seat));
     settle();
     seat.reset();
     tower.reset();
     seatBody.reset();
-    seatShape.reset();
     closeSave();
 }
 

@@ -35,11 +35,6 @@ constexpr std::uint32_t kWallGrey = 0xFF808080u;
 constexpr std::uint32_t kSourceMagenta = 0xFFFF00FFu;
 constexpr std::uint32_t kTargetCyan = 0xFFFFFF00u;
 
-btTransform paintWeldAt(const btVector3& ground, float x, float y, float z)
-{
-    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
-}
-
 class DISABLED_PaintWeldSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_PaintWeldSave, Writes)
@@ -48,10 +43,6 @@ TEST_F(DISABLED_PaintWeldSave, Writes)
     GameObjectManager* registry = &objectManager();
     ShapeManager& shapes = shapeManager();
     ASSERT_TRUE(shapes.isBlock(kPaintWeldBlock));
-    const btVector3 ground = spawnGround();
-    const auto block = [&](const Vec3i& at, const Vec3i& size, std::uint32_t colour) {
-        return registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kPaintWeldBlock, colour, size));
-    };
 
     // The host's player, as the server keeps it between sessions, with both tools in its hotbar.
     {
@@ -74,25 +65,21 @@ TEST_F(DISABLED_PaintWeldSave, Writes)
         players->savePlayer(*host);
     }
 
-    // Positions are in metres from the spawn point on the ground; a new player looks along +y.
-    // The station's walls, 1.5 m tall: one behind it (its face at y = 8.3) and one on its right
-    // (its face at x = -2.3). A capsule of 0.3 m radius stops against them at (-2, 8).
-    auto walls = registry->createStaticBody(paintWeldAt(ground, -2.55f, 7.55f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 3, 0}, {13, 1, 6}, kWallGrey), walls, true);
-    registry->attachShapeToBody(block({0, 0, 0}, {1, 3, 6}, kWallGrey), walls, true);
+    // Positions are in metres from the spawn point on the ground.
+    auto walls = stationWalls(kPaintWeldBlock, kWallGrey);
 
     // The panel to paint, one cell thick (a painted cell shows on both sides), 1 m wide and 2 m
     // tall: its face 2.25 m straight ahead of the station, from x = -2.5 to -1.5.
-    auto panel = registry->createStaticBody(paintWeldAt(ground, -2.5f, 5.5f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {4, 1, 8}, kPanelWhite), panel, true);
+    auto panel = registry->createStaticBody(fromSpawnGround(-2.5f, 5.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kPaintWeldBlock, {0, 0, 0}, {4, 1, 8}, kPanelWhite), panel, true);
 
     // The weld tool's creations on the ground, clear of the walk to the station and seen from it
     // on the left: a 0.5 m cube whose top's centre is 3 m to the left and 1.5 m ahead, and a
     // plank 1.5 m by 1 m, 0.25 m tall, whose top's centre is 4.5 m to the left and 1.5 m ahead.
-    auto source = registry->createDynamicBody(paintWeldAt(ground, 0.75f, 6.25f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {2, 2, 2}, kSourceMagenta), source, true);
-    auto target = registry->createDynamicBody(paintWeldAt(ground, 1.75f, 6.0f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {6, 4, 1}, kTargetCyan), target, true);
+    auto source = registry->createDynamicBody(fromSpawnGround(0.75f, 6.25f, 0.0f), 0);
+    registry->attachShapeToBody(block(kPaintWeldBlock, {0, 0, 0}, {2, 2, 2}, kSourceMagenta), source, true);
+    auto target = registry->createDynamicBody(fromSpawnGround(1.75f, 6.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kPaintWeldBlock, {0, 0, 0}, {6, 4, 1}, kTargetCyan), target, true);
 
     settle();
     walls.reset();

@@ -31,8 +31,6 @@ TEST_F(DISABLED_ScriptedToolSave, Writes)
 {
     ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_SCRIPTED_TOOL_SAVE_PATH"));
     GameObjectManager* registry = &objectManager();
-    ShapeManager& shapes = shapeManager();
-    const btVector3 ground = spawnGround();
 
     {
         testsupport::ServerScope server;
@@ -50,21 +48,14 @@ TEST_F(DISABLED_ScriptedToolSave, Writes)
     }
 
     // The post: 0.5 m square, 1.5 m tall, its front face 6 m ahead.
-    auto post = registry->createStaticBody(btTransform(btQuaternion::getIdentity(), ground + btVector3(-0.25f, 6.0f, 0.0f)), 0);
-    registry->attachShapeToBody(
-        registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kScriptedToolConcrete, 0xFF808080u, {2, 2, 6})),
-        post, true);
+    auto post = registry->createStaticBody(fromSpawnGround(-0.25f, 6.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kScriptedToolConcrete, {0, 0, 0}, {2, 2, 6}, 0xFF808080u), post, true);
     // The target faces the spawn point (-y), from 1 m to 1.5 m above the ground.
-    auto targetShape = registry->createChildShape({0, -1, 4}, {0, -1, 0}, {1, 0, 0}, shapes.createPartShape(kPracticeTarget));
-    registry->attachShapeToBody(targetShape, post, true);
-    auto target = shapes.createController(kPracticeTarget);
+    auto target = addPart(post, kPracticeTarget, {0, -1, 4}, 0, {0, -1, 0});
     ASSERT_NE(target, nullptr);
-    targetShape->setController(target);
-    ASSERT_TRUE(registry->addController(target));
 
     settle();
     target.reset();
-    targetShape.reset();
     post.reset();
     closeSave();
 }

@@ -30,11 +30,6 @@ constexpr std::uint32_t kCubeCyan = 0xFFFFFF00u;
 constexpr std::uint32_t kBenchGrey = 0xFF808080u;
 constexpr std::uint32_t kLightWhite = 0xFFFFFFFFu;
 
-btTransform toolsAt(const btVector3& ground, float x, float y, float z)
-{
-    return btTransform(btQuaternion::getIdentity(), ground + btVector3(x, y, z));
-}
-
 class DISABLED_ToolsSave : public testsupport::SaveWriterSession {};
 
 TEST_F(DISABLED_ToolsSave, Writes)
@@ -43,44 +38,26 @@ TEST_F(DISABLED_ToolsSave, Writes)
     GameObjectManager* registry = &objectManager();
     ShapeManager& shapes = shapeManager();
     ASSERT_TRUE(shapes.isBlock(kToolsBlock));
-    const btVector3 ground = spawnGround();
-    const auto block = [&](const Vec3i& at, const Vec3i& size, std::uint32_t colour) {
-        return registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(kToolsBlock, colour, size));
-    };
-    // Positions are in metres from the spawn point on the ground; a new player looks along +y.
-    // The station's walls, 1.5 m tall: one behind it (its face at y = 8.3, reaching over the walk
-    // from the spawn point) and one on its right (its face at x = -2.3). A capsule of 0.3 m
-    // radius stops against them at (-2, 8).
-    auto walls = registry->createStaticBody(toolsAt(ground, -2.55f, 7.55f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 3, 0}, {13, 1, 6}, kBenchGrey), walls, true);
-    registry->attachShapeToBody(block({0, 0, 0}, {1, 3, 6}, kBenchGrey), walls, true);
+    // Positions are in metres from the spawn point on the ground.
+    auto walls = stationWalls(kToolsBlock, kBenchGrey);
 
     // The bench, 0.0875 m above the ground: a pillar 1 m tall carries the lever (2 cells tall),
     // another 1 m further from the spawn point's line the light (1 cell), so that their centres
     // lie 0.0625 m above and below eye height. Seen from the station: the lever straight ahead
     // 2.5 m away, the light 21.8 degrees to the right.
-    auto bench = registry->createStaticBody(toolsAt(ground, -2.125f, 5.375f, 0.0875f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
-    registry->attachShapeToBody(block({-4, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
+    auto bench = registry->createStaticBody(fromSpawnGround(-2.125f, 5.375f, 0.0875f), 0);
+    registry->attachShapeToBody(block(kToolsBlock, {0, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
+    registry->attachShapeToBody(block(kToolsBlock, {-4, 0, 0}, {1, 1, 4}, kBenchGrey), bench, true);
     std::vector<std::shared_ptr<ControllerBase>> parts;
-    const auto part = [&](const Uuid& uuid, const Vec3i& at, std::uint32_t colour) {
-        auto shape = registry->createChildShape(at, {0, 0, 1}, {1, 0, 0}, shapes.createPartShape(uuid, colour));
-        registry->attachShapeToBody(shape, bench, true);
-        auto controller = shapes.createController(uuid);
-        ASSERT_NE(controller, nullptr);
-        shape->setController(controller);
-        ASSERT_TRUE(registry->addController(controller));
-        parts.push_back(controller);
-    };
-    part(kToolsLever, {0, 0, 4}, kBenchGrey);
-    part(kToolsLight, {-4, 0, 4}, kLightWhite);
+    parts.push_back(addPart(bench, kToolsLever, {0, 0, 4}, kBenchGrey));
+    parts.push_back(addPart(bench, kToolsLight, {-4, 0, 4}, kLightWhite));
 
     // The crate for the lift, 1 m square and 0.5 m tall: seen from the station 3.5 m to the left.
-    auto crate = registry->createDynamicBody(toolsAt(ground, 1.0f, 7.5f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {4, 4, 2}, kCrateYellow), crate, true);
+    auto crate = registry->createDynamicBody(fromSpawnGround(1.0f, 7.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kToolsBlock, {0, 0, 0}, {4, 4, 2}, kCrateYellow), crate, true);
     // The cube for the sledgehammer, 0.5 m: 1.2 m ahead and 1.2 m to the left of the station.
-    auto cube = registry->createDynamicBody(toolsAt(ground, -1.05f, 6.55f, 0.0f), 0);
-    registry->attachShapeToBody(block({0, 0, 0}, {2, 2, 2}, kCubeCyan), cube, true);
+    auto cube = registry->createDynamicBody(fromSpawnGround(-1.05f, 6.55f, 0.0f), 0);
+    registry->attachShapeToBody(block(kToolsBlock, {0, 0, 0}, {2, 2, 2}, kCubeCyan), cube, true);
 
     settle();
     parts.clear();

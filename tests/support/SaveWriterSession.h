@@ -10,6 +10,9 @@
 //   settle();
 //   ...reset the objects the writer keeps...
 //   closeSave();
+//
+// Places are given from the ground under the spawn point (fromSpawnGround); block() and
+// addPart() make the blocks and the parts, stationWalls() the corner the tool runs walk into.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,22 +20,17 @@
 #include <memory>
 #include <string>
 
-#include "Game/SessionTestSupport.h"
-#include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/TaskManager.h"
-#include "VorlixCommon/Network/NetObjManager.h"
+#include "Game/HostedSessionTest.h"
+#include "VorlixCommon/Interactables/ControllerBase.h"
+#include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
-#include "game/Application/StandInServices.h"
-#include "support/FakeContentServices.h"
 #include "game/ObjectModel/GameObjectManager.h"
-#include "game/Services/GameAudioManager.h"
 #include "game/Session/Managers/PlayerManager.h"
-#include "platform/audio/AudioDevice.h"
-#include "support/TestSupport.h"
 
 namespace testsupport {
 
-class SaveWriterSession : public ::testing::Test {
+class SaveWriterSession : public sessiontest::HostedSessionTest {
 protected:
     // A new player's capsule comes to rest with its centre this high above the ground at the
     // spawn point.
@@ -47,17 +45,11 @@ protected:
         ASSERT_NE(path, nullptr) << variable << " names no file to write";
         ASSERT_FALSE(std::filesystem::exists(path)) << path << " exists already";
         m_savePath = path;
-        g_localUserId = 42;
-        m_directories.addPathVariable("$GAME_DATA", VORLIX_DATA_DIR "/Data");
-        m_directories.addPathVariable("$SURVIVAL_DATA", VORLIX_DATA_DIR "/Survival");
         GameInfo info = sessiontest::hostedGame();
         info.m_savePath = m_savePath;
         info.m_eGameMode = mode;
         info.m_vecContent = content;
-        m_session = std::make_unique<GameInstance>(
-            true, true, info, SessionServices{&m_audio, &m_content, &m_workshop, sessiontest::kTestContactPool});
-        sessiontest::startHostedSession(*m_session);
-        ASSERT_NE(m_session->gameObjectManager(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(startSession(info, true));
     }
 
     GameObjectManager& objectManager() { return *m_session->gameObjectManager(); }
@@ -65,39 +57,57 @@ protected:
     PlayerManager* playerManager() { return m_session->playerManager(); }
     // The ground under the spawn point.
     static btVector3 spawnGround() { return PlayerManager::spawnPoint() - btVector3(0.0f, 0.0f, kCapsuleCentreHeight); }
+    // An unturned place, in metres from the ground under the spawn point; a new player looks along +y.
+    static btTransform fromSpawnGround(float x, float y, float z)
+    {
+        return btTransform(btQuaternion::getIdentity(), spawnGround() + btVector3(x, y, z));
+    }
+    // An unturned block of the kind at the cell, its size in cells, in the colour (0xAABBGGRR).
+    std::shared_ptr<ChildShape> block(const Uuid& kind, const Vec3i& cell, const Vec3i& size, std::uint32_t colour)
+    {
+        return objectManager().createChildShape(cell, {0, 0, 1}, {1, 0, 0}, shapeManager().createBlockShape(kind, colour, size));
+    }
+    // A part of the kind on the body at the cell, in the colour (0: the kind's own), its
+    // controller registered and returned; null, the test failed, when the kind has none. The
+    // part stands upright unless its axes are given.
+    std::shared_ptr<ControllerBase> addPart(const std::shared_ptr<RigidBody>& body, const Uuid& kind, const Vec3i& cell,
+                                            std::uint32_t colour = 0, const Vec3i& zAxis = {0, 0, 1},
+                                            const Vec3i& xAxis = {1, 0, 0})
+    {
+        auto shape = objectManager().createChildShape(cell, zAxis, xAxis, shapeManager().createPartShape(kind, colour));
+        objectManager().attachShapeToBody(shape, body, true);
+        auto controller = shapeManager().createController(kind);
+        EXPECT_NE(controller, nullptr) << kind << " has no controller";
+        if (controller == nullptr) return nullptr;
+        shape->setController(controller);
+        EXPECT_TRUE(objectManager().addController(controller));
+        return controller;
+    }
+    // The tool runs' station, a corner 8 m ahead that a player walking backwards from the spawn
+    // point runs into: two walls 1.5 m tall, one behind the player (its face at y = 8.3, reaching
+    // over the walk from the spawn point) and one on its right (its face at x = -2.3). A capsule of
+    // 0.3 m radius stops against them at (-2, 8), facing the spawn point.
+    std::shared_ptr<StaticBody> stationWalls(const Uuid& kind, std::uint32_t colour)
+    {
+        auto walls = objectManager().createStaticBody(fromSpawnGround(-2.55f, 7.55f, 0.0f), 0);
+        objectManager().attachShapeToBody(block(kind, {0, 3, 0}, {13, 1, 6}, colour), walls, true);
+        objectManager().attachShapeToBody(block(kind, {0, 0, 0}, {1, 3, 6}, colour), walls, true);
+        return walls;
+    }
 
     // A few frames, so that what was built is in place before the save.
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i) {
-            m_session->advanceTicks(GameInstance::kTickLength);
-            m_session->synchronizedUpdate(GameInstance::kTickLength);
-            sessiontest::runFrameChores(m_tasks, *m_session, GameInstance::kTickLength);
-            m_session->synchronize(GameInstance::kTickLength);
-        }
-    }
+    void settle() { runFrames(10); }
 
     // Closes the session, which writes the save; the writer holds no objects any more.
     void closeSave()
     {
-        m_session->cleanupGameObjects();
-        m_session->cleanup();
-        m_session.reset();
+        endSession();
         EXPECT_TRUE(std::filesystem::exists(m_savePath)) << m_savePath << " was not written";
         EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
     }
 
 private:
-    RecordingConsole m_console{AssertMode::Record};
-    DirectoryManager m_directories;
-    NetObjManager m_server;
-    GameAudioManager m_audio{std::make_unique<platform::audio::SilentAudioDevice>()};
-    testsupport::FakeContentManager m_content;
-    testsupport::FakeWorkshopManager m_workshop;
-    TaskManager m_tasks;
     std::string m_savePath;
-    // Last: it goes before the services it was given.
-    std::unique_ptr<GameInstance> m_session;
 };
 
 }  // namespace testsupport

@@ -117,6 +117,21 @@ settle_user() {
 EOF
 }
 
+# The folder of a user's own files, which a game signed in as that user keeps: <player> <user id>.
+user_folder() { echo "$work/$1/.local/share/Osterik/Vandrel/User/User_$2"; }
+# The host and the client players' settings, each also in the folder of the user it signs in as,
+# for runs whose games sign in to a store: <host's user id> <client's user id>.
+settle_users() {
+  local player id
+  settle_user host
+  settle_user client
+  for player in host client; do
+    if [ "$player" = host ]; then id="$1"; else id="$2"; fi
+    mkdir -p "$(user_folder "$player" "$id")"
+    cp "$work/$player/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json" "$(user_folder "$player" "$id")/"
+  done
+}
+
 # The newest log of the game, written after the marker file.
 newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
 # Prints the newest log after the marker once it holds the line: <marker> <line> [<pid>]. Gives up
@@ -259,6 +274,35 @@ drag_through() {
   while [ "$#" -ge 2 ]; do "$tool" mousemove "$1" "$2"; sleep 0.15; shift 2; done
   sleep 0.3
   "$tool" mouseup 1; sleep 2.5
+}
+
+# A left click at a point of the screen, with time for the game to answer it: <x> <y>.
+click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
+
+# ---- The tile editor ---------------------------------------------------------------------------
+# From the main menu, its Create terrain page and there the tile builder; back once the editor
+# has had time to load.
+open_tile_editor() {
+  click 128 463
+  click 434 680
+  sleep 5
+}
+# A left drag of 20 steps to the right from a point, the pointer moved out of the view afterwards:
+# <x> <y>.
+stroke() {
+  xdotool mousemove --sync "$1" "$2"; sleep 0.3
+  xdotool mousedown 1
+  for step in $(seq 1 20); do xdotool mousemove --sync $(($1 + step)) "$2"; sleep 0.1; done
+  xdotool mouseup 1
+  sleep 1
+  xdotool mousemove --sync 1200 700; sleep 1
+}
+# Ctrl+N, "Medium" and Create in the pop-up of a new tile, centred on the screen: a 2 x 2 tile.
+new_medium_tile() {
+  xdotool key --clearmodifiers ctrl+n; sleep 1
+  click 600 325
+  click 570 441
+  sleep 3
 }
 
 # ---- Screenshots and their measures ------------------------------------------------------------

@@ -199,6 +199,14 @@ def hue_of(r, g, b):
     return hue, span / high, high / 255
 
 
+def of_hue(r, g, b, degrees):
+    """A strongly coloured pixel, lit or shaded, within 12 degrees of the hue."""
+    h, saturation, value = hue_of(r, g, b)
+    if value < 40 / 255 or saturation < 0.5:
+        return False
+    return min(abs(h - degrees), 360 - abs(h - degrees)) <= 12
+
+
 def colour(path, rgb, box=None):
     """Pixels whose hue is within a few degrees of the colour's and that are about as saturated:
     light and shade change the value, textures a little of the rest."""
@@ -281,17 +289,7 @@ def hue(path, degrees, box=None):
     count = sx = sy = 0
     for y, x0, reds, greens, blues in shot.rows(box):
         for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
-            high, low = max(r, g, b), min(r, g, b)
-            if high < 40 or high - low < 0.5 * high:
-                continue
-            span = high - low
-            if high == r:
-                h = 60 * (((g - b) / span) % 6)
-            elif high == g:
-                h = 60 * ((b - r) / span + 2)
-            else:
-                h = 60 * ((r - g) / span + 4)
-            if min(abs(h - degrees), 360 - abs(h - degrees)) <= 12:
+            if of_hue(r, g, b, degrees):
                 count += 1
                 sx += x0 + 2 * i
                 sy += y
@@ -307,18 +305,8 @@ def shades(path, degrees, box=None):
     levels = set()
     for y, x0, reds, greens, blues in shot.rows(box):
         for r, g, b in zip(reds, greens, blues):
-            high, low = max(r, g, b), min(r, g, b)
-            if high < 40 or high - low < 0.5 * high:
-                continue
-            span = high - low
-            if high == r:
-                h = 60 * (((g - b) / span) % 6)
-            elif high == g:
-                h = 60 * ((b - r) / span + 2)
-            else:
-                h = 60 * ((r - g) / span + 4)
-            if min(abs(h - degrees), 360 - abs(h - degrees)) <= 12:
-                levels.add(high // 8)
+            if of_hue(r, g, b, degrees):
+                levels.add(max(r, g, b) // 8)
     return str(len(levels))
 
 
@@ -372,20 +360,6 @@ def pieces(path, box):
         else:
             stretches[-1][1] = x
     return " ".join([str(len(stretches))] + [f"{a}-{b}" for a, b in stretches])
-
-
-def of_hue(r, g, b, degrees):
-    high, low = max(r, g, b), min(r, g, b)
-    if high < 40 or high - low < 0.5 * high:
-        return False
-    span = high - low
-    if high == r:
-        h = 60 * (((g - b) / span) % 6)
-    elif high == g:
-        h = 60 * ((b - r) / span + 2)
-    else:
-        h = 60 * ((r - g) / span + 4)
-    return min(abs(h - degrees), 360 - abs(h - degrees)) <= 12
 
 
 def hole(path_before, path_after, degrees, other=None):

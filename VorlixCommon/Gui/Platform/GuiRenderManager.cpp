@@ -154,16 +154,21 @@ bool GuiRenderManager::isFormatSupported(MyGUI::PixelFormat format, MyGUI::Textu
            format == MyGUI::PixelFormat::R8G8B8 || format == MyGUI::PixelFormat::R8G8B8A8;
 }
 
+void GuiRenderManager::fillTargetInfo(MyGUI::RenderTargetInfo& info, int width, int height)
+{
+    info.maximumDepth = 0.0f;
+    info.hOffset = 0.0f;
+    info.vOffset = 0.0f;
+    info.aspectCoef = static_cast<float>(height) / static_cast<float>(width);
+    info.pixScaleX = 1.0f / static_cast<float>(width);
+    info.pixScaleY = 1.0f / static_cast<float>(height);
+}
+
 void GuiRenderManager::setViewSize(int width, int height)
 {
     if (width <= 0 || height <= 0) return;
     m_viewSize = MyGUI::IntSize(width, height);
-    m_info.maximumDepth = 0.0f;
-    m_info.hOffset = 0.0f;
-    m_info.vOffset = 0.0f;
-    m_info.aspectCoef = static_cast<float>(height) / static_cast<float>(width);
-    m_info.pixScaleX = 1.0f / static_cast<float>(width);
-    m_info.pixScaleY = 1.0f / static_cast<float>(height);
+    fillTargetInfo(m_info, width, height);
     onResizeView(m_viewSize);
     m_bUpdate = true;
 }

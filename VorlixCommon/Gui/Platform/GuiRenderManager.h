@@ -63,6 +63,10 @@ public:
     void doRender(MyGUI::IVertexBuffer* buffer, MyGUI::ITexture* texture, std::size_t count) override;
     const MyGUI::RenderTargetInfo& getInfo() const override { return m_info; }
 
+    // What a target of that size in pixels tells the GUI: no depth, no texel shift, its pixel
+    // scale. The widget offsets the GUI sets on it while it draws are left as they are.
+    static void fillTargetInfo(MyGUI::RenderTargetInfo& info, int width, int height);
+
     // Used by the textures and the texture-backed targets.
     GuiImageLoader& getImageLoader() { return m_imageLoader; }
     rend::GLDevice* getDevice() const;

@@ -7,12 +7,7 @@ GuiRenderTexture::GuiRenderTexture(GuiRenderManager& renderManager, rend::GLText
     : m_renderManager(renderManager), m_iWidth(width), m_iHeight(height)
 {
     m_view.create(&texture);
-    m_info.maximumDepth = 0.0f;
-    m_info.hOffset = 0.0f;
-    m_info.vOffset = 0.0f;
-    m_info.aspectCoef = static_cast<float>(height) / static_cast<float>(width);
-    m_info.pixScaleX = 1.0f / static_cast<float>(width);
-    m_info.pixScaleY = 1.0f / static_cast<float>(height);
+    GuiRenderManager::fillTargetInfo(m_info, width, height);
 }
 
 void GuiRenderTexture::begin()
