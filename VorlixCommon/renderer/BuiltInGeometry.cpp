@@ -110,8 +110,9 @@ PipelineState* createConeVolumeBuffer() { return makeVolumeBuffer("LightCone", c
 
 const std::array<float, 24>& billboardVertices()
 {
-    static const std::array<float, 24> kVertices = {1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                                                     1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0};
+    // Counter-clockwise as the camera sees the quad, so passes that cull back faces draw it too.
+    static const std::array<float, 24> kVertices = {1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1,
+                                                     1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1};
     return kVertices;
 }
 

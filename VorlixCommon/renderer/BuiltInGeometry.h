@@ -9,7 +9,8 @@ namespace rend {
 
 class PipelineState;
 
-// Six (x, y, u, v) vertices over the unit square, u = x, v = 1 - y; two triangles.
+// Six (x, y, u, v) vertices over the unit square, u = x, v = 1 - y; two triangles, front-facing
+// (counter-clockwise) for a viewer looking down -z.
 const std::array<float, 24>& billboardVertices();
 
 constexpr std::uint32_t kCubeVertexCount = 36;

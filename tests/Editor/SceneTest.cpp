@@ -2,7 +2,8 @@
 // a library asset with its kind's model and the colour given to it, a blueprint's blocks as
 // creations are drawn, painted grass through the clutter drawing and the preview character's
 // model. Each shows at its projected place against a frame of the same view without it, and goes
-// away again when it is removed, hidden or erased.
+// away again when it is removed, hidden or erased. Unselected objects carry a ring icon in their
+// kind's colour, drawn over them, that selection, removal and the brush tools take away.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "editor/TerrainGrass.h"
 #include "editor/TerrainSurface.h"
 #include "editor/TileModels.h"
+#include "editor/ToolSettings.h"
 #include "platform/gpu/FrameCapture.h"
 #include "platform/gpu/GpuContext.h"
 #include "support/RenderingRequired.h"
@@ -140,6 +142,27 @@ protected:
         return count;
     }
 
+    // How many of 16 points round the ring of the icon at a world position show the colour (within
+    // a pixel): the ring texture's circle lies 26/64 of the icon's unit size from its centre, in
+    // the plane facing the camera.
+    int ringPoints(const platform::gpu::Image& frame, const glm::vec3& centre, Rgb colour)
+    {
+        const glm::mat3 toWorld = glm::transpose(glm::mat3(m_app->camera().viewMatrix()));
+        int found = 0;
+        for (int k = 0; k < 16; ++k) {
+            const float a = float(k) * 6.2831853f / 16.0f;
+            const glm::ivec2 p = project(centre + toWorld * (glm::vec3(std::cos(a), std::sin(a), 0.0f) * (26.0f / 64.0f)));
+            bool seen = false;
+            for (int dy = -1; dy <= 1 && !seen; ++dy)
+                for (int dx = -1; dx <= 1 && !seen; ++dx)
+                    seen = near(at(frame, glm::clamp(p + glm::ivec2(dx, dy), glm::ivec2(0), glm::ivec2(kWidth - 1, kHeight - 1))),
+                                colour);
+            found += seen ? 1 : 0;
+        }
+        return found;
+    }
+    static bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60; }
+
     testsupport::TempFolder m_folder;
     fs::path m_savedDirectory;
     std::unique_ptr<platform::gpu::GpuContext> m_context;
@@ -217,6 +240,41 @@ TEST_F(OrdwrightSceneTest, AssetsBlueprintsGrassAndTheCharacterAreDrawnWithTheir
     EXPECT_GT(changedAround(cleared, settle("ordwright_scene_shown"), slabPixel, 4), 40);
     entities().deleteSelection();
     EXPECT_LT(changedAround(cleared, settle("ordwright_scene_removed"), slabPixel, 4), 4);
+}
+
+TEST_F(OrdwrightSceneTest, UnselectedObjectsShowRingIconsOverThemUntilSelectedOrRemoved)
+{
+    m_app->document()->getToolSettings()->tool = SelectTool;
+    const Rgb white{255, 255, 255}, cyan{0, 255, 255};
+    const glm::vec3 rockAt(28.5f, 32.0f, ground(28.5f, 32.0f));
+    const int rock = entities().addAsset("Rock", rockAt, glm::quat(1, 0, 0, 0), 1.0f, {{"rock", 0xFF2020D0u}});
+    const glm::vec3 slabAt(35.0f, 32.0f, ground(35.0f, 32.0f));
+    const int slab = entities().addBlueprint("slab.blueprint", makeTransform(slabAt, glm::quat(1, 0, 0, 0), glm::vec3(1.0f)));
+    ASSERT_NE(rock, 0);
+    ASSERT_NE(slab, 0);
+    const glm::vec3 slabIconAt = entities().blueprintManager().getTransform(slab).m_position;
+
+    const platform::gpu::Image shown = settle("ordwright_icons");
+    // The rock's base lies at its origin: the ring's upper half crosses the rock's red body and
+    // stays visible there.
+    EXPECT_GE(ringPoints(shown, rockAt, white), 14) << "a white ring round an asset, drawn over it";
+    EXPECT_GE(ringPoints(shown, slabIconAt, cyan), 14) << "a cyan ring round a shown blueprint";
+    EXPECT_FALSE(near(at(shown, project(rockAt + glm::vec3(0, 0, 0.3f))), white)) << "the ring is hollow";
+
+    entities().select(rock, false);
+    const platform::gpu::Image rockSelected = settle("ordwright_icons_selected");
+    EXPECT_EQ(ringPoints(rockSelected, rockAt, white), 0) << "no icon over a selected object";
+    EXPECT_GE(ringPoints(rockSelected, slabIconAt, cyan), 14) << "the unselected one keeps its icon";
+
+    // Selecting the slab gives the rock its icon back; removing the slab takes the slab's away.
+    entities().select(slab, false);
+    entities().deleteSelection();
+    const platform::gpu::Image slabRemoved = settle("ordwright_icons_removed");
+    EXPECT_GE(ringPoints(slabRemoved, rockAt, white), 14);
+    EXPECT_EQ(ringPoints(slabRemoved, slabIconAt, cyan), 0) << "no icon where an object was removed";
+
+    m_app->document()->getToolSettings()->tool = TextureTool;
+    EXPECT_EQ(ringPoints(settle("ordwright_icons_brush"), rockAt, white), 0) << "the brush tools show no icons";
 }
 
 }  // namespace

@@ -71,6 +71,13 @@ TEST(BillboardGeometry, UnitSquareWithFlippedV)
         EXPECT_EQ(vertices[4 * v + 2], vertices[4 * v]);
         EXPECT_EQ(vertices[4 * v + 3], 1.0f - vertices[4 * v + 1]);
     }
+    // Both triangles face a camera looking down -z, or passes that cull back faces drop the quad.
+    for (int t = 0; t < 2; ++t) {
+        const float* a = &vertices[12 * t];
+        const float* b = a + 4;
+        const float* c = a + 8;
+        EXPECT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0f) << "triangle " << t;
+    }
 }
 
 }  // namespace
