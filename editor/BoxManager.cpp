@@ -47,17 +47,12 @@ void BoxManager::initialize()
         m_pColour = createLineColour(kBoxColour);
     }
     attachCube(*m_renderable, m_pVertices, m_pColour);
-    shutdown();
-    m_pProcessor = scenePasses();
-    if (m_pProcessor != nullptr)
-        m_pProcessor->addRenderable(m_renderable.get(), kLinePass);
+    enterLinePass(*m_renderable, m_pProcessor);
 }
 
 void BoxManager::shutdown()
 {
-    if (m_pProcessor != nullptr)
-        m_pProcessor->removeRenderable(m_renderable.get(), kLinePass);
-    m_pProcessor = nullptr;
+    leaveLinePass(*m_renderable, m_pProcessor);
 }
 
 const std::vector<Transform>& BoxManager::instances() const { return m_renderable->m_transforms; }

@@ -26,6 +26,21 @@ rend::RenderableProcessor* scenePasses()
     return rend::g_vorlixRenderStateManager != nullptr ? &rend::g_vorlixRenderStateManager->processor(0) : nullptr;
 }
 
+void enterLinePass(rend::Renderable& renderable, rend::RenderableProcessor*& processor)
+{
+    leaveLinePass(renderable, processor);
+    processor = scenePasses();
+    if (processor != nullptr)
+        processor->addRenderable(&renderable, kLinePass);
+}
+
+void leaveLinePass(rend::Renderable& renderable, rend::RenderableProcessor*& processor)
+{
+    if (processor != nullptr)
+        processor->removeRenderable(&renderable, kLinePass);
+    processor = nullptr;
+}
+
 rend::PipelineState* createPositionBuffer(const std::string& name, const float* data, std::uint32_t bytes,
                                           std::uint32_t stride, bool lines)
 {

@@ -26,6 +26,10 @@ constexpr std::uint32_t kLinePass = 0x2000000;
 ShaderResource* editorShader(const std::string& vertexEntry, const std::string& pixelEntry);
 // The scene's processor of the frame; null without one.
 rend::RenderableProcessor* scenePasses();
+// Enters the renderable in the scene's line pass, leaving the one it was in first; `processor`
+// remembers where it went, and is null again once it has left (or without a scene).
+void enterLinePass(rend::Renderable& renderable, rend::RenderableProcessor*& processor);
+void leaveLinePass(rend::Renderable& renderable, rend::RenderableProcessor*& processor);
 // A buffer made through the resource manager: a vertex buffer of the positions (one element
 // "POSITION" of the stride), or null without a resource manager.
 rend::PipelineState* createPositionBuffer(const std::string& name, const float* data, std::uint32_t bytes,

@@ -54,17 +54,12 @@ void OrdwrightGrid::initialize()
         subMesh.constantBuffers.push_back(m_pConstants);
     subMesh.passMask = kLinePass;
     m_renderable->m_transforms[0].setScale(glm::vec3(kBlock));
-    shutdown();
-    m_pProcessor = scenePasses();
-    if (m_pProcessor != nullptr)
-        m_pProcessor->addRenderable(m_renderable.get(), kLinePass);
+    enterLinePass(*m_renderable, m_pProcessor);
 }
 
 void OrdwrightGrid::shutdown()
 {
-    if (m_pProcessor != nullptr)
-        m_pProcessor->removeRenderable(m_renderable.get(), kLinePass);
-    m_pProcessor = nullptr;
+    leaveLinePass(*m_renderable, m_pProcessor);
 }
 
 glm::vec3 OrdwrightGrid::followPosition(const Transform& grid, const glm::vec3& camera)

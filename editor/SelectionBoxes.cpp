@@ -56,17 +56,12 @@ void SelectionBoxes::build()
         m_pColour = createLineColour(kBoxColour);
     }
     attachCube(*m_renderable, m_pVertices, m_pColour);
-    remove();
-    m_pProcessor = scenePasses();
-    if (m_pProcessor != nullptr)
-        m_pProcessor->addRenderable(m_renderable.get(), kLinePass);
+    enterLinePass(*m_renderable, m_pProcessor);
 }
 
 void SelectionBoxes::remove()
 {
-    if (m_pProcessor != nullptr)
-        m_pProcessor->removeRenderable(m_renderable.get(), kLinePass);
-    m_pProcessor = nullptr;
+    leaveLinePass(*m_renderable, m_pProcessor);
 }
 
 void SelectionBoxes::setBoxes(const std::vector<Transform>& boxes)
