@@ -138,13 +138,9 @@ xdotool mousemove_relative -- -1000 112
 sleep 0.8; shot at_seat
 xdotool key e
 sleep 2; shot sat
-# The joined game hears of the seat over the network and draws the seated pose some frames later:
-# on a busy machine that takes longer than the host's own view.
-for _ in $(seq 1 12); do
-  client_shot client_seated
-  above "$(field "$(python3 "$measure" hue "$work/client_seated.xwd" 26)" 1)" 30 && break
-  sleep 0.5
-done
+# The joined game hears of the seat over the network and draws the seated pose some frames later.
+client_shows_shirt() { above "$(field "$(hue "$1" 26)" 1)" 30; }
+shot_until --client client_seated client_shows_shirt client_seated || true
 grep -q "The player sat down" "$host_log" || fail "E at the seat did not sit the character down"
 above "$(changed at_seat sat)" 0.02 || fail "sitting down did not change the view"
 # Seated, the view starts zoomed out behind the character. Turned to the tower, over the

@@ -72,18 +72,6 @@ PY
 }
 is_magenta world-builder 54 129 || fail "the user tile's icon is not shown: $(pixel world-builder 54 129)"
 second_row="$(pixel world-builder 54 197)"
-# A loaded machine draws the world builder's frame slowly: the screen is taken again until it
-# shows what the click did, for at most 15 s.
-shot_until() {
-  local name="$1" start=$SECONDS
-  shift
-  while :; do
-    shot "$name"
-    "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
-    [ $((SECONDS - start)) -lt 15 ] || return 1
-    sleep 0.3
-  done
-}
 not_magenta() { ! is_magenta "$@"; }
 click 190 697
 shot_until scrolled not_magenta scrolled 54 129 || fail "the list did not scroll"

@@ -309,6 +309,20 @@ new_medium_tile() {
 shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # The fraction of the pixels that changed between two shots, inside an optional box.
+# A loaded machine draws slowly, and a joined game trails the host: the screen is taken again
+# until the check passes, for at most 15 s. shot_until [--client] <shot name> <check command...>
+shot_until() {
+  local take=shot start=$SECONDS
+  [ "$1" = --client ] && { take=client_shot; shift; }
+  local name="$1"
+  shift
+  while :; do
+    "$take" "$name"
+    "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
+    [ $((SECONDS - start)) -lt 15 ] || return 1
+    sleep 0.3
+  done
+}
 changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 # "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
