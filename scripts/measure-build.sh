@@ -49,21 +49,8 @@ cmake --build "$scratch/build" --parallel "$jobs" > "$scratch/build.log" || {
   tail -50 "$scratch/build.log"; exit 1; }
 buildWall=$(( $(date +%s) - start ))
 
-testCpu=0
-testWall=0
-if [ "$tests" -eq 1 ]; then
-  start=$(date +%s)
-  /usr/bin/time -o "$scratch/tests.time" -f "%U %S" \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    ctest --test-dir "$scratch/build" -j "$jobs" > "$scratch/tests.log" 2>&1 || {
-      tail -30 "$scratch/tests.log"; exit 1; }
-  testWall=$(( $(date +%s) - start ))
-  testCpu=$(awk '{print $1 + $2}' "$scratch/tests.time")
-  tail -3 "$scratch/tests.log"
-fi
-
-awk -F'|' -v top="$top" -v buildWall="$buildWall" -v testCpu="$testCpu" -v testWall="$testWall" \
-    -v jobs="$jobs" -v scratch="$scratch/" '
+# The build's figures come first, so a failing test cannot take them with it.
+awk -F'|' -v top="$top" -v buildWall="$buildWall" -v jobs="$jobs" -v scratch="$scratch/" '
   NF < 2 { next }
   {
     split($1, t, " "); cpu = t[1] + t[2]; total += cpu; steps++
@@ -75,12 +62,34 @@ awk -F'|' -v top="$top" -v buildWall="$buildWall" -v testCpu="$testCpu" -v testW
   }
   END {
     printf "build: %d steps, %.1f processor-minutes, %.1f min wall at -j%d\n", steps, total / 60, buildWall / 60, jobs
-    if (testCpu > 0) printf "tests: %.1f processor-minutes, %.1f min wall at -j%d\n", testCpu / 60, testWall / 60, jobs
-    printf "on two free cores: about %.1f min\n", (total + testCpu) / 120
     n = 0
     for (k in cost) order[++n] = k
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
       if (cost[order[j]] > cost[order[i]]) { x = order[i]; order[i] = order[j]; order[j] = x }
     printf "costliest steps (processor seconds):\n"
     for (i = 1; i <= n && i <= top; i++) printf "  %7.1f  %s\n", cost[order[i]], order[i]
-  }' "$log"
+    printf "%.1f\n", total > "/dev/stderr"
+  }' "$log" 2> "$scratch/build.cpu"
+buildCpu=$(cat "$scratch/build.cpu")
+
+testsFailed=0
+if [ "$tests" -eq 1 ]; then
+  start=$(date +%s)
+  /usr/bin/time -o "$scratch/tests.time" -f "%U %S" \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+    ctest --test-dir "$scratch/build" -j "$jobs" > "$scratch/tests.log" 2>&1 || testsFailed=1
+  testWall=$(( $(date +%s) - start ))
+  testCpu=$(awk 'NF == 2 { print $1 + $2 }' "$scratch/tests.time" | tail -n 1)
+  grep -E 'tests passed|tests failed' "$scratch/tests.log" || true
+  awk -v cpu="$testCpu" -v wall="$testWall" -v jobs="$jobs" -v build="$buildCpu" 'BEGIN {
+    printf "tests: %.1f processor-minutes, %.1f min wall at -j%d\n", cpu / 60, wall / 60, jobs
+    printf "on two free cores: about %.1f min\n", (build + cpu) / 120 }'
+  if [ "$testsFailed" -eq 1 ]; then
+    echo "failed tests:"
+    sed -n '/The following tests FAILED/,$p' "$scratch/tests.log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
+    if [ "$keep" -eq 1 ]; then echo "test output: $scratch/tests.log"; fi
+    exit 1
+  fi
+else
+  awk -v build="$buildCpu" 'BEGIN { printf "on two free cores: about %.1f min\n", build / 120 }'
+fi
