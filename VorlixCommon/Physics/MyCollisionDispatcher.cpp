@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
 
 MyCollisionDispatcher::MyCollisionDispatcher(btCollisionConfiguration* configuration)
@@ -135,23 +136,29 @@ btScalar meshMarginOf(const btCollisionObject* a, const btCollisionObject* b)
 btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1)
 {
     if (m_dispatcherFlags & CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION) {
-        // Only the fixed pool may hold manifolds: the library's own path, all of it in the lock.
+        // The fixed pool holds the manifolds: the library's own path, all of it in the lock.
         std::lock_guard<SpinLock> guard(m_manifoldLock);
-        btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
-        if (manifold) manifold->setContactBreakingThreshold(manifold->getContactBreakingThreshold() + meshMarginOf(b0, b1));
+        if (m_persistentManifoldPoolAllocator->getFreeCount() > 0) {
+            btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
+            manifold->setContactBreakingThreshold(manifold->getContactBreakingThreshold() + meshMarginOf(b0, b1));
+            return manifold;
+        }
+        // A full pool would hand out no manifold, and the collision algorithms that asked for
+        // one use it unchecked: the rest come from the heap, listed at once like the pool's.
+        if (!m_poolFullLogged) {
+            m_poolFullLogged = true;
+            LOG_WARNING("The contact pool of ", m_persistentManifoldPoolAllocator->getMaxCount(),
+                        " manifolds is full; further contacts are made on the heap");
+        }
+        btPersistentManifold* manifold = makeManifold(b0, b1);
+        manifold->m_index1a = m_manifoldsPtr.size();
+        m_manifoldsPtr.push_back(manifold);
         return manifold;
     }
     // Made on this thread's heap. A landing creation makes hundreds of manifolds in a step: with
     // the making, or even only the listing, in one lock the threads spent more time waiting for
     // it than colliding, so while they collide each keeps its own list of what it made.
-    btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                                  ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                          b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
-                                  : gContactBreakingThreshold;
-    breaking += meshMarginOf(b0, b1);
-    const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
-    void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
-    auto* manifold = new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
+    btPersistentManifold* manifold = makeManifold(b0, b1);
     if (m_deferListing) {
         manifold->m_index1a = kMadeUnlisted;
         m_placeManifolds[static_cast<std::size_t>(currentLoopPlace())].made.push_back(manifold);
@@ -161,6 +168,18 @@ btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObj
     manifold->m_index1a = m_manifoldsPtr.size();
     m_manifoldsPtr.push_back(manifold);
     return manifold;
+}
+
+btPersistentManifold* MyCollisionDispatcher::makeManifold(const btCollisionObject* b0, const btCollisionObject* b1) const
+{
+    btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                                  ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                          b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                                  : gContactBreakingThreshold;
+    breaking += meshMarginOf(b0, b1);
+    const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
+    void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
+    return new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
 }
 
 void MyCollisionDispatcher::releaseManifold(btPersistentManifold* manifold)

@@ -44,6 +44,8 @@ private:
     // Takes a listed manifold out of the shared list.
     void unlistManifold(btPersistentManifold* manifold);
     void destroyManifold(btPersistentManifold* manifold);
+    // A manifold of the pair on the heap, with the pair's thresholds; not yet listed.
+    btPersistentManifold* makeManifold(const btCollisionObject* b0, const btCollisionObject* b1) const;
 
     // A manifold's place in the shared list while it is in none: made while the threads
     // collide, and made and dropped again before they were done.
@@ -56,6 +58,8 @@ private:
     };
     std::vector<PlaceManifolds> m_placeManifolds;
     bool m_deferListing = false;
+    // The full contact pool is told once a world.
+    bool m_poolFullLogged = false;
     SpinLock m_manifoldLock;
     const std::vector<std::uint16_t>* m_objectShareKeys = nullptr;
     std::vector<std::int32_t> m_pairShares, m_shareStarts, m_pairOrder;

@@ -337,3 +337,40 @@ TEST(ForceQueue, GrowsByOneAndPopsOldestFirstAcrossTheWrap)
 }
 
 }  // namespace
+
+// A world whose contact pool is used up still collides: the bodies past the pool's size land on
+// a triangle ground (whose collision asks for its manifold without checking it) as the first did.
+TEST(PhysicsContactPool, BodiesPastAFullPoolStillLandOnATriangleGround)
+{
+    g_physicsTickState = PhysicsTickState{};
+    BodyBuilder bodies;
+    PhysicsBase physics{16};
+    physics.initWorld();
+    btTriangleMesh mesh;
+    mesh.addTriangle(btVector3(-20, -20, 0), btVector3(20, -20, 0), btVector3(20, 20, 0));
+    mesh.addTriangle(btVector3(-20, -20, 0), btVector3(20, 20, 0), btVector3(-20, 20, 0));
+    btBvhTriangleMeshShape shape(&mesh, true);
+    auto ground = std::make_shared<TerrainSurfacePhysicsProxy>();
+    PhysicsObjectDescription description;
+    description.shape = &shape;
+    description.startTransform = btTransform::getIdentity();
+    description.friction = 1.0f;
+    buildPhysicsObjects(*ground, description);
+    physics.addProxy(ground);
+
+    std::vector<std::shared_ptr<BodyPhysicsProxy>> placed;
+    for (int i = 0; i < 64; ++i) {
+        placed.push_back(bodies.build(i + 1, BodyBuilder::row(1), at(float(i % 8) - 4.0f, float(i / 8) - 4.0f, 0.5f), 1.0f));
+        physics.addBodyPhysics(placed.back());
+    }
+    stepFrames(physics, 240);
+    for (const auto& body : placed) {
+        // Resting on the ground, on whichever face it landed.
+        btVector3 lowest, highest;
+        body->getRigidBody()->getAabb(lowest, highest);
+        EXPECT_NEAR(lowest.z(), 0.0f, 0.08f);
+        EXPECT_LT(body->getRigidBody()->getLinearVelocity().length(), 0.1f);
+    }
+    for (const auto& body : placed) physics.removeBodyPhysics(body);
+    physics.removeProxy(ground);
+}
