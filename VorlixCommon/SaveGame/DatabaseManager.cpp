@@ -236,15 +236,24 @@ void DatabaseManager::rollBackOpenTransaction()
 }
 
 // One transaction per record, its blob rows included, so a record is written whole or not at
-// all; a record leaves the queue only once its transaction has committed.
+// all; a record leaves the queue once its transaction has committed. A record that fails is kept
+// for the next run (the file may be busy or the disk full for a while), but one that has failed
+// kMaxRecordTries runs is given up, so that it cannot hold back every save after it.
 void DatabaseManager::writeUpdates()
 {
     while (!m_pendingUpdateQueue.empty()) {
         UpdateRecord& record = m_pendingUpdateQueue.front();
-        Database::Transaction transaction(*m_database);
-        if (record.m_size > 0) writeObjectRows(record.m_data);
-        writeBlobRows(record);
-        transaction.commit();
+        try {
+            Database::Transaction transaction(*m_database);
+            if (record.m_size > 0) writeObjectRows(record.m_data);
+            writeBlobRows(record);
+            transaction.commit();
+        } catch (const std::exception& error) {
+            if (++record.m_failedTries < kMaxRecordTries) throw;
+            rollBackOpenTransaction();
+            LOG_ERROR("A save record of ", record.m_size, " bytes failed ", record.m_failedTries,
+                      " times and is dropped; the saves after it go on: ", error.what());
+        }
         m_pendingUpdateQueue.pop_front();
     }
 }

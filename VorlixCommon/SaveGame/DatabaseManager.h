@@ -43,6 +43,8 @@ struct UpdateRecord {
     std::vector<std::shared_ptr<BlobData>> m_scriptBlobs;
     std::vector<std::shared_ptr<BlobData>> m_genericBlobs;
     std::vector<std::shared_ptr<BlobDataUuid>> m_uuidBlobs;
+    // Runs of the database task whose write of this record failed.
+    std::uint32_t m_failedTries = 0;
 };
 
 using LoadAreaCallback = std::function<void(std::uint32_t requestId, const std::vector<std::uint32_t>& counts)>;
@@ -65,6 +67,8 @@ class DatabaseManager : public Task {
 public:
     // Ticks between periodic writes of objects that change every tick (a minute at 40 ticks/s).
     static constexpr std::uint32_t kPeriodicSaveTicks = 2400;
+    // Runs of the database task a failing save record is tried in before it is given up.
+    static constexpr std::uint32_t kMaxRecordTries = 3;
 
     DatabaseManager();
     ~DatabaseManager() override;

@@ -12,6 +12,20 @@
 
 namespace {
 
+// Bits of the index fields a stored record of a type carries after its head: the world and the
+// bounds of bodies and harvestables, the owners of shapes, joints and controllers.
+std::size_t indexFieldBits(std::uint8_t type)
+{
+    switch (type) {
+    case 0:
+    case 5: return 16 + 4 * 32;
+    case 1: return 32;
+    case 2: return 2 * 32;
+    case 3: return 32 + 8;
+    default: return 0;
+    }
+}
+
 Area readArea(BitStream& stream)
 {
     // The bounds block is one reversed 16-byte unit: maxY travels first.
@@ -86,6 +100,14 @@ void DatabaseManager::writeObjectRows(BitStream& stream)
         const std::uint8_t* row = data + head.start / 8;
         const std::size_t rowBytes = head.length - 2u;
         const auto id = static_cast<std::int32_t>(head.id);
+        const std::size_t end = head.start + rowBytes * 8;
+        if (head.operation == DbStore && stream.getReadOffset() + indexFieldBits(head.type) > end) {
+            // Read on, its index fields would come from the records after it.
+            LOG_ERROR("The save record of object ", id, " (type ", static_cast<int>(head.type), ") is ", rowBytes,
+                      " bytes, too short for its index fields; it is not saved");
+            stream.setReadOffset(end);
+            continue;
+        }
         if (head.operation == DbStore) {
             std::uint16_t worldId = 0;
             std::uint32_t a = 0;
@@ -137,7 +159,7 @@ void DatabaseManager::writeObjectRows(BitStream& stream)
             default: VORLIX_ASSERT(0 && "Invalid database type"); break;
             }
         }
-        stream.setReadOffset(head.start + rowBytes * 8);
+        stream.setReadOffset(end);
     }
 }
 

@@ -155,6 +155,51 @@ TEST(SaveTask, AFailedSaveRollsBackKeepsItsWorkAndWritesItWithTheNextSave)
     EXPECT_NE(sqlite3_get_autocommit(session.manager.getDatabase()->handle()), 0);
 }
 
+TEST(SaveTask, ARecordShorterThanItsIndexFieldsIsLeftOutAndTheRestIsSaved)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    // Without the object access no type header is written: the body's record ends before the
+    // world and bounds its table needs.
+    BitStream records;
+    session.manager.setObjectAccess(nullptr);
+    session.manager.writeStoreRecord(NetObjUpdateKind::Create,
+                                     FakeObject(NetObjType::Body, NetObjTypeId::DynamicBody, 1, {}, 0), records);
+    session.manager.setObjectAccess(&session.access);
+    session.manager.writeStoreRecord(NetObjUpdateKind::Create, *body(2, 0, 1), records);
+    session.manager.writeStoreRecord(NetObjUpdateKind::Create,
+                                     FakeObject(NetObjType::Container, NetObjTypeId::None, 3, {4}, 0), records);
+    EXPECT_NO_THROW(session.manager.writeObjectRows(records.getData(), records.getNumberOfBytesUsed()));
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 1);
+    EXPECT_EQ(session.count("SELECT id FROM RigidBody"), 2);
+    EXPECT_EQ(session.count("SELECT id FROM Container"), 3);
+    EXPECT_TRUE(session.console.contains("too short for its index fields")) << session.console.dump();
+}
+
+TEST(SaveTask, ARecordThatKeepsFailingIsDroppedAndTheSavesAfterItGoOn)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(session.path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    session.feed.add(NetObjUpdateKind::Create, body(1, 0, 1));
+    for (std::uint32_t run = 1; run <= DatabaseManager::kMaxRecordTries; ++run) {
+        if (run == 2) session.feed.add(NetObjUpdateKind::Create, body(2, 0, 1));
+        session.manager.saveAll(run, false);
+        session.manager.waitForTask();
+    }
+    EXPECT_TRUE(session.console.contains("is dropped; the saves after it go on")) << session.console.dump();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+
+    session.manager.saveAll(DatabaseManager::kMaxRecordTries + 1, false);
+    session.manager.waitForTask();
+    EXPECT_FALSE(session.manager.hasFailedWork());
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 1);
+    EXPECT_EQ(session.count("SELECT id FROM RigidBody"), 2);
+}
+
 TEST(SaveTask, TickStateObjectsAreWrittenPeriodicallyOrWhenForced)
 {
     TempFolder temp;
