@@ -140,6 +140,7 @@ void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, 
     m_luaVM->setOnFileReloaded([this](const ScriptFileRecord& record) { onRefreshVMCallback(record.path); });
     m_luaVM->setFileRunFilter([this](const ScriptFileRecord& record) { return loadFile(record.path); });
     m_luaVM->setOnFileRunFinished([this](bool ok) { loadFileDone(ok); });
+    m_luaVM->setOnMemoryBreach([this](std::int32_t scriptRef) { stopForMemory(scriptRef); });
     for (const ScriptTypeRegistration* type = types; type && type->name; ++type)
         type->registerFunction(*this);
     for (const ScriptCallback& callback : systemCallbacks)
@@ -383,6 +384,33 @@ void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
         list.erase(found);
 }
 }  // namespace
+
+void LuaManager::stopForMemory(std::int32_t scriptRef)
+{
+    const auto found = m_instances.find(scriptRef);
+    if (found == m_instances.end() || found->second.stopped)
+        return;
+    ScriptInstance& instance = found->second;
+    instance.stopped = true;
+    instance.disabled = true;
+    // The instance's table stays (the game object still names it), emptied; the collection then
+    // returns what its fields held.
+    lua_State* L = m_luaVM->state();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, -4);
+        }
+    }
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    LOG_ERROR("Script instance ", instance.instanceId, " went past the memory cap on '", context().name,
+              "' and is stopped; what it held is freed (", m_luaVM->limits().usedBytes() >> 20, " MiB held now)");
+}
 
 void LuaManager::destroyScriptInstance(std::int32_t scriptRef)
 {

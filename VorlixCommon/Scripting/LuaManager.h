@@ -48,6 +48,9 @@ struct ScriptInstance {
     bool hasClientRefresh = false;
     // Set by a failing update call; cleared by a reload.
     bool disabled = false;
+    // Set when a call of the instance went past the state's memory cap: it gets no calls again,
+    // and what its table held was let go.
+    bool stopped = false;
 };
 
 // {type name, register function}; ends with {nullptr, nullptr}.
@@ -181,6 +184,8 @@ private:
     std::unordered_map<std::uint64_t, std::string> m_genericNames;
     std::unordered_map<std::uint8_t, ScriptType> m_scriptTypes;
     std::unordered_map<std::int32_t, ScriptInstance> m_instances;
+    // Stops the instance whose call went past the memory cap and frees what it held.
+    void stopForMemory(std::int32_t scriptRef);
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
     std::vector<ScriptInstance*> m_clientUpdates;

@@ -104,6 +104,8 @@ bool LuaManager::callLuaCallback(const LuaCallRecord& record, const ScriptCallba
 
 void LuaManager::runSystemCallback(ScriptInstance& instance, const ScriptCallback& callback, const char* refusal)
 {
+    if (instance.stopped)
+        return;
     if (!context().beginCall(instance, callback)) {
         LOG_ERROR(refusal, context().name, "'");
         return;
@@ -183,6 +185,11 @@ void LuaManager::dispatchDestruction(const LuaCallRecord& record)
         LOG_ERROR("Lua call buffer - onDestroy failed to find script instance with script ref: ", record.scriptRef);
         return;
     }
+    // A stopped instance is only taken out: its table was emptied, and it gets no more calls.
+    if (instance->stopped) {
+        destroyScriptInstance(record.scriptRef);
+        return;
+    }
     if (m_bServer)
         runSystemCallback(*instance, systemCallback("server_onDestroy"),
                           "server_onDestroy - callback during ongoing callback '");
@@ -213,7 +220,7 @@ void LuaManager::dispatchGeneric(const LuaCallRecord& record)
         return;
     }
     ScriptInstance* instance = findInstance(record.scriptRef);
-    if (!instance)
+    if (!instance || instance->stopped)
         return;
     const auto name = m_genericNames.find(record.callbackHash);
     if (name == m_genericNames.end()) {
@@ -253,6 +260,8 @@ void LuaManager::dispatchTyped(const LuaCallRecord& record)
         LOG_ERROR("Lua call buffer - callback to unknown instance with script ref: ", record.scriptRef);
         return;
     }
+    if (instance->stopped)
+        return;
     if (instance->scriptTypeID != record.scriptTypeID) {
         LOG_ERROR("Lua call buffer - callback and instance is miss matching script types. Call type: ",
                   unsigned(record.scriptTypeID), " != instance type: ", unsigned(instance->scriptTypeID));
@@ -373,6 +382,8 @@ void LuaManager::deliverScriptData(std::uint32_t objectId, const std::uint8_t* b
         logLuaChannelError(logConcat(prefix, " - call to '", name, "' has invalid scriptRef: ", scriptRef));
         return;
     }
+    if (instance->stopped)
+        return;
     if (!context().beginCall(*instance, name, hash, isServer)) {
         logLuaChannelError(prefix + " - callback during ongoing callback: '" + context().name + "'");
         return;

@@ -84,7 +84,7 @@ void LuaManager::onRefreshVMCallback(const std::string& path)
         const bool hadClientUpdate = instance->hasClientUpdate;
         m_luaVM->pushRef(instance->scriptRef);
         readCallbackFlags(*instance);
-        instance->disabled = false;
+        instance->disabled = instance->stopped;
         lua_pop(L, 1);
         if (m_bServer)
             updateListMembership(m_serverFixedUpdates, instance, hadServerFixed, instance->hasServerFixedUpdate);

@@ -411,6 +411,7 @@ int LuaVM::protectedCall(int arguments, int results)
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
     lua_insert(L, function);
+    const bool outermost = !m_limits->inCall();
     m_limits->beginCall();
     const int status = lua_pcall(L, arguments, results, function);
     m_limits->endCall();
@@ -420,6 +421,11 @@ int LuaVM::protectedCall(int arguments, int results)
         logLuaError("On '" + m_strFunctionName + "': " + m_limits->memoryMessage(script));
     else if (status == LUA_ERRERR)
         logLuaError("On '" + m_strFunctionName + "': script '" + script + "' failed, and so did its error report");
+    // Whatever the instance keeps may be what filled the state: its owner lets it go, or every
+    // other script of the state would fail at its next allocation.
+    if (status != 0 && outermost && m_limits->breach() == LuaLimits::Breach::Memory && m_context.inCallback &&
+        m_context.scriptRef >= 0 && m_onMemoryBreach)
+        m_onMemoryBreach(m_context.scriptRef);
     return status;
 }
 

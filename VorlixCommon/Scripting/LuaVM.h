@@ -128,6 +128,9 @@ public:
     void setOnFileReloaded(std::function<void(const ScriptFileRecord&)> hook) { m_onFileReloaded = std::move(hook); }
     void setFileRunFilter(std::function<bool(const ScriptFileRecord&)> filter) { m_fileRunFilter = std::move(filter); }
     void setOnFileRunFinished(std::function<void(bool)> hook) { m_onFileRunFinished = std::move(hook); }
+    // Called after a call of a script instance went past the memory cap, with the instance's
+    // registry reference, once the call has unwound.
+    void setOnMemoryBreach(std::function<void(std::int32_t scriptRef)> hook) { m_onMemoryBreach = std::move(hook); }
 
     // --- Environments -----------------------------------------------------------------------------
     // Registry reference of the content's environment, made on first use. Never for the nil key.
@@ -208,6 +211,7 @@ private:
     std::function<void(const ScriptFileRecord&)> m_onFileReloaded;
     std::function<bool(const ScriptFileRecord&)> m_fileRunFilter;
     std::function<void(bool)> m_onFileRunFinished;
+    std::function<void(std::int32_t)> m_onMemoryBreach;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
 };

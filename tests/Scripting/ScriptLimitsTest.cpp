@@ -203,6 +203,47 @@ TEST(ScriptBudgetInManager, EndlessFileFailsItsCreationAndOthersAreMade)
     EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2"}));
 }
 
+// An instance that keeps what it allocates until the state is full is stopped and its table let
+// go: the memory comes back, and the other instance of the state allocates and runs on.
+constexpr const char* kHoardScript = R"lua(
+Hoard = class()
+function Hoard.server_onFixedUpdate(self, dt)
+  if self.id == 1 then
+    self.kept = self.kept or {}
+    local s = string.rep('x', 2^20)
+    for i = 1, 1e9 do self.kept[#self.kept + 1] = s .. i end
+  end
+  local room = string.rep('y', 2^22)
+  print("tick", self.id, #room)
+end
+)lua";
+
+TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOthersRunOn)
+{
+    ManagerWorld world;
+    world.write("Scripts/hoard.lua", kHoardScript);
+    auto manager = world.make(true, false, nullptr, kTestCap);
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/hoard.lua", "Hoard");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/hoard.lua", "Hoard");
+    manager->update(0.0f);
+    ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
+    const std::size_t before = manager->getCurrentVM()->limits().usedBytes();
+
+    for (int tick = 0; tick < 3; ++tick)
+        manager->fixedUpdate();
+
+    EXPECT_EQ(world.console.count("went past the memory cap on 'server_onFixedUpdate' and is stopped"), 1)
+        << world.console.dump();
+    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2 4194304", "2 4194304", "2 4194304"}));
+    EXPECT_LT(manager->getCurrentVM()->limits().usedBytes(), before + (std::size_t(16) << 20));
+    // Queued calls no longer reach it; taking it out still works.
+    manager->queueCallback(managertest::kTestCallbacks[1], managertest::testRefs()[1]);
+    manager->update(0.0f);
+    EXPECT_TRUE(manager->context().isIdle());
+    manager->destroyScriptInstance(managertest::testRefs()[1]);
+    EXPECT_EQ(manager->instanceCount(), 1u);
+}
+
 // The manager looks callbacks up in each instance; a class may turn that lookup into a call of its
 // own, which then runs under the same protections as any other call.
 struct LookupCase {

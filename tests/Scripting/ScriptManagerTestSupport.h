@@ -89,7 +89,8 @@ public:
     }
 
     // A manager of the side with the test and Shape types and the game's API lists.
-    std::unique_ptr<LuaManager> make(bool server, bool developer = false, ScriptBlobStore* store = nullptr)
+    std::unique_ptr<LuaManager> make(bool server, bool developer = false, ScriptBlobStore* store = nullptr,
+                                     std::size_t memoryCap = 0)
     {
         static const ScriptTypeRegistration types[] = {
             {"Test", registerTestType}, {"Shape", registerShapeScriptType}, {nullptr, nullptr}};
@@ -99,6 +100,8 @@ public:
         auto manager = std::make_unique<LuaManager>();
         LuaVMOptions options;
         options.developerMode = developer;
+        if (memoryCap > 0)
+            options.limits.memoryCap = memoryCap;
         manager->initialize(server, types, server ? serverLists : clientLists, options);
         manager->setBlobStore(store);
         return manager;
