@@ -39,6 +39,12 @@ void appendUtf8(std::string& out, char32_t cp)
 
 }  // namespace
 
+bool isValidUtf8(const std::string& text)
+{
+    // Every malformed sequence decodes to U+FFFD, which encodes back to other bytes.
+    return wideToNarrow(narrowToWide(text)) == text;
+}
+
 std::u16string narrowToWide(const std::string& text)
 {
     std::u16string out;

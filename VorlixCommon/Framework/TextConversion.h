@@ -7,6 +7,8 @@
 std::u16string narrowToWide(const std::string& text);
 // UTF-16 -> UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string wideToNarrow(const std::u16string& text);
+// Whether the text is well-formed UTF-8 throughout (no stray, cut, overlong or surrogate forms).
+bool isValidUtf8(const std::string& text);
 
 std::string toBackslashes(std::string text);
 std::string toForwardSlashes(std::string text);

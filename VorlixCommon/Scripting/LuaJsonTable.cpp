@@ -8,6 +8,7 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/TextConversion.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaPlainTables.h"
@@ -100,7 +101,11 @@ int jsonOpen(lua_State* L)
         return luaL_error(L, "Invalid path '%s': a file below a path variable's folder is expected", path.c_str());
     Json::Value root;
     std::string errors;
-    if (!parseJsonText(readTextFile(path), root, errors))
+    const std::string text = readTextFile(path);
+    // Text that is not UTF-8 would be saved back as other text: a path in it would name another file.
+    if (!isValidUtf8(text))
+        return luaL_error(L, "Failed to parse file '%s': it is not UTF-8 text", path.c_str());
+    if (!parseJsonText(text, root, errors))
         return luaL_error(L, "Failed to parse file '%s':\n%s", path.c_str(), errors.c_str());
     if (!LuaScriptUtil::pushJson(L, root))
         return luaL_error(L, "JSON nested too deeply in '%s'", path.c_str());

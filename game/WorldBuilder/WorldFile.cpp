@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/TextConversion.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace worldbuilder {
@@ -33,7 +34,9 @@ WorldTilePaths parseWorldTilePaths(const std::string& text)
             continue;
         }
         const Json::Value& path = entry["path"];
-        if (!path.isString() || path.asString().size() > kMaxTilePathBytes) {
+        // A path that is not UTF-8 is written back as another one: the world would name a tile
+        // its dependencies were not found for.
+        if (!path.isString() || path.asString().size() > kMaxTilePathBytes || !isValidUtf8(path.asString())) {
             ++result.skipped;
             continue;
         }

@@ -21,8 +21,8 @@ constexpr std::size_t kMaxTilePathBytes = 1024;
 
 struct WorldTilePaths {
     std::set<std::string> paths;
-    // Entries that were not an object, had a "path" that is not a string or too long, or lay
-    // beyond the entry limit.
+    // Entries that were not an object, had a "path" that is not a string, too long or not UTF-8,
+    // or lay beyond the entry limit.
     std::size_t skipped = 0;
 };
 

@@ -79,8 +79,10 @@ TEST(LuaJson, RefusedFilesAndValues)
 {
     ScriptWorld world;
     world.write("$GAME_DATA", "bad.json", "{ \"a\": ");
+    world.write("$GAME_DATA", "latin.json", "{\"cellData\":[{\"path\":\"$TILE_a/caf\xE9.tile\"}]}");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"vd.json.open('$GAME_DATA/bad.json')", "Failed to parse file '$GAME_DATA/bad.json':\n"},
+        {"vd.json.open('$GAME_DATA/latin.json')", "Failed to parse file '$GAME_DATA/latin.json': it is not UTF-8 text"},
         {"vd.json.open('/etc/passwd')", "Invalid path '/etc/passwd'"},
         {"vd.json.save({}, '$GAME_DATA/../escape.json')", "Invalid path '$GAME_DATA/../escape.json'"},
         {"vd.json.save({}, 'relative.json')", "Invalid path 'relative.json'"},

@@ -25,6 +25,9 @@ TEST(WorldFile, TilePathsOfCellData)
         {R"([{"path":"x"}])", {}, 0},
         {R"({"cellData":[{"path":"x"})", {}, 0},
         {"", {}, 0},
+        // Not UTF-8: a lone Latin-1 byte, and a sequence cut before the name goes on.
+        {"{\"cellData\":[{\"path\":\"$TILE_a/caf\xE9.tile\"},{\"path\":\"$TILE_a/\xE2\x82.tile\"},{\"path\":\"ok\"}]}",
+         {"ok"}, 2},
     };
     for (const Case& c : cases) {
         const WorldTilePaths result = parseWorldTilePaths(c.text);
