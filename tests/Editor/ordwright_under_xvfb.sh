@@ -22,9 +22,10 @@ cp "$tiles/hills.tile" "$work/original.tile"
 ORDWRIGHT_TILE="$tiles/game.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_GameTile \
   >"$work/writer.txt" 2>&1 || { cat "$work/writer.txt"; fail "the game's tile could not be written"; }
 cp "$tiles/game.tile" "$work/game-original.tile"
-# The editor reads its configuration from its working folder; it goes again with the run.
+# The editor reads its configuration from its working folder: the build's own comes back after the run.
+[ -e "$release/editor.json" ] && cp -p "$release/editor.json" "$work/editor.json.build"
 printf '{"WorkingDir": "%s", "FOV": 45}\n' "$tiles" >"$release/editor.json"
-trap 'rm -f "$release/editor.json"; game_run_finish' EXIT
+trap 'if [ -e "$work/editor.json.build" ]; then cp -p "$work/editor.json.build" "$release/editor.json"; else rm -f "$release/editor.json"; fi; game_run_finish' EXIT
 printf 'hills.tile\ngame.tile\nmissing.tile\n' >"$work/list.txt"
 
 touch "$work/host-started"
