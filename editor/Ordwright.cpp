@@ -343,6 +343,8 @@ void Ordwright::onMouseButton(int button, bool down)
         down ? m_editorGui->mousePress(x, y, button) : m_editorGui->mouseRelease(x, y, button);
     KeyBindingTable& keys = KeyBindingTable::getInstance();
     down ? keys.press(button == 0 ? 1 : 2) : keys.release(button == 0 ? 1 : 2);
+    if (down)
+        m_bPressUnseen = true;
 }
 
 void Ordwright::onMouseMove(int x, int y)
@@ -353,8 +355,15 @@ void Ordwright::onMouseMove(int x, int y)
     int cx = 0, cy = 0;
     if (!m_bInitialized || !getCursorPosition(cx, cy))
         return;
+    const bool overGui = m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition);
+    // Until a frame has seen a press, the document's cursor stays where it happened: a quick
+    // click and a move away between two frames still act on the clicked spot.
+    if (m_bPressUnseen) {
+        m_bCursorDue = true;
+        return;
+    }
     // Over a window of the GUI the pointer is not in the scene.
-    if (m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition)) {
+    if (overGui) {
         m_document->setCursor(false, 0.0f, 0.0f);
         return;
     }
@@ -506,6 +515,11 @@ void Ordwright::mainLoop()
         m_resourceManager->update();
         m_document->update(dt);
         keys.endFrame();
+        m_bPressUnseen = false;
+        if (m_bCursorDue) {
+            m_bCursorDue = false;
+            onMouseMove(m_iCursorX, m_iCursorY);
+        }
         const Clock::time_point t0 = Clock::now();
         renderFrame(dt);
         cpuSum += std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
