@@ -199,9 +199,13 @@ rest
 # Save "hills": the tile folder's hills.tile in version 2, 8 x 8 cells, the pine in a cell's list.
 at 282 18
 retype 679 324 hills
+shot saving
 at 644 395
-rest
-shot saved
+# The save is confirmed in a pop-up in the dialog's place; OK closes it.
+popup_changed() { above "$(changed "$1" "$2" 380 260 900 460)" "$3"; }
+shot_until confirmed popup_changed saving confirmed 0.05 >/dev/null || fail "no confirmation of the save was shown"
+at 840 425
+shot_until saved popup_changed confirmed saved 0.3 >/dev/null || fail "the save's confirmation did not close"
 words() { od -An -tu4 -v "$tiles/hills.tile" | tr -s ' ' '\n' | sed '/^$/d'; }
 read -r version width height <<<"$(words | sed -n '2p;3p;4p' | tr '\n' ' ')"
 [ "$version $width $height" = "2 8 8" ] || fail "hills.tile is not a version 2 tile of 8 x 8 cells ($version $width $height)"
