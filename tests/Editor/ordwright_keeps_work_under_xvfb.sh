@@ -107,10 +107,10 @@ xdotool click 1
 rest
 until_changed placed green 0.001 470 190 1280 720 || fail "a quick click placed no pine"
 # Standing, the pine rises above its foot: what changed reaches well above the clicked point and
-# is taller than it is wide.
+# is about as tall as it is wide with its shadow (lying, it is a flat streak).
 read -r _ left top right bottom <<<"$(changes green placed 470 190 890 700)"
 [ $((470 - top)) -ge 25 ] || fail "the pine does not stand up from its foot (changes $left $top $right $bottom)"
-[ $((bottom - top)) -gt $((right - left)) ] || fail "the pine lies along the ground (changes $left $top $right $bottom)"
+[ $((4 * (bottom - top))) -ge $((3 * (right - left))) ] || fail "the pine lies along the ground (changes $left $top $right $bottom)"
 crownX=$(((left + right) / 2)); crownY=$((top + (470 - top) / 3))
 
 # The select tool and one quick click on the crown select it: the move tool then shows the gizmo.
