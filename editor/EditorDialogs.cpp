@@ -88,6 +88,9 @@ void EditorInterface::setUpDialogs(int width, int height)
         if (m_menuButtons[i] != nullptr)
             m_menuButtons[i]->eventMouseButtonClick += MyGUI::newDelegate(this, &EditorInterface::onMenuButton);
     }
+    m_quitButton = widgetAs<MyGUI::Button>(findWidget("MenuQuitButton"));
+    if (m_quitButton != nullptr)
+        m_quitButton->eventMouseButtonClick += MyGUI::newDelegate(this, &EditorInterface::onMenuButton);
     for (int i = 0; i < 5; ++i) {
         m_dialogs[i] = widgetAs<MyGUI::Window>(findPopupWidget(kDialogWindows[i]));
         if (m_dialogs[i] == nullptr)
@@ -146,6 +149,10 @@ void EditorInterface::setUpDialogs(int width, int height)
 
 void EditorInterface::onMenuButton(MyGUI::Widget* sender)
 {
+    if (sender != nullptr && sender == m_quitButton) {
+        requestQuit();
+        return;
+    }
     for (int i = NewDialog; i <= SettingsDialog; ++i)
         setVisible(m_dialogs[i], false);
     if (sender == m_menuButtons[0]) {
@@ -159,6 +166,9 @@ void EditorInterface::onMenuButton(MyGUI::Widget* sender)
                 saveAs->setCaption(m_fileManager.fileName());
         setVisible(m_dialogs[SaveDialog], true);
     } else if (sender == m_menuButtons[3]) {
+        // The tile folder comes from "WorkingDir" of editor.json, beside the program.
+        if (auto* text = widgetAs<MyGUI::EditBox>(findPopupWidget("SettingsText")))
+            text->setCaption(MyGUI::TextIterator::toTagsString(settingsText()));
         setVisible(m_dialogs[SettingsDialog], true);
     } else if (sender == m_menuButtons[4]) {
         fillList(m_importList, listBlueprints());
@@ -264,10 +274,20 @@ bool EditorInterface::saveTile(const std::string& name)
     // typed name itself passes (a refused name goes as it is, to be refused with its reason).
     const bool ending = name.size() > 5 && name.compare(name.size() - 5, 5, ".tile") == 0;
     const std::string file = ending || !FileManager::isTileName(name) ? name : name + ".tile";
-    if (m_fileManager.save(file))
+    if (m_fileManager.save(file)) {
+        showMessage("Saved", "The tile was saved as '" + m_fileManager.pathOf(file) + "'.");
         return true;
+    }
     showMessage("Error", m_fileManager.lastError());
     return false;
+}
+
+std::string EditorInterface::settingsText() const
+{
+    std::error_code error;
+    const std::filesystem::path folder = m_fileManager.folder().empty() ? "." : m_fileManager.folder();
+    const std::filesystem::path shown = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    return "Tiles are saved in " + (shown.empty() ? folder : shown).string() + " (\"WorkingDir\" of editor.json).";
 }
 
 std::vector<std::string> EditorInterface::listTiles() const { return listFiles(m_fileManager.folder(), ".tile"); }
@@ -296,6 +316,23 @@ void EditorInterface::askQuestion(const std::string& question, std::function<voi
         m_questionText->setCaption(MyGUI::TextIterator::toTagsString(question));
     m_questionWindow->setVisible(true);
     MyGUI::LayerManager::getInstance().upLayerItem(m_questionWindow);
+}
+
+void EditorInterface::requestQuit()
+{
+    if (!m_quit)
+        return;
+    if (!m_fileManager.hasUnsavedChanges()) {
+        m_quit();
+        return;
+    }
+    // Without the GUI nothing could save them either.
+    if (m_questionWindow == nullptr) {
+        LOG_WARNING("The editor ends with unsaved changes to the tile");
+        m_quit();
+        return;
+    }
+    askQuestion("The tile has unsaved changes. Quit without saving them?", m_quit);
 }
 
 void EditorInterface::answerQuestion(bool yes)

@@ -90,11 +90,17 @@ public:
     // The "*.tile" files of the tile folder and the "*.blueprint" files of the blueprint folder.
     std::vector<std::string> listTiles() const;
     std::vector<std::string> listBlueprints() const;
+    // What the settings window says: where the tiles go.
+    std::string settingsText() const;
 
     // A pop-up with an OK button, and a yes/no question whose yes runs `onYes`.
     void showMessage(const std::string& title, const std::string& text);
     void askQuestion(const std::string& question, std::function<void()> onYes);
     void answerQuestion(bool yes);
+    // The user wants the editor to end (the window closed, "MenuQuitButton"): with unsaved
+    // changes the question comes first and only Yes ends it; without, it ends at once.
+    void requestQuit();
+    void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
 
     std::uint32_t packedColour() const { return m_uPackedColour; }
     const std::string& infoText() const { return m_infoText; }
@@ -144,6 +150,7 @@ private:
     std::vector<MyGUI::Widget*> m_popupWidgets;
 
     MyGUI::Button* m_menuButtons[5] = {};
+    MyGUI::Button* m_quitButton = nullptr;
     MyGUI::Widget* m_toolWindows[6] = {};
     MyGUI::ScrollBar* m_opacitySlider = nullptr;
     MyGUI::EditBox* m_opacityText = nullptr;
@@ -184,6 +191,7 @@ private:
     std::vector<std::string> m_colourGroups;
     std::vector<GrassItem> m_grassItems;
     std::function<void()> m_onYes;
+    std::function<void()> m_quit;
 };
 
 }  // namespace ordwright

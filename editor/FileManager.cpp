@@ -1,5 +1,6 @@
 #include "editor/FileManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,7 @@ int FileManager::newTile(const TileRecord& record)
         fresh.corners = m_corners;
         m_pDocument->newTile(fresh);
     }
+    keepImage();
     return 0;
 }
 
@@ -230,26 +232,53 @@ bool FileManager::save(const std::string& name)
     if (!encode(bytes, error)) {
         return fail("Could not save tile '", path, "': ", error);
     }
+    // The tile folder is "WorkingDir" of editor.json; a missing one is named as the reason.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code looked;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, looked))
+        return fail("Could not open file '", path, "' for writing. The tile folder '", folder.string(),
+                    "' does not exist (\"WorkingDir\" in editor.json names it).");
     // The old file stays until the new one is complete.
     const std::string partial = path + ".partial";
     {
+        errno = 0;
         std::ofstream file(partial, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.flush();
         if (!file) {
+            const std::string reason = errno != 0 ? std::strerror(errno) : "the file could not be written";
             std::error_code ignored;
             std::filesystem::remove(partial, ignored);
-            return fail("Could not open file '", path, "' for writing.");
+            return fail("Could not open file '", path, "' for writing. ", reason, ".");
         }
     }
     std::error_code renamed;
     std::filesystem::rename(partial, path, renamed);
     if (renamed) {
+        const std::string reason = renamed.message();
         std::filesystem::remove(partial, renamed);
-        return fail("Could not open file '", path, "' for writing.");
+        return fail("Could not open file '", path, "' for writing. ", reason, ".");
     }
     m_fileName = name;
+    m_keptImage = std::move(bytes);
     return true;
+}
+
+void FileManager::keepImage()
+{
+    std::string error;
+    if (!encode(m_keptImage, error))
+        m_keptImage.clear();
+}
+
+bool FileManager::hasUnsavedChanges()
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    // Nothing that could be written is nothing that could be lost.
+    if (!encode(bytes, error))
+        return false;
+    return bytes != m_keptImage;
 }
 
 bool FileManager::load(const std::string& name)
@@ -400,6 +429,7 @@ bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::strin
         m_pDocument->getEntities()->addCellAssets(x, y, s.assets);
         m_pDocument->getEntities()->addCellBlueprints(x, y, s.blueprints);
     }
+    keepImage();
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     bool save(const std::string& name);
     // Adds the blueprint at the grid's height; true when it could NOT be added.
     bool importBlueprint(const std::string& path);
+    // Whether the open tile differs from what was last created, loaded or saved: its file bytes
+    // are compared with the ones taken then.
+    bool hasUnsavedChanges();
 
     // The tile as file bytes; false with a reason when it cannot be written.
     bool encode(std::vector<std::uint8_t>& out, std::string& error);
@@ -75,6 +78,7 @@ public:
     const std::string& fileName() const { return m_fileName; }
 
 private:
+    void keepImage();
     template <typename... Parts>
     bool fail(const Parts&... parts)
     {
@@ -93,6 +97,8 @@ private:
     Terrain* m_pDocument = nullptr;
     std::string m_folder;
     std::string m_lastError;
+    // The open tile's file bytes as last created, loaded or saved.
+    std::vector<std::uint8_t> m_keptImage;
 };
 
 }  // namespace ordwright

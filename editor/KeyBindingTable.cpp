@@ -12,9 +12,37 @@ void KeyBindingTable::reset()
 {
     m_actions.clear();
     m_callbacks.clear();
-    keyState.fill(0);
+    clearKeyStates();
     textInputActive = false;
     m_focusTest = nullptr;
+}
+
+void KeyBindingTable::press(std::uint32_t key)
+{
+    if (key > 255)
+        return;
+    keyState[key] = 1;
+    m_unseen[key] = true;
+    m_releaseDue[key] = false;
+}
+
+void KeyBindingTable::release(std::uint32_t key)
+{
+    if (key > 255)
+        return;
+    if (m_unseen[key])
+        m_releaseDue[key] = true;
+    else
+        keyState[key] = 0;
+}
+
+void KeyBindingTable::endFrame()
+{
+    for (std::size_t key = 0; key < keyState.size(); ++key) {
+        if (m_releaseDue[key])
+            keyState[key] = 0;
+        m_releaseDue[key] = m_unseen[key] = false;
+    }
 }
 
 void KeyBindingTable::setDefaults()

@@ -60,7 +60,19 @@ public:
     bool dispatchModified(std::int32_t key, std::int32_t modifier);
     // Whether the editor's window has the keyboard focus; without a test the table assumes it has.
     void setFocusTest(std::function<bool()> test) { m_focusTest = std::move(test); }
-    void clearKeyStates() { keyState.fill(0); }
+    void clearKeyStates()
+    {
+        keyState.fill(0);
+        m_unseen.fill(false);
+        m_releaseDue.fill(false);
+    }
+    // A key or button goes down or up. A press and its release that fall between two frames (a
+    // quick click at a few frames a second) still count: the key stays held until the frame
+    // after the press has seen it.
+    void press(std::uint32_t key);
+    void release(std::uint32_t key);
+    // The frame has read the held keys: releases held back for it take effect.
+    void endFrame();
     Binding binding(std::int32_t action) { return m_actions[action]; }
     // Back to the state of first use: no bindings, no function objects, no keys held.
     void reset();
@@ -79,6 +91,9 @@ private:
     std::unordered_map<std::int32_t, Binding> m_actions;
     std::unordered_map<std::int64_t, std::function<void()>> m_callbacks;
     std::function<bool()> m_focusTest;
+    // Pressed since the last frame; released before a frame saw the press.
+    std::array<bool, 256> m_unseen{};
+    std::array<bool, 256> m_releaseDue{};
 };
 
 }  // namespace ordwright

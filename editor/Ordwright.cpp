@@ -197,6 +197,7 @@ bool Ordwright::initialize(int width, int height)
     m_document->setConfirmation([gui](const std::string& question, std::function<void()> proceed) {
         gui->askQuestion(question, std::move(proceed));
     });
+    m_gui->setQuitHandler([this] { m_bRunning = false; });
     m_document->setInterface(m_gui.get());
     m_document->fillLibraries();
     m_bInitialized = true;
@@ -320,7 +321,7 @@ void Ordwright::onKeyDown(std::uint32_t virtualKey, std::uint32_t scanCode)
     if (virtualKey == 0 || virtualKey > 255)
         return;
     KeyBindingTable& keys = KeyBindingTable::getInstance();
-    keys.keyState[virtualKey] = 1;
+    keys.press(virtualKey);
     keys.onKeyDown(static_cast<std::int32_t>(virtualKey));
 }
 
@@ -330,7 +331,7 @@ void Ordwright::onKeyUp(std::uint32_t virtualKey, std::uint32_t scanCode)
         m_editorGui->keyRelease(scanCode);
     if (virtualKey == 0 || virtualKey > 255)
         return;
-    KeyBindingTable::getInstance().keyState[virtualKey] = 0;
+    KeyBindingTable::getInstance().release(virtualKey);
 }
 
 void Ordwright::onMouseButton(int button, bool down)
@@ -340,7 +341,10 @@ void Ordwright::onMouseButton(int button, bool down)
         return;
     if (m_editorGui)
         down ? m_editorGui->mousePress(x, y, button) : m_editorGui->mouseRelease(x, y, button);
-    KeyBindingTable::getInstance().keyState[button == 0 ? 1 : 2] = down ? 1 : 0;
+    KeyBindingTable& keys = KeyBindingTable::getInstance();
+    down ? keys.press(button == 0 ? 1 : 2) : keys.release(button == 0 ? 1 : 2);
+    if (down)
+        m_bPressUnseen = true;
 }
 
 void Ordwright::onMouseMove(int x, int y)
@@ -351,8 +355,15 @@ void Ordwright::onMouseMove(int x, int y)
     int cx = 0, cy = 0;
     if (!m_bInitialized || !getCursorPosition(cx, cy))
         return;
+    const bool overGui = m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition);
+    // Until a frame has seen a press, the document's cursor stays where it happened: a quick
+    // click and a move away between two frames still act on the clicked spot.
+    if (m_bPressUnseen) {
+        m_bCursorDue = true;
+        return;
+    }
     // Over a window of the GUI the pointer is not in the scene.
-    if (m_editorGui && m_editorGui->mouseMove(x, y, m_iWheelPosition)) {
+    if (overGui) {
         m_document->setCursor(false, 0.0f, 0.0f);
         return;
     }
@@ -402,8 +413,18 @@ void Ordwright::handleEvent(const platform::Event& event)
     using platform::EventType;
     switch (event.type) {
     case EventType::Quit:
+        // Closing the last window also brings a quit request right behind it; the close has
+        // already been answered. Any other (a signal) ends the editor.
+        if (!m_bCloseInBatch)
+            m_bRunning = false;
+        break;
     case EventType::CloseRequested:
-        m_bRunning = false;
+        // Unsaved work is asked about first.
+        m_bCloseInBatch = true;
+        if (m_gui)
+            m_gui->requestQuit();
+        else
+            m_bRunning = false;
         break;
     case EventType::Resized:
         onResize(event.size.width, event.size.height);
@@ -464,6 +485,7 @@ void Ordwright::mainLoop()
     OverlayValues overlay;
     platform::Event event;
     while (true) {
+        m_bCloseInBatch = false;
         while (platform::pollEvent(event))
             handleEvent(event);
         if (!m_bRunning)
@@ -492,6 +514,12 @@ void Ordwright::mainLoop()
         // Textures loaded in the background become usable here.
         m_resourceManager->update();
         m_document->update(dt);
+        keys.endFrame();
+        m_bPressUnseen = false;
+        if (m_bCursorDue) {
+            m_bCursorDue = false;
+            onMouseMove(m_iCursorX, m_iCursorY);
+        }
         const Clock::time_point t0 = Clock::now();
         renderFrame(dt);
         cpuSum += std::chrono::duration<float, std::milli>(Clock::now() - t0).count();

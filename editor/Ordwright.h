@@ -145,6 +145,11 @@ private:
     glm::vec3 m_sceneColour{0.631f, 1.0f, 1.0f};
     bool m_bSky = false;
     bool m_bRunning = true;
+    // A close request came in the events of this frame.
+    bool m_bCloseInBatch = false;
+    // A mouse press no frame has seen yet, and a cursor move held back until one has.
+    bool m_bPressUnseen = false;
+    bool m_bCursorDue = false;
     bool m_bShowStatistics = true;
     bool m_bWireframe = false;
     bool m_bInitialized = false;

@@ -1,6 +1,7 @@
 #include "editor/OrdwrightAssetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,28 @@ Bounds meshBounds(const std::string& path)
 
 }  // namespace
 
+glm::quat ModelFrame::standUp() { return glm::quat(std::cos(0.785398163f), std::sin(0.785398163f), 0.0f, 0.0f); }
+
+glm::quat ModelFrame::meshRotation(const glm::quat& editorRotation) { return editorRotation * glm::inverse(standUp()); }
+
+Bounds ModelFrame::editorBounds(const Bounds& meshBounds)
+{
+    if (meshBounds.isEmpty())
+        return meshBounds;
+    // A point p of the mesh lies at standUp^-1 (p / kScale) in the editor's frame; a quarter turn
+    // maps the box's corners onto a box again.
+    const glm::quat toEditor = glm::inverse(standUp());
+    Bounds out;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? meshBounds.max.x : meshBounds.min.x, (corner & 2) ? meshBounds.max.y : meshBounds.min.y,
+                          (corner & 4) ? meshBounds.max.z : meshBounds.min.z);
+        const glm::vec3 q = toEditor * (p / kScale);
+        out.min = glm::min(out.min, q);
+        out.max = glm::max(out.max, q);
+    }
+    return out;
+}
+
 std::uint32_t packedColourFromHex(const std::string& text)
 {
     std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
@@ -80,7 +103,7 @@ std::size_t OrdwrightAssetManager::load(const std::string& assetSetsPath, const 
                 if (const auto uuid = tryUuidFromString(asset["uuid"].asString())) type.uuid = *uuid;
             }
             if (asset["col"].isString())
-                type.bounds = meshBounds(expand(asset["col"].asString()));
+                type.bounds = ModelFrame::editorBounds(meshBounds(expand(asset["col"].asString())));
             m_types[asset["name"].asString()] = std::move(type);
         }
     }
@@ -115,9 +138,9 @@ std::vector<tilebuilder::PlacedAssetDrawing::Placement> OrdwrightAssetManager::p
         if (type == m_types.end() || type->second.uuid.isNil())
             continue;
         const Transform& t = instance.transform;
-        out.push_back({id, type->second.uuid, {t.m_position.x, t.m_position.y, t.m_position.z},
-                       {t.m_rotation.x, t.m_rotation.y, t.m_rotation.z, t.m_rotation.w}, t.m_scale.x,
-                       instance.properties});
+        const glm::quat r = ModelFrame::meshRotation(t.m_rotation);
+        out.push_back({id, type->second.uuid, {t.m_position.x, t.m_position.y, t.m_position.z}, {r.x, r.y, r.z, r.w},
+                       ModelFrame::meshScale(t.m_scale.x), instance.properties});
     }
     return out;
 }

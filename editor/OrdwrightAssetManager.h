@@ -14,6 +14,19 @@
 
 namespace ordwright {
 
+// A placed asset's transform is in the editor's frame: its models stand along Y at a quarter of
+// their size, so a new asset turns 90 degrees about X and scales by 0.25 (what the tile file
+// keeps). The game's meshes stand along Z at their size; these map one frame to the other.
+struct ModelFrame {
+    static constexpr float kScale = 0.25f;
+    // The 90 degree turn about X that stands an editor model up.
+    static glm::quat standUp();
+    // The mesh's rotation and scale for an editor transform's, and a mesh's box in the editor's frame.
+    static glm::quat meshRotation(const glm::quat& editorRotation);
+    static float meshScale(float editorScale) { return editorScale / kScale; }
+    static Bounds editorBounds(const Bounds& meshBounds);
+};
+
 class OrdwrightAssetManager : public OrdwrightInterface {
 public:
     using PathExpander = std::function<std::string(const std::string&)>;
@@ -29,7 +42,7 @@ public:
     virtual ~OrdwrightAssetManager() = default;
 
     // Reads "assetSetList" and each set's "assetListRenderable"; bounds come from the asset's
-    // collision mesh ("col"). Returns the number of types known afterwards.
+    // collision mesh ("col"), in the editor's frame. Returns the number of types known afterwards.
     std::size_t load(const std::string& assetSetsPath, const std::string& materialsPath, const PathExpander& expand);
     void addAssetType(const std::string& name, AssetType type) { m_types[name] = std::move(type); }
     std::vector<std::string> getAssetNames() const;

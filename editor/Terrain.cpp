@@ -127,9 +127,12 @@ int Terrain::newTile(const TileRecord& record)
         }
         setCorners(record.corners[0], record.corners[1], record.corners[2], record.corners[3]);
     } else if (record.type == 1) {
+        // Hidden, the helper still names the tile's corners for when it is shown again.
+        const TileCorners corners{record.corners[0], record.corners[1], record.corners[2], record.corners[3]};
         if (m_pInterface != nullptr) {
             m_pInterface->setTerrainToolsEnabled(false);
             m_pInterface->showTerrainHelper(false);
+            m_pInterface->selectCornerEntry(corners.findIndex());
         }
         m_entities->setTileType(1);
         if (m_sceneHook)

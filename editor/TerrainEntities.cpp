@@ -86,13 +86,44 @@ void TerrainEntities::addPickSphere(int id, const Transform& transform)
     if (!m_collision || m_collision->world() == nullptr)
         return;
     PickSphere sphere;
-    sphere.shape = std::make_unique<btSphereShape>(0.5f);
+    // A pine is a tall thing whose foot is in the ground: a small sphere there can hardly be
+    // clicked, its box can.
+    const EntityRef* ref = findObject(id);
+    const Bounds bounds = ref != nullptr && ref->system == m_assetManager.get() ? m_assetManager->getBounds(id) : Bounds{};
+    if (!bounds.isEmpty()) {
+        sphere.box = true;
+        sphere.centre = (bounds.min + bounds.max) * 0.5f;
+        sphere.shape = std::make_unique<btBoxShape>(btVector3((bounds.max.x - bounds.min.x) * 0.5f,
+                                                              (bounds.max.y - bounds.min.y) * 0.5f,
+                                                              (bounds.max.z - bounds.min.z) * 0.5f));
+    } else {
+        sphere.shape = std::make_unique<btSphereShape>(0.5f);
+    }
     sphere.object = std::make_unique<btCollisionObject>();
     sphere.object->setCollisionShape(sphere.shape.get());
     sphere.object->setUserIndex(id);
     m_pickSpheres[id] = std::move(sphere);
-    movePickSphere(id, transform.m_position, transform.m_rotation);
+    fitPickShape(id, transform);
     m_collision->world()->addCollisionObject(m_pickSpheres[id].object.get(), PickGroup, -1);
+}
+
+void TerrainEntities::fitPickShape(int id, const Transform& transform)
+{
+    const auto found = m_pickSpheres.find(id);
+    if (found == m_pickSpheres.end())
+        return;
+    if (!found->second.box) {
+        movePickSphere(id, transform.m_position, transform.m_rotation);
+        return;
+    }
+    const glm::vec3 scale = glm::max(glm::abs(transform.m_scale), glm::vec3(1e-4f));
+    found->second.shape->setLocalScaling(btVector3(scale.x, scale.y, scale.z));
+    const glm::quat rotation = glm::dot(transform.m_rotation, transform.m_rotation) > 0.0f
+                                   ? glm::normalize(transform.m_rotation)
+                                   : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    movePickSphere(id, transform.m_position + rotation * (scale * found->second.centre), rotation);
+    if (m_collision && m_collision->world() != nullptr && found->second.object->getBroadphaseHandle() != nullptr)
+        m_collision->world()->updateSingleAabb(found->second.object.get());
 }
 
 void TerrainEntities::movePickSphere(int id, const glm::vec3& position, const glm::quat& rotation)

@@ -136,15 +136,21 @@ public:
     const std::vector<Icon>& icons() const { return m_icons; }
 
 private:
+    // An asset with bounds is picked by its box, everything else by a sphere of radius 0.5 at
+    // its position.
     struct PickSphere {
-        std::unique_ptr<btSphereShape> shape;
+        std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> object;
+        bool box = false;
+        glm::vec3 centre{0.0f};  // of the box, in the object's own frame
     };
 
     int registerObject(OrdwrightInterface* system);
     void unregisterLast(int id);
     void addPickSphere(int id, const Transform& transform);
     void movePickSphere(int id, const glm::vec3& position, const glm::quat& rotation);
+    // The pick shape follows the object's whole transform (a box also its scale).
+    void fitPickShape(int id, const Transform& transform);
     void removePickSphere(int id);
     // Whether the primary object asks for local gizmo axes.
     bool localMode();

@@ -288,7 +288,9 @@ void TerrainEntities::applyDrag()
         }
         placeGizmo(moved);
         ref->system->setTransform(m_selection[i], moved);
-        movePickSphere(m_selection[i], ref->system->getTransform(m_selection[i]).m_position, moved.m_rotation);
+        Transform placed = ref->system->getTransform(m_selection[i]);
+        placed.m_rotation = moved.m_rotation;
+        fitPickShape(m_selection[i], placed);
     }
 }
 

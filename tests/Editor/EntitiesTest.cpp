@@ -1,7 +1,9 @@
 // The placed objects of a tile: ids, selection, removal, the character and the grid, and the
 // cell records the tile file holds them in.
+#include <cfloat>
 #include <fstream>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
@@ -206,11 +208,46 @@ TEST(OrdwrightAssetManager, PlacementsCarryTheDatabaseUuidTransformAndColours)
     EXPECT_EQ(p.id, 4);
     EXPECT_EQ(p.asset, uuidFromString("3f1c2a9e-5b7d-4e08-a6c4-9d2e1f0b7a35"));
     EXPECT_EQ(p.position, (Vec3f{10.0f, 20.0f, 3.0f}));
-    EXPECT_EQ(p.rotation, (Quatf{0.0f, 0.0f, 1.0f, 0.0f}));
-    EXPECT_FLOAT_EQ(p.scale, 1.5f);
+    // The game's meshes stand along Z at their size: the editor's quarter turn and quarter size
+    // come off.
+    const glm::quat drawn = turn * glm::inverse(ModelFrame::standUp());
+    EXPECT_EQ(p.rotation, (Quatf{drawn.x, drawn.y, drawn.z, drawn.w}));
+    EXPECT_FLOAT_EQ(p.scale, 6.0f);
     EXPECT_EQ(p.colors.at("stone"), 0xFF112233u);
     assets.setTransform(4, makeTransform({1.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(2.0f)));
     EXPECT_EQ(assets.placements()[0].position, (Vec3f{1.0f, 2.0f, 3.0f}));
     assets.remove(4);
     EXPECT_TRUE(assets.placements().empty());
+}
+
+TEST(OrdwrightAssetManager, APlacedAssetIsDrawnUprightAtItsSizeAndItsBoxIsWhereItIsDrawn)
+{
+    // Placed as the asset tool does: the quarter turn about X, a spin about Z, scale 0.25.
+    const Bounds mesh{{-2.2f, -2.2f, -0.5f}, {2.2f, 2.2f, 8.5f}};
+    OrdwrightAssetManager assets;
+    assets.addAssetType("Pine", {{}, ModelFrame::editorBounds(mesh), uuidFromString("b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93")});
+    for (const float spin : {0.0f, 1.0f, 2.5f}) {
+        const glm::quat rotation = glm::angleAxis(spin, glm::vec3(0.0f, 0.0f, 1.0f)) * ModelFrame::standUp();
+        ASSERT_TRUE(assets.createInstance(1, "Pine", {10.0f, 20.0f, 3.0f}, rotation, ModelFrame::kScale, {}));
+        const auto p = assets.placements().at(0);
+        const glm::quat drawn(p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z);
+        EXPECT_NEAR(glm::dot(drawn * glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 1.0f)), 1.0f, 1e-5f)
+            << "the crown points up at spin " << spin;
+        EXPECT_FLOAT_EQ(p.scale, 1.0f);
+        // The editor's box, placed with the editor's transform, covers the drawn mesh: 9 units tall
+        // from 0.5 below the foot.
+        const Bounds local = assets.getBounds(1);
+        const Transform t = assets.getTransform(1);
+        glm::vec3 low(FLT_MAX), high(-FLT_MAX);
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 c((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
+                              (corner & 4) ? local.max.z : local.min.z);
+            const glm::vec3 w = t.m_position + t.m_rotation * (t.m_scale * c);
+            low = glm::min(low, w);
+            high = glm::max(high, w);
+        }
+        EXPECT_NEAR(low.z, 2.5f, 1e-4f);
+        EXPECT_NEAR(high.z, 11.5f, 1e-4f);
+        assets.remove(1);
+    }
 }

@@ -92,3 +92,34 @@ TEST(KeyBindings, ToolKeysNeedASelectionAndStayQuietWhileTheCameraLooks)
     keys.onKeyDown(0x2E);
     EXPECT_EQ(doc.tools().tool, SelectTool);
 }
+
+TEST(KeyBindings, APressAndReleaseBetweenTwoFramesIsHeldForOneFrame)
+{
+    Keys keys;
+    enum Step { Press, Release, Frame };
+    // Each sequence, then whether the left button is held for the frame that follows it.
+    const struct {
+        std::vector<Step> steps;
+        bool heldNext;
+        bool heldAfterThat;
+    } cases[] = {
+        {{Press, Release}, true, false},                // a click faster than a frame
+        {{Press, Frame, Release}, false, false},        // a press a frame saw: released at once
+        {{Press, Release, Press}, true, true},          // pressed again before the frame
+        {{Press, Frame}, true, true},                   // held
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        keys.table.clearKeyStates();
+        for (const Step step : cases[i].steps) {
+            if (step == Press)
+                keys.table.press(1);
+            else if (step == Release)
+                keys.table.release(1);
+            else
+                keys.table.endFrame();
+        }
+        EXPECT_EQ(keys.table.isDown(UseTool), cases[i].heldNext) << "case " << i;
+        keys.table.endFrame();
+        EXPECT_EQ(keys.table.isDown(UseTool), cases[i].heldAfterThat) << "case " << i;
+    }
+}

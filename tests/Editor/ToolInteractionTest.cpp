@@ -105,3 +105,45 @@ TEST(ToolInteraction, SpaceAndGPlaceTheCharacterAndTheSnappedGrid)
     EXPECT_EQ(p * 4.0f, glm::trunc(p * 4.0f));
     EXPECT_EQ(s.doc.entities().grid().getTransform(grid).m_scale, glm::vec3(16.0f, 0.0f, 0.0f));
 }
+
+TEST(ToolInteraction, APlacedPineIsPickedWhereItStandsNotOnlyAtItsFoot)
+{
+    Session s;
+    // The game's pine: a mesh standing 9 units along Z from just below its foot.
+    s.doc.assets().addAssetType("Pine", {{}, ModelFrame::editorBounds({{-2.2f, -2.2f, -0.5f}, {2.2f, 2.2f, 8.5f}})});
+    s.doc.tools().tool = AssetTool;
+    s.doc.tools().assetName = "Pine";
+    s.hold(true);
+    s.doc.terrain.update(0.02f);
+    s.hold(false);
+    s.doc.terrain.update(0.02f);
+    ASSERT_EQ(s.doc.entities().objects().size(), 1u);
+    const int pine = s.doc.entities().objects().front().id;
+    const glm::vec3 foot = s.doc.assets().getTransform(pine).m_position;
+
+    // Where a point of the pine is on the screen, as a cursor position.
+    const glm::mat4 toScreen = s.doc.camera->projectionMatrix() * s.doc.camera->viewMatrix();
+    auto cursorAt = [&](const glm::vec3& p) {
+        const glm::vec4 clip = toScreen * glm::vec4(p, 1.0f);
+        return glm::vec2((clip.x / clip.w + 1.0f) * 0.5f, (1.0f - clip.y / clip.w) * 0.5f);
+    };
+    s.doc.tools().tool = SelectTool;
+    const struct {
+        glm::vec3 offset;
+        bool picked;
+    } cases[] = {
+        {{0.0f, 0.0f, 7.0f}, true},    // the crown
+        {{1.5f, 0.0f, 3.0f}, true},    // the side of the trunk's cone
+        {{0.0f, 0.0f, 14.0f}, false},  // the sky above it
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 at = cursorAt(foot + c.offset);
+        s.doc.terrain.setCursor(true, at.x, at.y);
+        s.hold(true);
+        s.doc.terrain.update(0.02f);
+        s.hold(false);
+        s.doc.terrain.update(0.02f);
+        EXPECT_EQ(s.doc.entities().primaryId() == pine, c.picked) << c.offset.z;
+        s.doc.entities().select(0, false);
+    }
+}

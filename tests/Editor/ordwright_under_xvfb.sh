@@ -22,9 +22,10 @@ cp "$tiles/hills.tile" "$work/original.tile"
 ORDWRIGHT_TILE="$tiles/game.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_GameTile \
   >"$work/writer.txt" 2>&1 || { cat "$work/writer.txt"; fail "the game's tile could not be written"; }
 cp "$tiles/game.tile" "$work/game-original.tile"
-# The editor reads its configuration from its working folder; it goes again with the run.
+# The editor reads its configuration from its working folder: the build's own comes back after the run.
+[ -e "$release/editor.json" ] && cp -p "$release/editor.json" "$work/editor.json.build"
 printf '{"WorkingDir": "%s", "FOV": 45}\n' "$tiles" >"$release/editor.json"
-trap 'rm -f "$release/editor.json"; game_run_finish' EXIT
+trap 'if [ -e "$work/editor.json.build" ]; then cp -p "$work/editor.json.build" "$release/editor.json"; else rm -f "$release/editor.json"; fi; game_run_finish' EXIT
 printf 'hills.tile\ngame.tile\nmissing.tile\n' >"$work/list.txt"
 
 touch "$work/host-started"
@@ -198,9 +199,13 @@ rest
 # Save "hills": the tile folder's hills.tile in version 2, 8 x 8 cells, the pine in a cell's list.
 at 282 18
 retype 679 324 hills
+shot saving
 at 644 395
-rest
-shot saved
+# The save is confirmed in a pop-up in the dialog's place; OK closes it.
+popup_changed() { above "$(changed "$1" "$2" 380 260 900 460)" "$3"; }
+shot_until confirmed popup_changed saving confirmed 0.05 >/dev/null || fail "no confirmation of the save was shown"
+at 840 425
+shot_until saved popup_changed confirmed saved 0.3 >/dev/null || fail "the save's confirmation did not close"
 words() { od -An -tu4 -v "$tiles/hills.tile" | tr -s ' ' '\n' | sed '/^$/d'; }
 read -r version width height <<<"$(words | sed -n '2p;3p;4p' | tr '\n' ' ')"
 [ "$version $width $height" = "2 8 8" ] || fail "hills.tile is not a version 2 tile of 8 x 8 cells ($version $width $height)"
