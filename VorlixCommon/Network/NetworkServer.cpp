@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/ChatText.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
@@ -37,9 +38,7 @@ std::string sanitizePlayerName(const std::string& name)
             continue;
         clean.push_back(c);
     }
-    if (clean.size() > kMaxNameBytes)
-        clean.resize(kMaxNameBytes);
-    return clean;
+    return chattext::cutAtCharacter(chattext::toValidUtf8(clean), kMaxPlayerNameBytes);
 }
 
 NetworkServer::~NetworkServer() = default;
