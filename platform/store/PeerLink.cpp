@@ -200,13 +200,6 @@ void PeerLink::openSession(UserId user)
         m_lastHeardMs[user] = nowMs();
 }
 
-void PeerLink::sendKeepAlive(UserId to)
-{
-    std::uint16_t port = 0;
-    if (lookUpPort(to, port))
-        sendNotice(port, kFlagKeepAlive);
-}
-
 void PeerLink::sendNotice(std::uint16_t toPort, std::uint8_t flags)
 {
     std::uint8_t p[kHeaderBytes] = {};
@@ -237,7 +230,7 @@ void PeerLink::checkSessions()
         if (silent || !lookUpPort(user, port))
             gone.push_back(user);
         else
-            sendKeepAlive(user);
+            sendNotice(port, kFlagKeepAlive);
     }
     for (UserId user : gone) {
         closeP2PSessionWithUser(user);

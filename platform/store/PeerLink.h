@@ -101,7 +101,6 @@ private:
 
     bool lookUpPort(UserId user, std::uint16_t& port) const;
     void openSession(UserId user);
-    void sendKeepAlive(UserId to);
     // Sends the keep-alives that are due and ends the sessions whose user is gone or silent.
     void checkSessions();
     void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
