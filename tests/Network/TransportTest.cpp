@@ -328,6 +328,19 @@ protected:
     SessionDescription description;
     platform::store::PeerLink hostLink{11, folder / "p2p"};
     platform::store::PeerLink guestLink{22, folder / "p2p"};
+
+    // Opens both links, starts the server on the host's and joins the guest to it.
+    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    {
+        ASSERT_TRUE(hostLink.open());
+        ASSERT_TRUE(guestLink.open());
+        server.initialize();
+        ASSERT_TRUE(server.start(-1, "0"));
+        server.setSessionDescription(&description);
+        guest.initialize(false);
+        guest.connect(11, "");
+        ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    }
 };
 
 TEST_F(StoreTransportTest, AccessModesDecideWhoMayConnect)
@@ -392,16 +405,9 @@ TEST_F(StoreTransportTest, ConnectToAnAbsentHostFailsAtOnce)
 
 TEST_F(StoreTransportTest, LeaveNoticeEndsThePlayersSession)
 {
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
     StoreNetworkClient guest(guestLink);
-    guest.initialize(false);
-    guest.connect(11, "");
-    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
     guest.disconnect();
     EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
     EXPECT_FALSE(server.isConnected(22));
@@ -411,16 +417,9 @@ TEST_F(StoreTransportTest, APlayerWhoQuitsBeforeTheServerReadsItsNoticeCostsNoAs
 {
     testsupport::RecordingConsole recording(testsupport::AssertMode::Record);
     NetObjManager replication;
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
     StoreNetworkClient guest(guestLink);
-    guest.initialize(false);
-    guest.connect(11, "");
-    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
     replication.addClient(22);
     InputStateMessage input;
     input.tick = 5;
@@ -475,16 +474,9 @@ TEST_F(StoreTransportTest, AUserThatStopsAnsweringIsLetGoAfterTheTimeOut)
     hostLink.setTimeoutMs(kTimeoutMs);
     guestLink.setTimeoutMs(kTimeoutMs);
     for (const bool guestGoesSilent : {true, false}) {
-        ASSERT_TRUE(hostLink.open());
-        ASSERT_TRUE(guestLink.open());
         StoreNetworkServer server(hostLink);
-        server.initialize();
-        ASSERT_TRUE(server.start(-1, "0"));
-        server.setSessionDescription(&description);
         StoreNetworkClient guest(guestLink);
-        guest.initialize(false);
-        guest.connect(11, "");
-        ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+        ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
         auto both = [&] {
             server.receive();
             guest.receive(false);
