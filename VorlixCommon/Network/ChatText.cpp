@@ -1,6 +1,8 @@
 #include "VorlixCommon/Network/ChatText.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace chattext {
 
@@ -12,21 +14,76 @@ bool isColourCode(const std::string& text, std::size_t at)
     return true;
 }
 
-std::string escapePlayerText(const std::string& text)
+std::string escapePlayerText(const std::string& text, std::size_t maxBytes)
 {
     std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.reserve(std::min(text.size() + 8, maxBytes));
+    for (std::size_t i = 0; i < text.size();) {
+        // One unit: what it reads, and what it becomes.
+        std::size_t read = 1;
+        std::string unit;
         if (text[i] != '#') {
-            out += text[i];
+            // A character whole, but never more than its lead and continuation bytes: a cut
+            // sequence must not swallow the "#" after it unescaped.
+            const std::size_t length = characterLength(static_cast<unsigned char>(text[i]));
+            while (read < length && i + read < text.size() && (static_cast<unsigned char>(text[i + read]) & 0xC0) == 0x80)
+                ++read;
+            unit = text.substr(i, read);
         } else if (i + 1 < text.size() && text[i + 1] == '#') {
-            out += "##";
-            ++i;
+            read = 2;
+            unit = "##";
         } else if (isColourCode(text, i)) {
-            out += '#';
+            read = 7;
+            unit = text.substr(i, 7);
         } else {
-            out += "##";
+            unit = "##";
         }
+        if (out.size() + unit.size() > maxBytes)
+            break;
+        out += unit;
+        i += read;
+    }
+    return out;
+}
+
+std::string toValidUtf8(const std::string& text)
+{
+    static const char* const kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t low = 0;  // the smallest value of that length: anything below is overlong
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            low = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = 0x10000;
+        }
+        std::uint32_t value = length == 0 ? 0 : lead & (0x7Fu >> length);
+        std::size_t taken = 1;
+        while (length != 0 && taken < length && i + taken < text.size() &&
+               (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) {
+            value = (value << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
+            ++taken;
+        }
+        if (length == 0 || taken != length || value < low || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            // Only the lead goes: the bytes after it are read again on their own.
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
     }
     return out;
 }

@@ -12,8 +12,13 @@ namespace chattext {
 // "#rrggbb" starts at text[at].
 bool isColourCode(const std::string& text, std::size_t at);
 // A player's text as the server relays it: colour codes and "##" stay, every other "#" (so
-// every "#{") becomes "##".
-std::string escapePlayerText(const std::string& text);
+// every "#{") becomes "##". The result is at most maxBytes long: escaping makes a text longer,
+// so the cut is made here, after the last whole character, colour code or "##" that fits.
+std::string escapePlayerText(const std::string& text, std::size_t maxBytes);
+// The text with every byte that does not begin or continue a well-formed UTF-8 character
+// (stray continuations, cut sequences, overlong forms, surrogates, values above U+10FFFF)
+// replaced by U+FFFD.
+std::string toValidUtf8(const std::string& text);
 // The text's first bytes, at most maxBytes, ending on a character boundary of its UTF-8.
 std::string cutAtCharacter(const std::string& text, std::size_t maxBytes);
 // Byte length of the UTF-8 character that starts with this byte (1 for a stray byte).

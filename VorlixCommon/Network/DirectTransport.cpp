@@ -1,4 +1,5 @@
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,6 @@ namespace {
 constexpr std::uint8_t kAccessChannel = kNetworkChannelCount;
 constexpr std::uint8_t kPeerChannels = kNetworkChannelCount + 1;
 constexpr std::uint8_t kAccessVersion = 1;
-constexpr std::uint32_t kTimeoutMs = 120000;
 constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
 
 std::uint64_t randomId()
@@ -171,7 +171,7 @@ void DirectNetworkClient::receive(bool)
             continue;
         switch (event.kind) {
         case platform::net::PeerEvent::Kind::Connected: {
-            m_peer.setTimeout(m_connection, kTimeoutMs);
+            m_peer.setTimeout(m_connection, m_uPeerTimeoutMs);
             BitStream access;
             access.write(kAccessVersion);
             access.writeString16(m_password);
@@ -302,7 +302,7 @@ void DirectNetworkServer::onAccessRequest(platform::net::ConnectionHandle connec
 
 void DirectNetworkServer::onConnected(platform::net::ConnectionHandle connection)
 {
-    m_peer.setTimeout(connection, kTimeoutMs);
+    m_peer.setTimeout(connection, m_uPeerTimeoutMs);
     const std::uint32_t address = m_peer.remoteAddress(connection);
     // Room for this one among the connections from its address, and among all, that wait for
     // their access check: the oldest waiting goes.
@@ -369,7 +369,7 @@ void DirectNetworkServer::dropOverdue()
     }
     for (platform::net::ConnectionHandle connection : overdue) {
         if (m_users.count(connection) != 0)
-            logInfo("A connection that did not finish joining in time was dropped");
+            LOG_INFO_REMOTE("A connection that did not finish joining in time was dropped");
         dropPending(connection, DirectClose_TimedOut);
     }
 }

@@ -40,6 +40,8 @@ struct DirectPendingLimits {
 };
 // Connection slots beyond the game's for connections that have not joined yet.
 constexpr std::size_t kDirectPendingSlots = 32;
+// How long a connection's other side may stay silent before the connection counts as lost.
+constexpr std::uint32_t kDirectPeerTimeoutMs = 120000;
 // A client's connect: attempts, and the wait between two.
 constexpr int kDirectConnectAttempts = 12;
 constexpr std::uint32_t kDirectConnectRetryMs = 500;
@@ -81,6 +83,8 @@ public:
     // Puts queued sends on the wire now (receive does so at its end).
     void flush() { m_peer.flush(); }
     std::uint64_t getWireBytesSent() const { return m_peer.getBytesSent(); }
+    // The silence after which the server counts as lost; shorter in tests. Set before connect.
+    void setPeerTimeoutMs(std::uint32_t timeoutMs) { m_uPeerTimeoutMs = timeoutMs; }
 
 private:
     void onAccessAnswer(const std::vector<std::uint8_t>& data);
@@ -97,6 +101,7 @@ private:
     std::int64_t m_iRetryAtMs = 0;
     std::uint64_t m_uOwnUserId = 0;
     std::uint64_t m_uServerUserId = 0;
+    std::uint32_t m_uPeerTimeoutMs = kDirectPeerTimeoutMs;
     DirectNetworkSend* m_pSend = nullptr;
 };
 
@@ -121,6 +126,8 @@ public:
     void flush() { m_peer.flush(); }
 
     void setPendingLimits(const DirectPendingLimits& limits) { m_limits = limits; }
+    // The silence after which a client counts as gone; shorter in tests.
+    void setPeerTimeoutMs(std::uint32_t timeoutMs) { m_uPeerTimeoutMs = timeoutMs; }
     // Connections that have not joined yet (the access check pending or the handshake going).
     std::size_t pendingCount() const { return m_pending.size(); }
 
@@ -144,6 +151,7 @@ private:
     std::size_t m_slots = 32;
     std::size_t m_maxUsers = 32;
     DirectPendingLimits m_limits;
+    std::uint32_t m_uPeerTimeoutMs = kDirectPeerTimeoutMs;
     platform::net::UdpPeer m_peer;
     DirectNetworkSend* m_pSend = nullptr;
     // Connections that passed the access check, and their user ids.

@@ -78,3 +78,6 @@ constexpr std::uint32_t kMaxMessageBytes = 1048576;
 constexpr std::size_t kMaxNameBytes = 127;
 constexpr std::size_t kMaxTextBytes = 2047;
 constexpr std::size_t kMaxPassphraseBytes = 255;
+// A player's name, so that its chat lines' sender field (the player's colour "#rrggbb" and the
+// name) still fits a name.
+constexpr std::size_t kMaxPlayerNameBytes = kMaxNameBytes - 7;

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Exceptions.h"
+#include "VorlixCommon/Network/ChatText.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
@@ -37,9 +38,7 @@ std::string sanitizePlayerName(const std::string& name)
             continue;
         clean.push_back(c);
     }
-    if (clean.size() > kMaxNameBytes)
-        clean.resize(kMaxNameBytes);
-    return clean;
+    return chattext::cutAtCharacter(chattext::toValidUtf8(clean), kMaxPlayerNameBytes);
 }
 
 NetworkServer::~NetworkServer() = default;
@@ -177,9 +176,14 @@ void NetworkServer::onJoinRequest(std::uint64_t userId)
         refuse(userId, GameServer2ClientJoinCh);
         return;
     }
-    // A second join request starts the handshake over.
-    if (m_clients.count(userId) != 0)
+    // A join request is answered once per connection state: a repeat before the join completed
+    // changes nothing and draws no second description (a peer could otherwise make the host
+    // log and send for every byte it sends). One from a joined player starts the handshake over.
+    if (auto existing = m_clients.find(userId); existing != m_clients.end()) {
+        if (existing->second.state != HandshakeState::Joined)
+            return;
         onPlayerLeft(userId);
+    }
     ClientInstance& client = m_clients[userId];
     client.state = userId == m_uHostUserId ? HandshakeState::ChecksumsAccepted : HandshakeState::AwaitingChecksums;
     BitStream message = messageOf(ID_C_GAME_INFO);
@@ -243,7 +247,7 @@ void NetworkServer::onPlayerLeft(std::uint64_t userId)
     const std::string name = it->second.name.empty() ? "<Unknown>" : it->second.name;
     m_clients.erase(it);
     if (!joined) {
-        logInfo("Connection of user ", userId, " closed before it joined");
+        LOG_INFO_REMOTE("Connection of user ", userId, " closed before it joined");
         return;
     }
     logInfo("Player left: ", name, " (user ", userId, ")");

@@ -131,5 +131,6 @@ private:
     void refuse(std::uint64_t userId, std::uint8_t channel);
 };
 
-// Removes colour and tag markup ('#', '<', '>', control characters) and cuts to 127 bytes.
+// Removes colour and tag markup ('#', '<', '>', control characters), replaces what is not UTF-8 and
+// cuts to kMaxPlayerNameBytes, after a whole character.
 std::string sanitizePlayerName(const std::string& name);

@@ -172,7 +172,7 @@ StoreNetworkServer::StoreNetworkServer(platform::store::PeerLink& link) : m_link
     };
     m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
         if (!alive.expired())
-            onLeave(user);
+            onSessionLost(user);
     });
 }
 
@@ -221,6 +221,13 @@ void StoreNetworkServer::onLeave(std::uint64_t user)
     onPlayerLeft(user);
 }
 
+void StoreNetworkServer::onSessionLost(std::uint64_t user)
+{
+    if (isConnected(user))
+        m_lostUsers.insert(user);
+    onLeave(user);
+}
+
 void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message)
 {
     if (!isAdmitted(user))
@@ -238,6 +245,7 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
         return;
     }
     onLeave(user);
+    m_lostUsers.erase(user);
     m_connectedUsers.insert(user);
     sendTo(user, messageOf(ID_C_P2P_CONNECT_ACCEPT), GameServer2ClientJoinCh);
 }
@@ -260,6 +268,8 @@ void StoreNetworkServer::receive()
                     onLeave(user);
                 else
                     handlePacket(user, message.data(), std::uint32_t(message.size()));
+            } else if (m_lostUsers.erase(user) != 0) {
+                sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
             }
         }
     }

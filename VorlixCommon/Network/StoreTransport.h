@@ -91,12 +91,17 @@ protected:
 private:
     void onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message);
     void onLeave(std::uint64_t user);
+    // A user whose session the link ended (gone or silent too long) and who has not been told.
+    void onSessionLost(std::uint64_t user);
 
     platform::store::PeerLink& m_link;
     std::string m_passphrase;
     std::set<std::uint64_t> m_allowedUsers;
     std::set<std::uint64_t> m_blockedUsers;
     std::set<std::uint64_t> m_connectedUsers;
+    // Users let go for silence: one that speaks again is told once that its session is over,
+    // instead of playing on unheard.
+    std::set<std::uint64_t> m_lostUsers;
     AccessMode m_eAccessMode = Access_Anyone;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

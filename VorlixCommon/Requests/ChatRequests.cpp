@@ -92,6 +92,9 @@ void ClientCommunication::onChat(std::uint64_t userId, const ChatLine& line)
         return;
     }
     // A player's own "#{...}" would be shown as the game's text of that tag on every screen.
-    sendChatToAll(*m_pChatSend, {tag, getClientColour(userId) + getPlayerName(userId),
-                                 chattext::escapePlayerText(withoutControlCharacters(line.text))});
+    // Every field is cut to what the clients' reader takes after escaping, and made valid UTF-8:
+    // a line a reader refuses would be lost on every screen without a word, the sender's too.
+    const std::string name = chattext::cutAtCharacter(getClientColour(userId) + getPlayerName(userId), kMaxNameBytes);
+    const std::string text = chattext::toValidUtf8(withoutControlCharacters(line.text));
+    sendChatToAll(*m_pChatSend, {tag, name, chattext::escapePlayerText(text, kMaxTextBytes)});
 }

@@ -1,4 +1,5 @@
 #include "game/Network/LiveNetwork.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 
 #include "game/Gui/Creations/CreationScreens.h"
 
@@ -237,7 +238,7 @@ LiveConnection::LiveConnection(std::shared_ptr<platform::store::PeerLink> storeL
         if (g_vorlixGenericDataManager != nullptr) g_vorlixGenericDataManager->receiveFromServer(stream);
     };
     m_client->hooks().chatLine = [](const ChatLine& line) {
-        logInfo("Chat line from '", line.name, "': ", line.text);
+        LOG_INFO_REMOTE("Chat line from '", line.name, "': ", line.text);
         if (g_vorlixGuiManager != nullptr) g_vorlixGuiManager->addChatMessage(line.tag, line.name, line.text);
     };
     m_client->hooks().warning = [](const std::string& text) {

@@ -1,14 +1,15 @@
 #include "platform/store/PeerLink.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,9 +24,41 @@ constexpr std::size_t kFragmentBytes = 60000;
 constexpr std::size_t kMaxMessageBytes = 1u << 21;
 constexpr std::size_t kMaxHeldPerUser = 256;
 // Flags byte: bit 0 reliable; bit 1 a clash notice (the holder of the sender id refuses the
-// receiver, which runs under the same id).
+// receiver, which runs under the same id); bit 2 a keep-alive, which carries nothing.
 constexpr std::uint8_t kFlagReliable = 1;
 constexpr std::uint8_t kFlagIdClash = 2;
+constexpr std::uint8_t kFlagKeepAlive = 4;
+constexpr std::int64_t kKeepAliveIntervalMs = 1000;
+
+std::int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The id's lock is an open-file-description lock: the system drops it with the last descriptor
+// of its holder, also when the holder is killed, and testing it takes nothing from anyone (a
+// probe that took the lock for a moment could make a starting holder think its id taken).
+bool takeLock(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool lockIsHeld(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
 
 void putLE(std::uint8_t* p, std::uint64_t value, int bytes)
 {
@@ -86,7 +119,7 @@ bool PeerLink::open()
         close();
         return false;
     }
-    if (::flock(m_lockFile, LOCK_EX | LOCK_NB) != 0) {
+    if (!takeLock(m_lockFile)) {
         // Another program holds the id; its port file stays as it is.
         ::close(m_lockFile);
         m_lockFile = -1;
@@ -133,6 +166,8 @@ void PeerLink::close()
     m_clashingPorts.clear();
     m_bClashReported = false;
     m_sessions.clear();
+    m_lastHeardMs.clear();
+    m_iNextCheckMs = 0;
     m_announced.clear();
     m_held.clear();
     m_partials.clear();
@@ -147,12 +182,60 @@ bool PeerLink::lookUpPort(UserId user, std::uint16_t& port) const
         port = m_uPort;
         return true;
     }
-    std::ifstream in(m_folder + "/" + std::to_string(user) + ".port");
+    const std::string stem = m_folder + "/" + std::to_string(user);
+    std::ifstream in(stem + ".port");
     unsigned value = 0;
     if (!(in >> value) || value == 0 || value > 0xFFFF)
         return false;
+    // A killed program leaves its port file behind, but not its lock.
+    if (!lockIsHeld(stem + ".lock"))
+        return false;
     port = std::uint16_t(value);
     return true;
+}
+
+void PeerLink::openSession(UserId user)
+{
+    if (m_sessions.insert(user).second)
+        m_lastHeardMs[user] = nowMs();
+}
+
+void PeerLink::sendNotice(std::uint16_t toPort, std::uint8_t flags)
+{
+    std::uint8_t p[kHeaderBytes] = {};
+    p[0] = kMagic;
+    putLE(p + 1, m_self, 8);
+    p[10] = flags;
+    putLE(p + 17, 1, 2);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(toPort);
+    (void)::sendto(m_socket, p, sizeof(p), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+}
+
+void PeerLink::checkSessions()
+{
+    const std::int64_t now = nowMs();
+    if (now < m_iNextCheckMs)
+        return;
+    m_iNextCheckMs = now + std::min<std::int64_t>(kKeepAliveIntervalMs, std::max<std::int64_t>(m_uTimeoutMs / 4, 1));
+    std::vector<UserId> gone;
+    for (UserId user : m_sessions) {
+        if (user == m_self)
+            continue;
+        std::uint16_t port = 0;
+        const auto heard = m_lastHeardMs.find(user);
+        const bool silent = heard != m_lastHeardMs.end() && now - heard->second > std::int64_t(m_uTimeoutMs);
+        if (silent || !lookUpPort(user, port))
+            gone.push_back(user);
+        else
+            sendNotice(port, kFlagKeepAlive);
+    }
+    for (UserId user : gone) {
+        closeP2PSessionWithUser(user);
+        m_failedConnects.push_back(user);
+    }
 }
 
 bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount, P2PSendType type, int channel)
@@ -164,7 +247,7 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
         m_failedConnects.push_back(to);
         return false;
     }
-    m_sessions.insert(to);
+    openSession(to);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -238,6 +321,10 @@ void PeerLink::pump()
         // Only the socket the sender published may speak for it.
         if (channel >= kChannels || count == 0 || index >= count || !lookUpPort(sender, port) || port != ntohs(from.sin_port))
             continue;
+        if (auto heard = m_lastHeardMs.find(sender); heard != m_lastHeardMs.end())
+            heard->second = nowMs();
+        if ((flags & kFlagKeepAlive) != 0)
+            continue;
         const std::size_t payload = std::size_t(got) - kHeaderBytes;
         if (count == 1) {
             deliver(sender, channel, std::vector<std::uint8_t>(datagram.begin() + kHeaderBytes, datagram.begin() + got));
@@ -258,6 +345,7 @@ void PeerLink::pump()
             m_partials.erase({sender, channel});
         }
     }
+    checkSessions();
     std::vector<UserId> failed;
     failed.swap(m_failedConnects);
     for (UserId user : failed)
@@ -270,7 +358,7 @@ void PeerLink::onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort)
     if (m_bPublished) {
         // Another program on this machine speaks under our id. Refuse it and say so once per
         // socket; it is never taken for us, and our own port file stays.
-        sendClashNotice(fromPort);
+        sendNotice(fromPort, kFlagIdClash);
         if (m_clashingPorts.insert(fromPort).second && onIdClash)
             onIdClash("Refused a program that runs under this program's own user id " + std::to_string(m_self) +
                       " (from port " + std::to_string(fromPort) +
@@ -287,20 +375,6 @@ void PeerLink::onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort)
         onIdClash("Another program on this machine runs under this program's user id " + std::to_string(m_self) +
                   " and refused it: user ids clash; start this program with a user id of its own (VORLIX_USER_ID)");
     }
-}
-
-void PeerLink::sendClashNotice(std::uint16_t toPort)
-{
-    std::uint8_t p[kHeaderBytes] = {};
-    p[0] = kMagic;
-    putLE(p + 1, m_self, 8);
-    p[10] = kFlagIdClash;
-    putLE(p + 17, 1, 2);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(toPort);
-    (void)::sendto(m_socket, p, sizeof(p), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 }
 
 bool PeerLink::isP2PPacketAvailable(int channel)
@@ -321,7 +395,7 @@ bool PeerLink::readP2PPacket(int channel, P2PPacket& packet)
 
 void PeerLink::acceptP2PSessionWithUser(UserId user)
 {
-    m_sessions.insert(user);
+    openSession(user);
     auto it = m_held.find(user);
     if (it != m_held.end()) {
         for (auto& [channel, data] : it->second)
@@ -333,6 +407,7 @@ void PeerLink::acceptP2PSessionWithUser(UserId user)
 void PeerLink::closeP2PSessionWithUser(UserId user)
 {
     m_sessions.erase(user);
+    m_lastHeardMs.erase(user);
     m_announced.erase(user);
     m_held.erase(user);
     for (auto& queue : m_queues)

@@ -14,7 +14,13 @@
 //
 // One program per user id: the first link to open holds a lock named after its id for as long
 // as it is open (the system releases it when a program dies), and only the holder publishes and
-// removes the port file. A second program under the same id (two copies under one login) opens
+// removes the port file. A port file whose lock nobody holds is a dead program's: its user is
+// absent, so a send to it fails at once instead of waiting on a port nobody reads.
+//
+// A session ends on its own when its user stops answering: every link tells each user it holds
+// a session with that it is alive (a keep-alive datagram about once a second), and a user who is
+// gone (its port file unlocked or removed) or from whom nothing arrived within the time-out is
+// announced through the connect-fail handlers, once, and its session closed. A second program under the same id (two copies under one login) opens
 // unpublished: it reaches nobody but the holder, which refuses it with a clash notice instead of
 // losing its own port file, and both sides hear of it through onIdClash.
 #include <cstdint>
@@ -39,6 +45,8 @@ struct P2PPacket {
 class PeerLink {
 public:
     static constexpr int kChannels = 8;
+    // The same time-out as the direct transport's connections.
+    static constexpr std::uint32_t kDefaultTimeoutMs = 120000;
 
     // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
     // the runtime or temporary folder.
@@ -78,8 +86,11 @@ public:
     // and its sends to that user id then count as failed connects.
     std::function<void(const std::string& text)> onIdClash;
 
-    // Reads every waiting datagram and delivers queued connect failures.
+    // Reads every waiting datagram, keeps the sessions alive, ends those whose user is gone or
+    // silent, and delivers queued connect failures.
     void pump();
+    // How long a session's user may stay silent; shorter in tests.
+    void setTimeoutMs(std::uint32_t timeoutMs) { m_uTimeoutMs = timeoutMs; }
 
 private:
     struct Partial {
@@ -89,10 +100,14 @@ private:
     };
 
     bool lookUpPort(UserId user, std::uint16_t& port) const;
+    void openSession(UserId user);
+    // Sends the keep-alives that are due and ends the sessions whose user is gone or silent.
+    void checkSessions();
     void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
     // A datagram under this link's own id that did not come from its own socket.
     void onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort);
-    void sendClashNotice(std::uint16_t toPort);
+    // A datagram of the header alone: a clash notice or a keep-alive.
+    void sendNotice(std::uint16_t toPort, std::uint8_t flags);
 
     UserId m_self;
     std::string m_folder;
@@ -105,6 +120,10 @@ private:
     bool m_bClashReported = false;
     std::uint32_t m_uSequence = 0;
     std::set<UserId> m_sessions;
+    // Steady-clock milliseconds of the last datagram from each session's user.
+    std::map<UserId, std::int64_t> m_lastHeardMs;
+    std::uint32_t m_uTimeoutMs = kDefaultTimeoutMs;
+    std::int64_t m_iNextCheckMs = 0;
     std::set<UserId> m_announced;
     std::map<UserId, std::vector<std::pair<int, std::vector<std::uint8_t>>>> m_held;
     std::map<std::pair<UserId, int>, Partial> m_partials;

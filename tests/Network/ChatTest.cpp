@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Network/NetworkTestSupport.h"
+#include "VorlixCommon/Network/ChatText.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "VorlixCommon/Requests/ClientCommunication.h"
@@ -169,6 +170,52 @@ TEST_F(ChatTest, ALineReachesEveryClientUnderTheSendersColourAndServerGivenName)
         say(c.from, c.sent);
         const std::vector<Heard> expected = {{kHost, c.relayed}, {kAlice, c.relayed}, {kBob, c.relayed}};
         EXPECT_EQ(heard(), expected) << c.what;
+    }
+}
+
+// Escaping makes a line longer and a colour makes a name longer; what is relayed must still fit
+// the readers, and bytes that are no UTF-8 must not reach anyone's screen.
+TEST_F(ChatTest, EveryLineTheServerTakesReachesEveryReaderWholeAndInUtf8)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+        std::string relayedText;  // empty: checked by its length and form alone
+    };
+    const Case cases[] = {
+        {"a join name of 127 bytes", std::string(127, 'n'), "hi", "hi"},
+        {"a join name of two-byte characters", std::string(119, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9", "hi", "hi"},
+        {"a line of hashes at the cap", "Bob", std::string(2047, '#'), ""},
+        {"a tag at the cap", "Bob", std::string(2043, 'a') + "#{x}", std::string(2043, 'a') + "##{x"},
+        {"a colour code that no longer fits goes whole", "Bob", "#" + std::string(2039, 'z') + "#ff0000",
+         "##" + std::string(2039, 'z')},
+        {"bytes that are no UTF-8", "Bob", "caf\x9a \xb7 \xc0\x80 \xed\xa0\x80 ok",
+         "caf" + fffd + " " + fffd + " " + fffd + fffd + " " + fffd + fffd + fffd + " ok"},
+        {"a cut character cannot swallow the hash after it", "Bob", "\xE2\x82#{TAG}", fffd + fffd + "##{TAG}"},
+        {"a name that is no UTF-8", "Bob\xFF", "hi", "hi"},
+    };
+    join(kHost, "Host");
+    for (const Case& c : cases) {
+        join(kBob, c.name);
+        heard();
+        say(kBob, {"", "", c.text});
+        const std::vector<Heard> lines = heard();
+        ASSERT_EQ(lines.size(), 2u) << c.what;  // the host and the sender, neither lost
+        const ChatLine& line = lines[1].line;
+        EXPECT_EQ(lines[1].user, kBob) << c.what;
+        EXPECT_EQ(line, lines[0].line) << c.what;
+        EXPECT_LE(line.name.size(), kMaxNameBytes) << c.what;
+        EXPECT_LE(line.text.size(), kMaxTextBytes) << c.what;
+        // Cut only where the next character, code or escape would not fit (7 bytes at most).
+        EXPECT_GT(line.text.size() + 7, std::min(c.text.size(), kMaxTextBytes)) << c.what;
+        for (const std::string* field : {&line.name, &line.text})
+            EXPECT_EQ(chattext::toValidUtf8(*field), *field) << c.what;
+        EXPECT_EQ(line.name.substr(0, 7), requests.getClientColour(kBob)) << c.what;
+        if (!c.relayedText.empty())
+            EXPECT_EQ(line.text, c.relayedText) << c.what;
+        leave(kBob);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Network/NetworkTestSupport.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkServer.h"
 #include "support/TestSupport.h"
@@ -112,6 +113,45 @@ TEST_F(NetworkServerTest, JoinWalksTheHandshakeOnTheJoinChannels)
     EXPECT_EQ(sent[3].id(), ID_C_CHAT_MESSAGE);
     EXPECT_EQ(server.findClient(kAlice)->state, NetworkServer::HandshakeState::Joined);
     ASSERT_EQ(handler.joined.size(), 1u);
+}
+
+// 20,000 one-byte join requests in 24 seconds, as a peer that knows the session's password can
+// send them: on one connection, and each on a connection of its own that closes again.
+TEST_F(NetworkServerTest, AFloodOfJoinRequestsCostsTheLogAFewLinesAndDrawsOneDescriptionPerConnection)
+{
+    std::uint64_t now = 1'000'000'000ull;
+    LogRateLimiter::setClock([&] { return now; });
+    auto logBytes = [&] {
+        std::size_t bytes = 0;
+        for (const auto& line : console.lines())
+            bytes += line.text.size();
+        return bytes;
+    };
+    auto descriptionsTo = [&](std::uint64_t user) {
+        std::size_t count = 0;
+        for (const auto& p : sentTo(user))
+            count += p.id() == ID_C_GAME_INFO;
+        return count;
+    };
+    constexpr int kRequests = 20000;
+    const std::size_t before = logBytes();
+    for (int i = 0; i < kRequests; ++i, now += 1'200'000ull)
+        packet(kAlice, "89");
+    EXPECT_EQ(descriptionsTo(kAlice), 1u);
+    for (int i = 0; i < kRequests; ++i, now += 1'200'000ull) {
+        const std::uint64_t user = 100000 + std::uint64_t(i);
+        packet(user, "89");
+        server.onPlayerLeft(user);
+    }
+    EXPECT_EQ(descriptionsTo(100000), 1u);
+    EXPECT_LE(logBytes() - before, 8192u);
+    EXPECT_TRUE(console.contains("closed before it joined"));
+    // A joined player's next join request still starts its handshake over.
+    join(kBob, "Bob");
+    packet(kBob, "89");
+    EXPECT_EQ(descriptionsTo(kBob), 2u);
+    EXPECT_EQ(server.findClient(kBob)->state, NetworkServer::HandshakeState::AwaitingChecksums);
+    LogRateLimiter::setClock({});
 }
 
 TEST_F(NetworkServerTest, HostSkipsTheChecksums)

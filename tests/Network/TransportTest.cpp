@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -45,6 +48,33 @@ bool failed(const NetworkClient& c)
 {
     return c.getConnectionState() == NetworkClient::ConnectionState_Disconnected &&
            c.getDisconnectReason() == "CONNECTION_FAILED";
+}
+
+// Runs step until done() holds or the deadline passes (a bound, never an expectation).
+bool runUntil(const std::function<void()>& step, const std::function<bool()>& done,
+              std::chrono::seconds deadline = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        step();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Runs step for the given time; says whether keep() held all along.
+bool holdsFor(const std::function<void()>& step, const std::function<bool()>& keep, std::chrono::milliseconds time)
+{
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        step();
+        if (!keep())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 TEST(DirectTransport, FullServerRefusesTheNextConnectAtOnce)
@@ -121,6 +151,45 @@ TEST(DirectTransport, APlayerWhoQuitsIsLoggedAsLeftAndGetsNoMoreTickStates)
     EXPECT_TRUE(console.contains("Player left: P")) << console.dump();
     EXPECT_EQ(console.asserts, std::vector<std::string>{});
     server.stop();
+}
+
+// A side that stops answering (hung, or killed where no socket error tells) is let go once the
+// time-out has passed: the server removes the player, the client ends its session. While both
+// answer, the time-out never strikes.
+TEST(DirectTransport, ASideThatStopsAnsweringIsLetGoAfterTheTimeOut)
+{
+    constexpr std::uint32_t kTimeoutMs = 1500;
+    for (const bool clientGoesSilent : {true, false}) {
+        testsupport::RecordingConsole console;
+        SessionDescription description;
+        DirectNetworkServer server("pw");
+        server.setPeerTimeoutMs(kTimeoutMs);
+        server.initialize();
+        ASSERT_TRUE(server.start(-1, "0"));
+        server.setSessionDescription(&description);
+        DirectNetworkClient client("pw");
+        client.setPeerTimeoutMs(kTimeoutMs);
+        client.initialize(false);
+        ASSERT_TRUE(client.connect("127.0.0.1", std::to_string(server.getPort())));
+        ASSERT_TRUE(pump(server, {&client}, [&] { return playing(client); }));
+        const std::uint64_t user = client.getOwnUserId();
+        auto both = [&] {
+            server.receive();
+            client.receive(false);
+        };
+        EXPECT_TRUE(holdsFor(both, [&] { return playing(client) && server.findClient(user) != nullptr; },
+                             std::chrono::milliseconds(3 * kTimeoutMs)));
+        if (clientGoesSilent) {
+            EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.findClient(user) == nullptr; }));
+            EXPECT_TRUE(console.contains("Player left: P")) << console.dump();
+        } else {
+            EXPECT_TRUE(runUntil([&] { client.receive(false); }, [&] {
+                return client.getConnectionState() == NetworkClient::ConnectionState_Disconnected;
+            }));
+        }
+        client.shutdown();
+        server.stop();
+    }
 }
 
 TEST(DirectTransport, StartTriesBothFamiliesThenIpv4AloneAndSaysSo)
@@ -259,6 +328,19 @@ protected:
     SessionDescription description;
     platform::store::PeerLink hostLink{11, folder / "p2p"};
     platform::store::PeerLink guestLink{22, folder / "p2p"};
+
+    // Opens both links, starts the server on the host's and joins the guest to it.
+    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    {
+        ASSERT_TRUE(hostLink.open());
+        ASSERT_TRUE(guestLink.open());
+        server.initialize();
+        ASSERT_TRUE(server.start(-1, "0"));
+        server.setSessionDescription(&description);
+        guest.initialize(false);
+        guest.connect(11, "");
+        ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    }
 };
 
 TEST_F(StoreTransportTest, AccessModesDecideWhoMayConnect)
@@ -323,16 +405,9 @@ TEST_F(StoreTransportTest, ConnectToAnAbsentHostFailsAtOnce)
 
 TEST_F(StoreTransportTest, LeaveNoticeEndsThePlayersSession)
 {
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
     StoreNetworkClient guest(guestLink);
-    guest.initialize(false);
-    guest.connect(11, "");
-    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
     guest.disconnect();
     EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
     EXPECT_FALSE(server.isConnected(22));
@@ -342,16 +417,9 @@ TEST_F(StoreTransportTest, APlayerWhoQuitsBeforeTheServerReadsItsNoticeCostsNoAs
 {
     testsupport::RecordingConsole recording(testsupport::AssertMode::Record);
     NetObjManager replication;
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
     StoreNetworkClient guest(guestLink);
-    guest.initialize(false);
-    guest.connect(11, "");
-    ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
+    ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
     replication.addClient(22);
     InputStateMessage input;
     input.tick = 5;
@@ -366,6 +434,82 @@ TEST_F(StoreTransportTest, APlayerWhoQuitsBeforeTheServerReadsItsNoticeCostsNoAs
     EXPECT_TRUE(pump(server, {}, [&] { return server.findClient(22) == nullptr; }));
     EXPECT_EQ(recording.asserts, std::vector<std::string>{});
     EXPECT_TRUE(recording.contains("Player left: P")) << recording.dump();
+}
+
+// A program killed with SIGKILL leaves its port file behind; its lock goes with it. Such a file
+// counts as absent: a join to that user fails at once instead of waiting out its load timer.
+TEST_F(StoreTransportTest, APortFileWithoutItsLockCountsAsAbsent)
+{
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(guestLink.open());
+    const std::string p2p = folder / "p2p";
+    struct Case {
+        const char* what;
+        bool lockFile;
+    };
+    for (const Case& c : {Case{"no lock file", false}, Case{"a lock file nobody holds", true}}) {
+        std::ofstream(p2p + "/33.port") << 40000 << '\n';
+        if (c.lockFile)
+            std::ofstream(p2p + "/33.lock") << "";
+        EXPECT_FALSE(guestLink.isReachable(33)) << c.what;
+        StoreNetworkClient guest(guestLink);
+        guest.initialize(false);
+        EXPECT_FALSE(guest.connect(33, "secret")) << c.what;
+        guest.receive(true);
+        EXPECT_TRUE(failed(guest)) << c.what;
+        std::filesystem::remove(p2p + "/33.lock");
+    }
+    // The host's link holds its lock: it stays reachable, and only while it is open.
+    EXPECT_TRUE(guestLink.isReachable(11));
+    hostLink.close();
+    EXPECT_FALSE(guestLink.isReachable(11));
+}
+
+// A user who stops answering (hung; a killed one is noticed sooner, by its lock) is let go once
+// the time-out has passed: the host removes the player and logs the leave, the client ends its
+// session as a failed connection. While both answer, the time-out never strikes.
+TEST_F(StoreTransportTest, AUserThatStopsAnsweringIsLetGoAfterTheTimeOut)
+{
+    constexpr std::uint32_t kTimeoutMs = 1000;
+    hostLink.setTimeoutMs(kTimeoutMs);
+    guestLink.setTimeoutMs(kTimeoutMs);
+    for (const bool guestGoesSilent : {true, false}) {
+        StoreNetworkServer server(hostLink);
+        StoreNetworkClient guest(guestLink);
+        ASSERT_NO_FATAL_FAILURE(joinGuest(server, guest));
+        auto both = [&] {
+            server.receive();
+            guest.receive(false);
+        };
+        EXPECT_TRUE(holdsFor(both, [&] { return playing(guest) && server.findClient(22) != nullptr; },
+                             std::chrono::milliseconds(3 * kTimeoutMs)));
+        if (guestGoesSilent) {
+            EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.findClient(22) == nullptr; }));
+            EXPECT_TRUE(console.contains("Player left: P")) << console.dump();
+            EXPECT_FALSE(server.isConnected(22));
+            // Awake again and sending as a player does, the guest learns that its session is
+            // over instead of playing on unheard.
+            bool told = false;
+            EXPECT_TRUE(runUntil(
+                [&] {
+                    try {
+                        InputStateMessage input;
+                        input.tick = 7;
+                        guest.sendInputState(input);
+                        both();
+                    } catch (const ConnectionLostException&) {
+                        told = true;
+                    }
+                },
+                [&] { return told || failed(guest); }));
+            EXPECT_EQ(server.findClient(22), nullptr);
+        } else {
+            EXPECT_TRUE(runUntil([&] { guest.receive(false); }, [&] { return failed(guest); }));
+        }
+        server.stop();
+        hostLink.close();
+        guestLink.close();
+    }
 }
 
 // Two copies of the game under one login share a user id. The copy that hosts keeps its game; the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -172,6 +173,12 @@ TEST(PeerLink, AClashNoticeFromAnotherSocketThanTheHoldersIsIgnored)
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&own), sizeof(own)), 0);
     ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&own), &length), 0);
     std::ofstream(folder / "99.port") << ntohs(own.sin_port) << '\n';
+    // A user counts as there while a program holds its id's lock (as an open link does).
+    const int lock = ::open((folder / "99.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(lock, F_OFD_SETLK, &held), 0);
     ASSERT_TRUE(second.sendP2PPacket(99, "x", 1, P2PSendType::Reliable, 0));
     sockaddr_in from{};
     length = sizeof(from);
@@ -185,6 +192,7 @@ TEST(PeerLink, AClashNoticeFromAnotherSocketThanTheHoldersIsIgnored)
         second.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ::close(lock);
     EXPECT_TRUE(failed.empty());
 }
 
