@@ -620,6 +620,8 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
     m_bUnsavedChanges = false;
     if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
     if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");
+    if (m_services.tileSaved) m_services.tileSaved(directory);
+    m_interface->showNotice("Tile saved: " + name);
     return true;
 }
 

@@ -43,9 +43,11 @@ public:
         *question = text;
         *answer = std::move(yes);
     }
+    void showNotice(const std::string& text) override { notices->push_back(text); }
     int* saveAs;
     std::string* question;
     std::function<void()>* answer;
+    std::vector<std::string>* notices;
 };
 
 class TileEditorTest : public ::testing::Test {
@@ -65,12 +67,14 @@ protected:
         services.render = false;
         services.showError = [this](const std::string& title, const std::string& text) { m_errors.push_back(title + ": " + text); };
         services.asyncKeyDown = [this](std::uint32_t key) { return m_keys.count(key) > 0; };
+        services.tileSaved = [this](const std::string& folder) { m_savedFolders.push_back(folder); };
         services.assetContent = [](const Uuid& asset) {
             return asset[0] == 0xAA ? std::make_pair(std::string("mod-local-id"), std::uint64_t(42)) : std::make_pair(std::string(), std::uint64_t(0));
         };
         auto interface = std::make_unique<RecordingInterface>();
         interface->saveAs = &m_saveAsRequests;
         interface->question = &m_question;
+        interface->notices = &m_notices;
         interface->answer = &m_yes;
         m_editor = std::make_unique<TileEditor>(&m_camera, false, 777u, std::move(interface), std::move(services));
     }
@@ -103,6 +107,8 @@ protected:
     EditorCamera m_camera;
     std::unique_ptr<TileEditor> m_editor;
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_notices;
+    std::vector<std::string> m_savedFolders;
     std::set<std::uint32_t> m_keys;
     int m_saveAsRequests = 0;
     std::string m_question;
@@ -155,6 +161,22 @@ TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDepend
     std::size_t folders = 0;
     for (const auto& entry : fs::directory_iterator(g_tilesFolder)) folders += entry.is_directory() ? 1 : 0;
     EXPECT_EQ(folders, 1u);
+}
+
+// Each save that lands tells the user so and hands its folder on (the game registers it, so the
+// world builder lists the tile); a refused one does neither.
+TEST_F(TileEditorTest, EverySaveThatLandsIsConfirmedAndHandedOn)
+{
+    newTile(1);
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", "")) << m_console.dump();
+    const std::string folder = m_editor->fileManager().directory;
+    ASSERT_EQ(m_savedFolders, std::vector<std::string>{folder});
+    EXPECT_TRUE(fs::exists(folder + "/description.json")) << "the folder is whole when it is handed on";
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", folder));
+    EXPECT_EQ(m_savedFolders, (std::vector<std::string>{folder, folder}));
+    EXPECT_FALSE(m_editor->saveTileAs("a/b", ""));
+    EXPECT_EQ(m_savedFolders.size(), 2u);
+    EXPECT_EQ(m_notices, (std::vector<std::string>{"Tile saved: Ridge.tile", "Tile saved: Ridge.tile"}));
 }
 
 TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)
