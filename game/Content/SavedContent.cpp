@@ -21,7 +21,18 @@ std::shared_ptr<UserGeneratedContentBase> registerSavedContent(UserGeneratedCont
 {
     const std::string wanted = normalFolder(folder);
     for (const auto& content : registry.getContentOfKind(EContentKind::None)) {
-        if (normalFolder(content->getFolder()) == wanted) return content;
+        if (normalFolder(content->getFolder()) != wanted) continue;
+        rereadSavedDescription(registry, *content);
+        return content;
     }
     return registry.loadContentFolder(folder);
+}
+
+void rereadSavedDescription(UserGeneratedContentManager& registry, UserGeneratedContentBase& content)
+{
+    const std::string path = content.getFolder() + "/description.json";
+    const auto fresh = registry.createContent(path, content.getFolder());
+    if (!fresh || !fresh->readDescription(path) || !fresh->checkDescription().empty()) return;
+    if (fresh->getContentKind() != content.getContentKind() || !(fresh->getContentId() == content.getContentId())) return;
+    content.readDescription(path);
 }

@@ -291,7 +291,8 @@ TEST_F(ContentRegistry, ASavedFolderIsRegisteredOnceAndAtOnce)
     m_registry.addContentAddedListener(EContentKind::Blueprint, [&heard](const auto& added) {
         for (const auto& item : added) heard.push_back(item->getName());
     });
-    const std::string folder = blueprint("Saved", Uuid::generateRandom());
+    const Uuid savedId = Uuid::generateRandom();
+    const std::string folder = blueprint("Saved", savedId);
     const auto first = registerSavedContent(m_registry, folder);
     ASSERT_NE(first, nullptr) << m_console.dump();
     EXPECT_EQ(registerSavedContent(m_registry, folder + "/"), first) << "saved again in place";
@@ -299,6 +300,13 @@ TEST_F(ContentRegistry, ASavedFolderIsRegisteredOnceAndAtOnce)
     m_registry.dispatchContentAdded();
     EXPECT_EQ(heard, std::vector<std::string>{"Saved"});
     EXPECT_EQ(registerSavedContent(m_registry, g_blueprintsFolder + "/nothing"), nullptr);
+
+    // Saved again with a new name: the registered item reads it; a description that now names
+    // another item is not taken.
+    writeFile(folder + "/description.json", withId("Blueprint", savedId, 0, "Renamed"));
+    EXPECT_EQ(registerSavedContent(m_registry, folder)->getName(), "Renamed");
+    writeFile(folder + "/description.json", withId("Blueprint", Uuid::generateRandom(), 0, "Stolen"));
+    EXPECT_EQ(registerSavedContent(m_registry, folder)->getName(), "Renamed");
 }
 
 // Content whose folder the user deleted while the game ran is gone: a new game that names it is

@@ -229,9 +229,13 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     EXPECT_NEAR(placed->transform.position.y, 30.0f, 1e-3f);
     EXPECT_EQ(placed->transform.scale, 0.25f);
     const float a = float(expectedDraw) * 0.00019175345f;
-    const glm::quat expected = glm::quat(std::cos(a / 2), 0, 0, std::sin(a / 2)) * glm::quat(0.70710677f, 0.70710677f, 0, 0);
+    const glm::quat expected = glm::quat(std::cos(a / 2), 0, 0, std::sin(a / 2));
     EXPECT_NEAR(placed->transform.rotation.z, expected.z, 1e-5f);
     EXPECT_NEAR(placed->transform.rotation.w, expected.w, 1e-5f);
+    // Models stand along +Z: the placed one is not tipped over.
+    const Quatf& r = placed->transform.rotation;
+    const glm::vec3 modelUp = glm::quat(r.w, r.x, r.y, r.z) * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(modelUp.z, 1.0f, 1e-5f) << "up is (" << modelUp.x << ", " << modelUp.y << ", " << modelUp.z << ")";
 
     aimAt(40.0f, 10.0f);
     m_editor->update(0.016f);
@@ -250,7 +254,7 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     EXPECT_GE(tilted->transform.scale, 0.15f);
     EXPECT_LE(tilted->transform.scale, 0.35f);
     const Quatf& q = tilted->transform.rotation;
-    const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 1, 0);  // the model's up
+    const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 0, 1);  // the model's up
     EXPECT_NEAR(up.z, 1.0f, 1e-4f);
 }
 

@@ -56,11 +56,13 @@ MyGUI::ScrollView* viewIn(MyGUI::Widget* window, const std::string& name)
 
 void* windowHandle() { return nullptr; }
 
-// A field that takes typed text: an editable edit box, or a part of one.
-bool isTextField(MyGUI::Widget* widget)
+// What may keep the keys: a field that takes typed text (an editable edit box, or a part of one)
+// and an open menu or drop-down list, which closes when it loses them.
+bool keepsKeys(MyGUI::Widget* widget)
 {
     for (MyGUI::Widget* w = widget; w != nullptr; w = w->getParent()) {
         if (auto* edit = w->castType<MyGUI::EditBox>(false)) return !edit->getEditReadOnly();
+        if (w->castType<MyGUI::MenuControl>(false) != nullptr || w->castType<MyGUI::ComboBox>(false) != nullptr) return true;
     }
     return false;
 }
@@ -430,10 +432,10 @@ void TileEditorGui::update(bool shown)
         MyGUI::Widget* focus = input.getMouseFocusWidget();
         pointer.setPointer(focus != nullptr ? pointerFor(focus, input.isCaptureMouse()) : "Point");
     }
-    // Only a field the user types in keeps the keys: a clicked button, list or window would
-    // otherwise hold them, and the editor's shortcuts and Ctrl+wheel with them.
+    // Only a field the user types in (or an open menu) keeps the keys: a clicked button, list or
+    // window would otherwise hold them, and the editor's shortcuts and Ctrl+wheel with them.
     MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
-    if (MyGUI::Widget* keys = input.getKeyFocusWidget(); keys != nullptr && !isTextField(keys)) input.resetKeyFocusWidget();
+    if (MyGUI::Widget* keys = input.getKeyFocusWidget(); keys != nullptr && !keepsKeys(keys)) input.resetKeyFocusWidget();
     if (m_noticeBox->getVisible() && std::chrono::steady_clock::now() >= m_noticeEnd) m_noticeBox->setVisible(false);
     const TileEditor* editor = g_vorlixTileEditor;
     const bool open = editor != nullptr && (editor->hasSurface() || editor->hasEntities());

@@ -221,8 +221,9 @@ TEST_F(TileEditorGuiTest, PointerShapesFollowTheWidgetUnderTheMouse)
     for (const auto& c : cases) EXPECT_EQ(TileEditorGui::pointerFor(c.widget, c.captured), c.pointer) << c.widget->getTypeName();
 }
 
-// A click gives MyGUI's key focus to the widget clicked. Only a field the user types in may keep
-// it: a button or list holding it would swallow the tool keys and Ctrl+wheel.
+// A click gives MyGUI's key focus to the widget clicked. Only a field the user types in, or an open
+// menu (which closes without it), may keep it: a button or list holding it would swallow the tool
+// keys and Ctrl+wheel.
 TEST_F(TileEditorGuiTest, OnlyATextFieldKeepsTheKeysAfterAClick)
 {
     MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
@@ -235,8 +236,9 @@ TEST_F(TileEditorGuiTest, OnlyATextFieldKeepsTheKeysAfterAClick)
     const struct {
         MyGUI::Widget* focused;
         bool kept;
-    } cases[] = {{button, false}, {list, false}, {readOnly, false}, {field, true}};
+    } cases[] = {{button, false}, {list, false}, {readOnly, false}, {field, true}, {widget("CategoryMenu"), true}};
     for (const auto& c : cases) {
+        ASSERT_NE(c.focused, nullptr);
         input.setKeyFocusWidget(c.focused);
         ASSERT_EQ(input.getKeyFocusWidget(), c.focused);
         m_editor->update(0.0f);
