@@ -297,8 +297,9 @@ void TileEditor::libraryPlacement()
     if (!hit.hit) return;
     if (settings.placingObjectId == 0) {
         const float a = float(vorlixRand()) * 0.00019175345f;
-        const glm::quat rotationX90(0.70710677f, 0.70710677f, 0.0f, 0.0f);
-        glm::quat rotation = glm::quat(std::cos(a / 2.0f), 0.0f, 0.0f, std::sin(a / 2.0f)) * rotationX90;
+        // The game's asset models stand along +Z, as its tiles place them: a heading alone keeps
+        // them upright.
+        glm::quat rotation(std::cos(a / 2.0f), 0.0f, 0.0f, std::sin(a / 2.0f));
         float scale = 0.25f;
         if (m_input->isActionDown(Action_Modifier)) {
             scale = float(vorlixRand()) * 6.103702e-06f + 0.15f;
@@ -620,6 +621,8 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
     m_bUnsavedChanges = false;
     if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
     if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");
+    if (m_services.tileSaved) m_services.tileSaved(directory);
+    m_interface->showNotice("Tile saved: " + name);
     return true;
 }
 

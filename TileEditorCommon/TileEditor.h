@@ -53,6 +53,8 @@ struct TileEditorServices {
     DebugDrawer* debugDrawer = nullptr;
     // The batches placed blueprints are drawn with; none: blueprints are not drawn.
     BlueprintManager::BatchFactory makeBlueprintBatches;
+    // Told the folder of a tile once it is saved there, with its description and icon.
+    std::function<void(const std::string& folder)> tileSaved;
 };
 
 struct EditorCollisionWorld {

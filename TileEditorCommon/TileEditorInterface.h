@@ -34,6 +34,8 @@ public:
     // Rebuilds the tool, property, colour, brush and clutter views from the settings.
     virtual void refresh() = 0;
     virtual void resetKeyFocus() = 0;
+    // Tells the user for a moment that something went well, without stopping the work.
+    virtual void showNotice(const std::string& text) { (void)text; }
     // Asks a yes-or-no question; `yes` runs only when the user agrees.
     virtual void askConfirmation(const std::string& text, std::function<void()> yes) = 0;
 };

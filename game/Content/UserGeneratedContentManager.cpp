@@ -454,7 +454,9 @@ std::vector<ContentManager::ItemInfo> UserGeneratedContentManager::blockModInfos
 bool UserGeneratedContentManager::contentInfo(const ContentId& id, ItemInfo& info) const
 {
     const ContentPtr content = getContent(id);
-    if (!content) return false;
+    // A folder deleted behind the registry's back (by the user, while the game runs) no longer
+    // holds the content: a game that needs it cannot load it.
+    if (!content || !pathExists(content->getFolder() + "/description.json")) return false;
     info = itemInfoOf(*content);
     return true;
 }

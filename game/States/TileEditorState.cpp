@@ -19,6 +19,7 @@
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "game/Application/AppPlatform.h"
 #include "game/Application/Vorlix.h"
+#include "game/Content/SavedContent.h"
 #include "game/Content/UserGeneratedContentAssetMod.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Services/PopUpManager.h"
@@ -85,6 +86,10 @@ LoadStepResult TileEditorState::loadStep()
     tilebuilder::TileEditorServices services;
     services.showError = [](const std::string& title, const std::string& text) {
         if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(title, text, [] {});
+    };
+    // The registry learns of a saved tile at once: the world builder lists it in this run.
+    services.tileSaved = [](const std::string& folder) {
+        if (g_vorlixUserGeneratedContentManager != nullptr) registerSavedContent(*g_vorlixUserGeneratedContentManager, folder);
     };
     services.asyncKeyDown = [this](std::uint32_t key) { return asyncKeyDown(key); };
     services.render = rend::g_vorlixRenderStateManager != nullptr;

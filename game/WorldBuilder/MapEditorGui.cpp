@@ -14,6 +14,7 @@
 #include "game/Menu/MenuWidgets.h"
 #include "game/Services/PopUpManager.h"
 #include "game/WorldBuilder/AreaOutline.h"
+#include "game/WorldBuilder/TileFileCheck.h"
 #include "game/WorldBuilder/WorldBuilderMath.h"
 #include "game/WorldBuilder/EditorView.h"
 #include "game/WorldBuilder/EditorWorld.h"
@@ -352,6 +353,12 @@ void MapEditorGui::onTileClicked(MyGUI::Widget* sender)
     if (m_tileGrid == nullptr || sender == nullptr || sender->getParent() == nullptr) return;
     const std::size_t index = m_tileGrid->getIndexByWidget(sender->getParent()->getParent());
     if (index == MyGUI::ITEM_NONE || index >= m_shownTiles.size()) return;
+    if (const std::string problem = tileFileProblem(m_shownTiles[index].file); !problem.empty()) {
+        // The file was damaged after the list was made: it is not placed half.
+        if (m_popUps != nullptr)
+            m_popUps->pushMessage("ERROR_MESSAGE", "The tile '" + m_shownTiles[index].name + "' is damaged and cannot be placed.", [] {});
+        return;
+    }
     m_tileGrid->setIndexSelected(index);
     m_tools.selectTile({m_shownTiles[index].file, m_shownTiles[index].size});
     for (MyGUI::Button* tool : m_toolButtons)

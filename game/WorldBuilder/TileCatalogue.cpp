@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/FileNameUtils.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Content/UserGeneratedContentTile.h"
+#include "game/WorldBuilder/TileFileCheck.h"
 #include "game/WorldBuilder/WorldBuilderMath.h"
 #include "game/WorldBuilder/WorldEditTools.h"
 
@@ -27,6 +30,15 @@ void eraseId(std::vector<TileData>& tiles, const ContentId& id)
 {
     tiles.erase(std::remove_if(tiles.begin(), tiles.end(), [&](const TileData& t) { return t.contentId == id; }),
                 tiles.end());
+}
+
+// A damaged tile is named once in the log and not offered.
+bool isSound(const std::string& file)
+{
+    const std::string problem = tileFileProblem(file);
+    if (problem.empty()) return true;
+    LOG_ERROR("Left the tile ", printablePath(file), " out of the tile list: it ", problem);
+    return false;
 }
 
 }  // namespace
@@ -55,7 +67,7 @@ void TileCatalogue::collectFolderTiles(const std::string& folder)
         tile.name = getFileNameWithoutExtension(file);
         tile.file = file;
         tile.version = versionOf(file);
-        if (tile.version < kFirstListedVersion) continue;
+        if (tile.version < kFirstListedVersion || !isSound(file)) continue;
         tile.size = WorldEditTools::readTileSize(file);
         Uuid id;
         TerrainTileReader::readUuid(file, id);
@@ -74,7 +86,7 @@ std::optional<TileData> TileCatalogue::makeTileData(const UserGeneratedContentBa
     tile.name = content.getName();
     tile.file = content.getDirectoryKey() + "/" + std::filesystem::path(expandEnginePath(files.front())).filename().string();
     tile.version = versionOf(tile.file);
-    if (tile.version < kFirstListedVersion) return std::nullopt;
+    if (tile.version < kFirstListedVersion || !isSound(tile.file)) return std::nullopt;
     tile.size = WorldEditTools::readTileSize(tile.file);
     if (const auto* tileContent = dynamic_cast<const UserGeneratedContentTile*>(&content)) {
         const std::string icon = iconTextureName(tileContent->getIconPath(), tileContent->getCachedIconPath());
@@ -99,7 +111,8 @@ void TileCatalogue::onContentAdded(const std::vector<std::shared_ptr<UserGenerat
         // Already listed (collected when the list was made): one row per tile.
         if (std::any_of(m_userTiles.begin(), m_userTiles.end(), [&](const TileData& t) { return t.contentId == tile->contentId; }))
             continue;
-        if (installed && installed(content)) {
+        // The user's own tiles (saved by the tile editor) are theirs to place at once.
+        if (content->isInUserFolder() || (installed && installed(content))) {
             eraseId(m_heldBackTiles, tile->contentId);
             m_userTiles.push_back(std::move(*tile));
         } else {

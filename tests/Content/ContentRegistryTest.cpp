@@ -4,6 +4,7 @@
 
 #include "ContentTestSupport.h"
 #include "game/Content/ContentFolderRemoval.h"
+#include "game/Content/SavedContent.h"
 #include "game/Content/UserGeneratedContentManager.h"
 
 using namespace contenttest;
@@ -280,4 +281,44 @@ TEST_F(ContentRegistry, TheNameCacheIsWrittenOnlyWhenItHoldsNames)
         EXPECT_EQ(next.getCachedName({0, Uuid::generateRandom()}), "");
     }
     g_vorlixUserGeneratedContentManager = previous;
+}
+
+// An editor that has just written a content folder registers it once, however often it saves.
+TEST_F(ContentRegistry, ASavedFolderIsRegisteredOnceAndAtOnce)
+{
+    m_registry.initialize();
+    std::vector<std::string> heard;
+    m_registry.addContentAddedListener(EContentKind::Blueprint, [&heard](const auto& added) {
+        for (const auto& item : added) heard.push_back(item->getName());
+    });
+    const Uuid savedId = Uuid::generateRandom();
+    const std::string folder = blueprint("Saved", savedId);
+    const auto first = registerSavedContent(m_registry, folder);
+    ASSERT_NE(first, nullptr) << m_console.dump();
+    EXPECT_EQ(registerSavedContent(m_registry, folder + "/"), first) << "saved again in place";
+    EXPECT_EQ(namesOf(m_registry.getContentOfKind(EContentKind::Blueprint)), std::vector<std::string>{"Saved"});
+    m_registry.dispatchContentAdded();
+    EXPECT_EQ(heard, std::vector<std::string>{"Saved"});
+    EXPECT_EQ(registerSavedContent(m_registry, g_blueprintsFolder + "/nothing"), nullptr);
+
+    // Saved again with a new name: the registered item reads it; a description that now names
+    // another item is not taken.
+    writeFile(folder + "/description.json", withId("Blueprint", savedId, 0, "Renamed"));
+    EXPECT_EQ(registerSavedContent(m_registry, folder)->getName(), "Renamed");
+    writeFile(folder + "/description.json", withId("Blueprint", Uuid::generateRandom(), 0, "Stolen"));
+    EXPECT_EQ(registerSavedContent(m_registry, folder)->getName(), "Renamed");
+}
+
+// Content whose folder the user deleted while the game ran is gone: a new game that names it is
+// refused instead of started without it.
+TEST_F(ContentRegistry, ContentWhoseFolderWasDeletedIsNoLongerFound)
+{
+    const Uuid id = Uuid::generateRandom();
+    const std::string folder = mod("Deleted", id, {});
+    m_registry.initialize();
+    ContentManager::ItemInfo info;
+    ASSERT_TRUE(m_registry.contentInfo({0, id}, info));
+    EXPECT_EQ(info.name, "Deleted");
+    fs::remove_all(folder);
+    EXPECT_FALSE(m_registry.contentInfo({0, id}, info));
 }

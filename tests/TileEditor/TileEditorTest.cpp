@@ -43,9 +43,11 @@ public:
         *question = text;
         *answer = std::move(yes);
     }
+    void showNotice(const std::string& text) override { notices->push_back(text); }
     int* saveAs;
     std::string* question;
     std::function<void()>* answer;
+    std::vector<std::string>* notices;
 };
 
 class TileEditorTest : public ::testing::Test {
@@ -65,12 +67,14 @@ protected:
         services.render = false;
         services.showError = [this](const std::string& title, const std::string& text) { m_errors.push_back(title + ": " + text); };
         services.asyncKeyDown = [this](std::uint32_t key) { return m_keys.count(key) > 0; };
+        services.tileSaved = [this](const std::string& folder) { m_savedFolders.push_back(folder); };
         services.assetContent = [](const Uuid& asset) {
             return asset[0] == 0xAA ? std::make_pair(std::string("mod-local-id"), std::uint64_t(42)) : std::make_pair(std::string(), std::uint64_t(0));
         };
         auto interface = std::make_unique<RecordingInterface>();
         interface->saveAs = &m_saveAsRequests;
         interface->question = &m_question;
+        interface->notices = &m_notices;
         interface->answer = &m_yes;
         m_editor = std::make_unique<TileEditor>(&m_camera, false, 777u, std::move(interface), std::move(services));
     }
@@ -103,6 +107,8 @@ protected:
     EditorCamera m_camera;
     std::unique_ptr<TileEditor> m_editor;
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_notices;
+    std::vector<std::string> m_savedFolders;
     std::set<std::uint32_t> m_keys;
     int m_saveAsRequests = 0;
     std::string m_question;
@@ -157,6 +163,22 @@ TEST_F(TileEditorTest, SavingANewTileMakesUserContentWithItsDescriptionAndDepend
     EXPECT_EQ(folders, 1u);
 }
 
+// Each save that lands tells the user so and hands its folder on (the game registers it, so the
+// world builder lists the tile); a refused one does neither.
+TEST_F(TileEditorTest, EverySaveThatLandsIsConfirmedAndHandedOn)
+{
+    newTile(1);
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", "")) << m_console.dump();
+    const std::string folder = m_editor->fileManager().directory;
+    ASSERT_EQ(m_savedFolders, std::vector<std::string>{folder});
+    EXPECT_TRUE(fs::exists(folder + "/description.json")) << "the folder is whole when it is handed on";
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", folder));
+    EXPECT_EQ(m_savedFolders, (std::vector<std::string>{folder, folder}));
+    EXPECT_FALSE(m_editor->saveTileAs("a/b", ""));
+    EXPECT_EQ(m_savedFolders.size(), 2u);
+    EXPECT_EQ(m_notices, (std::vector<std::string>{"Tile saved: Ridge.tile", "Tile saved: Ridge.tile"}));
+}
+
 TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)
 {
     newTile(1);
@@ -207,9 +229,13 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     EXPECT_NEAR(placed->transform.position.y, 30.0f, 1e-3f);
     EXPECT_EQ(placed->transform.scale, 0.25f);
     const float a = float(expectedDraw) * 0.00019175345f;
-    const glm::quat expected = glm::quat(std::cos(a / 2), 0, 0, std::sin(a / 2)) * glm::quat(0.70710677f, 0.70710677f, 0, 0);
+    const glm::quat expected = glm::quat(std::cos(a / 2), 0, 0, std::sin(a / 2));
     EXPECT_NEAR(placed->transform.rotation.z, expected.z, 1e-5f);
     EXPECT_NEAR(placed->transform.rotation.w, expected.w, 1e-5f);
+    // Models stand along +Z: the placed one is not tipped over.
+    const Quatf& r = placed->transform.rotation;
+    const glm::vec3 modelUp = glm::quat(r.w, r.x, r.y, r.z) * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(modelUp.z, 1.0f, 1e-5f) << "up is (" << modelUp.x << ", " << modelUp.y << ", " << modelUp.z << ")";
 
     aimAt(40.0f, 10.0f);
     m_editor->update(0.016f);
@@ -228,7 +254,7 @@ TEST_F(TileEditorTest, ALibraryAssetLandsUnderTheCursorWithASeededHeadingAndFoll
     EXPECT_GE(tilted->transform.scale, 0.15f);
     EXPECT_LE(tilted->transform.scale, 0.35f);
     const Quatf& q = tilted->transform.rotation;
-    const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 1, 0);  // the model's up
+    const glm::vec3 up = glm::quat(q.w, q.x, q.y, q.z) * glm::vec3(0, 0, 1);  // the model's up
     EXPECT_NEAR(up.z, 1.0f, 1e-4f);
 }
 

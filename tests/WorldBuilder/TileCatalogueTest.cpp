@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "Content/ContentTestSupport.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/WorldBuilder/TileCatalogue.h"
+#include "game/WorldBuilder/TileFileCheck.h"
 
 namespace {
 
@@ -71,6 +73,77 @@ TEST_F(TileCatalogueTest, UserTilesComeFirstAndTheFilterKeepsOneSize)
     EXPECT_EQ(catalogue.candidates().size(), 2u);
     catalogue.onWorkshopItemInstalled(tiles[0]->getContentId());
     EXPECT_EQ(catalogue.filtered("ALL").size(), 4u);
+}
+
+// A tile file that is cut short or whose header lies is not offered, from the game's folder or
+// the user's, and is named once in the log; its sound neighbours still are.
+TEST_F(TileCatalogueTest, DamagedTilesAreLeftOutWithOneLogLine)
+{
+    using Bytes = std::string;
+    const auto putU32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    // The header's size words lie at 32 and 36, the cell table offset at 40; the first cell's
+    // first mip section starts the table at 60.
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"half", [](Bytes& b) { b.resize(b.size() / 2); }},
+        {"stub", [](Bytes& b) { b.resize(30); }},
+        {"flipped", [](Bytes& b) { std::swap(b[32], b[35]); std::swap(b[36], b[39]); }},
+        {"oblong", [&](Bytes& b) { putU32(b, 36, 1); }},
+        {"huge", [&](Bytes& b) { putU32(b, 32, 128); putU32(b, 36, 128); }},
+        {"table", [&](Bytes& b) { putU32(b, 40, 61); }},
+        {"beyond", [&](Bytes& b) { putU32(b, 60, std::uint32_t(b.size())); }},
+    };
+    const std::string folder = m_root / "tiles";
+    fs::create_directories(folder);
+    fs::copy_file(kGameTiles + "/normal_ridge.tile", folder + "/sound.tile");
+    userTile("Sound", "normal_ridge.tile");
+    for (const auto& c : cases) {
+        Bytes bytes = contenttest::readFile(kGameTiles + "/normal_ridge.tile");
+        c.damage(bytes);
+        contenttest::writeFile(folder + "/" + c.name + ".tile", bytes);
+        const std::string user = userTile(std::string("user_") + c.name, "normal_ridge.tile");
+        contenttest::writeFile(user + "/user_" + c.name + ".tile", bytes);
+    }
+    ASSERT_TRUE(m_directories->addPathVariable("$TEST_TILES", folder));
+    UserGeneratedContentManager registry;
+    registry.initialize();
+    ASSERT_EQ(registry.getTiles().size(), std::size(cases) + 1) << "the registry holds them; the list does not";
+
+    TileCatalogue catalogue;
+    catalogue.collectFolderTiles("$TEST_TILES");
+    catalogue.collectUserTiles(registry);
+    EXPECT_EQ(names(catalogue.filtered("ALL")), (std::vector<std::string>{"Sound", "sound"})) << m_console.dump();
+    const std::string log = m_console.dump();
+    for (const auto& c : cases) {
+        for (const std::string file : {std::string("/") + c.name + ".tile", std::string("/user_") + c.name + ".tile"}) {
+            std::size_t lines = 0;
+            for (std::size_t at = log.find(file); at != std::string::npos; at = log.find(file, at + 1)) ++lines;
+            EXPECT_EQ(lines, 1u) << file << "\n" << log;
+        }
+        EXPECT_FALSE(tileFileProblem("$TEST_TILES/" + std::string(c.name) + ".tile").empty()) << c.name;
+    }
+    EXPECT_EQ(tileFileProblem("$TEST_TILES/sound.tile"), "");
+}
+
+// A tile the tile editor saves in the user's folder while the world builder is open is listed
+// at once; a workshop tile waits for its item.
+TEST_F(TileCatalogueTest, AUserTileAddedLaterIsListedAtOnce)
+{
+    UserGeneratedContentManager registry;
+    registry.initialize();
+    TileCatalogue catalogue;
+    catalogue.collectUserTiles(registry);
+    const auto saved = registry.loadContentFolder(userTile("Saved", "normal_ridge.tile"));
+    ASSERT_NE(saved, nullptr) << m_console.dump();
+    const auto notInstalled = [](const auto&) { return false; };
+    catalogue.onContentAdded({saved}, notInstalled);
+    catalogue.onContentAdded({saved}, notInstalled);
+    EXPECT_EQ(names(catalogue.filtered("ALL")), std::vector<std::string>{"Saved"});
+    EXPECT_TRUE(catalogue.heldBackTiles().empty());
 }
 
 // The GUI finds a user tile's icon by its path below the user's tile folder; a tile elsewhere (a

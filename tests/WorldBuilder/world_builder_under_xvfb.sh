@@ -16,15 +16,6 @@ game_run_setup "$@"
 pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
 at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
 click() { xdotool mousemove --sync $1 $2; sleep 0.4; xdotool click 1; sleep 0.8; }
-count() { grep -c -- "$1" "$host_log" || true; }
-wait_count() {
-  for _ in $(seq 1 240); do
-    [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$host_pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 shot() {
   xwd -silent -id "$window" >"$work/$1.xwd"
   if [ -n "${VORLIX_SHOTS:-}" ]; then mkdir -p "$VORLIX_SHOTS"; python3 "$measure" png "$work/$1.xwd" "$VORLIX_SHOTS/$1.png"; fi
@@ -45,6 +36,24 @@ chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.p
 open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
                               + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 PY
+
+# Two damaged tiles the registry finds before the user's own (their folders sort first): one cut
+# short, one whose size words are byte-swapped. Neither may be offered; each is named once.
+for damage in short swapped; do
+  id="00000000-0000-4000-8000-0000000000$([ $damage = short ] && echo 01 || echo 02)"
+  mkdir -p "$user/Tiles/$id"
+  printf '{"type":"Tile","name":"Damaged %s","localId":"%s"}' "$damage" "$id" >"$user/Tiles/$id/description.json"
+  python3 - "$(dirname "$game")/../Data/Terrain/Tiles/normal_meadow.tile" "$user/Tiles/$id/$damage.tile" "$damage" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+if sys.argv[3] == "short":
+    data = data[:len(data) // 3]
+else:
+    data[32:36] = data[32:36][::-1]
+    data[36:40] = data[36:40][::-1]
+open(sys.argv[2], "wb").write(data)
+PY
+done
 
 pick_port
 start_menu 4955
@@ -70,7 +79,12 @@ r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
 sys.exit(0 if r > 200 and g < 60 and b > 200 else 1)
 PY
 }
-is_magenta world-builder 54 129 || fail "the user tile's icon is not shown: $(pixel world-builder 54 129)"
+is_magenta world-builder 54 129 || fail "the user tile's icon is not shown first: $(pixel world-builder 54 129)"
+for damage in short swapped; do
+  [ "$(grep -c "Left the tile .*/$damage.tile.* out of the tile list" "$host_log")" = 1 ] ||
+    fail "the damaged tile $damage.tile is not named once in the log: $(grep -i "$damage.tile" "$host_log" | head -n 3)"
+done
+grep -q "Bad mip section" "$host_log" && fail "a damaged tile was read: $(grep -m 1 "Bad mip section" "$host_log")"
 second_row="$(pixel world-builder 54 197)"
 not_magenta() { ! is_magenta "$@"; }
 click 190 697

@@ -147,6 +147,19 @@ wait_for_line() {
   return 1
 }
 
+# How many lines of the host's log hold a text: <text>.
+count() { grep -c -- "$1" "$host_log" || true; }
+# Waits until the host's log holds a text at least so many times, for at most two minutes, or
+# until the host has ended: <text> <times>.
+wait_count() {
+  for _ in $(seq 1 240); do
+    [ "$(count "$1")" -ge "$2" ] && return 0
+    kill -0 "$host_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
 # Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
 # The host's own log becomes host_log.
 start_host() {

@@ -56,6 +56,17 @@ MyGUI::ScrollView* viewIn(MyGUI::Widget* window, const std::string& name)
 
 void* windowHandle() { return nullptr; }
 
+// What may keep the keys: a field that takes typed text (an editable edit box, or a part of one)
+// and an open menu or drop-down list, which closes when it loses them.
+bool keepsKeys(MyGUI::Widget* widget)
+{
+    for (MyGUI::Widget* w = widget; w != nullptr; w = w->getParent()) {
+        if (auto* edit = w->castType<MyGUI::EditBox>(false)) return !edit->getEditReadOnly();
+        if (w->castType<MyGUI::MenuControl>(false) != nullptr || w->castType<MyGUI::ComboBox>(false) != nullptr) return true;
+    }
+    return false;
+}
+
 void markChanged()
 {
     if (TileEditor* editor = g_vorlixTileEditor) {
@@ -196,6 +207,8 @@ TileEditorGui::TileEditorGui()
     m_clutterLibraryWindow = findAs<MyGUI::Window>(m_mainWidgets, "ClutterLibraryWindow");
     m_clutterButtons = std::make_unique<WidgetLayout>(viewIn(m_clutterLibraryWindow, "ClutterLibraryView"), callbacks);
     m_infoBox = findAs<MyGUI::TextBox>(m_mainWidgets, "InfoBox");
+    m_noticeBox = findAs<MyGUI::TextBox>(m_mainWidgets, "NoticeBox");
+    m_noticeBox->setVisible(false);
 
     bindMenu();
 
@@ -386,6 +399,14 @@ bool TileEditorGui::isGuiFocused() const
 
 void TileEditorGui::setLookHeld(bool held) { update(!held); }
 
+void TileEditorGui::showNotice(const std::string& text)
+{
+    constexpr std::chrono::seconds kNoticeShown{4};
+    m_noticeBox->setCaption(text);
+    m_noticeBox->setVisible(true);
+    m_noticeEnd = std::chrono::steady_clock::now() + kNoticeShown;
+}
+
 void TileEditorGui::resetKeyFocus() { MyGUI::InputManager::getInstance().resetKeyFocusWidget(); }
 
 std::string TileEditorGui::pointerFor(MyGUI::Widget* focus, bool captured)
@@ -411,6 +432,11 @@ void TileEditorGui::update(bool shown)
         MyGUI::Widget* focus = input.getMouseFocusWidget();
         pointer.setPointer(focus != nullptr ? pointerFor(focus, input.isCaptureMouse()) : "Point");
     }
+    // Only a field the user types in (or an open menu) keeps the keys: a clicked button, list or
+    // window would otherwise hold them, and the editor's shortcuts and Ctrl+wheel with them.
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    if (MyGUI::Widget* keys = input.getKeyFocusWidget(); keys != nullptr && !keepsKeys(keys)) input.resetKeyFocusWidget();
+    if (m_noticeBox->getVisible() && std::chrono::steady_clock::now() >= m_noticeEnd) m_noticeBox->setVisible(false);
     const TileEditor* editor = g_vorlixTileEditor;
     const bool open = editor != nullptr && (editor->hasSurface() || editor->hasEntities());
     for (const char* name : {"Save", "SaveAs"})

@@ -5,6 +5,7 @@
 // of its panels). All editing state stays in the editor; the windows keep only the clutter toggles.
 // Main thread only.
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ public:
     void refresh() override;
     void resetKeyFocus() override;
     void askConfirmation(const std::string& text, std::function<void()> yes) override;
+    void showNotice(const std::string& text) override;
 
     // The pointer shape over the GUI and the Save items; the pointer is hidden while not shown.
     void update(bool shown);
@@ -117,6 +119,9 @@ private:
     std::unique_ptr<ColorPicker> m_colorPicker;
     std::unique_ptr<WidgetLayout> m_colorButtons;
     MyGUI::TextBox* m_infoBox = nullptr;
+    // The line that tells of a save; it goes again a few seconds after it came.
+    MyGUI::TextBox* m_noticeBox = nullptr;
+    std::chrono::steady_clock::time_point m_noticeEnd;
     bool m_bInfoDisplay = false;
     MyGUI::Widget* m_terrainBrushWindow = nullptr;
     std::unique_ptr<WidgetLayout> m_terrainBrushButtons;

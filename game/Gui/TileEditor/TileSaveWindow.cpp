@@ -18,8 +18,8 @@ TileSaveWindow::TileSaveWindow(MyGUI::Window* window)
 void TileSaveWindow::onSave(MyGUI::Widget*)
 {
     const std::string text = m_name->getOnlyText();
-    if (text.empty()) return;
-    if (!isValidTileName(text)) {
+    // An empty name is refused aloud too: a click that does nothing looks like a save.
+    if (text.empty() || !isValidTileName(text)) {
         showError("Invalid file name!");
         return;
     }

@@ -9,6 +9,7 @@
 #include "TileEditorCommon/FileManager.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "game/Content/SavedContent.h"
 #include "game/Content/SteamWorkshopManager.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Gui/Creations/PathText.h"
@@ -76,7 +77,11 @@ TileShareWindow::ContentPtr TileShareWindow::contentOf(const std::string& tilePa
 {
     UserGeneratedContentManager* manager = g_vorlixUserGeneratedContentManager;
     if (manager == nullptr) return {};
-    if (ContentPtr content = manager->getContentOfPath(tilePath)) return content;
+    // What is shared is what is on disk now: the description may have changed since it was read.
+    if (ContentPtr content = manager->getContentOfPath(tilePath)) {
+        rereadSavedDescription(*manager, *content);
+        return content;
+    }
     // A tile saved in this session has its folder and description but is not registered yet.
     const std::string folder = std::filesystem::path(tilePath).parent_path().generic_string();
     ContentPtr content = manager->loadContentFolder(folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include <MyGUI.h>
 
@@ -177,6 +178,9 @@ MyGUI::ScrollBar* WidgetLayout::createSlider()
     slider->eventMouseLostFocus += MyGUI::newDelegate(this, &WidgetLayout::onFocusLost);
     slider->eventKeyLostFocus += MyGUI::newDelegate(this, &WidgetLayout::onFocusLost);
     slider->eventScrollChangePosition += MyGUI::newDelegate(this, &WidgetLayout::onSliderChangePosition);
+    // The skin has no parts beside the thumb to page with: the bar itself answers the pointer.
+    slider->eventMouseButtonPressed += MyGUI::newDelegate(this, &WidgetLayout::onSliderPressed);
+    slider->eventMouseDrag += MyGUI::newDelegate(this, &WidgetLayout::onSliderDragged);
     return slider;
 }
 
@@ -408,6 +412,26 @@ void WidgetLayout::onSliderChangePosition(MyGUI::ScrollBar* sender, std::size_t 
         *static_cast<std::int32_t*>(row.value) = std::int32_t(position);
         markChanged();
     }
+}
+
+void WidgetLayout::onSliderPressed(MyGUI::Widget* sender, int left, int, MyGUI::MouseButton button)
+{
+    auto* slider = sender != nullptr ? sender->castType<MyGUI::ScrollBar>(false) : nullptr;
+    if (slider == nullptr || button != MyGUI::MouseButton::Left || slider->getScrollRange() < 2) return;
+    // The thumb's centre goes to the pointer, as far as the bar reaches.
+    const int thumb = slider->getTrackSize();
+    const int travel = std::max(1, slider->getWidth() - thumb);
+    const int offset = left - slider->getAbsoluteLeft() - thumb / 2;
+    const int last = int(slider->getScrollRange()) - 1;
+    const int position = std::clamp(int(std::lround(double(offset) * last / travel)), 0, last);
+    if (std::size_t(position) == slider->getScrollPosition()) return;
+    slider->setScrollPosition(std::size_t(position));
+    onSliderChangePosition(slider, std::size_t(position));
+}
+
+void WidgetLayout::onSliderDragged(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton button)
+{
+    onSliderPressed(sender, left, top, button);
 }
 
 void WidgetLayout::onMouseWheel(MyGUI::Widget* sender, int delta)

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <MyGUI_MouseButton.h>
 #include <MyGUI_Types.h>
 
 #include "game/Gui/TileEditor/EditorCallbacks.h"
@@ -127,6 +128,9 @@ private:
     void onCheckBoxClick(MyGUI::Widget* sender);
     void onListChangePosition(MyGUI::ListBox* sender, std::size_t index);
     void onSliderChangePosition(MyGUI::ScrollBar* sender, std::size_t position);
+    // A press or drag on a slider's bar (beside its thumb) takes the slider to the pointer.
+    void onSliderPressed(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton button);
+    void onSliderDragged(MyGUI::Widget* sender, int left, int top, MyGUI::MouseButton button);
     void onMouseWheel(MyGUI::Widget* sender, int delta);
     void onFocusLost(MyGUI::Widget* sender, MyGUI::Widget* next);
     void onViewCoordChanged(MyGUI::Widget* sender);

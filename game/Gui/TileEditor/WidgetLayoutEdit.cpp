@@ -16,6 +16,9 @@ namespace tilebuilder {
 
 namespace {
 
+// Room after a number row's caption, in pixels.
+constexpr std::int32_t kCaptionMargin = 6;
+
 // Reads a leading number as the C library does (white space and a sign accepted, the rest of the
 // text ignored); false for text without a number or a number out of range.
 bool parseFloat(const std::string& text, double& out)
@@ -88,8 +91,12 @@ void WidgetLayout::addNumber(const char* caption, void* values, std::uint32_t co
         row.valueKind = isFloat ? Value_Float : Value_Integer;
     }
     row.value = values;
-    const std::int32_t label = std::int32_t(float(rw) * 0.3f);
     MyGUI::Widget* text = row.widgets["text"];
+    auto* textBox = text->castType<MyGUI::TextBox>();
+    textBox->setCaption(caption != nullptr ? caption : "");
+    // A caption longer than its share of a narrow row takes what it needs, up to half the row.
+    const std::int32_t wanted = textBox->getTextSize().width + kCaptionMargin;
+    const std::int32_t label = std::min(std::max(std::int32_t(float(rw) * 0.3f), wanted), rw / 2);
     place(text, {x, y, label, h});
     const std::uint32_t each = count == 0 ? 0 : std::uint32_t(rw - label) / count;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -108,7 +115,6 @@ void WidgetLayout::addNumber(const char* caption, void* values, std::uint32_t co
             edit->setOnlyText(std::to_string(v));
         }
     }
-    text->castType<MyGUI::TextBox>()->setCaption(caption != nullptr ? caption : "");
     row.declared = true;
     endLine(h);
 }

@@ -221,6 +221,32 @@ TEST_F(TileEditorGuiTest, PointerShapesFollowTheWidgetUnderTheMouse)
     for (const auto& c : cases) EXPECT_EQ(TileEditorGui::pointerFor(c.widget, c.captured), c.pointer) << c.widget->getTypeName();
 }
 
+// A click gives MyGUI's key focus to the widget clicked. Only a field the user types in, or an open
+// menu (which closes without it), may keep it: a button or list holding it would swallow the tool
+// keys and Ctrl+wheel.
+TEST_F(TileEditorGuiTest, OnlyATextFieldKeepsTheKeysAfterAClick)
+{
+    MyGUI::InputManager& input = MyGUI::InputManager::getInstance();
+    MyGUI::Widget* button = buttonIn(m_gui->toolsView().layout(), "Terrain Height");
+    ASSERT_NE(button, nullptr);
+    auto* list = widget("SizeList");
+    auto* field = widget("SaveAsText");
+    auto* readOnly = m_gui->dimmer()->createWidget<MyGUI::EditBox>("EditBox", MyGUI::IntCoord(0, 0, 10, 10), MyGUI::Align::Default);
+    readOnly->setEditReadOnly(true);
+    const struct {
+        MyGUI::Widget* focused;
+        bool kept;
+    } cases[] = {{button, false}, {list, false}, {readOnly, false}, {field, true}, {widget("CategoryMenu"), true}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.focused, nullptr);
+        input.setKeyFocusWidget(c.focused);
+        ASSERT_EQ(input.getKeyFocusWidget(), c.focused);
+        m_editor->update(0.0f);
+        EXPECT_EQ(input.getKeyFocusWidget() == c.focused, c.kept) << c.focused->getName();
+    }
+    input.resetKeyFocusWidget();
+}
+
 TEST_F(TileEditorGuiTest, PopUpsShowOneAtATimeAndTheHelpCloses)
 {
     click(widget("SaveAs"));

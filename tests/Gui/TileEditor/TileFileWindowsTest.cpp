@@ -75,16 +75,14 @@ TEST_F(TileFileWindowsTest, TheSizeListGivesTheCellsOfTheNewTile)
 TEST_F(TileFileWindowsTest, NamesThatCouldLeaveTheTileFolderAreRefused)
 {
     newTile(1);
-    for (const char* name : {"../x", ".", "..", "a:b", " x", "x.", "a/b", "a\\b", "a|b"}) {
+    for (const char* name : {"", "../x", ".", "..", "a:b", " x", "x.", "a/b", "a\\b", "a|b"}) {
         m_popUps.messages.clear();
         saveAs(name);
+        ASSERT_FALSE(m_popUps.messages.empty()) << "'" << name << "' is refused without a word";
         EXPECT_EQ(m_popUps.lastMessage(), "Invalid file name!") << name;
         EXPECT_EQ(m_popUps.messages.front().title, "ERROR_MESSAGE");
         EXPECT_TRUE(visible("SaveWindow")) << name << ": the window stays open";
     }
-    m_popUps.messages.clear();
-    saveAs("");
-    EXPECT_TRUE(m_popUps.messages.empty()) << "an empty name says nothing";
     EXPECT_TRUE(userTileFiles().empty());
 }
 

@@ -101,6 +101,31 @@ TEST_F(WidgetLayoutTest, WidthsAreAbsoluteOrAShareOfWhatIsLeftOfTheLine)
     EXPECT_EQ(widget(kFixed, "button")->getCoord(), MyGUI::IntCoord(204, 0, 36, 24));
 }
 
+// In a narrow window a number row's caption takes the room it needs (up to half the row) rather
+// than a share that cuts it ("Strengt").
+TEST_F(WidgetLayoutTest, ANumberRowsCaptionIsNotCut)
+{
+    static const char* kStrength = "Strength";
+    static const char* kX = "X";
+    static std::int32_t strength = 50;
+    m_layout->begin();
+    m_layout->captionIsKey = true;
+    m_layout->width = 180;
+    m_layout->addNumber(kStrength, &strength, 1, false, 0, 100, nullptr, nullptr, false, 1.0f);
+    m_layout->addNumber(kX, &strength, 1, false, 0, 100, nullptr, nullptr, false, 1.0f);
+    m_layout->end();
+    auto* caption = widget<MyGUI::TextBox>(kStrength, "text");
+    ASSERT_NE(caption, nullptr);
+    const int needed = caption->getTextSize().width;
+    ASSERT_GT(needed, 54) << "the caption is wider than 0.3 of the row in the editor's font";
+    EXPECT_GE(caption->getWidth(), needed);
+    EXPECT_LE(caption->getWidth(), 90);
+    auto* edit = widget(kStrength, "edit1");
+    EXPECT_EQ(edit->getLeft(), caption->getRight());
+    EXPECT_EQ(edit->getRight(), 180);
+    EXPECT_EQ(widget<MyGUI::TextBox>(kX, "text")->getWidth(), 54) << "a short caption keeps its share";
+}
+
 TEST_F(WidgetLayoutTest, ImageButtonsShareALineAndTheNextRowStartsBelow)
 {
     static const char* ids[3] = {"A", "B", "C"};
@@ -239,6 +264,37 @@ TEST_F(WidgetLayoutTest, AHeldSliderIsNotMovedAndLeavingItAsksForARefresh)
     EXPECT_EQ(counts().refreshes, 1);
     pass();
     EXPECT_EQ(slider->getScrollPosition(), 70u);
+}
+
+// The bar beside the thumb takes a press or a drag to the pointer: its ends are 0 and 100.
+TEST_F(WidgetLayoutTest, APressOrDragOnASlidersBarMovesItThere)
+{
+    static std::int32_t level = 30;
+    m_layout->begin();
+    m_layout->addSlider(nullptr, &level, false, 1.0f);
+    m_layout->end();
+    auto* slider = widget<MyGUI::ScrollBar>(&level, "sb");
+    ASSERT_NE(slider, nullptr);
+    const int left = slider->getAbsoluteLeft(), top = slider->getAbsoluteTop() + 4, width = slider->getWidth();
+    const struct {
+        bool drag;
+        int x;
+        std::int32_t level;
+    } steps[] = {{false, left + width - 1, 100}, {true, left, 0}, {true, left + width / 2, 50}, {false, left - 40, 0}};
+    int changes = counts().changed;
+    for (const auto& step : steps) {
+        if (step.drag) {
+            slider->eventMouseDrag(slider, step.x, top, MyGUI::MouseButton::Left);
+        } else {
+            slider->eventMouseButtonPressed(slider, step.x, top, MyGUI::MouseButton::Left);
+        }
+        EXPECT_NEAR(level, step.level, 1) << step.x - left;
+        EXPECT_EQ(slider->getScrollPosition(), std::size_t(level));
+        if (level != 30) EXPECT_GT(counts().changed, changes) << "the editor hears of each move";
+        changes = counts().changed;
+    }
+    slider->eventMouseButtonPressed(slider, left + width - 1, top, MyGUI::MouseButton::Right);
+    EXPECT_EQ(level, 0) << "only the left button moves it";
 }
 
 TEST_F(WidgetLayoutTest, AResizedViewAsksForARefreshAMoveDoesNot)
