@@ -2,13 +2,18 @@
 // onto the ground, a click builds the block there through the server, and a click with the attack
 // button on it takes it away again.
 #include "Game/PlayTestSupport.h"
+#include "Game/WindowedPlatform.h"
 
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
+#include "VorlixCommon/ObjectModel/Bodies/RigidBodyDetail.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/renderer/Visualization.h"
+#include "game/Building/BuildGrid.h"
 #include "game/Building/BuildingTools.h"
+#include "game/Player/CameraRig.h"
 #include "game/Player/MyPlayer.h"
 
 namespace {
@@ -16,15 +21,19 @@ namespace {
 // A plain block of the game data.
 const Uuid kGameBlock = uuidFromString("737681c5-7e30-4edd-a0bd-45fcdaf2fe02");
 
-// A hotbar whose selected slot holds the block.
+const Uuid kGameBearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
+const Uuid kGameWheel = uuidFromString("2677d76e-ac54-4b94-9a06-f09b27cff047");
+
+// A hotbar whose selected slot holds one item: the block unless told otherwise.
 class BlockInHand : public PlayerTools {
 public:
     ItemData hotbarItem() const override
     {
         ItemData item;
-        item.uuid = kGameBlock;
+        item.uuid = held;
         return item;
     }
+    Uuid held = kGameBlock;
 };
 
 constexpr double kLookPitch = -0.77;
@@ -34,6 +43,10 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
+        hostAndLoad();
+    }
+    void hostAndLoad()
+    {
         host();
         runLoad();
         ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
@@ -55,6 +68,28 @@ protected:
                 if (shape->getShape()->getUuid() == kGameBlock) cells += shape->getCellBox().size.abs().volume();
         }
         return cells;
+    }
+    // Turns the view onto a point in the world.
+    void aimAt(const btVector3& point)
+    {
+        const btVector3 d = point - player()->getCameraRig()->headPosition;
+        double yaw = std::atan2(-d.x(), d.y());
+        if (yaw < 0) yaw += 6.283185307179586;
+        player()->setYaw(yaw);
+        player()->setPitch(std::atan2(d.z(), std::hypot(d.x(), d.y())));
+    }
+    // The shapes of an item kind in the world the player sees.
+    std::vector<std::shared_ptr<ChildShape>> shapesOf(const Uuid& uuid) const
+    {
+        std::vector<std::shared_ptr<ChildShape>> found;
+        const auto& bodies = g_vorlixGOMBase->getBodyMap();
+        for (std::uint32_t i = 0; i < bodies.count(); ++i) {
+            const auto& body = bodies.valueAt(i);
+            if (body->wantsDestruction()) continue;
+            for (const auto& shape : body->getShapes())
+                if (shape->getShape()->getUuid() == uuid) found.push_back(shape);
+        }
+        return found;
     }
     void click(EAction action, int held = 2)
     {
@@ -137,6 +172,78 @@ TEST_F(BuildInSessionTest, ABuiltBlockReplacedByALooseBodyIsStillMetByTheLookRay
     EXPECT_EQ(player()->getLookTarget().id, loose->getId());
     click(EAction::Attack);
     EXPECT_EQ(blockCells(), 0) << m_console.dump();
+}
+
+// Parts load their textures once built: these sessions draw into a window.
+class BuildPartsInSessionTest : public BuildInSessionTest {
+protected:
+    AppPlatform* platform() override
+    {
+        AppPlatform* windowed = m_windowed.open(320, 200);
+        return windowed != nullptr ? windowed : BuildInSessionTest::platform();
+    }
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        if (!m_windowed.sdlPlatform) VORLIX_SKIP_OUTSIDE_CI("no OpenGL window: " << m_windowed.error);
+        hostAndLoad();
+    }
+    void TearDown() override
+    {
+        BuildInSessionTest::TearDown();
+        m_windowed.close();
+    }
+    WindowedPlatform m_windowed;
+};
+
+// A car's axle as a player builds it: a bearing on a block's face, then a wheel on the bearing's
+// free face, which completes the joint.
+TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
+{
+    auto tools = std::make_shared<BlockInHand>();
+    player()->setTools(tools);
+    player()->setPitch(kLookPitch);
+    player()->setYaw(0.05);
+    frames(20);
+    click(EAction::Create);
+    const auto blocks = shapesOf(kGameBlock);
+    ASSERT_EQ(blocks.size(), 1u) << m_console.dump();
+    const auto block = blocks.front();
+    const auto chassis = rigid_body_detail::asBody(block->getParentBody());
+    ASSERT_TRUE(chassis);
+    // The centre of the face on top of a cell of the chassis.
+    const auto topOf = [&](const Vec3i& cell) {
+        return chassis->getWorldTransform() * ((toVector(cell) + btVector3(0.5f, 0.5f, 1.0f)) * 0.25f);
+    };
+    const Vec3i cell = block->getPosition();
+
+    tools->held = kGameBearing;
+    aimAt(topOf(cell));
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
+    click(EAction::Create);
+    ASSERT_EQ(g_vorlixGOMBase->getJointMap().count(), 1u) << m_console.dump();
+    const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
+    EXPECT_FALSE(bearing->isComplete());
+
+    // The bearing lies on the block's face: the wheel goes into the bearing's cell. A wheel's
+    // first rotation stands it across the face; the next lays its axle along the bearing's.
+    tools->held = kGameWheel;
+    player()->getBuildingTools()->construction().rotateNext();
+    aimAt(topOf(cell) + btVector3(0, 0, 0.015f));
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
+    const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
+    EXPECT_EQ(preview.valid, 1u);
+    EXPECT_EQ(preview.placementState, Construction::Free);
+    click(EAction::Create);
+    const auto wheels = shapesOf(kGameWheel);
+    ASSERT_EQ(wheels.size(), 1u) << m_console.dump();
+    EXPECT_TRUE(bearing->isComplete());
+    // It turns on the bearing: one cell deep along the bearing's axis, four across it.
+    const Vec3i extent = wheels.front()->getCellBox().size.abs();
+    EXPECT_EQ(extent, Vec3i(4, 4, 1)) << "wheel axes z " << wheels.front()->getZAxis() << " x "
+                                      << wheels.front()->getXAxis();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The play state drawn through the game's own frame renderer on an offscreen window.
 #include "PlayTestSupport.h"
+#include "WindowedPlatform.h"
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
@@ -29,20 +30,16 @@ protected:
 
     AppPlatform* platform() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        m_window = platform::Window::create({.title = "Vandrel", .clientWidth = kWidth, .clientHeight = kHeight}, &m_error);
-        if (m_window) m_gpu = platform::gpu::createWindowContext(*m_window, {}, &m_error);
-        if (!m_gpu) return PlayTest::platform();
-        m_sdlPlatform = std::make_unique<SdlAppPlatform>(*m_window, m_gpu.get(), nullptr);
-        return m_sdlPlatform.get();
+        AppPlatform* windowed = m_windowed.open(kWidth, kHeight);
+        m_sdlPlatform = m_windowed.sdlPlatform.get();
+        m_error = m_windowed.error;
+        return windowed != nullptr ? windowed : PlayTest::platform();
     }
     void TearDown() override
     {
         PlayTest::TearDown();
-        m_sdlPlatform.reset();
-        m_gpu.reset();
-        m_window.reset();
+        m_sdlPlatform = nullptr;
+        m_windowed.close();
     }
 
     // (200, 120, 70) as the shape database keeps colours: red in the low byte, alpha in the high.
@@ -156,10 +153,9 @@ protected:
         std::cout << "frame written to " << path << std::endl;
     }
 
+    WindowedPlatform m_windowed;
     std::string m_error;
-    std::unique_ptr<platform::Window> m_window;
-    std::unique_ptr<platform::gpu::GpuContext> m_gpu;
-    std::unique_ptr<SdlAppPlatform> m_sdlPlatform;
+    SdlAppPlatform* m_sdlPlatform = nullptr;
 };
 
 TEST_F(PlayFrameTest, TheHostSeesGroundSkyAndLitAndShadowedBlocks)

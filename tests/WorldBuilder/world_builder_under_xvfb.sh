@@ -14,7 +14,6 @@ source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
 pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
-at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
 click() { xdotool mousemove --sync $1 $2; sleep 0.4; xdotool click 1; sleep 0.8; }
 shot() {
   xwd -silent -id "$window" >"$work/$1.xwd"
@@ -218,15 +217,9 @@ click 476 537
 click 45 29
 wait_count "Load finished" 3 || fail "the menu did not load again"
 sleep 1
-click $(at 0 317 256 403 0.5 0.235)
-new=(281 216 717 504)
-game_panel=(281 292 717 428)
-click $(at "${new[@]}" 0.13 0.08)
-click $(at "${game_panel[@]}" 0.49 0.05)
-xdotool type --delay 60 "OnHills"
-click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 225, $2 + 43}')
+fill_new_world OnHills 2
 shot new-game
-click $(at "${game_panel[@]}" 0.86 0.87)
+create_new_world
 wait_count "Hosting .*/Save/OnHills.db" 1 || fail "Create did not host the new game"
 grep -q "World file .*Hills.json" "$host_log" || fail "the new game is not on the Hills world"
 wait_count "Load finished" 4 || fail "the game on Hills did not finish loading"

@@ -292,6 +292,29 @@ drag_through() {
 # A left click at a point of the screen, with time for the game to answer it: <x> <y>.
 click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
 
+# A point of the screen from fractions of a box: <left> <top> <width> <height> <fx> <fy>.
+at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
+# From the main menu: New game (the second button of the panel at the bottom left), Creative, the
+# typed name and the world tile of that column of the world list (0 Flat, 1 Terrain): <name>
+# <tile>. The page's Create button is left to the caller.
+fill_new_world() {
+  local new=(281 216 717 504) game_panel=(281 292 717 428)
+  # shellcheck disable=SC2046
+  click $(at 0 317 256 403 0.5 0.235)
+  # shellcheck disable=SC2046
+  click $(at "${new[@]}" 0.13 0.08)
+  # shellcheck disable=SC2046
+  click $(at "${game_panel[@]}" 0.49 0.05)
+  xdotool type --delay 60 "$1"
+  # shellcheck disable=SC2046
+  click $(at "${game_panel[@]}" 0.03 0.16 | awk -v tile="$2" '{print $1 + 45 + 90 * tile, $2 + 43}')
+}
+# The Create button of the new game page.
+create_new_world() {
+  # shellcheck disable=SC2046
+  click $(at 281 292 717 428 0.86 0.87)
+}
+
 # ---- The tile editor ---------------------------------------------------------------------------
 # From the main menu, its Create terrain page and there the tile builder; back once the editor
 # has had time to load.

@@ -10,6 +10,8 @@ namespace {
 constexpr btScalar kCell = 0.25f;
 // Thinner than a cell so that the parts beside a rod stay the first thing a ray meets.
 constexpr btScalar kRodRadius = 0.1f;
+constexpr btScalar kBearingRadius = 0.121f;
+constexpr btScalar kBearingHalfHeight = 0.011f;
 }  // namespace
 
 std::shared_ptr<btCollisionShape> Joint::createCollisionShape(btTransform&) const { return nullptr; }
@@ -25,7 +27,13 @@ std::shared_ptr<btCollisionShape> Joint::createAxisCollisionShape(btTransform& l
 
 std::shared_ptr<btCollisionShape> RotationalJoint::createCollisionShape(btTransform& local) const
 {
-    // The bearing's own cell, round about its axis.
+    // A bearing has no length on the grid: it lies on the face of its cell towards side A, and
+    // what is built on it goes into that cell. Its disc is thin, so a ray that meets it meets a
+    // point inside the cell and the build preview aims at the cell itself; a disc that filled the
+    // cell was met on the cell's far face, and everything aimed past the bearing's free end.
     local = getLocalFrameA();
-    return std::make_shared<btCylinderShapeZ>(btVector3(kCell * 0.5f, kCell * 0.5f, kCell * 0.5f));
+    local.setOrigin(local.getOrigin() - local.getBasis().getColumn(2) * (kCell * 0.5f));
+    auto disc = std::make_shared<btCylinderShapeZ>(btVector3(kBearingRadius, kBearingRadius, kBearingHalfHeight));
+    disc->setMargin(0.0f);
+    return disc;
 }

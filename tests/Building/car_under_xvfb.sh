@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The first steps of building a car in the real game program, the way a new player takes them.
+# Under Xvfb the game starts into its main menu and hosts a new Flat creative world (no save is
+# prepared), a second game joins it on a display of its own, and xdotool alone drives the host:
+#  - the inventory key opens the inventory; its search finds a block, the driver's seat, the gas
+#    engine, the bearing and the wheel, and each is dragged onto a cell of the window's quickbar:
+#    the play screen's quickbar shows them in keys 4 to 8;
+#  - a drag along the ground builds a row of blocks, and a bearing is built on its face;
+#  - Q turns the wheel's preview so that its axle lies along the bearing's, and a click builds it
+#    onto the bearing's free face; both games show it.
+# Presses are held for a second: a press and release between two frames is not yet a click.
+# Usage: car_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool or
+# xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps
+# the screenshots as PNG pictures.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+mask_quickbar
+
+# ---- A new Flat world hosted from the main menu -------------------------------------------------
+pick_port 26600 26699
+# A fast mouse turns a quarter in 250 pixels: 0.36 degrees a pixel.
+settle_user host '"MouseSpeed": 2.0'
+settle_user client '"MouseSpeed": 2.0'
+xdotool mousemove 640 360
+start_menu 4611
+find_host_window
+
+# Waits until the host's log holds the line at least n times: <line> <n> <what failed>.
+wait_count() {
+  for _ in $(seq 1 240); do
+    [ "$(grep -c -- "$1" "$host_log" || true)" -ge "$2" ] && return 0
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  fail "$3 (waited for \"$1\" $2 times in the host's log)"
+}
+fill_new_world Garage 0
+create_new_world
+wait_count "Hosting .*/Save/Garage.db" 1 "Create did not host the new world"
+wait_count "Load finished" 2 "the new world did not finish loading"
+sleep 3
+# The welcome window of a new world holds the pointer until its Close button puts it away.
+click 640 470
+xdotool mousemove 640 360
+sleep 1
+shot arrived
+
+# A press held for a second, with the create (1) or attack (3) button.
+press() { xdotool mousedown "$1"; sleep 1; xdotool mouseup "$1"; sleep 1.5; }
+key() { xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"; sleep 1; }
+look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
+
+# The host steps to the left of the spawn point, where the joining player appears.
+xdotool keydown a; sleep 0.5; xdotool keyup a
+sleep 0.5
+start_second_display
+join_game 4612
+xdotool windowfocus --sync "$window"
+sleep 2
+
+# ---- From the inventory onto the quickbar ---------------------------------------------------------
+# The inventory's search box lies over its item grid, whose first cell is at (252, 162); the
+# window's quickbar lies where the play screen's does, cells 60 px apart from x 228, at y 635.
+cell_box() { echo "$((228 + 60 * $1)) 605 $((288 + 60 * $1)) 665"; }
+shot hotbar_before
+xdotool key i; sleep 2
+# <search word> <quickbar cell>: the one item the word finds, dragged onto the cell. The grid
+# takes the drag once the pointer has passed over it after typing.
+take() {
+  click 500 100
+  for _ in $(seq 1 12); do xdotool key BackSpace; done
+  xdotool type --delay 80 "$1"; sleep 1.5
+  xdotool mousemove 400 400; sleep 0.5
+  local x=$((258 + 60 * $2))
+  drag_through xdotool 252 162 400 300 "$x" 450 "$x" 560 "$x" 635
+}
+take steel 3; take steering 4; take gas 5; take rotate 6; take tyre 7
+xdotool key i; sleep 2
+xdotool mousemove 640 360; sleep 0.5
+# <quickbar cell>: the play screen's quickbar shows an item in it that was not there before.
+cell_taken() {
+  # shellcheck disable=SC2046
+  last_change="$(VORLIX_SHOT_MASK= changes hotbar_before hotbar_after $(cell_box "$1"))"
+  above "$(field "$last_change" 1)" 0.05
+}
+for cell in 3 4 5 6 7; do
+  shot_until hotbar_after cell_taken "$cell" ||
+    fail "the item dragged onto quickbar cell $cell is not on the play screen's quickbar ($(field "$last_change" 1) of it changed)"
+  echo "quickbar cell $cell: $(field "$last_change" 1) of it changed"
+done
+grep -q "Container transaction from user 4611 refused" "$host_log" && fail "the host refused a quickbar request"
+
+# ---- A row of blocks, a bearing on its face, a wheel on the bearing --------------------------------
+# Shots that measure the world are taken with the handbook (key 1) in hand: no preview is drawn.
+# The world's part of the host's picture, above the quickbar and left of the hand; the joined
+# game stands beside the host and looks ahead: what the host builds lies low in its picture.
+world=(100 40 1000 590)
+client_world=(0 380 1280 720)
+world_shot() { xdotool key 1; sleep 1; shot "$1"; client_shot "client_$1"; xdotool key "$2"; sleep 1; }
+# <box variable> <least fraction> <before> <after>: that part of two shots changed at least so much.
+changed_at_least() {
+  local -n box="$1"
+  last_change="$(changes "$3" "$4" "${box[@]}")"
+  above "$(field "$last_change" 1)" "$2"
+}
+# <before> <after> <least changed fraction of the host's view> <of the joined game's> <what> <key
+# taken again afterwards>: the after shots are retaken until both games show the change.
+both_changed() {
+  xdotool key 1; sleep 1
+  shot_until "$2" changed_at_least world "$3" "$1" "$2" ||
+    fail "$5 does not show in the host's view ($(field "$last_change" 1) of it changed)"
+  echo "$5: $(field "$last_change" 1) of the host's view changed"
+  shot_until --client "client_$2" changed_at_least client_world "$4" "client_$1" "client_$2" ||
+    fail "$5 does not show in the joined game's view ($(field "$last_change" 1) of it changed)"
+  echo "$5: $(field "$last_change" 1) of the joined game's view changed"
+  xdotool key "$6"; sleep 1
+}
+
+# 76 mouse steps down the look ray meets the ground 2.5 m ahead; a drag of 80 steps to the right
+# lays the row along the ground.
+look 0 76
+world_shot ground 4
+xdotool mousedown 1; sleep 0.5
+look 40 0; look 40 0
+xdotool mouseup 1; sleep 2
+both_changed ground row 0.02 0.01 "the row of blocks" 7
+
+# 60 steps back to the left and 5 up the look ray meets the row's face towards the host.
+look -60 -5
+world_shot row_aimed 7
+press 1
+both_changed row_aimed bearing 0.003 0.0005 "the bearing" 8
+
+# The bearing lies on the row's face; the wheel goes into the bearing's cell, turned once by Q so
+# that it turns about the bearing's axis.
+key q
+press 1
+both_changed bearing wheel 0.05 0.01 "the wheel on the bearing" 8
+
+expect_games_running
+echo "PASS: a new Flat world hosted from the menu, five items from the inventory onto the quickbar, a row of blocks, a bearing on its face and a wheel on the bearing, seen by the joined game"
