@@ -340,11 +340,12 @@ def model_for(name):
         m.cylinder((0, 0.22, 0.05), 2, 0.9, 0.2, BLACK_METAL, 10)
         m.cylinder((0, 0.22, 0.48), 2, 0.04, 0.14, SIGNAL, 10)
     elif name == "int_charge":  # sticks of explosive tied to a timer box
+        # Orange, not red: the demolition run measures its red crate by hue beside the charge.
         for x, y in ((-0.55, -0.45), (0, -0.45), (0.55, -0.45), (-0.28, 0.05), (0.28, 0.05)):
-            m.cylinder((x, y, 0), 2, 1.9, 0.28, RED, 10)
+            m.cylinder((x, y, 0), 2, 1.9, 0.28, ORANGE, 10)
         m.box((0, -0.45, 0), (1.9, 0.2, 0.2), BLACK)
         m.box((0, 0.6, 0.1), (1.1, 0.5, 0.8), BLACK)
-        m.box((0, 0.6, 0.52), (0.6, 0.25, 0.04), SIGNAL)
+        m.box((0, 0.6, 0.52), (0.6, 0.25, 0.04), LED)
     elif name == "int_bearingdriver":  # a geared disc on a motor base
         m.box((0, -0.3, 0), (1, 0.4, 1), YELLOW)
         m.cylinder((0, 0.2, 0), 1, 0.3, 0.36, DARK_STEEL, 12)
