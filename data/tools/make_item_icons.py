@@ -9,9 +9,9 @@ tools of Character/tool_database.json.
 Data/Gui/ItemIconResources.xml: the image set "ItemIconsSet0" with the group "ItemIcons", one
 index per item named by its uuid in lower case.
 
-A block is a cube of its own colour, seen from above at an angle; a part is a box (or an upright
-cylinder) of its collision size in its kind colour, orange for interactive parts and green for
-plain ones; a tool is a yellow sign of what it does.
+A block is a cube showing its own picture and a part is its own mesh in its own colours, both
+drawn by icon_renderer.py seen from the front right and above; a tool is a yellow sign of what it
+does.
 
 Run from anywhere: python3 data/tools/make_item_icons.py
 Every run writes the same files.
@@ -23,6 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icon_renderer  # noqa: E402
 from make_gui_images import write_png  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -31,10 +32,6 @@ SIZE = 64
 PER_ROW = 16
 SAMPLES = 3
 
-PART_KEYS_PLAIN = {"physicsMaterial", "box", "cylinder", "hull", "density", "sticky", "rotationSet",
-                   "previewRotation", "renderable", "uuid", "color", "qualityLevel"}
-INTERACTIVE = (0xCA, 0x5D, 0x1F)
-PLAIN = (0x6B, 0xA2, 0x3B)
 TOOL = (0xFF, 0xD5, 0x04)
 
 
@@ -99,31 +96,27 @@ class Icon:
         return tuple(total[i] // covered for i in range(3)) + (alpha,)
 
 
-def iso_box(icon, sx, sy, sz, colour):
-    """A box of the proportions, corner towards the viewer, fitted into the icon."""
-    scale = 40.0 / max(sx + sy, sz * 1.6, 1e-6) if max(sx, sy, sz) > 0 else 1.0
-    scale = min(scale, 22.0 / max(sx, sy, 1e-6) if max(sx, sy) > 0 else scale)
-    ax, ay = 0.866 * scale, 0.5 * scale
-    h = sz * scale
-    width = (sx + sy) * ax
-    top_height = (sx + sy) * ay
-    ox = 32 - width / 2 + sy * ax
-    oy = 32 - (top_height + h) / 2
-    top = [(ox, oy), (ox + sx * ax, oy + sx * ay), (ox + sx * ax - sy * ax, oy + (sx + sy) * ay), (ox - sy * ax, oy + sy * ay)]
-    left = [top[3], top[2], (top[2][0], top[2][1] + h), (top[3][0], top[3][1] + h)]
-    right = [top[2], top[1], (top[1][0], top[1][1] + h), (top[2][0], top[2][1] + h)]
-    icon.polygon(left, shade(colour, 0.75))
-    icon.polygon(right, shade(colour, 0.55))
-    icon.polygon(top, shade(colour, 1.0))
+def data_path(text):
+    """A data path with its folder variable expanded."""
+    for variable, folder in (("$GAME_DATA", DATA), ("$SURVIVAL_DATA", os.path.join(ROOT, "Survival"))):
+        if text.startswith(variable):
+            return folder + text[len(variable):]
+    raise ValueError("no data folder for %s" % text)
 
 
-def iso_cylinder(icon, diameter, depth, colour):
-    r = 20.0 * min(1.0, 1.6 / max(diameter, 1e-6) * diameter / max(diameter, depth * 0.8))
-    h = min(34.0, r * 2 * depth / max(diameter, 1e-6))
-    top = 32 - h / 2 - r * 0.25
-    icon.ellipse(32, top + h, r, r * 0.5, shade(colour, 0.6))
-    icon.polygon([(32 - r, top), (32 + r, top), (32 + r, top + h), (32 - r, top + h)], shade(colour, 0.7))
-    icon.ellipse(32, top, r, r * 0.5, colour)
+def block_icon(block):
+    return icon_renderer.render(icon_renderer.cube_triangles(icon_renderer.Texture(data_path(block["dif"]))), SIZE)
+
+
+def part_icon(part):
+    lod = part["renderable"]["lodList"][0]
+    with open(data_path(lod["mesh"])) as f:
+        mesh = f.read()
+    textures = lod["subMeshList"][0].get("textureList", [])
+    texture = icon_renderer.Texture(data_path(textures[0])) if textures else None
+    tint = hex_colour(part.get("color"))
+    # The model's up is its y axis, its front its z axis: the icon shows it standing.
+    return icon_renderer.render(icon_renderer.mesh_triangles(mesh, texture, tint), SIZE)
 
 
 def tool_icon(kind):
@@ -157,9 +150,7 @@ def items():
     out = []
     with open(os.path.join(DATA, "Objects", "Database", "basicmaterials.json")) as f:
         for block in json.load(f).get("blockList", []):
-            icon = Icon()
-            iso_box(icon, 1, 1, 1, hex_colour(block.get("color")))
-            out.append((block["uuid"], icon))
+            out.append((block["uuid"], block_icon(block)))
     # The survival folder's shapes load as the game's own, so their icons are in the same set.
     sets = sorted(glob.glob(os.path.join(DATA, "Objects", "Database", "ShapeSets", "*.json")))
     sets += sorted(glob.glob(os.path.join(ROOT, "Survival", "Objects", "Database", "ShapeSets", "*.json")))
@@ -167,15 +158,7 @@ def items():
         with open(path) as f:
             parts = json.load(f).get("partList", [])
         for part in parts:
-            colour = INTERACTIVE if set(part.keys()) - PART_KEYS_PLAIN else PLAIN
-            icon = Icon()
-            if "cylinder" in part:
-                c = part["cylinder"]
-                iso_cylinder(icon, float(c.get("diameter", 1)), float(c.get("depth", 1)), colour)
-            else:
-                b = part.get("box") or part.get("hull") or {}
-                iso_box(icon, float(b.get("x", 1)), float(b.get("y", 1)), float(b.get("z", 1)), colour)
-            out.append((part["uuid"], icon))
+            out.append((part["uuid"], part_icon(part)))
     with open(os.path.join(DATA, "Character", "tool_database.json")) as f:
         for tool in json.load(f).get("toolList", []):
             kind = next((k for k in tool.keys() if k != "uuid"), "")

@@ -9,7 +9,11 @@ import json
 import math
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import part_models  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 GAME = os.path.join(ROOT, "Data")
@@ -35,10 +39,15 @@ def write_json(path, value):
 
 def write_png(path, size, pixel):
     """RGB PNG of size x size; pixel(x, y) -> (r, g, b)."""
+    write_image(path, size, size, pixel)
+
+
+def write_image(path, width, height, pixel):
+    """RGB PNG of width x height; pixel(x, y) -> (r, g, b)."""
     raw = bytearray()
-    for y in range(size):
+    for y in range(height):
         raw.append(0)
-        for x in range(size):
+        for x in range(width):
             raw.extend(bytes(pixel(x, y)))
 
     def chunk(kind, data):
@@ -46,7 +55,7 @@ def write_png(path, size, pixel):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -105,6 +114,19 @@ def write_texture_set(folder, name, color, pattern):
     write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
 
 
+def write_palette(folder, name):
+    """The parts' palette: colour swatches in one row, metal ones glossier; a flat normal map."""
+    width = part_models.PALETTE_SIZE * part_models.SWATCH
+    metals = {part_models.colour_index(c) for c in part_models.PALETTE[0:6]}
+
+    def asg(x, y):
+        return (255, 160, 200) if x // part_models.SWATCH in metals else (255, 48, 80)
+
+    write_image(os.path.join(folder, name + "_dif.png"), width, part_models.SWATCH, part_models.palette_pixel)
+    write_image(os.path.join(folder, name + "_asg.png"), width, part_models.SWATCH, asg)
+    write_image(os.path.join(folder, name + "_nor.png"), width, part_models.SWATCH, lambda x, y: (128, 128, 255))
+
+
 def obj_text(name, vertices, faces):
     """Faces are lists of vertex indexes (0-based, counter-clockwise seen from outside)."""
     lines = ["# " + name, "o " + name]
@@ -135,37 +157,6 @@ def box_mesh(name, size):
          (-hx, -hy, hz), (hx, -hy, hz), (hx, hy, hz), (-hx, hy, hz)]
     f = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
     return obj_text(name, v, f)
-
-
-def cylinder_mesh(name, diameter, depth, axis, segments=16):
-    r = diameter * MESH_UNIT * 0.5
-    h = depth * MESH_UNIT * 0.5
-
-    def place(a, b, c):
-        # c runs along the cylinder axis.
-        return [(c, a, b), (a, c, b), (a, b, c)][axis]
-
-    v = []
-    for i in range(segments):
-        t = 2.0 * math.pi * i / segments
-        v.append(place(r * math.cos(t), r * math.sin(t), -h))
-        v.append(place(r * math.cos(t), r * math.sin(t), h))
-    f = []
-    for i in range(segments):
-        j = (i + 1) % segments
-        f.append([2 * i, 2 * j, 2 * j + 1, 2 * i + 1])
-    f.append([2 * i for i in reversed(range(segments))])
-    f.append([2 * i + 1 for i in range(segments)])
-    if axis == 1:
-        # Placing (a, c, b) mirrors the frame; turn every face around.
-        f = [list(reversed(face)) for face in f]
-    return obj_text(name, v, f)
-
-
-def hull_mesh(name, size, points, faces):
-    half = [s * MESH_UNIT * 0.5 for s in size]
-    v = [tuple(p[i] * half[i] for i in range(3)) for p in points]
-    return obj_text(name, v, faces)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -216,6 +207,41 @@ BLOCKS = [
 ]
 
 
+def speckle(x, y):
+    """A fixed value in 0..1 for each texel."""
+    n = (x * 73856093) ^ (y * 19349663)
+    n = (n ^ (n >> 13)) * 1274126177
+    return ((n ^ (n >> 16)) & 0xFFFF) / 65535.0
+
+
+def cobble(x, y):
+    # Round stones on an 8 texel lattice, every other row shifted, dark gaps between.
+    row = y // 8
+    cx = (x + 4 * (row % 2)) % 8 - 3.5
+    cy = y % 8 - 3.5
+    return 1.0 - 0.1 * speckle(x // 8, row) if cx * cx + cy * cy < 12 else 0.55
+
+
+# Each block's picture: its colour times a pattern of its own (32 x 32 texels, tiled), so that
+# blocks of like colours still look apart. Every pattern reaches 1.0: the brightest texel is the
+# block's colour itself.
+BLOCK_PATTERNS = {
+    "blk_wood": lambda x, y: 0.75 + 0.25 * math.sin(x * 0.9 + 2.0 * math.sin(y * 0.2)),
+    "blk_concrete": lambda x, y: 0.85 + 0.15 * speckle(x, y),
+    "blk_metal": lambda x, y: 0.6 if x % 16 in (0, 1, 15) or y % 16 in (0, 1, 15) else (0.55 if (x % 16 - 4) ** 2 + (y % 16 - 4) ** 2 < 4 else 1.0),
+    "blk_plastic": lambda x, y: 1.0,
+    "blk_bricks": lambda x, y: 0.7 if y % 8 == 0 or (x + 8 * ((y // 8) % 2)) % 16 == 0 else (1.0 if speckle(x // 4, y // 8) < 0.5 else 0.9),
+    "blk_glass": lambda x, y: 0.75 if x in (0, 1, 30, 31) or y in (0, 1, 30, 31) else (1.0 if abs(x - y) < 3 or abs(x - y - 8) < 2 else 0.88),
+    "blk_grate": lambda x, y: 0.35 if x % 8 > 1 and y % 8 > 1 else 1.0,
+    "blk_plank": lambda x, y: 0.6 if y % 8 == 7 else 0.92 + 0.08 * math.sin(x * 0.5 + y),
+    "blk_cobble": cobble,
+    "blk_tile": lambda x, y: 0.75 if x % 16 in (0, 1) or y % 16 in (0, 1) else 1.0,
+    "blk_sheet": lambda x, y: 0.75 + 0.25 * abs(math.sin(y * math.pi / 4)),
+    "blk_foam": lambda x, y: 0.8 if (x % 6 - 2) ** 2 + (y % 6 - 2) ** 2 < 3 else 1.0,
+    "blk_slate": lambda x, y: 0.7 + 0.3 * (((x + 2 * y) // 5) % 3) / 2.0,
+}
+
+
 def block_definitions():
     result = []
     for name, uuid, tiling, material, color, density, extra in BLOCKS:
@@ -230,10 +256,8 @@ def block_definitions():
 # ---------------------------------------------------------------------------------------------
 # Parts
 
-WEDGE_POINTS = [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1), (-1, -1, 1), (1, -1, 1)]
-WEDGE_FACES = [[0, 3, 2, 1], [0, 1, 5, 4], [1, 2, 5], [3, 0, 4], [2, 3, 4, 5]]
-OCTA_POINTS = [(1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]
-OCTA_FACES = [[0, 2, 4], [2, 1, 4], [1, 3, 4], [3, 0, 4], [2, 0, 5], [1, 2, 5], [3, 1, 5], [0, 3, 5]]
+WEDGE_POINTS, WEDGE_FACES = part_models.WEDGE_POINTS, part_models.WEDGE_FACES
+OCTA_POINTS, OCTA_FACES = part_models.OCTA_POINTS, part_models.OCTA_FACES
 
 
 def box(x, y, z):
@@ -258,77 +282,84 @@ SEAT_BONES = [
 ]
 SEAT_RAGDOLL = "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json"
 
-# (set, name, uuid, collision, extra keys, texture set)
+# (set, name, uuid, collision, extra keys); each part's model is in part_models.py
 PARTS = [
     # Plain parts of every collision kind.
-    ("construction", "obj_beam", "7ba16f0e-32d9-4f96-b847-6d6454975329", box(1, 1, 4), {"physicsMaterial": "Metal", "density": 1250}, "metal"),
-    ("construction", "obj_pipe", "561bd39c-6197-4c85-be2d-51ac785ca6d9", cylinder(2, 4, "Z"), {"physicsMaterial": "Metal", "rotationSet": "PropZ"}, "metal"),
-    ("construction", "obj_wheel", "2677d76e-ac54-4b94-9a06-f09b27cff047", cylinder(4, 1, "X"), {"physicsMaterial": "Plastic", "rotationSet": "PropY", "density": 250}, "plastic"),
-    ("construction", "obj_wedge", "307f5f81-1799-48fc-ab04-aa8e25ea6500", hull(2, 2, 2, WEDGE_POINTS, WEDGE_FACES), {"physicsMaterial": "Wood"}, "plastic"),
-    ("construction", "obj_bracket", "812329dd-d74b-4191-8474-8829b4e3126a", box(1, 2, 1), {"sticky": "-Z+Z", "previewRotation": [1, 0, 0, 0, 1, 0, 0, 0, 1]}, "metal"),
+    ("construction", "obj_beam", "7ba16f0e-32d9-4f96-b847-6d6454975329", box(1, 1, 4), {"physicsMaterial": "Metal", "density": 1250}),
+    ("construction", "obj_pipe", "561bd39c-6197-4c85-be2d-51ac785ca6d9", cylinder(2, 4, "Z"), {"physicsMaterial": "Metal", "rotationSet": "PropZ"}),
+    ("construction", "obj_wheel", "2677d76e-ac54-4b94-9a06-f09b27cff047", cylinder(4, 1, "X"), {"physicsMaterial": "Plastic", "rotationSet": "PropY", "density": 250}),
+    ("construction", "obj_wedge", "307f5f81-1799-48fc-ab04-aa8e25ea6500", hull(2, 2, 2, WEDGE_POINTS, WEDGE_FACES), {"physicsMaterial": "Wood"}),
+    ("construction", "obj_bracket", "812329dd-d74b-4191-8474-8829b4e3126a", box(1, 2, 1), {"sticky": "-Z+Z", "previewRotation": [1, 0, 0, 0, 1, 0, 0, 0, 1]}),
     # Joints.
-    ("joints", "jnt_bearing", "5c8146fc-11b6-4007-86d2-65cab80ea4cb", box(1, 1, 1), {"bearing": {}}, "metal"),
-    ("joints", "jnt_spring", "dc38f9c0-0d1f-4eb6-9bc7-30acaab8d548", box(1, 1, 1), {"spring": {"length": 2, "stiffnessLevels": [{"stiffness": 10000.0}, {"stiffness": 20000.0}, {"stiffness": 40000.0}], "defaultStiffnessLevel": 1}}, "metal"),
-    ("joints", "jnt_piston", "b5176872-38a9-4e38-9ebf-3988905ca4fe", box(1, 1, 1), {"piston": {"length": 16, "force": 100000.0, "defaultRange": 3, "speedLevels": [{"speed": 1.0}, {"speed": 2.0}, {"speed": 4.0}], "defaultSpeedLevel": 0}}, "metal"),
+    ("joints", "jnt_bearing", "5c8146fc-11b6-4007-86d2-65cab80ea4cb", box(1, 1, 1), {"bearing": {}}),
+    ("joints", "jnt_spring", "dc38f9c0-0d1f-4eb6-9bc7-30acaab8d548", box(1, 1, 1), {"spring": {"length": 2, "stiffnessLevels": [{"stiffness": 10000.0}, {"stiffness": 20000.0}, {"stiffness": 40000.0}], "defaultStiffnessLevel": 1}}),
+    ("joints", "jnt_piston", "b5176872-38a9-4e38-9ebf-3988905ca4fe", box(1, 1, 1), {"piston": {"length": 16, "force": 100000.0, "defaultRange": 3, "speedLevels": [{"speed": 1.0}, {"speed": 2.0}, {"speed": 4.0}], "defaultSpeedLevel": 0}}),
     # Interactable parts: one of every kind the controller factory maps.
-    ("interactive", "int_engine_gas", "c56cf74a-ea56-4d41-96be-236a3f9a8c52", box(3, 3, 3), {"gasEngine": {"gears": [{"velocity": 90.0, "power": 5000.0}, {"velocity": 270.0, "power": 4000.0}, {"velocity": 540.0, "power": 3000.0}], "enableAudio": "Engine - Start", "disableAudio": "Engine - Stop"}}, "metal"),
-    ("interactive", "int_engine_electric", "db270d46-cb84-49f3-8488-8135de9eec37", box(3, 2, 2), {"electricEngine": {"gears": [{"velocity": 120.0, "power": 3000.0}, {"velocity": 360.0, "power": 2000.0}]}}, "metal"),
-    ("interactive", "int_engine_generic", "da916478-534f-4ca4-98ea-7d3976daf4ab", box(2, 2, 2), {"engine": {"type": "Petrol", "gears": [{"velocity": 180.0, "power": 4000.0}]}}, "metal"),
-    ("interactive", "int_driverseat", "9697a75b-99e9-42d3-b827-750ec55d2d4c", box(3, 3, 3), {"steering": {"steerAngle": 45.0, "bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}, "plastic"),
-    ("interactive", "int_seat", "927a9993-0685-4c0f-ba2b-15b9ef63c687", box(3, 3, 2), {"seat": {"bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}, "plastic"),
-    ("interactive", "int_sequence", "128515bd-e3a0-451f-aa61-40111b0932d2", box(2, 2, 1), {"controller": {}}, "plastic"),
-    ("interactive", "int_button", "1bf6ed63-e704-4d79-a4f7-950c7834b8a7", box(1, 1, 1), {"button": {"enableAudio": "Button - On", "disableAudio": "Button - Off"}, "sticky": "-Z"}, "plastic"),
-    ("interactive", "int_lever", "acd7fbd0-2f16-4253-9a5e-721fd683229d", box(1, 1, 2), {"lever": {"enableAudio": "Lever - On", "disableAudio": "Lever - Off"}, "sticky": "-Z"}, "plastic"),
-    ("interactive", "int_sensor", "dda5f4b8-d7b8-497f-b955-f3e6dd01626e", box(1, 1, 1), {"sensor": {}}, "plastic"),
-    ("interactive", "int_thruster", "c5fa6b47-43fe-4977-8a72-dd7386890b2a", cylinder(3, 4, "Z"), {"thruster": {"levels": [{"averageForce": 2500.0, "forceVariation": 100.0}, {"averageForce": 7500.0, "forceVariation": 200.0}, {"averageForce": 15000.0, "forceVariation": 400.0}]}}, "metal"),
-    ("interactive", "int_radio", "8cc85980-641d-42d6-9a04-f39e43d813d3", box(2, 1, 1), {"radio": {}}, "plastic"),
-    ("interactive", "int_horn", "f3888534-1213-459a-9d14-75157db2ded7", cylinder(2, 2, "Y"), {"horn": {}}, "metal"),
-    ("interactive", "int_tone", "c8e0b466-d5a7-4473-967f-be7653a56f12", box(1, 1, 1), {"tone": {"audio": [{"event": "Tone - Bass"}, {"event": "Tone - Bell"}, {"event": "Tone - Synth"}], "guiLayout": "ToneGui"}}, "plastic"),
-    ("interactive", "int_logic", "691c6504-20b6-4a96-bbe1-9d6565c92417", box(1, 1, 1), {"logic": {}}, "plastic"),
-    ("interactive", "int_timer", "b37daf43-7ac4-468b-8287-cae57dc3666c", box(1, 2, 1), {"timer": {}}, "plastic"),
-    ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {"effect": "preview"}}, "plastic"),
-    ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50, "effect": "Light - Spot"}}, "plastic"),
-    ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}, "plastic"),
-    ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}, "plastic"),
-    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}, "plastic"),
-    ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}, "plastic"),
-    ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}, "plastic"),
-    ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12, "effect": "Explosion"}}}, "metal"),
-    ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}, "plastic"),
-    ("interactive", "int_terminal", "5d8e1f3a-7c2b-4a69-b0e4-93f6d2a8c157", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/terminal.lua", "classname": "Terminal"}}, "plastic"),
-    # The practice target is drawn with the button's mesh; "_mesh" names a part whose mesh it borrows.
-    ("interactive", "int_target", "9f9f9063-3fa1-431c-9996-395b08b03097", box(2, 2, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/target.lua", "classname": "Target", "data": {"reach": 2}}, "_mesh": "int_button"}, "plastic"),
+    ("interactive", "int_engine_gas", "c56cf74a-ea56-4d41-96be-236a3f9a8c52", box(3, 3, 3), {"gasEngine": {"gears": [{"velocity": 90.0, "power": 5000.0}, {"velocity": 270.0, "power": 4000.0}, {"velocity": 540.0, "power": 3000.0}], "enableAudio": "Engine - Start", "disableAudio": "Engine - Stop"}}),
+    ("interactive", "int_engine_electric", "db270d46-cb84-49f3-8488-8135de9eec37", box(3, 2, 2), {"electricEngine": {"gears": [{"velocity": 120.0, "power": 3000.0}, {"velocity": 360.0, "power": 2000.0}]}}),
+    ("interactive", "int_engine_generic", "da916478-534f-4ca4-98ea-7d3976daf4ab", box(2, 2, 2), {"engine": {"type": "Petrol", "gears": [{"velocity": 180.0, "power": 4000.0}]}}),
+    ("interactive", "int_driverseat", "9697a75b-99e9-42d3-b827-750ec55d2d4c", box(3, 3, 3), {"steering": {"steerAngle": 45.0, "bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}),
+    ("interactive", "int_seat", "927a9993-0685-4c0f-ba2b-15b9ef63c687", box(3, 3, 2), {"seat": {"bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}),
+    ("interactive", "int_sequence", "128515bd-e3a0-451f-aa61-40111b0932d2", box(2, 2, 1), {"controller": {}}),
+    ("interactive", "int_button", "1bf6ed63-e704-4d79-a4f7-950c7834b8a7", box(1, 1, 1), {"button": {"enableAudio": "Button - On", "disableAudio": "Button - Off"}, "sticky": "-Z"}),
+    ("interactive", "int_lever", "acd7fbd0-2f16-4253-9a5e-721fd683229d", box(1, 1, 2), {"lever": {"enableAudio": "Lever - On", "disableAudio": "Lever - Off"}, "sticky": "-Z"}),
+    ("interactive", "int_sensor", "dda5f4b8-d7b8-497f-b955-f3e6dd01626e", box(1, 1, 1), {"sensor": {}}),
+    ("interactive", "int_thruster", "c5fa6b47-43fe-4977-8a72-dd7386890b2a", cylinder(3, 4, "Z"), {"thruster": {"levels": [{"averageForce": 2500.0, "forceVariation": 100.0}, {"averageForce": 7500.0, "forceVariation": 200.0}, {"averageForce": 15000.0, "forceVariation": 400.0}]}}),
+    ("interactive", "int_radio", "8cc85980-641d-42d6-9a04-f39e43d813d3", box(2, 1, 1), {"radio": {}}),
+    ("interactive", "int_horn", "f3888534-1213-459a-9d14-75157db2ded7", cylinder(2, 2, "Y"), {"horn": {}}),
+    ("interactive", "int_tone", "c8e0b466-d5a7-4473-967f-be7653a56f12", box(1, 1, 1), {"tone": {"audio": [{"event": "Tone - Bass"}, {"event": "Tone - Bell"}, {"event": "Tone - Synth"}], "guiLayout": "ToneGui"}}),
+    ("interactive", "int_logic", "691c6504-20b6-4a96-bbe1-9d6565c92417", box(1, 1, 1), {"logic": {}}),
+    ("interactive", "int_timer", "b37daf43-7ac4-468b-8287-cae57dc3666c", box(1, 2, 1), {"timer": {}}),
+    ("interactive", "int_particlepreview", "072249fd-5341-49d6-9436-9b4eb3a5abf0", box(1, 1, 1), {"particlePreview": {"effect": "preview"}}),
+    ("interactive", "int_spotlight", "f752a20e-160c-4742-9e43-7920fc44db04", box(1, 1, 1), {"spotLight": {"defaultLuminance": 50, "effect": "Light - Spot"}}),
+    ("interactive", "int_pointlight", "577e1106-8f96-4bd4-ba73-197902bb808a", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"pointLight": {"defaultLuminance": 50}}),
+    ("interactive", "int_scripted", "245af630-190e-4108-ad8f-e7e4b3a93b0c", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/blinker.lua", "classname": "Blinker", "data": {"interval": 40}}}),
+    ("interactive", "int_door", "77acff34-05df-44ee-9a14-9408978e7d0d", box(2, 1, 4), {"simpleInteractive": {"animationTime": 1.0, "enableAudio": "Door - Open", "disableAudio": "Door - Close"}}),
+    ("interactive", "int_counter", "4f0d5b8e-6a1c-4c2e-9b7d-2e81a3c5d6f1", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/counter.lua", "classname": "Counter"}}),
+    ("interactive", "int_rangefinder", "9c3e7a12-5b4d-4f6e-8a9b-1d2c3e4f5a6b", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/rangefinder.lua", "classname": "RangeFinder", "data": {"range": 20}}}),
+    ("interactive", "int_charge", "e4a7c2d9-3b1f-4c8e-a6d5-7f2b9e0c1a38", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/charge.lua", "classname": "Charge", "data": {"fuse": 40, "reach": 3, "level": 6, "radius": 1.5, "pushRadius": 8, "push": 12, "effect": "Explosion"}}}),
+    ("interactive", "int_bearingdriver", "b7e2c4d1-8f3a-4e5b-9c6d-0a1b2c3d4e5f", box(1, 1, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/bearingdriver.lua", "classname": "BearingDriver", "data": {"speed": 2, "impulse": 1000}}}),
+    ("interactive", "int_terminal", "5d8e1f3a-7c2b-4a69-b0e4-93f6d2a8c157", box(2, 2, 2), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/terminal.lua", "classname": "Terminal"}}),
+    ("interactive", "int_target", "9f9f9063-3fa1-431c-9996-395b08b03097", box(2, 2, 1), {"scripted": {"filename": "$GAME_DATA/Objects/Scripts/target.lua", "classname": "Target", "data": {"reach": 2}}}),
 ]
 
 SURVIVAL_PARTS = [
-    ("survival", "obj_crate", "7cc6db12-fc5e-4dad-b464-50e51ee32f9d", box(2, 2, 2), {"physicsMaterial": "Wood", "density": 250}, "crate"),
-    ("survival", "int_chest", "a229317b-7e6f-4424-8d61-767e86ee174c", box(2, 2, 2), {"chest": {"size": 20}, "physicsMaterial": "Wood"}, "crate"),
-    ("survival", "hvs_stone", "3b313f44-a8d7-42d4-9b3a-bc88494c2ca9", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"harvest": {}, "physicsMaterial": "Concrete", "density": 1250}, "stone"),
+    ("survival", "obj_crate", "7cc6db12-fc5e-4dad-b464-50e51ee32f9d", box(2, 2, 2), {"physicsMaterial": "Wood", "density": 250}),
+    ("survival", "int_chest", "a229317b-7e6f-4424-8d61-767e86ee174c", box(2, 2, 2), {"chest": {"size": 20}, "physicsMaterial": "Wood"}),
+    ("survival", "hvs_stone", "3b313f44-a8d7-42d4-9b3a-bc88494c2ca9", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"harvest": {}, "physicsMaterial": "Concrete", "density": 1250}),
 ]
 
-TEXTURE_SETS = {"metal": "8a939c", "plastic": "d8d8d8", "crate": "a07a4e", "stone": "7b7872"}
+# Every part samples the palette (part_models.py); the tools' preview models keep these two sets.
+PART_TEXTURES = "parts"
+TOOL_TEXTURE_SETS = {"metal": "8a939c", "plastic": "d8d8d8"}
+
+
+def collision_half(collision):
+    """Half the extent of the collision bounds on each axis, in cells."""
+    if "box" in collision:
+        b = collision["box"]
+        return [b["x"] * 0.5, b["y"] * 0.5, b["z"] * 0.5]
+    if "cylinder" in collision:
+        c = collision["cylinder"]
+        half = [c["diameter"] * 0.5] * 3
+        half["XYZ".index(c["axis"])] = c["depth"] * 0.5
+        return half
+    h = collision["hull"]
+    return [h["x"] * 0.5, h["y"] * 0.5, h["z"] * 0.5]
 
 
 def mesh_for(part_name, collision):
-    if "box" in collision:
-        b = collision["box"]
-        return box_mesh(part_name, (b["x"], b["y"], b["z"]))
-    if "cylinder" in collision:
-        c = collision["cylinder"]
-        return cylinder_mesh(part_name, c["diameter"], c["depth"], "XYZ".index(c["axis"]))
-    h = collision["hull"]
-    points = [(p["x"], p["y"], p["z"]) for p in h["pointList"]]
-    return hull_mesh(part_name, (h["x"], h["y"], h["z"]), points, collision["_faces"])
+    model = part_models.model_for(part_name)
+    part_models.check_inside(part_name, model, collision_half(collision))
+    return model.obj(part_name)
 
 
 def part_definitions(parts, variable, data_root):
     sets = {}
-    for set_name, name, uuid, collision, extra, textures in parts:
-        mesh_name = extra.get("_mesh", name)
-        mesh_path = "Objects/Mesh/%s/%s.obj" % (set_name.capitalize(), mesh_name)
-        if mesh_name == name:
-            write_text(os.path.join(data_root, mesh_path), mesh_for(name, collision))
-        texture_base = "%s/Objects/Textures/Parts/%s" % (variable, textures)
+    for set_name, name, uuid, collision, extra in parts:
+        mesh_path = "Objects/Mesh/%s/%s.obj" % (set_name.capitalize(), name)
+        write_text(os.path.join(data_root, mesh_path), mesh_for(name, collision))
+        texture_base = "%s/Objects/Textures/Parts/%s" % (variable, PART_TEXTURES)
         entry = {
             "uuid": uuid,
             "renderable": {"lodList": [{
@@ -372,8 +403,7 @@ def main():
     write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)
     write_json(os.path.join(database, "basicmaterials.json"), {"blockList": block_definitions()})
     for name, _, _, _, color, _, extra in BLOCKS:
-        stripes = (lambda x, y: 0.85 + 0.15 * ((x // 4 + y // 4) % 2)) if not (extra.get("glass") or extra.get("alpha")) else (lambda x, y: 1.0)
-        write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, stripes)
+        write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, BLOCK_PATTERNS[name])
 
     set_files = []
     for set_name, entries in part_definitions(PARTS, "$GAME_DATA", GAME).items():
@@ -386,12 +416,11 @@ def main():
         set_files.append("$SURVIVAL_DATA/" + path)
     write_json(os.path.join(database, "shapesets.json"), {"shapeSetList": set_files})
 
-    for name, color in TEXTURE_SETS.items():
-        for root, variable in ((GAME, "$GAME_DATA"), (SURVIVAL, "$SURVIVAL_DATA")):
-            uses = PARTS if root == GAME else SURVIVAL_PARTS
-            if any(p[5] == name for p in uses):
-                write_texture_set(os.path.join(root, "Objects", "Textures", "Parts"), name, color,
-                                  lambda x, y: 0.9 + 0.1 * (((x + y) // 8) % 2))
+    for name, color in TOOL_TEXTURE_SETS.items():
+        write_texture_set(os.path.join(GAME, "Objects", "Textures", "Parts"), name, color,
+                          lambda x, y: 0.9 + 0.1 * (((x + y) // 8) % 2))
+    for root in (GAME, SURVIVAL):
+        write_palette(os.path.join(root, "Objects", "Textures", "Parts"), PART_TEXTURES)
 
     write_json(os.path.join(objects, "Materials", "partmaterials.json"), part_materials())
     # The scripts of the scripted parts are authored by hand in Objects/Scripts.

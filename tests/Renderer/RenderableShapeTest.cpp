@@ -1,6 +1,7 @@
 // The shape database's visual side on a real device: block texture arrays built one tiling class
 // per step with their log lines and slice layout, the instanced renderables of blocks and parts,
 // and every shape of the authored game data loading its renderable.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -458,6 +459,44 @@ TEST_F(ShapeGameDataRenderables, EveryShapeLoadsItsRenderable)
         }
     }
     EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+}
+
+// Each part has a model of its own, and the model stays inside the collision bounds the database
+// gives the part (in cells, centred on the part), so what is drawn is what collides.
+TEST_F(ShapeGameDataRenderables, EveryPartHasItsOwnModelInsideItsCollisionBounds)
+{
+    runLoadSteps(*m_shapes);
+    std::map<std::string, std::string> meshOwners;
+    for (const Uuid& uuid : m_shapes->getShapeUuids()) {
+        if (m_shapes->isBlock(uuid))
+            continue;
+        const ShapeEntry* entry = m_shapes->findShapeEntry(uuid);
+        ASSERT_NE(entry, nullptr);
+        const std::string name = uuid.toString();
+        const std::string mesh = entry->m_renderable["lodList"][0]["mesh"].asString();
+        const auto [owner, added] = meshOwners.emplace(mesh, name);
+        EXPECT_TRUE(added) << name << " draws the model of " << owner->second << ": " << mesh;
+
+        glm::vec3 half(entry->m_size.x * 0.5f, entry->m_size.y * 0.5f, entry->m_size.z * 0.5f);
+        if ((entry->m_flags & ShapeFlag_Cylinder) != 0) {
+            half = glm::vec3(entry->m_size.x * 0.5f);
+            half[std::clamp(entry->m_size.z, 0, 2)] = entry->m_size.y * 0.5f;
+        }
+        MinMaxBox bounds;
+        std::uint32_t passMask = 0;
+        ASSERT_NE(m_shapes->createInstancedRenderable(uuid, bounds, passMask), nullptr) << name;
+        ASSERT_FALSE(bounds.isEmpty()) << name;
+        const float lows[3] = {bounds.min.x, bounds.min.y, bounds.min.z};
+        const float highs[3] = {bounds.max.x, bounds.max.y, bounds.max.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(lows[axis], -half[axis] - 0.01f) << name << " " << mesh << " axis " << axis;
+            EXPECT_LE(highs[axis], half[axis] + 0.01f) << name << " " << mesh << " axis " << axis;
+        }
+        // A model that fills less than half its bounds on an axis is drawn at the wrong scale.
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_GT(highs[axis] - lows[axis], half[axis]) << name << " " << mesh << " axis " << axis;
+    }
+    EXPECT_GT(meshOwners.size(), 20u);
 }
 
 }  // namespace
