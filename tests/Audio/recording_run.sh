@@ -76,8 +76,8 @@ find_host_window
 sleep 2
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 turn 1000 0; turn 1000 0
-xdotool keydown s; sleep 5; xdotool keyup s
-xdotool keydown d; sleep 2.5; xdotool keyup d
+walk_into s 5
+walk_into d 2.5
 sleep 1
 
 # ---- Two games join on a display of their own and stay at the spawn point -----------------------
@@ -107,7 +107,20 @@ xdotool click 1; sleep 5
 turn -200 0
 sleep 2
 dropped="$(now)"
-xdotool click 1; sleep 7
+xdotool click 1
+# The lift is heard where it is placed, the crate some ticks later: a machine that runs the
+# game slower than the clock stretches that out. The joined game's recording is read as it grows
+# until both sounds are in it (at most 25 s).
+# The stretch read ends before the sledgehammers are taken.
+at_drop="$(into "$client_started" "$dropped")"
+for _ in $(seq 1 25); do
+  sleep 1
+  drop_end="$(into "$client_started" "$(now)")"
+  so_far="$(python3 "$levels" bursts "$work/client.wav" "$at_drop" "$drop_end" "$silent" "$heard" 2>/dev/null || true)"
+  [ "$(echo "$so_far" | wc -w)" -ge 4 ] && break
+done
+sleep 2
+drop_end="$(calc "$(into "$client_started" "$(now)")" - 1)"
 
 # ---- Each joined game takes its sledgehammer: the same sound at its own place -------------------
 # <pid>: the game of that process takes its sledgehammer (key 2); equipped is when, and
@@ -141,18 +154,17 @@ host_lift="$(level host "$at_lift" "$(calc "$at_lift + 5")")" || fail "host.wav:
 echo "the host: $host_lift loudest while the lift was placed, raised, at $at_lift s"
 above "$host_lift" "$heard" || fail "the host did not hear the lift being placed"
 
-at_drop="$(into "$client_started" "$dropped")"
 before="$(level client "$(calc "$at_drop - 1.5")" "$(calc "$at_drop - 0.1")")" || fail "client.wav: $before"
 # Placed again, the lift is heard where it stands; the crate lands a little later, a sound of its
 # own once the lift's has died away.
-after="$(level client "$at_drop" "$(calc "$at_drop + 6")")" || fail "client.wav: $after"
-bursts="$(python3 "$levels" bursts "$work/client.wav" "$at_drop" "$(calc "$at_drop + 6")" "$silent" "$heard")" ||
+after="$(level client "$at_drop" "$drop_end")" || fail "client.wav: $after"
+bursts="$(python3 "$levels" bursts "$work/client.wav" "$at_drop" "$drop_end" "$silent" "$heard")" ||
   fail "client.wav: $bursts"
 bursts="$(echo "$bursts" | tr '\n' ' ')"
 echo "the joined game: $before loudest in the 1.5 s before the drop, $after after it ($at_drop s into its recording); sounds after it (start, level): $bursts"
 if ! above "$silent" "$before" || [ "$(echo "$bursts" | wc -w)" -lt 4 ]; then
   echo "its levels from 1.5 s before the drop, every 50 ms:"
-  python3 "$levels" envelope "$work/client.wav" "$(calc "$at_drop - 1.5")" "$(calc "$at_drop + 6")" | cut -d' ' -f2 | tr '\n' ' '; echo
+  python3 "$levels" envelope "$work/client.wav" "$(calc "$at_drop - 1.5")" "$drop_end" | cut -d' ' -f2 | tr '\n' ' '; echo
   above "$silent" "$before" || fail "the joined game heard something before the crate dropped: $before"
   fail "the joined game did not hear the crate come down after the lift was placed again: $bursts"
 fi

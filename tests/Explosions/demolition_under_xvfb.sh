@@ -47,9 +47,10 @@ above "$before_hit" 0.85 || fail "the host does not aim at the beam: $before_hit
 client_effects_before_hit="$(effects "$client_log")"
 # A click: one swing (a button held on into the swing queues a second).
 xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
-sleep 2
+# The joined game trails the host: its picture is taken until it shows the beam in two pieces.
+in_two() { [ "$(field "$(pieces client_cut "${band[@]}")" 1)" = 2 ]; }
+shot_until --client client_cut in_two || true
 shot cut
-client_shot client_cut
 # Seen this much at a slant, the cut cell's gap shows the cut faces: the middle changes, the
 # rest of the picture does not.
 after_hit="$(python3 "$measure" differs "$work/aimed.xwd" "$work/cut.xwd" "${centre[@]}")"
@@ -86,7 +87,6 @@ sleep 3
 xdotool keydown d; sleep 1.5; xdotool keyup d
 sleep 1
 shot blown
-client_shot client_blown
 host_effects_after="$(effects "$host_log")"
 client_effects_after="$(effects "$client_log")"
 echo "effect records: host $host_effects_before before the charge went off, $host_effects_after after; joined game $client_effects_before, $client_effects_after"
@@ -94,8 +94,24 @@ above "$host_effects_after" "$host_effects_before" || fail "the host, next to th
 # Every player is sent the explosion itself (its flash and shake), only the near ones its debris.
 [ "$client_effects_after" = "$(( client_effects_before + 1 ))" ] || fail "the joined game, 46 m from the charge, was sent debris"
 # The hole, as the joined game sees it: the blue pixels that went, against the wall they were in.
-hole="$(python3 "$measure" hole "$work/client_wall.xwd" "$work/client_blown.xwd" 240 0)"
-echo "the joined game's hole: $hole"
+# Dust and flying pieces in front of the wall hide more of it for a while, longer on a machine
+# that runs the game slower than the clock: the picture is taken again until the hole's outline
+# holds still between two pictures (at most 60 s).
+hole="" outline="" settled=0 start=$SECONDS
+while [ $((SECONDS - start)) -lt 60 ]; do
+  client_shot client_blown
+  hole="$(python3 "$measure" hole "$work/client_wall.xwd" "$work/client_blown.xwd" 240 0)"
+  now="$(echo "$hole" | cut -d' ' -f2-5)"
+  if [ -n "$outline" ] && python3 - "$outline" "$now" <<'PY'
+import sys
+a, b = ([float(x) for x in v.split()] for v in sys.argv[1:3])
+sys.exit(0 if all(abs(p - q) <= 2 for p, q in zip(a, b)) else 1)
+PY
+  then settled=1; break; fi
+  outline="$now"
+  sleep 1
+done
+echo "the joined game's hole: $hole ($([ "$settled" = 1 ] && echo "held still after $((SECONDS - start)) s" || echo "still changing after 60 s"))"
 above "$(field "$hole" 1)" 400 || fail "the joined game shows no hole in the wall"
 # In metres: across, high, its middle along the wall (the charge is at 5.5 m) and its top (the
 # charge's middle is 1 m up). The volume is made of boxes: the hole is about as wide as the

@@ -1,7 +1,7 @@
 // Writes the save that chest_chat_under_xvfb.sh opens in the game program: a creative world in
 // which a new player looks along +y from the spawn point at a chest on a grey post 1.5 m ahead,
-// at eye height, so the use key reaches it without a turn. The chest's first slot holds 20 wood
-// planks, the rest is empty.
+// at eye height, so the use key reaches it without a turn, and a wall 2 m behind the spawn point.
+// The chest's first slot holds 20 wood planks, the rest is empty.
 // Runs only when a script asks for it, with the file to write in VORLIX_CHEST_CHAT_SAVE_PATH:
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ChestChatSave.Writes
 #include <gtest/gtest.h>
@@ -37,7 +37,13 @@ TEST_F(DISABLED_ChestChatSave, Writes)
     ASSERT_TRUE(items->setItem(0, ItemData{kPlank, -1, 0}, 20));
     items->markChanged();
 
+    // A wall 2 m behind the spawn point, 4 m wide and 3 m tall: the host walks back into it to
+    // make room for the joining player, however fast the machine runs the game's ticks.
+    auto wall = registry->createStaticBody(fromSpawnGround(-2.0f, -2.5f, 0.0f), 0);
+    registry->attachShapeToBody(block(kConcrete, {0, 0, 0}, {16, 2, 12}, 0xFF808080u), wall, true);
+
     settle();
+    wall.reset();
     chest.reset();
     post.reset();
     closeSave();

@@ -27,14 +27,16 @@ xdotool mousemove 640 360
 start_host 4801 "$work/world.db"
 find_host_window
 sleep 2
-# The host steps back from the spawn point, so that the joined player appears on it, facing the
-# chest too.
-xdotool keydown s; sleep 0.4; xdotool keyup s; sleep 1
+# The host steps back from the spawn point into the wall behind it, so that the joined player
+# appears on the spawn point, facing the chest too.
+walk_into s 0.4
+sleep 1
 
 # ---- The use key at the chest opens its window in both games ---------------------------------
 shot host_before
-xdotool key e; sleep 2
-shot host_open
+xdotool key e
+shot_until host_open changed_more host_before host_open 0.4 190 300 1090 720 ||
+  fail "the use key at the chest did not open the host's container window"
 start_second_display
 client mousemove 640 360
 join_game 4802
@@ -49,8 +51,9 @@ own_cell=(654 360 711 417)
 chat_box=(0 390 720 660)
 
 client_shot client_before
-client key e; sleep 2
-client_shot client_open
+client key e
+shot_until --client client_open changed_more client_before client_open 0.4 190 300 1090 720 ||
+  fail "the use key at the chest did not open the joined game's container window"
 host_window="$(changes host_before host_open 190 300 1090 720)"
 client_window_box="$(changes client_before client_open 190 300 1090 720)"
 echo "the container window: $(field "$host_window" 1) of the host's box changed, $(field "$client_window_box" 1) of the joined game's"
@@ -59,8 +62,10 @@ above "$(field "$client_window_box" 1)" 0.4 || fail "the use key at the chest di
 
 # ---- The joined player drags the planks into its inventory ------------------------------------
 drag_through client 242 388 300 388 400 388 500 388 600 388 682 388
-client_shot client_moved
-shot host_moved
+shot_until --client client_moved changed_more client_open client_moved 0.03 "${chest_cell[@]}" ||
+  fail "the joined game's chest cell did not change after the drag"
+shot_until host_moved changed_more host_open host_moved 0.03 "${chest_cell[@]}" ||
+  fail "the host did not see the chest's cell empty"
 client_chest="$(changes client_open client_moved "${chest_cell[@]}")"
 client_own="$(changes client_open client_moved "${own_cell[@]}")"
 host_chest="$(changes host_open host_moved "${chest_cell[@]}")"
@@ -74,16 +79,21 @@ above 0.01 "$(field "$host_own" 1)" || fail "the host's own inventory changed, t
 grep -q "Container transaction from user 4802 refused" "$host_log" && fail "the host refused the joined player's transaction"
 
 # ---- The joined player chats --------------------------------------------------------------------
-client key e; sleep 1   # closes the window
-xdotool key e; sleep 1
-shot host_closed
+# The use key again closes the window in both games.
+client key e
+xdotool key e
+shot_until --client client_closed changed_more client_moved client_closed 0.4 190 300 1090 720 ||
+  fail "the use key did not close the joined game's container window"
+shot_until host_closed changed_more host_moved host_closed 0.4 190 300 1090 720 ||
+  fail "the use key did not close the host's container window"
 client key Return; sleep 0.5
 client type --delay 40 'hello from the chest'
 sleep 0.3
-client key Return; sleep 2.5
-shot host_chat
-grep -q "Chat line from '#[0-9a-f]\{6\}Player': hello from the chest" "$host_log" ||
-  fail "the host did not get the line under the joined player's name: $(grep -m 3 'Chat line' "$host_log" || true)"
+client key Return
+chat_logged() { grep -q "Chat line from '#[0-9a-f]\{6\}Player': hello from the chest" "$host_log"; }
+for _ in $(seq 1 90); do chat_logged && break; sleep 0.5; done
+chat_logged || fail "the host did not get the line under the joined player's name within 45 s: $(grep -m 3 'Chat line' "$host_log" || true)"
+shot_until host_chat changed_more host_closed host_chat 0.002 "${chat_box[@]}" || fail "the host's chat shows no new line"
 chat="$(changes host_closed host_chat "${chat_box[@]}")"
 echo "the host's chat after the line: $(field "$chat" 1) of its box changed (box $(field "$chat" 2)-$(field "$chat" 4), $(field "$chat" 3)-$(field "$chat" 5))"
 above "$(field "$chat" 1)" 0.002 || fail "the host's chat shows no new line"

@@ -42,8 +42,8 @@ await() {
 
 # ---- To the station and the crate onto the lift, as the tools' run does ------------------------
 turn 1000 0; turn 1000 0
-xdotool keydown s; sleep 5; xdotool keyup s
-xdotool keydown d; sleep 2.5; xdotool keyup d
+walk_into s 5
+walk_into d 2.5
 sleep 1
 xdotool key 9; sleep 1.5
 turn -1000 181

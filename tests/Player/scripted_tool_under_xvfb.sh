@@ -54,8 +54,9 @@ echo "the pellet hit the target in both games"
 hold_until() { xdotool keydown "$1"; for _ in $(seq 1 $(($3 * 10))); do grep -q "$2" "$host_log" && break; sleep 0.1; done; xdotool keyup "$1"; }
 hold_until w "Target: 1 came up" 6
 await "$host_log" "Target: 1 came up" 10 || fail "the target did not notice the host coming up"
-sleep 2.5
-[ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] || fail "the target did not notice the host standing by"
+# The trigger reports a stay at its own pace of ticks: two of them, within 30 s.
+for _ in $(seq 1 60); do [ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] && break; sleep 0.5; done
+[ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] || fail "the target did not notice the host standing by within 30 s"
 grep -q "Target: 1 went away" "$host_log" && fail "the target noticed the host leave while it stood"
 hold_until s "Target: 1 went away" 6
 await "$host_log" "Target: 1 went away" 10 || fail "the target did not notice the host going away"

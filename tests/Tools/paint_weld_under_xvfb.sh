@@ -37,8 +37,8 @@ logged() { for _ in $(seq 1 20); do grep -q "$1" "$host_log" && return 0; sleep 
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
 turn 1000 0; turn 1000 0
-xdotool keydown s; sleep 5; xdotool keyup s
-xdotool keydown d; sleep 2.5; xdotool keyup d
+walk_into s 5
+walk_into d 2.5
 sleep 1
 shot station
 

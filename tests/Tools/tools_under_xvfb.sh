@@ -37,8 +37,8 @@ turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
 turn 1000 0; turn 1000 0
-xdotool keydown s; sleep 5; xdotool keyup s
-xdotool keydown d; sleep 2.5; xdotool keyup d
+walk_into s 5
+walk_into d 2.5
 sleep 1
 shot station
 
@@ -50,13 +50,16 @@ sleep 3
 shot start; client_shot client_start
 
 # ---- The connect tool wires the lever to the light ---------------------------------------------
-xdotool key 0; sleep 1.5
-shot connect_aimed
+# Once the connect tool is in hand, the lever straight ahead shows its connection point in the
+# lever's highlight colour (hue 266).
+xdotool key 0
+shot_until connect_aimed hue_more connect_aimed 266 200 540 240 740 440 ||
+  fail "the connect tool did not show the lever's connection point"
 xdotool mousedown 1; sleep 0.5
 # The light's centre: 1 m right and 2.5 m ahead of the view's pivot, 21.8 degrees.
 xdotool mousemove_relative -- 121 0; sleep 0.3
-xdotool mousemove_relative -- 121 0; sleep 0.5
-shot connect_dragging
+xdotool mousemove_relative -- 121 0
+shot_until connect_dragging hue_more connect_dragging 266 40 470 250 620 470 || true
 # The drag line: the lever's highlight colour (hue 266) between the lever, on the left, and the
 # light, now at the middle of the picture.
 line="$(hue connect_dragging 266 470 250 620 470)"

@@ -289,6 +289,24 @@ drag_through() {
   "$tool" mouseup 1; sleep 2.5
 }
 
+# Walks into a wall with a movement key: holds it for the seconds a quiet machine needs, then on
+# until the picture holds still between two shots (the wall stops the player), at most 40 s more.
+# A machine that runs the game's ticks slower than the clock walks less in the same time.
+# walk_into <key> <seconds>
+walk_into() {
+  local start
+  xdotool keydown "$1"; sleep "$2"
+  shot walking_then
+  start=$SECONDS
+  while [ $((SECONDS - start)) -lt 40 ]; do
+    sleep 1.5
+    shot walking_now
+    above 0.01 "$(changed walking_then walking_now)" && break
+    mv "$work/walking_now.xwd" "$work/walking_then.xwd"
+  done
+  xdotool keyup "$1"
+}
+
 # A left click at a point of the screen, with time for the game to answer it: <x> <y>.
 click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
 
@@ -346,7 +364,9 @@ shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # The fraction of the pixels that changed between two shots, inside an optional box.
 # A loaded machine draws slowly, and a joined game trails the host: the screen is taken again
-# until the check passes, for at most 15 s. shot_until [--client] <shot name> <check command...>
+# until the check passes, for at most shot_deadline seconds (45; two busy cores under software GL
+# draw a frame a second or less). shot_until [--client] <shot name> <check command...>
+shot_deadline="${VORLIX_SHOT_DEADLINE:-45}"
 shot_until() {
   local take=shot start=$SECONDS
   [ "$1" = --client ] && { take=client_shot; shift; }
@@ -355,18 +375,24 @@ shot_until() {
   while :; do
     "$take" "$name"
     "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
-    [ $((SECONDS - start)) -lt 15 ] || return 1
+    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$name: not seen within $shot_deadline s"; return 1; }
     sleep 0.3
   done
 }
 changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 # "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# Whether more than a fraction of a box differs between two shots, for shot_until:
+# <shot> <shot> <fraction> [box].
+changed_more() { above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; }
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of one colour's pixels, lit or
 # shaded: <shot> <rrggbb> [box].
 colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
 # "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue: <shot> <degrees> [box].
 hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
+# Whether a shot has more than a count of a hue's strongly coloured pixels, for shot_until:
+# <shot> <degrees> <count> [box].
+hue_more() { above "$(field "$(hue "$1" "$2" "${@:4}")" 1)" "$3"; }
 # The fraction of magenta pixels in a box.
 magenta_part() { python3 "$measure" part "$work/$1.xwd" "${@:2}"; }
 # "<count> <left>-<right> ...": the separate stretches of magenta columns in a box.
