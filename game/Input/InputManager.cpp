@@ -23,8 +23,11 @@ constexpr std::size_t kGrowRecords = 8;
 
 InputManager::InputManager() { m_records.reserve(kInitialRecords); }
 
-void InputManager::push(const InputRecord& record)
+void InputManager::push(InputRecord record)
 {
+    record.x = m_iMouseX;
+    record.y = m_iMouseY;
+    record.z = m_iMouseZ;
     if (m_records.size() == m_records.capacity()) m_records.reserve(m_records.capacity() + kGrowRecords);
     m_records.push_back(record);
 }
@@ -127,28 +130,30 @@ void InputManager::queueMouseMove(std::int32_t dx, std::int32_t dy, std::int32_t
 
 void InputManager::update()
 {
-    // The GUI always gets the position and wheel total of the last record queued this frame.
+    // The GUI gets each record with the position and wheel total of its own moment. A slow frame
+    // holds a whole click or a quick drag: given the position of the frame's last move, a press
+    // would land on whatever the pointer had reached by then, not on what it was pressed over.
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const InputRecord record = m_records[i];
         switch (record.kind) {
         case InputRecord::Button:
             if (g_vorlixInputLogger != nullptr) g_vorlixInputLogger->m_lastMouseButton = record.button;
             if (record.button.state == 0) {
-                if (m_gui.mousePress && m_gui.mousePress(m_iMouseX, m_iMouseY, record.button.button)) break;
+                if (m_gui.mousePress && m_gui.mousePress(record.x, record.y, record.button.button)) break;
                 if (m_gui.isWindowOpen && m_gui.isWindowOpen()) break;
                 if (m_pTarget != nullptr) m_pTarget->onMousePress(&record.button);
             } else {
-                if (m_gui.mouseRelease && m_gui.mouseRelease(m_iMouseX, m_iMouseY, record.button.button)) break;
+                if (m_gui.mouseRelease && m_gui.mouseRelease(record.x, record.y, record.button.button)) break;
                 if (m_pTarget != nullptr) m_pTarget->onMouseRelease(&record.button);
             }
             break;
         case InputRecord::Wheel:
             if (g_vorlixInputLogger != nullptr) g_vorlixInputLogger->m_lastMouseWheel = record.wheel;
-            if (m_gui.mouseMove && m_gui.mouseMove(m_iMouseX, m_iMouseY, m_iMouseZ)) break;
+            if (m_gui.mouseMove && m_gui.mouseMove(record.x, record.y, record.z)) break;
             if (m_pTarget != nullptr) m_pTarget->onMouseWheel(&record.wheel);
             break;
         case InputRecord::Move:
-            if (m_gui.mouseMove && m_gui.mouseMove(m_iMouseX, m_iMouseY, m_iMouseZ)) break;
+            if (m_gui.mouseMove && m_gui.mouseMove(record.x, record.y, record.z)) break;
             if (m_pTarget != nullptr) m_pTarget->onMouseMove(&record.move);
             break;
         default:

@@ -27,6 +27,10 @@ struct GuiInputSink {
 struct InputRecord {
     enum Kind : std::uint32_t { Button = 1, Wheel = 2, Move = 3 };
     std::uint32_t kind = 0;
+    // The pointer position and wheel total as of this record: what the GUI is given with it.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
     MouseButtonEvent button;
     MouseWheelEvent wheel;
     MouseMoveEvent move;
@@ -81,7 +85,7 @@ public:
     std::int32_t m_iMouseZ = 0;
 
 private:
-    void push(const InputRecord& record);
+    void push(InputRecord record);
 
     InputTarget* m_pTarget = nullptr;
     GuiInputSink m_gui;

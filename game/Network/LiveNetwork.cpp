@@ -8,6 +8,7 @@
 
 #include "VorlixCommon/Constants/ErrorKinds.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -395,8 +396,11 @@ bool LiveConnection::sendChecksums()
 
 void LiveConnection::sendJoinRequest()
 {
-    // No character file of the user's own is kept yet, so every player joins with the built-in one.
-    m_client->sendCharacterData(CharacterData{m_playerName, CharacterCustomization::defaultText()});
+    // The look chosen in the main menu, kept in the user's character file; a missing or damaged
+    // file joins with the built-in look.
+    std::string look = CharacterCustomization::defaultText();
+    (void)loadCharacterJson(look);
+    m_client->sendCharacterData(CharacterData{m_playerName, look});
     mirror();
 }
 

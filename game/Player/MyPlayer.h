@@ -175,6 +175,7 @@ private:
     void selectMenuItem(std::int32_t slot);
     void setLiftDirection(std::int32_t direction) const;
     std::int32_t& activeZoom();
+    void toggleCamera();
     void requestWantedItem(const Character& character);
     void createBuildingTools();
     void updateBuildingItem(const Character& character);
@@ -210,6 +211,10 @@ private:
     std::int32_t m_iUsedControllerId = -1;
     std::int32_t m_iZoomOnFoot = 0;
     std::int32_t m_iZoomSeated = 5;
+    // The third-person step the Camera key goes back to, on foot and seated: the last one it left
+    // for first person, at first the step a first seat starts with.
+    std::int32_t m_iCameraZoomOnFoot = 5;
+    std::int32_t m_iCameraZoomSeated = 5;
     bool m_bGuiHidden = false;
     std::shared_ptr<AudioEventInterface> m_windEvent;
     bool m_bWasSeated = false;

@@ -160,6 +160,7 @@ bool MyPlayer::onPressedAction(EAction action)
             m_iAttackState = m_iCreateState = ButtonState::Up;
         return true;
     }
+    case EAction::Camera: toggleCamera(); return true;
     case EAction::ZoomIn: activeZoom() = std::max(activeZoom() - 1, 0); return true;
     case EAction::ZoomOut: activeZoom() = std::min(activeZoom() + 1, kMaxZoom); return true;
     case EAction::Inventory:
@@ -188,7 +189,7 @@ bool MyPlayer::onPressedAction(EAction action)
         return true;
     }
     default:
-        // Movement keys, Camera, Chat, Handbook and unbound input.
+        // Movement keys, Chat, Handbook and unbound input.
         return Viewer::onActionPressed(action);
     }
 }
@@ -265,6 +266,19 @@ void MyPlayer::selectMenuItem(std::int32_t slot)
 std::int32_t& MyPlayer::activeZoom()
 {
     return isSeated() ? m_iZoomSeated : m_iZoomOnFoot;
+}
+
+void MyPlayer::toggleCamera()
+{
+    // First and third person in turn; zooming stays with the zoom keys.
+    std::int32_t& zoom = activeZoom();
+    std::int32_t& thirdPerson = isSeated() ? m_iCameraZoomSeated : m_iCameraZoomOnFoot;
+    if (zoom > 0) {
+        thirdPerson = zoom;
+        zoom = 0;
+    } else {
+        zoom = thirdPerson;
+    }
 }
 
 void MyPlayer::setLiftDirection(std::int32_t direction) const

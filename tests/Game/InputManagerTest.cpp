@@ -86,30 +86,43 @@ TEST(InputManager, AGuiWindowHoldsPressesBackButNotReleases)
     EXPECT_EQ(target.events, (std::vector<std::string>{"mouse release 0"}));
 }
 
-TEST(InputManager, TheGuiSeesTheLastQueuedPositionForEveryRecordAndTheTargetEachOwn)
+// A slow frame holds a whole click or drag: the GUI must get every record where it happened, or
+// a press lands on whatever the pointer reached by the end of the frame.
+TEST(InputManager, TheGuiAndTheTargetGetEveryRecordAtItsOwnPosition)
 {
     InputManager input;
     RecordingTarget target;
     input.setTarget(&target);
     std::vector<std::string> gui;
+    const auto at = [](std::int32_t x, std::int32_t y) { return std::to_string(x) + "," + std::to_string(y); };
     input.setGuiSink({.mousePress = [&](std::int32_t x, std::int32_t y, std::uint32_t) {
-                          gui.push_back(std::to_string(x) + "," + std::to_string(y));
+                          gui.push_back("press at " + at(x, y));
+                          return false;
+                      },
+                      .mouseRelease = [&](std::int32_t x, std::int32_t y, std::uint32_t) {
+                          gui.push_back("release at " + at(x, y));
                           return false;
                       },
                       .mouseMove = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
-                          gui.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+                          gui.push_back("move to " + at(x, y) + " wheel " + std::to_string(z));
                           return false;
                       }});
+    // One frame: onto a cell, a press there, a quick drag with a wheel notch on the way, the drop.
     input.queueMouseMove(1, 0, 11, 10, 0);
+    input.queueMousePress(0, 0);
     input.queueMouseMove(1, 1, 12, 11, 0);
     input.queueMouseWheel(120, 0);
-    input.queueMouseMove(2, 0, 14, 11, 0);
-    input.queueMousePress(1, 0);
+    input.queueMouseMove(300, 400, 312, 411, 0);
+    input.queueMouseRelease(0, 0);
     input.update();
-    EXPECT_EQ(gui, (std::vector<std::string>{"14,11,120", "14,11,120", "14,11,120", "14,11,120", "14,11"}));
-    EXPECT_EQ(target.events, (std::vector<std::string>{"move 1,0 at 11,10", "move 1,1 at 12,11", "wheel 120",
-                                                       "move 2,0 at 14,11", "mouse press 1"}));
+    EXPECT_EQ(gui, (std::vector<std::string>{"move to 11,10 wheel 0", "press at 11,10", "move to 12,11 wheel 0",
+                                             "move to 12,11 wheel 120", "move to 312,411 wheel 120",
+                                             "release at 312,411"}));
+    EXPECT_EQ(target.events, (std::vector<std::string>{"move 1,0 at 11,10", "mouse press 0", "move 1,1 at 12,11",
+                                                       "wheel 120", "move 300,400 at 312,411", "mouse release 0"}));
     EXPECT_EQ(input.queuedRecords(), 0u);
+    EXPECT_EQ(input.m_iMouseX, 312);
+    EXPECT_EQ(input.m_iMouseZ, 120);
 }
 
 TEST(InputManager, TheQueueGrowsByEightRecords)

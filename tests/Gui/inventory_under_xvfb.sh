@@ -4,7 +4,8 @@
 #  - the inventory key opens the window: its grid shows the creative inventory's items, blocks
 #    and parts, each with the strip of its kind colour;
 #  - the first item dragged onto the sixth cell of the window's quickbar lands there once the
-#    host has applied the request;
+#    host has applied the request; a tool dragged from the tool column to the seventh cell so
+#    quickly that one frame holds the whole drag lands as well;
 #  - the inventory key closes the window again, and the play screen's quickbar shows the item in
 #    that cell;
 #  - opened again, hovering an item shows its tool tip with a turning model, hovering the tools
@@ -51,6 +52,18 @@ landed="$(changes open dropped "${quickbar_cell[@]}")"
 echo "after the drag: $(field "$landed" 1) of the quickbar's sixth cell changed"
 above "$(field "$landed" 1)" 0.05 || fail "the dragged item did not land on the quickbar"
 grep -q "Container transaction from user 4811 refused" "$host_log" && fail "the host refused the hotbar request"
+
+# ---- A quick drag within one frame: a tool from the tool column onto the seventh cell -------------
+# The game is held still while the press, the way and the release happen, so that one frame takes
+# them all, as a slow frame does with a quick hand: the press must still pick the tool it was over.
+quick_cell=(588 605 648 665)
+xdotool mousemove --sync 132 307; sleep 1
+shot before_quick
+kill -STOP "$host_pid"
+xdotool mousedown 1 mousemove 300 450 mousemove 500 600 mousemove 618 635 mouseup 1
+kill -CONT "$host_pid"
+quick_landed() { above "$(field "$(changes before_quick quick "${quick_cell[@]}")" 1)" 0.05; }
+shot_until quick quick_landed || fail "a tool dragged within one frame did not land on the quickbar"
 
 # ---- Closed again: the play screen's quickbar holds the item --------------------------------------
 xdotool key i; sleep 2

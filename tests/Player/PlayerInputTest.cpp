@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint32_t kKeyW = 87, kKeyA = 65, kKeyD = 68, kKeyS = 83, kKeySpace = 32, kKeyE = 69, kKeyC = 67,
-                        kKeyX = 88, kKeyShift = 16, kKeyCtrl = 17, kKeyEscape = 27;
+                        kKeyX = 88, kKeyV = 86, kKeyShift = 16, kKeyCtrl = 17, kKeyEscape = 27;
 constexpr std::uint32_t kLeftButton = 0, kRightButton = 1;
 
 // A seat that records what the seated tables hand it and takes only the actions it is told to.
@@ -281,6 +281,33 @@ TEST_F(PlayerInputTest, ZoomStepsStayWithinTheirRangeOnFootAndSeated)
     key(kKeyX);
     EXPECT_EQ(m_player.getZoomSeated(), 4);
     EXPECT_EQ(m_player.getZoomOnFoot(), MyPlayer::kMaxZoom);
+}
+
+// The Camera key switches between first person and the third-person step last left, on foot and
+// seated alike; the zoom keys still choose the step.
+TEST_F(PlayerInputTest, TheCameraKeyTogglesFirstAndThirdPerson)
+{
+    const auto tap = [this](std::uint32_t code) {
+        key(code);
+        key(code, false);
+    };
+    tap(kKeyV);
+    EXPECT_EQ(m_player.getZoomOnFoot(), 5);  // first press from first person: a view from behind
+    tap(kKeyC);
+    tap(kKeyC);
+    tap(kKeyV);
+    EXPECT_EQ(m_player.getZoomOnFoot(), 0);
+    tap(kKeyV);
+    EXPECT_EQ(m_player.getZoomOnFoot(), 7);  // back to the step it left
+
+    sitDown();
+    m_player.seat->takesNot = 0;
+    tap(kKeyX);
+    tap(kKeyV);
+    EXPECT_EQ(m_player.getZoomSeated(), 0);
+    EXPECT_EQ(m_player.getZoomOnFoot(), 7);
+    tap(kKeyV);
+    EXPECT_EQ(m_player.getZoomSeated(), 4);
 }
 
 struct HotbarCase {
