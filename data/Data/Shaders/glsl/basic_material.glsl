@@ -30,7 +30,7 @@ layout(location = 14) in vec4 inWorldRow3;
 
 mat4 worldMatrix() { return transpose(mat4(inWorldRow0, inWorldRow1, inWorldRow2, inWorldRow3)); }
 #elif defined(TRANSFORM_BUFFER)
-mat4 worldMatrix() { return transforms[min(floatBitsToUint(inPosition.w), 1023u)]; }
+mat4 worldMatrix() { return transforms[min(floatBitsToUint(inPosition.w), kTransformSlots - 1u)]; }
 #else
 mat4 worldMatrix() { return world; }
 #endif

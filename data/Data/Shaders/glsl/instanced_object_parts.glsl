@@ -31,7 +31,7 @@ vec4 unpackColour(uint bits)
 void mainVS()
 {
     mat4 local = transpose(mat4(inLocalRow0, inLocalRow1, inLocalRow2, inLocalRow3));
-    uint slot = min(floatBitsToUint(inCustom.y) & 0xffffu, 1023u);
+    uint slot = min(floatBitsToUint(inCustom.y) & 0xffffu, kTransformSlots - 1u);
     mat4 placement = transforms[slot] * local;
     vColour = unpackColour(floatBitsToUint(inCustom.x));
     vNormal = mat3(view) * (mat3(placement) * inNormal);
