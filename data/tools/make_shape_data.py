@@ -8,6 +8,7 @@ The uuids below were drawn once with uuid4 and are fixed, so every run writes th
 import json
 import math
 import os
+import random
 import struct
 import zlib
 
@@ -33,8 +34,8 @@ def write_json(path, value):
     write_text(path, json.dumps(value, indent=2) + "\n")
 
 
-def write_png(path, size, pixel):
-    """RGB PNG of size x size; pixel(x, y) -> (r, g, b)."""
+def write_png(path, size, pixel, grey=False):
+    """PNG of size x size; pixel(x, y) -> (r, g, b), or (level,) for a grey one."""
     raw = bytearray()
     for y in range(size):
         raw.append(0)
@@ -46,7 +47,7 @@ def write_png(path, size, pixel):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 0 if grey else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -371,9 +372,17 @@ def main():
     database = os.path.join(objects, "Database")
     write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)
     write_json(os.path.join(database, "basicmaterials.json"), {"blockList": block_definitions()})
-    for name, _, _, _, color, _, extra in BLOCKS:
-        stripes = (lambda x, y: 0.85 + 0.15 * ((x // 4 + y // 4) % 2)) if not (extra.get("glass") or extra.get("alpha")) else (lambda x, y: 1.0)
-        write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, stripes)
+    # Block textures are light grey detail that the block's colour tints (a painted block keeps its
+    # texture): eight texels a block, whatever its tiling, each its own shade.
+    for index, (name, _, tiling, _, _, _, extra) in enumerate(BLOCKS):
+        folder = os.path.join(objects, "Textures", "Blocks")
+        rng = random.Random(1000 + index)
+        size = 8 * tiling
+        plain = extra.get("glass") or extra.get("alpha")
+        grain = [[255 if plain else int(184 + 71 * rng.random()) for _ in range(size)] for _ in range(size)]
+        write_png(os.path.join(folder, name + "_dif.png"), size, lambda x, y, g=grain: (g[y][x],), grey=True)
+        write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
+        write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
 
     set_files = []
     for set_name, entries in part_definitions(PARTS, "$GAME_DATA", GAME).items():
