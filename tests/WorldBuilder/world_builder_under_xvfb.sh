@@ -16,15 +16,6 @@ game_run_setup "$@"
 pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
 at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
 click() { xdotool mousemove --sync $1 $2; sleep 0.4; xdotool click 1; sleep 0.8; }
-count() { grep -c -- "$1" "$host_log" || true; }
-wait_count() {
-  for _ in $(seq 1 240); do
-    [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$host_pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 shot() {
   xwd -silent -id "$window" >"$work/$1.xwd"
   if [ -n "${VORLIX_SHOTS:-}" ]; then mkdir -p "$VORLIX_SHOTS"; python3 "$measure" png "$work/$1.xwd" "$VORLIX_SHOTS/$1.png"; fi

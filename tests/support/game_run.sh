@@ -147,6 +147,34 @@ wait_for_line() {
   return 1
 }
 
+# Waits until the host's log holds the line at least n times: <line> <n>. Gives up after two
+# minutes, or as soon as the host has ended.
+wait_count() {
+  for _ in $(seq 1 240); do
+    [ "$(grep -c -- "$1" "$host_log" || true)" -ge "$2" ] && return 0
+    kill -0 "$host_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+# From the main menu, as a player starts a world: New game, Creative, the name typed, the world's
+# tile (1 Flat, 2 Terrain) and Create. Returns once the new game has loaded (the host's log holds
+# "Load finished" a second time) and the welcome window it greets the player with is closed.
+new_world() {
+  click 127 410
+  click 373 256
+  click 630 311
+  xdotool type --delay 60 "$1"
+  click $((343 + 90 * ($2 - 1))) 398
+  click 896 661
+  wait_count "Hosting .*/Save/$1.db" 1 || fail "Create did not host the new save $1"
+  wait_count "Load finished" 2 || fail "the new game did not finish loading"
+  wait_count "Showing welcome message" 1 || fail "the new game showed no welcome window"
+  # Its Close button, in the centred panel.
+  click 640 470
+}
+
 # Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
 # The host's own log becomes host_log.
 start_host() {
