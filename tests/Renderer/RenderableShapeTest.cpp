@@ -10,6 +10,7 @@
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Resources/MeshResource.h"
+#include "VorlixCommon/renderer/BasicRenderable.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
 
 namespace {
@@ -407,6 +408,29 @@ TEST_F(ShapeGameDataRenderables, BlockArraysHoldEachBlocksTexturesAtItsSlice)
             EXPECT_NEAR(normals[0], 128, 3);
             EXPECT_NEAR(normals[1], 128, 3);
         }
+    }
+}
+
+// The merged block grids' material of each basic material type samples the arrays of its tiling
+// class; the two ghost types sample none.
+TEST_F(ShapeGameDataRenderables, BlockGridMaterialsTakeTheArraysOfTheirTiling)
+{
+    runLoadSteps(*m_shapes);
+    ASSERT_EQ(g_vorlixShapeManager, m_shapes.get());
+    for (std::uint32_t type = 0; type <= 16; ++type) {
+        rend::BasicRenderable batch;
+        batch.setupMaterial(type, nullptr);
+        const std::vector<TextureResource*>& textures = batch.renderable().m_lods[0].subMeshes[0].textures;
+        if (type >= 15) {
+            EXPECT_TRUE(textures.empty()) << type;
+            continue;
+        }
+        const std::uint8_t tiling = static_cast<std::uint8_t>(1u << (type % 5));
+        EXPECT_EQ(textures, (std::vector<TextureResource*>{m_shapes->getBlockDifTexture(tiling),
+                                                           m_shapes->getBlockAsgTexture(tiling),
+                                                           m_shapes->getBlockNorTexture(tiling)}))
+            << "type " << type;
+        EXPECT_NE(textures[0], nullptr) << type;
     }
 }
 
