@@ -1,5 +1,7 @@
 #include "VorlixCommon/renderer/BasicRenderable.h"
 
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+
 #include "VorlixCommon/renderer/BufferState.h"
 #include "VorlixCommon/renderer/PipelineState.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
@@ -115,6 +117,22 @@ void BasicRenderable::setupMaterial(std::uint32_t type, ShaderResource* basicMat
     m_pTilingBuffer = createBufferState("CB_TILING", m_tilingConstants.data(), 16, 4, resource::BufferUsage_Default,
                                         BIND_CONSTANT_BUFFER);
     subMesh.constantBuffers[1] = m_pTilingBuffer;
+
+    // Always three entries, so a class without arrays unbinds what the previous draw left.
+    const ShapeManager* shapes = g_vorlixShapeManager;
+    if (shapes != nullptr)
+        setTextures(shapes->getBlockDifTexture(m_uTiling), shapes->getBlockAsgTexture(m_uTiling),
+                    shapes->getBlockNorTexture(m_uTiling));
+    else
+        setTextures(nullptr, nullptr, nullptr);
+}
+
+void BasicRenderable::setTextures(TextureResource* diffuse, TextureResource* asg, TextureResource* normal)
+{
+    for (RenderableLod& lod : m_renderable.m_lods) {
+        for (SubMesh& subMesh : lod.subMeshes)
+            subMesh.textures = {diffuse, asg, normal};
+    }
 }
 
 void BasicRenderable::buildBlockMesh(std::uint32_t attribute, std::uint32_t colour)

@@ -12,6 +12,7 @@
 #include "VorlixCommon/renderer/Renderable.h"
 
 class ShaderResource;
+class TextureResource;
 
 namespace rend {
 
@@ -58,8 +59,11 @@ public:
     BasicRenderable(const BasicRenderable&) = delete;
     BasicRenderable& operator=(const BasicRenderable&) = delete;
 
-    // Shader entries, defines, render type, tiling and the "CB_TILING" constants (4 / tiling).
+    // Shader entries, defines, render type, tiling, the "CB_TILING" constants (4 / tiling) and,
+    // for blocks of a tiling class, the class's texture arrays from the shape database.
     void setupMaterial(std::uint32_t type, ShaderResource* basicMaterialShader);
+    // The sub-mesh's textures become exactly these three (null entries bind nothing).
+    void setTextures(TextureResource* diffuse, TextureResource* asg, TextureResource* normal);
     void buildBlockMesh(std::uint32_t attribute, std::uint32_t colour);
     // Replaces the geometry with the given vertices (a dynamic buffer of their size).
     void setVertices(const BlockVertex* vertices, std::size_t count);

@@ -416,7 +416,8 @@ void GLDevice::setPixelShader(GLShader* shader)
 
 void GLDevice::setConstantBuffer(std::uint32_t slot, GLBuffer* buffer)
 {
-    glBindBufferBase(GL_UNIFORM_BUFFER, slot, buffer != nullptr ? buffer->m_uBuffer : 0);
+    const GLenum target = (slot & kStorageBinding) != 0 ? GL_SHADER_STORAGE_BUFFER : GL_UNIFORM_BUFFER;
+    glBindBufferBase(target, slot & ~kStorageBinding, buffer != nullptr ? buffer->m_uBuffer : 0);
 }
 
 void GLDevice::setVertexBuffer(std::uint32_t slot, GLBuffer* buffer, std::uint32_t stride)

@@ -109,6 +109,9 @@ public:
     // Null (or a stage still compiling or failed) sets no program for that stage.
     void setVertexShader(GLShader* shader);
     void setPixelShader(GLShader* shader);
+    // A slot with kStorageBinding set is a storage block's binding point, any other a uniform
+    // block's; shader reflection marks them so.
+    static constexpr std::uint32_t kStorageBinding = 0x80000000u;
     void setConstantBuffer(std::uint32_t slot, GLBuffer* buffer);
     void setVertexBuffer(std::uint32_t slot, GLBuffer* buffer, std::uint32_t stride);
     void setInputLayout(GLLayout* layout);

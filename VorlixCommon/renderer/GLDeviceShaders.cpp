@@ -82,18 +82,23 @@ GLuint buildFromBinary(const ShaderCompileResult& result)
     return program;
 }
 
+// Uniform blocks and storage blocks alike are the constant buffers a sub-mesh binds by name; a
+// storage block's binding carries GLDevice::kStorageBinding.
 void reflectConstantBuffers(GLuint program, std::unordered_map<std::uint64_t, std::uint32_t>& slots)
 {
     slots.clear();
-    GLint count = 0;
-    glGetProgramInterfaceiv(program, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256] = {};
-        glGetProgramResourceName(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(i), sizeof(name), nullptr, name);
-        const GLenum property = GL_BUFFER_BINDING;
-        GLint binding = 0;
-        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(i), 1, &property, 1, nullptr, &binding);
-        slots[hashName64(name)] = static_cast<std::uint32_t>(binding);
+    for (const GLenum kind : {GLenum(GL_UNIFORM_BLOCK), GLenum(GL_SHADER_STORAGE_BLOCK)}) {
+        GLint count = 0;
+        glGetProgramInterfaceiv(program, kind, GL_ACTIVE_RESOURCES, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[256] = {};
+            glGetProgramResourceName(program, kind, static_cast<GLuint>(i), sizeof(name), nullptr, name);
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = 0;
+            glGetProgramResourceiv(program, kind, static_cast<GLuint>(i), 1, &property, 1, nullptr, &binding);
+            const std::uint32_t storage = kind == GL_SHADER_STORAGE_BLOCK ? GLDevice::kStorageBinding : 0u;
+            slots[hashName64(name)] = static_cast<std::uint32_t>(binding) | storage;
+        }
     }
 }
 

@@ -4,8 +4,11 @@
 //
 // Slots 0-4 are never handed out: 0 keeps the identity, 1 is the old shared fallback that nothing
 // writes any more, 2 (local player), 3 (tool previews) and 4 (item previews) are written directly
-// by their users. Slots 5-1023 are each mapped to one id, waiting in the free queue (reused oldest
-// first), or at or above the next slot.
+// by their users. The 1,024 slots after them (5-1028) are the bodies': each is mapped to one id,
+// waiting in the free queue (reused oldest first), or at or above the next slot. The fixed slots
+// sit beside the bodies' rather than among them, so every body of a full table still has a matrix
+// of its own; the table is therefore a little larger than a uniform block may be, and the shaders
+// read it as a storage block.
 //
 // When the table is full, registration answers kInvalidSlot and the object is not drawn: sharing
 // a fallback slot would draw it with another object's matrix. Registering an id again keeps its
@@ -25,8 +28,10 @@ class PipelineState;
 
 class TransformManager {
 public:
-    static constexpr std::uint32_t kSlotCount = 1024;
     static constexpr std::uint32_t kFirstFreeSlot = 5;
+    static constexpr std::uint32_t kBodySlotCount = 1024;
+    // Keep in step with kTransformSlots in transforms.glsl.
+    static constexpr std::uint32_t kSlotCount = kFirstFreeSlot + kBodySlotCount;
     static constexpr std::uint32_t kInvalidSlot = 0xFFFFFFFFu;
     static constexpr std::uint32_t kBufferBytes = kSlotCount * 64;
 

@@ -18,7 +18,7 @@ LIGHT = (-0.45, 0.75, 0.5)
 
 
 def read_png(path):
-    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG without interlacing."""
+    """(width, height, rows of (r, g, b)) of an 8-bit grey, RGB or RGBA PNG without interlacing."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -29,9 +29,9 @@ def read_png(path):
         body = data[pos + 8:pos + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour_type not in (2, 6):
-                raise ValueError("%s: only 8-bit RGB or RGBA pictures are read" % path)
-            channels = 3 if colour_type == 2 else 4
+            if depth != 8 or colour_type not in (0, 2, 6):
+                raise ValueError("%s: only 8-bit grey, RGB or RGBA pictures are read" % path)
+            channels = {0: 1, 2: 3, 6: 4}[colour_type]
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
@@ -55,7 +55,10 @@ def read_png(path):
                 p = left + up - corner
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        if channels == 1:
+            rows.append([(level, level, level) for level in line])
+        else:
+            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
         previous = line
     return width, height, rows
 
@@ -201,8 +204,8 @@ def mesh_triangles(obj_text, texture, tint=(255, 255, 255)):
     return triangles
 
 
-def cube_triangles(texture, repeats=1.0):
-    """A unit cube, each face showing the texture (repeats times across it)."""
+def cube_triangles(texture, repeats=1.0, tint=(255, 255, 255)):
+    """A unit cube, each face showing the texture (repeats times across it) times the tint."""
     h = 0.5
     corners = [(-h, -h, -h), (h, -h, -h), (h, h, -h), (-h, h, -h), (-h, -h, h), (h, -h, h), (h, h, h), (-h, h, h)]
     quads = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
@@ -210,7 +213,8 @@ def cube_triangles(texture, repeats=1.0):
     triangles = []
 
     def colour(u, v):
-        return texture.sample(u * repeats, v * repeats)
+        r, g, b = texture.sample(u * repeats, v * repeats)
+        return (r * tint[0] / 255.0, g * tint[1] / 255.0, b * tint[2] / 255.0)
 
     for quad in quads:
         for a, b, c in ((0, 1, 2), (0, 2, 3)):

@@ -42,7 +42,9 @@ def write_obj(path, triangles):
 
 
 def grass_tuft():
-    """Three crossed upright quads around the origin, texture v = 0 at the top."""
+    """Three crossed upright quads around the origin. Textures are laid out bottom row first (v = 0
+    is the picture's bottom row, as in every OBJ the game reads), so the quads' tops take v = 1:
+    the blades' roots stand on the ground and their points reach up."""
     triangles = []
     for k in range(3):
         angle = math.pi * k / 3
@@ -53,8 +55,8 @@ def grass_tuft():
         d = (-dx, -dy, 4.0)
         # Grass is lit as the ground it grows from.
         up = (0.0, 0.0, 1.0)
-        triangles.append([(a, (0, 1), up), (b, (1, 1), up), (c, (1, 0), up)])
-        triangles.append([(a, (0, 1), up), (c, (1, 0), up), (d, (0, 0), up)])
+        triangles.append([(a, (0, 0), up), (b, (1, 0), up), (c, (1, 1), up)])
+        triangles.append([(a, (0, 0), up), (c, (1, 1), up), (d, (0, 1), up)])
     return triangles
 
 

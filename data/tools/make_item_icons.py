@@ -105,7 +105,11 @@ def data_path(text):
 
 
 def block_icon(block):
-    return icon_renderer.render(icon_renderer.cube_triangles(icon_renderer.Texture(data_path(block["dif"]))), SIZE)
+    # The block's picture is grey detail that its colour tints, as in play.
+    colour = block["color"]
+    tint = tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
+    return icon_renderer.render(icon_renderer.cube_triangles(icon_renderer.Texture(data_path(block["dif"])), tint=tint),
+                                SIZE)
 
 
 def part_icon(part):

@@ -8,6 +8,7 @@ The uuids below were drawn once with uuid4 and are fixed, so every run writes th
 import json
 import math
 import os
+import random
 import struct
 import sys
 import zlib
@@ -37,13 +38,13 @@ def write_json(path, value):
     write_text(path, json.dumps(value, indent=2) + "\n")
 
 
-def write_png(path, size, pixel):
-    """RGB PNG of size x size; pixel(x, y) -> (r, g, b)."""
-    write_image(path, size, size, pixel)
+def write_png(path, size, pixel, grey=False):
+    """PNG of size x size; pixel(x, y) -> (r, g, b), or (level,) for a grey one."""
+    write_image(path, size, size, pixel, grey)
 
 
-def write_image(path, width, height, pixel):
-    """RGB PNG of width x height; pixel(x, y) -> (r, g, b)."""
+def write_image(path, width, height, pixel, grey=False):
+    """PNG of width x height; pixel(x, y) -> (r, g, b), or (level,) for a grey one."""
     raw = bytearray()
     for y in range(height):
         raw.append(0)
@@ -55,7 +56,7 @@ def write_image(path, width, height, pixel):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0 if grey else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -110,6 +111,15 @@ def write_texture_set(folder, name, color, pattern):
         return (min(255, int(r * k)), min(255, int(g * k)), min(255, int(b * k)))
 
     write_png(os.path.join(folder, name + "_dif.png"), 32, dif)
+    write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
+    write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
+
+
+def write_block_textures(folder, name, pattern):
+    """dif (the pattern in grey, its brightest texel white), asg (ambient, specular, gloss) and a
+    flat normal map."""
+    write_png(os.path.join(folder, name + "_dif.png"), 32,
+              lambda x, y: (max(0, min(255, int(255 * pattern(x, y)))),), grey=True)
     write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
     write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
 
@@ -222,9 +232,9 @@ def cobble(x, y):
     return 1.0 - 0.1 * speckle(x // 8, row) if cx * cx + cy * cy < 12 else 0.55
 
 
-# Each block's picture: its colour times a pattern of its own (32 x 32 texels, tiled), so that
-# blocks of like colours still look apart. Every pattern reaches 1.0: the brightest texel is the
-# block's colour itself.
+# Each block's picture: a pattern of its own (32 x 32 texels, tiled) that the block's colour
+# tints, so that blocks of like colours still look apart. Every pattern reaches 1.0: the brightest
+# texel shows the block's colour itself.
 BLOCK_PATTERNS = {
     "blk_wood": lambda x, y: 0.75 + 0.25 * math.sin(x * 0.9 + 2.0 * math.sin(y * 0.2)),
     "blk_concrete": lambda x, y: 0.85 + 0.15 * speckle(x, y),
@@ -402,8 +412,10 @@ def main():
     database = os.path.join(objects, "Database")
     write_json(os.path.join(database, "rotationsets.json"), ROTATION_SETS)
     write_json(os.path.join(database, "basicmaterials.json"), {"blockList": block_definitions()})
-    for name, _, _, _, color, _, extra in BLOCKS:
-        write_texture_set(os.path.join(objects, "Textures", "Blocks"), name, color, BLOCK_PATTERNS[name])
+    # Block pictures are light grey detail of a pattern of the block's own, which the block's
+    # colour tints (a painted block keeps its texture).
+    for name, _, _, _, _, _, extra in BLOCKS:
+        write_block_textures(os.path.join(objects, "Textures", "Blocks"), name, BLOCK_PATTERNS[name])
 
     set_files = []
     for set_name, entries in part_definitions(PARTS, "$GAME_DATA", GAME).items():

@@ -22,11 +22,6 @@
 #include "VorlixCommon/renderer/TransformManager.h"
 #include "game/Session/Managers/ToolManager.h"
 
-namespace {
-// The parts' own texture format.
-constexpr std::uint32_t kPreviewTextureFormat = 7;
-}  // namespace
-
 namespace itempreview {
 
 glm::mat4 viewMatrix()
@@ -125,26 +120,6 @@ void ItemPreview::clear()
     m_batch = std::make_unique<rend::MeshInstanceBatch>();
 }
 
-namespace {
-
-// The preview's shader samples one picture, not the world's block texture layers: a block shows
-// its own material's picture.
-void useBlockPicture(const Uuid& item, const ShapeEntry& entry, rend::Renderable& renderable)
-{
-    const ShapeManager* shapes = g_vorlixShapeManager;
-    const std::int32_t index = shapes->getBlockIndex(item);
-    const std::vector<BlockInfo>& infos = shapes->getBlockInfos();
-    if (index <= 0 || static_cast<std::size_t>(index) >= infos.size() || g_vorlixResourceManager == nullptr) return;
-    const std::vector<std::string>& pictures = shapes->getBlockTexturePaths(entry.m_tiling, 0);
-    const auto layer = static_cast<std::size_t>(infos[static_cast<std::size_t>(index)].textureIndex);
-    if (layer >= pictures.size()) return;
-    TextureResource* picture = g_vorlixResourceManager->loadTexture(pictures[layer], kPreviewTextureFormat, 0);
-    for (rend::SubMesh& subMesh : renderable.m_lods[0].subMeshes)
-        if (!subMesh.textures.empty()) subMesh.textures[0] = picture;
-}
-
-}  // namespace
-
 void ItemPreview::show(std::shared_ptr<rend::Renderable> renderable, std::uint32_t passMask, std::uint32_t colour)
 {
     // The canvas draws with the preview's define: its permutations are made here.
@@ -160,7 +135,7 @@ void ItemPreview::show(std::shared_ptr<rend::Renderable> renderable, std::uint32
     m_batch->m_uPassMask = passMask != 0 ? passMask : 0x80;
     m_batch->setRenderable(std::move(renderable));
     // The instance carries the world matrix itself: its transform slot stays the identity.
-    // A block's tiling and texture layer stay bound beside the transforms.
+    // A block's tiling and texture slice constants stay bound beside the transforms.
     if (rend::PipelineState* transforms = g_vorlixTransformManager != nullptr ? g_vorlixTransformManager->getBufferState() : nullptr)
         m_batch->forEachSubMesh([transforms](rend::SubMesh& subMesh) { subMesh.constantBuffers.push_back(transforms); });
     m_uColour = colour;
@@ -180,7 +155,6 @@ void ItemPreview::build(const Uuid& item)
         std::uint32_t passMask = 0;
         std::shared_ptr<rend::Renderable> renderable = shapes->createInstancedRenderable(item, bounds, passMask);
         if (renderable) {
-            if ((entry->m_flags & ShapeFlag_Block) != 0) useBlockPicture(item, *entry, *renderable);
             show(std::move(renderable), passMask, entry->m_color);
         }
     } else if (std::shared_ptr<rend::Renderable> model = g_vorlixToolManager != nullptr ? g_vorlixToolManager->getPreviewRenderable(item) : nullptr) {

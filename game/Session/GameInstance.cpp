@@ -347,8 +347,19 @@ void GameInstance::initClientWorld(LoadStepResult& result)
         return;
     }
     if (m_containerManager) m_containerManager->initCreativeInventory();
-    // The block texture arrays belong here (progress p * 0.2 + 0.5 while they load, a failure
-    // fails the step); the renderer cannot build them yet, so there is nothing to wait for.
+    // The block texture arrays, one tiling class per call; blocks are drawn from them in play,
+    // in the item previews and as flying pieces.
+    if (m_shapeManager) {
+        const ShapeManager::LoadStepResult arrays = m_shapeManager->loadTextureArrays();
+        if (arrays.status == 0) {
+            result = LoadStepResult::failed();
+            return;
+        }
+        if (arrays.status == 1) {
+            result = LoadStepResult::inProgress(arrays.progress * 0.2f + 0.5f);
+            return;
+        }
+    }
 
     // The world manager's current world is the one the client world shows, set only by the local
     // player's step, so the session world tells whether the first world exists.

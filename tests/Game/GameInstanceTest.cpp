@@ -84,7 +84,9 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
         {&GameInstance::initProjectiles, {1.0f}},
         {&GameInstance::initGui, {0.9f, 1.0f}},
         {&GameInstance::waitForInitData, {}},
-        {&GameInstance::initClientWorld, {0.1f, 0.15f, 0.42f, 0.5f, 0.95f}},
+        // The block texture arrays, one tiling class a call (the game's blocks use all five):
+        // 0.5 + 0.2 x (0.2, 0.4, 0.6, 0.8); the last class ends the arrays' part of the step.
+        {&GameInstance::initClientWorld, {0.1f, 0.15f, 0.42f, 0.5f, 0.54f, 0.58f, 0.62f, 0.66f, 0.95f}},
         {&GameInstance::initLocalPlayer, {0.5f, 0.5f}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -138,7 +140,10 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "CollisionAudio initialized", "Initializing PlayerManager...",
                                         "Loaded creative blocks and parts...", "Initializing ProjectileSystem...",
                                         "ProjectileSystem initialized", "Initializing GuiManager...",
-                                        "GuiManager initialized", "Creating new flat terrain...",
+                                        "GuiManager initialized", "Creating 1x1 block texture arrays...",
+                                        "Creating 2x2 block texture arrays...", "Creating 4x4 block texture arrays...",
+                                        "Creating 8x8 block texture arrays...", "Creating 16x16 block texture arrays...",
+                                        "Creating new flat terrain...",
                                         "Initializing world 0", "Added world 0 to HarvestableManager",
                                         "Loading collision for 'berry_bush'", "Loading collision for 'stone_pile'",
                                         "Added world 0 to AreaTriggerManager", "Added world 0 to CreationManager",

@@ -16,15 +16,6 @@ source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
 pixel() { python3 "$measure" pixel "$work/$1.xwd" "${@:2}"; }
-# Waits until the host's log holds the line at least n times: <line> <n>.
-wait_count() {
-  for _ in $(seq 1 240); do
-    [ "$(grep -c -- "$1" "$host_log" || true)" -ge "$2" ] && return 0
-    kill -0 "$host_pid" 2>/dev/null || return 1
-    sleep 0.5
-  done
-  return 1
-}
 # A point of the screen from fractions of a box: <left> <top> <width> <height> <fx> <fy>.
 at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
 click() { xdotool mousemove --sync $1 $2; sleep 0.3; xdotool click 1; sleep 0.7; }

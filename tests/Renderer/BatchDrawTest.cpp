@@ -159,4 +159,24 @@ TEST_F(BatchDraw, InstancesAndBlockGridLandInTheirColoursAtTheirPlaces)
     EXPECT_TRUE(near(at(-1.0f, -2.5f), {0, 0, 0, 255})) << show(at(-1.0f, -2.5f));
 }
 
+// Every body of a full table has a matrix of its own: the last body slot, beyond the 1,024 matrices
+// a uniform block holds, places its instance as the body stands.
+TEST_F(BatchDraw, ABodyInTheLastSlotIsDrawnByItsOwnMatrix)
+{
+    rend::BatchManager manager;
+    setUpManager(manager);
+    for (std::uint32_t id = 0; id < 1023; ++id)
+        m_transforms->addTransform(1000 + id, glm::translate(glm::mat4(1.0f), {-3.0f, -3.0f, 0.0f}));
+    const std::uint32_t slot =
+        m_transforms->addTransform(kShapeBody, glm::translate(glm::mat4(1.0f), {2.0f, 2.0f, 0.0f}));
+    ASSERT_EQ(slot, TransformManager::kFirstFreeSlot + 1023);
+    rend::ShapeRenderDesc desc;
+    desc.shape = kCube;
+    desc.colour = 0xFF0000FF;
+    manager.addShape(1, desc, static_cast<std::uint16_t>(slot));
+    renderFrame(manager);
+    EXPECT_TRUE(near(at(2.0f, 2.0f), {255, 0, 0, 255})) << show(at(2.0f, 2.0f)) << "\n" << m_log.dump();
+    EXPECT_TRUE(near(at(-3.0f, -3.0f), {0, 0, 0, 255})) << show(at(-3.0f, -3.0f));
+}
+
 }  // namespace

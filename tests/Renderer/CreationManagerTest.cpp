@@ -144,7 +144,8 @@ TEST_F(CreationManagerTest, ABodyBeyondTheTableIsReportedAndNeverBorrowsASlot)
 {
     m_creations.addWorld(0);
     std::vector<std::shared_ptr<StaticBody>> bodies;
-    const std::uint32_t capacity = TransformManager::kSlotCount - TransformManager::kFirstFreeSlot;
+    // Every one of 1,024 bodies is drawn; the 1,025th is the first without a slot.
+    const std::uint32_t capacity = 1024;
     auto body = m_session.registry->createStaticBody(btTransform::getIdentity(), 0);
     for (std::uint32_t i = 0; i < capacity; ++i) {
         auto next = m_session.registry->createStaticBody(btTransform::getIdentity(), 0);

@@ -11,6 +11,7 @@
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Resources/MeshResource.h"
+#include "VorlixCommon/renderer/BasicRenderable.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
 
 namespace {
@@ -373,19 +374,19 @@ protected:
 
 TEST_F(ShapeGameDataRenderables, BlockArraysHoldEachBlocksTexturesAtItsSlice)
 {
-    // The block list in file order, by tiling class.
+    // The block list in file order, by tiling class: each block's colour texture.
     Json::Value blocks;
     std::string errors;
     ASSERT_TRUE(parseJsonText(readTextFile(dataFolder() + "/Objects/Database/basicmaterials.json"), blocks, errors));
-    std::map<int, std::vector<std::string>> colours;
+    std::map<int, std::vector<std::string>> pictures;
     for (const Json::Value& entry : blocks["blockList"])
-        colours[entry["tiling"].asInt()].push_back(entry["color"].asString());
-    ASSERT_EQ(colours.size(), 5u) << "the data covers every tiling class";
+        pictures[entry["tiling"].asInt()].push_back(entry["dif"].asString());
+    ASSERT_EQ(pictures.size(), 5u) << "the data covers every tiling class";
 
     m_log.clear();
     EXPECT_EQ(runLoadSteps(*m_shapes), (std::vector<Step>{{1, 0.2f}, {1, 0.4f}, {1, 0.6f}, {1, 0.8f}, {2, 1.0f}}));
     EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
-    for (const auto& [tiling, list] : colours) {
+    for (const auto& [tiling, list] : pictures) {
         const auto t = static_cast<std::uint8_t>(tiling);
         for (TextureResource* array : {m_shapes->getBlockDifTexture(t), m_shapes->getBlockAsgTexture(t),
                                        m_shapes->getBlockNorTexture(t)}) {
@@ -393,28 +394,44 @@ TEST_F(ShapeGameDataRenderables, BlockArraysHoldEachBlocksTexturesAtItsSlice)
             ASSERT_NE(array->getCurrentTexture(), nullptr) << tiling;
             EXPECT_EQ(array->getCurrentTexture()->getDescription().arraySize, list.size()) << tiling;
         }
-        // Slice k of the colour array is the k-th block's colour (its light stripes are the colour
-        // itself, give or take the block compression); the normal array is flat everywhere. The
-        // blocks of one class differ by more than the tolerance in at least one channel.
+        // Slice k of the colour array is the k-th block's picture, as that picture loads on its
+        // own at the class's size (the blocks' pictures all differ); the normal array is flat.
         rend::GLTexture* dif = m_shapes->getBlockDifTexture(t)->getCurrentTexture();
         rend::GLTexture* nor = m_shapes->getBlockNorTexture(t)->getCurrentTexture();
+        const std::uint32_t size = 128u * static_cast<std::uint32_t>(tiling);
         for (std::size_t k = 0; k < list.size(); ++k) {
-            const std::vector<std::uint8_t> texels = sliceTexels(*dif, static_cast<std::uint32_t>(k));
-            const auto channel = [&list, k](int i) { return std::stoi(list[k].substr(2 * i, 2), nullptr, 16); };
-            int brightest = 0;
-            std::size_t at = 0;
-            for (std::size_t i = 0; i + 3 < texels.size(); i += 4) {
-                if (texels[i] + texels[i + 1] + texels[i + 2] > brightest) {
-                    brightest = texels[i] + texels[i + 1] + texels[i + 2];
-                    at = i;
-                }
-            }
-            for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(texels[at + i], channel(i), 12) << "tiling " << tiling << " slice " << k << " " << list[k];
+            TextureResource own;
+            ASSERT_TRUE(own.loadFromFile(list[k], size, size, 2, 0, g_vorlixResourceManager->getTextureQuality(), false))
+                << list[k];
+            EXPECT_EQ(sliceTexels(*dif, static_cast<std::uint32_t>(k)), sliceTexels(*own.getCurrentTexture(), 0))
+                << "tiling " << tiling << " slice " << k << " " << list[k];
             const std::vector<std::uint8_t> normals = sliceTexels(*nor, static_cast<std::uint32_t>(k));
             EXPECT_NEAR(normals[0], 128, 3);
             EXPECT_NEAR(normals[1], 128, 3);
         }
+    }
+}
+
+// The merged block grids' material of each basic material type samples the arrays of its tiling
+// class; the two ghost types sample none.
+TEST_F(ShapeGameDataRenderables, BlockGridMaterialsTakeTheArraysOfTheirTiling)
+{
+    runLoadSteps(*m_shapes);
+    ASSERT_EQ(g_vorlixShapeManager, m_shapes.get());
+    for (std::uint32_t type = 0; type <= 16; ++type) {
+        rend::BasicRenderable batch;
+        batch.setupMaterial(type, nullptr);
+        const std::vector<TextureResource*>& textures = batch.renderable().m_lods[0].subMeshes[0].textures;
+        if (type >= 15) {
+            EXPECT_TRUE(textures.empty()) << type;
+            continue;
+        }
+        const std::uint8_t tiling = static_cast<std::uint8_t>(1u << (type % 5));
+        EXPECT_EQ(textures, (std::vector<TextureResource*>{m_shapes->getBlockDifTexture(tiling),
+                                                           m_shapes->getBlockAsgTexture(tiling),
+                                                           m_shapes->getBlockNorTexture(tiling)}))
+            << "type " << type;
+        EXPECT_NE(textures[0], nullptr) << type;
     }
 }
 

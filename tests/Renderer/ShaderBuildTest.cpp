@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "DeviceTestSupport.h"
+#include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/renderer/ShapeBatchSetUp.h"
 
 namespace rend {
 namespace {
@@ -108,6 +110,43 @@ TEST_F(ShaderBuildTest, EveryEntryOfTheEditorShaderBuilds)
         GLShader* shader = editor.getPermutation(entry);
         ASSERT_NE(shader, nullptr) << entry.vertexEntry;
         EXPECT_TRUE(shader->isUsable()) << entry.vertexEntry << " " << entry.pixelEntry;
+    }
+    m_renderer.reset();
+}
+
+// Every permutation the game registers at its renderer's start builds: the parts', the tools', the
+// particles', the terrain's and the views' (the build preview's entries among them), and the
+// merged block grids'.
+TEST_F(ShaderBuildTest, EveryPermutationTheGameRegistersBuilds)
+{
+    for (const char* folder : {"Objects/Materials", "Terrain/Materials"})
+        m_data.copyGameData(folder);
+    m_renderer = std::make_unique<GLRenderer>();
+    ASSERT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+    {
+        ResourceManager resources(2);
+        MaterialManager::loadPartShaders(resources);
+        MaterialManager::loadToolShaders(resources);
+        MaterialManager::loadParticleShaders(resources);
+        MaterialManager::loadTerrainShaders(resources);
+        MaterialManager::loadViewShaders(resources);
+        ASSERT_NE(blockGridShader(), nullptr);
+        m_renderer->getDevice()->finishShaderCompiles();
+        EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+        std::size_t checked = 0;
+        for (const char* file : {"visualization", "instanced_object_parts", "instanced_object_simple", "billboard",
+                                 "thick_line", "basic_material", "particles", "terrain_standard", "terrain_clutter"}) {
+            const ShaderResource* shader = resources.getShader(MaterialManager::engineShaderPath(file));
+            ASSERT_NE(shader, nullptr) << file;
+            for (const GLShader* permutation : shader->getPermutationsInOrder()) {
+                std::string defines;
+                for (const std::string& define : permutation->m_defines) defines += " " + define;
+                EXPECT_TRUE(permutation->isUsable()) << file << " " << permutation->m_entries[0] << " "
+                                                     << permutation->m_entries[1] << defines;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 56u);
     }
     m_renderer.reset();
 }

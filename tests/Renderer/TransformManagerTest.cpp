@@ -53,9 +53,11 @@ TEST(TransformManager, ExhaustedTableGivesNoSlotRatherThanAShared)
 {
     RecordingConsole log;
     TransformManager manager;
-    for (std::uint32_t id = 0; id < 1019; ++id)
-        ASSERT_EQ(manager.addTransform(id, at(0, 0, 0)), 5 + id);
+    // 1,024 bodies, each with a slot of its own beside the fixed slots 0-4.
+    for (std::uint32_t id = 0; id < 1024; ++id)
+        ASSERT_EQ(manager.addTransform(id, at(float(id), 0, 0)), 5 + id);
     EXPECT_EQ(log.errorCount(), 0);
+    EXPECT_EQ(manager.slotMatrix(5 + 1023)[3][0], 1023.0f);
     EXPECT_EQ(manager.addTransform(5000, at(9, 9, 9)), TransformManager::kInvalidSlot);
     EXPECT_TRUE(log.contains("ERROR: Out of Transform indices!"));
     // The body that got no slot is not registered, and no other body's matrix changed.

@@ -333,6 +333,19 @@ create_new_world() {
   click $(at 281 292 717 428 0.86 0.87)
 }
 
+# From the main menu, as a player starts a world: New game, Creative, the name typed, the world's
+# tile (1 Flat, 2 Terrain) and Create. Returns once the new game has loaded (the host's log holds
+# "Load finished" a second time) and the welcome window it greets the player with is closed.
+new_world() {
+  fill_new_world "$1" $(($2 - 1))
+  create_new_world
+  wait_count "Hosting .*/Save/$1.db" 1 || fail "Create did not host the new save $1"
+  wait_count "Load finished" 2 || fail "the new game did not finish loading"
+  wait_count "Showing welcome message" 1 || fail "the new game showed no welcome window"
+  # Its Close button, in the centred panel.
+  click 640 470
+}
+
 # ---- The tile editor ---------------------------------------------------------------------------
 # From the main menu, its Create terrain page and there the tile builder; back once the editor
 # has had time to load.

@@ -52,6 +52,19 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> "<pixels> <centre x> <centre y> <top> <bottom> <left>
                                            <right>" of the pixels of that hue, lit or shaded
                                            (inside the box, when given)
+  screen_measure.py detail SHOT RRGGBB X0 Y0 X1 Y1
+                                        -> "<pairs> <fraction>": of the side by side pairs of
+                                           pixels of that colour (as colour counts them) inside the
+                                           box, the fraction whose brightness differs by more than
+                                           the fuzz: a flat coloured block shows it only along its
+                                           edges, a textured one all over its faces
+  screen_measure.py tufts A B X0 Y0 X1 Y1
+                                        -> "<tufts> <upper> <lower>": the separate patches of
+                                           pixels that differ from A to B inside the box (what
+                                           showed up) within it, and how many of their pixels lie
+                                           in the top and in the bottom quarter of each patch: a
+                                           tuft of blades standing on the ground is wider at its
+                                           foot than at its points
 
 Every second pixel of every second row is looked at; counts are scaled back to the whole picture.
 """
@@ -207,19 +220,28 @@ def of_hue(r, g, b, degrees):
     return min(abs(h - degrees), 360 - abs(h - degrees)) <= 12
 
 
+def of_colour(rgb):
+    """The test colour() makes: the hue and saturation of the colour, lit or shaded."""
+    want_hue, want_sat, _ = hue_of(int(rgb[0:2], 16), int(rgb[2:4], 16), int(rgb[4:6], 16))
+
+    def test(r, g, b):
+        hue, sat, value = hue_of(r, g, b)
+        if value < 0.12 or abs(sat - want_sat) > 0.2:
+            return False
+        return min(abs(hue - want_hue), 360 - abs(hue - want_hue)) <= 10
+    return test
+
+
 def colour(path, rgb, box=None):
     """Pixels whose hue is within a few degrees of the colour's and that are about as saturated:
     light and shade change the value, textures a little of the rest."""
-    want_hue, want_sat, _ = hue_of(int(rgb[0:2], 16), int(rgb[2:4], 16), int(rgb[4:6], 16))
+    wanted = of_colour(rgb)
     shot = Shot(path)
     count = sx = sy = 0
     top, bottom, left, right = shot.height, -1, shot.width, -1
     for y, x0, reds, greens, blues in shot.rows(box):
         for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
-            hue, sat, value = hue_of(r, g, b)
-            if value < 0.12 or abs(sat - want_sat) > 0.2:
-                continue
-            if min(abs(hue - want_hue), 360 - abs(hue - want_hue)) > 10:
+            if not wanted(r, g, b):
                 continue
             x = x0 + 2 * i
             count += 1
@@ -229,6 +251,54 @@ def colour(path, rgb, box=None):
     if count == 0:
         return "0 -1 -1 -1 -1 -1 -1"
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
+
+
+def detail(path, rgb, box):
+    wanted = of_colour(rgb)
+    shot = Shot(path)
+    pairs = differing = 0
+    for _, _, reds, greens, blues in shot.rows(box):
+        previous = None
+        for r, g, b in zip(reds, greens, blues):
+            here = (r + g + b) if wanted(r, g, b) else None
+            if here is not None and previous is not None:
+                pairs += 1
+                differing += abs(here - previous) > 3 * FUZZ // 2
+            previous = here
+    return f"{pairs} {differing / pairs if pairs else 0.0:.4f}"
+
+
+def tufts(path_a, path_b, box):
+    """Patches of changed pixels, 4-connected on the grid of looked-at pixels."""
+    a, b = same_size(path_a, path_b)
+    grid = []
+    for (_, _, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        grid.append([abs(r1 - r2) > FUZZ or abs(g1 - g2) > FUZZ or abs(b1 - b2) > FUZZ
+                     for r1, g1, b1, r2, g2, b2 in zip(ra, ga, ba, rb, gb, bb)])
+    seen = [[False] * len(row) for row in grid]
+    count = upper = lower = 0
+    for y0, row in enumerate(grid):
+        for x0, changed in enumerate(row):
+            if not changed or seen[y0][x0]:
+                continue
+            patch, stack = [], [(y0, x0)]
+            seen[y0][x0] = True
+            while stack:
+                y, x = stack.pop()
+                patch.append(y)
+                for ny, nx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)):
+                    if 0 <= ny < len(grid) and 0 <= nx < len(grid[ny]) and grid[ny][nx] and not seen[ny][nx]:
+                        seen[ny][nx] = True
+                        stack.append((ny, nx))
+            top, bottom = min(patch), max(patch)
+            # Specks are noise, and a patch cut by the box's edge may have lost its foot or points.
+            if bottom - top < 4 or top == 0 or bottom == len(grid) - 1:
+                continue
+            quarter = (bottom - top) / 4
+            count += 1
+            upper += sum(1 for y in patch if y < top + quarter)
+            lower += sum(1 for y in patch if y > bottom - quarter)
+    return f"{count} {upper * 4} {lower * 4}"
 
 
 def white(path, box):
@@ -423,6 +493,10 @@ def main(argv):
             print(shades(argv[2], float(argv[3]), box))
         elif len(argv) == 7 and argv[1] == "runs":
             print(runs(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) == 8 and argv[1] == "detail":
+            print(detail(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
+        elif len(argv) == 8 and argv[1] == "tufts":
+            print(tufts(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
         elif len(argv) == 7 and argv[1] == "white":
             print(white(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "part":

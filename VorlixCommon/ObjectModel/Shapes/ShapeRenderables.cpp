@@ -8,6 +8,7 @@
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/MeshResource.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/renderer/GLDevice.h"
 #include "VorlixCommon/renderer/Renderable.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
 
@@ -101,7 +102,10 @@ ShapeManager::LoadStepResult ShapeManager::loadTextureArrays()
             assertFailed(expression.c_str(), kLogSource, __LINE__);
         }
         logInfo(tier.logLine);
-        if (g_vorlixResourceManager != nullptr) {
+        // The arrays are textures of the device: without a started one (a session in a test
+        // without GL) the classes are only walked.
+        const rend::GLDevice* device = rend::GLDevice::getCurrent();
+        if (g_vorlixResourceManager != nullptr && device != nullptr && device->isStarted()) {
             ResourceManager& resources = *g_vorlixResourceManager;
             this->*tier.dif = resources.loadTextureArray(lists[0], tier.size, tier.size, kColourArrayFormat);
             this->*tier.asg = resources.loadTextureArray(lists[1], tier.size, tier.size, kColourArrayFormat);

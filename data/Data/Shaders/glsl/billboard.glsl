@@ -25,7 +25,7 @@ void mainVS()
 {
     vec4 position = vec4(inPositionLayer.xyz, 1.0);
 #ifdef TRANSFORM_BUFFER
-    position = transforms[uint(clamp(inSizeSlot.z, 0.0, 1023.0))] * position;
+    position = transforms[uint(clamp(inSizeSlot.z, 0.0, float(kTransformSlots - 1u)))] * position;
 #endif
     vec4 viewPosition = view * position;
     viewPosition.xy += (inCorner.xy - 0.5) * inSizeSlot.xy;

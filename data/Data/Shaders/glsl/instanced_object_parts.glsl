@@ -8,7 +8,23 @@
 // part in the world, so a moving body changes one matrix and no record.
 // GBUFFER writes colour, view-space normal and material; SHADOW_PASS draws depth only; the
 // visualisation entries colour the build preview's ghosts; glass is the forward pass of
-// transparent parts.
+// transparent parts. A single block (a flying piece, an item preview) is the cube mesh with
+// TEXTURE_ARRAYS: it samples its block's slice (CB_TEXTURE_ARRAY_INDICES) of the block texture
+// arrays, and with CUSTOM_TILING the face shows the part of the texture one block of its tiling
+// covers (CB_TILING holds 1 / tiling).
+
+#ifdef CUSTOM_TILING
+layout(std140, binding = 2) uniform CB_TILING
+{
+    vec4 tiling;
+};
+#endif
+#ifdef TEXTURE_ARRAYS
+layout(std140, binding = 3) uniform CB_TEXTURE_ARRAY_INDICES
+{
+    vec4 textureArrayIndices;
+};
+#endif
 
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec4 inPosition;
@@ -31,17 +47,35 @@ vec4 unpackColour(uint bits)
 void mainVS()
 {
     mat4 local = transpose(mat4(inLocalRow0, inLocalRow1, inLocalRow2, inLocalRow3));
-    uint slot = min(floatBitsToUint(inCustom.y) & 0xffffu, 1023u);
+    uint slot = min(floatBitsToUint(inCustom.y) & 0xffffu, kTransformSlots - 1u);
     mat4 placement = transforms[slot] * local;
     vColour = unpackColour(floatBitsToUint(inCustom.x));
     vNormal = mat3(view) * (mat3(placement) * inNormal);
+#ifdef CUSTOM_TILING
+    vTexCoord = inTexCoord * tiling.x;
+#else
     vTexCoord = inTexCoord;
+#endif
     gl_Position = projection * (view * (placement * vec4(inPosition.xyz, 1.0)));
 }
 #endif
 
 #ifdef PIXEL_STAGE
+#ifdef TEXTURE_ARRAYS
+layout(binding = 0) uniform sampler2DArray diffuseArray;
+
+vec4 diffuseTexel(vec2 uv)
+{
+    // Nothing bound reads as the driver's stand-in of one texel.
+    if (textureSize(diffuseArray, 0).x <= 1)
+        return vec4(1.0);
+    return texture(diffuseArray, vec3(uv, textureArrayIndices.x));
+}
+#else
 layout(binding = 0) uniform sampler2D diffuseMap;
+
+vec4 diffuseTexel(vec2 uv) { return texture(diffuseMap, uv); }
+#endif
 layout(location = 0) in vec3 vNormal;
 layout(location = 1) flat in vec4 vColour;
 layout(location = 2) in vec2 vTexCoord;
@@ -55,7 +89,7 @@ layout(location = 2) out vec4 outMaterial;
 // texture shows as it is.
 vec3 surfaceColour()
 {
-    vec4 texel = texture(diffuseMap, vTexCoord);
+    vec4 texel = diffuseTexel(vTexCoord);
     return mix(texel.rgb, texel.rgb * vColour.rgb, texel.a);
 }
 
@@ -71,7 +105,7 @@ void writeSurface(vec3 colour, float alpha)
 void mainDifAsgNor()
 {
 #ifdef ALPHA
-    if (texture(diffuseMap, vTexCoord).a < 0.5)
+    if (diffuseTexel(vTexCoord).a < 0.5)
         discard;
 #endif
     writeSurface(surfaceColour(), 1.0);
@@ -82,7 +116,7 @@ void mainDifAsgNor()
 void mainDif()
 {
 #ifdef ALPHA
-    if (texture(diffuseMap, vTexCoord).a * vColour.a < 0.5)
+    if (diffuseTexel(vTexCoord).a * vColour.a < 0.5)
         discard;
 #endif
     writeSurface(surfaceColour(), 1.0);

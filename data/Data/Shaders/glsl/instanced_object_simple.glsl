@@ -24,7 +24,7 @@ void mainVS()
     mat4 local = transpose(mat4(inLocalRow0, inLocalRow1, inLocalRow2, inLocalRow3));
     uint bits = floatBitsToUint(inCustom.x);
     uint slotLayer = floatBitsToUint(inCustom.y);
-    uint slot = min(slotLayer & 0xffffu, 1023u);
+    uint slot = min(slotLayer & 0xffffu, kTransformSlots - 1u);
     vColour = vec4((bits >> 8) & 0xffu, (bits >> 16) & 0xffu, bits >> 24, bits & 0xffu) / 255.0;
     vLayer = float(slotLayer >> 16);
     vTexCoord = inTexCoord;

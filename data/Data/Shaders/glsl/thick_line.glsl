@@ -22,7 +22,7 @@ const float kAlong[6] = float[6](0.0, 1.0, 0.0, 0.0, 1.0, 1.0);
 
 vec4 viewPoint(vec4 point)
 {
-    uint slot = uint(clamp(point.w, 0.0, 1023.0));
+    uint slot = uint(clamp(point.w, 0.0, float(kTransformSlots - 1u)));
     return view * (transforms[slot] * vec4(point.xyz, 1.0));
 }
 

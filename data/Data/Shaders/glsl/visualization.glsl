@@ -1,7 +1,12 @@
 #include "camera.glsl"
+#include "transforms.glsl"
+#include "block_faces.glsl"
 // The build preview: ghosts, markers, the sizing frame and arrows, and the weld marker. Ghosts
 // and markers are the cell cube (position and face normal) placed by the world constants; the weld
-// marker is the billboard quad facing the camera at the world constants' origin.
+// marker is the billboard quad facing the camera at the world constants' origin. Block ghosts come
+// in the block vertex layout (the normal words carry the face code as raw bits); ghosts that ride
+// on a body are placed by the world constants within the body and by the body's custom transform,
+// whose slot the position's fourth word holds as raw bits, as in the merged block grids.
 
 layout(std140, binding = 7) uniform CB_WORLD
 {
@@ -25,6 +30,29 @@ void visualizationVS()
 #endif
     vTexCoord = vec2(0.0);
     gl_Position = projection * (view * (world * vec4(inPosition.xyz, 1.0)));
+}
+
+void blockVisualizationVS()
+{
+#ifdef NORMALS
+    vNormal = mat3(view) * (mat3(world) * blockFaceNormal(floatBitsToUint(inNormal.x)));
+#else
+    vNormal = vec3(0.0, 0.0, 1.0);
+#endif
+    vTexCoord = vec2(0.0);
+    gl_Position = projection * (view * (world * vec4(inPosition.xyz, 1.0)));
+}
+
+void parentTransformVisualizationVS()
+{
+    mat4 placement = transforms[min(floatBitsToUint(inPosition.w), kTransformSlots - 1u)] * world;
+#ifdef NORMALS
+    vNormal = mat3(view) * (mat3(placement) * inNormal);
+#else
+    vNormal = vec3(0.0, 0.0, 1.0);
+#endif
+    vTexCoord = vec2(0.0);
+    gl_Position = projection * (view * (placement * vec4(inPosition.xyz, 1.0)));
 }
 
 // The quad's (x, y) spans the unit square; it is centred and kept the size of the world scale.
