@@ -5,7 +5,8 @@
 #  - holding W walks towards the tower: it grows from screenshot to screenshot;
 #  - mouse motion turns the view: the tower moves sideways, and back;
 #  - the jump key lifts the view: the tower's foot moves on the screen;
-#  - zoomed out with C the own character stands at the centre, in other poses while it walks;
+#  - the Camera key V switches to third person and back; zoomed out with C the own character
+#    stands at the centre, in other poses while it walks;
 #  - the joined game's picture changes while the host walks;
 #  - E at the seat sits the character down, seen from behind: the character is drawn in the seat,
 #    for the host and for the joined game.
@@ -81,9 +82,17 @@ join_game 4102
 
 # ---- Zoomed out, the own character stands at the centre -----------------------------------------
 shot first_person
+centre=(440 160 840 720)
+# The Camera key (V) switches to third person, where the own character stands at the centre, and
+# back to first person.
+xdotool key v
+camera_shows_character() { above "$(changed first_person camera_third "${centre[@]}")" 0.05; }
+shot_until camera_third camera_shows_character || fail "the Camera key did not switch to third person"
+xdotool key v
+camera_back() { above 0.02 "$(changed first_person camera_first "${centre[@]}")"; }
+shot_until camera_first camera_back || fail "the Camera key did not switch back to first person"
 for _ in 1 2 3; do xdotool key c; sleep 0.2; done
 sleep 1; shot third_person
-centre=(440 160 840 720)
 above "$(changed first_person third_person "${centre[@]}")" 0.05 ||
   fail "zoomed out, the centre of the picture did not change: no own character"
 # Turned a quarter to the right, the view is the bare plain: there only the character changes
