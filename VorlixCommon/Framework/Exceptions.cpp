@@ -36,7 +36,8 @@ VORLIX_DEFINE_EXCEPTION(InvalidShapeException)
 
 DatabaseException::DatabaseException(const std::string& message, int resultCode, int extendedResultCode)
     : VorlixException(NoLog{}, message),
-      m_details("Error code: " + std::to_string(resultCode) + ". Extended: " + std::to_string(extendedResultCode))
+      m_details("Error code: " + std::to_string(resultCode) + ". Extended: " + std::to_string(extendedResultCode)),
+      m_resultCode(resultCode)
 {
     logThrown("DatabaseException", m_details);
 }

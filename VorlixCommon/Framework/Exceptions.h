@@ -47,7 +47,9 @@ public:
     DatabaseException(const std::string& message, int resultCode, int extendedResultCode);
     // "Error code: " + result code + ". Extended: " + extended result code.
     const std::string& getDetails() const { return m_details; }
+    int getResultCode() const { return m_resultCode; }
 
 private:
     std::string m_details;
+    int m_resultCode = 0;
 };

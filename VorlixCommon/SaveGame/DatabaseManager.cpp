@@ -5,6 +5,8 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include <sqlite3.h>
+
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
@@ -235,10 +237,37 @@ void DatabaseManager::rollBackOpenTransaction()
     if (m_database) m_database->rollBackOpenTransaction();
 }
 
+namespace {
+
+// Failures that a later try may not meet again: the file busy or locked by another program, the
+// disk full, the file unreadable or read-only for a while.
+bool mayPass(const std::exception& error)
+{
+    const auto* database = dynamic_cast<const DatabaseException*>(&error);
+    if (database == nullptr) return false;
+    switch (database->getResultCode() & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 // One transaction per record, its blob rows included, so a record is written whole or not at
 // all; a record leaves the queue once its transaction has committed. A record that fails is kept
-// for the next run (the file may be busy or the disk full for a while), but one that has failed
-// kMaxRecordTries runs is given up, so that it cannot hold back every save after it.
+// for the next run while the failure may pass (the file busy, the disk full); one that the file
+// itself refuses kMaxRecordTries runs in a row is given up, so that it cannot hold back every save
+// after it.
 void DatabaseManager::writeUpdates()
 {
     while (!m_pendingUpdateQueue.empty()) {
@@ -249,7 +278,7 @@ void DatabaseManager::writeUpdates()
             writeBlobRows(record);
             transaction.commit();
         } catch (const std::exception& error) {
-            if (++record.m_failedTries < kMaxRecordTries) throw;
+            if (mayPass(error) || ++record.m_failedTries < kMaxRecordTries) throw;
             rollBackOpenTransaction();
             LOG_ERROR("A save record of ", record.m_size, " bytes failed ", record.m_failedTries,
                       " times and is dropped; the saves after it go on: ", error.what());

@@ -129,10 +129,12 @@ TEST(JointRayObjects, ARayAtTheJointNamesIt)
     auto bearing = s.mount(s.registry->createRotationalJoint(kJointPart, 0xFF00FF00u), false);
     s.runFrames(1);
     ASSERT_NE(s.record(bearing->getId()), nullptr);
-    // Straight down through the bearing's cell, wherever body A is now.
+    // Along the bearing's axis through its cell, wherever body A is now: the bearing is picked by a
+    // thin disc on the face it is built on.
     const btTransform placeA = s.registry->getBodyProxy(s.base->getId())->getWorldTransform();
     const btVector3 centre = placeA(Joint::cellCentre({0, 1, 0}));
-    btCollisionWorld::ClosestRayResultCallback hit(centre + btVector3(0, 0, 2), centre - btVector3(0, 0, 2));
+    const btVector3 axis = placeA.getBasis() * btVector3(0, 1, 0);
+    btCollisionWorld::ClosestRayResultCallback hit(centre + 2 * axis, centre - 2 * axis);
     s.client.getCollisionWorld()->rayTest(hit.m_rayFromWorld, hit.m_rayToWorld, hit);
     ASSERT_TRUE(hit.hasHit());
     const PhysicsProxy* proxy = PhysicsProxy::fromObject(hit.m_collisionObject);

@@ -469,21 +469,29 @@ TEST_F(PlayFrameTest, ACreationIsDrawnInItsColoursAndFollowsItsBodies)
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height * 4);
     savePng(pixels, width, height, "creation_frame.png");
 
+    // A block shows its colour; a part shows its own model's colours tinted by its colour, so the
+    // channel its colour lacks is dark on it.
     struct Expected {
         const char* what;
         glm::vec3 place;
         int hue;
+        int darkChannel;
     };
     const Expected expected[] = {
-        {"red block", {-2.0f, 0.0f, 0.5f}, 0},
-        {"blue block", {0.0f, 0.0f, 0.5f}, 2},
-        {"yellow block", {2.0f, 0.0f, 0.5f}, 5},
-        {"yellow pipe", {-1.0f, -2.0f, 0.5f}, 5},
-        {"cyan bearing", {0.125f, 0.125f, 1.125f}, 3},
+        {"red block", {-2.0f, 0.0f, 0.5f}, 0, -1},
+        {"blue block", {0.0f, 0.0f, 0.5f}, 2, -1},
+        {"yellow block", {2.0f, 0.0f, 0.5f}, 5, -1},
+        {"yellow pipe", {-1.0f, -2.0f, 0.5f}, -1, 2},
+        {"cyan bearing", {0.125f, 0.125f, 1.125f}, -1, 0},
     };
     for (const Expected& e : expected) {
         const auto colour = shot.pixelAt(pixels, e.place);
-        EXPECT_EQ(hue(colour), e.hue) << e.what << " " << showColour(colour);
+        if (e.darkChannel < 0) {
+            EXPECT_EQ(hue(colour), e.hue) << e.what << " " << showColour(colour);
+        } else {
+            EXPECT_LT(colour[e.darkChannel], 48) << e.what << " " << showColour(colour);
+            EXPECT_GT(std::max({colour[0], colour[1], colour[2]}), 80) << e.what << " " << showColour(colour);
+        }
     }
 
     // A block dropped on its own body falls under the world's physics and is drawn where it is.

@@ -176,25 +176,20 @@ TEST(SaveTask, ARecordShorterThanItsIndexFieldsIsLeftOutAndTheRestIsSaved)
     EXPECT_TRUE(session.console.contains("too short for its index fields")) << session.console.dump();
 }
 
-TEST(SaveTask, ARecordThatKeepsFailingIsDroppedAndTheSavesAfterItGoOn)
+TEST(SaveTask, ARecordTheFileKeepsRefusingIsDroppedAndTheSavesAfterItGoOn)
 {
     TempFolder temp;
     Session session(temp / "World.db");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(session.path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    session.feed.add(NetObjUpdateKind::Create, body(1, 0, 1));
+    // Bounds whose least x lies above their largest: the area index refuses the row every time.
+    auto refused = body(1, 5, 1);
+    session.feed.add(NetObjUpdateKind::Create, refused);
     for (std::uint32_t run = 1; run <= DatabaseManager::kMaxRecordTries; ++run) {
         if (run == 2) session.feed.add(NetObjUpdateKind::Create, body(2, 0, 1));
+        EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 0) << "run " << run;
         session.manager.saveAll(run, false);
         session.manager.waitForTask();
     }
-    EXPECT_TRUE(session.console.contains("is dropped; the saves after it go on")) << session.console.dump();
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close_v2(other);
-
-    session.manager.saveAll(DatabaseManager::kMaxRecordTries + 1, false);
-    session.manager.waitForTask();
+    EXPECT_EQ(session.console.count("is dropped; the saves after it go on"), 1) << session.console.dump();
     EXPECT_FALSE(session.manager.hasFailedWork());
     EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 1);
     EXPECT_EQ(session.count("SELECT id FROM RigidBody"), 2);
