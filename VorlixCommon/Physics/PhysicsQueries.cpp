@@ -2,6 +2,8 @@
 
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace {
 
 bool isTerrain(const btCollisionObject* object)
@@ -149,6 +151,11 @@ btScalar CameraConvexResultCallback::addSingleResult(btCollisionWorld::LocalConv
 ShapeIndexRayResultCallback::ShapeIndexRayResultCallback(const btVector3& from, const btVector3& to)
     : ClosestRayResultCallback(from, to)
 {
+    // The default cast against convex shapes can take a box's rounded edge for the first hit where
+    // another box's flat face of the same compound lies a hair closer (the two boxes of a lift's
+    // platform top), and hands back that edge's slanted normal: the cast that honours the margins
+    // finds the face.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 }
 
 btScalar ShapeIndexRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace)

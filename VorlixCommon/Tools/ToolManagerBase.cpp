@@ -1,5 +1,7 @@
 #include "VorlixCommon/Tools/ToolManagerBase.h"
 
+#include <algorithm>
+
 #include <json/json.h>
 
 #include "VorlixCommon/Framework/Assert.h"
@@ -130,6 +132,8 @@ std::vector<std::shared_ptr<Tool>> ToolManagerBase::getPlayerTools(std::int32_t 
     std::vector<std::shared_ptr<Tool>> tools;
     for (std::uint32_t i = 0; i < m_tools.count(); ++i)
         if (m_tools.valueAt(i)->getPlayerId() == playerId) tools.push_back(m_tools.valueAt(i));
+    // The map keeps them in the order they arrived, which replication does not fix.
+    std::sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a->getId() < b->getId(); });
     return tools;
 }
 

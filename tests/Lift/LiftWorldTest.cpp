@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <list>
+#include <string>
 
 #include "ObjectModel/RegistryTestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
@@ -96,6 +97,40 @@ TEST_F(LiftWorldTest, ProxiesArePlacedForTheHeight)
     EXPECT_FALSE(inWorld(lift->getBaseProxy()));
     EXPECT_FALSE(inWorld(lift->getPlatformProxy()));
     lift->removeFromWorld();
+}
+
+// The look ray meets the platform's top, a plus of two overlapping boxes, with the top's own
+// normal everywhere, also along the edges of one box that lie inside the other's top: builds are
+// taken only on a top face.
+TEST_F(LiftWorldTest, TheLookRayMeetsThePlatformTopWithAnUpwardNormalEverywhere)
+{
+    auto lift = s.registry->createLift(kOwner, btVector3(69, 75, 0), 0);
+    ASSERT_TRUE(lift);
+    frame();
+    const btVector3 centre(17.25f, 18.75f, 0.5f);
+    const btVector3 eyes[] = {{15.890763f, 15.785611f, 1.36286f}, {17.25f, 16.5f, 1.6f}, {19.5f, 18.9f, 1.6f}};
+    int rays = 0, wrong = 0;
+    std::string first;
+    for (const btVector3& eye : eyes) {
+        for (float dx = -0.49f; dx <= 0.49f; dx += 0.02f) {
+            for (float dy = -0.49f; dy <= 0.49f; dy += 0.02f) {
+                const bool onPlus = (std::fabs(dx) < 0.49f && std::fabs(dy) < 0.24f) ||
+                                    (std::fabs(dx) < 0.24f && std::fabs(dy) < 0.49f);
+                if (!onPlus) continue;
+                const btVector3 point = centre + btVector3(dx, dy, 0);
+                RaycastResult hit;
+                ++rays;
+                if (s.physics().rayTestShapeIndex(eye, (point - eye) * 1.5f, hit) &&
+                    hit.type == PhysicsProxyType::Lift && hit.extra == 1 && hit.normalWorld.z() > 0.999f)
+                    continue;
+                if (wrong++ == 0)
+                    first = "at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + "): normal (" +
+                            std::to_string(hit.normalWorld.x()) + ", " + std::to_string(hit.normalWorld.y()) + ", " +
+                            std::to_string(hit.normalWorld.z()) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << rays << " rays; first " << first;
 }
 
 TEST_F(LiftWorldTest, PlatformVelocityWhileRisingAndZeroOnArrival)

@@ -58,6 +58,20 @@ TEST(ToolStateEventTest, PayloadBytesAndTextForms)
     }
 }
 
+// A client gets its tools in whatever order replication brings them: a player's tools still come
+// in the order the server made them (by id), so the inventory's tool column keeps its order.
+TEST_F(ToolServerTest, APlayersToolsComeInTheOrderOfTheirIdsWhateverOrderTheyArrivedIn)
+{
+    for (const std::int32_t id : {12, 10, 13, 11}) {
+        auto tool = std::make_shared<Tool>(id, uuidFromString(kConnectUuid));
+        tool->setOwner(id == 13 ? 5 : 4);
+        tools.addTool(tool);
+    }
+    std::vector<std::int32_t> ids;
+    for (const auto& tool : tools.getPlayerTools(4)) ids.push_back(tool->getId());
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{10, 11, 12}));
+}
+
 TEST_F(ToolServerTest, CreatedToolsWriteTheirKindOwnerAndValues)
 {
     tools.createPlayerTools(4);

@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# A player's first creations in the real game program, from the main menu on: under Xvfb, with
+# xdotool alone, a new user hosts a NEW Flat creative world (no save is written for the run) and
+#  - drags the weld tool from the inventory's tool column onto the hotbar;
+#  - places the lift, builds a block on its top (the ghost stands there first) and places the lift
+#    again elsewhere, which sets the block down loose; a second block goes the same way;
+#  - welds the first loose block onto the top of the second: the tool asks for the weld and the
+#    two stand as one creation, which the lift picks up whole and carries, one body on the lift;
+#  - uses the lift: the export screen saves the creation as a blueprint, Delete clears the lift,
+#    and the library's Build puts the blueprint back onto the lift.
+# Usage: weld_lift_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
+# xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
+game_run_setup "$@"
+
+pick_port
+settle_user host
+save="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Save/Forge.db"
+[ ! -e "$save" ] || fail "a save of that name exists before the run"
+
+# Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
+turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
+# A press held long enough for a slow frame to see it down.
+press() { xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.5; }
+# A point of the screen from fractions of a box: <left> <top> <width> <height> <fx> <fy>.
+at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
+# Waits up to two minutes for the host's log to hold the line at least n times: <line> <n>.
+await() {
+  local start=$SECONDS
+  until [ "$(grep -c -- "$1" "$host_log" || true)" -ge "$2" ]; do
+    kill -0 "$host_pid" 2>/dev/null || return 1
+    [ $((SECONDS - start)) -lt 120 ] || { echo "waited 120 s for '$1' ($2 times)"; return 1; }
+    sleep 0.5
+  done
+}
+# Retakes the screen until the box changed by more than the fraction against an earlier shot:
+# <shot> <earlier shot> <fraction> <box...>; 60 s at most, and says what it waited for.
+until_changed() {
+  local name="$1" earlier="$2" least="$3" start=$SECONDS got
+  shift 3
+  while :; do
+    shot "$name"
+    got="$(field "$(changes "$earlier" "$name" "$@")" 1)"
+    above "$got" "$least" && { echo "$name: $got of the box changed after $((SECONDS - start)) s"; return 0; }
+    [ $((SECONDS - start)) -lt 60 ] || { echo "$name: waited 60 s for more than $least of ($*) to change from $earlier, got $got"; return 1; }
+    sleep 0.5
+  done
+}
+
+# ---- New game from the main menu: Creative, a name, Flat, Create --------------------------------
+xdotool mousemove 640 360
+start_menu 6711
+find_host_window
+panel=(0 317 256 403)
+# shellcheck disable=SC2046
+click $(at "${panel[@]}" 0.14 0.235)
+new=(281 216 717 504)
+game_panel=(281 292 717 428)
+# shellcheck disable=SC2046
+click $(at "${new[@]}" 0.13 0.08)
+# shellcheck disable=SC2046
+click $(at "${game_panel[@]}" 0.49 0.05)
+xdotool type --delay 60 "Forge"
+# shellcheck disable=SC2046
+click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 45, $2 + 43}')
+# shellcheck disable=SC2046
+click $(at "${game_panel[@]}" 0.86 0.87)
+await "Hosting .*/Save/Forge.db" 1 || fail "Create did not host the new world"
+await "Load finished" 2 || fail "the new world did not finish loading"
+await "Showing welcome message" 1 || fail "the new world did not greet the player"
+sleep 2
+# The welcome window's Close button.
+click 640 470
+shot start
+
+# ---- From the inventory onto the hotbar: the weld tool and a red brick block ---------------------
+# In the 1120 x 660 panel the weld tool is the fifth cell of the tool column, at (131, 345), and the
+# brick block the fifth of the item grid's first row, at (512, 158); the hotbar's cells are 60 px
+# apart from (258, 635): the weld tool goes to the eighth, the brick to the fourth.
+xdotool key i
+until_changed inventory start 0.4 80 60 1200 600 || fail "the inventory key did not open the inventory"
+drag_through xdotool 131 345 150 400 200 450 300 500 400 550 500 600 600 630 678 635
+drag_through xdotool 512 158 500 250 480 350 460 450 445 550 440 630 438 635
+xdotool key i; sleep 1
+until_changed hotbar start 0.2 650 607 706 663 || fail "the weld tool did not land on the hotbar"
+until_changed hotbar start 0.1 410 607 466 663 || fail "the brick block did not land on the hotbar"
+
+# ---- The lift, and a block built on its top --------------------------------------------------------
+# <shot>: the lift's preview or the lift itself, orange, fills the middle of the view.
+lift_ahead() { above "$(field "$(hue "$1" 38 500 200 800 520)" 1)" 8000; }
+# Places the lift where the view meets the ground, aims the block of hotbar cell <key> at the
+# lift's top, waits for its ghost there and builds it; then looks down as before: <name> <key>.
+# <shot>: the ghost of a block (hue 68) stands on the lift's top in the middle of the view.
+ghost_on_top() { above "$(field "$(hue "$1" 68 560 250 720 380)" 1)" 300; }
+# <shot> <block>: that block stands on the lift's top.
+built_on_top() { above "$(field "$(seek "$1" "$2" 540 220 740 380)" 1)" 300; }
+lift_and_ghost() {
+  xdotool key 9
+  shot_until "$1_lift_aimed" lift_ahead "$1_lift_aimed" || fail "no lift preview ahead ($1)"
+  sleep 1.5
+  press
+  xdotool key "$2"; sleep 0.5
+  turn 0 -75
+  shot "$1_top"
+  turn 0 -1; turn 0 1
+  shot_until "$1_ghost" ghost_on_top "$1_ghost" || fail "no ghost of the block on the lift's top ($1)"
+  press
+  shot_until "$1_built" built_on_top "$1_built" "$3" || fail "the block was not built on the lift ($1)"
+  turn 0 75
+}
+# The blocks and the lift in a shot: "<pixels> <centre x> <centre y> ..." of the red brick block
+# (hue 13) or the yellow block (its own hue and saturation: the lift's orange is near in hue but
+# deeper): <shot> brick|yellow [box].
+seek() {
+  case "$2" in
+    brick) hue "$1" 13 "${@:3}" ;;
+    yellow) colour "$1" d3b44a "${@:3}" ;;
+  esac
+}
+# <block> [box]: the view turned until the middle of that block's pixels lies under the cross-hair
+# (0.75 mouse counts per pixel), at most ten looks.
+aim_at() {
+  local got x y
+  for _ in $(seq 1 10); do
+    shot aim
+    got="$(seek aim "$@")"
+    above "$(field "$got" 1)" 150 || { echo "nothing of the $1 in view"; return 1; }
+    x="$(field "$got" 2)"; y="$(field "$got" 3)"
+    python3 -c "import sys; sys.exit(0 if abs($x - 640) < 8 and abs($y - 360) < 8 else 1)" && return 0
+    turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
+    sleep 0.5
+  done
+  echo "the cross-hair did not settle on the $1"; return 1
+}
+below_horizon=(0 150 1280 600)
+
+# The first lift ahead and down; the brick block on it. The next lift, placed further right, sets
+# the block down where it stood; a yellow block goes on that lift and is set down by a third lift
+# placed far to the right.
+turn 0 250
+lift_and_ghost first 4 brick
+turn 300 0
+lift_and_ghost second 7 yellow
+turn 700 0
+xdotool key 9
+shot_until third_lift_aimed lift_ahead third_lift_aimed || fail "no lift preview ahead (third)"
+sleep 1.5
+press
+# The weld tool in hand: the lift's preview, which hides what lies ahead, goes away.
+xdotool key 8; sleep 1.5
+turn -1000 0
+aim_at yellow "${below_horizon[@]}" || fail "no loose yellow block in view"
+shot yellow_loose
+aim_at brick "${below_horizon[@]}" || fail "no loose brick block in view"
+shot brick_loose
+# "<x> <y>" of the middle of a block's pixels below the horizon in a shot: <shot> <block>.
+spot() { local got; got="$(seek "$1" "$2" "${below_horizon[@]}")"; echo "$(field "$got" 2) $(field "$got" 3)"; }
+# ---- The weld: the brick block's face pressed, released over the yellow block --------------------
+aim_at brick "${below_horizon[@]}" || fail "the brick block went out of view"
+shot weld_aimed
+xdotool mousedown 1
+await "state=begin2" 1 || { xdotool mouseup 1; fail "the weld tool did not take the brick block's face"; }
+# Held, the view turns onto the yellow block until the preview shows the brick block's ghost on it,
+# in the valid colour (hue 218).
+ghost_shown() { above "$(field "$(hue "$1" 218 "${below_horizon[@]}")" 1)" 1500; }
+previewed=0
+for _ in $(seq 1 12); do
+  shot weld_preview
+  ghost_shown weld_preview && { previewed=1; break; }
+  read -r x y <<<"$(spot weld_preview yellow)"
+  [ "$x" != -1 ] || break
+  turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
+  sleep 1
+done
+[ "$previewed" = 1 ] || { xdotool mouseup 1; fail "no weld preview over the yellow block"; }
+xdotool mouseup 1
+await "state=end2" 1 || fail "the weld tool did not ask for the weld over the yellow block"
+# The brick block now stands against the yellow one: their middles close together.
+# <shot>: the distance in pixels between the middles of the two blocks.
+apart() {
+  local a b
+  read -r a b <<<"$(spot "$1" brick)"
+  python3 -c "import sys; x, y, u, v = map(float, sys.argv[1:]); print(int(((x - u) ** 2 + (y - v) ** 2) ** 0.5))" \
+    "$a" "$b" $(spot "$1" yellow)
+}
+welded_close() { above 90 "$(apart "$1")"; }
+shot_until welded welded_close welded || fail "the brick block does not stand against the yellow one after the weld ($(apart welded) pixels apart)"
+echo "welded: the two blocks' middles $(apart welded) pixels apart, $(apart brick_loose) before"
+
+# ---- One creation: the lift picks both up, carries them and raises them together -----------------
+xdotool key 9; sleep 1.5
+aim_at yellow "${below_horizon[@]}" || fail "the welded creation went out of view"
+press
+turn -250 -60
+shot_until carried lift_ahead carried || fail "no lift preview with the carried creation"
+sleep 1.5
+press
+# The lift tool put away: its preview no longer covers the lift.
+xdotool key 8; sleep 1.5
+turn 0 -60
+# <shot>: the brick and the yellow block both stand above the lift.
+both_on_lift() {
+  above "$(field "$(seek "$1" brick 400 100 880 520)" 1)" 150 && above "$(field "$(seek "$1" yellow 400 100 880 520)" 1)" 150
+}
+shot_until on_lift both_on_lift on_lift || fail "the lift does not hold both blocks"
+xdotool keydown Up; sleep 0.4; xdotool keyup Up
+# <shot>: both blocks' middles stand higher than on the lowered lift, by about as much.
+raised_together() {
+  python3 - $(spot on_lift brick) $(spot on_lift yellow) $(spot "$1" brick) $(spot "$1" yellow) <<'PY'
+import sys
+by, yy, bh, yh = (float(v) for v in sys.argv[2::2])
+rise_b, rise_y = by - bh, yy - yh
+print(f"raised: the brick block by {rise_b:.0f} pixels, the yellow one by {rise_y:.0f}")
+sys.exit(0 if rise_b > 15 and rise_y > 15 and abs(rise_b - rise_y) < 0.25 * max(rise_b, rise_y) else 1)
+PY
+}
+shot_until raised raised_together raised || fail "the lift did not raise the two blocks as one"
+
+# ---- The lift's creation screen: export as a blueprint ------------------------------------------
+# A click held a moment, so that a slow frame sees it, at a point of the 1280 x 720 window.
+gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.6; xdotool mouseup 1; sleep 0.5; }
+# Replaces the text of the edit box under the point.
+retype() {
+  gui_click "$1" "$2"
+  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
+  xdotool type --delay 60 "$3"; sleep 0.5
+}
+# The cross-hair rests on the lift's base, which the player uses.
+use_key() { xdotool keydown e; sleep 0.4; xdotool keyup e; }
+use_key
+await "Export screen opened on lift .* with 1 bodies" 1 || fail "using the lift did not open the export screen on one body"
+sleep 1
+shot export_open
+retype 400 136 "Welded pair"
+retype 890 300 "A brick block welded to a yellow one"
+gui_click 336 576
+await "Blueprint saved: " 1 || fail "the save did not complete"
+folder="$(sed -n "s/.*Blueprint saved: '\(.*\)'.*/\1/p" "$host_log" | tail -n 1)"
+echo "saved in $folder"
+python3 - "$folder" <<'PY' || fail "the blueprint folder is not as saved"
+import json, os, sys
+folder = sys.argv[1]
+description = json.load(open(os.path.join(folder, "description.json")))
+assert description["name"] == "Welded pair" and description["type"] == "Blueprint", description
+creation = json.load(open(os.path.join(folder, "blueprint.json")))
+bodies = creation.get("bodies") or []
+assert len(bodies) == 1, f"blueprint.json holds {len(bodies)} bodies"
+shapes = sum(len(body.get("childs", body.get("shapes", []))) for body in bodies)
+print(f"blueprint.json: one body of {shapes} shapes; icon.png {os.path.getsize(os.path.join(folder, 'icon.png'))} bytes")
+PY
+await "Import screen opened with 1 blueprints" 1 || fail "the import screen did not open on the save"
+
+# ---- Import: the lift cleared from the export screen, the blueprint built back on it -------------
+xdotool keydown Escape; sleep 0.4; xdotool keyup Escape
+await "Import screen closed" 1 || fail "Escape did not close the library"
+sleep 1
+use_key
+await "Export screen opened on lift" 2 || fail "the export screen did not open again"
+sleep 1
+gui_click 509 576
+sleep 1
+gui_click 587 400
+await "Clearing lift" 1 || fail "Delete did not clear the lift"
+shot_until cleared eval '! both_on_lift cleared' || fail "the creation is still on the lift after Delete"
+use_key
+await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
+sleep 2
+retype 260 100 "Welded"
+sleep 1
+shot library
+gui_click 517 582
+await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
+shot_until imported both_on_lift imported || fail "the blueprint was not built back onto the lift"
+use_key
+await "Export screen opened on lift .* with 1 bodies" 3 || fail "the imported creation does not stand on the lift as one body"
+expect_games_running
+echo "PASS: a new Flat world from the main menu; the weld tool and a brick block from the inventory onto the hotbar; blocks built on the lift and set down loose; the brick welded onto the yellow block, lifted and raised with it as one body; exported from the lift's creation screen and built back onto the lift from the library"
