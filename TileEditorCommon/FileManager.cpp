@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <span>
 
 #include "TileEditorCommon/CornerPermutations.h"
 #include "TileEditorCommon/Entities.h"
@@ -53,64 +52,40 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     return stream.gcount() == std::streamsize(size);
 }
 
-using Bytes = std::span<const std::uint8_t>;
-
 // One cell's sections, decoded and checked, waiting to be handed to the parts.
 struct DecodedCell {
-    Bytes mip;
-    Bytes clutter;
-    std::array<Bytes, tile::kAssetDetailLevels> assets;
-    Bytes blueprints;
+    std::vector<std::uint8_t> mip;
+    std::vector<std::uint8_t> clutter;
+    std::array<std::vector<std::uint8_t>, tile::kAssetDetailLevels> assets;
+    std::vector<std::uint8_t> blueprints;
     tile::CellHeader header;
 };
 
-// Room for the decoded sections of a load, in large blocks taken as decoding goes on: no block
-// per section, and no clearing of bytes the decoder writes anyway.
-class SectionStore {
-public:
-    std::uint8_t* take(std::size_t size)
-    {
-        if (size > kBlockSize - m_used) {
-            m_blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize));
-            m_used = 0;
-        }
-        std::uint8_t* room = m_blocks.back().get() + m_used;
-        m_used += size;
-        return room;
-    }
-
-private:
-    static constexpr std::size_t kBlockSize = 8 * tile::kSectionLimit;
-    std::vector<std::unique_ptr<std::uint8_t[]>> m_blocks;
-    std::size_t m_used = kBlockSize;
-};
-
-bool decodeSection(const std::vector<std::uint8_t>& file, const tile::Section& section, SectionStore& store, Bytes& out)
+bool decodeSection(const std::vector<std::uint8_t>& file, const tile::Section& section, std::vector<std::uint8_t>& out)
 {
     if (section.compressedSize > tile::kSectionLimit || section.size > tile::kSectionLimit) return false;
     if (section.offset > file.size() || section.compressedSize > file.size() - section.offset) return false;
-    std::uint8_t* room = store.take(section.size);
-    out = Bytes(room, section.size);
-    return tile::decompressSection(file.data() + section.offset, section.compressedSize, room, section.size);
+    out.resize(section.size);
+    return tile::decompressSection(file.data() + section.offset, section.compressedSize, out.data(), section.size);
 }
 
 bool hasClutterTable(std::uint32_t version) { return version >= 2 && version < tile::kBorderlessVersion; }
 
-bool clutterSectionIsSound(Bytes data, std::uint32_t version)
+bool clutterSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
 {
     const std::size_t samples = std::size_t(tile::ClutterTileSamples) * tile::ClutterTileSamples;
     if (!hasClutterTable(version)) return data.size() >= samples;
     return !data.empty() && data.size() >= 1 + 17 * std::size_t(data[0]) + samples;
 }
 
-bool mipSectionIsSound(Bytes data, std::uint32_t version)
+bool mipSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
 {
     const bool borderless = version > tile::kBorderlessVersion;
     const std::size_t n = borderless ? 32 : 33, m = borderless ? 64 : 65;
     return data.size() >= 8 * (n * n + m * m);
 }
 
-bool recordsAreSound(Bytes data, std::uint32_t count, std::uint32_t version, bool assets)
+bool recordsAreSound(const std::vector<std::uint8_t>& data, std::uint32_t count, std::uint32_t version, bool assets)
 {
     tile::ByteCursor cursor(data.data(), data.size());
     tile::AssetRecord asset;
@@ -332,25 +307,24 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     if (objects > kMaxObjects) return refuse("it places too many objects");
 
     // Every section is decoded and checked before anything open changes.
-    SectionStore store;
     const bool terrain = typeAndCorners.type == tile::TileType_Terrain;
     for (DecodedCell& cell : cells) {
         const tile::CellHeader& h = cell.header;
         if (terrain) {
-            if (!decodeSection(file, h.mips[0], store, cell.mip) || !mipSectionIsSound(cell.mip, version))
+            if (!decodeSection(file, h.mips[0], cell.mip) || !mipSectionIsSound(cell.mip, version))
                 return refuse("a surface section does not decode");
-            if (!decodeSection(file, h.clutter, store, cell.clutter) || !clutterSectionIsSound(cell.clutter, version))
+            if (!decodeSection(file, h.clutter, cell.clutter) || !clutterSectionIsSound(cell.clutter, version))
                 return refuse("a clutter section does not decode");
         }
         for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
             const std::uint32_t count = h.assetCount[std::size_t(j)];
             if (count == 0) continue;
-            if (!decodeSection(file, h.assets[std::size_t(j)], store, cell.assets[std::size_t(j)]) ||
+            if (!decodeSection(file, h.assets[std::size_t(j)], cell.assets[std::size_t(j)]) ||
                 !recordsAreSound(cell.assets[std::size_t(j)], count, version, true))
                 return refuse("an asset section does not decode");
         }
         if (h.blueprintCount > 0 && h.blueprintList.offset != 0) {
-            if (!decodeSection(file, h.blueprintList, store, cell.blueprints) ||
+            if (!decodeSection(file, h.blueprintList, cell.blueprints) ||
                 !recordsAreSound(cell.blueprints, h.blueprintCount, version, false))
                 return refuse("a blueprint section does not decode");
         }
