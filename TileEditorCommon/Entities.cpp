@@ -118,17 +118,51 @@ bool Entities::cellOf(const Vec3f& p, int cellsX, int cellsY, int& cellX, int& c
     return true;
 }
 
+Entities::CellMembers Entities::cellMembers(int cellsX, int cellsY) const
+{
+    CellMembers members(std::size_t(std::max(0, cellsX)) * std::size_t(std::max(0, cellsY)));
+    for (std::size_t i = 0; i < m_entities.size(); ++i) {
+        int cx, cy;
+        if (cellOf(m_entities[i].transform.position, cellsX, cellsY, cx, cy))
+            members[std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx)].push_back(i);
+    }
+    return members;
+}
+
+namespace {
+
+std::vector<std::size_t> membersOf(const Entities::CellMembers& all, int cellX, int cellY, int cellsX)
+{
+    if (cellX < 0 || cellY < 0 || cellX >= cellsX) return {};
+    const std::size_t index = std::size_t(cellY) * std::size_t(cellsX) + std::size_t(cellX);
+    return index < all.size() ? all[index] : std::vector<std::size_t>{};
+}
+
+}  // namespace
+
 std::size_t Entities::writeCellAssets(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int sizeClass,
                                       std::uint32_t& count, int cellsX, int cellsY) const
+{
+    return writeCellAssets(out, capacity, cellX, cellY, sizeClass, count,
+                           membersOf(cellMembers(cellsX, cellsY), cellX, cellY, cellsX));
+}
+
+std::size_t Entities::writeCellBlueprints(std::uint8_t* out, std::size_t capacity, int cellX, int cellY,
+                                          std::uint32_t& count, int cellsX, int cellsY) const
+{
+    return writeCellBlueprints(out, capacity, cellX, cellY, count, membersOf(cellMembers(cellsX, cellsY), cellX, cellY, cellsX));
+}
+
+std::size_t Entities::writeCellAssets(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int sizeClass,
+                                      std::uint32_t& count, const std::vector<std::size_t>& members) const
 {
     count = 0;
     if (sizeClass < 0 || sizeClass > 3) return 0;
     tile::ByteWriter writer(out, capacity);
     const float lo = kSizeClassLimits[sizeClass], hi = kSizeClassLimits[sizeClass + 1];
-    for (const Entity& e : m_entities) {
+    for (std::size_t index : members) {
+        const Entity& e = m_entities[index];
         if (e.system != TileEditorSystemType::Asset) continue;
-        int cx, cy;
-        if (!cellOf(e.transform.position, cellsX, cellsY, cx, cy) || cx != cellX || cy != cellY) continue;
         const float d2 = (m_assetBounds ? m_assetBounds(e.asset) : 0.0f) * e.transform.scale * e.transform.scale;
         const bool last = sizeClass == 3;
         if (!(d2 >= lo * lo && (last || d2 < hi * hi))) continue;
@@ -149,14 +183,13 @@ std::size_t Entities::writeCellAssets(std::uint8_t* out, std::size_t capacity, i
 }
 
 std::size_t Entities::writeCellBlueprints(std::uint8_t* out, std::size_t capacity, int cellX, int cellY,
-                                          std::uint32_t& count, int cellsX, int cellsY) const
+                                          std::uint32_t& count, const std::vector<std::size_t>& members) const
 {
     count = 0;
     tile::ByteWriter writer(out, capacity);
-    for (const Entity& e : m_entities) {
+    for (std::size_t index : members) {
+        const Entity& e = m_entities[index];
         if (e.system != TileEditorSystemType::Blueprint) continue;
-        int cx, cy;
-        if (!cellOf(e.transform.position, cellsX, cellsY, cx, cy) || cx != cellX || cy != cellY) continue;
         tile::BlueprintRecord record;
         record.position[0] = e.transform.position.x - 64.0f * float(cellX);
         record.position[1] = e.transform.position.y - 64.0f * float(cellY);

@@ -147,6 +147,15 @@ public:
                                 std::uint32_t& count, int cellsX, int cellsY) const;
     std::size_t writeCellBlueprints(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, std::uint32_t& count,
                                     int cellsX, int cellsY) const;
+    // The same writers taking the cell's members from `cellMembers`, for writing every cell of a
+    // tile without going through all objects once per cell.
+    using CellMembers = std::vector<std::vector<std::size_t>>;
+    // Per cell (row after row), the indices of the objects it stores, in placing order.
+    CellMembers cellMembers(int cellsX, int cellsY) const;
+    std::size_t writeCellAssets(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int sizeClass,
+                                std::uint32_t& count, const std::vector<std::size_t>& members) const;
+    std::size_t writeCellBlueprints(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, std::uint32_t& count,
+                                    const std::vector<std::size_t>& members) const;
     // False when the records run past the section's length; the records before stay added.
     bool readCellAssets(const std::uint8_t* data, std::size_t size, int cellX, int cellY, std::uint32_t count,
                         std::uint32_t version);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "TileEditorCommon/CornerPermutations.h"
 #include "TileEditorCommon/Entities.h"
@@ -141,54 +142,62 @@ bool FileManager::save(const std::string& name, const std::string& folder, const
     const std::uint32_t cellHeadersOffset = std::uint32_t(tile::kHeaderOffset + tile::kHeaderSize);
     const std::uint32_t dataOffset = cellHeadersOffset + tile::kCellHeaderSize * cellCount;
 
+    // The sections go straight after room left for the headers, so the file is assembled in one
+    // buffer and written from it.
     std::vector<tile::CellHeader> cells(cellCount);
-    std::vector<std::uint8_t> data;
-    std::vector<std::uint8_t> raw(tile::kSectionLimit), packed(tile::kSectionLimit);
+    std::vector<std::uint8_t> file(dataOffset);
+    // Work buffers are written before they are read: no need to clear them.
+    const auto raw = std::make_unique_for_overwrite<std::uint8_t[]>(tile::kSectionLimit);
+    const auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(tile::kSectionLimit);
+    const Entities::CellMembers members = parts.entities ? parts.entities->cellMembers(int(cellsX), int(cellsY))
+                                                         : Entities::CellMembers(cellCount);
     bool sound = true;
     const auto append = [&](std::size_t size, tile::Section& section) {
-        section.offset = dataOffset + std::uint32_t(data.size());
+        section.offset = std::uint32_t(file.size());
         section.size = std::uint32_t(size);
-        const std::size_t compressed = tile::compressSection(raw.data(), size, packed.data(), packed.size());
+        const std::size_t compressed = tile::compressSection(raw.get(), size, packed.get(), tile::kSectionLimit);
         if (compressed == 0) sound = false;
         section.compressedSize = std::uint32_t(compressed);
-        data.insert(data.end(), packed.begin(), packed.begin() + std::ptrdiff_t(compressed));
+        file.insert(file.end(), packed.get(), packed.get() + compressed);
     };
     for (std::uint32_t y = 0; y < cellsY && sound; ++y) {
         for (std::uint32_t x = 0; x < cellsX && sound; ++x) {
             tile::CellHeader& h = cells[y * cellsX + x];
+            const std::vector<std::size_t>& inCell = members[y * cellsX + x];
             if (terrain) {
                 for (int k = 0; k < tile::kMipLevels; ++k) {
-                    const std::size_t size = parts.surface ? parts.surface->writeMip(raw.data(), raw.size(), int(x), int(y), k) : 0;
+                    const std::size_t size =
+                        parts.surface ? parts.surface->writeMip(raw.get(), tile::kSectionLimit, int(x), int(y), k) : 0;
                     if (size == 0) sound = false;
                     append(size, h.mips[std::size_t(k)]);
                 }
-                const std::size_t size = parts.grass ? parts.grass->writeCell(raw.data(), raw.size(), int(x), int(y)) : 0;
+                const std::size_t size = parts.grass ? parts.grass->writeCell(raw.get(), tile::kSectionLimit, int(x), int(y)) : 0;
                 if (size == 0) sound = false;
                 append(size, h.clutter);
             }
             for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
                 std::uint32_t count = 0;
-                const std::size_t size = parts.entities ? parts.entities->writeCellAssets(raw.data(), raw.size(), int(x), int(y), j,
-                                                                                         count, int(cellsX), int(cellsY))
-                                                        : 0;
+                const std::size_t size =
+                    parts.entities ? parts.entities->writeCellAssets(raw.get(), tile::kSectionLimit, int(x), int(y), j, count, inCell)
+                                   : 0;
                 tile::Section& section = h.assets[std::size_t(j)];
                 h.assetCount[std::size_t(j)] = count;
                 if (count > 0) {
                     append(size, section);
                 } else {
-                    section.offset = dataOffset + std::uint32_t(data.size());
+                    section.offset = std::uint32_t(file.size());
                     section.size = std::uint32_t(size);
                 }
             }
             std::uint32_t count = 0;
-            const std::size_t size = parts.entities ? parts.entities->writeCellBlueprints(raw.data(), raw.size(), int(x), int(y),
-                                                                                         count, int(cellsX), int(cellsY))
-                                                    : 0;
+            const std::size_t size =
+                parts.entities ? parts.entities->writeCellBlueprints(raw.get(), tile::kSectionLimit, int(x), int(y), count, inCell)
+                               : 0;
             h.blueprintCount = count;
             if (count > 0) {
                 append(size, h.blueprintList);
             } else {
-                h.blueprintList.offset = dataOffset + std::uint32_t(data.size());
+                h.blueprintList.offset = std::uint32_t(file.size());
             }
         }
     }
@@ -205,15 +214,13 @@ bool FileManager::save(const std::string& name, const std::string& folder, const
     header.cellHeadersOffset = cellHeadersOffset;
     header.cellHeaderSize = tile::kCellHeaderSize;
     header.dataOffset = dataOffset;
-    header.totalDataSize = std::uint32_t(data.size());
+    header.totalDataSize = std::uint32_t(file.size() - dataOffset);
     header.typeAndCorners = tile::packTypeAndCorners({type, cornerNE, cornerNW, cornerSW, cornerSE});
-    std::vector<std::uint8_t> file(dataOffset + data.size());
-    tile::ByteWriter writer(file.data(), file.size());
+    tile::ByteWriter writer(file.data(), dataOffset);
     writer.u32(tile::kMagic);
     writer.u32(tile::kCurrentVersion);
     tile::writeHeader(writer, header);
     for (const tile::CellHeader& cell : cells) tile::writeCellHeader(writer, cell);
-    writer.bytes(data.data(), data.size());
 
     // The old file stays whole until the new one is complete beside it.
     const std::string temporary = path + ".saving";

@@ -1,6 +1,7 @@
 #include "TileEditorCommon/TerrainGrass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "TileEditorCommon/TerrainSurface.h"
@@ -124,7 +125,10 @@ bool TerrainGrass::readCell(const std::uint8_t* data, std::size_t size, int cell
     constexpr std::size_t kSampleCount = std::size_t(kSamples) * kSamples;
     tile::ByteCursor cursor(data, size);
     const bool hasTable = version >= 2 && version < tile::kBorderlessVersion;
-    std::map<std::uint8_t, std::uint8_t> localToGlobalIdx;
+    // Local index to own index; -1 where the table lists none. A table, not a map: it is looked
+    // up for every sample.
+    std::array<std::int16_t, 256> localToGlobalIdx;
+    localToGlobalIdx.fill(-1);
     if (hasTable) {
         const std::uint8_t entries = cursor.u8();
         for (int i = 0; i < entries; ++i) {
@@ -142,20 +146,21 @@ bool TerrainGrass::readCell(const std::uint8_t* data, std::size_t size, int cell
     if (cursor.failed() || cursor.remaining() < kSampleCount) return false;
     GrassCell& cell = cellAt(cellX, cellY);
     const std::uint8_t* samples = data + cursor.position();
+    if (!hasTable) {
+        for (std::size_t i = 0; i < kSampleCount; ++i)
+            if (samples[i] != kNone) cell.samples[i] = samples[i];
+        return true;
+    }
     for (std::size_t i = 0; i < kSampleCount; ++i) {
         const std::uint8_t s = samples[i];
         if (s == kNone) {
-            if (hasTable) cell.samples[i] = kNone;
+            cell.samples[i] = kNone;
             continue;
         }
-        if (!hasTable) {
-            cell.samples[i] = s;
-            continue;
-        }
-        const auto found = localToGlobalIdx.find(s);
-        VORLIX_ASSERT(found != localToGlobalIdx.end() && "This should never happend, problem in the exporter?");
+        const std::int16_t global = localToGlobalIdx[s];
+        VORLIX_ASSERT(global >= 0 && "This should never happend, problem in the exporter?");
         // A sample the table does not cover grows nothing rather than some other kind.
-        cell.samples[i] = found != localToGlobalIdx.end() ? found->second : kNone;
+        cell.samples[i] = global >= 0 ? std::uint8_t(global) : kNone;
     }
     return true;
 }

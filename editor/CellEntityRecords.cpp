@@ -1,5 +1,6 @@
 // The cell lists of TerrainEntities: which objects a cell's asset lists and blueprint list hold,
 // and the objects a loaded cell's lists bring back.
+#include <algorithm>
 #include <cmath>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -9,12 +10,56 @@
 
 namespace ordwright {
 
+TerrainEntities::CellMembers TerrainEntities::cellMembers(int width, int height)
+{
+    CellMembers members(std::size_t(std::max(0, width)) * std::size_t(std::max(0, height)));
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        const EntityRef& e = m_objects[i];
+        const int system = e.system->getSystemType();
+        if (system != AssetSystem && system != BlueprintSystem)
+            continue;
+        const glm::vec3 p =
+            system == AssetSystem ? e.system->getTransform(e.id).m_position : blueprintPlacement(e.id).m_position;
+        if (!(p.x >= 0.0f && p.y >= 0.0f && p.x < 64.0f * float(width) && p.y < 64.0f * float(height)))
+            continue;
+        const int cx = int(std::floor(p.x / 64.0f)), cy = int(std::floor(p.y / 64.0f));
+        if (isInCell(p, cx, cy))
+            members[std::size_t(cy) * std::size_t(width) + std::size_t(cx)].push_back(i);
+    }
+    return members;
+}
+
+namespace {
+
+std::vector<std::size_t> everyObject(std::size_t count)
+{
+    std::vector<std::size_t> all(count);
+    for (std::size_t i = 0; i < count; ++i)
+        all[i] = i;
+    return all;
+}
+
+}  // namespace
+
 bool TerrainEntities::writeCellAssets(std::vector<std::uint8_t>& out, int cx, int cy, int sizeClass,
                                       std::uint32_t& count, std::string& error)
 {
+    return writeCellAssets(out, cx, cy, sizeClass, count, error, everyObject(m_objects.size()));
+}
+
+bool TerrainEntities::writeCellBlueprints(std::vector<std::uint8_t>& out, int cx, int cy, std::uint32_t& count,
+                                          std::string& error)
+{
+    return writeCellBlueprints(out, cx, cy, count, error, everyObject(m_objects.size()));
+}
+
+bool TerrainEntities::writeCellAssets(std::vector<std::uint8_t>& out, int cx, int cy, int sizeClass,
+                                      std::uint32_t& count, std::string& error, const std::vector<std::size_t>& members)
+{
     count = 0;
     const glm::vec3 origin(float(64 * cx), float(64 * cy), 0.0f);
-    for (const EntityRef& e : m_objects) {
+    for (std::size_t index : members) {
+        const EntityRef& e = m_objects[index];
         if (e.system->getSystemType() != AssetSystem)
             continue;
         const Transform t = e.system->getTransform(e.id);
@@ -38,11 +83,12 @@ bool TerrainEntities::writeCellAssets(std::vector<std::uint8_t>& out, int cx, in
 }
 
 bool TerrainEntities::writeCellBlueprints(std::vector<std::uint8_t>& out, int cx, int cy, std::uint32_t& count,
-                                          std::string& error)
+                                          std::string& error, const std::vector<std::size_t>& members)
 {
     count = 0;
     const glm::vec3 origin(float(64 * cx), float(64 * cy), 0.0f);
-    for (const EntityRef& e : m_objects) {
+    for (std::size_t index : members) {
+        const EntityRef& e = m_objects[index];
         if (e.system->getSystemType() != BlueprintSystem)
             continue;
         const Transform placement = blueprintPlacement(e.id);

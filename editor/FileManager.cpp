@@ -157,9 +157,11 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
     };
 
     std::vector<std::uint8_t> raw;
+    const TerrainEntities::CellMembers members = entities.cellMembers(m_iWidth, m_iHeight);
     for (int y = 0; y < m_iHeight; ++y) {
         for (int x = 0; x < m_iWidth; ++x) {
             Record R{};
+            const std::vector<std::size_t>& inCell = members[std::size_t(y) * std::size_t(m_iWidth) + std::size_t(x)];
             const std::string cell = describeCell(x, y);
             if (terrain) {
                 for (int j = 0; j < TerrainSurface::kLevelCount; ++j) {
@@ -184,7 +186,7 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
                 R[25 + k] = static_cast<std::uint32_t>(dataOffset + running);
                 raw.clear();
                 std::string why;
-                if (!entities.writeCellAssets(raw, x, y, k, R[21 + k], why)) {
+                if (!entities.writeCellAssets(raw, x, y, k, R[21 + k], why, inCell)) {
                     error = why;
                     return false;
                 }
@@ -195,7 +197,7 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
             R[38] = static_cast<std::uint32_t>(dataOffset + running);
             raw.clear();
             std::string why;
-            if (!entities.writeCellBlueprints(raw, x, y, R[37], why)) {
+            if (!entities.writeCellBlueprints(raw, x, y, R[37], why, inCell)) {
                 error = why;
                 return false;
             }

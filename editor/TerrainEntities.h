@@ -101,6 +101,16 @@ public:
     bool writeCellAssets(std::vector<std::uint8_t>& out, int cx, int cy, int sizeClass, std::uint32_t& count,
                          std::string& error);
     bool writeCellBlueprints(std::vector<std::uint8_t>& out, int cx, int cy, std::uint32_t& count, std::string& error);
+    // The same writers taking the cell's objects from `cellMembers`, so that writing every cell
+    // goes through the objects once rather than once per cell and list.
+    using CellMembers = std::vector<std::vector<std::size_t>>;
+    // Per cell of a width x height tile, row after row, the indices in `objects()` of the assets
+    // and blueprints it stores, in placing order.
+    CellMembers cellMembers(int width, int height);
+    bool writeCellAssets(std::vector<std::uint8_t>& out, int cx, int cy, int sizeClass, std::uint32_t& count,
+                         std::string& error, const std::vector<std::size_t>& members);
+    bool writeCellBlueprints(std::vector<std::uint8_t>& out, int cx, int cy, std::uint32_t& count, std::string& error,
+                             const std::vector<std::size_t>& members);
     // Adds what a cell's lists held; records the systems refuse are skipped.
     void addCellAssets(int cx, int cy, const std::vector<AssetRecord>& records);
     void addCellBlueprints(int cx, int cy, const std::vector<BlueprintRecord>& records);

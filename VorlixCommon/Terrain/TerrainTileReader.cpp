@@ -107,6 +107,19 @@ std::string TerrainTileReader::resolveTilePath(const std::string& path)
     return expanded;
 }
 
+const std::string& TerrainTileReader::resolvedPath(const std::string& path)
+{
+    const auto found = m_resolvedPaths.find(path);
+    if (found != m_resolvedPaths.end()) return found->second;
+    std::string resolved = resolveTilePath(path);
+    // A refused path is not kept: it is refused, with its error line, on every read.
+    if (resolved.empty()) {
+        static const std::string kNone;
+        return kNone;
+    }
+    return m_resolvedPaths.emplace(path, std::move(resolved)).first->second;
+}
+
 namespace {
 
 // Opens a tile for a probe and reads its magic and version; false when the magic is missing.
@@ -289,7 +302,7 @@ bool TerrainTileReader::readTile(const TileCellKey& key, int level, std::uint32_
 {
     m_currentPath = m_tilePath ? m_tilePath(int(key.m_tileId)) : std::string();
     const std::string& path = m_currentPath;
-    const std::string resolved = resolveTilePath(path);
+    const std::string& resolved = resolvedPath(path);
     if (resolved.empty()) return false;
     TileFile file(resolved);
     if (!file.isOpen()) {

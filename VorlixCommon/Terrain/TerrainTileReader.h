@@ -115,6 +115,8 @@ private:
     const ClutterGrid& findClutterGrid(const TileCellKey& key);
 
     bool readTile(const TileCellKey& key, int level, std::uint32_t purpose);
+    // resolveTilePath, checked once per path: a tile's cells are read one at a time.
+    const std::string& resolvedPath(const std::string& path);
     // Unpacks one section into the output work area; false (with an error line) when it does not
     // decode to exactly its stated size.
     class TileFile;
@@ -143,6 +145,7 @@ private:
     const std::vector<TerrainCreationInstance> m_emptyCreations;
     // The path of the tile being read, for error lines.
     std::string m_currentPath;
+    std::map<std::string, std::string> m_resolvedPaths;
 };
 
 }  // namespace terrain

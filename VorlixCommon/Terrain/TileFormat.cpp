@@ -6,24 +6,6 @@
 
 namespace tile {
 
-bool ByteCursor::take(std::size_t count)
-{
-    if (m_failed || count > remaining()) {
-        m_failed = true;
-        return false;
-    }
-    return true;
-}
-
-std::uint64_t ByteCursor::readUnsigned(std::size_t bytes)
-{
-    if (!take(bytes)) return 0;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) value |= std::uint64_t(m_data[m_position + i]) << (8 * i);
-    m_position += bytes;
-    return value;
-}
-
 Uuid ByteCursor::uuid()
 {
     if (!take(Uuid::kSize)) return Uuid();
@@ -90,26 +72,6 @@ TypeAndCorners unpackTypeAndCorners(std::uint32_t packed)
     value.sw = (corners >> 4) & 3u;
     value.se = (corners >> 6) & 3u;
     return value;
-}
-
-void ByteWriter::writeUnsigned(std::uint64_t value, std::size_t bytes)
-{
-    if (m_failed || bytes > m_capacity - m_position) {
-        m_failed = true;
-        return;
-    }
-    for (std::size_t i = 0; i < bytes; ++i) m_data[m_position + i] = std::uint8_t(value >> (8 * i));
-    m_position += bytes;
-}
-
-void ByteWriter::bytes(const void* data, std::size_t count)
-{
-    if (m_failed || count > m_capacity - m_position) {
-        m_failed = true;
-        return;
-    }
-    if (count > 0) std::memcpy(m_data + m_position, data, count);
-    m_position += count;
 }
 
 CellHeader readCellHeader(ByteCursor& cursor)

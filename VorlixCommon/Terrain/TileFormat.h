@@ -101,8 +101,23 @@ public:
     std::size_t remaining() const { return m_size - m_position; }
 
 private:
-    std::uint64_t readUnsigned(std::size_t bytes);
-    bool take(std::size_t count);
+    // Inline: section readers call these for every field of every record.
+    bool take(std::size_t count)
+    {
+        if (m_failed || count > remaining()) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+    std::uint64_t readUnsigned(std::size_t bytes)
+    {
+        if (!take(bytes)) return 0;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i) value |= std::uint64_t(m_data[m_position + i]) << (8 * i);
+        m_position += bytes;
+        return value;
+    }
 
     const std::uint8_t* m_data;
     std::size_t m_size;
@@ -126,13 +141,30 @@ public:
         u32(bits);
     }
     void uuid(const Uuid& value) { bytes(value.data(), Uuid::kSize); }
-    void bytes(const void* data, std::size_t count);
+    void bytes(const void* data, std::size_t count)
+    {
+        if (m_failed || count > m_capacity - m_position) {
+            m_failed = true;
+            return;
+        }
+        if (count > 0) std::memcpy(m_data + m_position, data, count);
+        m_position += count;
+    }
 
     bool failed() const { return m_failed; }
     std::size_t position() const { return m_position; }
 
 private:
-    void writeUnsigned(std::uint64_t value, std::size_t bytes);
+    // Inline: section writers call this for every field of every record.
+    void writeUnsigned(std::uint64_t value, std::size_t bytes)
+    {
+        if (m_failed || bytes > m_capacity - m_position) {
+            m_failed = true;
+            return;
+        }
+        for (std::size_t i = 0; i < bytes; ++i) m_data[m_position + i] = std::uint8_t(value >> (8 * i));
+        m_position += bytes;
+    }
 
     std::uint8_t* m_data;
     std::size_t m_capacity;

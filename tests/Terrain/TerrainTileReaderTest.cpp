@@ -375,6 +375,14 @@ TEST(TerrainTileReader, TilePathsStayInsideTheDataFolders)
         EXPECT_EQ(reader.getHeight(key(1), 0, 2, 0) == probeHeight(0, 0, 1, 0), c.allowed);
         EXPECT_EQ(TerrainTileReader::resolveTilePath(c.path).empty(), !c.allowed);
     }
+    // One reader going between allowed and refused paths keeps each path's own verdict.
+    TerrainTileReader reader([&](int id) { return cases[std::size_t(id - 1) % cases.size()].path; });
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(printablePath(cases[i].path));
+            const TileCellKey cell = key(std::uint32_t(1 + i + round * cases.size()));
+            EXPECT_EQ(reader.getHeight(cell, 0, 2, 0) == probeHeight(0, 0, 1, 0), cases[i].allowed);
+        }
     // The survival world's tiles are named relative to the game folder.
     EXPECT_EQ(TerrainTileReader::resolveTilePath("../Data/Terrain/Tiles/probe.tile"), t.folder.file("probe.tile"));
 }

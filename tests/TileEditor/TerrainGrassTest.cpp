@@ -57,6 +57,14 @@ TEST(TerrainGrass, SectionsCarryTheTableTheSamplesUse)
     ASSERT_TRUE(grass.readCell(section.data(), section.size(), 0, 0, 5));
     EXPECT_EQ(grass.sampleAt(5, 0), 0);
     EXPECT_EQ(console.asserts.size(), 1u);
+
+    // A sample whose index the table does not list grows nothing, beside one it does list.
+    section[5] = tiletest::kGrassUuid.bytes()[3];
+    section[18 + 6] = 4;
+    ASSERT_TRUE(grass.readCell(section.data(), section.size(), 0, 0, 5));
+    EXPECT_EQ(grass.sampleAt(5, 0), 7);
+    EXPECT_EQ(grass.sampleAt(6, 0), TerrainGrass::kNone);
+    EXPECT_EQ(console.asserts.size(), 2u);
 }
 
 }  // namespace

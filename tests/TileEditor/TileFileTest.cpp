@@ -120,6 +120,32 @@ TEST(TileFile, PaintedTileReadsBackTheSameAndSavesToTheSameBytes)
     tile.entities.addAsset(tiletest::kRockUuid, {127.5f, 3, -1}, {}, 0.5f, {});
     tile.entities.addBlueprint("bridge.blueprint", {{64, 64, 5}, {0, 0, 1, 0}, 1.0f});
     ASSERT_TRUE(tile.save("painted.tile", folder.path())) << console.dump();
+    {
+        // Each object is listed by the cell that holds it, not only placed back where it was.
+        const std::vector<std::uint8_t> bytes = readFile(folder / "painted.tile");
+        tile::ByteCursor cursor(bytes.data() + 60, bytes.size() - 60);
+        // Cell 1 is (1, 0), cell 2 is (0, 1); each holds one asset, at its own corner's offset.
+        const std::uint32_t blueprintsPerCell[] = {1, 0, 0, 0};
+        const float assetAt[4][2] = {{0, 0}, {63.5f, 3}, {10, 36}, {0, 0}};
+        for (int cell = 0; cell < 4; ++cell) {
+            const tile::CellHeader h = tile::readCellHeader(cursor);
+            EXPECT_EQ(h.blueprintCount, blueprintsPerCell[cell]) << "cell " << cell;
+            std::uint32_t assets = 0;
+            for (int j = 0; j < 4; ++j) {
+                assets += h.assetCount[std::size_t(j)];
+                if (h.assetCount[std::size_t(j)] == 0) continue;
+                const tile::Section& list = h.assets[std::size_t(j)];
+                std::vector<std::uint8_t> raw(list.size);
+                ASSERT_TRUE(tile::decompressSection(bytes.data() + list.offset, list.compressedSize, raw.data(), raw.size()));
+                tile::ByteCursor records(raw.data(), raw.size());
+                tile::AssetRecord record;
+                ASSERT_TRUE(tile::readAssetRecord(records, 5, record));
+                EXPECT_EQ(record.position[0], assetAt[cell][0]) << "cell " << cell;
+                EXPECT_EQ(record.position[1], assetAt[cell][1]) << "cell " << cell;
+            }
+            EXPECT_EQ(assets, (cell == 1 || cell == 2) ? 1u : 0u) << "cell " << cell;
+        }
+    }
 
     Tile back;
     back.entities.setAssetBounds([](const Uuid&) { return 40.0f * 40.0f; });
@@ -319,6 +345,7 @@ TEST(TileFile, AssetsGoToOneCellAndSizeClassEach)
         {{10, 10, 0}, 7, 0, 0, 0},     {{10, 10, 0}, 8, 0, 0, 1},   {{10, 10, 0}, 72, 0, 0, 3},
         {{64, 10, 0}, 1, 0, 0, 0},     {{128, 128, 0}, 1, 1, 1, 0}, {{64, 64, 0}, 1, 0, 0, 0},
         {{10, 10, 8192}, 1, -1, 0, 0}, {{10, 10, -8192}, 1, -1, 0, 0}, {{128.01f, 10, 0}, 1, -1, 0, 0},
+        {{10, 100, 0}, 1, 0, 1, 0},    {{100, 10, 0}, 1, 1, 0, 0},
     };
     std::vector<std::uint8_t> out(1 << 20);
     for (const Case& c : cases) {
