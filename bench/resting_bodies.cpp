@@ -4,6 +4,9 @@
 // once they have come to rest and gone to sleep, against the same bodies kept awake.
 //
 //   bench_resting_bodies [bodies...]      (default: 500, 2,000 and 8,000)
+//   bench_resting_bodies profile <bodies> <ticks>
+//
+// The second form settles the bodies and then only ticks them at rest, for a profiler.
 #include <btBulletDynamicsCommon.h>
 #include <malloc.h>
 
@@ -140,6 +143,16 @@ int main(int argc, char** argv)
     ShapeManager shapes(folder.string());
     const ShapeEntry entry = bench::addPlainBlock(shapes);
 
+    if (argc > 3 && std::string(argv[1]) == "profile") {
+        Scene scene(shapes, entry, std::max(1, std::atoi(argv[2])));
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        const auto start = bench::Clock::now();
+        const int ticks = std::max(1, std::atoi(argv[3]));
+        for (int t = 0; t < ticks; ++t) scene.tick();
+        std::printf("%d asleep, %.3f ms a resting tick\n", scene.sleeping(), bench::millisecondsSince(start) / ticks);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
     std::vector<int> sizes{500, 2000, 8000};
     if (argc > 1) {
         sizes.clear();
