@@ -224,6 +224,25 @@ TEST_F(PhysicsWorldTest, SleepingBodyPlacedElsewhereTakesItsBoxesAlong)
     physics.removeBodyPhysics(body);
 }
 
+TEST_F(PhysicsWorldTest, SleepingBodyIsShownWhereItRestsAtAnyTimeBetweenTicks)
+{
+    Ground ground(physics);
+    // Tipped over an edge of the ground so that it comes to rest turned, with some last motion.
+    auto body = bodies.build(1, BodyBuilder::row(3), at(0, 0, 0.3f), 3.0f);
+    body->getRigidBody()->setAngularVelocity(btVector3(2, 1, 0));
+    physics.addBodyPhysics(body);
+    stepFrames(physics, 300);
+    ASSERT_EQ(body->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    const btTransform rest = body->getRigidBody()->getInterpolationWorldTransform();
+    for (float since : {0.0f, 0.01f, 0.024f}) {
+        g_physicsTickState.ticksThisFrame = 0;
+        g_physicsTickState.timeSinceTick = since;
+        physics.updateInterpolation();
+        EXPECT_EQ(body->getInterpolatedQueryObject()->getWorldTransform(), rest) << since;
+    }
+    physics.removeBodyPhysics(body);
+}
+
 TEST_F(PhysicsWorldTest, JointBetweenTwoStaticBodiesIsTabledButNotSimulated)
 {
     auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 0.0f);
