@@ -284,6 +284,12 @@ bool MyDiscreteDynamicsWorld::movedWithIsland(const btRigidBody* body) const
 
 void MyDiscreteDynamicsWorld::updateBodyActivation(btRigidBody* body, btScalar timeStep)
 {
+    // A sleeping body that has stopped would only have its zero velocities set again.
+    if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject() &&
+        body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero() && !gDisableDeactivation &&
+        gDeactivationTime != btScalar(0)) {
+        return;
+    }
     body->updateDeactivation(timeStep);
     if (!body->wantsSleeping()) {
         if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);
