@@ -354,6 +354,11 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
         getInterpolatedQueryObject()->setWorldTransform(body->getWorldTransform());
         return;
     }
+    // A sleeping body stands where it came to rest: nothing to carry forward between ticks.
+    if (!body->isActive() && m_blendFactor <= 0.0f) {
+        getInterpolatedQueryObject()->setWorldTransform(body->getInterpolationWorldTransform());
+        return;
+    }
     const float t = (static_cast<float>(ticksThisFrame) * kPhysicsTickSeconds + sinceLastTick) - kPhysicsTickSeconds;
     const btTransform shown = integrate(body->getInterpolationWorldTransform(), body->getInterpolationLinearVelocity(),
                                         body->getInterpolationAngularVelocity(), t);

@@ -28,6 +28,21 @@ struct ChildShapeRecord {
     ChildShapeCollision m_collision;
 };
 
+// The transform a query object's broadphase box was last made from.
+struct QueryBoxSource {
+    // True, and the transform taken, when the object stands elsewhere (or was never boxed here).
+    bool moved(const btCollisionObject& object)
+    {
+        const btTransform& now = object.getWorldTransform();
+        if (m_valid && now == m_transform) return false;
+        m_transform = now;
+        m_valid = true;
+        return true;
+    }
+    btTransform m_transform = btTransform::getIdentity();
+    bool m_valid = false;
+};
+
 // A new empty compound shape with its bounding-volume tree, counted in both allocation
 // counters. Whoever deletes it lowers the live counter.
 btCompoundShape* createCompoundShape();
@@ -85,6 +100,8 @@ public:
     float m_blendFactor = 0.0f;
     btVector3 m_tickLinearVelocity{0, 0, 0};
     btVector3 m_tickAngularVelocity{0, 0, 0};
+    QueryBoxSource m_tickBoxFrom;
+    QueryBoxSource m_interpolatedBoxFrom;
 
 private:
     struct GroupKey {

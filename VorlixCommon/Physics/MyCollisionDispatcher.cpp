@@ -14,6 +14,16 @@ MyCollisionDispatcher::MyCollisionDispatcher(btCollisionConfiguration* configura
 
 MyCollisionDispatcher::~MyCollisionDispatcher() = default;
 
+namespace {
+
+bool eitherSideAwake(const btBroadphasePair& pair)
+{
+    return static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isActive() ||
+           static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isActive();
+}
+
+}  // namespace
+
 void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                                       btDispatcher* dispatcher)
 {
@@ -21,7 +31,15 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     if (count <= 0) return;
     btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
     btNearCallback nearCallback = getNearCallback();
-    const std::int32_t threads = threadsForWork(collisionWorkNs(count));
+    // The library's near callback does nothing for a pair of which neither side is awake (it
+    // needs no collision): a world at rest is not handed out to threads for that.
+    std::int32_t awakePairs = count;
+    if (nearCallback == &btCollisionDispatcher::defaultNearCallback) {
+        awakePairs = 0;
+        for (int i = 0; i < count; ++i) awakePairs += eitherSideAwake(pairs[i]);
+        if (awakePairs == 0) return;
+    }
+    const std::int32_t threads = threadsForWork(collisionWorkNs(awakePairs));
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) nearCallback(pairs[i], *this, dispatchInfo);
         return;

@@ -124,6 +124,8 @@ void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& c
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
+        // The library's passes leave sleeping bodies alone; they are not handed out at all.
+        if (!body->isActive()) continue;
         if (useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) {
             continuous.push_back(body);
         } else {
@@ -142,12 +144,27 @@ void MyDiscreteDynamicsWorld::updateAabbs()
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btCollisionObject** objects = &m_collisionObjects[0];
     ObjectAabb* boxes = &m_objectAabbs[0];
-    parallelClaim(count, threadsForBodies(count, kAabbNs), [&](std::int32_t first, std::int32_t last) {
+    // Objects at rest mostly keep their boxes and cost next to nothing: the awake ones are the work.
+    std::int32_t awake = 0;
+    for (int i = 0; i < count; ++i) awake += objects[i]->isActive();
+    parallelClaim(count, threadsForBodies(awake, kAabbNs), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             const btCollisionObject* object = objects[i];
             ObjectAabb& box = boxes[i];
             box.update = m_forceUpdateAllAabbs || object->isActive();
             if (!box.update) continue;
+            // An object that sleeps or never moves keeps the box it has while it stands where
+            // that box was made from; anything that places it elsewhere shows in its transforms.
+            if (!object->isActive() && box.object == object && box.shape == object->getCollisionShape() &&
+                box.transform == object->getWorldTransform() &&
+                box.interpolationTransform == object->getInterpolationWorldTransform()) {
+                box.update = false;
+                continue;
+            }
+            box.object = object;
+            box.shape = object->getCollisionShape();
+            box.transform = object->getWorldTransform();
+            box.interpolationTransform = object->getInterpolationWorldTransform();
             object->getCollisionShape()->getAabb(object->getWorldTransform(), box.min, box.max);
             box.min -= threshold;
             box.max += threshold;
@@ -171,6 +188,7 @@ void MyDiscreteDynamicsWorld::updateAabbs()
             m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), box.min, box.max, m_dispatcher1);
         } else {
             object->setActivationState(DISABLE_SIMULATION);
+            boxes[i].object = nullptr;
         }
     }
 }
@@ -183,6 +201,8 @@ void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
     parallelClaim(count, threadsForBodies(count, kPredictNs), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             btRigidBody* body = bodies[i];
+            // A sleeping body without velocity would be damped and predicted to where it is.
+            if (!body->isActive() && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) continue;
             if (!body->isStaticOrKinematicObject()) {
                 body->applyDamping(timeStep);
                 body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
@@ -264,6 +284,12 @@ bool MyDiscreteDynamicsWorld::movedWithIsland(const btRigidBody* body) const
 
 void MyDiscreteDynamicsWorld::updateBodyActivation(btRigidBody* body, btScalar timeStep)
 {
+    // A sleeping body that has stopped would only have its zero velocities set again.
+    if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject() &&
+        body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero() && !gDisableDeactivation &&
+        gDeactivationTime != btScalar(0)) {
+        return;
+    }
     body->updateDeactivation(timeStep);
     if (!body->wantsSleeping()) {
         if (body->getActivationState() != DISABLE_DEACTIVATION) body->setActivationState(ACTIVE_TAG);

@@ -85,7 +85,8 @@ protected:
 
 private:
     // Bodies whose continuous collision sweeps read the broadphase's shared ray stack and append
-    // to the shared predictive-manifold list: they are handled on the stepping thread.
+    // to the shared predictive-manifold list: they are handled on the stepping thread. Sleeping
+    // bodies are in neither list.
     // Orders the union-find by island in one counting pass (stable: bodies keep world order
     // within an island) and updates the islands' sleeping states as the library's island builder
     // does, waking what an awake kinematic body touches.
@@ -100,6 +101,11 @@ private:
     struct ObjectAabb {
         btVector3 min;
         btVector3 max;
+        // What the object's broadphase box was last made from.
+        btTransform transform;
+        btTransform interpolationTransform;
+        const btCollisionObject* object = nullptr;
+        const btCollisionShape* shape = nullptr;
         bool update = false;
     };
     btAlignedObjectArray<ObjectAabb> m_objectAabbs;

@@ -274,11 +274,13 @@ void PhysicsBase::updateInterpolation()
     const float since = std::min(time.timeSinceTick, 0.05f);
     for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
         proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
-        if (proxy->getTickQueryObject() && proxy->getTickQueryObject()->getBroadphaseHandle()) {
-            m_pTickRaycastWorld->updateSingleAabb(proxy->getTickQueryObject());
-        }
-        if (proxy->getInterpolatedQueryObject() && proxy->getInterpolatedQueryObject()->getBroadphaseHandle()) {
-            m_pInterpolatedRaycastWorld->updateSingleAabb(proxy->getInterpolatedQueryObject());
+        // A body at rest leaves its query objects where their boxes were made: only the moved
+        // ones are boxed again.
+        btCollisionObject* tick = proxy->getTickQueryObject();
+        if (tick && tick->getBroadphaseHandle() && proxy->m_tickBoxFrom.moved(*tick)) m_pTickRaycastWorld->updateSingleAabb(tick);
+        btCollisionObject* shown = proxy->getInterpolatedQueryObject();
+        if (shown && shown->getBroadphaseHandle() && proxy->m_interpolatedBoxFrom.moved(*shown)) {
+            m_pInterpolatedRaycastWorld->updateSingleAabb(shown);
         }
     }
 }

@@ -171,6 +171,78 @@ TEST_F(PhysicsWorldTest, RestingStackSleepsAsOneIslandAndWakesAsOne)
     for (auto& proxy : bodies.proxies) physics.removeBodyPhysics(proxy);
 }
 
+TEST_F(PhysicsWorldTest, SleepingBodyWakesWhenAnotherLandsOnIt)
+{
+    Ground ground(physics);
+    auto resting = bodies.build(1, BodyBuilder::row(4), at(0, 0, 0.125f), 4.0f);
+    physics.addBodyPhysics(resting);
+    stepFrames(physics, 200);
+    ASSERT_EQ(resting->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+
+    // Dropped from half a metre onto the sleeping row's end, off its centre of mass.
+    auto falling = bodies.build(2, BodyBuilder::row(1), at(0.75f, 0, 0.75f), 4.0f);
+    physics.addBodyPhysics(falling);
+    const btTransform before = resting->getWorldTransform();
+    bool woke = false;
+    for (int frame = 0; frame < 40 && !woke; ++frame) {
+        stepFrames(physics, 1);
+        woke = resting->getRigidBody()->isActive();
+    }
+    EXPECT_TRUE(woke) << "the row slept on under the block that landed on it";
+    stepFrames(physics, 20);
+    EXPECT_GT(falling->getWorldTransform().getOrigin().z(), 0.2f) << "the block fell through the row";
+    EXPECT_NE(resting->getWorldTransform(), before) << "the row took no push from the block";
+    for (auto& proxy : bodies.proxies) physics.removeBodyPhysics(proxy);
+}
+
+// A sleeping body placed elsewhere (as a received state places one and freezes it) has its boxes
+// in the simulation and in both query worlds moved with it, though nothing in it moves itself.
+TEST_F(PhysicsWorldTest, SleepingBodyPlacedElsewhereTakesItsBoxesAlong)
+{
+    Ground ground(physics);
+    auto body = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0.125f), 1.0f);
+    physics.addBodyPhysics(body);
+    stepFrames(physics, 200);
+    btRigidBody& rb = *body->getRigidBody();
+    ASSERT_EQ(rb.getActivationState(), ISLAND_SLEEPING);
+
+    btTransform moved = rb.getCenterOfMassTransform();
+    moved.getOrigin() += btVector3(20, 0, 0);
+    rb.setCenterOfMassTransform(moved);
+    body->setFrozen(true);
+    stepFrames(physics, 2);
+    ASSERT_FALSE(rb.isActive());
+    const auto holdsCentre = [&](const btCollisionObject* object, const char* which) {
+        const btBroadphaseProxy* handle = object->getBroadphaseHandle();
+        ASSERT_NE(handle, nullptr) << which;
+        const btVector3 centre = (handle->m_aabbMin + handle->m_aabbMax) * 0.5f;
+        EXPECT_LT(centre.distance(moved.getOrigin()), 0.1f) << which << " box stayed at x " << centre.x();
+    };
+    holdsCentre(&rb, "simulation");
+    holdsCentre(body->getTickQueryObject(), "tick query");
+    holdsCentre(body->getInterpolatedQueryObject(), "interpolated query");
+    physics.removeBodyPhysics(body);
+}
+
+TEST_F(PhysicsWorldTest, SleepingBodyIsShownWhereItRestsAtAnyTimeBetweenTicks)
+{
+    Ground ground(physics);
+    // Tipped over an edge of the ground so that it comes to rest turned, with some last motion.
+    auto body = bodies.build(1, BodyBuilder::row(3), at(0, 0, 0.3f), 3.0f);
+    body->getRigidBody()->setAngularVelocity(btVector3(2, 1, 0));
+    physics.addBodyPhysics(body);
+    stepFrames(physics, 300);
+    ASSERT_EQ(body->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    const btTransform rest = body->getRigidBody()->getInterpolationWorldTransform();
+    for (float since : {0.0f, 0.01f, 0.024f}) {
+        g_physicsTickState.ticksThisFrame = 0;
+        g_physicsTickState.timeSinceTick = since;
+        physics.updateInterpolation();
+        EXPECT_EQ(body->getInterpolatedQueryObject()->getWorldTransform(), rest) << since;
+    }
+    physics.removeBodyPhysics(body);
+}
+
 TEST_F(PhysicsWorldTest, JointBetweenTwoStaticBodiesIsTabledButNotSimulated)
 {
     auto a = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0), 0.0f);

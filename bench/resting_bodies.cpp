@@ -1,0 +1,181 @@
+// One-block dynamic bodies on a ground plate, built the way the server builds them (a body, its
+// block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
+// of a tick (the physics step, the interpolation update and the pull of every pose into its body)
+// once they have come to rest and gone to sleep, against the same bodies kept awake.
+//
+//   bench_resting_bodies [bodies...]      (default: 500, 2,000 and 8,000)
+//   bench_resting_bodies profile <bodies> <ticks>
+//
+// The second form settles the bodies and then only ticks them at rest, for a profiler.
+#include <btBulletDynamicsCommon.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
+#include "platform/memory/HeapPolicy.h"
+#include "PlainBlock.h"
+#include "Timing.h"
+
+namespace {
+
+constexpr int kSettleTicks = 200;  // 5 s of game time: the bodies land and their sleep timers run out
+constexpr int kTimedTicks = 40;
+constexpr int kRuns = 5;
+
+std::size_t heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+struct Scene {
+    std::shared_ptr<PhysicsBase> physics = std::make_shared<PhysicsBase>();
+    btBoxShape groundShape{btVector3(1000, 1000, 1)};
+    std::unique_ptr<btRigidBody> ground;
+    std::vector<std::shared_ptr<DynamicBody>> bodies;
+    std::vector<std::shared_ptr<BodyPhysicsProxy>> proxies;
+    std::size_t bytesPerBody = 0;
+
+    Scene(ShapeManager& shapes, const ShapeEntry& entry, int count)
+    {
+        physics->initWorld();
+        g_worldPhysicsLookup = [this](std::uint16_t) { return physics; };
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &groundShape);
+        info.m_startWorldTransform.setOrigin(btVector3(0, 0, -1));
+        info.m_friction = 3.1f;
+        ground = std::make_unique<btRigidBody>(info);
+        physics->getDynamicsWorld()->addRigidBody(ground.get());
+
+        const std::size_t before = heapBytes();
+        int columns = 1;
+        while (columns * columns < count) ++columns;
+        for (int i = 0; i < count; ++i) {
+            // A block 0.25 across every metre, dropped from 2 cm.
+            const btVector3 at(float(i % columns) - columns * 0.5f, float(i / columns) - columns * 0.5f, 0.02f);
+            auto body = std::make_shared<DynamicBody>(i + 1, 1, btTransform(btQuaternion::getIdentity(), at));
+            body->setSelf(body);
+            auto child = std::make_shared<ChildShape>(Vec3i(0, 0, 0), Vec3i(0, 0, 1), Vec3i(1, 0, 0),
+                                                      shapes.createBlockShape(entry.m_uuid, 0, Vec3i(1, 1, 1)), 100000 + i);
+            child->setSelf(child);
+            body->addShape(child);
+            body->markChanged();
+            auto proxy = body->rebuildPhysics(true);
+            physics->addBodyPhysics(proxy);
+            bodies.push_back(body);
+            proxies.push_back(proxy);
+        }
+        bytesPerBody = (heapBytes() - before) / std::size_t(count);
+    }
+    ~Scene()
+    {
+        for (auto& proxy : proxies) physics->removeBodyPhysics(proxy);
+        proxies.clear();
+        for (auto& body : bodies) {
+            while (body->getShapeCount() > 0) {
+                const std::shared_ptr<ChildShape> shape = body->getShapes().back();
+                body->removeShape(shape);
+            }
+        }
+        bodies.clear();
+        physics->getDynamicsWorld()->removeRigidBody(ground.get());
+        physics->destroyWorld();
+        g_worldPhysicsLookup = nullptr;
+    }
+
+    void tick()
+    {
+        g_physicsTickState.ticksThisFrame = 1;
+        ++g_physicsTickState.tickNumber;
+        physics->stepTicks();
+        physics->updateInterpolation();
+        for (auto& body : bodies) body->updateFromPhysics(true);
+    }
+    int sleeping() const
+    {
+        int count = 0;
+        for (const auto& proxy : proxies) count += proxy->getRigidBody()->getActivationState() == ISLAND_SLEEPING;
+        return count;
+    }
+    void keepAwake(bool awake)
+    {
+        for (const auto& proxy : proxies) {
+            if (awake) proxy->getRigidBody()->forceActivationState(DISABLE_DEACTIVATION);
+            else proxy->getRigidBody()->forceActivationState(ACTIVE_TAG);
+        }
+    }
+    double msPerTick()
+    {
+        std::vector<double> runs;
+        for (int r = 0; r < kRuns; ++r) {
+            const auto start = bench::Clock::now();
+            for (int t = 0; t < kTimedTicks; ++t) tick();
+            runs.push_back(bench::millisecondsSince(start) / kTimedTicks);
+        }
+        return bench::median(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::memory::keepFreedMemory();
+    // The body code runs on the server only; the manager's existence is the server test.
+    NetObjManager server;
+    const auto folder = std::filesystem::temp_directory_path() / ("bench-resting-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ShapeManager shapes(folder.string());
+    const ShapeEntry entry = bench::addPlainBlock(shapes);
+
+    if (argc > 3 && std::string(argv[1]) == "profile") {
+        Scene scene(shapes, entry, std::max(1, std::atoi(argv[2])));
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        const auto start = bench::Clock::now();
+        const int ticks = std::max(1, std::atoi(argv[3]));
+        for (int t = 0; t < ticks; ++t) scene.tick();
+        std::printf("%d asleep, %.3f ms a resting tick\n", scene.sleeping(), bench::millisecondsSince(start) / ticks);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
+    std::vector<int> sizes{500, 2000, 8000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        double oneMinute = 0;
+        if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
+        std::fclose(load);
+    }
+    std::printf("one-block bodies; ms per tick: median of %d runs of %d ticks\n", kRuns, kTimedTicks);
+    std::printf("%8s %12s %10s %12s %12s %8s\n", "bodies", "bytes/body", "asleep", "resting ms", "awake ms", "ratio");
+    for (int count : sizes) {
+        Scene scene(shapes, entry, count);
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        const int asleep = scene.sleeping();
+        const double resting = scene.msPerTick();
+        scene.keepAwake(true);
+        const double awake = scene.msPerTick();
+        scene.keepAwake(false);
+        std::printf("%8d %12zu %10d %12.3f %12.3f %8.2f\n", count, scene.bytesPerBody, asleep, resting, awake, resting / awake);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
