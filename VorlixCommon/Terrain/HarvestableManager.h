@@ -53,6 +53,7 @@ public:
 
     void addWorld(std::uint16_t worldId);
     void removeWorld(std::uint16_t worldId);
+    bool hasWorld(std::uint16_t worldId) const { return m_mapAssetRendering.count(worldId) != 0; }
     void setVisibleWorld(std::uint16_t worldId);
     std::int32_t getVisibleWorldId() const { return m_iVisibleWorldId; }
 

@@ -111,6 +111,12 @@ AreaTrigger* AreaTriggerManager::findTrigger(std::uint32_t id)
     return found.found() ? &found.value() : nullptr;
 }
 
+bool AreaTriggerManager::hasWorld(std::uint16_t worldId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mapWorldInstances.count(worldId) != 0;
+}
+
 void AreaTriggerManager::addWorld(std::uint16_t worldId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -45,6 +45,7 @@ public:
     // ---- Worlds (the world manager and the worlds call these) -----------------------------------
     void addWorld(std::uint16_t worldId);
     void removeWorld(std::uint16_t worldId);
+    bool hasWorld(std::uint16_t worldId);
     // Before the world's physics step: removals, additions, moves.
     void prePhysics(std::uint16_t worldId, PhysicsBase& physics);
     // After the world's tick: enter, exit and stay differences become dispatches.

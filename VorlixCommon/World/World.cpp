@@ -8,7 +8,9 @@
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "VorlixCommon/Terrain/AlphaTerrainGenerator.h"
+#include "VorlixCommon/Terrain/HarvestableManager.h"
 #include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
 #include "VorlixCommon/Terrain/SimplePhysicsTerrain.h"
 #include "VorlixCommon/Terrain/StaticAssetPhysics.h"
@@ -96,15 +98,22 @@ void World::init(const WorldData& data, bool createTerrain)
     createTerrainPhysics(features);
 
     // The per-world services hear of the world here, harvestables first, then the renderer's
-    // creations, projectiles and area triggers. A terrain rebuilt after cleanUp keeps the
-    // renderer's instance, so it is not made twice.
+    // creations, projectiles and area triggers. A terrain rebuilt after cleanUp keeps what they
+    // hold for the world, so nothing is registered twice.
+    if (g_vorlixHarvestableManager != nullptr && !g_vorlixHarvestableManager->hasWorld(m_uWorldId))
+        g_vorlixHarvestableManager->addWorld(m_uWorldId);
     if (g_vorlixCreationManager != nullptr && g_vorlixCreationManager->findWorld(m_uWorldId) == nullptr)
         g_vorlixCreationManager->addWorld(m_uWorldId);
+    if (g_vorlixProjectileManager != nullptr) g_vorlixProjectileManager->addWorld(m_uWorldId, m_pPhysics.get());
+    if (g_vorlixAreaTriggerManager != nullptr && !g_vorlixAreaTriggerManager->hasWorld(m_uWorldId))
+        g_vorlixAreaTriggerManager->addWorld(m_uWorldId);
 
     if (features.worldBorders) {
         createWorldBorders(kBorderInnerDistance);
         m_pPhysics->createTunnelingGhost();
     }
+    // The centre's cells are built once everything that keeps their contents knows the world.
+    if (features.preloadCenter && m_pTerrainPhysics) m_pTerrainPhysics->loadAreaAndFreeze(kPreloadArea);
 }
 
 void World::createTerrainGenerators(bool create, std::uint32_t count,
@@ -151,7 +160,6 @@ void World::createTerrainPhysics(const TerrainFeatures& features)
         m_pAssetPhysics->loadAssetDatabase(terrain::StaticAssetPhysics::kDatabasePath);
     }
     m_pTerrainPhysics = std::make_shared<terrain::SimplePhysicsTerrain>(settings, m_generators, m_pPhysics.get(), m_pAssetPhysics);
-    if (features.preloadCenter) m_pTerrainPhysics->loadAreaAndFreeze(kPreloadArea);
 }
 
 bool World::hasGround() const { return m_pTerrainPhysics && m_pTerrainPhysics->getSettings().surface; }

@@ -83,8 +83,6 @@ bool WorldManager::createWorld(bool newGame, std::int32_t gameMode, std::uint32_
     auto* world = new World(0, m_contactPoolSize);
     m_pSessionWorld = world;
     m_worlds[0] = world;
-    if (g_vorlixHarvestableManager) g_vorlixHarvestableManager->addWorld(0);
-    if (g_vorlixAreaTriggerManager) g_vorlixAreaTriggerManager->addWorld(0);
 
     if (newGame) {
         world->createTerrain(data);

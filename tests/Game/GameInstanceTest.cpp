@@ -146,7 +146,7 @@ TEST_F(SessionTest, StartUpCreatesManagersInOrderWithItsProgressAndLogLines)
                                         "Creating new flat terrain...",
                                         "Initializing world 0", "Added world 0 to HarvestableManager",
                                         "Loading collision for 'berry_bush'", "Loading collision for 'stone_pile'",
-                                        "Added world 0 to AreaTriggerManager", "Added world 0 to CreationManager",
+                                        "Added world 0 to CreationManager", "Added world 0 to AreaTriggerManager",
                                         "Terrain created",
                                         "Created player 1 (for user 42)"}));
     EXPECT_EQ(m_console.colourOf("LuaManager initialized"), 10);
