@@ -1,6 +1,7 @@
 // A tool state event a behaviour sends: its own peer hears it in the next frame's delivery, once,
 // and the server passes it on as 174 to the other clients, whose tool manager hands it to the
 // tool's behaviour there.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -126,4 +127,9 @@ TEST(ToolStateEvents, TheSenderHearsItsEventNextFrameAndTheOthersThrough174)
     BitStream records(relayed[0].data.data() + 1, relayed[0].data.size() - 1);
     messages.dispatch(records);
     EXPECT_EQ(behaviour->heard, std::vector<std::string>{"use"});
+    // Each event the tool manager takes is logged as a plain line of the default channel.
+    const std::string line = "Tool: " + std::to_string(tool->getId()) + " state=use";
+    const std::vector<std::string> plain = console.texts(LogFlag::Network);
+    EXPECT_NE(std::find(plain.begin(), plain.end(), line), plain.end()) << console.dump();
+    EXPECT_EQ(console.colourOf(line), LogColour::Plain);
 }

@@ -225,8 +225,9 @@ void ToolManager::onToolMessage(BitStream& payload)
 
 void ToolManager::onToolStateEvent(const ToolStateEvent& event)
 {
-    // Every peer's events pass here: their lines stay on the network channel.
-    logChannel(LogFlag::Network, event.toString());
+    // Every peer's events pass here, each logged as a plain line (peers' floods are cut short
+    // by the host's per-client event budget before they reach this).
+    logInfo(event.toString());
     if (!event.valid) return;
     const std::shared_ptr<Tool> tool = getTool(event.toolId);
     if (!tool) return;
