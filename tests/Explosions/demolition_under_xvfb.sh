@@ -60,8 +60,10 @@ echo "the host's view changed by $after_hit where it aimed, $elsewhere in all; t
 if grep -q "Hit request from user .* refused" "$host_log"; then fail "the host refused the hit: $(grep 'Hit request' "$host_log" | tail -n 1)"; fi
 above "$after_hit" 0.3 && above 0.1 "$elsewhere" || fail "the sledgehammer did not cut the beam where the host aimed"
 [ "$(field "$cut" 1)" = 2 ] || fail "the joined game does not show the beam in two pieces: $cut"
+# The joined game's log shows the records some time after its picture shows the cut.
+for _ in $(seq 1 60); do above "$(effects "$client_log")" "$client_effects_before_hit" && break; sleep 0.5; done
 client_effects_cut="$(effects "$client_log")"
-above "$client_effects_cut" "$client_effects_before_hit" || fail "the joined game, near the cut, was sent no effects"
+above "$client_effects_cut" "$client_effects_before_hit" || fail "the joined game, near the cut, was sent no effects within 30 s"
 
 # ---- To the wall: the charge goes off ----------------------------------------------------------
 # Both face the wall: the host turns to the right of the beam's line, the joined game a quarter
@@ -87,6 +89,8 @@ sleep 3
 xdotool keydown d; sleep 1.5; xdotool keyup d
 sleep 1
 shot blown
+# The explosion's record reaches the joined game's log a while after it went off.
+for _ in $(seq 1 60); do above "$(effects "$client_log")" "$client_effects_before" && break; sleep 0.5; done
 host_effects_after="$(effects "$host_log")"
 client_effects_after="$(effects "$client_log")"
 echo "effect records: host $host_effects_before before the charge went off, $host_effects_after after; joined game $client_effects_before, $client_effects_after"
