@@ -115,11 +115,14 @@ def write_texture_set(folder, name, color, pattern):
     write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
 
 
-def write_block_textures(folder, name, pattern):
-    """dif (the pattern in grey, its brightest texel white), asg (ambient, specular, gloss) and a
-    flat normal map."""
-    write_png(os.path.join(folder, name + "_dif.png"), 32,
-              lambda x, y: (max(0, min(255, int(255 * pattern(x, y)))),), grey=True)
+def write_block_textures(folder, name, pattern, grain=True):
+    """dif (the pattern in grey, with a grain of its own texel to texel unless the block is smooth),
+    asg (ambient, specular, gloss) and a flat normal map."""
+    def level(x, y):
+        k = pattern(x, y) * (0.8 + 0.2 * speckle(x + 32 * len(name), y) if grain else 1.0)
+        return (max(0, min(255, int(255 * k))),)
+
+    write_png(os.path.join(folder, name + "_dif.png"), 32, level, grey=True)
     write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
     write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
 
@@ -415,7 +418,8 @@ def main():
     # Block pictures are light grey detail of a pattern of the block's own, which the block's
     # colour tints (a painted block keeps its texture).
     for name, _, _, _, _, _, extra in BLOCKS:
-        write_block_textures(os.path.join(objects, "Textures", "Blocks"), name, BLOCK_PATTERNS[name])
+        smooth = extra.get("glass") or extra.get("alpha") or name == "blk_plastic"
+        write_block_textures(os.path.join(objects, "Textures", "Blocks"), name, BLOCK_PATTERNS[name], not smooth)
 
     set_files = []
     for set_name, entries in part_definitions(PARTS, "$GAME_DATA", GAME).items():
