@@ -459,9 +459,13 @@ TEST_F(ObjectWorld, RaycastHitsWhatBulletHits)
     ASSERT_TRUE(session.physics().rayTestClosest(EPhysicsCastWorld::TickRaycastWorld, btVector3(10.125f, 0.125f, 5.0f),
                                                  btVector3(0, 0, -10), direct));
     EXPECT_NEAR(direct.fraction, 0.475f, 2e-3f);
-    EXPECT_EQ(eval(hit + ".fraction"), eval("select(2, vd.physics.distanceRaycast(vd.vec3.new(10.125, 0.125, 5), "
-                                           "vd.vec3.new(0, 0, -10)))"));
-    EXPECT_EQ(eval(hit + ".fraction"), luaNumberText(direct.fraction));
+    // The script's ray takes the cast that honours the shapes' margins, as the look ray does: the
+    // same face, within a margin's width of the plain ray's fraction.
+    const double fraction = std::stod(eval(hit + ".fraction"));
+    EXPECT_NEAR(fraction, std::stod(eval("select(2, vd.physics.distanceRaycast(vd.vec3.new(10.125, 0.125, 5), "
+                                         "vd.vec3.new(0, 0, -10)))")),
+                1e-3);
+    EXPECT_NEAR(fraction, direct.fraction, 1e-3);
     EXPECT_NE(eval("vd.physics.getGravity()", false).find("calling server function from client callback"),
               std::string::npos);
 }

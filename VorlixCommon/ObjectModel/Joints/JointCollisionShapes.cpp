@@ -34,6 +34,7 @@ std::shared_ptr<btCollisionShape> RotationalJoint::createCollisionShape(btTransf
     local = getLocalFrameA();
     local.setOrigin(local.getOrigin() - local.getBasis().getColumn(2) * (kCell * 0.5f));
     auto disc = std::make_shared<btCylinderShapeZ>(btVector3(kBearingRadius, kBearingRadius, kBearingHalfHeight));
-    disc->setMargin(0.0f);
+    // A margin within its height, so that the look ray's cast, which honours margins, meets it too.
+    disc->setMargin(0.004f);
     return disc;
 }
