@@ -183,10 +183,19 @@ TEST(SaveTask, ARecordTheFileKeepsRefusingIsDroppedAndTheSavesAfterItGoOn)
     // Bounds whose least x lies above their largest: the area index refuses the row every time.
     auto refused = body(1, 5, 1);
     session.feed.add(NetObjUpdateKind::Create, refused);
-    for (std::uint32_t run = 1; run <= DatabaseManager::kMaxRecordTries; ++run) {
+    // A wait may start another try of work a finished run left, so a save can take more than one
+    // try: until the record is given up it stays at the head and nothing after it is written.
+    std::uint32_t run = 0;
+    while (!session.console.contains("is dropped") && run < DatabaseManager::kMaxRecordTries) {
+        ++run;
         if (run == 2) session.feed.add(NetObjUpdateKind::Create, body(2, 0, 1));
         EXPECT_EQ(session.count("SELECT COUNT(*) FROM RigidBody"), 0) << "run " << run;
         session.manager.saveAll(run, false);
+        session.manager.waitForTask();
+    }
+    if (run < 2) {
+        session.feed.add(NetObjUpdateKind::Create, body(2, 0, 1));
+        session.manager.saveAll(run + 1, false);
         session.manager.waitForTask();
     }
     EXPECT_EQ(session.console.count("is dropped; the saves after it go on"), 1) << session.console.dump();
