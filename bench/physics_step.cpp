@@ -4,10 +4,10 @@
 // and 10,000 blocks, as many small bodies and as about 100 creations.
 //
 //   bench_physics_step [runs] [steps per run]
-//   bench_physics_step profile small|creation <blocks> <threads> <steps>
+//   bench_physics_step profile small|creation <blocks> <threads>|mlcp <steps>
 //
-// The second form steps only our world on one scene (threads 0: serial), for a profiler, and
-// prints the time per step of each block of 50 steps.
+// The second form steps only our world on one scene (threads 0: serial), or the plain MLCP world
+// (mlcp), for a profiler, and prints the time per step of each block of 50 steps.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
@@ -22,14 +22,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
@@ -162,6 +165,25 @@ void configure(btContactSolverInfo& info)
 using bench::Clock;
 using bench::median;
 
+// Processor time of the calling thread in milliseconds: on a busy machine the wall clock of a
+// serial step counts the time other programs held its processor, this does not.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// Wall-clock and calling-thread processor milliseconds per call of `step`, over `steps` calls.
+template <typename Step>
+std::pair<double, double> timeBlock(int steps, Step step)
+{
+    const double cpuStart = threadCpuMilliseconds();
+    const auto start = Clock::now();
+    for (int s = 0; s < steps; ++s) step();
+    return {bench::millisecondsSince(start) / steps, (threadCpuMilliseconds() - cpuStart) / steps};
+}
+
 // Median milliseconds per step: `step` is called kWarmupSteps times untimed, then `runs` times
 // `steps` times.
 double timeSteps(int runs, int steps, const std::function<void()>& step)
@@ -176,26 +198,68 @@ double timeSteps(int runs, int steps, const std::function<void()>& step)
     return median(perRun);
 }
 
+// The library's Dantzig method, counting its solves and the ones it gave up on (after which the
+// MLCP solver falls back to its iterative solve for that island).
+class CountingDantzig : public btDantzigSolver {
+public:
+    bool solveMLCP(const btMatrixXu& A, const btVectorXu& b, btVectorXu& x, const btVectorXu& lo, const btVectorXu& hi,
+                   const btAlignedObjectArray<int>& limitDependency, int numIterations, bool useSparsity) override
+    {
+        ++solves;
+        const bool solved = btDantzigSolver::solveMLCP(A, b, x, lo, hi, limitDependency, numIterations, useSparsity);
+        if (!solved) ++failures;
+        return solved;
+    }
+    long solves = 0;
+    long failures = 0;
+};
+
 // A plain library world with the MLCP Dantzig solver, or with its default solver.
-double plainWorld(Scene& scene, int runs, int steps, bool mlcp)
+class PlainWorld {
+public:
+    PlainWorld(Scene& scene, bool mlcp)
+    {
+        if (mlcp) m_solver = std::make_unique<btMLCPSolver>(&m_method);
+        else m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        m_world = std::make_unique<btDiscreteDynamicsWorld>(&m_dispatcher, &m_broadphase, m_solver.get(), &m_configuration);
+        m_world->setGravity(btVector3(0, 0, -10));
+        configure(m_world->getSolverInfo());
+        m_bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
+        for (std::size_t i = 0; i < scene.proxies.size(); ++i)
+            m_bodies.emplace_back(makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]));
+        for (auto& body : m_bodies) m_world->addRigidBody(body.get());
+    }
+    ~PlainWorld()
+    {
+        for (auto& body : m_bodies) m_world->removeRigidBody(body.get());
+    }
+    void step() { m_world->stepSimulation(kPhysicsTickSeconds, 0, kPhysicsTickSeconds); }
+    // Milliseconds per step over `steps` steps.
+    double timeRun(int steps)
+    {
+        const auto start = Clock::now();
+        for (int s = 0; s < steps; ++s) step();
+        return bench::millisecondsSince(start) / steps;
+    }
+    // Percent of the MLCP world's island solves so far that fell back to the iterative solve.
+    double fallbackPercent() const { return m_method.solves ? 100.0 * double(m_method.failures) / double(m_method.solves) : 0.0; }
+
+private:
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher{&m_configuration};
+    btDbvtBroadphase m_broadphase;
+    CountingDantzig m_method;
+    std::unique_ptr<btConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+};
+
+// Median milliseconds per step; `fallbacks`, when given, receives the world's fallback percent.
+double plainWorld(Scene& scene, int runs, int steps, bool mlcp, double* fallbacks = nullptr)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btDantzigSolver method;
-    std::unique_ptr<btConstraintSolver> solver;
-    if (mlcp) solver = std::make_unique<btMLCPSolver>(&method);
-    else solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, solver.get(), &configuration);
-    world.setGravity(btVector3(0, 0, -10));
-    configure(world.getSolverInfo());
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
-    for (std::size_t i = 0; i < scene.proxies.size(); ++i)
-        bodies.emplace_back(makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]));
-    for (auto& body : bodies) world.addRigidBody(body.get());
-    const double ms = timeSteps(runs, steps, [&] { world.stepSimulation(kPhysicsTickSeconds, 0, kPhysicsTickSeconds); });
-    for (auto& body : bodies) world.removeRigidBody(body.get());
+    PlainWorld world(scene, mlcp);
+    const double ms = timeSteps(runs, steps, [&] { world.step(); });
+    if (fallbacks) *fallbacks = world.fallbackPercent();
     return ms;
 }
 
@@ -233,6 +297,12 @@ public:
     {
         g_physicsTickState.ticksThisFrame = 1;
         m_physics.stepTicks();
+        m_islandSolves += islands();
+    }
+    // Percent of the island solves so far that fell back to the iterative solve.
+    double fallbackPercent() const
+    {
+        return m_islandSolves ? 100.0 * double(m_physics.getSolverPool()->getFallbackCount()) / double(m_islandSolves) : 0.0;
     }
     // Islands solved in the last step, and contact points over every manifold.
     int islands() const { return m_physics.getDynamicsWorld()->getLastIslandCount(); }
@@ -256,11 +326,13 @@ private:
     PhysicsBase m_physics;
     unsigned m_threads;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    long m_islandSolves = 0;
 };
 
 // Median milliseconds per step of each of our worlds (serial, then each thread count), their runs
 // taken in turn so that a busy spell of the machine falls on every mode alike.
-std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts)
+// `fallbacks` receives the first (serial) world's fallback percent.
+std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks)
 {
     std::vector<std::unique_ptr<OurWorld>> worlds;
     for (unsigned threads : threadCounts) {
@@ -271,6 +343,7 @@ std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vect
     std::vector<std::vector<double>> perRun(worlds.size());
     for (int r = 0; r < runs; ++r)
         for (std::size_t w = 0; w < worlds.size(); ++w) perRun[w].push_back(worlds[w]->timeRun(steps));
+    fallbacks = worlds.front()->fallbackPercent();
     worlds.clear();
     platform::tasks::resetSchedulerPolicy();
     std::vector<double> medians;
@@ -284,23 +357,37 @@ std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vect
 int profileOne(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads> <steps>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads>|mlcp <steps>\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[2];
     const int blocks = std::max(8, std::atoi(argv[3]));
+    const bool plain = std::string(argv[4]) == "mlcp";
     const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
     const int steps = std::max(1, std::atoi(argv[5]));
     Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
-    OurWorld world(scene, threads);
-    std::printf("%s %d blocks, %u threads\n%11s %10s %9s %8s\n", kind.c_str(), scene.blocks, threads, "steps", "ms/step", "contacts",
-                "islands");
     // In blocks of steps: as the bodies settle, touch and topple their contacts and islands change.
     constexpr int kBlock = 50;
-    for (int first = 0; first < steps; first += kBlock) {
-        const double ms = world.timeRun(kBlock);
-        std::printf("%5d-%5d %10.3f %9d %8d\n", first, first + kBlock - 1, ms, world.contacts(), world.islands());
+    if (plain) {
+        PlainWorld world(scene, true);
+        std::printf("%s %d blocks, plain MLCP world\n%11s %10s %10s\n", kind.c_str(), scene.blocks, "steps", "ms/step", "cpu ms");
+        for (int first = 0; first < steps; first += kBlock) {
+            const auto [ms, cpu] = timeBlock(kBlock, [&] { world.step(); });
+            std::printf("%5d-%5d %10.3f %10.3f\n", first, first + kBlock - 1, ms, cpu);
+        }
+        std::printf("fallbacks: %.1f%% of island solves\n", world.fallbackPercent());
+        return 0;
     }
+    OurWorld world(scene, threads);
+    world.enter();
+    // cpu ms: the stepping thread's own processor time (all of a serial step's).
+    std::printf("%s %d blocks, %u threads\n%11s %10s %10s %9s %8s\n", kind.c_str(), scene.blocks, threads, "steps", "ms/step",
+                "cpu ms", "contacts", "islands");
+    for (int first = 0; first < steps; first += kBlock) {
+        const auto [ms, cpu] = timeBlock(kBlock, [&] { world.step(); });
+        std::printf("%5d-%5d %10.3f %10.3f %9d %8d\n", first, first + kBlock - 1, ms, cpu, world.contacts(), world.islands());
+    }
+    std::printf("fallbacks: %.1f%% of island solves\n", world.fallbackPercent());
     return 0;
 }
 
@@ -320,22 +407,26 @@ int main(int argc, char** argv)
         if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
         std::fclose(load);
     }
-    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %9s %9s %9s\n", "scene", "blocks", "bodies", "mlcp ms", "default ms",
-                "serial ms", "par2 ms", "parN ms", "ser/mlcp", "par2 x", "parN x");
+    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n", "scene", "blocks", "bodies", "mlcp ms",
+                "default ms", "serial ms", "par2 ms", "parN ms", "ser/mlcp", "par2 x", "parN x", "mlcp fb%", "ours fb%");
     for (int blocks : {1000, 10000}) {
         Scene small("small", blocks / 8, smallBodyCells());
         Scene creations("creation", 100, creationCells(blocks / 100));
         for (Scene* scene : {&small, &creations}) {
             std::printf("%-9s %7d %7zu", scene->name.c_str(), scene->blocks, scene->proxies.size());
-            const double mlcp = plainWorld(*scene, runs, steps, true);
+            double mlcpFallbacks = 0, ourFallbacks = 0;
+            const double mlcp = plainWorld(*scene, runs, steps, true, &mlcpFallbacks);
             std::printf(" %10.3f", mlcp);
             const double reference = plainWorld(*scene, runs, steps, false);
             std::printf(" %10.3f", reference);
-            const std::vector<double> ours = ourWorlds(*scene, runs, steps, {0u, 2u, all});
+            const std::vector<double> ours = ourWorlds(*scene, runs, steps, {0u, 2u, all}, ourFallbacks);
             const double serial = ours[0], two = ours[1], every = ours[2];
-            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f\n", serial, two, every, serial / mlcp, serial / two, serial / every);
+            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %8.1f %8.1f\n", serial, two, every, serial / mlcp, serial / two,
+                        serial / every, mlcpFallbacks, ourFallbacks);
         }
     }
-    std::printf("ser/mlcp: our serial step over the plain MLCP world's (1 is as fast); par x: serial time / parallel time\n");
+    std::printf("ser/mlcp: our serial step over the plain MLCP world's (1 is as fast); par x: serial time / parallel time\n"
+                "fb%%: island solves whose MLCP failed and fell back to the cheaper iterative solve (the plain world's Dantzig\n"
+                "method gives up on degenerate contact sets; every fallback is an island solved without the MLCP)\n");
     return 0;
 }

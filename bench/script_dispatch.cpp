@@ -1,8 +1,14 @@
 // Cost of delivering queued script callbacks: one tick's worth of typed callbacks (N instances,
 // one call each) queued in the call buffer and dispatched by the script manager, against plain
-// protected calls of the same methods on the same state. Medians of nine ticks after a warm-up.
+// protected calls of the same methods on the same state. Medians of the ticks after a warm-up.
 //
-//   bench_script_dispatch [callbacks per tick]   (default: 1,000 and 10,000)
+//   bench_script_dispatch [callbacks per tick] [ticks]   (default: 1,000 and 10,000; 9 ticks)
+//
+// Both are timed twice: as the VM runs them, under the hooks that keep a script within its
+// instruction budget and C stack, and with those hooks taken off. The hooks cost the plain call as
+// much as the dispatched one, and they are the budget's price, not the dispatch's: the ratios are
+// given against the plain call without them, and "hook x" is the part of the dispatch ratio the
+// hooks make (dispatch with hooks minus dispatch without, over the plain call).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,12 +55,31 @@ bool registerBenchType(LuaManager& manager)
     return true;
 }
 
-// Two untimed ticks, then the median of nine.
+int g_ticks = 9;
+
+// Two untimed ticks, then the median of the rest.
 template <typename Tick>
 double medianMicroseconds(Tick tick)
 {
-    return 1000.0 * bench::medianMilliseconds(2, 9, tick);
+    return 1000.0 * bench::medianMilliseconds(2, g_ticks, tick);
 }
+
+// Takes the state's hooks off for its lifetime.
+class HooksOff {
+public:
+    explicit HooksOff(lua_State* L)
+        : m_state(L), m_hook(lua_gethook(L)), m_mask(lua_gethookmask(L)), m_count(lua_gethookcount(L))
+    {
+        lua_sethook(L, nullptr, 0, 0);
+    }
+    ~HooksOff() { lua_sethook(m_state, m_hook, m_mask, m_count); }
+
+private:
+    lua_State* m_state;
+    lua_Hook m_hook;
+    int m_mask;
+    int m_count;
+};
 
 }  // namespace
 
@@ -63,6 +88,8 @@ int main(int argc, char** argv)
     std::vector<int> sizes = {1000, 10000};
     if (argc > 1)
         sizes = {std::max(1, std::atoi(argv[1]))};
+    if (argc > 2)
+        g_ticks = std::max(1, std::atoi(argv[2]));
 
     char pattern[] = "/tmp/vorlix-bench-XXXXXX";
     const std::filesystem::path root = ::mkdtemp(pattern);
@@ -72,7 +99,8 @@ int main(int argc, char** argv)
     DirectoryManager directories;
     directories.addPathVariable("$GAME_DATA", root.string());
 
-    std::printf("%-10s %14s %14s %8s\n", "callbacks", "dispatch_us", "raw_pcall_us", "ratio");
+    std::printf("%-10s %12s %12s %12s %12s %8s %8s %8s\n", "callbacks", "dispatch_us", "pcall_us", "bare_disp", "bare_pcall",
+                "ratio", "bare x", "hook x");
     for (const int count : sizes) {
         g_refs.clear();
         LuaManager manager;
@@ -85,14 +113,13 @@ int main(int argc, char** argv)
         for (const auto& [id, ref] : g_refs)
             refs.push_back(ref);
 
-        const double dispatch = medianMicroseconds([&] {
+        const auto dispatchTick = [&] {
             for (const std::int32_t ref : refs)
                 manager.queueCallback(kCallbacks[0], ref);
             manager.update(0.0f);
-        });
-
+        };
         lua_State* L = manager.getCurrentVM()->state();
-        const double raw = medianMicroseconds([&] {
+        const auto pcallTick = [&] {
             for (const std::int32_t ref : refs) {
                 lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
                 lua_getfield(L, -1, "client_onTick");
@@ -100,9 +127,20 @@ int main(int argc, char** argv)
                 if (lua_pcall(L, 1, 0, 0) != 0)
                     lua_pop(L, 1);
             }
-        });
-        std::printf("%-10d %14.1f %14.1f %8.2f\n", count, dispatch, raw, dispatch / raw);
+        };
+        const double dispatch = medianMicroseconds(dispatchTick);
+        const double raw = medianMicroseconds(pcallTick);
+        double bareDispatch = 0, bareRaw = 0;
+        {
+            HooksOff off(L);
+            bareDispatch = medianMicroseconds(dispatchTick);
+            bareRaw = medianMicroseconds(pcallTick);
+        }
+        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %8.2f %8.2f %8.2f\n", count, dispatch, raw, bareDispatch, bareRaw,
+                    dispatch / bareRaw, bareDispatch / bareRaw, (dispatch - bareDispatch) / bareRaw);
     }
+    std::printf("ratio: dispatch (with hooks) over the plain call without hooks; bare x: both without hooks; hook x: what\n"
+                "the hooks add to the dispatch, in plain calls (ratio = bare x + hook x)\n");
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -56,6 +56,13 @@ btScalar MyConstraintSolverPool::solveGroup(btCollisionObject** bodies, int numB
     return 0;
 }
 
+std::int64_t MyConstraintSolverPool::getFallbackCount() const
+{
+    std::int64_t count = 0;
+    for (const SolverSlot& slot : m_solvers) count += static_cast<const btMLCPSolver*>(slot.solver)->getNumFallbacks();
+    return count;
+}
+
 void MyConstraintSolverPool::reset()
 {
     for (SolverSlot& slot : m_solvers) {

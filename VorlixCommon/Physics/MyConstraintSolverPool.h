@@ -31,6 +31,9 @@ public:
     btConstraintSolverType getSolverType() const override { return static_cast<btConstraintSolverType>(m_solverType); }
 
     std::int32_t getSolverCount() const { return static_cast<std::int32_t>(m_solvers.size()); }
+    // Island solves whose MLCP failed and that were solved iteratively instead, over all solvers
+    // (read while no island is being solved).
+    std::int64_t getFallbackCount() const;
     // Calls to solveGroup that found every record busy on their first scan.
     std::uint64_t getContendedSolveCount() const { return m_contendedSolves.load(std::memory_order_relaxed); }
 

@@ -172,7 +172,7 @@ LuaStackGuard::~LuaStackGuard()
     const int top = lua_gettop(m_pState);
     if (top == m_iStack)
         return;
-    logWrite(formatLogText(m_file, m_line,
+    logWrite(formatLogText(logSourceName(m_file), m_line,
                            logConcat("LUA_STACK_ASSERT: Lua stack top was: ", m_iStack, " is now: ", top)),
              LogColour::Error, LogFlag::Error | LogFlag::Lua);
     luaDumpStack(m_pState);

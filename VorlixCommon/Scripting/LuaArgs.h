@@ -40,9 +40,12 @@ bool sandboxPresent(lua_State* L);
 bool serverOnly(lua_State* L);
 bool clientOnly(lua_State* L);
 
-// Logs the stack-top line and the stack dump when the scope ends with another stack top.
+// Logs the stack-top line and the stack dump when the scope ends with another stack top. It
+// guards every call into a script, so it only notes where it stands: the file's short name is
+// made only for a report.
 class LuaStackGuard {
 public:
+    // file: a source path (its name without directory and extension is logged) or a name.
     LuaStackGuard(lua_State* L, const char* file, int line);
     ~LuaStackGuard();
     LuaStackGuard(const LuaStackGuard&) = delete;
@@ -57,4 +60,4 @@ private:
 
 #define LUA_STACK_GUARD_NAME2(a, b) a##b
 #define LUA_STACK_GUARD_NAME(a, b) LUA_STACK_GUARD_NAME2(a, b)
-#define LUA_STACK_GUARD(L) ::LuaStackGuard LUA_STACK_GUARD_NAME(stackGuard_, __LINE__)((L), ::logSourceName(__FILE__), __LINE__)
+#define LUA_STACK_GUARD(L) ::LuaStackGuard LUA_STACK_GUARD_NAME(stackGuard_, __LINE__)((L), __FILE__, __LINE__)

@@ -70,7 +70,7 @@ bool LuaCallContext::beginSystemCall(const std::string& callName)
     return true;
 }
 
-bool LuaCallContext::beginCall(const ScriptInstance& target, const std::string& callName, std::uint64_t hash, bool server)
+bool LuaCallContext::beginCall(const ScriptInstance& target, std::string_view callName, std::uint64_t hash, bool server)
 {
     if (!isIdle())
         return false;
@@ -83,7 +83,7 @@ bool LuaCallContext::beginCall(const ScriptInstance& target, const std::string& 
     scriptRef = target.scriptRef;
     instanceId = target.instanceId;
     scriptTypeID = target.scriptTypeID;
-    name = callName;
+    name.assign(callName);
     callbackHash = hash;
     inCallback = true;
     sandboxPresent = true;

@@ -258,9 +258,13 @@ bool LuaVM::pushGlobalFunction(const char* name)
 bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
 {
     lua_State* L = m_pLuaState;
-    const auto found = m_mapEnvironments.find(env);
-    if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
-        return false;
+    if (!m_hasLastMethodEnv || !(env == m_lastMethodEnv)) {
+        const auto found = m_mapEnvironments.find(env);
+        if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
+            return false;
+        m_lastMethodEnv = env;
+        m_hasLastMethodEnv = true;
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -333,12 +337,16 @@ void LuaVM::pushField(int index, const char* name)
         index = lua_gettop(L) + index + 1;
     // Lua's own limit on __index chains.
     constexpr int kMaxIndexChain = 100;
+    // The key is made once, below the walk, and copied for every look-up.
+    lua_pushstring(L, name);
+    const int key = lua_gettop(L);
     lua_pushvalue(L, index);
     for (int hop = 0; hop < kMaxIndexChain && lua_istable(L, -1); ++hop) {
-        lua_pushstring(L, name);
+        lua_pushvalue(L, key);
         lua_rawget(L, -2);
         if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
             lua_remove(L, -2);
+            lua_remove(L, key);
             return;
         }
         lua_pushliteral(L, "__index");
@@ -347,6 +355,7 @@ void LuaVM::pushField(int index, const char* name)
         if (lua_isnil(L, -1)) {
             lua_remove(L, -2);
             lua_remove(L, -2);
+            lua_remove(L, key);
             return;
         }
         if (!lua_istable(L, -1)) {
@@ -364,7 +373,7 @@ void LuaVM::pushField(int index, const char* name)
         return 1;
     });
     lua_insert(L, -2);
-    lua_pushstring(L, name);
+    lua_pushvalue(L, key);
     const std::string previousName = m_strFunctionName;
     m_strFunctionName = name;
     if (protectedCall(2, 1) != 0) {
@@ -372,6 +381,7 @@ void LuaVM::pushField(int index, const char* name)
         lua_pushnil(L);
     }
     m_strFunctionName = previousName;
+    lua_remove(L, key);
 }
 
 bool LuaVM::call(int results)
@@ -401,20 +411,25 @@ int LuaVM::protectedCall(int arguments, int results)
 {
     lua_State* L = m_pLuaState;
     const int function = lua_gettop(L) - arguments;
-    // The script a memory error names; the function itself is gone once the call has failed.
+    // A memory error (or a failed error report) names the script, and the function is gone once
+    // the call has failed: a copy stays below the call, and its name is looked up only when there
+    // is such an error to report.
+    lua_pushvalue(L, function);
+    lua_insert(L, function);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    lua_insert(L, function + 1);
+    const bool outermost = !m_limits->inCall();
+    m_limits->beginCall();
+    const int status = lua_pcall(L, arguments, results, function + 1);
+    m_limits->endCall();
+    lua_remove(L, function + 1);
     std::string script = "?";
-    if (lua_isfunction(L, function)) {
+    if ((status == LUA_ERRMEM || status == LUA_ERRERR) && lua_isfunction(L, function)) {
         lua_Debug ar{};
         lua_pushvalue(L, function);
         if (lua_getinfo(L, ">S", &ar))
             script = luaSourceName(ar);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-    lua_insert(L, function);
-    const bool outermost = !m_limits->inCall();
-    m_limits->beginCall();
-    const int status = lua_pcall(L, arguments, results, function);
-    m_limits->endCall();
     lua_remove(L, function);
     // A failed allocation skips the handler; so does an error inside the handler.
     if (status == LUA_ERRMEM)

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VorlixCommon/Framework/Uuid.h"
@@ -84,7 +85,7 @@ struct LuaCallContext {
     // Keeps isServer, which belongs to the VM's owner, not to the call.
     void reset();
     bool beginSystemCall(const std::string& callName);
-    bool beginCall(const ScriptInstance& target, const std::string& callName, std::uint64_t hash, bool server);
+    bool beginCall(const ScriptInstance& target, std::string_view callName, std::uint64_t hash, bool server);
     bool beginCall(const ScriptInstance& target, const ScriptCallback& cb);
     bool isIdle() const { return !inCallback && doFileCount == 0; }
 };
@@ -214,6 +215,10 @@ private:
     std::function<void(std::int32_t)> m_onMemoryBreach;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
+    // The environment pushMethod found last: environments are never taken out of the map, so
+    // one found stays valid, and the instances of a callback's type mostly share one.
+    Uuid m_lastMethodEnv;
+    bool m_hasLastMethodEnv = false;
 };
 
 // The part of a path before its last '/', or empty.

@@ -220,17 +220,24 @@ TEST(LuaVMRegistration, ASecondTypeOnOneIdKeepsTheFirst)
 
 TEST(LuaStackGuardTest, AnUnbalancedScopeLogsBothTopsAndTheStack)
 {
-    ScriptWorld world;
-    lua_State* L = world.vm->state();
-    {
-        LuaStackGuard guard(L, "Caller", 42);
-        lua_pushstring(L, "left");
+    // A plain name is logged as it is; a source path (what the macro gives) by its file's name.
+    const struct {
+        const char* file;
+        const char* logged;
+    } cases[] = {{"Caller", "Caller"}, {"/src/VorlixCommon/Scripting/LuaBase.cpp", "LuaBase"}};
+    for (const auto& c : cases) {
+        ScriptWorld world;
+        lua_State* L = world.vm->state();
+        {
+            LuaStackGuard guard(L, c.file, 42);
+            lua_pushstring(L, "left");
+        }
+        const std::vector<std::string> texts = world.console.texts();
+        ASSERT_GE(texts.size(), 2u) << c.file;
+        EXPECT_EQ(texts[0], std::string(c.logged) + ":42 LUA_STACK_ASSERT: Lua stack top was: 0 is now: 1");
+        EXPECT_EQ(texts[1], "---- Lua Stack ----\n<1>:\tleft");
+        lua_settop(L, 0);
     }
-    const std::vector<std::string> texts = world.console.texts();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Caller:42 LUA_STACK_ASSERT: Lua stack top was: 0 is now: 1");
-    EXPECT_EQ(texts[1], "---- Lua Stack ----\n<1>:\tleft");
-    lua_settop(L, 0);
 }
 
 }  // namespace
