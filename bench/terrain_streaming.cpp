@@ -6,7 +6,9 @@
 // the same surface vertices (every registered patch's triangles in one buffer, already on the
 // device) with a shader that only places them. The background loads run on the task layer as in
 // the game; the generator is procedural (cheap to sample), so the loads' own cost is not the
-// question here.
+// question here. The first frame is shown on its own: the device builds the programs of what it
+// first draws there (the driver's shader builds), which no later frame repeats; the table is of
+// the frames after it, and the slowest of those are listed with what they did.
 //
 //   bench_terrain_streaming [frames]      (default: 600 frames, ten seconds of walking)
 #include <epoxy/gl.h>
@@ -119,6 +121,7 @@ int main(int argc, char** argv)
 
     const glm::mat4 projection = rend::reversedPerspective(60.0f, 1.0f, 0.1f, 3000.0f);
     std::vector<double> mainThread, applying;
+    std::vector<std::uint32_t> loadsAt;
     glm::vec3 eye(0.0f, 0.0f, 0.0f);
     for (int frame = 0; frame < frames; ++frame) {
         eye.x += kSprint * kFrameSeconds;
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
         processor.render(view, projection, kPasses, {"GBUFFER"});
         glFinish();
         mainThread.push_back(bench::millisecondsSince(start));
+        loadsAt.push_back(terrain.loadsStarted());
         // The loads run beside the frames, as they do in the game.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -185,12 +189,29 @@ int main(int argc, char** argv)
     std::printf("%d frames, %u loads, %zu patches, %zu asset instances, %zu clutter instances\n", frames,
                 terrain.loadsStarted(), terrain.surface()->tileMap().size(), terrain.assets()->table()->instanceCount(),
                 instances);
-    std::printf("%28s | %9s | %9s | %9s\n", "main thread ms per frame", "median", "95%", "most");
-    std::printf("%28s | %9.3f | %9.3f | %9.3f\n", "apply results", percentile(applying, 0.5), percentile(applying, 0.95),
-                percentile(applying, 1.0));
-    std::printf("%28s | %9.3f | %9.3f | %9.3f\n", "apply + draw (to glFinish)", percentile(mainThread, 0.5),
-                percentile(mainThread, 0.95), percentile(mainThread, 1.0));
+    std::printf("first frame (the device's shader builds): apply %.3f ms, apply + draw %.3f ms\n", applying[0],
+                mainThread[0]);
+    const std::vector<double> laterApplying(applying.begin() + 1, applying.end());
+    const std::vector<double> later(mainThread.begin() + 1, mainThread.end());
+    std::printf("%28s | %9s | %9s | %9s\n", "later frames, ms", "median", "95%", "most");
+    if (!later.empty()) {
+        std::printf("%28s | %9.3f | %9.3f | %9.3f\n", "apply results", percentile(laterApplying, 0.5),
+                    percentile(laterApplying, 0.95), percentile(laterApplying, 1.0));
+        std::printf("%28s | %9.3f | %9.3f | %9.3f\n", "apply + draw (to glFinish)", percentile(later, 0.5),
+                    percentile(later, 0.95), percentile(later, 1.0));
+    }
     std::printf("%28s | %9.3f | %9s | %9s\n", "raw draw of the surface", rawMs, "", "");
+    if (!later.empty())
+        std::printf("median frame / raw draw: %.2f\n", rawMs > 0 ? percentile(later, 0.5) / rawMs : 0.0);
+    // The slowest later frames, and whether a load's results were applied in them.
+    std::vector<int> order;
+    for (int frame = 1; frame < frames; ++frame) order.push_back(frame);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return mainThread[a] > mainThread[b]; });
+    for (std::size_t i = 0; i < order.size() && i < 5; ++i) {
+        const int frame = order[i];
+        std::printf("slow frame %d: %.3f ms (apply %.3f ms), loads started by then: %u\n", frame, mainThread[frame],
+                    applying[frame], loadsAt[frame]);
+    }
     terrain.release();
     return 0;
 }

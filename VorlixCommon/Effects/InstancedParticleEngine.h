@@ -182,7 +182,6 @@ private:
     std::uint32_t m_uPassMask = 0;
     rend::PipelineState* m_pInstanceBuffer = nullptr;
     rend::PipelineState* m_pTechniqueBuffer = nullptr;
-    std::unique_ptr<std::uint8_t[]> m_staging;
     std::uint32_t m_uLastDrawCalls = 0;
 };
 

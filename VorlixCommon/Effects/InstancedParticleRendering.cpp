@@ -52,7 +52,6 @@ void InstancedParticleEngine::attachRenderer(rend::RenderableProcessor* processo
                                                      sizeof(ParticleTechnique), rend::resource::BufferUsage_Dynamic,
                                                      rend::BIND_CONSTANT_BUFFER);
         m_pTechniqueBuffer->setName("CB_TECHNIQUEDATA");
-        m_staging.reset(new std::uint8_t[std::size_t(kDrawListCapacity) * kInstanceBytes]);
     }
     m_renderable = std::make_unique<rend::Renderable>(false, 1, 1);
     rend::SubMesh& subMesh = m_renderable->m_lods[0].subMeshes[0];
@@ -118,8 +117,10 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
     if (m_pTechniqueBuffer != nullptr)
         m_pTechniqueBuffer->bindByName(shader);
 
-    // The heads of the listed particles, group after group.
-    std::uint8_t* out = m_staging.get();
+    // The heads of the listed particles, group after group, straight into the mapped buffer.
+    std::uint8_t* out = static_cast<std::uint8_t*>(m_pInstanceBuffer->m_buffer->map(nullptr));
+    if (out == nullptr)
+        return;
     const auto copy = [&](std::uint32_t slotIndex) {
         std::memcpy(out, &m_particles[slotIndex], kInstanceBytes);
         out += kInstanceBytes;
@@ -132,7 +133,7 @@ void InstancedParticleEngine::renderParticles(std::uint32_t passMask)
         copy(m_subtract[i]);
     for (std::uint32_t i = 0; i < m_uMultiplyCount; ++i)
         copy(m_multiply[i]);
-    m_pInstanceBuffer->m_buffer->updateDynamic(m_staging.get(), total * kInstanceBytes);
+    m_pInstanceBuffer->m_buffer->unmap();
 
     if (m_pInstanceBuffer->m_bLayoutPending && !m_pInstanceBuffer->createInputLayout(subMesh.shaderDesc))
         return;

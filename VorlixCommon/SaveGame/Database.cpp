@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "VorlixCommon/Framework/Assert.h"
@@ -193,6 +195,15 @@ public:
                                            : sqlite3_bind_blob64(m_statement, index, data, size, SQLITE_TRANSIENT);
         m_database.checkResult(result, SQLITE_OK, m_line);
         return *this;
+    }
+    // The area index refuses a box with a side that is not a number or a minimum above its
+    // maximum, and with it the whole save record; such bounds (a body flung out of all reach by
+    // the physics) are stored as the box they span, a side that is not finite as 0.
+    Statement& bindBounds(int first, const Area& bounds)
+    {
+        const auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
+        const float x0 = finite(bounds.minX), x1 = finite(bounds.maxX), y0 = finite(bounds.minY), y1 = finite(bounds.maxY);
+        return bindArea(first, Area{std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)});
     }
     Statement& bindArea(int first, const Area& area)
     {
@@ -528,7 +539,7 @@ void Database::saveRigidBody(std::int32_t id, std::uint16_t worldId, const Area&
     row.bindInt(1, id).bindInt(2, worldId).bindBlob(3, data, size).run();
     row.finalize();
     Statement box(*this, Sql::SaveRigidBodyBounds, __LINE__);
-    box.bindInt(1, id).bindArea(2, bounds).run();
+    box.bindInt(1, id).bindBounds(2, bounds).run();
     box.finalize();
 }
 
@@ -562,7 +573,7 @@ void Database::saveHarvestable(std::int32_t id, std::uint16_t worldId, const Are
     row.bindInt(1, id).bindInt(2, worldId).bindBlob(3, data, size).run();
     row.finalize();
     Statement box(*this, Sql::SaveHarvestableBounds, __LINE__);
-    box.bindInt(1, id).bindArea(2, bounds).run();
+    box.bindInt(1, id).bindBounds(2, bounds).run();
     box.finalize();
 }
 

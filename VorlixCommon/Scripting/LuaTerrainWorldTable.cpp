@@ -64,8 +64,12 @@ int worldOpen(lua_State* L)
         return luaL_error(L, "World file '%s' cannot be read", printablePath(luaToString(L, 1)).c_str());
     std::vector<WorldCell> cells;
     std::size_t skipped = 0;
-    if (!terrain::parseWorldCells(readTextFile(file), cells, skipped))
+    std::vector<std::string> refused;
+    if (!terrain::parseWorldCells(readTextFile(file), cells, skipped, &refused))
         return luaL_error(L, "World file '%s' is not a world", printablePath(luaToString(L, 1)).c_str());
+    for (const std::string& path : refused)
+        LOG_WARNING_CH(LogFlag::Terrain, "World file '", printablePath(luaToString(L, 1)), "': tile path '",
+                       printablePath(path), "' is not a tile file in a tile folder; refused");
     if (skipped > 0)
         LOG_WARNING_CH(LogFlag::Terrain, "World file '", printablePath(luaToString(L, 1)), "': ", skipped,
                        " \"cellData\" entries skipped");

@@ -80,30 +80,38 @@ TerrainTileReader::~TerrainTileReader() = default;
 
 std::string TerrainTileReader::resolveTilePath(const std::string& path)
 {
-    const auto refuse = [&path]() {
-        LOG_ERROR_CH(LogFlag::Terrain, "Refused terrain tile path '", printablePath(path), "'");
-        return std::string();
-    };
-    if (path.empty() || hasControlCharacter(path) || path.find('\\') != std::string::npos) return refuse();
+    std::string expanded = expandTilePath(path);
+    if (expanded.empty()) reportRefusedPath(path);
+    return expanded;
+}
+
+void TerrainTileReader::reportRefusedPath(const std::string& path)
+{
+    LOG_ERROR_CH(LogFlag::Terrain, "Refused terrain tile path '", printablePath(path), "'");
+}
+
+std::string TerrainTileReader::expandTilePath(const std::string& path)
+{
+    if (path.empty() || hasControlCharacter(path) || path.find('\\') != std::string::npos) return {};
     std::string variablePath = path;
     static const std::string kGameDataRelative = "../Data/";
     if (variablePath.compare(0, kGameDataRelative.size(), kGameDataRelative) == 0)
         variablePath = "$GAME_DATA/" + variablePath.substr(kGameDataRelative.size());
-    if (variablePath[0] != '$') return refuse();
+    if (variablePath[0] != '$') return {};
 
     std::size_t start = 0;
     while (start <= variablePath.size()) {
         std::size_t end = variablePath.find('/', start);
         if (end == std::string::npos) end = variablePath.size();
-        if (variablePath.compare(start, end - start, "..") == 0 && end - start == 2) return refuse();
+        if (variablePath.compare(start, end - start, "..") == 0 && end - start == 2) return {};
         start = end + 1;
     }
     const std::string variable = variablePath.substr(0, variablePath.find('/'));
-    if (g_vorlixDirectoryManager == nullptr) return refuse();
+    if (g_vorlixDirectoryManager == nullptr) return {};
     const std::string folder = g_vorlixDirectoryManager->getPathVariable(variable);
-    if (folder.empty()) return refuse();
+    if (folder.empty()) return {};
     const std::string expanded = g_vorlixDirectoryManager->expandPath(variablePath);
-    if (expanded.empty() || expanded[0] == '$' || !tilePathIsInside(expanded, folder)) return refuse();
+    if (expanded.empty() || expanded[0] == '$' || !tilePathIsInside(expanded, folder)) return {};
     return expanded;
 }
 
@@ -111,13 +119,25 @@ const std::string& TerrainTileReader::resolvedPath(const std::string& path)
 {
     const auto found = m_resolvedPaths.find(path);
     if (found != m_resolvedPaths.end()) return found->second;
-    std::string resolved = resolveTilePath(path);
-    // A refused path is not kept: it is refused, with its error line, on every read.
+    std::string resolved = expandTilePath(path);
+    // A refused path is not kept: it is refused on every read (its line comes once).
     if (resolved.empty()) {
         static const std::string kNone;
         return kNone;
     }
     return m_resolvedPaths.emplace(path, std::move(resolved)).first->second;
+}
+
+void TerrainTileReader::reportUnreadable(const std::string& path, bool refused)
+{
+    // Every cell, level and purpose of a tile reads its file again: one line per path is enough,
+    // until the path reads again. The set is bounded, as the paths come from a script.
+    if (m_unreadablePaths.size() >= kMaxUnreadablePaths) m_unreadablePaths.clear();
+    if (!m_unreadablePaths.insert(path).second) return;
+    if (refused)
+        reportRefusedPath(path);
+    else
+        LOG_ERROR_CH(LogFlag::Terrain, "Failed to open terrain tile '", printablePath(path), "'");
 }
 
 namespace {
@@ -132,9 +152,13 @@ bool openProbe(const std::string& path, std::ifstream& stream, std::uint32_t& ve
         VORLIX_ASSERT(stream.good());
         return false;
     }
+    // A folder or a file too short for its magic opens, but cannot be read as a tile.
     std::array<std::uint8_t, 8> lead{};
     stream.read(reinterpret_cast<char*>(lead.data()), lead.size());
-    if (stream.gcount() != std::streamsize(lead.size())) return false;
+    if (stream.gcount() != std::streamsize(lead.size())) {
+        LOG_ERROR_CH(LogFlag::Terrain, "Failed to open terrain tile '", printablePath(path), "'");
+        return false;
+    }
     tile::ByteCursor cursor(lead.data(), lead.size());
     if (cursor.u32() != tile::kMagic) return false;
     version = cursor.u32();
@@ -303,15 +327,18 @@ bool TerrainTileReader::readTile(const TileCellKey& key, int level, std::uint32_
     m_currentPath = m_tilePath ? m_tilePath(int(key.m_tileId)) : std::string();
     const std::string& path = m_currentPath;
     const std::string& resolved = resolvedPath(path);
-    if (resolved.empty()) return false;
-    TileFile file(resolved);
-    if (!file.isOpen()) {
-        LOG_ERROR_CH(LogFlag::Terrain, "Failed to open terrain tile '", printablePath(path), "'");
+    if (resolved.empty()) {
+        reportUnreadable(path, true);
         return false;
     }
-
+    TileFile file(resolved);
+    // A folder or a file too short for its magic opens, but cannot be read as a tile.
     std::array<std::uint8_t, tile::kHeaderOffset + tile::kHeaderSize> lead{};
-    if (!file.read(0, tile::kHeaderOffset, lead.data())) return false;
+    if (!file.isOpen() || !file.read(0, tile::kHeaderOffset, lead.data())) {
+        reportUnreadable(path, false);
+        return false;
+    }
+    if (!m_unreadablePaths.empty()) m_unreadablePaths.erase(path);
     tile::ByteCursor leadCursor(lead.data(), tile::kHeaderOffset);
     if (leadCursor.u32() != tile::kMagic) return false;
     const std::uint32_t version = leadCursor.u32();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ public:
     // tile paths must lie in a registered data or content folder. "../Data/" stands for the
     // game data folder.
     static std::string resolveTilePath(const std::string& path);
+    // The same without the line.
+    static std::string expandTilePath(const std::string& path);
 
 private:
     using HeightGrid = SampleGrid<HeightColorSample>;
@@ -117,6 +120,9 @@ private:
     bool readTile(const TileCellKey& key, int level, std::uint32_t purpose);
     // resolveTilePath, checked once per path: a tile's cells are read one at a time.
     const std::string& resolvedPath(const std::string& path);
+    static void reportRefusedPath(const std::string& path);
+    // The line for a tile that cannot be read (refused, or not opened), once per path.
+    void reportUnreadable(const std::string& path, bool refused);
     // Unpacks one section into the output work area; false (with an error line) when it does not
     // decode to exactly its stated size.
     class TileFile;
@@ -146,6 +152,9 @@ private:
     // The path of the tile being read, for error lines.
     std::string m_currentPath;
     std::map<std::string, std::string> m_resolvedPaths;
+    // Paths reported as unreadable since they last read.
+    static constexpr std::size_t kMaxUnreadablePaths = 256;
+    std::set<std::string> m_unreadablePaths;
 };
 
 }  // namespace terrain

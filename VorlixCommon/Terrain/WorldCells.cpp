@@ -2,12 +2,27 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/TextConversion.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace terrain {
 namespace {
+
+// The folder part of a world tile path: the game's tile folder or a user tile's; 0 for another.
+std::size_t tileFolderLength(std::string_view path)
+{
+    for (std::string_view folder : {"$GAME_DATA/Terrain/Tiles/", "../Data/Terrain/Tiles/"})
+        if (path.substr(0, folder.size()) == folder) return folder.size();
+    constexpr std::string_view kUserTile = "$TILE_";
+    if (path.substr(0, kUserTile.size()) != kUserTile) return 0;
+    const std::size_t slash = path.find('/');
+    return slash != std::string_view::npos && slash > kUserTile.size() ? slash + 1 : 0;
+}
 
 bool readCoordinate(const Json::Value& value, std::int32_t limit, std::int32_t& out)
 {
@@ -20,10 +35,40 @@ bool readCoordinate(const Json::Value& value, std::int32_t limit, std::int32_t& 
 
 }  // namespace
 
-bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std::size_t& skipped)
+bool isWorldTilePath(const std::string& path)
+{
+    constexpr std::string_view kExtension = ".tile";
+    if (path.size() > kMaxWorldTilePathBytes || hasControlCharacter(path) || path.find('\\') != std::string::npos ||
+        !isValidUtf8(path))
+        return false;
+    const std::size_t folder = tileFolderLength(path);
+    if (folder == 0 || path.size() < folder + kExtension.size() + 1 ||
+        path.compare(path.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return false;
+    // Every part after the folder is a name.
+    std::string_view rest = std::string_view(path).substr(folder);
+    while (true) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+void noteRefusedTilePath(std::vector<std::string>& refusedPaths, const std::string& path)
+{
+    if (refusedPaths.size() < kMaxNamedRefusedPaths &&
+        std::find(refusedPaths.begin(), refusedPaths.end(), path) == refusedPaths.end())
+        refusedPaths.push_back(path);
+}
+
+bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std::size_t& skipped,
+                     std::vector<std::string>* refusedPaths)
 {
     cells.clear();
     skipped = 0;
+    if (refusedPaths != nullptr) refusedPaths->clear();
     if (text.size() > kMaxWorldTextBytes) return false;
     Json::Value root;
     std::string errors;
@@ -43,6 +88,11 @@ bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std
             continue;
         }
         cell.path = entry["path"].asString();
+        if (!isWorldTilePath(cell.path)) {
+            ++skipped;
+            if (refusedPaths != nullptr) noteRefusedTilePath(*refusedPaths, cell.path);
+            continue;
+        }
         cell.rotation = ((rotation % 4) + 4) % 4;
         cells.push_back(std::move(cell));
     }

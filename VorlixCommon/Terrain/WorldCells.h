@@ -24,10 +24,25 @@ constexpr std::size_t kMaxWorldTextBytes = 16u << 20;
 // Cell coordinates beyond this are not a world's.
 constexpr std::int32_t kMaxWorldCellCoordinate = 1 << 20;
 
-// The "cellData" entries with a string "path", integer "x" and "y" within the coordinate limit and
-// an integer "rotation" (0 when absent, taken modulo 4). Others are counted in skipped. False
-// when the text is not a JSON object with a "cellData" array.
-bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std::size_t& skipped);
+// True when the path names a tile file inside a tile folder: the game's tiles
+// ("$GAME_DATA/Terrain/Tiles/", or "../Data/Terrain/Tiles/" as older worlds name them) or a user
+// tile's folder ("$TILE_<id>/"); UTF-8 without control characters or backslashes, every part a
+// name (no empty part, no "." or ".."), ending in ".tile". The disk is not looked at: the tile
+// reader checks, when it opens the file, that links do not lead out of the folder.
+bool isWorldTilePath(const std::string& path);
+
+// How many refused tile paths a reader names in its lines; the rest are only counted.
+constexpr std::size_t kMaxNamedRefusedPaths = 4;
+
+// The "cellData" entries with a "path" that isWorldTilePath takes, integer "x" and "y" within the
+// coordinate limit and an integer "rotation" (0 when absent, taken modulo 4). Others are counted
+// in skipped; the first few distinct refused paths go to refusedPaths when given. False when the
+// text is not a JSON object with a "cellData" array.
+bool parseWorldCells(const std::string& text, std::vector<WorldCell>& cells, std::size_t& skipped,
+                     std::vector<std::string>* refusedPaths = nullptr);
+
+// Adds the path to the list of refused paths a line names, unless it is there or the list is full.
+void noteRefusedTilePath(std::vector<std::string>& refusedPaths, const std::string& path);
 
 // {"version": 1, "cellData": [{"path", "x", "y", "rotation"}, ...]}.
 std::string formatWorldCells(const std::vector<WorldCell>& cells);

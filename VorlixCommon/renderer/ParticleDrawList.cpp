@@ -1,22 +1,24 @@
 #include "VorlixCommon/renderer/ParticleDrawList.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace rend {
 
 namespace {
 
-int compareDepth(const void* left, const void* right)
+// The depth's bits as an unsigned key in the order of the depths: negative values reversed below
+// the positive ones (-0 just below +0).
+std::uint64_t depthKey(double depth)
 {
-    const double a = static_cast<const ParticleDrawEntry*>(left)->depth;
-    const double b = static_cast<const ParticleDrawEntry*>(right)->depth;
-    if (a > b)
-        return 1;
-    if (a < b)
-        return -1;
-    return 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
+
+constexpr int kDigitBits = 8;
+constexpr int kDigits = 64 / kDigitBits;
+constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
 
 // Whether a belongs after b in the keyed order.
 bool goesAfter(const ParticleDrawEntry& a, const ParticleDrawEntry& b)
@@ -43,7 +45,7 @@ void ParticleDrawList::sort()
     if (m_uCount == 0)
         return;
     if (!m_bCustomOrder) {
-        std::qsort(m_entries.data(), m_uCount, sizeof(ParticleDrawEntry), compareDepth);
+        sortByDepth();
         return;
     }
     // Cocktail shaker sort: adjacent swaps only, so equal entries keep their order.
@@ -70,6 +72,37 @@ void ParticleDrawList::sort()
         }
         ++start;
     }
+}
+
+void ParticleDrawList::sortByDepth()
+{
+    // Least significant digit first; a digit every entry shares moves nothing and is skipped (the
+    // low digits of a depth that came from a float are all zero).
+    std::uint32_t counts[kDigits][kBuckets] = {};
+    for (std::uint32_t i = 0; i < m_uCount; ++i) {
+        const std::uint64_t key = depthKey(m_entries[i].depth);
+        for (int digit = 0; digit < kDigits; ++digit)
+            ++counts[digit][(key >> (digit * kDigitBits)) & (kBuckets - 1)];
+    }
+    ParticleDrawEntry* from = m_entries.data();
+    ParticleDrawEntry* to = m_scratch.data();
+    for (int digit = 0; digit < kDigits; ++digit) {
+        std::uint32_t* count = counts[digit];
+        const int shift = digit * kDigitBits;
+        if (count[(depthKey(from[0].depth) >> shift) & (kBuckets - 1)] == m_uCount)
+            continue;
+        std::uint32_t offset = 0;
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+            const std::uint32_t n = count[bucket];
+            count[bucket] = offset;
+            offset += n;
+        }
+        for (std::uint32_t i = 0; i < m_uCount; ++i)
+            to[count[(depthKey(from[i].depth) >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != m_entries.data())
+        std::memcpy(m_entries.data(), from, std::size_t(m_uCount) * sizeof(ParticleDrawEntry));
 }
 
 }  // namespace rend

@@ -1,6 +1,6 @@
 #pragma once
 // One draw entry per visible particle, sorted into drawing order at the end of the particle
-// engine's update: by ascending depth, or, once an entry carries an order key, by a stable sort
+// engine's update: by ascending depth (a stable radix sort, linear in the count), or, once an entry carries an order key, by a stable sort
 // that honours order keys within a group and falls back to depth otherwise.
 #include <cstdint>
 #include <vector>
@@ -18,7 +18,7 @@ static_assert(sizeof(ParticleDrawEntry) == 24);
 
 class ParticleDrawList {
 public:
-    explicit ParticleDrawList(std::uint32_t capacity = 0) { m_entries.resize(capacity); }
+    explicit ParticleDrawList(std::uint32_t capacity = 0) : m_entries(capacity), m_scratch(capacity) {}
 
     void reset()
     {
@@ -36,7 +36,11 @@ public:
     const ParticleDrawEntry& operator[](std::uint32_t index) const { return m_entries[index]; }
 
 private:
+    void sortByDepth();
+
     std::vector<ParticleDrawEntry> m_entries;
+    // The depth sort's other half, as large as the list: a sort allocates nothing.
+    std::vector<ParticleDrawEntry> m_scratch;
     std::uint32_t m_uCount = 0;
     bool m_bCustomOrder = false;
 };

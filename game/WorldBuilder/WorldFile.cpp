@@ -7,7 +7,6 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
-#include "VorlixCommon/Framework/TextConversion.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace worldbuilder {
@@ -29,15 +28,16 @@ WorldTilePaths parseWorldTilePaths(const std::string& text)
             ++result.skipped;
             continue;
         }
-        if (!entry.isMember("path")) {
-            result.paths.insert(std::string());
+        const Json::Value& path = entry["path"];
+        if (!path.isString()) {
+            ++result.skipped;
             continue;
         }
-        const Json::Value& path = entry["path"];
-        // A path that is not UTF-8 is written back as another one: the world would name a tile
-        // its dependencies were not found for.
-        if (!path.isString() || path.asString().size() > kMaxTilePathBytes || !isValidUtf8(path.asString())) {
+        // A path that is not UTF-8 is written back as another one, and one outside the tile
+        // folders names no tile: the world would depend on what it cannot use.
+        if (!terrain::isWorldTilePath(path.asString())) {
             ++result.skipped;
+            terrain::noteRefusedTilePath(result.refused, path.asString());
             continue;
         }
         result.paths.insert(path.asString());
@@ -55,6 +55,9 @@ std::set<std::string> readWorldTilePaths(const std::string& path)
         return {};
     }
     WorldTilePaths result = parseWorldTilePaths(readTextFile(file));
+    for (const std::string& tile : result.refused)
+        LOG_WARNING("World file '", printablePath(path), "': tile path '", printablePath(tile),
+                    "' is not a tile file in a tile folder; refused");
     if (result.skipped > 0)
         LOG_WARNING("World file '", printablePath(path), "': ", result.skipped, " \"cellData\" entries skipped");
     return std::move(result.paths);

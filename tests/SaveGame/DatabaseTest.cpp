@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 namespace {
 
 using savetest::rawQuery;
@@ -147,6 +150,38 @@ TEST(SaveDatabase, AreaQueriesIncludeTheirEdgesAndFilterByWorld)
     harvestables.clear();
     database.findHarvestablesInArea(harvestables, 0, Area{-3, 0, -3, 0});
     EXPECT_TRUE(harvestables.empty());
+}
+
+// Bounds the area index would refuse (and with them the whole record) are kept as the box they
+// span, a side that is not finite as 0.
+TEST(SaveDatabase, BoundsTheAreaIndexRefusesAreStoredAsTheBoxTheySpan)
+{
+    savetest::TempFolder temp;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(temp / "World.db", version), Database::CreatedNew);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Area bounds;
+        Area inside;
+    };
+    const Case cases[] = {
+        {Area{10, 0, 30, 20}, Area{4, 6, 24, 26}},
+        {Area{nan, 5, 100, 105}, Area{1, 2, 101, 102}},
+        {Area{200, 205, -inf, inf}, Area{201, 202, -1, 1}},
+    };
+    const std::uint8_t byte = 0;
+    for (std::int32_t i = 0; i < std::int32_t(std::size(cases)); ++i) {
+        ASSERT_NO_THROW(database.saveRigidBody(i + 1, 0, cases[i].bounds, &byte, 1));
+        ASSERT_NO_THROW(database.saveHarvestable(i + 1, 0, cases[i].bounds, &byte, 1));
+    }
+    for (std::int32_t i = 0; i < std::int32_t(std::size(cases)); ++i) {
+        std::vector<std::int32_t> bodies, harvestables;
+        database.findRigidBodiesInArea(bodies, 0, cases[i].inside);
+        database.findHarvestablesInArea(harvestables, 0, cases[i].inside);
+        EXPECT_EQ(bodies, std::vector<std::int32_t>{i + 1}) << "case " << i;
+        EXPECT_EQ(harvestables, std::vector<std::int32_t>{i + 1}) << "case " << i;
+    }
 }
 
 TEST(SaveDatabase, PerKeyLoadsFollowTheListAndSkipMissingIds)

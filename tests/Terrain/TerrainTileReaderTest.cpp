@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -279,6 +280,56 @@ TEST(TerrainTileReader, ACellThatCannotBeReadIsReportedOnceAndReadsEmpty)
     EXPECT_EQ(t.reader.getHeight(key(1, 2, 0), 0, 0, 0), 0.0f);
     EXPECT_EQ(t.reader.getHeight(key(1, 0, -1), 0, 0, 0), 0.0f);
     EXPECT_EQ(t.log.count("Trying to access tile cells out of range!"), 2);
+}
+
+// A tile whose file is gone, or opens but holds no tile, reads empty everywhere with one line for
+// the file over all its cells, levels and lists; once it reads again, a later loss is reported again.
+TEST(TerrainTileReader, AnUnreadableTileFileIsReportedOnceUntilItReadsAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::string&) {}},
+        {"a folder", [](const std::string& file) { std::filesystem::create_directory(file); }},
+        {"empty", [](const std::string& file) { writeBytes(file, {}); }},
+        {"shorter than its magic", [](const std::string& file) { writeBytes(file, {'T', 'I', 'L'}); }},
+    };
+    const std::string path = "$GAME_DATA/Terrain/Tiles/spoilt.tile";
+    const std::string line = "Failed to open terrain tile '" + path + "'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tiles t;
+        TerrainTileReader reader([&](int) { return path; });
+        c.spoil(t.folder.file("spoilt.tile"));
+        const auto readAll = [&](std::uint32_t id) {
+            bool empty = true;
+            for (int cell = 0; cell < 2; ++cell)
+                for (int level = 0; level < terrain::kLevelCount; ++level) {
+                    std::uint32_t a = 0, b = 0;
+                    empty = reader.getHeight(key(id, cell), level, 0, 0) == 0.0f && empty;
+                    reader.getMaterial(key(id, cell), level, 0, 0, a, b);
+                    empty = a == 0 && empty;
+                    empty = reader.getAssets(key(id, cell), level).empty() && empty;
+                }
+            return reader.getClutterIdx(key(id), 0, 0) == -1 && reader.getCreations(key(id)).empty() && empty;
+        };
+        EXPECT_TRUE(readAll(1));
+        EXPECT_TRUE(readAll(2));
+        EXPECT_EQ(t.log.count(line), 1) << t.log.dump();
+        std::filesystem::remove(t.folder.file("spoilt.tile"));
+        std::filesystem::copy_file(t.folder.file("probe.tile"), t.folder.file("spoilt.tile"));
+        EXPECT_FALSE(readAll(3));
+        std::filesystem::remove(t.folder.file("spoilt.tile"));
+        EXPECT_TRUE(readAll(4));
+        EXPECT_EQ(t.log.count(line), 2) << t.log.dump();
+    }
+    // A path that may not be read is refused with one line too.
+    Tiles t;
+    TerrainTileReader reader([](int) { return std::string("$GAME_DATA/../outside.tile"); });
+    for (std::uint32_t id = 1; id < 40; ++id) EXPECT_EQ(reader.getHeight(key(id), 0, 0, 0), 0.0f);
+    EXPECT_EQ(t.log.count("Refused terrain tile path '$GAME_DATA/../outside.tile'"), 1) << t.log.dump();
 }
 
 // Hostile tiles: each bent copy of the probe tile gives a clear error for what is broken and still

@@ -154,7 +154,8 @@ TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
     std::ofstream(user / "Worlds/0b7e/Bad.json")
         << R"({"cellData":[{"path":"$GAME_DATA/Terrain/Tiles/normal_meadow.tile","x":1,"y":1},
               {"path":"$GAME_DATA/../../etc/passwd","x":2,"y":2},{"path":5,"x":3,"y":3},
-              {"path":"$GAME_DATA/Terrain/Tiles/normal_meadow.tile","x":1e12,"y":0}, "junk"]})";
+              {"path":"$GAME_DATA/Terrain/Tiles/normal_meadow.tile","x":1e12,"y":0}, "junk",
+              {"path":"$GAME_DATA/Terrain/Tiles/gone.tile","x":4,"y":4}]})";
     builder.loadWorld("$WORLD_0b7e/Bad.json");
     EXPECT_EQ(builder.getTileAt(64, 64), kTiles + "normal_meadow.tile");
     EXPECT_EQ(builder.getTileAt(0, 0), "");
@@ -162,6 +163,10 @@ TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
     builder.loadWorld("$WORLD_0b7e/missing.json");
     EXPECT_EQ(builder.getTileAt(64, 64), kTiles + "normal_meadow.tile") << "a missing file changes nothing";
     EXPECT_TRUE(log.contains("\"cellData\" entries skipped")) << log.dump();
+    EXPECT_TRUE(log.contains("tile path '$GAME_DATA/../../etc/passwd' is not a tile file in a tile folder; refused"))
+        << log.dump();
+    EXPECT_EQ(builder.getTileAt(4 * 64, 4 * 64), "");
+    EXPECT_TRUE(log.contains("Failed to open terrain tile '$GAME_DATA/Terrain/Tiles/gone.tile'")) << log.dump();
 }
 
 }  // namespace
