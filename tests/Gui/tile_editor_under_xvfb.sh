@@ -3,7 +3,7 @@
 #  - Create terrain and Tile builder in the main menu open the editor with its tool palette;
 #  - Ctrl+N, "Medium" and Create start a 2 x 2 tile;
 #  - "Terrain Height" in the palette and a drag with the left button raise a hill: the picture
-#    under the brush changes;
+#    under the brush changes, and its lit side is not burnt out to full brightness;
 #  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
@@ -47,6 +47,10 @@ shot height-tool
 stroke 640 420
 shot hill
 above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
+# The hill's side turned to the sun shows brighter than the flat ground around it, not burnt out
+# to the same full green.
+burnt="$(python3 "$measure" clipped "$work/hill.xwd" 540 320 740 520)"
+above 0.02 "$burnt" || fail "the lit ground is burnt out, its slopes unshaded: $burnt of the hill's pixels at full"
 
 # Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
 click 112 180

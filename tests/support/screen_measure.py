@@ -45,6 +45,10 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> the fraction of the pixels inside the box that are
                                            near white (every channel above 225): text over the
                                            world
+  screen_measure.py clipped SHOT X0 Y0 X1 Y1
+                                        -> the fraction of the pixels inside the box with a
+                                           channel at full (250 or more): lit ground burnt out,
+                                           its shading lost
   screen_measure.py pixel SHOT X Y [X Y ...]
                                         -> "RRGGBB ...": the mean colour of the 5 x 5 pixels about
                                            each point
@@ -313,6 +317,14 @@ def white(path, box):
     return f"{bright / seen if seen else 0.0:.5f}"
 
 
+def clipped(path, box):
+    total = full = 0
+    for _, _, r, g, b in Shot(path).rows(box):
+        total += len(r)
+        full += sum(1 for x, y, z in zip(r, g, b) if max(x, y, z) >= 250)
+    return f"{full / total:.5f}" if total else "0.00000"
+
+
 def pixel(path, points):
     shot = Shot(path)
     colours = []
@@ -497,6 +509,8 @@ def main(argv):
             print(detail(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
         elif len(argv) == 8 and argv[1] == "tufts":
             print(tufts(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
+        elif len(argv) == 7 and argv[1] == "clipped":
+            print(clipped(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "white":
             print(white(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "part":
