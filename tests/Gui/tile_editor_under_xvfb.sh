@@ -10,7 +10,7 @@
 #  - "Assets" shows the asset library with its icons; its category menu offers "Nature"; the rock
 #    dragged from the library lands on the tile where it is dropped; with grid mode on the
 #    gizmo's x handle moves it in quarters; Ctrl+S saves it into Hills.tile (read back by the
-#    tests program);
+#    tests program); the pine dragged onto the tile stands there at its size in the game;
 #  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -149,6 +149,24 @@ if ! env VORLIX_SAVED_TILE_PATH="$saved" VORLIX_SAVED_TILE_ASSET="$rock" "$tests
   cat "$work/tile-read.txt"; fail "the saved tile does not hold the rock"
 fi
 grep "^asset " "$work/tile-read.txt"
+
+# The pine dragged from its icon onto the ground north of the hill stands there at its size in the
+# game: a crown of its needles some twenty pixels tall on the framed tile, not a dot.
+pine=b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93
+shot before-pine
+xdotool mousemove --sync 1150 147; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 25); do xdotool mousemove --sync $((1150 - step * 16)) $((147 + step * 7)); sleep 0.05; done
+sleep 0.5
+xdotool mouseup 1
+xdotool mousemove --sync 1200 700
+wait_for_line "$work/host-started" "Placed library asset {$pine}" "$host_pid" >/dev/null ||
+  fail "the pine was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+pine_drawn() {
+  crown="$(python3 "$measure" appeared "$work/before-pine.xwd" "$work/pine.xwd" 2f5a2a 670 230 830 420)"
+  above "$(field "$crown" 1)" 150 && above "$(($(field "$crown" 3) - $(field "$crown" 2)))" 12
+}
+shot_until pine pine_drawn || fail "no pine of its size where it was dropped: needles' pixels, top, bottom: $crown"
 
 # Space held over the ground puts the preview figure there, drawn with the player model.
 xdotool mousemove --sync 700 420; sleep 0.5
