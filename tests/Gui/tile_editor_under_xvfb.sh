@@ -177,13 +177,15 @@ shot figure
 # Life-size on a whole framed tile the model is a few pixels tall, standing on the cursor's point.
 above "$(changed before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(changed before-figure figure 680 390 720 430)"
 
-# W with the right button held flies the camera forward: the whole view changes.
+# W with the right button held flies the camera forward: the whole view changes. W stays down
+# until it has (a slow renderer flies little in a second).
 xdotool mousedown 3
-xdotool keydown w; sleep 1; xdotool keyup w
+xdotool keydown w
+flew=0
+shot_until flown changed_more figure flown 0.2 0 0 1280 720 && flew=1
+xdotool keyup w
 xdotool mouseup 3
-sleep 1
-shot flown
-above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed figure flown)"
+[ "$flew" = 1 ] || fail "the camera did not fly: $(changed figure flown)"
 
 # The open window lists it first.
 xdotool key --clearmodifiers ctrl+o; sleep 1
