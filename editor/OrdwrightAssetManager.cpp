@@ -52,14 +52,14 @@ Bounds ModelFrame::editorBounds(const Bounds& meshBounds)
 {
     if (meshBounds.isEmpty())
         return meshBounds;
-    // A point p of the mesh lies at standUp^-1 (p / kScale) in the editor's frame; a quarter turn
-    // maps the box's corners onto a box again.
+    // A point p of the mesh lies at standUp^-1 p in the editor's frame; a quarter turn maps the
+    // box's corners onto a box again.
     const glm::quat toEditor = glm::inverse(standUp());
     Bounds out;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 p((corner & 1) ? meshBounds.max.x : meshBounds.min.x, (corner & 2) ? meshBounds.max.y : meshBounds.min.y,
                           (corner & 4) ? meshBounds.max.z : meshBounds.min.z);
-        const glm::vec3 q = toEditor * (p / kScale);
+        const glm::vec3 q = toEditor * p;
         out.min = glm::min(out.min, q);
         out.max = glm::max(out.max, q);
     }

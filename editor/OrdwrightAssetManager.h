@@ -14,16 +14,17 @@
 
 namespace ordwright {
 
-// A placed asset's transform is in the editor's frame: its models stand along Y at a quarter of
-// their size, so a new asset turns 90 degrees about X and scales by 0.25 (what the tile file
-// keeps). The game's meshes stand along Z at their size; these map one frame to the other.
+// A placed asset's transform is in the editor's frame: its models stand along Y, so a new asset
+// turns 90 degrees about X, and it scales by 0.25 (what the tile file keeps), which draws the
+// game's meshes (four model units to a unit) at their own size. The game's meshes stand along Z;
+// these map one frame to the other.
 struct ModelFrame {
     static constexpr float kScale = 0.25f;
     // The 90 degree turn about X that stands an editor model up.
     static glm::quat standUp();
     // The mesh's rotation and scale for an editor transform's, and a mesh's box in the editor's frame.
     static glm::quat meshRotation(const glm::quat& editorRotation);
-    static float meshScale(float editorScale) { return editorScale / kScale; }
+    static float meshScale(float editorScale) { return editorScale; }
     static Bounds editorBounds(const Bounds& meshBounds);
 };
 

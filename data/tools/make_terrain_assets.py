@@ -137,14 +137,24 @@ def pine_icon(x, y):
     return (0, 0, 0, 0)
 
 
+# Asset models are in model units, four to a world unit, as the characters and parts are: a tile
+# places an asset at its own size with a scale of 0.25, and the game's terrain scripts scatter them
+# at about that.
+MODEL_UNITS = 4.0
+
+
+def in_model_units(points):
+    return [tuple(c * MODEL_UNITS for c in p) for p in points]
+
+
 def main():
     # A squat rock, about 3 x 2.4 x 1.6 units with a flat top, one hull; it tilts with the slope.
-    rock = ring_points(1.5, -0.3, 8, 0.8) + ring_points(1.1, 0.8, 8, 0.8) + ring_points(0.6, 1.3, 8, 0.8)
+    rock = in_model_units(ring_points(1.5, -0.3, 8, 0.8) + ring_points(1.1, 0.8, 8, 0.8) + ring_points(0.6, 1.3, 8, 0.8))
     write_obj(os.path.join(TERRAIN, "Collision", "rock.obj"), [("rock", rock)])
     write_render_obj(os.path.join(TERRAIN, "Mesh", "rock.obj"), [("rock", rock)])
-    # A tree: a trunk and a crown, two hulls in one compound.
-    trunk = box_points(0.0, 0.0, -0.5, 0.3, 0.3, 5.0)
-    crown = ring_points(2.2, 4.0, 8) + ring_points(1.4, 7.0, 8) + [(0.0, 0.0, 8.5)]
+    # A tree about 9 units tall: a trunk and a crown, two hulls in one compound.
+    trunk = in_model_units(box_points(0.0, 0.0, -0.5, 0.3, 0.3, 5.0))
+    crown = in_model_units(ring_points(2.2, 4.0, 8) + ring_points(1.4, 7.0, 8) + [(0.0, 0.0, 8.5)])
     write_obj(os.path.join(TERRAIN, "Collision", "tree.obj"), [("trunk", trunk), ("crown", crown)])
     write_render_obj(os.path.join(TERRAIN, "Mesh", "tree.obj"), [("bark", trunk), ("needles", crown)])
     # Harvestables are placed at a quarter scale.

@@ -398,8 +398,11 @@ def barrier_cell(sides):
 
 
 def game_tiles():
-    rock = lambda x, y, scale=1.0: {"pos": (x, y, 0.0), "scale": scale, "uuid": ROCK, "ground": True}
-    pine = lambda x, y: {"pos": (x, y, 0.0), "uuid": PINE, "rot": (0.0, 0.0, 0.3826834, 0.9238795), "ground": True}
+    # Asset models are four model units to a unit: a scale of 0.25 places one at its own size, as
+    # the tile editor places them; `size` is relative to that.
+    rock = lambda x, y, size=1.0: {"pos": (x, y, 0.0), "scale": 0.25 * size, "uuid": ROCK, "ground": True}
+    pine = lambda x, y: {"pos": (x, y, 0.0), "scale": 0.25, "uuid": PINE, "rot": (0.0, 0.0, 0.3826834, 0.9238795),
+                         "ground": True}
     tiles = {
         "normal": [
             ("normal_meadow.tile", 1, lambda cx, cy: hills_cell(1, 1, assets=[[rock(12.0, 40.0, 0.6)], [pine(30.0, 20.0)],

@@ -208,11 +208,11 @@ TEST(OrdwrightAssetManager, PlacementsCarryTheDatabaseUuidTransformAndColours)
     EXPECT_EQ(p.id, 4);
     EXPECT_EQ(p.asset, uuidFromString("3f1c2a9e-5b7d-4e08-a6c4-9d2e1f0b7a35"));
     EXPECT_EQ(p.position, (Vec3f{10.0f, 20.0f, 3.0f}));
-    // The game's meshes stand along Z at their size: the editor's quarter turn and quarter size
-    // come off.
+    // The game's meshes stand along Z, four model units to a unit: the editor's quarter turn comes
+    // off, its scale stays.
     const glm::quat drawn = turn * glm::inverse(ModelFrame::standUp());
     EXPECT_EQ(p.rotation, (Quatf{drawn.x, drawn.y, drawn.z, drawn.w}));
-    EXPECT_FLOAT_EQ(p.scale, 6.0f);
+    EXPECT_FLOAT_EQ(p.scale, 1.5f);
     EXPECT_EQ(p.colors.at("stone"), 0xFF112233u);
     assets.setTransform(4, makeTransform({1.0f, 2.0f, 3.0f}, kIdentity, glm::vec3(2.0f)));
     EXPECT_EQ(assets.placements()[0].position, (Vec3f{1.0f, 2.0f, 3.0f}));
@@ -223,7 +223,8 @@ TEST(OrdwrightAssetManager, PlacementsCarryTheDatabaseUuidTransformAndColours)
 TEST(OrdwrightAssetManager, APlacedAssetIsDrawnUprightAtItsSizeAndItsBoxIsWhereItIsDrawn)
 {
     // Placed as the asset tool does: the quarter turn about X, a spin about Z, scale 0.25.
-    const Bounds mesh{{-2.2f, -2.2f, -0.5f}, {2.2f, 2.2f, 8.5f}};
+    // The game's pine mesh: 36 model units tall from 2 below its foot.
+    const Bounds mesh{{-8.8f, -8.8f, -2.0f}, {8.8f, 8.8f, 34.0f}};
     OrdwrightAssetManager assets;
     assets.addAssetType("Pine", {{}, ModelFrame::editorBounds(mesh), uuidFromString("b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93")});
     for (const float spin : {0.0f, 1.0f, 2.5f}) {
@@ -233,7 +234,7 @@ TEST(OrdwrightAssetManager, APlacedAssetIsDrawnUprightAtItsSizeAndItsBoxIsWhereI
         const glm::quat drawn(p.rotation.w, p.rotation.x, p.rotation.y, p.rotation.z);
         EXPECT_NEAR(glm::dot(drawn * glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(0.0f, 0.0f, 1.0f)), 1.0f, 1e-5f)
             << "the crown points up at spin " << spin;
-        EXPECT_FLOAT_EQ(p.scale, 1.0f);
+        EXPECT_FLOAT_EQ(p.scale, ModelFrame::kScale);
         // The editor's box, placed with the editor's transform, covers the drawn mesh: 9 units tall
         // from 0.5 below the foot.
         const Bounds local = assets.getBounds(1);

@@ -109,8 +109,8 @@ TEST(ToolInteraction, SpaceAndGPlaceTheCharacterAndTheSnappedGrid)
 TEST(ToolInteraction, APlacedPineIsPickedWhereItStandsNotOnlyAtItsFoot)
 {
     Session s;
-    // The game's pine: a mesh standing 9 units along Z from just below its foot.
-    s.doc.assets().addAssetType("Pine", {{}, ModelFrame::editorBounds({{-2.2f, -2.2f, -0.5f}, {2.2f, 2.2f, 8.5f}})});
+    // The game's pine: a mesh standing 36 model units (9 units) along Z from just below its foot.
+    s.doc.assets().addAssetType("Pine", {{}, ModelFrame::editorBounds({{-8.8f, -8.8f, -2.0f}, {8.8f, 8.8f, 34.0f}})});
     s.doc.tools().tool = AssetTool;
     s.doc.tools().assetName = "Pine";
     s.hold(true);

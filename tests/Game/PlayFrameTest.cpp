@@ -361,7 +361,8 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
         return a.uuid == uuidFromString("4f0e6b3c-9a57-4c1e-8d2b-6a3f1e9c7b21");
     });
     ASSERT_NE(rock, placed.end()) << "the script places a rock in every cell";
-    const glm::vec3 rockAt(rock->pos.x, rock->pos.y - 64.0f, rock->pos.z + 0.6f * rock->scale);
+    // Halfway up the rock: its model is 4.8 model units tall from just below its origin.
+    const glm::vec3 rockAt(rock->pos.x, rock->pos.y - 64.0f, rock->pos.z + 2.4f * rock->scale);
     const glm::vec3 rockEye = rockAt + glm::vec3(-8.0f, -2.0f, 2.5f);
     const glm::mat4 rockView = glm::lookAt(rockEye, rockAt, glm::vec3(0.0f, 0.0f, 1.0f));
     const std::vector<std::uint8_t> rockPixels = drawFrame(rockView);
@@ -370,7 +371,7 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
     const auto stone = rockShot.pixelAt(rockPixels, rockAt);
     EXPECT_GE(stone[0], stone[1]) << "grey rock, not green ground " << showColour(stone);
     EXPECT_LT(std::abs(stone[0] - stone[2]), 40) << showColour(stone);
-    const auto beside = rockShot.pixelAt(rockPixels, rockAt + glm::vec3(0.0f, 6.0f, -0.6f * rock->scale));
+    const auto beside = rockShot.pixelAt(rockPixels, rockAt + glm::vec3(0.0f, 6.0f, -2.4f * rock->scale));
     EXPECT_GT(beside[1], beside[0]) << "the ground beside it " << showColour(beside);
 
     // Grass round the streaming centre (the player), at the game's "Foliage" density: looking down

@@ -79,7 +79,7 @@ TEST_F(TileEditorSceneTest, PlacedAssetsBlueprintsGrassAndTheCharacterAreDrawnWi
 
     tilebuilder::Entities& entities = editor().entities();
     const glm::vec3 rockAt(28.5f, 32.0f, ground(28.5f, 32.0f));
-    const int rock = entities.addAsset(kRock, {rockAt.x, rockAt.y, rockAt.z}, {}, 1.0f, {{"rock", 0xFF2020D0u}});
+    const int rock = entities.addAsset(kRock, {rockAt.x, rockAt.y, rockAt.z}, {}, 0.25f, {{"rock", 0xFF2020D0u}});
     ASSERT_NE(rock, 0);
     const glm::vec3 slabAt(35.0f, 32.0f, ground(35.0f, 32.0f));
     const int slab = entities.addBlueprint("slab/blueprint.json", {{slabAt.x, slabAt.y, slabAt.z}, {}, 1.0f});

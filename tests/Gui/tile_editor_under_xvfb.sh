@@ -3,14 +3,14 @@
 #  - Create terrain and Tile builder in the main menu open the editor with its tool palette;
 #  - Ctrl+N, "Medium" and Create start a 2 x 2 tile;
 #  - "Terrain Height" in the palette and a drag with the left button raise a hill: the picture
-#    under the brush changes;
+#    under the brush changes, and its lit side is not burnt out to full brightness;
 #  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
 #  - "Assets" shows the asset library with its icons; its category menu offers "Nature"; the rock
 #    dragged from the library lands on the tile where it is dropped; with grid mode on the
 #    gizmo's x handle moves it in quarters; Ctrl+S saves it into Hills.tile (read back by the
-#    tests program);
+#    tests program); the pine dragged onto the tile stands there at its size in the game;
 #  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
 #  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -47,6 +47,10 @@ shot height-tool
 stroke 640 420
 shot hill
 above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
+# The hill's side turned to the sun shows brighter than the flat ground around it, not burnt out
+# to the same full green.
+burnt="$(python3 "$measure" clipped "$work/hill.xwd" 540 320 740 520)"
+above 0.02 "$burnt" || fail "the lit ground is burnt out, its slopes unshaded: $burnt of the hill's pixels at full"
 
 # Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
 click 112 180
@@ -146,6 +150,24 @@ if ! env VORLIX_SAVED_TILE_PATH="$saved" VORLIX_SAVED_TILE_ASSET="$rock" "$tests
 fi
 grep "^asset " "$work/tile-read.txt"
 
+# The pine dragged from its icon onto the ground north of the hill stands there at its size in the
+# game: a crown of its needles some twenty pixels tall on the framed tile, not a dot.
+pine=b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93
+shot before-pine
+xdotool mousemove --sync 1150 147; sleep 0.3
+xdotool mousedown 1
+for step in $(seq 1 25); do xdotool mousemove --sync $((1150 - step * 16)) $((147 + step * 7)); sleep 0.05; done
+sleep 0.5
+xdotool mouseup 1
+xdotool mousemove --sync 1200 700
+wait_for_line "$work/host-started" "Placed library asset {$pine}" "$host_pid" >/dev/null ||
+  fail "the pine was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+pine_drawn() {
+  crown="$(python3 "$measure" appeared "$work/before-pine.xwd" "$work/pine.xwd" 2f5a2a 670 230 830 420)"
+  above "$(field "$crown" 1)" 150 && above "$(($(field "$crown" 3) - $(field "$crown" 2)))" 12
+}
+shot_until pine pine_drawn || fail "no pine of its size where it was dropped: needles' pixels, top, bottom: $crown"
+
 # Space held over the ground puts the preview figure there, drawn with the player model.
 xdotool mousemove --sync 700 420; sleep 0.5
 shot before-figure
@@ -155,13 +177,15 @@ shot figure
 # Life-size on a whole framed tile the model is a few pixels tall, standing on the cursor's point.
 above "$(changed before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(changed before-figure figure 680 390 720 430)"
 
-# W with the right button held flies the camera forward: the whole view changes.
+# W with the right button held flies the camera forward: the whole view changes. W stays down
+# until it has (a slow renderer flies little in a second).
 xdotool mousedown 3
-xdotool keydown w; sleep 1; xdotool keyup w
+xdotool keydown w
+flew=0
+shot_until flown changed_more figure flown 0.2 0 0 1280 720 && flew=1
+xdotool keyup w
 xdotool mouseup 3
-sleep 1
-shot flown
-above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed figure flown)"
+[ "$flew" = 1 ] || fail "the camera did not fly: $(changed figure flown)"
 
 # The open window lists it first.
 xdotool key --clearmodifiers ctrl+o; sleep 1

@@ -167,7 +167,8 @@ TEST(AssetPhysics, ARockFromTheGameDataStopsAFallingBody)
     table.put(uuidOf(1), CollisionMeshLoader::loadCollisionShapeFromObj("$GAME_DATA/Terrain/Collision/rock.obj", error), 0);
     ASSERT_TRUE(error.empty()) << error;
     // High above the ground, so only the rock can hold the body.
-    auto rock = table.createCollisionObject(uuidOf(1), {0, 0, 40}, btQuaternion::getIdentity(), 1, kUp);
+    // At its own size: the game's asset models are four model units to a unit.
+    auto rock = table.createCollisionObject(uuidOf(1), {0, 0, 40}, btQuaternion::getIdentity(), 0.25f, kUp);
     ASSERT_TRUE(rock);
     PhysicsBase& physics = session.physics();
     auto owner = std::make_shared<TerrainAssetPhysicsProxy>(uuidOf(1), nullptr);

@@ -45,6 +45,15 @@ runs of the game program. Plain Python: no imaging library is needed.
                                         -> the fraction of the pixels inside the box that are
                                            near white (every channel above 225): text over the
                                            world
+  screen_measure.py appeared A B RRGGBB X0 Y0 X1 Y1
+                                        -> "<pixels> <top> <bottom> <left> <right>" of the pixels
+                                           inside the box that differ from A to B and have that
+                                           colour in B, lit or shaded (as colour counts them): a
+                                           model put down on ground of a like hue
+  screen_measure.py clipped SHOT X0 Y0 X1 Y1
+                                        -> the fraction of the pixels inside the box with a
+                                           channel at full (250 or more): lit ground burnt out,
+                                           its shading lost
   screen_measure.py pixel SHOT X Y [X Y ...]
                                         -> "RRGGBB ...": the mean colour of the 5 x 5 pixels about
                                            each point
@@ -253,6 +262,23 @@ def colour(path, rgb, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
 
 
+def appeared(path_a, path_b, rgb, box):
+    a, b = same_size(path_a, path_b)
+    wanted = of_colour(rgb)
+    count = 0
+    top, bottom, left, right = b.height, -1, b.width, -1
+    for (y, x0, ra, ga, ba), (_, _, rb, gb, bb) in zip(a.rows(box), b.rows(box)):
+        for i, (r1, g1, b1, r2, g2, b2) in enumerate(zip(ra, ga, ba, rb, gb, bb)):
+            if max(abs(r1 - r2), abs(g1 - g2), abs(b1 - b2)) <= FUZZ or not wanted(r2, g2, b2):
+                continue
+            x = x0 + 2 * i
+            count += 1
+            top, bottom, left, right = min(top, y), max(bottom, y), min(left, x), max(right, x)
+    if count == 0:
+        return "0 -1 -1 -1 -1"
+    return f"{count * 4} {top} {bottom} {left} {right}"
+
+
 def detail(path, rgb, box):
     wanted = of_colour(rgb)
     shot = Shot(path)
@@ -311,6 +337,14 @@ def white(path, box):
             seen += 1
             bright += all(shot.pixels[at + index] > 225 for index in (shot.r, shot.g, shot.b))
     return f"{bright / seen if seen else 0.0:.5f}"
+
+
+def clipped(path, box):
+    total = full = 0
+    for _, _, r, g, b in Shot(path).rows(box):
+        total += len(r)
+        full += sum(1 for x, y, z in zip(r, g, b) if max(x, y, z) >= 250)
+    return f"{full / total:.5f}" if total else "0.00000"
 
 
 def pixel(path, points):
@@ -497,6 +531,10 @@ def main(argv):
             print(detail(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
         elif len(argv) == 8 and argv[1] == "tufts":
             print(tufts(argv[2], argv[3], tuple(int(v) for v in argv[4:8])))
+        elif len(argv) == 9 and argv[1] == "appeared":
+            print(appeared(argv[2], argv[3], argv[4], tuple(int(v) for v in argv[5:9])))
+        elif len(argv) == 7 and argv[1] == "clipped":
+            print(clipped(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "white":
             print(white(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "part":

@@ -47,6 +47,7 @@ layout(location = 2) out vec4 outMaterial;
 
 const float kLayerSize = 8.0;
 const float kGrassLayer = 8.0;
+const float kAlbedoGain = 1.45;
 
 void mainPS()
 {
@@ -62,7 +63,11 @@ void mainPS()
         if (weights[i] > 0.004)
             albedo = mix(albedo, texture(groundDiffuse, vec3(uv, float(i))).rgb, clamp(weights[i], 0.0, 1.0));
     }
-    vec3 colour = clamp(vColour * albedo * 2.0, 0.0, 1.0);
+    // The layers average about half brightness. Flat ground under the sun already takes about the
+    // full light, so the surface keeps headroom for the slopes turned to the sun to show brighter
+    // than the flat around them (a gain of 2 left the grass saturated and a hill's lit side
+    // looked like flat ground).
+    vec3 colour = clamp(vColour * albedo * kAlbedoGain, 0.0, 1.0);
     outColour = vec4(colour, 1.0);
     outNormal = vec4(packNormal(normalize(vNormal)), 0.0, 0.0);
     outMaterial = vec4(0.0);

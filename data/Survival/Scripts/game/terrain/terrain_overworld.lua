@@ -58,7 +58,8 @@ function getAssetsForCell(cx, cy, lod)
       uuid = vd.uuid.new(kind),
       pos = vd.vec3.new(lx, ly, h - 0.2),
       rot = vd.quat.new(0, 0, math.sin(turn), math.cos(turn)),
-      scale = 0.8 + 0.4 * hash(cx, cy, 50 + i),
+      -- Asset models are four model units to a unit: 0.25 is an asset's own size.
+      scale = 0.25 * (0.8 + 0.4 * hash(cx, cy, 50 + i)),
     }
   end
   return assets
