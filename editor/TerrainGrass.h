@@ -5,6 +5,7 @@
 //
 // What draws the grass listens for rebuilt cells and asks `sample` for the kind and the ground
 // at each point it places clutter on.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,7 +73,12 @@ public:
     // the tile), with the ground's height, normal and vertex colour there.
     int sample(int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour, glm::vec3& normal) const;
 
+    // The largest section a cell can have: every item in its table.
+    static constexpr std::size_t kMaxSectionSize = 1 + 17 * 256 + std::size_t(kSamples) * kSamples;
+
 private:
+    // Marks the values the samples hold; returns how many of them are items.
+    std::size_t usedItems(const std::vector<std::uint8_t>& samples, std::array<bool, 256>& used) const;
     std::vector<std::uint8_t>* cell(int x, int y);
     const std::vector<std::uint8_t>* cell(int x, int y) const;
 
