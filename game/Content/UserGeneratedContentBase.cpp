@@ -74,10 +74,11 @@ bool UserGeneratedContentBase::addToSession() { return true; }
 bool UserGeneratedContentBase::removeFromSession() { return true; }
 std::uint64_t UserGeneratedContentBase::getLatestVersion() const { return 0; }
 
-bool UserGeneratedContentBase::readDescription(const std::string& path)
+bool UserGeneratedContentBase::readDescription(const std::string& path) { return readDescriptionText(path, readTextFile(path)); }
+
+bool UserGeneratedContentBase::readDescriptionText(const std::string& path, const std::string& text)
 {
     m_descriptionPath = path;
-    const std::string text = readTextFile(path);
     if (text.empty()) return false;
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;

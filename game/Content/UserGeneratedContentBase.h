@@ -47,6 +47,8 @@ public:
 
     // False for a missing, unreadable or empty file (silently) and for text that does not parse.
     bool readDescription(const std::string& path);
+    // The same with the file's text already read.
+    bool readDescriptionText(const std::string& path, const std::string& text);
     // Failed writes leave the old file in place (the writer replaces it atomically) and give false.
     bool saveDescription();
     bool createDescription(const std::string& type, std::uint64_t version, const Uuid& localId);

@@ -109,11 +109,14 @@ void UserGeneratedContentManager::scanContentFolder(const std::string& folder)
 UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::loadContentFolder(const std::string& folder)
 {
     const std::string descriptionPath = folder + "/description.json";
-    if (!pathExists(descriptionPath)) return {};
+    // Read once: the kind is taken from the same text the content keeps (a missing file reads
+    // as empty and is passed over).
+    const std::string text = readTextFile(descriptionPath);
+    if (text.empty()) return {};
     try {
-        ContentPtr content = createContent(descriptionPath, folder);
+        ContentPtr content = createContentOfText(text, folder);
         if (!content) return {};
-        content->readDescription(descriptionPath);
+        content->readDescriptionText(descriptionPath, text);
         if (const std::string problem = content->checkDescription(); !problem.empty()) {
             LOG_ERROR("Refused the content in ", printablePath(folder), ": invalid description (", problem, ")");
             return {};
@@ -151,7 +154,12 @@ UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::loadContent
 UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::createContent(const std::string& descriptionPath,
                                                                                    const std::string& folder)
 {
-    const std::string text = readTextFile(descriptionPath);
+    return createContentOfText(readTextFile(descriptionPath), folder);
+}
+
+UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::createContentOfText(const std::string& text,
+                                                                                         const std::string& folder)
+{
     Json::Value root;
     std::string errors;
     if (text.empty() || !parseJsonText(text, root, errors) || !root.isObject()) return {};
