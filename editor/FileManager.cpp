@@ -171,9 +171,9 @@ bool FileManager::write(std::vector<std::uint8_t>& out, std::string& error, bool
             Record R{};
             const std::vector<std::size_t>& inCell = members[std::size_t(y) * std::size_t(m_iWidth) + std::size_t(x)];
             const std::string cell = describeCell(x, y);
-            if (terrain) {
-                // The image holds the whole surface once, below, instead of its sections.
-                for (int j = 0; j < (image ? 0 : TerrainSurface::kLevelCount); ++j) {
+            // The image holds the whole surface and grass once, below, instead of their sections.
+            if (terrain && !image) {
+                for (int j = 0; j < TerrainSurface::kLevelCount; ++j) {
                     R[j] = static_cast<std::uint32_t>(dataOffset + running);
                     raw.assign(TerrainSurface::levelSize(j), 0);
                     const std::size_t size = surface->writeCellLevel(raw.data(), raw.size(), x, y, j);
@@ -226,8 +226,10 @@ bool FileManager::write(std::vector<std::uint8_t>& out, std::string& error, bool
         }
     }
     putU32(out, 28, static_cast<std::uint32_t>(running));
-    if (image && terrain)
+    if (image && terrain) {
         surface->appendImage(out);
+        grass->appendImage(out);
+    }
     return true;
 }
 

@@ -57,8 +57,8 @@ public:
     // Adds the blueprint at the grid's height; true when it could NOT be added.
     bool importBlueprint(const std::string& path);
     // Whether the open tile differs from what was last created, loaded or saved: its image (the
-    // file's sections before packing, the surface's as the grids all its levels are taken from)
-    // is compared with the one taken then.
+    // file's sections before packing, the surface's and the grass's as the grids and samples
+    // they are made of) is compared with the one taken then.
     bool hasUnsavedChanges();
 
     // The tile as file bytes; false with a reason when it cannot be written.
@@ -80,8 +80,8 @@ public:
 
 private:
     void keepImage();
-    // The file bytes, or with `image` the unpacked sections with the surface's grids in place of
-    // its levels.
+    // The file bytes, or with `image` the unpacked sections with the surface's grids and the
+    // grass's samples in place of their sections.
     bool write(std::vector<std::uint8_t>& out, std::string& error, bool image);
     template <typename... Parts>
     bool fail(const Parts&... parts)

@@ -189,6 +189,14 @@ std::size_t TerrainGrass::writeCell(std::uint8_t* buffer, std::size_t capacity, 
     return size;
 }
 
+void TerrainGrass::appendImage(std::vector<std::uint8_t>& out) const
+{
+    for (const Item& item : m_items)
+        out.insert(out.end(), item.uuid.bytes().begin(), item.uuid.bytes().end());
+    for (const std::vector<std::uint8_t>& samples : m_cells)
+        out.insert(out.end(), samples.begin(), samples.end());
+}
+
 bool TerrainGrass::isReadable(const std::uint8_t* bytes, std::size_t size, std::uint32_t fileVersion)
 {
     if (bytes == nullptr)

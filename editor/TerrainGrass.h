@@ -62,6 +62,8 @@ public:
     std::size_t sectionSize(int x, int y) const;
     // 0 when the cell is unknown or the section does not fit.
     std::size_t writeCell(std::uint8_t* buffer, std::size_t capacity, int x, int y) const;
+    // Appends what the cells' sections are made of: the items' uuids and every cell's samples.
+    void appendImage(std::vector<std::uint8_t>& out) const;
     // Whether `readCell` would take the section.
     static bool isReadable(const std::uint8_t* bytes, std::size_t size, std::uint32_t fileVersion);
     // Files before version 2 and above 999999 hold the raw samples, where 255 keeps the sample
