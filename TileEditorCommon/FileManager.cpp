@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "TileEditorCommon/CornerPermutations.h"
 #include "TileEditorCommon/Entities.h"
@@ -52,42 +53,25 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     return stream.gcount() == std::streamsize(size);
 }
 
-// One cell's sections, decoded and checked, waiting to be handed to the parts.
-struct DecodedCell {
-    std::vector<std::uint8_t> mip;
-    std::vector<std::uint8_t> clutter;
-    std::array<std::vector<std::uint8_t>, tile::kAssetDetailLevels> assets;
-    std::vector<std::uint8_t> blueprints;
-    tile::CellHeader header;
-};
-
-bool decodeSection(const std::vector<std::uint8_t>& file, const tile::Section& section, std::vector<std::uint8_t>& out)
-{
-    if (section.compressedSize > tile::kSectionLimit || section.size > tile::kSectionLimit) return false;
-    if (section.offset > file.size() || section.compressedSize > file.size() - section.offset) return false;
-    out.resize(section.size);
-    return tile::decompressSection(file.data() + section.offset, section.compressedSize, out.data(), section.size);
-}
-
 bool hasClutterTable(std::uint32_t version) { return version >= 2 && version < tile::kBorderlessVersion; }
 
-bool clutterSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
+bool clutterSectionIsSound(const std::uint8_t* data, std::size_t size, std::uint32_t version)
 {
     const std::size_t samples = std::size_t(tile::ClutterTileSamples) * tile::ClutterTileSamples;
-    if (!hasClutterTable(version)) return data.size() >= samples;
-    return !data.empty() && data.size() >= 1 + 17 * std::size_t(data[0]) + samples;
+    if (!hasClutterTable(version)) return size >= samples;
+    return size > 0 && size >= 1 + 17 * std::size_t(data[0]) + samples;
 }
 
-bool mipSectionIsSound(const std::vector<std::uint8_t>& data, std::uint32_t version)
+bool mipSectionIsSound(std::size_t size, std::uint32_t version)
 {
     const bool borderless = version > tile::kBorderlessVersion;
     const std::size_t n = borderless ? 32 : 33, m = borderless ? 64 : 65;
-    return data.size() >= 8 * (n * n + m * m);
+    return size >= 8 * (n * n + m * m);
 }
 
-bool recordsAreSound(const std::vector<std::uint8_t>& data, std::uint32_t count, std::uint32_t version, bool assets)
+bool recordsAreSound(const std::uint8_t* data, std::size_t size, std::uint32_t count, std::uint32_t version, bool assets)
 {
-    tile::ByteCursor cursor(data.data(), data.size());
+    tile::ByteCursor cursor(data, size);
     tile::AssetRecord asset;
     tile::BlueprintRecord blueprint;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -95,6 +79,47 @@ bool recordsAreSound(const std::vector<std::uint8_t>& data, std::uint32_t count,
         if (!ok) return false;
     }
     return true;
+}
+
+enum class SectionKind { Mip, Clutter, Assets, Blueprints };
+
+// Decodes, in the load's order, each section the load reads from one cell into `work` (1 MiB)
+// and hands it to `use`(kind, size, record count, size class). Returns the kind of the first
+// section that does not decode or that `use` refuses, or nothing when all went through.
+template <typename Use>
+std::optional<SectionKind> visitCellSections(const std::vector<std::uint8_t>& file, const tile::CellHeader& h, bool terrain,
+                                             std::uint8_t* work, Use use)
+{
+    const auto decode = [&](const tile::Section& s) {
+        if (s.offset > file.size() || s.compressedSize > file.size() - s.offset) return false;
+        return tile::decompressSection(file.data() + s.offset, s.compressedSize, work, s.size);
+    };
+    if (terrain) {
+        if (!decode(h.mips[0]) || !use(SectionKind::Mip, h.mips[0].size, 0u, 0)) return SectionKind::Mip;
+        if (!decode(h.clutter) || !use(SectionKind::Clutter, h.clutter.size, 0u, 0)) return SectionKind::Clutter;
+    }
+    for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
+        const std::uint32_t count = h.assetCount[std::size_t(j)];
+        if (count == 0) continue;
+        if (!decode(h.assets[std::size_t(j)]) || !use(SectionKind::Assets, h.assets[std::size_t(j)].size, count, j))
+            return SectionKind::Assets;
+    }
+    if (h.blueprintCount > 0 && h.blueprintList.offset != 0) {
+        if (!decode(h.blueprintList) || !use(SectionKind::Blueprints, h.blueprintList.size, h.blueprintCount, 0))
+            return SectionKind::Blueprints;
+    }
+    return std::nullopt;
+}
+
+const char* undecodable(SectionKind kind)
+{
+    switch (kind) {
+    case SectionKind::Mip: return "a surface section does not decode";
+    case SectionKind::Clutter: return "a clutter section does not decode";
+    case SectionKind::Assets: return "an asset section does not decode";
+    case SectionKind::Blueprints: break;
+    }
+    return "a blueprint section does not decode";
 }
 
 }  // namespace
@@ -295,39 +320,34 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     const tile::TypeAndCorners typeAndCorners = tile::unpackTypeAndCorners(header.typeAndCorners);
 
     const std::size_t cellCount = std::size_t(header.width) * header.height;
-    std::vector<DecodedCell> cells(cellCount);
-    for (DecodedCell& cell : cells) cell.header = tile::readCellHeader(cursor);
+    std::vector<tile::CellHeader> cells(cellCount);
+    for (tile::CellHeader& cell : cells) cell = tile::readCellHeader(cursor);
     if (cursor.failed()) return refuse("it ends inside its cell headers");
 
     std::uint64_t objects = 0;
-    for (const DecodedCell& cell : cells) {
-        for (std::uint32_t count : cell.header.assetCount) objects += count;
-        objects += cell.header.blueprintCount;
+    for (const tile::CellHeader& cell : cells) {
+        for (std::uint32_t count : cell.assetCount) objects += count;
+        objects += cell.blueprintCount;
     }
     if (objects > kMaxObjects) return refuse("it places too many objects");
 
-    // Every section is decoded and checked before anything open changes.
+    // Every section is decoded and checked before anything open changes; the parts get each one
+    // decoded again, from the same work buffer, once all of them are known to be sound.
     const bool terrain = typeAndCorners.type == tile::TileType_Terrain;
-    for (DecodedCell& cell : cells) {
-        const tile::CellHeader& h = cell.header;
-        if (terrain) {
-            if (!decodeSection(file, h.mips[0], cell.mip) || !mipSectionIsSound(cell.mip, version))
-                return refuse("a surface section does not decode");
-            if (!decodeSection(file, h.clutter, cell.clutter) || !clutterSectionIsSound(cell.clutter, version))
-                return refuse("a clutter section does not decode");
-        }
-        for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
-            const std::uint32_t count = h.assetCount[std::size_t(j)];
-            if (count == 0) continue;
-            if (!decodeSection(file, h.assets[std::size_t(j)], cell.assets[std::size_t(j)]) ||
-                !recordsAreSound(cell.assets[std::size_t(j)], count, version, true))
-                return refuse("an asset section does not decode");
-        }
-        if (h.blueprintCount > 0 && h.blueprintList.offset != 0) {
-            if (!decodeSection(file, h.blueprintList, cell.blueprints) ||
-                !recordsAreSound(cell.blueprints, h.blueprintCount, version, false))
-                return refuse("a blueprint section does not decode");
-        }
+    const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(tile::kSectionLimit);
+    const std::uint8_t* data = work.get();
+    for (const tile::CellHeader& cell : cells) {
+        const std::optional<SectionKind> bad =
+            visitCellSections(file, cell, terrain, work.get(), [&](SectionKind kind, std::size_t size, std::uint32_t count, int) {
+                switch (kind) {
+                case SectionKind::Mip: return mipSectionIsSound(size, version);
+                case SectionKind::Clutter: return clutterSectionIsSound(data, size, version);
+                case SectionKind::Assets: return recordsAreSound(data, size, count, version, true);
+                case SectionKind::Blueprints: break;
+                }
+                return recordsAreSound(data, size, count, version, false);
+            });
+        if (bad) return refuse(undecodable(*bad));
     }
 
     TileDescription description;
@@ -355,19 +375,25 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     const TileParts parts = openTile ? openTile(description) : TileParts{};
     for (std::uint32_t y = 0; y < header.height; ++y) {
         for (std::uint32_t x = 0; x < header.width; ++x) {
-            const DecodedCell& cell = cells[y * header.width + x];
-            if (terrain && parts.surface) parts.surface->readMip(cell.mip.data(), cell.mip.size(), int(x), int(y), version);
-            if (terrain && parts.grass) parts.grass->readCell(cell.clutter.data(), cell.clutter.size(), int(x), int(y), version);
-            if (parts.entities == nullptr) continue;
-            for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
-                const std::uint32_t count = cell.header.assetCount[std::size_t(j)];
-                if (count > 0)
-                    parts.entities->readCellAssets(cell.assets[std::size_t(j)].data(), cell.assets[std::size_t(j)].size(),
-                                                   int(x), int(y), count, version);
-            }
-            if (cell.header.blueprintCount > 0 && cell.header.blueprintList.offset != 0)
-                parts.entities->readCellBlueprints(cell.blueprints.data(), cell.blueprints.size(), int(x), int(y),
-                                                   cell.header.blueprintCount);
+            const int cx = int(x), cy = int(y);
+            visitCellSections(file, cells[y * header.width + x], terrain, work.get(),
+                              [&](SectionKind kind, std::size_t size, std::uint32_t count, int) {
+                                  switch (kind) {
+                                  case SectionKind::Mip:
+                                      if (parts.surface) parts.surface->readMip(data, size, cx, cy, version);
+                                      break;
+                                  case SectionKind::Clutter:
+                                      if (parts.grass) parts.grass->readCell(data, size, cx, cy, version);
+                                      break;
+                                  case SectionKind::Assets:
+                                      if (parts.entities) parts.entities->readCellAssets(data, size, cx, cy, count, version);
+                                      break;
+                                  case SectionKind::Blueprints:
+                                      if (parts.entities) parts.entities->readCellBlueprints(data, size, cx, cy, count);
+                                      break;
+                                  }
+                                  return true;
+                              });
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "VorlixCommon/Terrain/TileFormat.h"
 #include "VorlixCommon/Terrain/TiledPattern.h"
@@ -40,7 +41,8 @@ bool TerrainSurface::create(int sizeX, int sizeY)
     m_texelsY = std::max(0, sizeY) + 1;
     const std::size_t vertexCount = std::size_t(m_quadsX + 1) * std::size_t(m_quadsY + 1);
     const std::size_t texelCount = std::size_t(m_texelsX) * std::size_t(m_texelsY);
-    m_vertices.assign(vertexCount, Vertex{});
+    // Each vertex is written once, with its place on the grid.
+    m_vertices.resize(vertexCount);
     m_heights.assign(vertexCount, 0.0f);
     m_colors.assign(vertexCount, ColorValue{});
     m_texelsLow.assign(texelCount, Texel{});
@@ -49,11 +51,12 @@ bool TerrainSurface::create(int sizeX, int sizeY)
     m_weightsHigh.assign(texelCount, TexelFloat{});
     for (int row = 0; row <= m_quadsY; ++row) {
         for (int col = 0; col <= m_quadsX; ++col) {
-            Vertex& v = m_vertices[std::size_t(row * (m_quadsX + 1) + col)];
+            Vertex v;
             v.position[0] = float(2 * col);
             v.position[1] = float(2 * row);
             v.uv[0] = m_quadsX > 0 ? float(col) / float(m_quadsX) : 0.0f;
             v.uv[1] = m_quadsY > 0 ? float(row) / float(m_quadsY) : 0.0f;
+            m_vertices[std::size_t(row * (m_quadsX + 1) + col)] = v;
         }
     }
     m_indices.resize(std::size_t(m_quadsX) * std::size_t(m_quadsY) * 6);
@@ -337,43 +340,67 @@ std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, in
     return writer.failed() ? 0 : writer.position();
 }
 
+namespace {
+
+std::uint32_t loadU32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Byte b as the weight or colour channel b / 255, looked up rather than divided per sample.
+const std::array<float, 256>& byteFractions()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int b = 0; b < 256; ++b) t[std::size_t(b)] = float(b) * (1.0f / 255.0f);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 bool TerrainSurface::readMip(const std::uint8_t* data, std::size_t size, int cellX, int cellY, std::uint32_t version)
 {
     const bool borderless = version > tile::kBorderlessVersion;
     const int n = borderless ? 32 : 33, m = borderless ? 64 : 65;
     if (size < std::size_t(8 * (n * n + m * m))) return false;
-    tile::ByteCursor cursor(data, size);
-    constexpr float kInv = 1.0f / 255.0f;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const float z = cursor.f32();
-            const std::uint32_t colour = cursor.u32();
-            const int col = 32 * cellX + j, row = 32 * cellY + i;
-            if (col > m_quadsX || row > m_quadsY) continue;
-            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
+    const std::array<float, 256>& fraction = byteFractions();
+    // Samples beyond the surface's last row or column are skipped, a row's worth at a time.
+    const int perRow = m_quadsX + 1;
+    const int cols = std::clamp(perRow - 32 * cellX, 0, n), rows = std::clamp(m_quadsY + 1 - 32 * cellY, 0, n);
+    for (int i = 0; i < rows; ++i) {
+        const std::uint8_t* in = data + std::size_t(8 * n * i);
+        const std::size_t first = std::size_t((32 * cellY + i) * perRow + 32 * cellX);
+        for (int j = 0; j < cols; ++j, in += 8) {
+            const std::size_t v = first + std::size_t(j);
+            float z;
+            const std::uint32_t bits = loadU32(in);
+            std::memcpy(&z, &bits, 4);
+            const std::uint32_t colour = loadU32(in + 4);
             setHeight(v, z);
-            m_colors[v] = unpackColour(colour);
+            m_colors[v] = {fraction[colour & 0xFF], fraction[(colour >> 8) & 0xFF], fraction[(colour >> 16) & 0xFF],
+                           fraction[colour >> 24]};
             m_vertices[v].colour = colour;
         }
     }
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < m; ++j) {
-            Texel low, high;
-            for (auto& b : low) b = cursor.u8();
-            for (auto& b : high) b = cursor.u8();
-            const int tx = 64 * cellX + j, ty = 64 * cellY + i;
-            if (tx >= m_texelsX || ty >= m_texelsY) continue;
-            const std::size_t t = std::size_t(ty * m_texelsX + tx);
-            m_texelsLow[t] = low;
-            m_texelsHigh[t] = high;
-            for (int k = 0; k < 4; ++k) {
-                m_weightsLow[t][std::size_t(k)] = float(low[std::size_t(k)]) * kInv;
-                m_weightsHigh[t][std::size_t(k)] = float(high[std::size_t(k)]) * kInv;
+    const std::uint8_t* texels = data + std::size_t(8 * n * n);
+    const int texelCols = std::clamp(m_texelsX - 64 * cellX, 0, m), texelRows = std::clamp(m_texelsY - 64 * cellY, 0, m);
+    for (int i = 0; i < texelRows; ++i) {
+        const std::uint8_t* in = texels + std::size_t(8 * m * i);
+        const std::size_t first = std::size_t((64 * cellY + i) * m_texelsX + 64 * cellX);
+        for (int j = 0; j < texelCols; ++j, in += 8) {
+            const std::size_t t = first + std::size_t(j);
+            std::memcpy(m_texelsLow[t].data(), in, 4);
+            std::memcpy(m_texelsHigh[t].data(), in + 4, 4);
+            for (std::size_t k = 0; k < 4; ++k) {
+                m_weightsLow[t][k] = fraction[in[k]];
+                m_weightsHigh[t][k] = fraction[in[4 + k]];
             }
         }
     }
     m_bDirty = true;
-    return !cursor.failed();
+    return true;
 }
 
 }  // namespace tilebuilder

@@ -1,5 +1,6 @@
 // Saves a world of shapes through the database task and loads it back by area, against raw
-// SQLite inserting and selecting the same rows (same tables, same bytes) in one transaction.
+// SQLite inserting and selecting the same rows (same tables, same bytes, the same statements per
+// key for the load) in one transaction.
 // Prints the median of five runs after a warm-up run.
 //
 //   bench_save [shapes]      (default: 10,000 shapes on 100 bodies)
@@ -198,20 +199,69 @@ Times runRaw(const std::string& path, int shapes)
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     times.save = millisecondsSince(start);
 
+    // The load by area asks what the task asks, statement for statement: the bodies in the area,
+    // their rows, their shapes, the joints of each shape, the controllers each shape and joint
+    // hosts, and the harvestables in the area.
     start = Clock::now();
     check(sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT id, data FROM ChildShape WHERE bodyId=?", -1, &select, nullptr), SQLITE_OK);
     std::size_t bytes = 0;
-    for (int b = 1; b <= bodies; ++b) {
-        sqlite3_bind_int64(select, 1, b);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            bytes += std::size_t(sqlite3_column_bytes(select, 1));
-            ++times.loaded;
+    const auto prepare = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+        return statement;
+    };
+    // Steps through a bound statement: each row's id (column 0, when `idColumn`) and its data.
+    const auto rows = [&](sqlite3_stmt* statement, bool idColumn, std::vector<std::int32_t>* ids) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (ids != nullptr) ids->push_back(sqlite3_column_int(statement, 0));
+            const int data = idColumn ? 1 : 0;
+            if (sqlite3_column_type(statement, data) == SQLITE_BLOB) {
+                bytes += std::size_t(sqlite3_column_bytes(statement, data));
+                (void)sqlite3_column_blob(statement, data);
+            }
         }
-        sqlite3_reset(select);
+        sqlite3_reset(statement);
+    };
+    const auto inArea = [&](const char* sql, std::vector<std::int32_t>& ids) {
+        sqlite3_stmt* find = prepare(sql);
+        sqlite3_bind_int64(find, 1, 0);
+        const double area[4] = {-1, 11, -1, 11};
+        for (int i = 0; i < 4; ++i) sqlite3_bind_double(find, 2 + i, area[i]);
+        while (sqlite3_step(find) == SQLITE_ROW) ids.push_back(sqlite3_column_int(find, 0));
+        sqlite3_finalize(find);
+    };
+    std::vector<std::int32_t> bodyIds, shapeIds, jointIds, harvestableIds;
+    inArea("SELECT RigidBody.id FROM RigidBody, RigidBodyBounds WHERE RigidBody.id=RigidBodyBounds.id AND worldId=? "
+           "AND maxX>=? AND minX<=? AND maxY>=? AND minY<=?",
+           bodyIds);
+    sqlite3_stmt* bodyData = prepare("SELECT data FROM RigidBody WHERE id=?");
+    sqlite3_stmt* shapeRows = prepare("SELECT id, data FROM ChildShape WHERE bodyId=?");
+    for (std::int32_t id : bodyIds) {
+        sqlite3_bind_int64(bodyData, 1, id);
+        rows(bodyData, false, nullptr);
     }
-    sqlite3_finalize(select);
+    for (std::int32_t id : bodyIds) {
+        sqlite3_bind_int64(shapeRows, 1, id);
+        rows(shapeRows, true, &shapeIds);
+    }
+    sqlite3_stmt* joints = prepare("SELECT id, data FROM Joint WHERE childShapeIdA=?");
+    for (std::int32_t id : shapeIds) {
+        sqlite3_bind_int64(joints, 1, id);
+        rows(joints, true, &jointIds);
+    }
+    sqlite3_stmt* controllers = prepare("SELECT data FROM Controller WHERE hostId=? AND hostType=?");
+    for (const auto& [ids, hostType] : {std::pair{&shapeIds, 1}, std::pair{&jointIds, 2}}) {
+        for (std::int32_t id : *ids) {
+            sqlite3_bind_int64(controllers, 1, id);
+            sqlite3_bind_int64(controllers, 2, hostType);
+            rows(controllers, false, nullptr);
+        }
+    }
+    for (sqlite3_stmt* statement : {bodyData, shapeRows, joints, controllers}) sqlite3_finalize(statement);
+    inArea("SELECT Harvestable.id FROM Harvestable, HarvestableBounds WHERE Harvestable.id=HarvestableBounds.id "
+           "AND worldId=? AND maxX>=? AND minX<=? AND maxY>=? AND minY<=?",
+           harvestableIds);
+    times.loaded = int(bodyIds.size() + shapeIds.size());
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     times.load = millisecondsSince(start);
     sqlite3_close_v2(db);

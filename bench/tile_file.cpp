@@ -1,6 +1,8 @@
 // Saves and loads painted tiles through the tile editor's file manager against raw LZ4 doing the
-// same section work from memory: the compressions of a save, the decompressions of a load.
-// Prints the median of seven runs after a warm-up, one row per tile size.
+// same section work: for a save the compressions and the writing of the file; for a load the
+// decompressions into grids as large as the editor's surface and grass, cleared first as a new
+// tile's are. Both load into the same grids run after run, as the editor keeps one surface for
+// its life. Prints the median of seven runs after a warm-up, one row per tile size.
 //
 //   bench_tile_file
 #include <lz4.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,18 +80,29 @@ int main()
                 const std::size_t n = source.grass.writeCell(raw.data(), raw.size(), x, y);
                 sections.emplace_back(raw.begin(), raw.begin() + std::ptrdiff_t(n));
             }
-        std::vector<std::vector<char>> packed(sections.size(), std::vector<char>(tile::kSectionLimit));
+        std::vector<std::vector<char>> packed;
+        for (const auto& section : sections) packed.emplace_back(std::size_t(LZ4_compressBound(int(section.size()))));
         std::vector<int> packedSizes(sections.size());
-        std::vector<char> out(tile::kSectionLimit);
+
+        // The bytes the editor's grids hold for the tile, which the raw load clears and fills.
+        Parts target;
+        target.surface.create(64 * cells, 64 * cells);
+        const tilebuilder::TerrainSurface& grids = target.surface;
+        const std::size_t texels = grids.texelsLow().size();
+        const std::size_t gridBytes = grids.vertices().size() * sizeof(tilebuilder::TerrainSurface::Vertex) +
+                                      grids.indices().size() * 4 + grids.heights().size() * 4 +
+                                      grids.colors().size() * sizeof(tilebuilder::ColorValue) + texels * 2 * (4 + 16) +
+                                      std::size_t(cells) * cells * tile::ClutterTileSamples * tile::ClutterTileSamples;
+        std::vector<char> rawGrids(gridBytes);
 
         std::vector<double> save, load, pack, unpack;
         for (int run = 0; run <= kRuns; ++run) {
             auto start = Clock::now();
             if (!files.save("bench.tile", folder, source.parts())) return 1;
             const double s = millisecondsSince(start);
-            Parts target;
             start = Clock::now();
             const bool ok = files.load(folder + "/bench.tile", [&](const tilebuilder::TileDescription& d) {
+                target.entities.clear();
                 target.surface.create(64 * d.width, 64 * d.height);
                 target.grass.create(64 * d.width, 64 * d.height);
                 return target.parts();
@@ -99,11 +113,23 @@ int main()
             for (std::size_t i = 0; i < sections.size(); ++i)
                 packedSizes[i] = LZ4_compress_default(reinterpret_cast<const char*>(sections[i].data()), packed[i].data(),
                                                       int(sections[i].size()), int(packed[i].size()));
+            {
+                // A save ends with its file written, so the raw one writes its sections too.
+                std::ofstream file(folder + "/raw.bin", std::ios::binary | std::ios::trunc);
+                for (std::size_t i = 0; i < sections.size(); ++i) file.write(packed[i].data(), packedSizes[i]);
+            }
             const double p = millisecondsSince(start);
             start = Clock::now();
-            // A load decodes only level 0 and the clutter of each cell.
+            // A load clears the grids and decodes only level 0 and the clutter of each cell, each
+            // into its own place.
+            std::fill(rawGrids.begin(), rawGrids.end(), char(0));
+            std::size_t at = 0;
             for (std::size_t i = 0; i < sections.size(); ++i)
-                if (i % 7 == 0 || i % 7 == 6) LZ4_decompress_safe(packed[i].data(), out.data(), packedSizes[i], int(out.size()));
+                if (i % 7 == 0 || i % 7 == 6) {
+                    const int n = LZ4_decompress_safe(packed[i].data(), rawGrids.data() + at, packedSizes[i],
+                                                      int(std::min<std::size_t>(rawGrids.size() - at, sections[i].size())));
+                    at += std::size_t(std::max(n, 0));
+                }
             const double u = millisecondsSince(start);
             if (run == 0) continue;  // warm-up
             save.push_back(s);

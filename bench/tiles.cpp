@@ -1,18 +1,26 @@
 // Samples every level-0 height and colour of the game's tiles through the tile reader, from cold
-// caches (one file read and one LZ4 decode per cell) and warm ones, against LZ4_decompress_safe
-// alone unpacking the same sections from memory. Prints the median of seven runs after a warm-up.
+// caches (one file open, one cell header and one LZ4 decode per cell) and warm ones, against the
+// raw work a cold cell needs: opening the file, reading the cell's header and its section,
+// LZ4_decompress_safe and reading the same samples from the decoded bytes. Prints the median of
+// seven runs after a warm-up.
 //
 //   bench_tiles [passes]      (default: 50 passes over each tile per run)
 #include <lz4.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
@@ -28,7 +36,9 @@ using bench::millisecondsSince;
 constexpr int kRuns = 7;
 
 struct Section {
-    std::vector<char> packed;
+    std::uint64_t offset = 0;
+    std::size_t packedSize = 0;
+    std::uint64_t cellHeaderOffset = 0;
     int size = 0;
 };
 
@@ -46,8 +56,9 @@ std::vector<Section> levelZeroSections(const std::string& path, std::uint32_t& w
         tile::ByteCursor cursor(bytes.data() + header.cellHeadersOffset + i * tile::kCellHeaderSize, tile::kCellHeaderSize);
         const tile::CellHeader cell = tile::readCellHeader(cursor);
         Section section;
-        section.packed.assign(bytes.begin() + cell.mips[0].offset,
-                              bytes.begin() + cell.mips[0].offset + cell.mips[0].compressedSize);
+        section.offset = cell.mips[0].offset;
+        section.packedSize = cell.mips[0].compressedSize;
+        section.cellHeaderOffset = header.cellHeadersOffset + i * tile::kCellHeaderSize;
         section.size = int(cell.mips[0].size);
         sections.push_back(std::move(section));
     }
@@ -63,7 +74,7 @@ int main(int argc, char** argv)
     directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
 
     std::printf("%-22s %6s %8s %16s %16s %16s %10s\n", "tile", "cells", "passes", "reader_cold_us", "reader_warm_us",
-                "raw_lz4_us", "cold/raw");
+                "raw_read_us", "cold/raw");
     for (const char* name : {"normal_meadow.tile", "normal_ridge.tile", "barrier_ne.tile"}) {
         const std::string tilePath = std::string("$GAME_DATA/Terrain/Tiles/") + name;
         std::uint32_t width = 0, height = 0;
@@ -96,15 +107,36 @@ int main(int argc, char** argv)
                 }
             }
             const auto start = Clock::now();
+            const std::string expanded = directories.expandPath(tilePath);
+            std::vector<char> input(terrain::TerrainTileReader::kWorkAreaSize);
+            std::array<char, tile::kHeaderOffset + tile::kHeaderSize + tile::kCellHeaderSize> headers{};
             for (int pass = 0; pass < passes; ++pass) {
                 for (const Section& section : sections) {
-                    const int decoded = LZ4_decompress_safe(section.packed.data(), output.data(), int(section.packed.size()),
+                    const int fd = ::open(expanded.c_str(), O_RDONLY | O_CLOEXEC);
+                    struct stat info {};
+                    const bool read = fd >= 0 && ::fstat(fd, &info) == 0 &&
+                                      ::pread(fd, headers.data(), tile::kHeaderOffset + tile::kHeaderSize, 0) > 0 &&
+                                      ::pread(fd, headers.data(), tile::kCellHeaderSize, off_t(section.cellHeaderOffset)) > 0 &&
+                                      ::pread(fd, input.data(), section.packedSize, off_t(section.offset)) ==
+                                          ssize_t(section.packedSize);
+                    if (fd >= 0) ::close(fd);
+                    if (!read) {
+                        std::fprintf(stderr, "%s: a cell could not be read\n", name);
+                        return 1;
+                    }
+                    const int decoded = LZ4_decompress_safe(input.data(), output.data(), int(section.packedSize),
                                                             int(output.size()));
                     if (decoded != section.size) {
                         std::fprintf(stderr, "%s: a section decodes to %d bytes, not %d\n", name, decoded, section.size);
                         return 1;
                     }
-                    sink = sink + output[std::size_t(pass) % output.size()];
+                    for (std::size_t i = 0; i < 33 * 33; ++i) {
+                        float height;
+                        std::uint32_t colour;
+                        std::memcpy(&height, &output[8 * i], 4);
+                        std::memcpy(&colour, &output[8 * i + 4], 4);
+                        sink = sink + height + double(colour);
+                    }
                 }
             }
             const double rawMs = millisecondsSince(start);

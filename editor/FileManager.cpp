@@ -113,7 +113,9 @@ bool FileManager::importBlueprint(const std::string& path)
     return entities.addBlueprint(path, placement) == 0;
 }
 
-bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
+bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error) { return write(out, error, false); }
+
+bool FileManager::write(std::vector<std::uint8_t>& out, std::string& error, bool image)
 {
     if (m_pDocument == nullptr || m_iWidth < 1 || m_iHeight < 1 || m_iWidth > kMaxCells || m_iHeight > kMaxCells) {
         error = "no tile is open";
@@ -144,6 +146,12 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
             error = what + " is larger than 1 MiB";
             return false;
         }
+        if (image) {
+            out.insert(out.end(), raw.begin(), raw.end());
+            packedSize = static_cast<std::uint32_t>(raw.size());
+            running += raw.size();
+            return true;
+        }
         const int n = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), packed.data(),
                                            static_cast<int>(raw.size()), static_cast<int>(packed.size()));
         if (n <= 0 || static_cast<std::size_t>(n) > kMaxSection) {
@@ -163,7 +171,8 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
             Record R{};
             const std::vector<std::size_t>& inCell = members[std::size_t(y) * std::size_t(m_iWidth) + std::size_t(x)];
             const std::string cell = describeCell(x, y);
-            if (terrain) {
+            // The image holds the whole surface and grass once, below, instead of their sections.
+            if (terrain && !image) {
                 for (int j = 0; j < TerrainSurface::kLevelCount; ++j) {
                     R[j] = static_cast<std::uint32_t>(dataOffset + running);
                     raw.assign(TerrainSurface::levelSize(j), 0);
@@ -177,8 +186,9 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
                         return false;
                 }
                 R[18] = static_cast<std::uint32_t>(dataOffset + running);
-                raw.assign(grass->sectionSize(x, y), 0);
-                R[20] = static_cast<std::uint32_t>(grass->writeCell(raw.data(), raw.size(), x, y));
+                raw.resize(TerrainGrass::kMaxSectionSize);
+                raw.resize(grass->writeCell(raw.data(), raw.size(), x, y));
+                R[20] = static_cast<std::uint32_t>(raw.size());
                 if (!append(raw, R[19], "the grass of " + cell))
                     return false;
             }
@@ -216,6 +226,10 @@ bool FileManager::encode(std::vector<std::uint8_t>& out, std::string& error)
         }
     }
     putU32(out, 28, static_cast<std::uint32_t>(running));
+    if (image && terrain) {
+        surface->appendImage(out);
+        grass->appendImage(out);
+    }
     return true;
 }
 
@@ -262,14 +276,14 @@ bool FileManager::save(const std::string& name)
         return fail("Could not open file '", path, "' for writing. ", reason, ".");
     }
     m_fileName = name;
-    m_keptImage = std::move(bytes);
+    keepImage();
     return true;
 }
 
 void FileManager::keepImage()
 {
     std::string error;
-    if (!encode(m_keptImage, error))
+    if (!write(m_keptImage, error, true))
         m_keptImage.clear();
 }
 
@@ -278,7 +292,7 @@ bool FileManager::hasUnsavedChanges()
     std::vector<std::uint8_t> bytes;
     std::string error;
     // Nothing that could be written is nothing that could be lost.
-    if (!encode(bytes, error))
+    if (!write(bytes, error, true))
         return false;
     return bytes != m_keptImage;
 }

@@ -56,8 +56,9 @@ public:
     bool save(const std::string& name);
     // Adds the blueprint at the grid's height; true when it could NOT be added.
     bool importBlueprint(const std::string& path);
-    // Whether the open tile differs from what was last created, loaded or saved: its file bytes
-    // are compared with the ones taken then.
+    // Whether the open tile differs from what was last created, loaded or saved: its image (the
+    // file's sections before packing, the surface's and the grass's as the grids and samples
+    // they are made of) is compared with the one taken then.
     bool hasUnsavedChanges();
 
     // The tile as file bytes; false with a reason when it cannot be written.
@@ -79,6 +80,9 @@ public:
 
 private:
     void keepImage();
+    // The file bytes, or with `image` the unpacked sections with the surface's grids and the
+    // grass's samples in place of their sections.
+    bool write(std::vector<std::uint8_t>& out, std::string& error, bool image);
     template <typename... Parts>
     bool fail(const Parts&... parts)
     {
@@ -97,7 +101,7 @@ private:
     Terrain* m_pDocument = nullptr;
     std::string m_folder;
     std::string m_lastError;
-    // The open tile's file bytes as last created, loaded or saved.
+    // The open tile's image as last created, loaded or saved.
     std::vector<std::uint8_t> m_keptImage;
 };
 

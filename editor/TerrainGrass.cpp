@@ -1,5 +1,7 @@
 #include "editor/TerrainGrass.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -144,29 +146,36 @@ void TerrainGrass::paint(const std::vector<std::int32_t>& selection, const Brush
     m_bDirty = true;
 }
 
+std::size_t TerrainGrass::usedItems(const std::vector<std::uint8_t>& samples, std::array<bool, 256>& used) const
+{
+    used.fill(false);
+    for (std::uint8_t value : samples)
+        used[value] = true;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        count += used[i] ? 1 : 0;
+    return count;
+}
+
 std::size_t TerrainGrass::sectionSize(int x, int y) const
 {
     const auto* samples = cell(x, y);
     if (samples == nullptr)
         return 0;
-    bool used[256] = {};
-    for (std::uint8_t value : *samples)
-        used[value] = true;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        count += used[i] ? 1 : 0;
-    return 1 + 17 * count + kSampleCount;
+    std::array<bool, 256> used;
+    return 1 + 17 * usedItems(*samples, used) + kSampleCount;
 }
 
 std::size_t TerrainGrass::writeCell(std::uint8_t* buffer, std::size_t capacity, int x, int y) const
 {
     const auto* samples = cell(x, y);
-    const std::size_t size = sectionSize(x, y);
-    if (samples == nullptr || size > capacity)
+    if (samples == nullptr)
         return 0;
-    bool used[256] = {};
-    for (std::uint8_t value : *samples)
-        used[value] = true;
+    // One pass over the samples finds the items the table lists.
+    std::array<bool, 256> used;
+    const std::size_t size = 1 + 17 * usedItems(*samples, used) + kSampleCount;
+    if (size > capacity)
+        return 0;
     std::uint8_t* out = buffer;
     *out++ = static_cast<std::uint8_t>((size - 1 - kSampleCount) / 17);
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -178,6 +187,14 @@ std::size_t TerrainGrass::writeCell(std::uint8_t* buffer, std::size_t capacity, 
     }
     std::copy(samples->begin(), samples->end(), out);
     return size;
+}
+
+void TerrainGrass::appendImage(std::vector<std::uint8_t>& out) const
+{
+    for (const Item& item : m_items)
+        out.insert(out.end(), item.uuid.bytes().begin(), item.uuid.bytes().end());
+    for (const std::vector<std::uint8_t>& samples : m_cells)
+        out.insert(out.end(), samples.begin(), samples.end());
 }
 
 bool TerrainGrass::isReadable(const std::uint8_t* bytes, std::size_t size, std::uint32_t fileVersion)

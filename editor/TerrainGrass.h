@@ -5,6 +5,7 @@
 //
 // What draws the grass listens for rebuilt cells and asks `sample` for the kind and the ground
 // at each point it places clutter on.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,8 @@ public:
     std::size_t sectionSize(int x, int y) const;
     // 0 when the cell is unknown or the section does not fit.
     std::size_t writeCell(std::uint8_t* buffer, std::size_t capacity, int x, int y) const;
+    // Appends what the cells' sections are made of: the items' uuids and every cell's samples.
+    void appendImage(std::vector<std::uint8_t>& out) const;
     // Whether `readCell` would take the section.
     static bool isReadable(const std::uint8_t* bytes, std::size_t size, std::uint32_t fileVersion);
     // Files before version 2 and above 999999 hold the raw samples, where 255 keeps the sample
@@ -72,7 +75,12 @@ public:
     // the tile), with the ground's height, normal and vertex colour there.
     int sample(int cellX, int cellY, float px, float py, float& height, std::uint32_t& colour, glm::vec3& normal) const;
 
+    // The largest section a cell can have: every item in its table.
+    static constexpr std::size_t kMaxSectionSize = 1 + 17 * 256 + std::size_t(kSamples) * kSamples;
+
 private:
+    // Marks the values the samples hold; returns how many of them are items.
+    std::size_t usedItems(const std::vector<std::uint8_t>& samples, std::array<bool, 256>& used) const;
     std::vector<std::uint8_t>* cell(int x, int y);
     const std::vector<std::uint8_t>* cell(int x, int y) const;
 

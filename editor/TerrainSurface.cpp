@@ -1,6 +1,7 @@
 #include "editor/TerrainSurface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -195,6 +196,21 @@ float TerrainSurface::heightAt(float col, float row) const
            height(c + 1, r + 1) * fx * fy;
 }
 
+void TerrainSurface::appendImage(std::vector<std::uint8_t>& out) const
+{
+    const auto append = [&out](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    append(m_heights.data(), m_heights.size() * sizeof(float));
+    std::vector<std::uint32_t> colours(m_vertices.size());
+    for (std::size_t i = 0; i < m_vertices.size(); ++i)
+        colours[i] = m_vertices[i].colour;
+    append(colours.data(), colours.size() * sizeof(std::uint32_t));
+    append(m_weightsLow.data(), m_weightsLow.size() * sizeof(Texel));
+    append(m_weightsHigh.data(), m_weightsHigh.size() * sizeof(Texel));
+}
+
 std::size_t TerrainSurface::writeCellLevel(std::uint8_t* buffer, std::size_t capacity, int cx, int cy, int level) const
 {
     const std::size_t size = levelSize(level);
@@ -238,6 +254,13 @@ bool TerrainSurface::readCellLevel(const std::uint8_t* bytes, std::size_t size, 
     if (bytes == nullptr || size < readableLevelSize(fileVersion) || cx < 0 || cy < 0 ||
         kCellQuads * (cx + 1) > m_vertsX - 1 || kCellQuads * (cy + 1) > m_vertsY - 1)
         return false;
+    // Byte b stands for b / 255, looked up rather than divided for every channel.
+    static const std::array<float, 256> fraction = [] {
+        std::array<float, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[std::size_t(b)] = float(b) / 255.0f;
+        return table;
+    }();
     const std::uint8_t* in = bytes;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < n; ++k) {
@@ -248,7 +271,7 @@ bool TerrainSurface::readCellLevel(const std::uint8_t* bytes, std::size_t size, 
             m_vertices[index].position.z = z;
             m_vertices[index].colour = colour;
             for (int c = 0; c < 4; ++c)
-                m_colours[index][c] = float((colour >> (8 * c)) & 0xFFu) / 255.0f;
+                m_colours[index][c] = fraction[(colour >> (8 * c)) & 0xFFu];
             in += 8;
         }
     }
@@ -261,15 +284,18 @@ bool TerrainSurface::readCellLevel(const std::uint8_t* bytes, std::size_t size, 
     const int rows = kCellTexels + (lastRow ? 1 : 0);
     const int columns = kCellTexels + (lastColumn ? 1 : 0);
     for (int i = 0; i < rows; ++i) {
-        for (int k = 0; k < columns; ++k) {
-            const std::uint8_t* entry = in + (static_cast<std::size_t>(i) * rowLength + k) * 8;
-            const std::size_t index = texelIndex(kCellTexels * cx + k, kCellTexels * cy + i);
-            const std::uint32_t low = getU32(entry), high = getU32(entry + 4);
-            for (int c = 0; c < 4; ++c) {
-                m_weightsLow[index][c] = static_cast<std::uint8_t>(low >> (8 * c));
-                m_weightsHigh[index][c] = static_cast<std::uint8_t>(high >> (8 * c));
-                m_weightsLowF[index][c] = float(m_weightsLow[index][c]) / 255.0f;
-                m_weightsHighF[index][c] = float(m_weightsHigh[index][c]) / 255.0f;
+        const std::uint8_t* entry = in + static_cast<std::size_t>(i) * rowLength * 8;
+        const std::size_t first = texelIndex(kCellTexels * cx, kCellTexels * cy + i);
+        Texel* low = m_weightsLow.data() + first;
+        Texel* high = m_weightsHigh.data() + first;
+        TexelFloat* lowF = m_weightsLowF.data() + first;
+        TexelFloat* highF = m_weightsHighF.data() + first;
+        for (int k = 0; k < columns; ++k, entry += 8) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                low[k][c] = entry[c];
+                high[k][c] = entry[4 + c];
+                lowF[k][c] = fraction[entry[c]];
+                highF[k][c] = fraction[entry[4 + c]];
             }
         }
     }

@@ -66,6 +66,9 @@ public:
 
     // Bytes of one surface level of a cell (level 0 is 42,512).
     static std::size_t levelSize(int level) { return tilebuilder::groundLevelSize(level); }
+    // Appends everything the cells' level 0 sections are made of (heights, packed colours and
+    // material bytes of the whole grid): equal images write equal sections.
+    void appendImage(std::vector<std::uint8_t>& out) const;
     // Writes level `level` of cell (cx, cy); returns its length, 0 when it does not fit.
     std::size_t writeCellLevel(std::uint8_t* buffer, std::size_t capacity, int cx, int cy, int level) const;
     // The length level 0 of a cell has in a file of that version.

@@ -3,8 +3,13 @@
 #include <lz4.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -41,31 +46,44 @@ int gridIndex(int x, int y, int lodScale, int side)
 
 }  // namespace
 
-// An open tile file that knows its size, so that no offset read from it is trusted.
+// An open tile file that knows its size, so that no offset read from it is trusted. Each read is
+// one positioned system read: a cell miss takes three of them and nothing is buffered twice.
 class TerrainTileReader::TileFile {
 public:
-    explicit TileFile(const std::string& path) : m_stream(path, std::ios::binary)
+    explicit TileFile(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        if (!m_stream) return;
-        m_stream.seekg(0, std::ios::end);
-        const std::streamoff end = m_stream.tellg();
-        m_size = end > 0 ? std::uint64_t(end) : 0;
-        m_stream.seekg(0, std::ios::beg);
+        struct stat info {};
+        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            m_size = std::uint64_t(info.st_size);
+        } else if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
-    bool isOpen() const { return bool(m_stream); }
+    ~TileFile()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    TileFile(const TileFile&) = delete;
+    TileFile& operator=(const TileFile&) = delete;
+    bool isOpen() const { return m_fd >= 0; }
     std::uint64_t size() const { return m_size; }
 
     bool read(std::uint64_t offset, std::size_t count, std::uint8_t* out)
     {
         if (offset > m_size || count > m_size - offset) return false;
-        m_stream.clear();
-        m_stream.seekg(std::streamoff(offset));
-        m_stream.read(reinterpret_cast<char*>(out), std::streamsize(count));
-        return m_stream.gcount() == std::streamsize(count);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(m_fd, out + done, count - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += std::size_t(got);
+        }
+        return true;
     }
 
 private:
-    std::ifstream m_stream;
+    int m_fd = -1;
     std::uint64_t m_size = 0;
 };
 
@@ -290,17 +308,28 @@ const typename Map::mapped_type& findOrRead(Map& cache, const typename Map::key_
 
 const TerrainTileReader::HeightGrid& TerrainTileReader::findHeightGrid(const TileCellKey& key, int level)
 {
-    return findOrRead(m_heightCache[level], key, kGridCacheLimit, [&] { readTile(key, level, Purpose_HeightColor); });
+    if (m_lastHeightGrid.matches(key, level)) return *m_lastHeightGrid.grid;
+    const HeightGrid& grid =
+        findOrRead(m_heightCache[level], key, kGridCacheLimit, [&] { readTile(key, level, Purpose_HeightColor); });
+    m_lastHeightGrid = {level, key, &grid};
+    return grid;
 }
 
 const TerrainTileReader::MaterialGrid& TerrainTileReader::findMaterialGrid(const TileCellKey& key, int level)
 {
-    return findOrRead(m_materialCache[level], key, kGridCacheLimit, [&] { readTile(key, level, Purpose_Material); });
+    if (m_lastMaterialGrid.matches(key, level)) return *m_lastMaterialGrid.grid;
+    const MaterialGrid& grid =
+        findOrRead(m_materialCache[level], key, kGridCacheLimit, [&] { readTile(key, level, Purpose_Material); });
+    m_lastMaterialGrid = {level, key, &grid};
+    return grid;
 }
 
 const TerrainTileReader::ClutterGrid& TerrainTileReader::findClutterGrid(const TileCellKey& key)
 {
-    return findOrRead(m_clutterCache, key, kGridCacheLimit, [&] { readTile(key, 0, Purpose_Clutter); });
+    if (m_lastClutterGrid.matches(key, 0)) return *m_lastClutterGrid.grid;
+    const ClutterGrid& grid = findOrRead(m_clutterCache, key, kGridCacheLimit, [&] { readTile(key, 0, Purpose_Clutter); });
+    m_lastClutterGrid = {0, key, &grid};
+    return grid;
 }
 
 const std::vector<TerrainAssetInstance>& TerrainTileReader::getAssets(const TileCellKey& key, int level)
@@ -332,9 +361,12 @@ bool TerrainTileReader::readTile(const TileCellKey& key, int level, std::uint32_
         return false;
     }
     TileFile file(resolved);
-    // A folder or a file too short for its magic opens, but cannot be read as a tile.
+    // The magic, the version and the header in one read; a file too short for the header is
+    // still told apart by its first eight bytes. A folder or a file too short for its magic
+    // opens, but cannot be read as a tile.
     std::array<std::uint8_t, tile::kHeaderOffset + tile::kHeaderSize> lead{};
-    if (!file.isOpen() || !file.read(0, tile::kHeaderOffset, lead.data())) {
+    const bool wholeHeader = file.isOpen() && file.read(0, lead.size(), lead.data());
+    if (!wholeHeader && (!file.isOpen() || !file.read(0, tile::kHeaderOffset, lead.data()))) {
         reportUnreadable(path, false);
         return false;
     }
@@ -346,7 +378,7 @@ bool TerrainTileReader::readTile(const TileCellKey& key, int level, std::uint32_
         LOG_ERROR_CH(LogFlag::Terrain, "Trying to load outdated tile '", printablePath(path), "'");
         return false;
     }
-    if (!file.read(tile::kHeaderOffset, tile::kHeaderSize, lead.data() + tile::kHeaderOffset)) {
+    if (!wholeHeader) {
         LOG_ERROR_CH(LogFlag::Terrain, "Terrain tile '", printablePath(path), "' ends inside its header");
         return false;
     }

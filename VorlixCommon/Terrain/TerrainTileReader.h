@@ -149,6 +149,18 @@ private:
     const ClutterGrid m_emptyClutterGrid;
     const std::vector<TerrainAssetInstance> m_emptyAssets;
     const std::vector<TerrainCreationInstance> m_emptyCreations;
+    // The grid the last sample query of each kind used: a cell's samples are asked for one after
+    // another. Each find replaces it, so it never outlives a flush of its map.
+    template <typename Grid>
+    struct LastGrid {
+        int level = -1;
+        TileCellKey key;
+        const Grid* grid = nullptr;
+        bool matches(const TileCellKey& k, int l) const { return grid != nullptr && level == l && key == k; }
+    };
+    LastGrid<HeightGrid> m_lastHeightGrid;
+    LastGrid<MaterialGrid> m_lastMaterialGrid;
+    LastGrid<ClutterGrid> m_lastClutterGrid;
     // The path of the tile being read, for error lines.
     std::string m_currentPath;
     std::map<std::string, std::string> m_resolvedPaths;

@@ -3,8 +3,13 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
@@ -142,6 +147,32 @@ std::string folderNameOf(const std::string& folder)
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
+namespace {
+
+// The state of a path below the folder found part by part without resolving links: no part below
+// the folder is a link, "." or "..", so the path is inside the folder as it stands. Nothing when
+// a part is a link or the path is not plainly below the folder: the full check decides.
+std::optional<ModFileState> plainModFileState(const std::string& root, const std::string& expanded)
+{
+    if (expanded.size() <= root.size() + 1 || expanded.compare(0, root.size(), root) != 0 || expanded[root.size()] != '/')
+        return std::nullopt;
+    for (std::size_t at = root.size() + 1;;) {
+        const std::size_t slash = expanded.find('/', at);
+        const std::size_t end = slash == std::string::npos ? expanded.size() : slash;
+        const std::string_view part(expanded.data() + at, end - at);
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        struct stat info {};
+        if (::lstat(expanded.substr(0, end).c_str(), &info) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? std::optional(ModFileState::Missing) : std::nullopt;
+        if (S_ISLNK(info.st_mode)) return std::nullopt;
+        if (slash == std::string::npos) return S_ISREG(info.st_mode) ? ModFileState::Present : ModFileState::Missing;
+        if (!S_ISDIR(info.st_mode)) return ModFileState::Missing;
+        at = slash + 1;
+    }
+}
+
+}  // namespace
+
 ModFileState modFileState(const std::string& resolvedPath)
 {
     if (resolvedPath.empty()) return ModFileState::Outside;
@@ -150,6 +181,7 @@ ModFileState modFileState(const std::string& resolvedPath)
     const std::string root = expandEnginePath(variable);
     const std::string expanded = expandEnginePath(resolvedPath);
     if (expanded.empty() || root.empty() || root == variable) return ModFileState::Missing;
+    if (const std::optional<ModFileState> plain = plainModFileState(root, expanded)) return *plain;
     std::error_code error;
     const fs::path file = fs::canonical(expanded, error);
     if (error) return ModFileState::Missing;

@@ -74,23 +74,43 @@ bool UserGeneratedContentBase::addToSession() { return true; }
 bool UserGeneratedContentBase::removeFromSession() { return true; }
 std::uint64_t UserGeneratedContentBase::getLatestVersion() const { return 0; }
 
-bool UserGeneratedContentBase::readDescription(const std::string& path)
+bool UserGeneratedContentBase::readDescription(const std::string& path) { return readDescriptionText(path, readTextFile(path)); }
+
+bool UserGeneratedContentBase::readDescriptionText(const std::string& path, const std::string& text)
 {
     m_descriptionPath = path;
-    const std::string text = readTextFile(path);
     if (text.empty()) return false;
+    Json::Value description;
+    if (!parseDescriptionText(text, description)) {
+        LOG_ERROR("Failed to parse UGC description file: ", printablePath(path));
+        return false;
+    }
+    adoptDescription(path, std::move(description));
+    return true;
+}
+
+bool UserGeneratedContentBase::parseDescriptionText(const std::string& text, Json::Value& description)
+{
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &m_description, &errors)) {
-        LOG_ERROR("Failed to parse UGC description file: ", printablePath(path));
+    // The reader throws on text nested deeper than its stack limit: that is text that does not parse.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &description, &errors);
+    } catch (const std::exception&) {
+        description = Json::Value();
         return false;
     }
+}
+
+void UserGeneratedContentBase::adoptDescription(const std::string& path, Json::Value&& description)
+{
+    m_descriptionPath = path;
+    m_description = std::move(description);
     if (m_description.isObject() && m_description.isMember("version") && m_description["version"].isString()) {
         m_description["version"] = 0;
     }
-    return true;
 }
 
 bool UserGeneratedContentBase::saveDescription()

@@ -47,6 +47,12 @@ public:
 
     // False for a missing, unreadable or empty file (silently) and for text that does not parse.
     bool readDescription(const std::string& path);
+    // The same with the file's text already read.
+    bool readDescriptionText(const std::string& path, const std::string& text);
+    // Parses description text as readDescription does (comments kept); false when it does not parse.
+    static bool parseDescriptionText(const std::string& text, Json::Value& description);
+    // Takes a parsed description read from the path.
+    void adoptDescription(const std::string& path, Json::Value&& description);
     // Failed writes leave the old file in place (the writer replaces it atomically) and give false.
     bool saveDescription();
     bool createDescription(const std::string& type, std::uint64_t version, const Uuid& localId);

@@ -34,21 +34,33 @@ bool UserGeneratedContentBlueprint::addDirectoryKey()
 bool UserGeneratedContentBlueprint::hasRequiredFiles()
 {
     m_blueprintPath = m_directoryKey + "/blueprint.json";
+    m_foundFiles = FoundFiles{};
     if (modFileState(m_blueprintPath) != ModFileState::Present) {
         m_blueprintPath.clear();
         LOG_ERROR("Blueprint without blueprint file");
         return false;
     }
+    m_foundFiles->blueprint = true;
     // The icon path stays: the import screen renders a missing icon to it.
-    if (modFileState(m_directoryKey + "/icon.png") != ModFileState::Present) LOG_ERROR("Blueprint without icon file");
+    m_foundFiles->icon = modFileState(m_directoryKey + "/icon.png") == ModFileState::Present;
+    if (!m_foundFiles->icon) LOG_ERROR("Blueprint without icon file");
     m_cachedIconPath = g_workshopIconsFolder + "/" + folderNameOf(m_folder) + ".png";
     return true;
 }
 
 bool UserGeneratedContentBlueprint::load()
 {
-    if (!m_blueprintPath.empty() && modFileState(m_blueprintPath) == ModFileState::Present) {
-        if (modFileState(m_iconPath) != ModFileState::Present) LOG_WARNING("Blueprint: '", getName(), "' Missing icon file!");
+    // Right after the registry's check its findings hold; any later load looks at the files again.
+    FoundFiles found;
+    if (m_foundFiles) {
+        found = *m_foundFiles;
+        m_foundFiles.reset();
+    } else if (!m_blueprintPath.empty()) {
+        found.blueprint = modFileState(m_blueprintPath) == ModFileState::Present;
+        found.icon = found.blueprint && modFileState(m_directoryKey + "/icon.png") == ModFileState::Present;
+    }
+    if (!m_blueprintPath.empty() && found.blueprint) {
+        if (!found.icon) LOG_WARNING("Blueprint: '", getName(), "' Missing icon file!");
         return true;
     }
     pushErrorPopUp(std::string(ErrorKind::ErrorMessage), "Blueprint: " + getName() + "\nMissing blueprint file!");

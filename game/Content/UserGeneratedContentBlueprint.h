@@ -1,6 +1,7 @@
 #pragma once
 // A saved creation: "blueprint.json", an optional "icon.png" and the description. Its folder key
 // is "$BLUEPRINT_" + the folder's name.
+#include <optional>
 #include <string>
 
 #include "game/Content/UserGeneratedContentBase.h"
@@ -26,4 +27,9 @@ private:
     std::string m_blueprintPath;
     std::string m_iconPath;
     std::string m_cachedIconPath;
+    // What hasRequiredFiles found, for the load that follows it at once; a later load looks again.
+    struct FoundFiles {
+        bool blueprint = false, icon = false;
+    };
+    std::optional<FoundFiles> m_foundFiles;
 };

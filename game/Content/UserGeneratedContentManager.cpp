@@ -109,11 +109,15 @@ void UserGeneratedContentManager::scanContentFolder(const std::string& folder)
 UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::loadContentFolder(const std::string& folder)
 {
     const std::string descriptionPath = folder + "/description.json";
-    if (!pathExists(descriptionPath)) return {};
+    // Read and parsed once: the kind is taken from the description the content keeps (a missing
+    // file reads as empty and is passed over, as is text that does not parse).
+    Json::Value description;
+    const std::string text = readTextFile(descriptionPath);
+    if (text.empty() || !UserGeneratedContentBase::parseDescriptionText(text, description)) return {};
     try {
-        ContentPtr content = createContent(descriptionPath, folder);
+        ContentPtr content = createContentOfDescription(description, folder);
         if (!content) return {};
-        content->readDescription(descriptionPath);
+        content->adoptDescription(descriptionPath, std::move(description));
         if (const std::string problem = content->checkDescription(); !problem.empty()) {
             LOG_ERROR("Refused the content in ", printablePath(folder), ": invalid description (", problem, ")");
             return {};
@@ -154,7 +158,14 @@ UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::createConte
     const std::string text = readTextFile(descriptionPath);
     Json::Value root;
     std::string errors;
-    if (text.empty() || !parseJsonText(text, root, errors) || !root.isObject()) return {};
+    if (text.empty() || !parseJsonText(text, root, errors)) return {};
+    return createContentOfDescription(root, folder);
+}
+
+UserGeneratedContentManager::ContentPtr UserGeneratedContentManager::createContentOfDescription(const Json::Value& root,
+                                                                                                const std::string& folder)
+{
+    if (!root.isObject()) return {};
     const Json::Value& member = root["type"];
     if (!member.isNull() && !member.isString()) {
         LOG_ERROR("Refused the content in ", printablePath(folder), ": invalid description (\"type\" is not text)");

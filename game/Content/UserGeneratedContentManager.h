@@ -43,6 +43,8 @@ public:
     // player has to act).
     ContentPtr loadContentFolder(const std::string& folder);
     virtual ContentPtr createContent(const std::string& descriptionPath, const std::string& folder);
+    // The content of the kind a parsed description names, or null.
+    ContentPtr createContentOfDescription(const Json::Value& root, const std::string& folder);
     void addContent(ContentPtr content);
     void removeContent(ContentPtr content);
     bool hasContent(const ContentPtr& content) const;

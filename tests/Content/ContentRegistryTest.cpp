@@ -322,3 +322,22 @@ TEST_F(ContentRegistry, ContentWhoseFolderWasDeletedIsNoLongerFound)
     fs::remove_all(folder);
     EXPECT_FALSE(m_registry.contentInfo({0, id}, info));
 }
+
+TEST_F(ContentRegistry, ABlueprintsFilesAreFoundOnceByTheScanAndLookedAtAgainOnALaterLoad)
+{
+    const std::string withIcon = blueprint("withicon", Uuid::generateRandom());
+    writeFile(withIcon + "/icon.png", "png");
+    blueprint("noicon", Uuid::generateRandom());
+    m_registry.initialize();
+
+    ASSERT_EQ(m_registry.getBlueprints().size(), 2u);
+    EXPECT_TRUE(m_console.contains("Blueprint: 'noicon' Missing icon file!")) << m_console.dump();
+    EXPECT_FALSE(m_console.contains("'withicon' Missing icon file!")) << m_console.dump();
+
+    // A load after the scan finds what is there now.
+    const auto found = m_registry.getContentOfPath(withIcon + "/description.json");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->load());
+    fs::remove(withIcon + "/blueprint.json");
+    EXPECT_FALSE(found->load()) << "the creation file is gone";
+}

@@ -29,6 +29,8 @@ TEST(UnsavedChanges, EditsMakeTheTileUnsavedUntilItIsSavedOrReplaced)
     const std::vector<std::function<void()>> edits = {
         [&] { doc.surface().raiseHeight(2.0f, stroke); doc.surface().rebuild(); },
         [&] { doc.surface().paintVertexColour({0.0f, 1.0f, 0.0f, 1.0f}, stroke); doc.surface().rebuild(); },
+        [&] { doc.surface().paintLayer(5, false, stroke); doc.surface().rebuild(); },
+        [&] { doc.grass().paint({1}, stroke, false); },
         [&] { doc.entities().addAsset("Tree", {20.0f, 20.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.25f, {}); },
         [&] { doc.terrain.setCorners(1, 0, 0, 0); },
     };

@@ -2,6 +2,8 @@
 // height field's picking.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -91,8 +93,36 @@ TEST(TerrainSurface, MipSectionsHaveTheirSizesAndLevelZeroRestoresTheGround)
         }
     EXPECT_TRUE(back.m_bDirty);
     EXPECT_EQ(back.heights(), surface.heights());
-    for (std::size_t v = 0; v < surface.vertices().size(); ++v) ASSERT_EQ(back.vertices()[v].colour, surface.vertices()[v].colour);
+    for (std::size_t v = 0; v < surface.vertices().size(); ++v) {
+        ASSERT_EQ(back.vertices()[v].colour, surface.vertices()[v].colour);
+        ASSERT_EQ(back.vertices()[v].position[2], surface.heights()[v]);
+        ASSERT_EQ(packColour(back.colors()[v]), surface.vertices()[v].colour);
+    }
+    EXPECT_EQ(back.texelsLow(), surface.texelsLow());
+    EXPECT_EQ(back.texelsHigh(), surface.texelsHigh());
     EXPECT_FALSE(back.readMip(buffer.data(), 42511, 0, 0, 5)) << "short section";
+}
+
+TEST(TerrainSurface, AMipSectionReachingPastTheSurfaceFillsOnlyWhatLiesOnIt)
+{
+    // Cell (1, 0) of a surface one cell wide: only the cell's first column, the shared border,
+    // lies on it.
+    std::vector<std::uint8_t> section(tile::kSectionLimit);
+    const std::size_t n = 33, m = 65;
+    for (std::size_t i = 0; i < n * n; ++i) {
+        const float z = float(i + 1);
+        std::memcpy(&section[8 * i], &z, 4);
+    }
+    for (std::size_t i = 0; i < m * m; ++i) section[8 * (n * n + i)] = std::uint8_t(1 + i % 200);
+    FLAT_SURFACE(surface, 64);
+    ASSERT_TRUE(surface.readMip(section.data(), 8 * (n * n + m * m), 1, 0, 5));
+    for (int row = 0; row <= 32; ++row)
+        for (int col = 0; col <= 32; ++col)
+            ASSERT_EQ(surface.height(col, row), col == 32 ? float(std::size_t(row) * n + 1) : 0.0f) << col << ", " << row;
+    for (int ty = 0; ty <= 64; ++ty)
+        for (int tx = 0; tx <= 64; ++tx)
+            ASSERT_EQ(surface.texelsLow()[std::size_t(ty * 65 + tx)][0], tx == 64 ? std::uint8_t(1 + (ty * 65) % 200) : 0)
+                << tx << ", " << ty;
 }
 
 TEST(TerrainSurface, TheHeightFieldAnswersPickRaysWhereTheGroundIs)
