@@ -21,6 +21,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/Physics.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
 #include "VorlixCommon/Resources/SkeletonAnimation.h"
 #include "VorlixCommon/renderer/RenderableLoader.h"
@@ -36,13 +37,6 @@ template <typename... Args>
 void logError(int line, const Args&... args)
 {
     logErrorAt(kLogSource, line, 0u, args...);
-}
-
-// The seat's frame to the figure's: model x goes to -x, model y (forward) to z, model z (up) to y.
-const btMatrix3x3& seatToFigure()
-{
-    static const btMatrix3x3 basis(-1, 0, 0, 0, 0, 1, 0, 1, 0);
-    return basis;
 }
 
 float number(const Json::Value& value, const char* key, float fallback)
@@ -384,10 +378,12 @@ void RagDoll2::placeAtSeat()
     SeatState seat;
     m_seatLookup(m_hostShapeId, seat);
     if (!seat.shapeExists || !seat.frameKnown) return;
+    // A part's frame has z up and faces +y, as the figure does at rest (the rest transform turns
+    // the model's y-up onto z): the figure's rest pose goes into the seat's frame unturned.
     const btTransform& s = seat.shapeWorld;
     const btVector3 rootOffset = m_bodies.front().offset;
     for (RagDollBody& body : m_bodies) {
-        const btTransform placed(s.getBasis() * seatToFigure(), s(seatToFigure() * (body.offset - rootOffset)));
+        const btTransform placed(s.getBasis(), s(body.offset - rootOffset));
         body.rigidBody->setWorldTransform(placed);
         body.rigidBody->setInterpolationWorldTransform(placed);
     }
@@ -406,14 +402,16 @@ void RagDoll2::followSeat()
             bool freeRotation = false;
             if (!seat.seat->getBoneOffset(body.name, point, freeRotation)) continue;
             btRigidBody& rigidBody = *body.rigidBody;
-            const btMatrix3x3 basis = freeRotation ? rigidBody.getWorldTransform().getBasis() : s.getBasis() * seatToFigure();
+            const btMatrix3x3 basis = freeRotation ? rigidBody.getWorldTransform().getBasis() : s.getBasis();
             rigidBody.clearForces();
             rigidBody.setLinearVelocity(seat.linearVelocity);
             rigidBody.setAngularVelocity(seat.angularVelocity);
             rigidBody.setCenterOfMassTransform(btTransform(basis, s(btVector3(point.x, point.y, point.z))));
         }
     }
-    if (RagDollBody* head = findBody("Head")) head->rigidBody->applyCentralForce(kHeadLift);
+    // The pull acts over the coming step. It is given as that step's impulse: the client world
+    // calls this from inside its step, whose end clears every force applied.
+    if (RagDollBody* head = findBody("Head")) head->rigidBody->applyCentralImpulse(kHeadLift * kPhysicsTickSeconds);
 }
 
 void RagDoll2::predictTransforms(std::uint32_t ticks, float tickRemainder)

@@ -16,6 +16,11 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/SeatController.h"
+#include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
 #include "VorlixCommon/Resources/MCO.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
@@ -341,12 +346,12 @@ TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
     ASSERT_NE(m_mesh->getSkeleton()->manualAnimation(), nullptr);
     EXPECT_TRUE(m_mesh->getSkeleton()->manualAnimation()->enabled);
 
-    // Placed relative to the first body, the figure's up turned onto the seat's y.
+    // Placed relative to the first body, the figure's up along the seat's z (its up).
     struct Placed {
         std::size_t body;
         btVector3 origin;
     };
-    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0.25f, 2}}, Placed{4, {9.75f, -0.625f, 2}}}) {
+    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0, 2.25f}}, Placed{4, {10.25f, 0, 1.375f}}}) {
         expectNear(ragDoll.getBodies()[p.body].rigidBody->getWorldTransform().getOrigin(), p.origin);
         expectNear(ragDoll.getPredictedTransforms()[p.body].getOrigin(), p.origin);
     }
@@ -402,14 +407,15 @@ TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
             expectNear(hips.getAngularVelocity(), btVector3(0, 0, 0.5f));
             // Free rotation keeps the body's own turn; the others take the seat's.
             EXPECT_TRUE(leg.getWorldTransform().getBasis() == legBasis);
-            const btMatrix3x3 seated = m_seatFrame.getBasis() * btMatrix3x3(-1, 0, 0, 0, 0, 1, 0, 1, 0);
-            EXPECT_TRUE(hips.getWorldTransform().getBasis() == seated);
+            EXPECT_TRUE(hips.getWorldTransform().getBasis() == m_seatFrame.getBasis());
         } else {
             expectNear(hips.getWorldTransform().getOrigin(), btVector3(10, 0, 2));
         }
         // A body the seat does not name hangs from its constraint.
         expectNear(ragDoll.findBody("Spine")->rigidBody->getWorldTransform().getOrigin(), spineBefore.getOrigin());
-        expectNear(ragDoll.findBody("Head")->rigidBody->getTotalForce(), c.headPulled ? btVector3(0, 0, 100) : btVector3(0, 0, 0));
+        // The head pulled up by 100 N over the coming step of 0.025 s.
+        const btRigidBody& head = *ragDoll.findBody("Head")->rigidBody;
+        expectNear(head.getLinearVelocity(), c.headPulled ? btVector3(0, 0, 2.5f * head.getInvMass()) : btVector3(0, 0, 0));
         m_ragDoll.reset();
         m_shapeExists = true;
         m_frameKnown = true;
@@ -489,8 +495,8 @@ namespace {
 
 TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
 {
-    // The seat's y axis (the figure's up) turned onto the world's z.
-    m_seatFrame = btTransform(btQuaternion(btVector3(1, 0, 0), kPi / 2), btVector3(0, 0, 3));
+    // The seat upright, its z (the figure's up) along the world's, turned a third about it.
+    m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), 2.1f), btVector3(0, 0, 3));
     RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
     TestWorld& world = m_world;
     world.world.setGravity(btVector3(0, 0, -10));
@@ -609,77 +615,137 @@ TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
 }
 
 // The game's seated character as it is drawn: the model placed at the origin, upright, at a
-// quarter of its size, and the rag doll hanging in a seat far from there. Every bone is drawn at
-// the seat, the hips and feet where the seat holds them and the head above the hips (the figure
-// slumps under its weight: the joints give).
-TEST(GameRagDoll, TheSeatedFigureIsDrawnAtTheSeat)
+// quarter of its size, and the rag doll hanging in one of the game's seats, built on a creation
+// that stands somewhere and is turned some way. Every bone is drawn at the seat; the pelvis sits on
+// the seat, the feet where the seat holds them (within reach of the legs) and the figure sits up
+// along the seat's up and faces the seat's front.
+TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
 {
     testsupport::RecordingConsole console;
     GameRig game;
     ASSERT_NE(game.character, nullptr) << game.importer.GetErrorString();
-    auto seat = std::make_shared<SeatController>(5);
     std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
     Json::Value parts;
     shapeSet >> parts;
-    for (const Json::Value& part : parts["partList"])
-        if (part.isMember("seat")) ASSERT_TRUE(seat->loadDefinition(part["seat"]));
 
-    // The seat's up (its y axis) along the world's z, facing -y, on a vehicle at (12, -30, 4).
-    const btTransform seatFrame(btMatrix3x3(1, 0, 0, 0, 0, -1, 0, 1, 0), btVector3(12, -30, 4));
-    TestWorld world;
-    world.world.setGravity(btVector3(0, 0, -10));
-    RagDoll2 ragDoll(
-        [&](std::int32_t, RagDoll2::SeatState& state) {
-            state = {};
-            state.shapeExists = state.frameKnown = true;
-            state.shapeWorld = seatFrame;
-            state.seat = seat;
-        },
-        [] { return nullptr; });
-    ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
-    ragDoll.addToWorld(&world.world);
-    for (int step = 0; step < 80; ++step) {
-        world.world.stepSimulation(0.025f, 1, 0.025f);
-        ragDoll.followSeat();
-    }
-    ragDoll.predictTransforms(1, 0.0f);
-
-    // As the seated character's model is placed for the frame.
-    Transform model;
-    model.setPosition(glm::vec3(0.0f));
-    model.setRotation(GameRig::restTransform().m_rotation);
-    model.setScale(glm::vec3(0.25f));
-    game.character->setInstanceData(model);
-    Skeleton& skeleton = *game.character->getSkeleton();
-    skeleton.resetAnimations();
-    ragDoll.applyToSkeleton();
-    Transform placed = game.character->getTransform();
-    const glm::mat4 modelMatrix = placed.getMatrix();
-    skeleton.updateAnimations(modelMatrix);
-    const auto drawn = [&](const char* bone) {
-        const Skeleton::Bone* found = skeleton.getBone(bone);
-        EXPECT_NE(found, nullptr) << bone;
-        const glm::vec3 p = found ? glm::vec3(modelMatrix * found->matrix[3]) : glm::vec3(0.0f);
-        return btVector3(p.x, p.y, p.z);
+    // A creation's orientation and where the seat is built on it: the part's z and x axes in the
+    // creation's cells (a seat's front is its +y, its up its +z).
+    struct Mount {
+        const char* what;
+        btQuaternion creation;
+        Vec3i zAxis;
+        Vec3i xAxis;
     };
-    const auto seatPoint = [&](const char* body) {
-        Vec3f point;
-        bool freeRotation = false;
-        EXPECT_TRUE(seat->getBoneOffset(body, point, freeRotation)) << body;
-        return seatFrame(btVector3(point.x, point.y, point.z));
+    const btVector3 up(0, 0, 1);
+    const Mount mounts[] = {
+        {"on a level creation", btQuaternion::getIdentity(), {0, 0, 1}, {1, 0, 0}},
+        {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {0, 0, 1}, {0, 1, 0}},
+        {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {1, 0, 0}, {0, 1, 0}},
+        {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 0, 1}, {-1, 0, 0}},
     };
+    int seats = 0;
+    for (const Json::Value& part : parts["partList"]) {
+        const bool driver = part.isMember("steering");
+        if (!driver && !part.isMember("seat")) continue;
+        ++seats;
+        auto seat = std::make_shared<SeatController>(5);
+        ASSERT_TRUE(seat->loadDefinition(part[driver ? "steering" : "seat"]));
+        const Vec3i size(part["box"]["x"].asInt(), part["box"]["y"].asInt(), part["box"]["z"].asInt());
+        for (const Mount& mount : mounts) {
+            SCOPED_TRACE(std::string(driver ? "driver's seat " : "seat ") + mount.what);
+            ChildShape shape({2, -3, 1}, mount.zAxis, mount.xAxis, std::make_shared<BoxShape>(Uuid(), 0u, size, 1.0f, false), 9);
+            const btTransform seatFrame = btTransform(mount.creation, btVector3(12, -30, 4)) * shape.getLocalTransform();
+            const btVector3 seatUp = seatFrame.getBasis().getColumn(2);
+            const btVector3 seatFront = seatFrame.getBasis().getColumn(1);
 
-    // The rig's root stays at the model's origin; every bone under it goes with the figure.
-    for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) {
-        if (skeleton.getBone(b)->parent == nullptr) continue;
-        SCOPED_TRACE(skeleton.getBone(b)->node->name);
-        const glm::vec3 p = glm::vec3(modelMatrix * skeleton.getBone(b)->matrix[3]);
-        EXPECT_LT(btVector3(p.x, p.y, p.z).distance(seatFrame.getOrigin()), 2.0f);
+            // The game's own physics world: its gravity, solver and step.
+            PhysicsBase physics{4096};
+            physics.initWorld();
+            btDynamicsWorld& world = *physics.getDynamicsWorld();
+            RagDoll2 ragDoll(
+                [&](std::int32_t, RagDoll2::SeatState& state) {
+                    state = {};
+                    state.shapeExists = state.frameKnown = true;
+                    state.shapeWorld = seatFrame;
+                    state.seat = seat;
+                },
+                [] { return nullptr; });
+            ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
+            ragDoll.addToWorld(&world);
+            // Followed from the world's step callback, as the client world follows its seats.
+            physics.setPostTickCallback([&](std::uint32_t) { ragDoll.followSeat(); });
+            const std::uint32_t ticksBefore = g_physicsTickState.ticksThisFrame;
+            g_physicsTickState.ticksThisFrame = 1;
+            for (int step = 0; step < 80; ++step) physics.stepTicks();
+            g_physicsTickState.ticksThisFrame = ticksBefore;
+            physics.setPostTickCallback(nullptr);
+            ragDoll.predictTransforms(1, 0.0f);
+
+            // As the seated character's model is placed for the frame.
+            Transform model;
+            model.setPosition(glm::vec3(0.0f));
+            model.setRotation(GameRig::restTransform().m_rotation);
+            model.setScale(glm::vec3(0.25f));
+            game.character->setInstanceData(model);
+            Skeleton& skeleton = *game.character->getSkeleton();
+            skeleton.resetAnimations();
+            ragDoll.applyToSkeleton();
+            Transform placed = game.character->getTransform();
+            const glm::mat4 modelMatrix = placed.getMatrix();
+            skeleton.updateAnimations(modelMatrix);
+            const auto drawn = [&](const char* bone) {
+                const Skeleton::Bone* found = skeleton.getBone(bone);
+                EXPECT_NE(found, nullptr) << bone;
+                const glm::vec3 p = found ? glm::vec3(modelMatrix * found->matrix[3]) : glm::vec3(0.0f);
+                return btVector3(p.x, p.y, p.z);
+            };
+            const auto seatPoint = [&](const char* body) {
+                Vec3f point;
+                bool freeRotation = false;
+                EXPECT_TRUE(seat->getBoneOffset(body, point, freeRotation)) << body;
+                return seatFrame(btVector3(point.x, point.y, point.z));
+            };
+
+            // The rig's root stays at the model's origin; every bone under it goes with the figure.
+            for (unsigned b = 0; b < skeleton.getBoneCount(); ++b) {
+                if (skeleton.getBone(b)->parent == nullptr) continue;
+                SCOPED_TRACE(skeleton.getBone(b)->node->name);
+                const glm::vec3 p = glm::vec3(modelMatrix * skeleton.getBone(b)->matrix[3]);
+                EXPECT_LT(btVector3(p.x, p.y, p.z).distance(seatFrame.getOrigin()), 2.0f);
+            }
+            // The pelvis on the seat: inside the seat's box, in the seat's frame.
+            const btVector3 hips = seatFrame.invXform(drawn("jnt_hips"));
+            const glm::vec3 half = shape.getShape()->getHalfExtents();
+            EXPECT_LT(std::abs(hips.x()), half.x) << "hips " << hips.x() << " " << hips.y() << " " << hips.z();
+            EXPECT_LT(std::abs(hips.y()), half.y) << "hips " << hips.x() << " " << hips.y() << " " << hips.z();
+            EXPECT_LT(std::abs(hips.z()), half.z) << "hips " << hips.x() << " " << hips.y() << " " << hips.z();
+            expectNear(drawn("jnt_hips"), seatPoint("Hips"), 0.05f);
+            expectNear(drawn("jnt_left_foot"), seatPoint("LeftFoot"), 0.1f);
+            expectNear(drawn("jnt_right_foot"), seatPoint("RightFoot"), 0.1f);
+            // The pelvis keeps the seat's frame: the figure's up (the world's z at rest) along the
+            // seat's up, its front (+y at rest) along the seat's front.
+            const Skeleton::Bone& pelvis = *skeleton.getBone("jnt_hips");
+            const glm::quat rest = glm::quat_cast(glm::mat3(GameRig::restTransform().getMatrix() * skeleton.getBoneWorldMatrix(pelvis)));
+            const glm::quat now = glm::quat_cast(glm::mat3(glm::scale(modelMatrix, glm::vec3(4.0f)) * pelvis.matrix));
+            const auto figureAxis = [&](const glm::vec3& atRest) {
+                const glm::vec3 a = glm::normalize(now * glm::inverse(rest)) * atRest;
+                return btVector3(a.x, a.y, a.z);
+            };
+            EXPECT_GT(figureAxis({0, 0, 1}).dot(seatUp), 0.985f);
+            EXPECT_GT(figureAxis({0, 1, 0}).dot(seatFront), 0.985f);
+            // Sitting up: the head well above the hips along the seat's up, the spine within 50
+            // degrees of it (the joints give under the figure's weight); the knees and feet in
+            // front of the hips, the left foot on the left.
+            const btVector3 spine = drawn("jnt_head") - drawn("jnt_hips");
+            EXPECT_GT(spine.dot(seatUp), 0.25f);
+            EXPECT_GT(spine.normalized().dot(seatUp), 0.643f);
+            for (const char* front : {"jnt_left_leg", "jnt_right_leg", "jnt_left_foot", "jnt_right_foot"})
+                EXPECT_GT((drawn(front) - drawn("jnt_hips")).dot(seatFront), 0.25f) << front;
+            const btVector3 seatRight = seatFrame.getBasis().getColumn(0);
+            EXPECT_LT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatRight), -0.1f);
+        }
     }
-    expectNear(drawn("jnt_hips"), seatPoint("Hips"), 0.05f);
-    expectNear(drawn("jnt_left_foot"), seatPoint("LeftFoot"), 0.15f);
-    expectNear(drawn("jnt_right_foot"), seatPoint("RightFoot"), 0.15f);
-    EXPECT_GT(drawn("jnt_head").z(), drawn("jnt_hips").z() + 0.25f);
+    EXPECT_EQ(seats, 2);
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
 }
 

@@ -7,6 +7,11 @@ runs of the game program. Plain Python: no imaging library is needed.
   screen_measure.py hue SHOT DEGREES [X0 Y0 X1 Y1]
                                         -> "<pixels> <centre x> <centre y>" of the strongly
                                            coloured pixels within 12 degrees of that hue
+  screen_measure.py extent SHOT warm|cool [X0 Y0 X1 Y1]
+                                        -> "<pixels> <left> <top> <right> <bottom>" of the warm
+                                           pixels (skin, hair, an orange shirt) or the cool ones (a
+                                           grey or dark blue part, trousers), the box leaving out
+                                           the outer 2 % on each side
   screen_measure.py shades SHOT DEGREES [X0 Y0 X1 Y1]
                                         -> how many brightness levels (of 32) those pixels show
   screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
@@ -402,6 +407,37 @@ def hue(path, degrees, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f}"
 
 
+def is_warm(r, g, b):
+    """Skin, hair or an orange shirt: a warm hue, a little saturated, not black."""
+    h, saturation, value = hue_of(r, g, b)
+    return 10 <= h <= 45 and saturation >= 0.25 and value >= 0.15
+
+
+def is_cool(r, g, b):
+    """A grey or dark blue part (a seat) or trousers; not the bright sky, not the grass."""
+    h, saturation, value = hue_of(r, g, b)
+    return 195 <= h <= 235 and saturation >= 0.08 and 0.1 <= value <= 0.6
+
+
+def extent(path, kind, box=None):
+    """The pixels of a kind (warm or cool) and the box that holds all but the outer 2 % of them
+    on each side, so that a stray pixel does not widen it: count left top right bottom."""
+    test = {"warm": is_warm, "cool": is_cool}[kind]
+    shot = Shot(path)
+    xs, ys = [], []
+    for y, x0, reds, greens, blues in shot.rows(box):
+        for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+            if test(r, g, b):
+                xs.append(x0 + 2 * i)
+                ys.append(y)
+    if not xs:
+        return "0 -1 -1 -1 -1"
+    xs.sort()
+    ys.sort()
+    cut = len(xs) // 50
+    return f"{len(xs) * 4} {xs[cut]} {ys[cut]} {xs[-1 - cut]} {ys[-1 - cut]}"
+
+
 def shades(path, degrees, box=None):
     """The number of brightness levels (of 32) among the saturated pixels of about the hue: a lit
     solid shows many, a flat outline one or two."""
@@ -522,6 +558,9 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "hue":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(hue(argv[2], float(argv[3]), box))
+        elif len(argv) in (4, 8) and argv[1] == "extent" and argv[3] in ("warm", "cool"):
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(extent(argv[2], argv[3], box))
         elif len(argv) in (4, 8) and argv[1] == "shades":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(shades(argv[2], float(argv[3]), box))
