@@ -2,6 +2,7 @@
 
 #include <LinearMath/btPoolAllocator.h>
 
+#include <algorithm>
 #include <new>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -120,9 +121,37 @@ void MyCollisionDispatcher::destroyManifold(btPersistentManifold* manifold)
     if (m_persistentManifoldPoolAllocator->validPtr(manifold)) {
         std::lock_guard<SpinLock> guard(m_manifoldLock);
         m_persistentManifoldPoolAllocator->freeMemory(manifold);
-    } else {
-        btAlignedFree(manifold);
+        return;
     }
+    if (m_grownPoolSize > 0) {
+        std::lock_guard<SpinLock> guard(m_manifoldLock);
+        if (m_grownPool && m_grownPool->release(manifold)) return;
+    }
+    btAlignedFree(manifold);
+}
+
+void MyCollisionDispatcher::setContactPoolSize(std::int32_t maxCount)
+{
+    std::lock_guard<SpinLock> guard(m_manifoldLock);
+    m_grownPoolSize = std::max<std::int32_t>(0, maxCount - m_persistentManifoldPoolAllocator->getMaxCount());
+}
+
+std::int32_t MyCollisionDispatcher::contactPoolSize() const
+{
+    return m_persistentManifoldPoolAllocator->getMaxCount() + m_grownPoolSize;
+}
+
+void* MyCollisionDispatcher::poolManifoldMemory()
+{
+    if (m_persistentManifoldPoolAllocator->getFreeCount() > 0) {
+        return m_persistentManifoldPoolAllocator->allocate(static_cast<int>(sizeof(btPersistentManifold)));
+    }
+    if (m_grownPoolSize <= 0) return nullptr;
+    if (!m_grownPool) {
+        m_grownPool = std::make_unique<GrowingPool>(static_cast<std::int32_t>(sizeof(btPersistentManifold)),
+                                                    std::max(1, m_persistentManifoldPoolAllocator->getMaxCount()), m_grownPoolSize);
+    }
+    return m_grownPool->allocate();
 }
 
 std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
@@ -156,19 +185,14 @@ btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObj
     if (m_dispatcherFlags & CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION) {
         // The fixed pool holds the manifolds: the library's own path, all of it in the lock.
         std::lock_guard<SpinLock> guard(m_manifoldLock);
-        if (m_persistentManifoldPoolAllocator->getFreeCount() > 0) {
-            btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
-            manifold->setContactBreakingThreshold(manifold->getContactBreakingThreshold() + meshMarginOf(b0, b1));
-            return manifold;
-        }
+        void* memory = poolManifoldMemory();
         // A full pool would hand out no manifold, and the collision algorithms that asked for
         // one use it unchecked: the rest come from the heap, listed at once like the pool's.
-        if (!m_poolFullLogged) {
+        if (!memory && !m_poolFullLogged) {
             m_poolFullLogged = true;
-            LOG_WARNING("The contact pool of ", m_persistentManifoldPoolAllocator->getMaxCount(),
-                        " manifolds is full; further contacts are made on the heap");
+            LOG_WARNING("The contact pool of ", contactPoolSize(), " manifolds is full; further contacts are made on the heap");
         }
-        btPersistentManifold* manifold = makeManifold(b0, b1);
+        btPersistentManifold* manifold = makeManifold(b0, b1, memory);
         manifold->m_index1a = m_manifoldsPtr.size();
         m_manifoldsPtr.push_back(manifold);
         return manifold;
@@ -188,7 +212,7 @@ btPersistentManifold* MyCollisionDispatcher::getNewManifold(const btCollisionObj
     return manifold;
 }
 
-btPersistentManifold* MyCollisionDispatcher::makeManifold(const btCollisionObject* b0, const btCollisionObject* b1) const
+btPersistentManifold* MyCollisionDispatcher::makeManifold(const btCollisionObject* b0, const btCollisionObject* b1, void* memory) const
 {
     btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
                                   ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -196,7 +220,7 @@ btPersistentManifold* MyCollisionDispatcher::makeManifold(const btCollisionObjec
                                   : gContactBreakingThreshold;
     breaking += meshMarginOf(b0, b1);
     const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
-    void* memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
+    if (!memory) memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
     return new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
 }
 

@@ -3,9 +3,11 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>  // std::lock_guard
 #include <vector>
 
+#include "VorlixCommon/Physics/GrowingPool.h"
 #include "VorlixCommon/Physics/SpinLock.h"
 
 class MyCollisionDispatcher : public btCollisionDispatcher {
@@ -37,6 +39,14 @@ public:
     // 0 .. 65535 over the range. The narrow phase hands each thread the pairs of its own islands.
     void setObjectShareKeys(const std::vector<std::uint16_t>* keys) { m_objectShareKeys = keys; }
 
+    // Manifolds the contact pool may hold in all while the dispatcher keeps to it: the
+    // configuration's pool first, then chunks of that pool's size made as they are needed.
+    // Without this the configuration's pool is all there is. Set before the world collides.
+    void setContactPoolSize(std::int32_t maxCount);
+    std::int32_t contactPoolSize() const;
+    // Manifolds held by the chunks made past the configuration's pool (null before the first).
+    const GrowingPool* grownContactPool() const { return m_grownPool.get(); }
+
 private:
     // Lists what the threads made and drops what they dropped while colliding (on the calling
     // thread, after the parallel loop).
@@ -44,8 +54,11 @@ private:
     // Takes a listed manifold out of the shared list.
     void unlistManifold(btPersistentManifold* manifold);
     void destroyManifold(btPersistentManifold* manifold);
-    // A manifold of the pair on the heap, with the pair's thresholds; not yet listed.
-    btPersistentManifold* makeManifold(const btCollisionObject* b0, const btCollisionObject* b1) const;
+    // A manifold of the pair in the memory given (on the heap when none is), with the pair's
+    // thresholds; not yet listed.
+    btPersistentManifold* makeManifold(const btCollisionObject* b0, const btCollisionObject* b1, void* memory = nullptr) const;
+    // Memory for a manifold from the configuration's pool or a chunk past it; null when full.
+    void* poolManifoldMemory();
 
     // A manifold's place in the shared list while it is in none: made while the threads
     // collide, and made and dropped again before they were done.
@@ -61,6 +74,8 @@ private:
     // The full contact pool is told once a world.
     bool m_poolFullLogged = false;
     SpinLock m_manifoldLock;
+    std::int32_t m_grownPoolSize = 0;
+    std::unique_ptr<GrowingPool> m_grownPool;
     const std::vector<std::uint16_t>* m_objectShareKeys = nullptr;
     std::vector<std::int32_t> m_pairShares, m_shareStarts, m_pairOrder;
 };

@@ -79,7 +79,9 @@ struct PhysicsBaseTickHooks {
     }
 };
 
-PhysicsBase::PhysicsBase(std::int32_t contactPoolSize) : m_contactPoolSize(contactPoolSize > 0 ? contactPoolSize : kContactPoolSize)
+PhysicsBase::PhysicsBase(std::int32_t contactPoolSize, std::int32_t contactPoolChunk)
+    : m_contactPoolSize(contactPoolSize > 0 ? contactPoolSize : kContactPoolSize),
+      m_contactPoolChunk(std::min(m_contactPoolSize, contactPoolChunk > 0 ? contactPoolChunk : kContactPoolChunk))
 {
     if (g_physicsBaseCount == 0) g_physicsTaskApi = kPhysicsTaskApiParallel;
     ++g_physicsBaseCount;
@@ -100,8 +102,8 @@ void PhysicsBase::initWorld()
     btDefaultCollisionConstructionInfo info;
     info.m_persistentManifoldPool = nullptr;
     info.m_collisionAlgorithmPool = nullptr;
-    info.m_defaultMaxPersistentManifoldPoolSize = m_contactPoolSize;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = m_contactPoolSize;
+    info.m_defaultMaxPersistentManifoldPoolSize = m_contactPoolChunk;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = m_contactPoolChunk;
     info.m_customCollisionAlgorithmMaxElementSize = 0;
     info.m_useEpaPenetrationAlgorithm = 1;
     m_pCollisionConfiguration = new btDefaultCollisionConfiguration(info);
@@ -110,6 +112,7 @@ void PhysicsBase::initWorld()
     // Exactly this flag: the pools never grow (the parallel narrow phase never allocates from a
     // shared growing pool), and the relative breaking threshold is off.
     m_pDispatcher->setDispatcherFlags(btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
+    m_pDispatcher->setContactPoolSize(m_contactPoolSize);
     m_pBroadphase = new btDbvtBroadphase();
     m_pSolver = new MyConstraintSolverPool(solverCount);
     m_pDynamicsWorld = new MyDiscreteDynamicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, m_pCollisionConfiguration);

@@ -64,11 +64,13 @@ extern std::function<std::shared_ptr<PhysicsBase>(std::uint16_t worldId)> g_worl
 
 class alignas(16) PhysicsBase : public Task {
 public:
-    // Both contact pools (persistent manifolds and collision algorithms) are made this large up
-    // front and never grow. The game uses the default; tests use small pools, since filling the
-    // large ones takes a noticeable moment per world.
+    // The contact pool holds up to this many persistent manifolds (past them, contacts are made
+    // on the heap). Its memory is made a chunk at a time as contacts need it: made up front, the
+    // pool was most of an empty world's memory. Collision algorithms always come from the heap,
+    // so their pool is one chunk that stays unused.
     static constexpr std::int32_t kContactPoolSize = 262144;
-    explicit PhysicsBase(std::int32_t contactPoolSize = kContactPoolSize);
+    static constexpr std::int32_t kContactPoolChunk = 4096;
+    explicit PhysicsBase(std::int32_t contactPoolSize = kContactPoolSize, std::int32_t contactPoolChunk = kContactPoolChunk);
     ~PhysicsBase() override;
     PhysicsBase(const PhysicsBase&) = delete;
     PhysicsBase& operator=(const PhysicsBase&) = delete;
@@ -175,6 +177,7 @@ private:
     btCollisionDispatcher* m_pInterpolatedRaycastDispatcher = nullptr;
     btCollisionWorld* m_pInterpolatedRaycastWorld = nullptr;
     std::int32_t m_contactPoolSize;
+    std::int32_t m_contactPoolChunk;
     std::uint32_t m_currentSubTick = 0;
     std::function<void(std::uint32_t)> m_preTickCallback;
     std::function<void(std::uint32_t)> m_postTickCallback;

@@ -29,7 +29,27 @@ Vec3i add(const Vec3i& a, const Vec3i& b)
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
+// What every chunk without a cell array of its own reads; never written.
+const std::uint32_t kEmptyCells[ShapeGridData::kChunkCells] = {};
+
 }  // namespace
+
+const std::uint32_t* ShapeGridData::Chunk::view() const
+{
+    return cells ? cells.get() : kEmptyCells;
+}
+
+std::uint32_t* ShapeGridData::ownCells(std::uint32_t index)
+{
+    Chunk& chunk = m_chunks[index];
+    if (chunk.cells) return chunk.cells.get();
+    chunk.cells.reset(new std::uint32_t[kChunkCells]());
+    for (int k = 0; k < 6; ++k) {
+        const std::int32_t j = findChunk(add(chunk.key, kDirections[k]));
+        if (j >= 0) m_chunks[j].neighbours[k ^ 1] = chunk.cells.get();
+    }
+    return chunk.cells.get();
+}
 
 ShapeGridData::ShapeGridData() = default;
 
@@ -58,9 +78,9 @@ bool ShapeGridData::addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> 
     for (int k = 0; k < 6; ++k) {
         const std::int32_t j = findChunk(add(key, kDirections[k]));
         if (j >= 0) {
-            chunk.neighbours[k] = m_chunks[j].cells.get();
+            chunk.neighbours[k] = m_chunks[j].view();
             // The opposite of an even direction is the next one, of an odd one the previous.
-            m_chunks[j].neighbours[k ^ 1] = chunk.cells.get();
+            m_chunks[j].neighbours[k ^ 1] = chunk.view();
         }
     }
     m_chunks.push_back(std::move(chunk));
@@ -83,8 +103,7 @@ std::vector<std::uint32_t> ShapeGridData::chunksOfBox(const Vec3i& low, const Ve
             for (std::int32_t z = first.z; z <= last.z; ++z) {
                 std::int32_t index = findChunk({x, y, z});
                 if (index < 0 && create) {
-                    std::unique_ptr<std::uint32_t[]> cells(new std::uint32_t[kChunkCells]());
-                    addChunk({x, y, z}, std::move(cells));
+                    addChunk({x, y, z}, nullptr);
                     index = static_cast<std::int32_t>(m_chunks.size() - 1);
                 }
                 if (index >= 0)
@@ -101,10 +120,14 @@ void ShapeGridData::fillBox(std::uint32_t chunk, const Vec3i& low, const Vec3i& 
     const Vec3i base{target.key.x * 16, target.key.y * 16, target.key.z * 16};
     const Vec3i from{std::max(low.x, base.x), std::max(low.y, base.y), std::max(low.z, base.z)};
     const Vec3i to{std::min(high.x, base.x + 16), std::min(high.y, base.y + 16), std::min(high.z, base.z + 16)};
+    if (from.x >= to.x || from.y >= to.y || from.z >= to.z) return;
+    // Emptying cells of a chunk that holds none leaves it as it is.
+    if (!target.cells && value == 0) return;
+    std::uint32_t* cells = ownCells(chunk);
     for (std::int32_t x = from.x; x < to.x; ++x) {
         for (std::int32_t y = from.y; y < to.y; ++y) {
             for (std::int32_t z = from.z; z < to.z; ++z)
-                target.cells[cellIndex(x - base.x, y - base.y, z - base.z)] = value;
+                cells[cellIndex(x - base.x, y - base.y, z - base.z)] = value;
         }
     }
 }
@@ -152,7 +175,7 @@ bool ShapeGridData::probeBox(const Vec3i& min, const Vec3i& max, std::int32_t le
         for (std::int32_t x = from.x; x < to.x && !protectedBlock; ++x) {
             for (std::int32_t y = from.y; y < to.y && !protectedBlock; ++y) {
                 for (std::int32_t z = from.z; z < to.z; ++z) {
-                    const std::uint32_t typeIndex = target.cells[cellIndex(x - base.x, y - base.y, z - base.z)] >> 24;
+                    const std::uint32_t typeIndex = target.view()[cellIndex(x - base.x, y - base.y, z - base.z)] >> 24;
                     if (typeIndex == 0) continue;
                     const std::int32_t quality =
                         infos && typeIndex < infos->size() ? (*infos)[typeIndex].qualityLevel : 0;

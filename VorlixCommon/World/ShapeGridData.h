@@ -6,6 +6,10 @@
 // Chunks are never removed while the grid lives and their cell arrays never move, so the
 // neighbour pointers stay valid as the chunk arrays grow. Chunk ids come from one process-wide
 // counter and are never reused. The renderer meshes the chunks marked dirty and clears the mark.
+//
+// A chunk that no block was ever written into (most of the margin around a body's blocks: a
+// one-block body has eight chunks, one of them with its block) holds no cell array of its own;
+// it reads as the one shared empty array until a block is written into it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,8 +31,8 @@ public:
     ShapeGridData(const ShapeGridData&) = delete;
     ShapeGridData& operator=(const ShapeGridData&) = delete;
 
-    // Takes the cell array (kChunkCells values) and links the chunk with its existing face
-    // neighbours both ways. The key must not be present yet.
+    // Takes the cell array (kChunkCells values; null: an empty chunk) and links the chunk with
+    // its existing face neighbours both ways. The key must not be present yet.
     bool addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> cells);
     // Writes the block into every cell of [position + min(size, 0), position + max(size, 0)),
     // creating the chunks of the box and its margin; they are all marked dirty and get the
@@ -56,8 +60,11 @@ public:
     void setChunkDirty(std::uint32_t index, std::uint8_t dirty) { m_chunks[index].dirty = dirty; }
     // Bit g: a block of material group g was written into the chunk (never cleared).
     std::uint32_t chunkMask(std::uint32_t index) const { return m_chunks[index].mask; }
-    const std::uint32_t* chunkCells(std::uint32_t index) const { return m_chunks[index].cells.get(); }
-    std::uint32_t* chunkCells(std::uint32_t index) { return m_chunks[index].cells.get(); }
+    const std::uint32_t* chunkCells(std::uint32_t index) const { return m_chunks[index].view(); }
+    // For writing: an empty chunk gets its own cell array first.
+    std::uint32_t* chunkCells(std::uint32_t index) { return ownCells(index); }
+    // Whether the chunk holds a cell array of its own (a block was written into it).
+    bool chunkHoldsCells(std::uint32_t index) const { return m_chunks[index].cells != nullptr; }
     const Neighbours& chunkNeighbours(std::uint32_t index) const { return m_chunks[index].neighbours; }
 
 private:
@@ -68,7 +75,12 @@ private:
         std::unique_ptr<std::uint32_t[]> cells;
         Neighbours neighbours{};
         std::uint32_t mask = 0;
+
+        const std::uint32_t* view() const;
     };
+
+    // The chunk's own cell array, made (empty) and linked to its neighbours when it has none.
+    std::uint32_t* ownCells(std::uint32_t index);
 
     // The chunks of a half-open box with one cell of margin below and two above, x outermost;
     // missing ones are created when create is set, skipped otherwise.

@@ -386,7 +386,9 @@ void BatchManager::updateShapeGrids()
                 if (grid.chunkDirty(chunk) == 0 && record.rebuild == 0)
                     continue;
                 const Vec3i& key = grid.chunkKey(chunk);
-                buildGridCell(grid.chunkId(chunk), grid.chunkCells(chunk), grid.chunkNeighbours(chunk),
+                // Read only: a chunk no block was written into stays without cells of its own.
+                const ShapeGridData& cells = grid;
+                buildGridCell(grid.chunkId(chunk), cells.chunkCells(chunk), grid.chunkNeighbours(chunk),
                               {key.x * 16, key.y * 16, key.z * 16}, record.transformSlot, record.materialOverride);
                 grid.setChunkDirty(chunk, 0);
             }

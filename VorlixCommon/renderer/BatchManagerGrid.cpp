@@ -149,7 +149,9 @@ bool gridFaceVisible(std::uint8_t a, std::uint8_t b)
 void BatchManager::initGridBatches()
 {
     for (GridBatch& batch : m_grid.batches) {
-        batch.scratch.assign(GridBatches::kScratchVertices, BlockVertex{});
+        // Made when a cell first has faces of the material: most of the 17 stay empty, and every
+        // creation screen has a batch manager of its own.
+        std::vector<BlockVertex>().swap(batch.scratch);
         batch.scratchCount = 0;
         batch.cellSlots = Map<std::uint32_t, std::uint32_t>();
         batch.slots = std::vector<GridBatch::Slot>(GridBatch::kInitialSlots);
@@ -228,7 +230,7 @@ void BatchManager::buildGridCell(std::uint32_t cellKey, const std::uint32_t* vox
                         state.currentMask |= 1u << (16 + s);
                     } else {
                         if (batch.scratchCount + 6 > batch.scratch.size())
-                            batch.scratch.resize(batch.scratch.size() * 2);
+                            batch.scratch.resize(std::max<std::size_t>(GridBatches::kScratchVertices, batch.scratch.size() * 2));
                         BlockVertex* quad = batch.scratch.data() + batch.scratchCount;
                         const float plane = static_cast<float>(originAxis[pass.sliceAxis] + slice + pass.planeOffset) * 0.25f;
                         const float rows01[2] = {static_cast<float>(originAxis[pass.rowAxis] + row) * 0.25f,

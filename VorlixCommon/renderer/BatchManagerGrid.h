@@ -62,8 +62,8 @@ struct GridBatches {
     static constexpr std::uint32_t kMaterialCount = 17;
     // A material override of this value means none.
     static constexpr std::uint32_t kNoOverride = 17;
-    // Room the scratch arrays start with; the most a cell can need in one material (every voxel
-    // with all six faces) is 4096 * 36.
+    // Room a scratch array gets once a cell has faces of its material; the most a cell can need
+    // in one material (every voxel with all six faces) is 4096 * 36.
     static constexpr std::uint32_t kScratchVertices = 24576;
 
     std::array<GridBatch, kMaterialCount> batches;

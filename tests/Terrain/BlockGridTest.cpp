@@ -102,6 +102,38 @@ TEST_F(ShapeLevels, AProbeFindsAnyBlockTheLevelDoesNotDestroy)
     }
 }
 
+// A block's margin chunks hold no cells of their own until a block is written into one; they
+// read empty meanwhile, and once one is written its neighbours read its cells across the seam.
+TEST(BlockGrid, MarginChunksReadEmptyUntilABlockIsWrittenIntoThem)
+{
+    ShapeGridData grid;
+    grid.addBlock(uuid(kPlain), {0, 0, 0}, {1, 1, 1}, 0x11);
+    ASSERT_EQ(grid.count(), 8u);
+    const ShapeGridData& view = grid;
+    const auto chunkOf = [&](const Vec3i& key) { return static_cast<std::uint32_t>(grid.findChunk(key)); };
+    for (std::uint32_t i = 0; i < grid.count(); ++i) {
+        const bool home = grid.chunkKey(i) == Vec3i(0, 0, 0);
+        EXPECT_EQ(grid.chunkHoldsCells(i), home) << i;
+        EXPECT_EQ(grid.chunkDirty(i), 1) << i;
+        std::uint32_t filled = 0;
+        for (std::uint32_t c = 0; c < ShapeGridData::kChunkCells; ++c) filled += view.chunkCells(i)[c] != 0;
+        EXPECT_EQ(filled, home ? 1u : 0u) << i;
+    }
+    // Emptying cells of a chunk without any keeps it so.
+    grid.clearBox({-3, -3, -3}, {-1, -1, -1});
+    EXPECT_FALSE(grid.chunkHoldsCells(chunkOf({-1, -1, -1})));
+
+    const std::uint32_t home = chunkOf({0, 0, 0});
+    const std::uint32_t west = chunkOf({-1, 0, 0});
+    grid.addBlock(uuid(kPlain), {-1, 0, 0}, {1, 1, 1}, 0x22);
+    EXPECT_TRUE(grid.chunkHoldsCells(west));
+    EXPECT_EQ(view.chunkCells(west)[ShapeGridData::cellIndex(15, 0, 0)], 0x22u);
+    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(home), grid.chunkNeighbours(home), -1, 0, 0), 0x22u);
+    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(west), grid.chunkNeighbours(west), 16, 0, 0), 0x11u);
+    grid.clearBox({-1, 0, 0}, {0, 1, 1});
+    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(home), grid.chunkNeighbours(home), -1, 0, 0), 0u);
+}
+
 TEST(BoxType, ExtendAndEqualityFollowTheState)
 {
     const Aabb empty{};
