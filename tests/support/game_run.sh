@@ -134,30 +134,66 @@ settle_users() {
 
 # The newest log of the game, written after the marker file.
 newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+# How long a run waits for a line of a game's log, in seconds: two busy cores under software GL
+# load and answer several times slower than a quiet machine.
+log_deadline="${VORLIX_LOG_DEADLINE:-240}"
+# Says what a wait gave up on, and after how long: <what> <seconds>.
+gave_up() { echo "waited $2 s for $1: not seen" >&2; }
+
 # Prints the newest log after the marker once it holds the line: <marker> <line> [<pid>]. Gives up
-# after two minutes, or as soon as the game of that process has ended.
+# after log_deadline seconds, or as soon as the game of that process has ended.
 wait_for_line() {
-  local log=""
-  for _ in $(seq 1 240); do
+  local log="" start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     log="$(newest_log "$1")"
     [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then return 1; fi
+    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then echo "the game ended before its log held '$2'" >&2; return 1; fi
     sleep 0.5
   done
+  gave_up "'$2' in a new log" "$log_deadline"
+  return 1
+}
+
+# Waits until a log holds a line: <log> <pattern> [seconds, log_deadline unless given].
+await_line() {
+  local start=$SECONDS limit="${3:-$log_deadline}"
+  while [ $((SECONDS - start)) -lt "$limit" ]; do
+    grep -q -- "$2" "$1" && return 0
+    sleep 0.5
+  done
+  grep -q -- "$2" "$1" && return 0
+  gave_up "'$2' in $(basename "$1")" "$limit"
   return 1
 }
 
 # How many lines of the host's log hold a text: <text>.
 count() { grep -c -- "$1" "$host_log" || true; }
-# Waits until the host's log holds a text at least so many times, for at most two minutes, or
-# until the host has ended: <text> <times>.
+# Waits until the host's log holds a text at least so many times, for at most log_deadline
+# seconds, or until the host has ended: <text> <times>.
 wait_count() {
-  for _ in $(seq 1 240); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$host_pid" 2>/dev/null || return 1
+    kill -0 "$host_pid" 2>/dev/null || { echo "the host ended before its log held '$1' $2 times" >&2; return 1; }
     sleep 0.5
   done
+  [ "$(count "$1")" -ge "$2" ] && return 0
+  gave_up "'$1' $2 times in the host's log (it has $(count "$1"))" "$log_deadline"
   return 1
+}
+
+# Holds a key down until a check holds, for at most a deadline: <key> <seconds> <check...>. How
+# far a held key moves the player depends on the game's ticks, which a busy machine runs slower
+# than the clock; the check (a log line, a picture) says when it has gone far enough.
+hold_until() {
+  local key="$1" limit="$2" start=$SECONDS
+  shift 2
+  xdotool keydown "$key"
+  while ! "$@"; do
+    [ $((SECONDS - start)) -lt "$limit" ] || { xdotool keyup "$key"; gave_up "'$*' while $key was held" "$limit"; return 1; }
+    sleep 0.1
+  done
+  xdotool keyup "$key"
 }
 
 # Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
@@ -290,15 +326,15 @@ drag_through() {
 }
 
 # Walks into a wall with a movement key: holds it for the seconds a quiet machine needs, then on
-# until the picture holds still between two shots (the wall stops the player), at most 40 s more.
-# A machine that runs the game's ticks slower than the clock walks less in the same time.
-# walk_into <key> <seconds>
+# until the picture holds still between two shots (the wall stops the player), at most
+# shot_deadline seconds more. A machine that runs the game's ticks slower than the clock walks
+# less in the same time. walk_into <key> <seconds>
 walk_into() {
   local start
   xdotool keydown "$1"; sleep "$2"
   shot walking_then
   start=$SECONDS
-  while [ $((SECONDS - start)) -lt 40 ]; do
+  while [ $((SECONDS - start)) -lt "$shot_deadline" ]; do
     sleep 1.5
     shot walking_now
     above 0.01 "$(changed walking_then walking_now)" && break
@@ -377,9 +413,9 @@ shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # The fraction of the pixels that changed between two shots, inside an optional box.
 # A loaded machine draws slowly, and a joined game trails the host: the screen is taken again
-# until the check passes, for at most shot_deadline seconds (45; two busy cores under software GL
+# until the check passes, for at most shot_deadline seconds (90; two busy cores under software GL
 # draw a frame a second or less). shot_until [--client] <shot name> <check command...>
-shot_deadline="${VORLIX_SHOT_DEADLINE:-45}"
+shot_deadline="${VORLIX_SHOT_DEADLINE:-90}"
 shot_until() {
   local take=shot start=$SECONDS
   [ "$1" = --client ] && { take=client_shot; shift; }
@@ -388,11 +424,27 @@ shot_until() {
   while :; do
     "$take" "$name"
     "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
-    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$name: not seen within $shot_deadline s"; return 1; }
+    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$name: waited $shot_deadline s for '$*': not seen"; return 1; }
     sleep 0.3
   done
 }
 changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# Takes a shot once the picture holds still: again and again, a second apart, until at most a
+# fraction (0.01 unless given) differs from the one before, for at most shot_deadline seconds. A
+# picture to compare later ones with is taken so, not after a fixed wait: a loaded machine may
+# still be drawing the world in or turning the view. shot_settled [--client] <shot name> [fraction]
+shot_settled() {
+  local take=shot start=$SECONDS
+  [ "$1" = --client ] && { take=client_shot; shift; }
+  "$take" "$1"
+  while :; do
+    sleep 1
+    mv "$work/$1.xwd" "$work/$1-before.xwd"
+    "$take" "$1"
+    above "${2:-0.01}" "$(changed "$1-before" "$1")" && return 0
+    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$1: waited $shot_deadline s for the picture to hold still: it did not"; return 1; }
+  done
+}
 # "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 # Whether more than a fraction of a box differs between two shots, for shot_until:
