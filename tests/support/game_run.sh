@@ -132,8 +132,14 @@ settle_users() {
   done
 }
 
-# The newest log of the game, written after the marker file.
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+# The newest log of the game started after the marker file: its name holds the second it started
+# in. A game started before the marker writes on into its own log, which is newer than the marker
+# too, and would stand in for the new one until that one's file appears.
+newest_log() {
+  local since
+  since="game-$(date -r "$1" +%Y%m%d-%H%M%S).log"
+  find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | awk -v since="$since" '{ n = $0; sub(/.*\//, "", n) } n >= since' | tail -n 1
+}
 # How long a run waits for a line of a game's log, in seconds: two busy cores under software GL
 # load and answer several times slower than a quiet machine.
 log_deadline="${VORLIX_LOG_DEADLINE:-240}"
@@ -166,6 +172,17 @@ await_line() {
   return 1
 }
 
+# Waits until a check holds, tried every half second for at most log_deadline seconds: <what it
+# waits for> <check...>.
+wait_until() {
+  local what="$1" start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$log_deadline" ] || { gave_up "$what" "$log_deadline"; return 1; }
+    sleep 0.5
+  done
+}
+
 # How many lines of the host's log hold a text: <text>.
 count() { grep -c -- "$1" "$host_log" || true; }
 # Waits until the host's log holds a text at least so many times, for at most log_deadline
@@ -180,6 +197,15 @@ wait_count() {
   [ "$(count "$1")" -ge "$2" ] && return 0
   gave_up "'$1' $2 times in the host's log (it has $(count "$1"))" "$log_deadline"
   return 1
+}
+
+# Takes the tool of a hotbar key in the host's hand: returns once the host's log holds one more
+# "state=equip" line than before. take_tool <key>
+take_tool() {
+  local before
+  before="$(count "state=equip")"
+  xdotool key "$1"
+  wait_count "state=equip" $((before + 1))
 }
 
 # Holds a key down until a check holds, for at most a deadline: <key> <seconds> <check...>. How
@@ -284,32 +310,51 @@ start_at_beam() {
   xdotool mousemove 640 360
   start_host 4301 "$work/world.db"
   find_host_window
-  sleep 2
   band=(300 330 580 390)
   centre=(600 320 680 400)
 
-  shot start
-  local beam_start
-  beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
-  above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
-  # W is held until the beam stops the host: it stops growing in the picture. A fixed time falls
-  # short when a busy machine runs the game's ticks slower than the clock.
-  local grown now
+  in_sight() { above "$(field "$(python3 "$measure" magenta "$work/$1.xwd")" 1)" 1000; }
+  shot_until start in_sight start || fail "the beam is not in sight: $(python3 "$measure" magenta "$work/start.xwd")"
+  # W is held until the beam stops the host: it stops growing in the picture between two shots
+  # 1.5 s apart (a busy machine may draw one frame in a second). A fixed time falls short when a
+  # busy machine runs the game's ticks slower than the clock.
+  local grown now start=$SECONDS
   xdotool keydown w; sleep 2.5
   shot approach; grown="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
-  for _ in $(seq 1 20); do
-    sleep 0.5; shot approach; now="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
+  while [ $((SECONDS - start)) -lt "$shot_deadline" ]; do
+    sleep 1.5; shot approach; now="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
     above "$now" "$(calc "$grown * 1.01")" || break
     grown="$now"
   done
   xdotool keyup w
-  sleep 1
 
   start_second_display
   DISPLAY="$client_display" xdotool mousemove 640 360
   join_game 4302
   find_client_window
-  sleep 2
+}
+
+# ---- The tools' station ---------------------------------------------------------------------------
+# In the save of the tools run the host turns about and walks backwards into its station's wall,
+# then right into the other (1000 mouse counts turn the view by a quarter).
+to_station() {
+  xdotool mousemove_relative -- 1000 0; sleep 0.6
+  xdotool mousemove_relative -- 1000 0; sleep 0.6
+  walk_into s 5
+  walk_into d 2.5
+}
+# From the station the lift (key 9) takes the yellow crate, 3.5 m to the left and 1.025 m below
+# the view's pivot, and is aimed at the ground 2 m ahead and 3.5 m to the left of the station,
+# where a click places it, raised (left to the caller, who waits for it its own way). Each step
+# waits for the host's picture: crate_aimed, crate_taken and lift_aimed are its shots.
+lift_crate() {
+  take_tool 9 || fail "the host did not take the lift"
+  xdotool mousemove_relative -- -1000 181
+  shot_settled crate_aimed || fail "the host's view did not settle at the crate"
+  xdotool click 1
+  shot_until crate_taken changed_more crate_aimed crate_taken 0.01 || fail "the lift did not pick the crate up"
+  xdotool mousemove_relative -- 330 15
+  shot_settled lift_aimed || fail "the host's view did not settle where the lift goes"
 }
 
 # A left-button drag as a hand makes it: <xdotool, or a wrapper of it for another display> <x y
@@ -447,9 +492,11 @@ shot_settled() {
 }
 # "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-# Whether more than a fraction of a box differs between two shots, for shot_until:
-# <shot> <shot> <fraction> [box].
-changed_more() { above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; }
+# Whether more than a fraction of a box (the whole picture unless given) differs between two
+# shots, for shot_until: <shot> <shot> <fraction> [box].
+changed_more() {
+  if [ "$#" -ge 7 ]; then above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; else above "$(changed "$1" "$2")" "$3"; fi
+}
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of one colour's pixels, lit or
 # shaded: <shot> <rrggbb> [box].
 colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
