@@ -429,11 +429,20 @@ new_world() {
 
 # ---- The tile editor ---------------------------------------------------------------------------
 # From the main menu, its Create terrain page and there the tile builder; back once the editor
-# has had time to load.
+# has logged its start and its picture holds still.
 open_tile_editor() {
+  local started
+  started="$(count "Tile editor started")"
   click 128 463
   click 434 680
-  sleep 5
+  wait_count "Tile editor started" $((started + 1)) || fail "the tile editor did not start"
+  shot_settled tile_editor_open || fail "the tile editor's picture did not settle"
+}
+# Ctrl+S on a tile that has no name yet: returns once its name pop-up shows in the picture.
+ask_tile_name() {
+  shot_settled before_save_popup || true
+  xdotool key --clearmodifiers ctrl+s
+  shot_until save_popup changed_more before_save_popup save_popup 0.05 400 250 880 470 || fail "Ctrl+S showed no name pop-up"
 }
 # A left drag of 20 steps to the right from a point, the pointer moved out of the view afterwards:
 # <x> <y>.
@@ -443,14 +452,19 @@ stroke() {
   for step in $(seq 1 20); do xdotool mousemove --sync $(($1 + step)) "$2"; sleep 0.1; done
   xdotool mouseup 1
   sleep 1
-  xdotool mousemove --sync 1200 700; sleep 1
+  xdotool mousemove --sync 1200 700
+  shot_settled stroked || true
 }
 # Ctrl+N, "Medium" and Create in the pop-up of a new tile, centred on the screen: a 2 x 2 tile.
+# Each step waits for the picture: the pop-up shows, and the new tile holds still once made.
 new_medium_tile() {
-  xdotool key --clearmodifiers ctrl+n; sleep 1
+  shot_settled before_new_tile || fail "the tile editor's picture did not settle"
+  xdotool key --clearmodifiers ctrl+n
+  shot_until new_tile_popup changed_more before_new_tile new_tile_popup 0.05 400 250 880 470 || fail "Ctrl+N showed no pop-up"
   click 600 325
   click 570 441
-  sleep 3
+  shot_until new_tile_made changed_more new_tile_popup new_tile_made 0.05 400 250 880 470 || fail "Create did not close the pop-up"
+  shot_settled new_tile_made || fail "the new tile's picture did not settle"
 }
 
 # ---- Screenshots and their measures ------------------------------------------------------------
