@@ -84,7 +84,9 @@ shot_until --client client_closed changed_more client_moved client_closed 0.4 19
   fail "the use key did not close the joined game's container window"
 shot_until host_closed changed_more host_moved host_closed 0.4 190 300 1090 720 ||
   fail "the use key did not close the host's container window"
-# Return opens the chat's line in the lower left corner; the text is typed once it shows.
+# Return opens the chat's line in the lower left corner; the text is typed once it shows (in a
+# picture that held still before).
+shot_settled --client client_closed || fail "the joined game's view did not settle after the window closed"
 client key Return
 shot_until --client client_typing changed_more client_closed client_typing 0.002 "${chat_box[@]}" ||
   fail "Return did not open the joined game's chat line"

@@ -38,11 +38,7 @@ logged() { await_line "$host_log" "$1"; }
 one_more() { wait_count "$1" $(($2 + 1)); }
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
-turn 1000 0; turn 1000 0
-walk_into s 5
-walk_into d 2.5
-sleep 1
-shot station
+to_station
 
 # ---- The second game joins, on a display of its own --------------------------------------------
 start_second_display

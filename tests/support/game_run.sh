@@ -84,23 +84,31 @@ write_save() {
 }
 
 # A free UDP port for the host: any the system hands out, or one of a range ([first last]) so that
-# runs beside this one keep theirs.
+# runs beside this one keep theirs. The game listens on IPv6 as well as IPv4: a port another game
+# holds on IPv6 alone is taken too (a joining game would reach that game).
 pick_port() {
   port="$(python3 - "$@" <<'PY'
 import random, socket, sys
-ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1)) if len(sys.argv) == 3 else [0]
+ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1)) if len(sys.argv) == 3 else [0] * 20
 random.shuffle(ports)
 for port in ports:
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    v4 = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    v6 = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM) if socket.has_ipv6 else None
     try:
-        s.bind(("0.0.0.0", port))
+        v4.bind(("0.0.0.0", port))
+        port = v4.getsockname()[1]
+        if v6 is not None:
+            v6.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+            v6.bind(("::", port))
     except OSError:
         continue
     else:
-        print(s.getsockname()[1])
+        print(port)
         break
     finally:
-        s.close()
+        v4.close()
+        if v6 is not None:
+            v6.close()
 PY
 )"
   [ -n "$port" ] || fail "no free port${1:+ in $1-$2}"
@@ -197,6 +205,18 @@ wait_count() {
   [ "$(count "$1")" -ge "$2" ] && return 0
   gave_up "'$1' $2 times in the host's log (it has $(count "$1"))" "$log_deadline"
   return 1
+}
+
+# The host steps aside out of the spawn point, where a joining player appears: the key is held
+# for the seconds given and on until the view has changed from the shot taken there by more than
+# 0.05. A busy machine runs the game's ticks at half speed or less, so the seconds given are twice
+# what a quiet machine needs. step_aside <key> <seconds> <shot at the spawn point>
+step_aside() {
+  local shot_before="$3"
+  xdotool keydown "$1"; sleep "$2"
+  stepped() { shot stepping; changed_more "$shot_before" stepping 0.05; }
+  wait_until "the host's view to change by 0.05 from $shot_before while $1 is held" stepped || true
+  xdotool keyup "$1"
 }
 
 # Takes the tool of a hotbar key in the host's hand: returns once the host's log holds one more
@@ -336,10 +356,14 @@ start_at_beam() {
 
 # ---- The tools' station ---------------------------------------------------------------------------
 # In the save of the tools run the host turns about and walks backwards into its station's wall,
-# then right into the other (1000 mouse counts turn the view by a quarter).
+# then right into the other (1000 mouse counts turn the view by a quarter). A game that has just
+# loaded takes the mouse only once it draws: the turn waits for a still picture, and the walk for
+# the turned one.
 to_station() {
+  shot_settled spawn_view || fail "the view at the spawn point did not settle"
   xdotool mousemove_relative -- 1000 0; sleep 0.6
-  xdotool mousemove_relative -- 1000 0; sleep 0.6
+  xdotool mousemove_relative -- 1000 0
+  shot_until turned_about changed_more spawn_view turned_about 0.2 || fail "the mouse did not turn the view about"
   walk_into s 5
   walk_into d 2.5
 }
