@@ -64,6 +64,9 @@ game_run_setup() {
   mkdir -p "$logs"
   host_pid="" client_pid="" client_x="" client_log="" keep=0
   host_log="$work/host-output.txt"
+  # The games of this run find each other in a folder of its own: in the shared default, games
+  # of runs beside it under the same user ids would refuse each other.
+  export VORLIX_P2P_FOLDER="$work/p2p"
   trap game_run_finish EXIT
 }
 
