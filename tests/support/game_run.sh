@@ -245,6 +245,12 @@ hold_until() {
   xdotool keyup "$key"
 }
 
+# A load that failed logs "Load finished" too: the run ends there, with the error the game gave.
+# load_ok <log> <whose load>
+load_ok() {
+  ! grep -q "Load failed" "$1" || fail "$2's load failed: $(grep -m 2 "ERROR" "$1" | cut -c1-300)"
+}
+
 # Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
 # The host's own log becomes host_log.
 start_host() {
@@ -255,6 +261,7 @@ start_host() {
     VORLIX_USER_ID="$1" "$game" -w -raknet ${game_flags:-} -port "$port" -open "$2") >"$work/host-output.txt" 2>&1 &
   host_pid=$!
   log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
+  load_ok "$log" "the host"
   host_log="$log"
 }
 
@@ -267,6 +274,7 @@ start_menu() {
     VORLIX_USER_ID="$1" "$game" -w -raknet -port "$port") >"$work/host-output.txt" 2>&1 &
   host_pid=$!
   log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the menu did not finish loading"
+  load_ok "$log" "the menu"
   host_log="$log"
 }
 
@@ -300,6 +308,7 @@ join_game() {
     VORLIX_USER_ID="$1" exec "$game" -w -raknet ${game_flags:-} -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
   client_pid=$!
   log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the joining game did not finish loading"
+  load_ok "$log" "the joining game"
   client_log="$log"
   [ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
 }
