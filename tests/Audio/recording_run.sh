@@ -45,7 +45,8 @@ EOF
 # Notes the time (seconds since the epoch) at which a recording began, once its file shows up, in
 # <name>.start: <name>. Runs beside the game being started.
 watch_recording() {
-  for _ in $(seq 1 1200); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     [ -e "$work/$1.wav" ] && { date +%s.%N >"$work/$1.start"; return 0; }
     sleep 0.05
   done
@@ -75,10 +76,7 @@ host_started="$(recording_start host)"
 find_host_window
 sleep 2
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
-turn 1000 0; turn 1000 0
-walk_into s 5
-walk_into d 2.5
-sleep 1
+to_station
 
 # ---- Two games join on a display of their own and stay at the spawn point -----------------------
 start_second_display
@@ -94,26 +92,29 @@ quiet_started="$(recording_start quiet)"
 quiet_pid="$client_pid"
 client_pid="$loud_pid" client_log="$loud_log"
 extra_pids="$quiet_pid"
-sleep 3
 
 # ---- The lift picks up the crate and is placed, raised, elsewhere ------------------------------
-xdotool key 9; sleep 1.5
-turn -1000 181
-xdotool click 1; sleep 1
-turn 330 15
+# Each step waits for the host's picture to show it: a busy machine carries a click out late.
+lift_crate
 lift_placed="$(now)"
-xdotool click 1; sleep 5
+xdotool click 1
+shot_until lift_placed changed_more lift_aimed lift_placed 0.01 || fail "the lift was not placed"
+lift_seen="$(now)"
 # ---- Placed again, empty, further left: the crate drops -----------------------------------------
+# The lift's sound dies away while the view turns and settles.
 turn -200 0
+shot_settled before_drop || fail "the host's view did not settle"
 sleep 2
 dropped="$(now)"
 xdotool click 1
+shot_until crate_dropped changed_more before_drop crate_dropped 0.01 || fail "the lift was not placed again"
 # The lift is heard where it is placed, the crate some ticks later: a machine that runs the
 # game slower than the clock stretches that out. The joined game's recording is read as it grows
-# until both sounds are in it (at most 25 s).
-# The stretch read ends before the sledgehammers are taken.
+# until both sounds are in it, at most 30 s of it from the drop. The stretch read ends before the
+# sledgehammers are taken.
 at_drop="$(into "$client_started" "$dropped")"
-for _ in $(seq 1 25); do
+start=$SECONDS
+while [ $((SECONDS - start)) -lt 30 ]; do
   sleep 1
   drop_end="$(into "$client_started" "$(now)")"
   so_far="$(python3 "$levels" bursts "$work/client.wav" "$at_drop" "$drop_end" "$silent" "$heard" 2>/dev/null || true)"
@@ -123,23 +124,27 @@ sleep 2
 drop_end="$(calc "$(into "$client_started" "$(now)")" - 1)"
 
 # ---- Each joined game takes its sledgehammer: the same sound at its own place -------------------
-# <pid>: the game of that process takes its sledgehammer (key 2); equipped is when, and
-# client_window its window.
+# <pid>: the game of that process takes its sledgehammer (key 2); equipped is when the key went,
+# taken when the host's log held the tool's "state=equip" that every peer's tool events bring (a
+# busy machine carries the key out late), and client_window its window.
 equip() {
-  local pid="$client_pid"
+  local pid="$client_pid" before
   client_pid="$1"
   find_client_window
   client_pid="$pid"
+  before="$(count "state=equip")"
   equipped="$(now)"
   DISPLAY="$client_display" xdotool key 2
+  wait_count "state=equip" $((before + 1)) || fail "a joined game did not take its sledgehammer"
+  taken="$(now)"
   sleep 3.5
 }
 equip "$loud_pid"
-loud_equipped="$equipped"
+loud_equipped="$equipped" loud_taken="$taken"
 # Out of the way, so that the keys go to the other.
 DISPLAY="$client_display" xdotool windowunmap --sync "$client_window"
 equip "$quiet_pid"
-quiet_equipped="$equipped"
+quiet_equipped="$equipped" quiet_taken="$taken"
 expect_games_running
 kill -0 "$quiet_pid" 2>/dev/null || fail "the quieter joined game ended while it was driven"
 
@@ -149,8 +154,9 @@ host_pid="" client_pid="" extra_pids=""
 
 # ---- What each of them heard --------------------------------------------------------------------
 at_lift="$(into "$host_started" "$lift_placed")"
-# A busy machine can take seconds to carry out a click: the stretches below allow for it.
-host_lift="$(level host "$at_lift" "$(calc "$at_lift + 5")")" || fail "host.wav: $host_lift"
+# A busy machine can take seconds to carry out a click: the stretch reaches past the moment the
+# host's picture showed the lift placed.
+host_lift="$(level host "$at_lift" "$(calc "$(into "$host_started" "$lift_seen") + 3")")" || fail "host.wav: $host_lift"
 echo "the host: $host_lift loudest while the lift was placed, raised, at $at_lift s"
 above "$host_lift" "$heard" || fail "the host did not hear the lift being placed"
 
@@ -172,8 +178,8 @@ fi
 # The sledgehammer's sound, where each player stands, at full volume and at 0.25.
 at_loud="$(into "$client_started" "$loud_equipped")"
 at_quiet="$(into "$quiet_started" "$quiet_equipped")"
-loud="$(level client "$(calc "$at_loud - 0.2")" "$(calc "$at_loud + 3")")" || fail "client.wav: $loud"
-quiet="$(level quiet "$(calc "$at_quiet - 0.2")" "$(calc "$at_quiet + 3")")" || fail "quiet.wav: $quiet"
+loud="$(level client "$(calc "$at_loud - 0.2")" "$(calc "$(into "$client_started" "$loud_taken") + 3")")" || fail "client.wav: $loud"
+quiet="$(level quiet "$(calc "$at_quiet - 0.2")" "$(calc "$(into "$quiet_started" "$quiet_taken") + 3")")" || fail "quiet.wav: $quiet"
 above "$loud" "$heard" || fail "the joined game did not hear its own sledgehammer: $loud"
 ratio="$(calc "round($quiet / $loud, 3)")"
 echo "the sledgehammer taken: $loud at full volume, $quiet at \"MasterVolume\" 0.25 ($ratio of it)"

@@ -29,23 +29,31 @@ on() { local display="$1"; shift; DISPLAY="$display" xdotool "$@"; }
 turn() { on "$1" mousemove_relative -- "$2" "$3"; sleep 0.6; }
 # To the station, as the creation screens' run goes, and the lift placed empty on the ground
 # ahead and to the left (where that run sets it down with the crate); the view stays on the lift,
-# whose use opens the import screen while nothing stands on it.
+# whose use opens the import screen while nothing stands on it. Each step waits for the game's
+# picture: <display> <window>.
 to_lift() {
-  turn "$1" 1000 0; turn "$1" 1000 0
-  on "$1" keydown s; sleep 5; on "$1" keyup s
-  on "$1" keydown d; sleep 2.5; on "$1" keyup d
-  sleep 1
-  on "$1" key 9; sleep 1.5
+  local host_display="$DISPLAY" host_window="$window"
+  export DISPLAY="$1"
+  window="$2"
+  to_station
+  xdotool key 9
   turn "$1" -1000 181
   turn "$1" 330 15
-  on "$1" click 1; sleep 3
-  on "$1" key e
+  shot_settled lift_aimed || fail "the view did not settle where the lift goes"
+  xdotool click 1
+  shot_until lift_placed changed_more lift_aimed lift_placed 0.01 || fail "the lift was not placed"
+  xdotool key e
+  export DISPLAY="$host_display"
+  window="$host_window"
 }
 lines() { grep -c "$2" "$1" || true; }
-# Waits up to 40 s for the log to hold the line at least that often: <log> <line> <count>.
+# Waits for the log to hold the line at least that often: <log> <line> <count>.
 await() {
-  for _ in $(seq 1 80); do [ "$(lines "$1" "$2")" -ge "$3" ] && return 0; sleep 0.5; done
-  return 1
+  local start=$SECONDS
+  until [ "$(lines "$1" "$2")" -ge "$3" ]; do
+    [ $((SECONDS - start)) -lt "$log_deadline" ] || { gave_up "'$2' $3 times in $(basename "$1")" "$log_deadline"; return 1; }
+    sleep 0.5
+  done
 }
 
 # ---- Ann shares her blueprint from the import screen -------------------------------------------
@@ -58,11 +66,9 @@ touch "$work/host-started"
 host_pid=$!
 host_log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "Ann's game did not finish loading"
 find_host_window
-sleep 2
-to_lift "$DISPLAY"
+to_lift "$DISPLAY" "$window"
 await "$host_log" "Import screen opened with 1 blueprints" 1 || fail "Ann's lift did not open the import screen"
-sleep 3
-shot ann_import
+shot_settled ann_import || fail "Ann's import screen did not settle"
 # Share: the third button under the preview.
 xdotool mousemove --window "$window" 864 582; sleep 0.3; xdotool click 1
 await "$host_log" "Uploading the blueprint .* as workshop item [1-9]" 1 || fail "Share started no upload"
@@ -70,8 +76,6 @@ file_id="$(sed -n "s/.*Uploading the blueprint .* as workshop item \([0-9]*\).*/
 echo "shared as workshop item $file_id"
 shot ann_uploading
 await "$host_log" "The blueprint upload has ended" 1 || fail "the upload did not end"
-sleep 1
-shot ann_shared
 python3 - "$store/items/$file_id" "$blueprint" "$file_id" "$ann" <<'PY' || fail "the workshop item is not as shared"
 import json, os, struct, sys
 item_folder, blueprint, file_id, owner = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
@@ -101,12 +105,10 @@ client_log="$work/client-output.txt"
 client_log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "Bob's game did not load"
 await "$client_log" "Registered workshop item $file_id" 1 || fail "Bob's game did not register the subscribed item"
 find_client_window
-sleep 2
 on "$client_display" mousemove --window "$client_window" 640 360
-to_lift "$client_display"
+to_lift "$client_display" "$client_window"
 await "$client_log" "Import screen opened with 1 blueprints" 1 || fail "Bob's import screen does not list the blueprint"
-sleep 3
-client_shot bob_import
+shot_settled --client bob_import || fail "Bob's import screen did not settle"
 # The creator line in the description panel; the title keeps its tag unreplaced.
 written="$(changed ann_import bob_import 914 160 1140 240)"
 echo "Bob's description panel differs from Ann's in $written of its pixels (the creator line)"

@@ -54,20 +54,17 @@ client_log="$(wait_for_line "$work/client-started" "Asking whether to download 1
   fail "the joining game did not ask for the mod"
 [ -d "$store/users/$bob/installed/$file_id" ] && fail "the mod was downloaded before Bob answered"
 find_client_window
-sleep 2
-client_shot asked
+# The question is drawn a while after it is logged on a busy machine.
+shot_settled --client asked || fail "the joined game's question did not settle"
 
 # Yes: the question's panel is 520 x 220 in the middle of the 1280 x 720 window, Yes 120 x 36 at (120, 168).
 DISPLAY="$client_display" xdotool mousemove --window "$client_window" 560 436; sleep 0.5
 DISPLAY="$client_display" xdotool click 1
-for _ in $(seq 1 120); do
-  [ -d "$store/users/$bob/installed/$file_id.partial" ] && break
-  sleep 0.25
-done
-sleep 0.5
+downloading() { [ -d "$store/users/$bob/installed/$file_id.partial" ]; }
+wait_until "the download's $file_id.partial folder" downloading || true
 client_shot downloading
-sleep 0.7
-client_shot downloading-later
+# The bar moves a frame later: the picture is taken again until the box has changed.
+shot_until --client downloading-later changed_more downloading downloading-later 0.002 380 250 900 470 || true
 grep -q "Load finished" "$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" ||
   fail "the joining game did not finish loading after the download"
 grep -q "Registered workshop item $file_id" "$client_log" || fail "the mod was not registered"

@@ -26,12 +26,12 @@ start_editor() {
   (cd "$release" && exec "$game") >>"$work/editor-output.txt" 2>&1 &
   host_pid=$!
   host_log=""
-  for _ in $(seq 1 240); do
+  gui_started() {
     host_log="$(find "$logs" -maxdepth 1 -name 'editor-*.log' -newer "$work/host-started" | sort | tail -n 1)"
-    [ -n "$host_log" ] && grep -q "MyGui created successfully" "$host_log" && break
     kill -0 "$host_pid" 2>/dev/null || fail "the editor ended while starting"
-    sleep 0.5
-  done
+    [ -n "$host_log" ] && grep -q "MyGui created successfully" "$host_log"
+  }
+  wait_until "'MyGui created successfully' in the editor's log" gui_started || true
   grep -q "MyGui created successfully" "$host_log" || fail "the editor's GUI did not start"
   ! grep -q "Failed to parse editor.json" "$host_log" || fail "the build's editor.json did not parse"
   find_host_window
@@ -52,13 +52,17 @@ stroke() {  # <from x> <to x> <y>
   for x in $(seq "$1" 10 "$2"); do xdotool mousemove --window "$window" "$x" "$3"; sleep 0.1; done
   sleep 0.5; xdotool mouseup 1
 }
+# A gizmo handle takes a press once the pointer over it has lit it: the picture is retaken until
+# it changes under the pointer; the steps of the way give the editor a frame or two each.
 drag() {  # <from x> <from y> <to x> <to y>
-  xdotool mousemove --window "$window" "$1" "$2"; sleep 0.5
-  xdotool mousedown 1; sleep 0.5
+  shot drag_from
+  xdotool mousemove --window "$window" "$1" "$2"
+  until_changed drag_hover drag_from 0.0005 470 190 1280 720 || true
+  xdotool mousedown 1; sleep 1
   for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$window" $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)); sleep 0.25
+    xdotool mousemove --window "$window" $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)); sleep 0.5
   done
-  sleep 0.5; xdotool mouseup 1; sleep 0.3
+  sleep 1; xdotool mouseup 1; sleep 0.3
 }
 retype() {  # <x> <y> <text>: the box's text replaced, then Enter
   gui_click "$1" "$2"; sleep 0.5

@@ -32,12 +32,12 @@ touch "$work/host-started"
 (cd "$release" && exec "$game" "$work/list.txt") >"$host_log" 2>&1 &
 host_pid=$!
 editor_log=""
-for _ in $(seq 1 120); do
+converted() {
   editor_log="$(find "$logs" -maxdepth 1 -name 'editor-*.log' -newer "$work/host-started" | sort | tail -n 1)"
-  [ -n "$editor_log" ] && grep -q "Could not convert missing.tile" "$editor_log" && break
   kill -0 "$host_pid" 2>/dev/null || fail "the editor ended"
-  sleep 0.5
-done
+  [ -n "$editor_log" ] && grep -q "Could not convert missing.tile" "$editor_log"
+}
+wait_until "'Could not convert missing.tile' in the editor's log" converted || true
 host_log="$editor_log"
 grep -q "Attempting to convert hills.tile" "$editor_log" || fail "no conversion was logged"
 [ "$(od -An -tu4 -j4 -N4 "$tiles/hills.tile" | tr -d ' ')" = 2 ] || fail "the converted tile is not version 2"
@@ -52,8 +52,10 @@ title="$(xdotool getwindowname "$window")"
 [ "$title" = "Vandrel Editor - Version: 0.2.2" ] || fail "the window is titled '$title'"
 # The pointer rests in a corner of the sky between the steps, so the brush outline stays away.
 xdotool mousemove --window "$window" 1200 40
-sleep 3
-shot start
+# The editor draws its first frames slowly on a busy machine: the picture is taken until the
+# ground and the interface show.
+drawn() { hue_more start 95 150000 0 360 1280 720 && hue_more start 33 3000 0 40 460 430; }
+shot_until start drawn || true
 read -r ground _ _ <<<"$(hue start 95 0 360 1280 720)"
 read -r skyGround _ _ <<<"$(hue start 95 0 0 1280 120)"
 above "$ground" 150000 || fail "too little ground in the lower half ($ground pixels)"
@@ -66,27 +68,28 @@ above 2000 "$skyGround" || fail "ground where the sky should be ($skyGround pixe
 # Camera look while the right button is held; W flies forward. The pointer comes to rest first:
 # look turns by its motion since the frame before the press.
 xdotool mousemove --window "$window" 640 360
-sleep 0.5
+# A few frames of a busy machine (two a second or less) pass with the pointer at rest.
+sleep 3
 xdotool mousedown 3
-xdotool keydown w
-sleep 2
-xdotool keyup w
+# The editor's camera flies by the frames' times, so two seconds of W fly as far on any machine
+# (a check while it is held would let it fly on past the tile on a slow one).
+xdotool keydown w; sleep 2; xdotool keyup w
 xdotool mouseup 3
 xdotool mousemove --window "$window" 1200 40
-sleep 1
-shot flown
+shot_settled flown 0.001 || true
 moved="$(changed start flown)"
 above "$moved" 0.2 || fail "the camera did not fly (changed $moved)"
 
 # A stroke of the default texture tool across the middle, with a larger brush (wheel up).
 xdotool mousemove --window "$window" 500 430
 for _ in 1 2 3 4 5 6; do xdotool click 4; done
-xdotool mousedown 1
-for x in $(seq 500 10 780); do xdotool mousemove --window "$window" "$x" 430; sleep 0.04; done
-xdotool mouseup 1
+# The press is held over several frames: the editor draws a few a second, fewer on a busy machine.
+xdotool mousedown 1; sleep 1
+for x in $(seq 500 10 780); do xdotool mousemove --window "$window" "$x" 430; sleep 0.15; done
+sleep 1; xdotool mouseup 1
 xdotool mousemove --window "$window" 1200 40
-sleep 1
-shot painted
+shot_until painted changed_more flown painted 0.05 470 380 810 480 || true
+shot_settled painted 0.001 || true
 under="$(changed flown painted 470 380 810 480)"
 elsewhere="$(changed flown painted 0 560 1280 720)"
 above "$under" 0.05 || fail "the stroke changed too little under it ($under)"
@@ -97,9 +100,9 @@ at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.4; xdotool click 
 rest() { xdotool mousemove --window "$window" 1200 40; sleep 1.5; }
 stroke() {  # <from x> <to x> <y>
   xdotool mousemove --window "$window" "$1" "$3"; sleep 0.4
-  xdotool mousedown 1
-  for x in $(seq "$1" 10 "$2"); do xdotool mousemove --window "$window" "$x" "$3"; sleep 0.1; done
-  sleep 0.5; xdotool mouseup 1
+  xdotool mousedown 1; sleep 1
+  for x in $(seq "$1" 10 "$2"); do xdotool mousemove --window "$window" "$x" "$3"; sleep 0.15; done
+  sleep 1; xdotool mouseup 1
 }
 # The counts of a hue's pixels in two shots: <before> <after> <degrees> <box>.
 hue_pair() {
@@ -120,7 +123,8 @@ at 500 327
 at 700 271
 at 774 473
 rest
-shot fresh
+shot_until fresh changed_more painted fresh 0 470 420 1280 720 || true
+shot_settled fresh || true
 [ "$(changed painted fresh 470 420 1280 720)" != 0.00000 ] || fail "New made no new tile"
 # The height tool raises a hill under a held press.
 at 60 91
@@ -133,7 +137,8 @@ for _ in 1 2 3; do
 done
 xdotool mouseup 1
 rest
-shot hill
+shot_until hill changed_more fresh hill 0.05 620 460 800 580 || true
+shot_settled hill || true
 raised="$(changed fresh hill 620 460 800 580)"
 above "$raised" 0.05 || fail "the height tool raised no hill ($raised)"
 # Texture slot 2 paints a stroke.
@@ -141,7 +146,8 @@ at 60 59
 at 334 357
 stroke 560 800 660
 rest
-shot slot2
+shot_until slot2 changed_more hill slot2 0.05 540 620 820 700 || true
+shot_settled slot2 || true
 textured="$(changed hill slot2 540 620 820 700)"
 above "$textured" 0.05 || fail "texture slot 2 painted nothing ($textured)"
 # The vertex paint tool in "00ff00" paints green.
@@ -149,7 +155,8 @@ at 60 379
 retype 267 583 00ff00
 stroke 900 1150 560
 rest
-shot green
+greened() { above "$(field "$(hue_pair slot2 green 120 880 520 1170 600)" 2)" $(($(field "$(hue slot2 120 880 520 1170 600)" 1) + 2000)); }
+shot_until green greened || true
 read -r greenBefore greenAfter <<<"$(hue_pair slot2 green 120 880 520 1170 600)"
 above "$greenAfter" $((greenBefore + 2000)) || fail "the vertex paint tool painted no green ($greenBefore -> $greenAfter)"
 # The asset tool places the first asset of the library, a pine.
@@ -159,14 +166,15 @@ at 250 88
 xdotool mousemove --window "$window" 700 420; sleep 0.5
 xdotool mousedown 1; sleep 1; xdotool mouseup 1
 rest
-shot placed
+shot_settled placed || true
 # Selected and with the move tool, the pine shows the gizmo's arrows (the X arrow red).
 press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.5; xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.5; }
 at 60 219
 press 700 420
 at 60 251
 rest
-shot gizmo
+red_more() { hue_more "$1" 0 $(($(field "$(hue placed 0 470 120 1280 720)" 1) + 100)) 470 120 1280 720; }
+shot_until gizmo red_more gizmo || true
 read -r redBefore redAfter <<<"$(hue_pair placed gizmo 0 470 120 1280 720)"
 above "$redAfter" $((redBefore + 100)) || fail "no gizmo at the selected pine ($redBefore -> $redAfter red pixels)"
 # The handles are shaded solids, not outlines: the red of the X arrow comes in many shades.
@@ -175,21 +183,24 @@ above "$redShades" 6 || fail "the gizmo's X arrow is not shaded ($redShades shad
 # The pointer over the X arrow lights it in the highlight colour (yellow).
 read -r _ redX redY <<<"$(hue gizmo 0 470 120 1280 720)"
 xdotool mousemove --window "$window" "$redX" "$redY"
-sleep 1.5
-shot hovered
+shot_until hovered hue_more hovered 50 $(($(field "$(hue gizmo 50 470 120 1280 720)" 1) + 100)) 470 120 1280 720 || true
 read -r yellowBefore yellowAfter <<<"$(hue_pair gizmo hovered 50 470 120 1280 720)"
 above "$yellowAfter" $((yellowBefore + 100)) || fail "the hovered arrow is not highlighted ($yellowBefore -> $yellowAfter yellow pixels)"
 # The rotate tool shows the rings (Y green, Z blue), the scale tool its handles.
 at 60 283
 rest
-shot rings
+rings_shown() {
+  hue_more rings 120 $(($(field "$(hue placed 120 470 120 1280 720)" 1) + 100)) 470 120 1280 720 &&
+    hue_more rings 230 $(($(field "$(hue placed 230 470 120 1280 720)" 1) + 100)) 470 120 1280 720
+}
+shot_until rings rings_shown || true
 read -r greenGizmo greenRings <<<"$(hue_pair placed rings 120 470 120 1280 720)"
 read -r blueGizmo blueRings <<<"$(hue_pair placed rings 230 470 120 1280 720)"
 above "$greenRings" $((greenGizmo + 100)) || fail "no green ring ($greenGizmo -> $greenRings)"
 above "$blueRings" $((blueGizmo + 100)) || fail "no blue ring ($blueGizmo -> $blueRings)"
 at 60 315
 rest
-shot scaling
+shot_until scaling changed_more rings scaling 0 470 120 1280 720 || true
 [ "$(changed rings scaling 470 120 1280 720)" != 0.00000 ] || fail "the scale tool shows the same gizmo as the rotate tool"
 # Selecting nothing hides it again before the save.
 at 60 219
@@ -217,41 +228,40 @@ at 500 271
 at 700 271
 at 774 473
 rest
-shot blank
+shot_until blank changed_more saved blank 0 470 420 1280 720 || true
+shot_settled blank || true
 [ "$(changed saved blank 470 420 1280 720)" != 0.00000 ] || fail "the second New made no new tile"
 at 170 18
 at 600 226
 at 774 510
 rest
-shot reopened
+shot_until reopened eval 'above 0.01 "$(changed saved reopened 470 420 1280 720)"' || true
 reopened="$(changed saved reopened 470 420 1280 720)"
 above 0.01 "$reopened" || fail "the reopened tile does not show the saved ground ($reopened changed)"
 # The game's tile: an error pop-up, the open tile kept.
 at 170 18
 at 600 198
 at 774 510
-sleep 1
-shot refused
-grep -q "Could not load tile.*game.tile" "$editor_log" || fail "loading the game's tile was not refused"
+await_line "$editor_log" "Could not load tile.*game.tile" || fail "loading the game's tile was not refused"
+shot_until refused changed_more reopened refused 0.3 380 260 900 460 || true
 popup="$(changed reopened refused 380 260 900 460)"
 above "$popup" 0.3 || fail "no error pop-up for the game's tile ($popup changed)"
 at 840 425
 rest
-shot dismissed
+shot_until dismissed eval 'above 0.01 "$(changed saved dismissed 470 420 1280 720)"' || true
 kept="$(changed saved dismissed 470 420 1280 720)"
 above 0.01 "$kept" || fail "the refused load changed the open tile ($kept changed)"
 # F9 builds every shader again from its file; the scene looks the same afterwards.
 xdotool key F9
-sleep 3
-shot reloaded
-grep -q "Reloading shaders" "$editor_log" || fail "F9 did not reload the shaders"
+await_line "$editor_log" "Reloading shaders" || fail "F9 did not reload the shaders"
+shot_settled reloaded || true
 redrawn="$(changed dismissed reloaded 470 420 1280 720)"
 above 0.01 "$redrawn" || fail "the scene changed when the shaders were reloaded ($redrawn changed)"
 # G held over the ground places the grid there: its lines, every 4 units, brighten the ground.
 xdotool mousemove --window "$window" 640 620; sleep 0.5
-xdotool keydown g; sleep 1; xdotool keyup g
+hold_until g "$shot_deadline" eval 'shot grid; above "$(field "$(python3 "$measure" brightened "$work/reloaded.xwd" "$work/grid.xwd" 300 480 1000 720)" 1)" 0.05' || true
 rest
-shot grid
+shot_until grid eval 'above "$(field "$(python3 "$measure" brightened "$work/reloaded.xwd" "$work/grid.xwd" 300 480 1000 720)" 1)" 0.05' || true
 read -r gridLines _ <<<"$(python3 "$measure" brightened "$work/reloaded.xwd" "$work/grid.xwd" 300 480 1000 720)"
 above "$gridLines" 0.05 || fail "the placed grid draws no lines on the ground ($gridLines brightened)"
 echo "PASS: converted, shown (ground $ground px), flown ($moved), painted ($under under the stroke, $elsewhere elsewhere); New, hill ($raised), slot 2 ($textured), green ($greenBefore -> $greenAfter), gizmo ($redBefore -> $redAfter red), saved ($assets assets), reopened ($reopened), refused (pop-up $popup), kept ($kept), shaders reloaded ($redrawn) and the grid placed ($gridLines)"

@@ -34,24 +34,35 @@ flame() {
 xdotool mousemove 640 360
 start_host 4301 "$work/world.db"
 find_host_window
-sleep 3
+
+# Whether the blue block is in sight, with more than a count of pixels: <shot> [pixels].
+block_seen() { above "$(field "$(hue "$1" 240)" 1)" "${2:-100}"; }
+# Whether the flame shows between two shots: the picture left of the block changed.
+flame_shown() { above "$(field "$(flame "$1" "$2")" 1)" 0.01; }
+# A loaded machine may draw a frame a second or less: the second shot of a pair is retaken until
+# the flame has moved since the first (or the deadline has passed).
 
 # ---- The host's flame -----------------------------------------------------------------------------
-shot host_a; sleep 0.4; shot host_b
+shot_until host_a block_seen host_a || fail "the blue block is not in sight in host_a: $(hue host_a 240)"
+shot_settled host_a || true
+shot_until host_b flame_shown host_a host_b || true
 host_flame="$(flame host_a host_b)"
 echo "the host's picture changes by $(field "$host_flame" 1) left of the block and $(field "$host_flame" 2) right of it"
 above "$(field "$host_flame" 1)" 0.01 || fail "the host shows no flame left of the block"
 above 0.002 "$(field "$host_flame" 2)" || fail "the host's picture changes right of the block too"
 
 # ---- The host walks ahead, a second game joins and stays at the spawn point -----------------------
-xdotool keydown w; sleep 1.5; xdotool keyup w
+# W is held until the block has grown by half in the host's picture: some metres of walk.
+hold_until w "$shot_deadline" eval 'shot walked; block_seen walked "$(calc "$(field "$(hue host_b 240)" 1) * 1.5")"' ||
+  fail "the host did not walk ahead"
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4302
 find_client_window
-sleep 3
 
-client_shot client_a; sleep 0.4; client_shot client_b
+shot_until --client client_a block_seen client_a || fail "the blue block is not in sight in client_a: $(hue client_a 240)"
+shot_settled --client client_a || true
+shot_until --client client_b flame_shown client_a client_b || true
 client_flame="$(flame client_a client_b)"
 echo "the joined game's picture changes by $(field "$client_flame" 1) left of the block and $(field "$client_flame" 2) right of it"
 above "$(field "$client_flame" 1)" 0.01 || fail "the joined game shows no flame left of the block"

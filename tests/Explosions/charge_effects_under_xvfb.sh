@@ -75,17 +75,25 @@ settle_user client '"CameraShake": 1'
 xdotool mousemove 640 360
 start_host 4301 "$work/world.db"
 find_host_window
-sleep 2
-# Out of the spawn point, not yet within the charge's reach.
-xdotool keydown w; sleep 0.5; xdotool keyup w
+# Out of the spawn point, not yet within the charge's reach: W is held half a second and on
+# until the view has changed (a busy machine walks less far in the same time), or the joined
+# player appears inside the host.
+shot_settled spawn || fail "the host's view did not settle"
+xdotool keydown w; sleep 0.5
+walked() { shot walking; changed_more spawn walking 0.05; }
+wait_until "the host's view to change by 0.05 while W is held" walked || true
+xdotool keyup w
 
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4302
 find_client_window
-sleep 3
 
-client_shot before
+# The joined game draws the world in late on a loaded machine: its picture is taken once it shows
+# the tower and holds still.
+tower_seen() { above "$(field "$(scene tower before)" 1)" 300; }
+shot_until --client before tower_seen || true
+shot_settled --client before || true
 tower="$(scene tower before)"
 top_before="$(scene top before)"
 echo "the joined game sees the tower as $tower (pixels, box) and the wall's top at row $top_before"
@@ -113,16 +121,16 @@ last="$i"
 effects_after="$(effects "$client_log")"
 echo "effect records of the joined game: $effects_before before, $effects_after after (from shot ${went:-none} of $last)"
 [ -n "$went" ] || fail "the charge did not go off, or the joined game was sent nothing of it"
-sleep 5
-client_shot after
+# The dust settles and the view comes back to rest.
+shot_settled --client after || true
 
 # ---- What the joined game showed ---------------------------------------------------------------
 tower_after="$(scene tower after)"
 top_after="$(scene top after)"
 outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
 most_outside=0 most_moved=0
-# From a little before the records came, which may trail the picture.
-for i in $(seq -w "$(( 10#$went > 3 ? 10#$went - 3 : 1 ))" "$last"); do
+# From the first shot: the records may trail the picture by seconds on a loaded machine.
+for i in $(seq -w 1 "$last"); do
   i="$(printf '%02d' "$((10#$i))")"
   top="$(scene top "during_$i")"
   [ "$top" -ge 0 ] || top="$top_before"

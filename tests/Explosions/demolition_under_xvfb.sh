@@ -35,35 +35,39 @@ start_at_beam 'DISABLED_DemolitionSave.Writes'
 # The host stands against the middle of the beam; the joined game sees the beam to both sides of
 # it. Turned 70 degrees to the left, the host's swing lands some 0.8 m to the left of where it
 # stands, clear of its own figure for the joined game.
-client_shot client_uncut
+# The joined game draws the beam in late on a loaded machine: its picture is taken until the beam
+# lies whole left of the host.
+whole() { [ "$(field "$(pieces client_uncut "${band[@]}")" 1)" = 1 ]; }
+shot_until --client client_uncut whole || fail "the joined game does not see the whole beam left of the host: $(pieces client_uncut "${band[@]}")"
 uncut="$(pieces client_uncut "${band[@]}")"
-xdotool key 2; sleep 0.5
-xdotool mousemove_relative -- -778 0; sleep 1
-shot aimed
-before_hit="$(magenta_part aimed "${centre[@]}")"
+take_tool 2 || fail "the host did not take the sledgehammer"
+xdotool mousemove_relative -- -778 0
 # The crosshair covers about a tenth of the middle box.
-above "$before_hit" 0.85 || fail "the host does not aim at the beam: $before_hit magenta in the middle"
-[ "$(field "$uncut" 1)" = 1 ] || fail "the joined game does not see the whole beam left of the host: $uncut"
+aimed() { above "$(magenta_part aimed "${centre[@]}")" 0.85; }
+shot_until aimed aimed && shot_settled aimed && aimed ||
+  fail "the host does not aim at the beam: $(magenta_part aimed "${centre[@]}") magenta in the middle"
+before_hit="$(magenta_part aimed "${centre[@]}")"
 client_effects_before_hit="$(effects "$client_log")"
 # A click: one swing (a button held on into the swing queues a second).
-xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+xdotool click 1
 # The joined game trails the host: its picture is taken until it shows the beam in two pieces.
 in_two() { [ "$(field "$(pieces client_cut "${band[@]}")" 1)" = 2 ]; }
 shot_until --client client_cut in_two || true
-shot cut
 # Seen this much at a slant, the cut cell's gap shows the cut faces: the middle changes, the
-# rest of the picture does not.
-after_hit="$(python3 "$measure" differs "$work/aimed.xwd" "$work/cut.xwd" "${centre[@]}")"
-elsewhere="$(python3 "$measure" differs "$work/aimed.xwd" "$work/cut.xwd")"
+# rest of the picture does not. The host's picture is taken until the middle has changed.
+cut_in_middle() { above "$(changed aimed cut "${centre[@]}")" 0.3; }
+shot_until cut cut_in_middle || true
+after_hit="$(changed aimed cut "${centre[@]}")"
+elsewhere="$(changed aimed cut)"
 cut="$(pieces client_cut "${band[@]}")"
 echo "the host's view changed by $after_hit where it aimed, $elsewhere in all; the joined game's beam: $uncut before, $cut after"
 if grep -q "Hit request from user .* refused" "$host_log"; then fail "the host refused the hit: $(grep 'Hit request' "$host_log" | tail -n 1)"; fi
 above "$after_hit" 0.3 && above 0.1 "$elsewhere" || fail "the sledgehammer did not cut the beam where the host aimed"
 [ "$(field "$cut" 1)" = 2 ] || fail "the joined game does not show the beam in two pieces: $cut"
 # The joined game's log shows the records some time after its picture shows the cut.
-for _ in $(seq 1 60); do above "$(effects "$client_log")" "$client_effects_before_hit" && break; sleep 0.5; done
-client_effects_cut="$(effects "$client_log")"
-above "$client_effects_cut" "$client_effects_before_hit" || fail "the joined game, near the cut, was sent no effects within 30 s"
+more_effects() { above "$(effects "$1")" "$2"; }
+wait_until "effect records in the joined game's log after the cut" more_effects "$client_log" "$client_effects_before_hit" ||
+  fail "the joined game, near the cut, was sent no effects"
 
 # ---- To the wall: the charge goes off ----------------------------------------------------------
 # Both face the wall: the host turns to the right of the beam's line, the joined game a quarter
@@ -71,26 +75,18 @@ above "$client_effects_cut" "$client_effects_before_hit" || fail "the joined gam
 xdotool keydown s; sleep 0.3; xdotool keyup s
 xdotool mousemove_relative -- 1778 0
 DISPLAY="$client_display" xdotool mousemove_relative -- 1000 0
-sleep 3
-client_shot client_wall
+shot_settled --client client_wall || fail "the joined game's view of the wall did not settle"
 host_effects_before="$(effects "$host_log")"
 client_effects_before="$(effects "$client_log")"
 # The charge's explosion and then its debris are the first things after the cut that send the
 # host effects. The host lets go of the keys as soon as the debris comes (more than the one record
 # of the explosion itself), and is pushed back from the wall.
 xdotool keydown shift keydown w
-for _ in $(seq 1 60); do above "$(effects "$host_log")" "$(( host_effects_before + 1 ))" && break; sleep 0.2; done
+wait_until "the charge's debris in the host's log" more_effects "$host_log" "$(( host_effects_before + 1 ))"
 xdotool keyup w keyup shift
 above "$(effects "$host_log")" "$host_effects_before" || fail "the charge did not go off"
-sleep 3
-# The host, pushed back in front of the hole, steps aside to its right, away from the crate and
-# past the wall's end, so that its name over its head hides nothing of the wall in the joined
-# game's picture.
-xdotool keydown d; sleep 1.5; xdotool keyup d
-sleep 1
-shot blown
 # The explosion's record reaches the joined game's log a while after it went off.
-for _ in $(seq 1 60); do above "$(effects "$client_log")" "$client_effects_before" && break; sleep 0.5; done
+wait_until "the explosion's record in the joined game's log" more_effects "$client_log" "$client_effects_before" || true
 host_effects_after="$(effects "$host_log")"
 client_effects_after="$(effects "$client_log")"
 echo "effect records: host $host_effects_before before the charge went off, $host_effects_after after; joined game $client_effects_before, $client_effects_after"
@@ -101,8 +97,13 @@ above "$host_effects_after" "$host_effects_before" || fail "the host, next to th
 # Dust and flying pieces in front of the wall hide more of it for a while, longer on a machine
 # that runs the game slower than the clock: the picture is taken again until the hole's outline
 # holds still between two pictures (at most 60 s).
-hole="" outline="" settled=0 start=$SECONDS
-while [ $((SECONDS - start)) -lt 60 ]; do
+# The host, pushed back in front of the hole, steps aside to its right, away from the crate and
+# past the wall's end, so that its name over its head hides nothing of the wall in the joined
+# game's picture: it holds D until the hole's outline holds still while it walks (the host no
+# longer crosses the wall), and the outline is then awaited again with the host standing.
+xdotool keydown d; sleep 1.5
+hole="" outline="" settled=0 start=$SECONDS walking=1
+while [ $((SECONDS - start)) -lt "$shot_deadline" ]; do
   client_shot client_blown
   hole="$(python3 "$measure" hole "$work/client_wall.xwd" "$work/client_blown.xwd" 240 0)"
   now="$(echo "$hole" | cut -d' ' -f2-5)"
@@ -111,11 +112,16 @@ import sys
 a, b = ([float(x) for x in v.split()] for v in sys.argv[1:3])
 sys.exit(0 if all(abs(p - q) <= 2 for p, q in zip(a, b)) else 1)
 PY
-  then settled=1; break; fi
+  then
+    [ "$walking" = 1 ] || { settled=1; break; }
+    xdotool keyup d; walking=0
+  fi
   outline="$now"
   sleep 1
 done
-echo "the joined game's hole: $hole ($([ "$settled" = 1 ] && echo "held still after $((SECONDS - start)) s" || echo "still changing after 60 s"))"
+[ "$walking" = 0 ] || xdotool keyup d
+shot blown
+echo "the joined game's hole: $hole ($([ "$settled" = 1 ] && echo "held still after $((SECONDS - start)) s" || echo "still changing after $shot_deadline s"))"
 above "$(field "$hole" 1)" 400 || fail "the joined game shows no hole in the wall"
 # In metres: across, high, its middle along the wall (the charge is at 5.5 m) and its top (the
 # charge's middle is 1 m up). The volume is made of boxes: the hole is about as wide as the
@@ -137,12 +143,16 @@ inside "$(field "$sizes" 1)" 2.0 4.0 && inside "$(field "$sizes" 3)" 4.5 6.5 && 
 # The crate, pushed away from the charge: standing, it is taller than wide for the joined game;
 # thrown over, it lies along the push, wider than tall, and its middle has gone to the left (away
 # from the charge, which is to its right) and down.
+# The joined game hears of the crate's fall from the host: its picture is taken until the crate
+# lies (or the deadline has passed).
 crate_before="$(python3 "$measure" colour "$work/client_wall.xwd" ff0000)"
+extent() { python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split()]; print(v[6] - v[5] + 1, v[4] - v[3] + 1)' "$1"; }
+lies() { local e; e="$(extent "$(python3 "$measure" colour "$work/client_blown.xwd" ff0000)")"; above "$(field "$e" 1)" "$(field "$e" 2)"; }
+shot_until --client client_blown lies || true
 crate_after="$(python3 "$measure" colour "$work/client_blown.xwd" ff0000)"
 echo "the crate for the joined game (pixels, middle, top, bottom, left, right): $crate_before before, $crate_after after"
 above "$(field "$crate_before" 1)" 100 || fail "the joined game does not see the crate"
 above "$(field "$crate_after" 1)" 100 || fail "the joined game no longer sees the crate"
-extent() { python3 -c 'import sys; v = [float(x) for x in sys.argv[1].split()]; print(v[6] - v[5] + 1, v[4] - v[3] + 1)' "$1"; }
 standing="$(extent "$crate_before")" lying="$(extent "$crate_after")"
 above "$(field "$standing" 2)" "$(calc "$(field "$standing" 1) * 1.5")" || fail "the crate does not stand before the charge goes off: $standing"
 above "$(field "$lying" 1)" "$(field "$lying" 2)" || fail "the crate was not thrown over by the charge: $standing wide and high before, $lying after"

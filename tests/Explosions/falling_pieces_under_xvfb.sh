@@ -16,18 +16,25 @@ game_run_setup "$@"
 start_at_beam 'DISABLED_DemolitionSave.WritesAFloatingBeam' 26600 26699
 
 # ---- The sledgehammer cuts the beam; its pieces fall --------------------------------------------
-client_shot client_uncut
+# The joined game draws the beam in late on a loaded machine: its picture is taken until the beam
+# lies whole.
+whole() { [ "$(field "$(pieces client_uncut "${band[@]}")" 1)" = 1 ]; }
+shot_until --client client_uncut whole || fail "the joined game does not see the whole beam"
+shot_settled --client client_uncut && whole || fail "the joined game does not see the whole beam"
 uncut="$(python3 "$measure" magenta "$work/client_uncut.xwd")"
-[ "$(field "$(pieces client_uncut "${band[@]}")" 1)" = 1 ] || fail "the joined game does not see the whole beam"
-xdotool key 2; sleep 0.5
-xdotool mousemove_relative -- -778 0; sleep 1
-shot aimed
+take_tool 2 || fail "the host did not take the sledgehammer"
+xdotool mousemove_relative -- -778 0
 # The crosshair covers about a tenth of the middle box.
-above "$(magenta_part aimed "${centre[@]}")" 0.85 || fail "the host does not aim at the beam"
-xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+aimed() { above "$(magenta_part aimed "${centre[@]}")" 0.85; }
+shot_until aimed aimed || fail "the host does not aim at the beam"
+xdotool click 1
 # "<pixels> <centre x> <centre y> <top> <bottom>" of the magenta the joined game shows.
-sleep 1.2; client_shot client_falling
-sleep 3; client_shot client_fallen
+# <shot> <pixels>: the beam's lowest magenta lies more than so many pixels below the whole beam's.
+lower() { above "$(field "$(python3 "$measure" magenta "$work/$1.xwd")" 5)" "$(( $(field "$uncut" 5) + $2 ))"; }
+# Falling: the pieces have left where the beam hung. Fallen: they lie on the ground, still.
+shot_until --client client_falling lower client_falling 5 || true
+shot_until --client client_fallen lower client_fallen 40 || true
+shot_settled --client client_fallen || true
 falling="$(python3 "$measure" magenta "$work/client_falling.xwd")"
 fallen="$(python3 "$measure" magenta "$work/client_fallen.xwd")"
 shot fallen

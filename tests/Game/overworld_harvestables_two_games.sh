@@ -21,22 +21,8 @@ settle_user client
 # The harvestables a game's log says it filed: one "<id> {<uuid>} in world <w> at (<x>, <y>, <z>)"
 # line each, sorted.
 filed() { grep -o "Harvestable [0-9]* {[^}]*} in world [0-9]* at ([^)]*)" "$1" | sed 's/^Harvestable //' | sort -u; }
-# A shot once the view stands still (the spawn point is above the ground; a new player falls
-# onto it first): <shot command> <name>, up to 20 s.
-shot_at_rest() {
-  "$1" "$2"
-  for _ in $(seq 1 20); do
-    sleep 1; "$1" "$2_next"
-    python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 0.001 else 1)' "$(changed "$2" "$2_next")" && return 0
-    mv "$work/$2_next.xwd" "$work/$2.xwd"
-  done
-  fail "the view of $2 did not come to rest"
-}
-# Waits (up to <seconds>) until the joined game has filed what the host filed.
-await_same() {
-  for _ in $(seq 1 $(($1 * 2))); do [ "$(filed "$client_log")" = "$(filed "$host_log")" ] && return 0; sleep 0.5; done
-  return 1
-}
+# Waits until the joined game has filed what the host filed.
+same_filed() { [ "$(filed "$client_log")" = "$(filed "$host_log")" ]; }
 
 # ---- The host on the overworld ---------------------------------------------------------------------
 xdotool mousemove 640 360
@@ -44,26 +30,29 @@ start_host 4801 "$work/world.db"
 grep -q "Loading overworld terrain" "$host_log" || fail "the host did not open the save on the overworld"
 find_host_window
 # The cells build in the background; their harvestables come with them.
-for _ in $(seq 1 60); do [ -n "$(filed "$host_log")" ] && break; sleep 0.5; done
-sleep 3
-[ -n "$(filed "$host_log")" ] || fail "the cells around the host spawned no harvestables"
+some_filed() { [ -n "$(filed "$host_log")" ]; }
+wait_until "harvestables filed in the host's log" some_filed || fail "the cells around the host spawned no harvestables"
+# The spawn point is above the ground: a new player falls onto it first, and the cells are drawn
+# in as they come. The view is taken once it stands still.
+shot_settled host_spawn 0.001 || fail "the view of host_spawn did not come to rest"
 echo "the host filed $(filed "$host_log" | wc -l) harvestables:"
 filed "$host_log" | sed 's/^/  /'
-shot_at_rest shot host_spawn
 
 # The host steps 1.5 m or so to its left, out of the joined player's way.
-xdotool keydown a; sleep 1; xdotool keyup a
-sleep 1
+step_aside a 2 host_spawn
 
 # ---- The joined game at the spawn point ------------------------------------------------------------
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4802
 find_client_window
-await_same 30 || fail "the joined game's harvestables are not the host's:
+wait_until "the host's harvestables in the joined game's log" same_filed || fail "the joined game's harvestables are not the host's:
 $(diff <(filed "$host_log") <(filed "$client_log") || true)"
 echo "the joined game filed the same $(filed "$client_log" | wc -l) harvestables"
-shot_at_rest client_shot client_spawn
+# The joined game draws its cells and their harvestables in late: its picture is taken until it
+# shows what the host saw there (or the deadline has passed).
+same_view() { above 0.05 "$(changed host_spawn client_spawn 320 0 1280 720)"; }
+shot_until --client client_spawn same_view || true
 # The ground, its rocks and trees and the bushes in view are the same for both; the host itself
 # may show at the joined player's left edge.
 part="$(changed host_spawn client_spawn 320 0 1280 720)"

@@ -54,9 +54,14 @@ shows_block() {
   box="$(built_box "$1" "$2")"
   [ "$(field "$box" 1)" != -1 ] && above "$(field "$(colour "$2" "$3" $box)" 1)" 400 && still "$2"
 }
+# A busy machine may draw a frame a second or less: the block's ghost is awaited before the
+# click, and the block in its place (the picture changes again) before slot 1 is taken back.
 build() {  # <hotbar key> <shot before> <shot after> <the block's colour>
-  xdotool key "$1"; sleep 1
-  xdotool click 1; sleep 0.5
+  xdotool key "$1"
+  shot_until "$3_ghost" changed_more "$2" "$3_ghost" 0.002 0 0 1280 590 || fail "key $1 showed no ghost of its block"
+  shot_settled "$3_ghost" || true
+  xdotool click 1
+  shot_until "$3_placed" changed_more "$3_ghost" "$3_placed" 0.002 0 0 1280 590 || true
   xdotool key 1
   shot "$3_before"
   shot_until "$3" shows_block "$2" "$3" "$4" || fail "building with key $1 showed no block: $(built_box "$2" "$3")"
@@ -81,8 +86,11 @@ done
 settled_shot no_grass
 # The pause menu's Options, its graphics page: Foliage one step up (Low); Escape closes the
 # options and the pause menu.
-xdotool key F10; sleep 1
+xdotool key F10
+shot_until paused changed_more no_grass paused 0.05 || fail "F10 showed no pause menu"
 click 638 324
+shot_until options changed_more paused options 0.05 || fail "the pause menu's Options showed no options"
+shot_settled options || true
 click 919 422
 xdotool key Escape
 # "<tufts> <pixels in their top quarters> <in their bottom quarters>" of what grew on the ground

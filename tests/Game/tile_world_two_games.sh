@@ -32,24 +32,28 @@ xdotool mousemove 640 360
 start_host 4701 "$work/world.db"
 grep -q "Loading alpha terrain" "$host_log" || fail "the host did not open the save on the tile island"
 find_host_window
-sleep 3
-shot host_spawn; sleep 1; shot host_spawn_later
+# A busy machine draws the island in late, and the crate comes to rest on its ground: the
+# pictures, a second apart, are taken again until the crate is in sight and rests.
+# <shot command> <name>
+crate_at_rest() {
+  "$1" "$2"; sleep 1; "$1" "$2_later"
+  above "$(field "$(crate "$2")" 1)" 100 && near "$(crate "$2")" "$(crate "$2_later")" 1 || { mv "$work/$2_later.xwd" "$work/$2.xwd"; return 1; }
+}
+wait_until "the crate at rest in the host's view" crate_at_rest shot host_spawn || true
 at_spawn="$(crate host_spawn)"
 echo "the crate for the host at the spawn point: $at_spawn, a second later $(crate host_spawn_later)"
 above "$(field "$at_spawn" 1)" 100 || fail "the host does not see the crate ahead: $at_spawn"
 near "$at_spawn" "$(crate host_spawn_later)" 1 || fail "the crate does not rest on the host's ground: $at_spawn, then $(crate host_spawn_later)"
 
 # The host steps 1.5 m or so to its left, out of the joined player's way.
-xdotool keydown a; sleep 1; xdotool keyup a
-sleep 1
+step_aside a 2 host_spawn
 
 # ---- The joined game at the spawn point ----------------------------------------------------------
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4702
 find_client_window
-sleep 3
-client_shot client_spawn; sleep 1; client_shot client_spawn_later
+wait_until "the crate at rest in the joined game's view" crate_at_rest client_shot client_spawn || true
 joined="$(crate client_spawn)"
 echo "the crate for the joined game at the spawn point: $joined, a second later $(crate client_spawn_later)"
 above "$(field "$joined" 1)" 100 || fail "the joined game does not see the crate ahead: $joined"
@@ -66,8 +70,8 @@ kill -TERM "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
 start_host 4701 "$work/world.db"
 grep -q "Loading alpha terrain" "$host_log" || fail "the host did not open the saved world on the tile island"
 find_host_window
-sleep 3
-shot host_reopened
+reopened_near() { near "$(crate host_reopened)" "$(crate host_before_end)" 6; }
+shot_until host_reopened reopened_near || true
 reopened="$(crate host_reopened)"
 echo "the crate for the host before the games ended: $(crate host_before_end), after the save was opened again: $reopened"
 near "$reopened" "$(crate host_before_end)" 6 || fail "the saved crate is not back where it rested: $reopened, before $(crate host_before_end)"

@@ -30,10 +30,9 @@ sleep 2
 # The host steps back from the spawn point into the wall behind it, so that the joined player
 # appears on the spawn point, facing the chest too.
 walk_into s 0.4
-sleep 1
 
 # ---- The use key at the chest opens its window in both games ---------------------------------
-shot host_before
+shot_settled host_before || fail "the host's picture did not settle"
 xdotool key e
 shot_until host_open changed_more host_before host_open 0.4 190 300 1090 720 ||
   fail "the use key at the chest did not open the host's container window"
@@ -41,7 +40,6 @@ start_second_display
 client mousemove 640 360
 join_game 4802
 find_client_window
-sleep 3
 
 # The window rests on the bottom of the 1280 x 720 frame, 900 x 420 and centred; its two grids
 # start 56 px below its top, 20 px in, cells 65 px square: the chest's first cell is at
@@ -50,7 +48,7 @@ chest_cell=(214 360 271 417)
 own_cell=(654 360 711 417)
 chat_box=(0 390 720 660)
 
-client_shot client_before
+shot_settled --client client_before || fail "the joined game's picture did not settle"
 client key e
 shot_until --client client_open changed_more client_before client_open 0.4 190 300 1090 720 ||
   fail "the use key at the chest did not open the joined game's container window"
@@ -86,13 +84,17 @@ shot_until --client client_closed changed_more client_moved client_closed 0.4 19
   fail "the use key did not close the joined game's container window"
 shot_until host_closed changed_more host_moved host_closed 0.4 190 300 1090 720 ||
   fail "the use key did not close the host's container window"
-client key Return; sleep 0.5
+# Return opens the chat's line in the lower left corner; the text is typed once it shows (in a
+# picture that held still before).
+shot_settled --client client_closed || fail "the joined game's view did not settle after the window closed"
+client key Return
+shot_until --client client_typing changed_more client_closed client_typing 0.002 "${chat_box[@]}" ||
+  fail "Return did not open the joined game's chat line"
 client type --delay 40 'hello from the chest'
 sleep 0.3
 client key Return
-chat_logged() { grep -q "Chat line from '#[0-9a-f]\{6\}Player': hello from the chest" "$host_log"; }
-for _ in $(seq 1 90); do chat_logged && break; sleep 0.5; done
-chat_logged || fail "the host did not get the line under the joined player's name within 45 s: $(grep -m 3 'Chat line' "$host_log" || true)"
+await_line "$host_log" "Chat line from '#[0-9a-f]\{6\}Player': hello from the chest" ||
+  fail "the host did not get the line under the joined player's name: $(grep -m 3 'Chat line' "$host_log" || true)"
 shot_until host_chat changed_more host_closed host_chat 0.002 "${chat_box[@]}" || fail "the host's chat shows no new line"
 chat="$(changes host_closed host_chat "${chat_box[@]}")"
 echo "the host's chat after the line: $(field "$chat" 1) of its box changed (box $(field "$chat" 2)-$(field "$chat" 4), $(field "$chat" 3)-$(field "$chat" 5))"

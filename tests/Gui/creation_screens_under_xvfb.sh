@@ -22,8 +22,6 @@ settle_user client
 xdotool mousemove 640 360
 start_host 4501 "$work/world.db"
 find_host_window
-sleep 2
-turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 # A click at a point of the 1280 x 720 window.
 press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
 # Replaces the text of the edit box under the point.
@@ -32,25 +30,15 @@ retype() {
   xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
   xdotool type --delay 60 "$3"; sleep 0.5
 }
-lines() { grep -c "$1" "$host_log" || true; }
-# Waits up to 40 s for the host's log to hold the line at least that often: <line> <count>. The
-# software renderer draws the preview canvas slowly, so keys take a while to act.
-await() {
-  for _ in $(seq 1 80); do [ "$(lines "$1")" -ge "$2" ] && return 0; sleep 0.5; done
-  return 1
-}
+# Waits for the host's log to hold the line at least that often: <line> <count>. The software
+# renderer draws the preview canvas slowly, so keys take a while to act.
+await() { wait_count "$1" "$2"; }
 
 # ---- To the station and the crate onto the lift, as the tools' run does ------------------------
-turn 1000 0; turn 1000 0
-walk_into s 5
-walk_into d 2.5
-sleep 1
-xdotool key 9; sleep 1.5
-turn -1000 181
-xdotool click 1; sleep 1
-turn 330 15
-xdotool click 1; sleep 3
-shot on_lift
+to_station
+lift_crate
+xdotool click 1
+shot_until on_lift changed_more lift_aimed on_lift 0.01 || fail "the lift was not placed"
 
 # ---- Using the lift with the crate on it opens the export screen ------------------------------
 xdotool key e
@@ -86,9 +74,11 @@ PY
 
 # ---- The import screen on the saved blueprint: its preview shows the crate and turns ----------
 await "Import screen opened with 1 blueprints" 1 || fail "the import screen did not open on the save"
-sleep 3
-shot import_open
 preview_box="437 132 904 545"
+# shellcheck disable=SC2086
+crate_shown() { above "$(field "$(hue import_open 60 $preview_box)" 1)" 200; }
+shot_until import_open crate_shown || true
+shot_settled import_open || true
 # shellcheck disable=SC2086
 crate="$(hue import_open 60 $preview_box)"
 echo "the preview: $(field "$crate" 1) pixels of the crate's colour"
@@ -96,16 +86,17 @@ above "$(field "$crate" 1)" 200 || fail "the preview does not show the crate"
 xdotool mousemove --window "$window" 600 338; sleep 0.3
 xdotool mousedown 1; sleep 0.2
 for _ in $(seq 1 20); do xdotool mousemove_relative -- 12 0; sleep 0.05; done
-xdotool mouseup 1; sleep 0.5
-shot import_dragged
+xdotool mouseup 1
+# shellcheck disable=SC2086
+shot_until import_dragged changed_more import_open import_dragged 0.01 $preview_box || true
 # shellcheck disable=SC2086
 turned="$(changed import_open import_dragged $preview_box)"
 echo "the drag changed $turned of the preview"
 above "$turned" 0.01 || fail "the preview did not turn on the drag"
 
 # ---- Clear the lift from the export screen, then build the blueprint from the library ---------
-# Escape closes the library; held a moment, so that a slow frame sees it down.
-xdotool keydown Escape; sleep 0.4; xdotool keyup Escape
+# Escape closes the library.
+xdotool key Escape
 await "Import screen closed" 1 || fail "Escape did not close the library"
 sleep 1
 xdotool key e
@@ -115,26 +106,21 @@ press 509 576
 sleep 1
 press 587 400
 await "Clearing lift" 1 || fail "Delete did not clear the lift"
-sleep 3
-shot cleared
 xdotool key e
 await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
 start_second_display
 join_game 4502
-sleep 3
-client_shot client_cleared
+shot_settled --client client_cleared || fail "the joined game's view did not settle"
 find_host_window
-sleep 2
 retype 260 100 "wh"
-sleep 2
-shot searched
+shot_settled searched || fail "the library did not settle after the search"
 press 517 582
 await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
-sleep 5
-shot built; client_shot client_built
+before="$(hue client_cleared 60)"
+built_seen() { above "$(field "$(hue client_built 60)" 1)" "$(calc "$(field "$before" 1) + 100")"; }
+shot_until --client client_built built_seen || true
 xdotool key e
 await "Export screen opened on lift .* with [1-9][0-9]* bodies" 3 || fail "the creation does not stand on the lift"
-before="$(hue client_cleared 60)"
 after="$(hue client_built 60)"
 echo "the joined game: $(field "$before" 1) pixels of the crate's colour before the build, $(field "$after" 1) after"
 above "$(field "$after" 1)" "$(calc "$(field "$before" 1) + 100")" || fail "the joined game does not see the built crate"

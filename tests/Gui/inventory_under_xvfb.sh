@@ -24,7 +24,6 @@ settle_user host
 xdotool mousemove 640 360
 start_host 4811 "$work/world.db"
 find_host_window
-sleep 3
 
 # The panel, 1120 x 660, rests on the bottom of the 1280 x 720 view, centred: its item grid starts
 # at (220, 130) with cells 65 px square, its quickbar at (228, 605) with cells 60 px square. The
@@ -33,9 +32,14 @@ panel=(80 60 1200 720)
 grid=(220 130 820 580)
 quickbar_cell=(528 605 588 665)
 
-shot closed
-xdotool key i; sleep 2
-shot open
+shot_settled closed || fail "the play screen did not settle"
+xdotool key i
+# <shot>: the window shows, with blocks and parts in its grid.
+shows_items() {
+  above "$(field "$(changes closed "$1" "${panel[@]}")" 1)" 0.4 &&
+    above "$(field "$(colour "$1" 69a6d7 "${grid[@]}")" 1)" 400 && above "$(field "$(colour "$1" ca5d1f "${grid[@]}")" 1)" 400
+}
+shot_until open shows_items open || true
 opened="$(changes closed open "${panel[@]}")"
 echo "the inventory key: $(field "$opened" 1) of the panel's box changed"
 above "$(field "$opened" 1)" 0.4 || fail "the inventory key did not open the inventory window"
@@ -47,7 +51,7 @@ above "$(field "$parts" 1)" 400 || fail "the inventory window shows no parts"
 
 # ---- The first item onto the quickbar's sixth cell ------------------------------------------------
 drag_through xdotool 252 162 558 250 558 350 558 450 558 550 558 635
-shot dropped
+shot_until dropped changed_more open dropped 0.05 "${quickbar_cell[@]}" || true
 landed="$(changes open dropped "${quickbar_cell[@]}")"
 echo "after the drag: $(field "$landed" 1) of the quickbar's sixth cell changed"
 above "$(field "$landed" 1)" 0.05 || fail "the dragged item did not land on the quickbar"
@@ -57,8 +61,8 @@ grep -q "Container transaction from user 4811 refused" "$host_log" && fail "the 
 # The game is held still while the press, the way and the release happen, so that one frame takes
 # them all, as a slow frame does with a quick hand: the press must still pick the tool it was over.
 quick_cell=(588 605 648 665)
-xdotool mousemove --sync 132 307; sleep 1
-shot before_quick
+xdotool mousemove --sync 132 307
+shot_settled before_quick || true
 kill -STOP "$host_pid"
 xdotool mousedown 1 mousemove 300 450 mousemove 500 600 mousemove 618 635 mouseup 1
 kill -CONT "$host_pid"
@@ -66,8 +70,9 @@ quick_landed() { above "$(field "$(changes before_quick quick "${quick_cell[@]}"
 shot_until quick quick_landed || fail "a tool dragged within one frame did not land on the quickbar"
 
 # ---- Closed again: the play screen's quickbar holds the item --------------------------------------
-xdotool key i; sleep 2
-shot closed_again
+xdotool key i
+closed_again() { changed_more closed closed_again 0.05 "${quickbar_cell[@]}" && above 0.2 "$(field "$(changes closed closed_again 80 60 1200 560)" 1)"; }
+shot_until closed_again closed_again || true
 strip="$(changes closed closed_again "${quickbar_cell[@]}")"
 rest="$(changes closed closed_again 80 60 1200 560)"
 echo "closed again: $(field "$strip" 1) of the play screen's sixth cell changed, $(field "$rest" 1) of the view above it"
@@ -78,19 +83,22 @@ above 0.2 "$(field "$rest" 1)" || fail "the inventory window did not close"
 # The tool tip panel lies right of the grid, its model canvas at its top; the tool grid is one
 # column of 65 px cells left of the search box.
 tip_canvas=(860 100 1160 320)
-xdotool key i; sleep 2
-xdotool mousemove 252 162; sleep 1.5
-shot item_tip
-sleep 1
-shot item_tip_later
+xdotool key i
+shot_until reopened changed_more closed_again reopened 0.4 "${panel[@]}" || fail "the inventory key did not open the window again"
+xdotool mousemove 252 162
+# The tip shows over the canvas, then its model turns: each picture is taken until it does.
+shot_until item_tip changed_more reopened item_tip 0.01 "${tip_canvas[@]}" || true
+shot_until item_tip_later changed_more item_tip item_tip_later 0.01 "${tip_canvas[@]}" || true
 turned="$(changes item_tip item_tip_later "${tip_canvas[@]}")"
 echo "the first item's tool tip: $(field "$turned" 1) of its model canvas changed in a second"
 above "$(field "$turned" 1)" 0.01 || fail "the tool tip shows no turning model"
 
 tinted=0
 for cell in 0 1 2 3 4 5 6; do
-  xdotool mousemove 132 $((112 + 65 * cell)); sleep 1.2
-  shot "tool_$cell"
+  # The tip follows the pointer a frame or two later; its model turns meanwhile, so no picture
+  # holds still to wait for: each cell is given some frames.
+  xdotool mousemove 132 $((112 + 65 * cell)); sleep 2.5
+  shot_until "tool_$cell" changed_more item_tip "tool_$cell" 0.01 "${tip_canvas[@]}" || true
   models="$(changes item_tip "tool_$cell" "${tip_canvas[@]}")"
   cyan="$(colour "tool_$cell" 00ffe0 "${tip_canvas[@]}")"
   echo "tool cell $cell: $(field "$models" 1) of the canvas differs from the first item's, $(field "$cyan" 1) pixels of the paint tint"
@@ -101,9 +109,10 @@ done
 
 xdotool mousemove 500 100; sleep 0.3
 xdotool click 1; sleep 0.3
-xdotool type --delay 120 nor; sleep 2.5
-xdotool mousemove 640 700; sleep 0.5
-shot searched
+xdotool type --delay 120 nor
+xdotool mousemove 640 700
+found() { above 50 "$(field "$(colour searched 69a6d7 "${grid[@]}")" 1)" && above "$(field "$(colour searched ca5d1f "${grid[@]}")" 1)" 50; }
+shot_until searched found || true
 blocks_found="$(colour searched 69a6d7 "${grid[@]}")"
 parts_found="$(colour searched ca5d1f "${grid[@]}")"
 echo "searching \"nor\": $(field "$blocks_found" 1) pixels of the blocks' colour, $(field "$parts_found" 1) of the parts' (before: $(field "$parts" 1))"

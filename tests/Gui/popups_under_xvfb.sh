@@ -29,10 +29,10 @@ red() { field "$(hue "$1" 0 "${@:2}")" 1; }
 # A new world greets the player with its welcome window: Close (the 640 x 300 panel centred, the
 # button 140 x 40 at (250, 240) inside it) puts it away.
 xdotool mousemove --window "$window" 640 470; sleep 0.5
-xdotool click 1; sleep 1
+xdotool click 1
 
 # ---- The console is on from the setting --------------------------------------------------------
-shot start
+shot_settled start || fail "the play screen did not settle after the welcome window"
 console_red_before="$(red start 0 0 960 440)"
 grep -q "DevConsole" "$user/settings.json" || fail "the settings lost the console's setting"
 
@@ -50,13 +50,15 @@ extra_pids=$!
 for _ in $(seq 1 50); do [ -f "$work/held" ] && break; sleep 0.1; done
 [ -f "$work/held" ] || fail "the save file could not be held"
 # Build a plank block on the ground ahead: a change the save must write.
-xdotool key 3; sleep 1
-xdotool mousemove_relative -- 0 250; sleep 1
-xdotool click 1; sleep 1
-for _ in $(seq 1 60); do grep -q "ERROR.*Error code" "$host_log" && break; sleep 0.5; done
-grep -q "ERROR.*Error code" "$host_log" || fail "the held save file did not make the save fail"
-sleep 1.5
-shot failed
+xdotool key 3
+xdotool mousemove_relative -- 0 250
+# The block's ghost shows before the click builds it.
+shot_until ghost changed_more start ghost 0.01 0 0 1280 590 || true
+xdotool click 1
+await_line "$host_log" "ERROR.*Error code" || fail "the held save file did not make the save fail"
+# <shot>: the pop-up dims the view below its panel, and the console shows the error in red.
+dimmed() { above "$(field "$(python3 "$measure" brightened "$work/start.xwd" "$work/$1.xwd" 0 480 1280 720)" 2)" 0.8 && above "$(red "$1" 0 0 960 440)" "$console_red_before"; }
+shot_until failed dimmed failed || true
 console_red="$(red failed 0 0 960 440)"
 echo "the console: $console_red red pixels after the failed save, $console_red_before before"
 # The dim over the whole view: outside the panel nearly everything is darker than before.
@@ -68,14 +70,15 @@ above "$(field "$dim" 2)" 0.8 || fail "no pop-up dimmed the picture after the fa
 above "$console_red" "$console_red_before" || fail "the console did not show the save's error line"
 
 # ---- A smaller window keeps the pop-up ---------------------------------------------------------
-xdotool windowsize "$window" 1024 600; sleep 2
-shot resized
+xdotool windowsize "$window" 1024 600
+shot_settled resized || fail "the resized window did not settle"
 # The message panel is 520 x 220, centred; its button 120 x 36 at (200, 168) inside it.
 bx=$(( (1024 - 520) / 2 + 260 ))
 by=$(( (600 - 220) / 2 + 186 ))
 xdotool mousemove --window "$window" "$bx" "$by"; sleep 0.5
-xdotool click 1; sleep 1.5
-shot closed
+xdotool click 1
+lit_again() { above "$(field "$(python3 "$measure" brightened "$work/resized.xwd" "$work/closed.xwd" 0 420 1024 600)" 1)" 0.8; }
+shot_until closed lit_again || true
 light="$(python3 "$measure" brightened "$work/resized.xwd" "$work/closed.xwd" 0 420 1024 600)"
 echo "after the click: $(field "$light" 1) of the pixels below the panel brighter"
 above "$(field "$light" 1)" 0.8 || fail "the pop-up was gone after the resize or the click on its button did not close it"

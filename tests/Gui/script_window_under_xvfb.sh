@@ -19,7 +19,6 @@ settle_user host
 xdotool mousemove 640 360
 start_host 4701 "$work/world.db"
 find_host_window
-sleep 2
 
 # The window's panel is 400 x 300 in the middle of 1280 x 720; the text runs across its top, the
 # button sits below.
@@ -28,19 +27,19 @@ status=(460 240 820 300)
 button=(640 435)
 
 # ---- The use key opens the terminal's window ----------------------------------------------------
-shot start
-xdotool key e; sleep 2
-shot opened
+shot_settled start || fail "the host's view did not settle"
+xdotool key e
+shot_until opened changed_more start opened 0.6 "${panel[@]}" || true
 if grep -q "Failed to load gui layout\|terminal.lua" "$host_log"; then fail "the terminal's script failed: $(grep -m 3 'terminal.lua\|gui layout' "$host_log")"; fi
 opened="$(changes start opened "${panel[@]}")"
 echo "the window's panel: $(field "$opened" 1) of its pixels changed"
 above "$(field "$opened" 1)" 0.6 || fail "the use key at the terminal did not show its window"
 
 # ---- A click on the button changes the text -------------------------------------------------------
-xdotool mousemove --window "$window" "${button[@]}"; sleep 0.5
-shot hovered
-xdotool click 1; sleep 1.5
-shot pressed
+xdotool mousemove --window "$window" "${button[@]}"
+shot_settled hovered || true
+xdotool click 1
+shot_until pressed changed_more hovered pressed 0.01 "${status[@]}" || true
 text="$(changes hovered pressed "${status[@]}")"
 above_text="$(changes hovered pressed 440 0 840 200)"
 echo "the text's box after the click: $(field "$text" 1) of its pixels changed (box $(field "$text" 2)-$(field "$text" 4), $(field "$text" 3)-$(field "$text" 5)); above the window: $(field "$above_text" 1)"

@@ -16,8 +16,8 @@ source "$(dirname "$(realpath "$0")")/../support/game_run.sh"
 game_run_setup "$@"
 
 cx() { DISPLAY="$client_display" xdotool "$@"; }
-# The host's log has the line, within ten seconds.
-logged() { for _ in $(seq 1 20); do grep -q "$1" "$host_log" && return 0; sleep 0.5; done; return 1; }
+# The host's log has the line.
+logged() { await_line "$host_log" "$1"; }
 # "<pixels> <centre x> <centre y>" of the strongly coloured pixels near a hue in a box of a shot.
 yellow() { hue "$1" 55 "${@:2}"; }
 orange() { hue "$1" 30 "${@:2}"; }
@@ -33,16 +33,14 @@ settle_user client
 xdotool mousemove 640 360
 start_host 4801 "$work/world.db"
 find_host_window
-sleep 2
 # The host steps to the left, out of the joining player's way.
-xdotool keydown a; sleep 1.5; xdotool keyup a
-sleep 1
+shot_settled host_spawn || true
+step_aside a 3 host_spawn
 
 start_second_display
 cx mousemove 640 360
 join_game 4802
 find_client_window
-sleep 3
 
 # The middle of the screen, where the icon is (64 pixels at a 1920-wide frame, 43 here), and the
 # line below it, white over the gate's bottom edge and the post.
@@ -50,11 +48,16 @@ icon=(600 320 680 400)
 line=(540 405 740 440)
 
 # ---- The HUD's prompt at the gate ----------------------------------------------------------------
-client_shot aimed
+# <shot>: the icon and its line show in the middle; none of them.
+prompted() { above "$(field "$(yellow "$1" "${icon[@]}")" 1)" 200 && above "$(white "$1" "${line[@]}")" 0.01; }
+unprompted() { above 20 "$(field "$(yellow "$1" "${icon[@]}")" 1)" && above 0.002 "$(white "$1" "${line[@]}")"; }
+# The joined game draws its world and HUD in late on a loaded machine: each picture is taken
+# until it shows what is checked, or the deadline has passed.
+shot_until --client aimed prompted aimed || true
 at_gate="$(yellow aimed "${icon[@]}")"
 echo "aimed at the gate: $(field "$at_gate" 1) yellow pixels in the middle"
-cx mousemove_relative -- 0 -400; sleep 1.5
-client_shot sky
+cx mousemove_relative -- 0 -400
+shot_until --client sky unprompted sky || true
 at_sky="$(yellow sky "${icon[@]}")"
 echo "looking up: $(field "$at_sky" 1) yellow pixels in the middle"
 text_at_gate="$(white aimed "${line[@]}")"
@@ -64,8 +67,8 @@ above "$(field "$at_gate" 1)" 200 || fail "aimed at the gate, the HUD shows no i
 above 20 "$(field "$at_sky" 1)" || fail "looking at the sky, the HUD still shows an interaction icon"
 above "$text_at_gate" 0.01 || fail "aimed at the gate, the HUD shows no line under the icon"
 above 0.002 "$text_at_sky" || fail "looking at the sky, the prompt's line is still shown"
-cx mousemove_relative -- 0 400; sleep 1.5
-client_shot aimed_again
+cx mousemove_relative -- 0 400
+shot_until --client aimed_again prompted aimed_again || true
 again="$(yellow aimed_again "${icon[@]}")"
 above "$(field "$again" 1)" 200 || fail "aimed at the gate again, the HUD shows no interaction icon ($again)"
 
@@ -75,8 +78,9 @@ above "$(field "$again" 1)" 200 || fail "aimed at the gate again, the HUD shows 
 and_box=(380 226 520 264)
 nor_box=(570 290 710 328)
 nor=(640 309)
-cx key e; sleep 2
-client_shot opened
+cx key e
+and_marked() { above "$(field "$(orange "$1" "${and_box[@]}")" 1)" 500; }
+shot_until --client opened and_marked opened || true
 and_before="$(orange opened "${and_box[@]}")"
 nor_before="$(orange opened "${nor_box[@]}")"
 echo "the window opened: orange in \"And\" $(field "$and_before" 1), in \"Nor\" $(field "$nor_before" 1)"
@@ -84,8 +88,9 @@ above "$(field "$and_before" 1)" 500 || fail "the gate's window did not open wit
 above 100 "$(field "$nor_before" 1)" || fail "\"Nor\" is marked before it was clicked"
 
 cx mousemove --window "$client_window" "${nor[@]}"; sleep 0.5
-cx click 1; sleep 1.5
-client_shot clicked
+cx click 1
+nor_marked() { above "$(field "$(orange "$1" "${nor_box[@]}")" 1)" 500 && above 100 "$(field "$(orange "$1" "${and_box[@]}")" 1)"; }
+shot_until --client clicked nor_marked clicked || true
 and_after="$(orange clicked "${and_box[@]}")"
 nor_after="$(orange clicked "${nor_box[@]}")"
 echo "after the click: orange in \"And\" $(field "$and_after" 1), in \"Nor\" $(field "$nor_after" 1)"
@@ -95,8 +100,9 @@ logged "Logic gate [0-9]* switched to mode 4" || fail "the host's gate did not s
 echo "the host: $(grep -m 1 -o 'Logic gate [0-9]* switched to mode 4' "$host_log")"
 
 # The use key closes the window; the prompt comes back.
-cx key e; sleep 1.5
-client_shot closed
+cx key e
+icon_shown() { above "$(field "$(yellow "$1" "${icon[@]}")" 1)" 200; }
+shot_until --client closed icon_shown closed || true
 closed="$(yellow closed "${icon[@]}")"
 above "$(field "$closed" 1)" 200 || fail "after the window closed, the HUD shows no interaction icon ($closed)"
 

@@ -25,7 +25,6 @@ settle_user host
 xdotool mousemove 1200 100
 start_menu 4711
 find_host_window
-sleep 1
 
 open_tile_editor
 shot editor
@@ -33,17 +32,13 @@ kill -0 "$host_pid" 2>/dev/null || fail "the game ended when the tile editor ope
 grep -q "asset library categories: Nature" "$host_log" || fail "the asset library has no categories"
 
 # A new medium tile: the pop-up stands in the middle of the screen.
-xdotool key --clearmodifiers ctrl+n; sleep 1
-shot new-window
-click 600 325
-click 570 441
-sleep 3
+new_medium_tile
 shot new-tile
 above "$(changed editor new-tile 300 200 980 600)" 0.2 || fail "no tile was made"
 
 # The height tool, then a drag in the middle of the tile.
 click 112 152
-shot height-tool
+shot_settled height-tool || fail "the height tool's picture did not settle"
 stroke 640 420
 shot hill
 above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
@@ -55,7 +50,7 @@ above 0.02 "$burnt" || fail "the lit ground is burnt out, its slopes unshaded: $
 # Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
 click 112 180
 click 1151 213
-shot dirt-tool
+shot_settled dirt-tool || fail "the dirt tool's picture did not settle"
 stroke 520 520
 shot dirt
 above "$(changed dirt-tool dirt 440 440 600 600)" 0.05 || fail "the dirt brush painted nothing"
@@ -71,19 +66,19 @@ xdotool mousedown 1
 for step in $(seq 1 20); do xdotool mousemove --sync $((760 + step)) 520; sleep 0.1; done
 xdotool mouseup 1
 sleep 1
-xdotool mousemove --sync 1200 700; sleep 1
-shot red
+xdotool mousemove --sync 1200 700
+shot_until red hue_more red 0 200 680 440 860 600 || true
 red="$(python3 "$measure" hue "$work/red.xwd" 0 680 440 860 600)"
 above "$(echo "$red" | cut -d' ' -f1)" 200 || fail "no red ground: $red"
 
 # Ctrl+S on a tile without a name asks for one.
-xdotool key --clearmodifiers ctrl+s; sleep 1
-shot save-window
+ask_tile_name
 click 640 343
 xdotool type --delay 80 Hills; sleep 0.5
 click 552 383
-sleep 2
 tiles="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Tiles"
+described() { grep -qs '"name" : "Hills"' "$(dirname "$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile 2>/dev/null | head -n 1)")/description.json"; }
+wait_until "Tiles/<id>/Hills.tile with its description" described || true
 saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
 [ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
 [ -s "$(dirname "$saved")/description.json" ] || fail "the tile has no description"
@@ -91,15 +86,15 @@ grep -q '"name" : "Hills"' "$(dirname "$saved")/description.json" || fail "the d
 
 # The assets tool shows the library: "Category: All" over the rock's and the pine's icons.
 click 112 124
-xdotool mousemove --sync 1200 700; sleep 1
-shot library
+xdotool mousemove --sync 1200 700
+shot_settled library || fail "the library did not settle"
 # The category button opens its menu: "All", then "Nature", which lists the same two assets.
 click 1040 80
-shot category-menu
-above "$(changed library category-menu 1004 94 1266 160)" 0.05 || fail "the category menu did not open"
+shot_until category-menu changed_more library category-menu 0.05 1004 94 1266 160 || fail "the category menu did not open"
 click 1040 133
-xdotool mousemove --sync 1200 700; sleep 1
-shot nature
+xdotool mousemove --sync 1200 700
+shot_until nature changed_more category-menu nature 0.05 1004 94 1266 160 || true
+shot_settled nature || true
 above "$(changed category-menu nature 1004 94 1266 160)" 0.05 || fail "the category menu did not close"
 above "$(changed library nature 1004 66 1266 94)" 0.02 || fail "the caption does not name the category"
 
@@ -111,9 +106,9 @@ for step in $(seq 1 25); do xdotool mousemove --sync $((1053 - step * 20)) $((14
 sleep 0.5
 xdotool mouseup 1
 sleep 1
-xdotool mousemove --sync 1200 700; sleep 1
-shot dropped
-grep -q "Placed library asset {$rock}" "$host_log" || fail "the rock was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+xdotool mousemove --sync 1200 700
+await_line "$host_log" "Placed library asset {$rock}" || fail "the rock was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+shot_until dropped changed_more nature dropped 0.005 520 300 600 380 || true
 grep "Placed library asset {$rock}" "$host_log" | tail -n 1
 above "$(changed nature dropped 520 300 600 380)" 0.005 || fail "nothing shows where the rock was dropped: $(changed nature dropped 520 300 600 380)"
 
@@ -128,9 +123,8 @@ for step in $(seq 1 20); do xdotool mousemove --sync $((615 + step * 4)) $((335 
 sleep 0.5
 xdotool mouseup 1
 sleep 1
-xdotool mousemove --sync 1200 700; sleep 1
-shot moved
-grep -q "Gizmo drag ended" "$host_log" || fail "the gizmo did not take the drag"
+xdotool mousemove --sync 1200 700
+await_line "$host_log" "Gizmo drag ended" || fail "the gizmo did not take the drag"
 moved_at="$(at "Gizmo drag ended")"
 echo "dropped at $dropped_at, moved to $moved_at"
 python3 - "$dropped_at" "$moved_at" <<'PY' || fail "the gizmo did not move the rock in quarters along x: $dropped_at -> $moved_at"
@@ -142,10 +136,14 @@ sys.exit(0 if abs(steps) >= 1 and abs(steps - round(steps)) < 0.01 and abs(b[1] 
 PY
 
 # Saved again in place: the tile file carries the rock.
-xdotool key --clearmodifiers ctrl+s; sleep 2
-if ! env VORLIX_SAVED_TILE_PATH="$saved" VORLIX_SAVED_TILE_ASSET="$rock" "$tests" --gtest_also_run_disabled_tests \
-       --gtest_filter=DISABLED_SavedTile.HoldsThePlacedAsset >"$work/tile-read.txt" 2>&1 ||
-   ! grep -q '^\[  PASSED  \] 1 test' "$work/tile-read.txt"; then
+xdotool key --clearmodifiers ctrl+s
+# The file is read until it holds the rock (the save lands a frame or more after the key).
+holds_rock() {
+  env VORLIX_SAVED_TILE_PATH="$saved" VORLIX_SAVED_TILE_ASSET="$rock" "$tests" --gtest_also_run_disabled_tests \
+    --gtest_filter=DISABLED_SavedTile.HoldsThePlacedAsset >"$work/tile-read.txt" 2>&1 &&
+    grep -q '^\[  PASSED  \] 1 test' "$work/tile-read.txt"
+}
+if ! wait_until "the saved tile to hold the rock" holds_rock; then
   cat "$work/tile-read.txt"; fail "the saved tile does not hold the rock"
 fi
 grep "^asset " "$work/tile-read.txt"
@@ -169,23 +167,21 @@ pine_drawn() {
 shot_until pine pine_drawn || fail "no pine of its size where it was dropped: needles' pixels, top, bottom: $crown"
 
 # Space held over the ground puts the preview figure there, drawn with the player model.
-xdotool mousemove --sync 700 420; sleep 0.5
-shot before-figure
-xdotool keydown space; sleep 0.5; xdotool keyup space
-sleep 1
-shot figure
+xdotool mousemove --sync 700 420
+shot_settled before-figure || true
+# Held until the figure shows.
+hold_until space "$shot_deadline" eval 'shot figure; changed_more before-figure figure 0.004 680 390 720 430' || true
+shot_settled figure || true
 # Life-size on a whole framed tile the model is a few pixels tall, standing on the cursor's point.
 above "$(changed before-figure figure 680 390 720 430)" 0.004 || fail "no preview figure: $(changed before-figure figure 680 390 720 430)"
 
 # W with the right button held flies the camera forward: the whole view changes. W stays down
 # until it has (a slow renderer flies little in a second).
 xdotool mousedown 3
-xdotool keydown w
-flew=0
-shot_until flown changed_more figure flown 0.2 0 0 1280 720 && flew=1
-xdotool keyup w
+# W is held until the view has flown on: a busy machine flies less far in the same time.
+hold_until w "$shot_deadline" eval 'shot flown; changed_more figure flown 0.2' || true
 xdotool mouseup 3
-[ "$flew" = 1 ] || fail "the camera did not fly: $(changed figure flown)"
+above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed figure flown)"
 
 # The open window lists it first.
 xdotool key --clearmodifiers ctrl+o; sleep 1

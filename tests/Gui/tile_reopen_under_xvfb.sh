@@ -22,7 +22,6 @@ settle_user host
 xdotool mousemove 1200 100
 start_menu 4712
 find_host_window
-sleep 1
 
 open_tile_editor
 shot editor
@@ -37,7 +36,7 @@ shot hill
 # The palette's "Dirt" (material 3) paints the dirt layer: brown, where sand would be yellow.
 click 112 180
 click 1151 213
-shot dirt-tool
+shot_settled dirt-tool || fail "the dirt tool's picture did not settle"
 stroke 520 520
 shot dirt
 before="$(field "$(colour dirt-tool 96683f 440 440 600 600)" 1)"
@@ -45,32 +44,38 @@ after="$(field "$(colour dirt 96683f 440 440 600 600)" 1)"
 echo "dirt-coloured pixels under the stroke: $before before, $after after"
 above "$after" "$(calc "$before + 400")" || fail "the Dirt brush did not paint dirt: $before -> $after"
 
-xdotool key --clearmodifiers ctrl+s; sleep 1.5
+ask_tile_name
 click 640 343
 xdotool type --delay 120 Hills; sleep 1
 shot save-window
 click 552 383
-sleep 2
-xdotool mousemove --sync 1200 700; sleep 1
-shot saved
 tiles="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Tiles"
+hills_saved() { [ -n "$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile 2>/dev/null | head -n 1)" ]; }
+wait_until "Tiles/<id>/Hills.tile" hills_saved || true
+xdotool mousemove --sync 1200 700
+# The name pop-up goes: the tile shows as before it, then holds still.
+popup_gone() { above 0.05 "$(changed before_save_popup saved 400 250 880 470)"; }
+shot_until saved popup_gone || fail "the name pop-up did not go after the save"
+shot_settled saved || fail "the saved tile's picture did not settle"
 saved="$(find "$tiles" -mindepth 2 -maxdepth 2 -name Hills.tile | head -n 1)"
 [ -n "$saved" ] || fail "no Tiles/<id>/Hills.tile: $(find "$tiles" 2>/dev/null | head)"
 
 # Another tile in its place, so that what comes back is the file's.
 new_medium_tile
-xdotool mousemove --sync 1200 700; sleep 1
-shot other
+xdotool mousemove --sync 1200 700
+shot_settled other || fail "the new tile's picture did not settle"
 above "$(changed saved other 540 320 740 520)" 0.05 || fail "the new tile still shows the hill"
 
-xdotool key --clearmodifiers ctrl+o; sleep 1
-shot open-window
+xdotool key --clearmodifiers ctrl+o
+shot_until open-window changed_more other open-window 0.05 || fail "Ctrl+O showed no open window"
+shot_settled open-window || true
 click 450 206
 click 438 530
-sleep 3
-xdotool mousemove --sync 1200 700; sleep 1
-shot reopened
-grep -q "Loading: .*Hills.tile" "$host_log" || fail "the tile was not opened again"
+await_line "$host_log" "Loading: .*Hills.tile" || fail "the tile was not opened again"
+xdotool mousemove --sync 1200 700
+# The reopened tile is drawn a while after it has loaded: the picture is taken until it holds still.
+shot_until reopened changed_more open-window reopened 0.05 || true
+shot_settled reopened || true
 
 was="$(python3 "$measure" pixel "$work/saved.xwd" "${points[@]}")"
 now="$(python3 "$measure" pixel "$work/reopened.xwd" "${points[@]}")"

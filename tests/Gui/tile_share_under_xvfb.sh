@@ -43,22 +43,23 @@ xdotool mousedown 1
 for step in $(seq 1 20); do xdotool mousemove --sync $((640 + step)) 420; sleep 0.1; done
 xdotool mouseup 1
 sleep 1
-xdotool key --clearmodifiers ctrl+s; sleep 1.5
+ask_tile_name
 click 640 343
 xdotool type --delay 120 Hills; sleep 1
 click 552 383
-sleep 2
-[ -n "$(find "$(user_folder host $ann)/Tiles" -name Hills.tile)" ] || fail "Ann's tile was not saved"
+# <name>: Ann's tile of that name is saved.
+tile_saved() { [ -n "$(find "$(user_folder host $ann)/Tiles" -name "$1.tile")" ]; }
+wait_until "Ann's Hills.tile" tile_saved Hills || fail "Ann's tile was not saved"
 
 # A second tile whose description names a mod that was never published: sharing it is refused.
 new_medium_tile
-xdotool key --clearmodifiers ctrl+s; sleep 1.5
+ask_tile_name
 click 640 343
 # The name box still holds the last name saved.
 xdotool key --clearmodifiers ctrl+a; sleep 0.3
 xdotool type --delay 120 Rocks; sleep 1
 click 552 383
-sleep 2
+wait_until "Ann's Rocks.tile" tile_saved Rocks || fail "Ann's second tile was not saved"
 hills="$(find "$(user_folder host $ann)/Tiles" -name Hills.tile)"
 rocks="$(find "$(user_folder host $ann)/Tiles" -name Rocks.tile)"
 [ -n "$rocks" ] || fail "Ann's second tile was not saved"
@@ -75,23 +76,18 @@ share() {
   click 450 $((206 + 24 * $(index_of "$1")))
   click 488 530
 }
-xdotool mousemove --sync 1200 700; sleep 1
-shot before-warning
+xdotool mousemove --sync 1200 700
+shot_settled before-warning || fail "the tile editor's picture did not settle"
 share "$rocks"
-sleep 2
-shot warning
-above "$(changed before-warning warning 340 200 940 520)" 0.05 || fail "no warning about the unpublished mod"
+shot_until warning changed_more before-warning warning 0.05 340 200 940 520 || fail "no warning about the unpublished mod"
 [ -z "$(ls "$store/items" 2>/dev/null)" ] || fail "a workshop item was made for a tile whose mod is unpublished"
 # Its OK button closes it.
 click 640 556
 share "$hills"
 # The progress box watches the upload until the store reports it over.
-item=""
-for _ in $(seq 1 60); do
-  item="$(grep -l '"state" : "published"' "$store"/items/*/item.json 2>/dev/null | head -n 1 || true)"
-  [ -n "$item" ] && break
-  sleep 1
-done
+published() { [ -n "$(grep -l '"state" : "published"' "$store"/items/*/item.json 2>/dev/null | head -n 1 || true)" ]; }
+wait_until "a published workshop item in the store" published || true
+item="$(grep -l '"state" : "published"' "$store"/items/*/item.json 2>/dev/null | head -n 1 || true)"
 [ -n "$item" ] || fail "no published workshop item: $(ls -R "$store" 2>/dev/null | head -20)"
 shot uploading
 item_folder="$(dirname "$item")"
@@ -111,20 +107,21 @@ touch "$store/users/$bob/subscribed/$file_id"
 sleep 1
 xdotool mousemove 1200 100
 start_user client $bob Bob
-for _ in $(seq 1 60); do [ -f "$store/users/$bob/installed/$file_id/Hills.tile" ] && break; sleep 1; done
+installed() { [ -f "$store/users/$bob/installed/$file_id/Hills.tile" ]; }
+wait_until "Hills.tile installed for Bob" installed || true
 [ -f "$store/users/$bob/installed/$file_id/Hills.tile" ] || fail "the item was not installed for Bob"
 open_tile_editor
 new_medium_tile
-xdotool mousemove --sync 1200 700; sleep 1
-shot bob-flat
-xdotool key --clearmodifiers ctrl+o; sleep 1
-shot bob-open-window
+xdotool mousemove --sync 1200 700
+shot_settled bob-flat || fail "Bob's new tile did not settle"
+xdotool key --clearmodifiers ctrl+o
+shot_until bob-open-window changed_more bob-flat bob-open-window 0.05 || fail "Ctrl+O showed no open window"
+shot_settled bob-open-window || true
 click 450 206
 click 438 530
-sleep 3
-xdotool mousemove --sync 1200 700; sleep 1
-shot bob-hills
-grep -q "Loading: .*installed/$file_id/Hills.tile" "$host_log" || fail "Bob's editor did not open the shared tile"
+await_line "$host_log" "Loading: .*installed/$file_id/Hills.tile" || fail "Bob's editor did not open the shared tile"
+xdotool mousemove --sync 1200 700
+shot_until bob-hills changed_more bob-flat bob-hills 0.05 540 320 740 520 || true
 above "$(changed bob-flat bob-hills 540 320 740 520)" 0.05 || fail "Bob does not see Ann's hill"
 kill -0 "$host_pid" 2>/dev/null || fail "Bob's game ended while it was driven"
 echo "PASS: Ann shared Hills as workshop item $file_id; Bob, subscribed, opened it in his tile editor"

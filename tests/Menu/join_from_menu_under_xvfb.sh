@@ -23,8 +23,8 @@ touch "$work/host-started"
 host_pid=$!
 host_log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
 find_host_window
-for _ in $(seq 1 60); do grep -q "connect" "$VORLIX_P2P_FOLDER/4911.presence" 2>/dev/null && break; sleep 0.5; done
-grep -q "connect" "$VORLIX_P2P_FOLDER/4911.presence" 2>/dev/null || fail "the host publishes no way to join it"
+published() { grep -q "connect" "$VORLIX_P2P_FOLDER/4911.presence" 2>/dev/null; }
+wait_until "a way to join in 4911.presence" published || fail "the host publishes no way to join it"
 
 start_second_display
 sleep 1
@@ -35,25 +35,19 @@ client_pid=$!
 client_log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the second game's menu did not load"
 [ "$client_log" != "$host_log" ] || fail "the second game's log is the host's"
 find_client_window
-sleep 2
-client_shot client-menu
+shot_settled --client client-menu || fail "the second game's menu did not settle"
 
 # The user chooses to join Ann's game.
 echo 4911 >"$VORLIX_P2P_FOLDER/4912.join"
-for _ in $(seq 1 240); do
-  [ "$(grep -c "Load finished" "$client_log" || true)" -ge 2 ] && break
+loaded_twice() {
   kill -0 "$client_pid" 2>/dev/null || fail "the second game ended"
-  sleep 0.5
-done
-[ "$(grep -c "Load finished" "$client_log" || true)" -ge 2 ] || fail "the second game did not load the host's game"
+  [ "$(grep -c "Load finished" "$client_log" || true)" -ge 2 ]
+}
+wait_until "a second 'Load finished' in the second game's log" loaded_twice || fail "the second game did not load the host's game"
 [ -e "$VORLIX_P2P_FOLDER/4912.join" ] && fail "the join choice was not taken"
 grep -q "Joining the game of 4911" "$client_log" || fail "the menu did not join the host's game"
 grep -q "refused" "$client_log" && fail "the join was refused"
-for _ in $(seq 1 40); do grep -q "Bob" "$host_log" && break; sleep 0.5; done
-grep -q "Bob" "$host_log" || fail "the host did not hear of the joining player"
-sleep 3
-shot host-playing
-client_shot client-playing
-above "$(changed client-menu client-playing)" 0.2 || fail "the second game still shows its menu"
+await_line "$host_log" "Bob" || fail "the host did not hear of the joining player"
+shot_until --client client-playing changed_more client-menu client-playing 0.2 || fail "the second game still shows its menu"
 expect_games_running
 echo "PASS: a join chosen in the main menu reaches the host's game and plays in it"

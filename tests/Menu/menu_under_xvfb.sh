@@ -47,8 +47,11 @@ sleep 1
 shot start-screen
 host_log="$(wait_for_line "$start_time_marker" "Load finished" "$host_pid")" || fail "the menu did not finish loading"
 grep -q "Settings file not found" "$host_log" || fail "the user was not new"
-sleep 1
-shot main-menu
+# The menu is drawn a while after it has loaded on a busy machine: its picture is taken until it
+# shows the six buttons.
+# shellcheck disable=SC2046
+all_buttons() { for i in 0 1 2 3 4 5; do is_button "$1" $(button "$i") || return 1; done; }
+shot_until main-menu all_buttons main-menu || true
 # The start screen is its dark panel; the menu shows the sky over most of the picture.
 start_colour="$(pixel start-screen 640 600)"
 [ "$start_colour" != "$(pixel main-menu 640 600)" ] || fail "the start screen and the menu look alike"
@@ -64,14 +67,17 @@ grep -q "Menu widget .* is missing\|Could not load" "$host_log" && fail "a menu 
 # Options: the graphics page first. Foliage (the eighth row) one step up; then the audio tab, and
 # the master volume's thumb dragged left from the bar's right end.
 frame=(296 239 688 470)
+frame_box=(296 239 984 709)
 # shellcheck disable=SC2046
 click $(button 4)
-shot options
+shot_until options changed_more main-menu options 0.1 "${frame_box[@]}" || fail "the Options button opened no options"
+shot_settled options || fail "the options did not settle"
 # shellcheck disable=SC2046
 click $(at "${frame[@]}" 0.91 0.393)
-shot options-foliage
+shot_until options-foliage changed_more options options-foliage 0.0005 "${frame_box[@]}" || true
 click 382 201
-shot options-audio
+shot_until options-audio changed_more options-foliage options-audio 0.05 "${frame_box[@]}" || fail "the audio tab did not open"
+shot_settled options-audio || fail "the audio tab did not settle"
 xdotool mousemove --sync 940 257; sleep 0.3; xdotool mousedown 1; sleep 0.2
 xdotool mousemove --sync 900 257; sleep 0.2; xdotool mousemove --sync 860 257; sleep 0.3; xdotool mouseup 1; sleep 0.5
 shot options-volume
@@ -82,8 +88,8 @@ click $(button 4)
 # shellcheck disable=SC2046
 click $(button 5)
 click $(at 281 634 307 86 0.26 0.7)
-for _ in $(seq 1 40); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$host_pid" 2>/dev/null && fail "Exit and Yes did not end the program"
+ended() { ! kill -0 "$host_pid" 2>/dev/null; }
+wait_until "the program to end after Exit and Yes" ended || fail "Exit and Yes did not end the program"
 grep -q "asked to quit" "$host_log" || fail "the program ended without the menu's quit"
 wait "$host_pid" 2>/dev/null || true
 host_pid=""
@@ -135,31 +141,31 @@ wait_count "Hosting .*/Save/Meadow.db" 1 || fail "Create did not host the new sa
 wait_count "Load finished" 2 || fail "the new game did not finish loading"
 [ -f "$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Save/Meadow.db" ] || fail "no save file Meadow.db"
 grep -q "Loading Game\.\.\." "$host_log" || fail "no loading screen for the play state"
-sleep 3
-shot playing
+wait_count "Showing welcome message" 1 || fail "the new game showed no welcome window"
+shot_settled playing || fail "the new game's picture did not settle"
 # A new world greets the player with its welcome window, which holds the pointer: its Close
 # button (140 x 40 at (250, 240) in the centred 640 x 300 panel) puts it away.
 click 640 470
 
 # ---- F10 and Exit: back to the menu ------------------------------------------------------------
+shot_settled welcomed || fail "the picture did not settle after the welcome window"
 xdotool key F10
-sleep 1
-shot pause-menu
+shot_until pause-menu changed_more welcomed pause-menu 0.05 512 216 768 504 || fail "F10 showed no pause menu"
 pause=(512 216 256 288)
 # shellcheck disable=SC2046
 click $(at "${pause[@]}" 0.5 0.84)
 wait_count "the player chose to exit" 1 || fail "the pause menu's Exit did not leave the game"
 wait_count "Load finished" 3 || fail "the menu did not load again"
-sleep 1
-shot menu-again
 # shellcheck disable=SC2046
-is_button menu-again $(button 0) || fail "the main menu is not back"
+shot_until menu-again is_button menu-again $(button 0) || fail "the main menu is not back"
+shot_settled menu-again || fail "the main menu did not settle"
 
 # ---- Load game lists the save and hosts it -----------------------------------------------------
 # shellcheck disable=SC2046
 click $(button 0)
 load=(281 216 717 504)
-shot load-game
+shot_until load-game changed_more menu-again load-game 0.1 281 216 998 720 || fail "Load game showed no save list"
+shot_settled load-game || fail "the save list did not settle"
 # The first row of the save list.
 # shellcheck disable=SC2046
 click $(at "${load[@]}" 0.3 0.075)
@@ -168,10 +174,8 @@ shot load-game-selected
 click $(at "${load[@]}" 0.03 0.8 | awk '{print $1 + 0.85 * 674, $2 + 0.4 * 80}')
 wait_count "Hosting .*/Save/Meadow.db" 2 || fail "Load did not host the listed save"
 wait_count "Load finished" 4 || fail "the loaded game did not finish loading"
-sleep 2
-shot loaded
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended"
 kill -TERM "$host_pid"
-for _ in $(seq 1 40); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.25; done
+wait_until "the game to end on TERM" ended || fail "the game did not end on TERM"
 options_kept "$settings" || fail "the option changes did not survive the restart: $(cat "$settings")"
 echo "PASS: the main menu, the options kept over a restart, a new game, the pause menu's exit and loading the save"

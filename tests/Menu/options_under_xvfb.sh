@@ -31,8 +31,8 @@ PY
 quit_by_menu() {
   click 127 620
   click 360 693
-  for _ in $(seq 1 40); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.25; done
-  kill -0 "$host_pid" 2>/dev/null && fail "Exit and Yes did not end the program"
+  ended() { ! kill -0 "$host_pid" 2>/dev/null; }
+  wait_until "the program to end after Exit and Yes" ended || fail "Exit and Yes did not end the program"
   wait "$host_pid" 2>/dev/null || true
   host_pid=""
 }
@@ -41,58 +41,49 @@ pick_port
 settle_user host
 start_menu 4902
 find_host_window
-sleep 1
 # The menu stands under the sky dome: its blue lightens towards the horizon (a cleared screen is
 # one flat colour).
-shot menu
-zenith="$(python3 "$measure" pixel "$work/menu.xwd" 640 10)"
-horizon="$(python3 "$measure" pixel "$work/menu.xwd" 640 200)"
-[ "$zenith" != "$horizon" ] || fail "the menu shows no sky: $zenith at the top and at the horizon"
+sky() { [ "$(python3 "$measure" pixel "$work/menu.xwd" 640 10)" != "$(python3 "$measure" pixel "$work/menu.xwd" 640 200)" ]; }
+shot_until menu sky || fail "the menu shows no sky: $(python3 "$measure" pixel "$work/menu.xwd" 640 10) at the top and at the horizon"
 # Options, then the Controls tab: Jump's first slot double-clicked, then G.
 click 127 567
 click 320 201
-shot controls
+shot_settled controls || fail "the Controls tab did not settle"
 xdotool mousemove --sync 685 493; sleep 0.3; xdotool click --repeat 2 --delay 90 1; sleep 0.5
 xdotool key g
-sleep 1
-shot bound
-above "$(changed controls bound 640 483 730 503)" 0.01 || fail "Jump's slot did not change"
+shot_until bound changed_more controls bound 0.01 640 483 730 503 || fail "Jump's slot did not change"
 # Saved in the frame after the capture: G is Jump's key, Space no longer.
 jump_keys() { python3 -c 'import json,sys; print(*[b.get("K") for b in json.load(open(sys.argv[1]))["KeyBinds"].get("Jump", [])])' "$user/keybinds.json" 2>/dev/null || true; }
-for _ in $(seq 1 20); do [ "$(jump_keys)" = 71 ] && break; sleep 0.25; done
-[ "$(jump_keys)" = 71 ] || fail "keybinds.json gives Jump the keys '$(jump_keys)', not G"
+bound_to_g() { [ "$(jump_keys)" = 71 ]; }
+wait_until "keybinds.json to give Jump the key G" bound_to_g || fail "keybinds.json gives Jump the keys '$(jump_keys)', not G"
 
 # Display: the vehicle camera from Free one step up, Apply and Yes: kept.
 click 503 201
-shot display
+shot_settled display || fail "the Display tab did not settle"
 click 918 300
 click 747 691
-shot accept
-above "$(changed display accept 400 260 880 460)" 0.01 || fail "Apply showed no question"
+shot_until accept changed_more display accept 0.01 400 260 880 460 || fail "Apply showed no question"
 click 560 420
-shot kept
-above "$(changed accept kept 400 260 880 460)" 0.01 || fail "Yes left the question"
+shot_until kept changed_more accept kept 0.01 400 260 880 460 || fail "Yes left the question"
+shot_settled kept || fail "the Display tab did not settle after Yes"
 # One step more and Apply, then no answer: after 16 seconds the kept mode is back.
 click 918 300
 click 747 691
-shot second-accept
+shot_until second-accept changed_more kept second-accept 0.01 400 260 880 460 || fail "the second Apply showed no question"
 # The count-down runs on frame times (a frame over half a second does not count): on a slow
-# machine it takes longer than 16 seconds of the clock.
-sleep 15
-for _ in $(seq 1 30); do
-  shot reverted
-  above "$(changed kept reverted 400 260 880 460)" 0.01 || break
-  sleep 1
-done
-# The picture is the kept one again: no question, the kept mode in its row.
-above "$(changed kept reverted 400 260 880 460)" 0.01 && fail "the question or the changed mode is still there after the count-down"
+# machine it takes longer than 16 seconds of the clock. The picture is the kept one again: no
+# question, the kept mode in its row.
+reverted() { above 0.01 "$(changed kept reverted 400 260 880 460)"; }
+shot_deadline=$((shot_deadline + 60)) shot_until reverted reverted ||
+  fail "the question or the changed mode is still there after the count-down"
 quit_by_menu
 stored 71 2 || fail "the changes were not stored"
 
 # A second start loads them and leaves them as they were.
 start_menu 4902
 find_host_window
-sleep 1
+# The menu's Exit button answers once the menu is drawn.
+shot_until menu sky || fail "the menu shows no sky after the restart"
 quit_by_menu
 stored 71 2 || fail "the changes did not survive a restart"
 echo "PASS: a key rebound by capture and a display change kept, then one reverted by its count-down, both kept over a restart"

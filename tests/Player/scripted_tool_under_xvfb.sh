@@ -19,12 +19,6 @@ pick_port 27000 27099
 settle_user host
 settle_user client
 
-# Waits (up to <seconds>) until the log holds the line: <log> <pattern> <seconds>.
-await() {
-  for _ in $(seq 1 $(($3 * 2))); do grep -q "$2" "$1" && return 0; sleep 0.5; done
-  return 1
-}
-
 xdotool mousemove 640 360
 start_host 4601 "$work/world.db"
 find_host_window
@@ -32,17 +26,17 @@ sleep 2
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4602
-sleep 3
 
 # ---- The shot ------------------------------------------------------------------------------------
 find_host_window
 xdotool key 6
-await "$host_log" "PelletLauncher equipped" 15 || fail "the host did not take the pellet launcher"
-sleep 1
-xdotool mousedown 1; sleep 0.3; xdotool mouseup 1
-await "$host_log" "PelletLauncher shot 1" 10 || fail "the pellet launcher did not fire"
-await "$host_log" "Target: hit 1" 10 || fail "the host's pellet did not hit the target"
-await "$client_log" "Target: hit 1" 15 || fail "the joined game did not see the pellet hit the target"
+await_line "$host_log" "PelletLauncher equipped" || fail "the host did not take the pellet launcher"
+# A click while the launcher is still being raised may go unanswered: the host clicks again every
+# 10 s until it fires.
+for _ in $(seq 1 12); do xdotool click 1; await_line "$host_log" "PelletLauncher shot 1" 10 2>/dev/null && break; done
+await_line "$host_log" "PelletLauncher shot 1" 1 || fail "the pellet launcher did not fire after 12 clicks, 10 s apart"
+await_line "$host_log" "Target: hit 1" || fail "the host's pellet did not hit the target"
+await_line "$client_log" "Target: hit 1" || fail "the joined game did not see the pellet hit the target"
 # The script's animation, puff and sound calls went through without a complaint.
 if grep -i "error\|warning" "$host_log" | grep -q "pellet_launcher\|Projectile - HitDefault\|Sledgehammer - Swing"; then
   fail "the launcher's script, its effect or its sound reported a problem"
@@ -51,14 +45,11 @@ echo "the pellet hit the target in both games"
 
 # ---- The walk up to the post and back -------------------------------------------------------------
 # W is held until the trigger reports the host (a busy machine runs fewer ticks in a second).
-hold_until() { xdotool keydown "$1"; for _ in $(seq 1 $(($3 * 10))); do grep -q "$2" "$host_log" && break; sleep 0.1; done; xdotool keyup "$1"; }
-hold_until w "Target: 1 came up" 6
-await "$host_log" "Target: 1 came up" 10 || fail "the target did not notice the host coming up"
-# The trigger reports a stay at its own pace of ticks: two of them, within 30 s.
-for _ in $(seq 1 60); do [ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] && break; sleep 0.5; done
-[ "$(grep -c "Target: 1 standing by" "$host_log")" -ge 2 ] || fail "the target did not notice the host standing by within 30 s"
+logged() { grep -q -- "$1" "$host_log"; }
+hold_until w 120 logged "Target: 1 came up" || fail "the target did not notice the host coming up"
+# The trigger reports a stay at its own pace of ticks: two of them.
+wait_count "Target: 1 standing by" 2 || fail "the target did not notice the host standing by"
 grep -q "Target: 1 went away" "$host_log" && fail "the target noticed the host leave while it stood"
-hold_until s "Target: 1 went away" 6
-await "$host_log" "Target: 1 went away" 10 || fail "the target did not notice the host going away"
+hold_until s 120 logged "Target: 1 went away" || fail "the target did not notice the host going away"
 expect_games_running
 echo "PASS: the scripted tool fired a pellet that hit the target in both games, and the target's trigger saw the host come, stay and go"

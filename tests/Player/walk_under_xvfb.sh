@@ -30,31 +30,40 @@ settle_user client
 xdotool mousemove 640 360
 start_host 4101 "$work/world.db"
 find_host_window
-sleep 2
 
 # "<pixels> <centre x> <centre y> <top> <bottom>" of the tower in a shot.
 tower() { python3 "$measure" magenta "$work/$1.xwd"; }
+# Whether the tower has more pixels in a shot than a count: <shot> <pixels>.
+tower_more() { above "$(field "$(tower "$1")" 1)" "$2"; }
 
 # ---- Standing still, the picture stays --------------------------------------------------------
-shot still1; sleep 1; shot still2
-above "$(changed still1 still2)" 0.01 && fail "the picture changes while nobody touches anything"
+# A loaded machine may still be drawing the world in: the picture holds still within the deadline.
+shot_settled still2 || fail "the picture changes while nobody touches anything"
 start="$(tower still2)"
 above "$(field "$start" 1)" 1000 || fail "the tower is not in sight: $start"
 
 # ---- W walks towards the tower: it grows ------------------------------------------------------
+# W is held until the tower has grown in two pictures, one after the other.
+a0="$(field "$start" 1)"
 xdotool keydown w
-sleep 0.4; shot walk1
-sleep 0.4; shot walk2
+shot_until walk1 tower_more walk1 "$a0" || { xdotool keyup w; fail "the tower did not grow while W was held: $a0 $(tower walk1)"; }
+a1="$(field "$(tower walk1)" 1)"
+shot_until walk2 tower_more walk2 "$a1" || { xdotool keyup w; fail "the tower did not grow on while W was held: $a0 $a1 $(tower walk2)"; }
 xdotool keyup w
-sleep 0.5
-a0="$(field "$start" 1)" a1="$(field "$(tower walk1)" 1)" a2="$(field "$(tower walk2)" 1)"
+a2="$(field "$(tower walk2)" 1)"
 echo "tower pixels while walking: $a0 $a1 $a2"
-above "$a1" "$a0" && above "$a2" "$a1" || fail "the tower did not grow while W was held: $a0 $a1 $a2"
 
 # ---- The mouse turns the view: the tower moves sideways, and back -----------------------------
-shot level; before="$(tower level)"
-xdotool mousemove_relative -- 240 0; sleep 0.6; shot turned; turned="$(tower turned)"
-xdotool mousemove_relative -- -240 0; sleep 0.6; shot back; back="$(tower back)"
+shot_settled level || fail "the picture did not hold still after the walk"
+before="$(tower level)"
+# <shot> <least> <most>: the tower's middle lies between two columns.
+tower_x_within() { python3 -c 'import sys; x = float(sys.argv[1]); sys.exit(0 if float(sys.argv[2]) <= x <= float(sys.argv[3]) else 1)' "$(field "$(tower "$1")" 2)" "$2" "$3"; }
+xdotool mousemove_relative -- 240 0
+shot_until turned tower_x_within turned -1 "$(calc "$(field "$before" 2) - 80")" || true
+turned="$(tower turned)"
+xdotool mousemove_relative -- -240 0
+shot_until back tower_x_within back "$(calc "$(field "$before" 2) - 15")" "$(calc "$(field "$before" 2) + 15")" || true
+back="$(tower back)"
 echo "tower centre x: $(field "$before" 2) turned $(field "$turned" 2) back $(field "$back" 2)"
 above "$(field "$before" 2)" "$(python3 -c "print($(field "$turned" 2) + 80)")" ||
   fail "turning right did not move the tower to the left: $before / $turned"
@@ -62,17 +71,14 @@ above 15 "$(python3 -c "print(abs($(field "$back" 2) - $(field "$before" 2)))")"
   fail "turning back did not bring the tower back: $before / $back"
 
 # ---- The jump key lifts the view: the tower's foot sinks on the screen ------------------------
-# Held for a moment, as a finger taps it: a press and release within one frame is no jump.
+# Held until the view rises, as a finger taps it: a press and release within one frame is no jump.
+foot="$(field "$back" 5)"
+sunk() { above "$(field "$(tower jump)" 5)" "$(calc "$foot + 6")"; }
 xdotool keydown space
-for i in 1 2 3 4 5; do sleep 0.1; shot "jump$i"; [ "$i" = 2 ] && xdotool keyup space; done
-foot="$(field "$back" 5)" lowest="$foot"
-for i in 1 2 3 4 5; do
-  f="$(field "$(tower "jump$i")" 5)"
-  above "$f" "$lowest" && lowest="$f"
-done
-echo "tower foot: standing $foot, lowest while jumping $lowest"
-above "$lowest" "$(python3 -c "print($foot + 6)")" || fail "the jump key did not lift the view"
-sleep 1
+jumped=0; shot_until jump sunk || jumped=1
+xdotool keyup space
+echo "tower foot: standing $foot, while jumping $(field "$(tower jump)" 5)"
+[ "$jumped" = 0 ] || fail "the jump key did not lift the view"
 
 # ---- A second game joins, on a display of its own -----------------------------------------------
 # It starts only now: a new player appears at the spawn point, and the host has left it. Its log
@@ -92,35 +98,36 @@ xdotool key v
 camera_back() { above 0.02 "$(changed first_person camera_first "${centre[@]}")"; }
 shot_until camera_first camera_back || fail "the Camera key did not switch back to first person"
 for _ in 1 2 3; do xdotool key c; sleep 0.2; done
-sleep 1; shot third_person
-above "$(changed first_person third_person "${centre[@]}")" 0.05 ||
-  fail "zoomed out, the centre of the picture did not change: no own character"
+zoomed_out() { above "$(changed first_person third_person "${centre[@]}")" 0.05; }
+shot_until third_person zoomed_out || fail "zoomed out, the centre of the picture did not change: no own character"
 # Turned a quarter to the right, the view is the bare plain: there only the character changes
 # while it walks. The joined game, at the spawn point behind, sees it walk across its view.
 xdotool mousemove_relative -- 1000 0
-sleep 1; shot stand1; sleep 0.5; shot stand2
-client_shot client_still1; sleep 0.5; client_shot client_still2
+shot_settled stand1 || fail "the host's view did not settle after the turn"
+sleep 0.5; shot stand2
+shot_settled --client client_still1 || fail "the joined game's view did not settle"
+sleep 0.5; client_shot client_still2
+# The idle motion changes the box a little; a walking pose (at two moments) changes it more. A
+# model drawn in its bind pose stays the same throughout: the camera follows it. W is held until
+# both are seen, and the joined game has shown the host walking.
+standing="$(changed stand1 stand2 "${centre[@]}")"
+client_idle="$(changed client_still1 client_still2)"
+posed() { above "$(changed stand2 "$1" "${centre[@]}")" "$(calc "$standing + 0.03")"; }
+client_walking() { above "$(changed client_still2 client_walk)" "$(calc "$client_idle + 0.002")"; }
 out_start="$(date +%s.%N)"
 xdotool keydown w
-sleep 0.9; shot pose1; client_shot client_walk1
-sleep 0.3; shot pose2; client_shot client_walk2
+first_pose=0; shot_until pose1 posed pose1 || first_pose=1
+sleep 0.3
+second_pose=0; shot_until pose2 posed pose2 || second_pose=1
+client_walked=0; shot_until --client client_walk client_walking || client_walked=1
 xdotool keyup w
-out_time="$(python3 -c "print($(date +%s.%N) - $out_start)")"
-# The idle motion changes the box a little; a walking pose (at either moment) changes it more. A
-# model drawn in its bind pose stays the same throughout: the camera follows it.
-standing="$(changed stand1 stand2 "${centre[@]}")"
-walking1="$(changed stand2 pose1 "${centre[@]}")"
-walking2="$(changed stand2 pose2 "${centre[@]}")"
-echo "character box changed: standing $standing, walking $walking1 and $walking2"
-for walking in "$walking1" "$walking2"; do
-  above "$walking" "$(python3 -c "print($standing + 0.03)")" || fail "the character did not take a walking pose"
-done
-client_idle="$(changed client_still1 client_still2)"
-client_walk="$(changed client_still2 client_walk2)"
-echo "joined game's picture changed: idle $client_idle, while the host walked $client_walk"
-above "$client_walk" "$(python3 -c "print($client_idle + 0.002)")" ||
-  fail "the joined game did not show the host walking"
-# The same walk back, and a quarter turn to face the tower again.
+out_time="$(calc "$(date +%s.%N) - $out_start")"
+echo "character box changed: standing $standing, walking $(changed stand2 pose1 "${centre[@]}") and $(changed stand2 pose2 "${centre[@]}")"
+[ "$first_pose" = 0 ] && [ "$second_pose" = 0 ] || fail "the character did not take a walking pose"
+echo "joined game's picture changed: idle $client_idle, while the host walked $(changed client_still2 client_walk)"
+[ "$client_walked" = 0 ] || fail "the joined game did not show the host walking"
+# About the same walk back (the tower walk below goes on until the tower stops it), and a quarter
+# turn to face the tower again.
 xdotool mousemove_relative -- -2000 0
 sleep 0.5; xdotool keydown w; sleep "$out_time"; xdotool keyup w
 xdotool mousemove_relative -- 1000 0
@@ -134,19 +141,21 @@ sleep 0.5
 # when a busy machine runs the game's ticks slower than the clock.
 xdotool keydown w; sleep 2
 shot approach; grown="$(field "$(tower approach)" 1)"
-for _ in $(seq 1 20); do
-  sleep 0.5; shot approach; now="$(field "$(tower approach)" 1)"
+walk_start=$SECONDS
+while [ $((SECONDS - walk_start)) -lt "$shot_deadline" ]; do
+  sleep 1.5; shot approach; now="$(field "$(tower approach)" 1)"
   above "$now" "$(calc "$grown * 1.01")" || break
   grown="$now"
 done
 sleep 1.5
 xdotool keyup w
-sleep 0.5
 # The seat is a quarter turn to the left, on its block a little below the eyes.
 xdotool mousemove_relative -- -1000 112
-sleep 0.8; shot at_seat
+shot_settled at_seat || fail "the view did not settle at the seat"
 xdotool key e
-sleep 2; shot sat
+await_line "$host_log" "The player sat down" || fail "E at the seat did not sit the character down"
+sat_down() { above "$(changed at_seat sat)" 0.02; }
+shot_until sat sat_down || true
 # The joined game hears of the seat over the network and draws the seated pose some frames later.
 client_shows_shirt() { above "$(field "$(hue "$1" 26)" 1)" 30; }
 shot_until --client client_seated client_shows_shirt client_seated || true
@@ -157,12 +166,16 @@ above "$(changed at_seat sat)" 0.02 || fail "sitting down did not change the vie
 # character sits in the seat in the middle of the picture: its orange shirt is there. Zoomed in,
 # the view is the character's own, without it.
 xdotool mousemove_relative -- 1000 -112
-sleep 2; shot seated
 middle=(340 120 940 720)
 shirt() { field "$(python3 "$measure" hue "$work/$1.xwd" 26 "${@:2}")" 1; }
+aimed="$(shirt at_seat "${middle[@]}")"
+shirt_shown() { above "$(shirt seated "${middle[@]}")" "$((aimed + 200))"; }
+shot_until seated shirt_shown || true
+seated="$(shirt seated "${middle[@]}")"
 for _ in 1 2 3 4 5 6; do xdotool key x; sleep 0.2; done
-sleep 1; shot seated_first
-aimed="$(shirt at_seat "${middle[@]}")" seated="$(shirt seated "${middle[@]}")" first="$(shirt seated_first "${middle[@]}")"
+zoomed_in() { above "$((seated / 2))" "$(shirt seated_first "${middle[@]}")"; }
+shot_until seated_first zoomed_in || true
+first="$(shirt seated_first "${middle[@]}")"
 echo "shirt pixels in the middle: before sitting $aimed, seated $seated, seated and zoomed in $first"
 above "$seated" "$((aimed + 200))" || fail "seated, the character is not drawn in the seat in front of the view"
 above "$((seated / 2))" "$first" || fail "seated, X did not zoom in to the character's own view"

@@ -32,26 +32,24 @@ sleep 2
 
 # Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
-# The host's log has the line, within ten seconds.
-logged() { for _ in $(seq 1 20); do grep -q "$1" "$host_log" && return 0; sleep 0.5; done; return 1; }
+# The host's log has the line.
+logged() { await_line "$host_log" "$1"; }
+# The host's log holds one more of a line than before: <line> <count before>.
+one_more() { wait_count "$1" $(($2 + 1)); }
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
-turn 1000 0; turn 1000 0
-walk_into s 5
-walk_into d 2.5
-sleep 1
-shot station
+to_station
 
 # ---- The second game joins, on a display of its own --------------------------------------------
 start_second_display
 join_game 4202
-sleep 3
 
 # ---- The colour picker -------------------------------------------------------------------------
-xdotool key 4; sleep 1.5
-shot paint_aimed; client_shot client_unpainted
-xdotool key q; sleep 1.5
-shot picker
+equipped="$(count "state=equip")"
+xdotool key 4
+one_more "state=equip" "$equipped" || fail "the host did not take the paint tool"
+shot_settled paint_aimed || fail "the host's view did not settle"
+shot_settled --client client_unpainted || fail "the joined game's view did not settle"
 # The picker's cells, 90 pixels square, ten to a row, from (190, 142) on a 1280 x 720 screen.
 cell_x() { echo $((235 + 90 * ($1 % 10))); }
 cell_y() { echo $((187 + 90 * ($1 / 10))); }
@@ -62,29 +60,37 @@ palette=(eeeeee f5f071 cbf66f 68ff88 7eeded 4c6fe3 ae79f0 ee7bf0 f06767 eeaf5c
 # The picker's cells, one read of the picture.
 points=()
 for i in $(seq 0 39); do points+=("$(cell_x "$i")" "$(cell_y "$i")"); done
-shown="$(python3 "$measure" pixel "$work/picker.xwd" "${points[@]}")"
-python3 - "$shown" "${palette[@]}" <<'PY' || fail "the picker does not show the forty colours in order"
+# Whether a shot shows the forty colours in order; it names the first cells that do not.
+shows_palette() {
+  local shown
+  shown="$(python3 "$measure" pixel "$work/$1.xwd" "${points[@]}")"
+  python3 - "$shown" "${palette[@]}" <<'PY'
 import sys
 shown, palette = sys.argv[1].split(), sys.argv[2:]
 wrong = [f"{i}: {got} for {want}" for i, (got, want) in enumerate(zip(shown, palette))
          if max(abs(int(got[k:k + 2], 16) - int(want[k:k + 2], 16)) for k in (0, 2, 4)) > 12]
 print(f"the picker: {len(palette) - len(wrong)} of {len(palette)} cells show their colour")
-for line in wrong:
+for line in wrong[:5]:
     print(f"  cell {line}")
 sys.exit(1 if wrong else 0)
 PY
+}
+xdotool key q
+shot_until picker shows_palette picker || fail "the picker does not show the forty colours in order"
 
 # ---- The chosen colour paints the panel --------------------------------------------------------
 # The strong red of the second row (d02525), which nothing else in the world shows.
 xdotool mousemove "$(cell_x 18)" "$(cell_y 18)"; sleep 0.3
-xdotool click 1; sleep 1
-shot picked
+xdotool click 1
 logged "state=pick" || fail "the picker's choice did not reach the paint tool"
-# Straight ahead, the panel; a drag down and to the right paints a square of it on release.
-xdotool mousedown 1; sleep 0.5
+# Straight ahead, the panel; a drag down and to the right paints a square of it on release. The
+# press begins the selection; the turns reach the game before the release, which paints.
+selecting="$(count "state=idle_select")" painting="$(count "state=paint")"
+xdotool mousedown 1
+one_more "state=idle_select" "$selecting" || { xdotool mouseup 1; fail "the press on the panel began no selection"; }
 turn 50 50; turn 50 50
-xdotool mouseup 1; sleep 2
-shot painted; client_shot client_painted
+xdotool mouseup 1
+one_more "state=paint" "$painting" || fail "the release did not paint the selection"
 # <what> <before> <after>: red pixels only after.
 reddened() {
   local a b
@@ -92,38 +98,47 @@ reddened() {
   echo "$1: $(field "$a" 1) red pixels before, $(field "$b" 1) after"
   above "$(field "$b" 1)" "$(calc "$(field "$a" 1) + $4")"
 }
-reddened "the panel on the host" paint_aimed painted 2000 || fail "the chosen colour did not paint the panel on the host"
-reddened "the panel in the joined game" client_unpainted client_painted 100 ||
+shot_until painted reddened "the panel on the host" paint_aimed painted 2000 ||
+  fail "the chosen colour did not paint the panel on the host"
+shot_until --client client_painted reddened "the panel in the joined game" client_unpainted client_painted 100 ||
   fail "the joined game did not see the panel painted"
 turn -100 -100
 
 # ---- The weld tool sets the cube on the plank --------------------------------------------------
-xdotool key 5; sleep 1.5
+equipped="$(count "state=equip")"
+xdotool key 5
+one_more "state=equip" "$equipped" || fail "the host did not take the weld tool"
 # The top of the cube: 63.4 degrees to the left, 13 degrees down. A loaded machine draws the
 # turned view late: the shots wait for it.
-turn -705 145; sleep 2
-shot weld_aimed; client_shot client_unwelded
-xdotool mousedown 1; sleep 1
+turn -705 145
+shot_settled weld_aimed || fail "the host's view did not settle"
+shot_settled --client client_unwelded || fail "the joined game's view did not settle"
+begun="$(count "state=begin2")"
+xdotool mousedown 1
+one_more "state=begin2" "$begun" || { xdotool mouseup 1; fail "the weld tool did not take the cube"; }
 # The top of the plank: 71.6 degrees to the left, 12.2 degrees down.
-turn -90 -9; sleep 2
-shot weld_preview
-xdotool mouseup 1; sleep 3
-shot welded; client_shot client_welded
-logged "state=end2" || fail "the weld tool did not ask for the weld"
+turn -90 -9
 # The preview: the cube's ghost, in the valid colour (hue 218, below the horizon, where the sky
 # of a like hue is not; the joined player's trousers come close), on the plank.
+unaimed="$(field "$(hue weld_aimed 218 0 220 1280 720)" 1)"
+shot_until weld_preview hue_more weld_preview 218 "$(calc "$unaimed + 2000")" 0 220 1280 720 ||
+  { xdotool mouseup 1; fail "the weld tool did not preview the cube on the plank"; }
 ghost="$(hue weld_preview 218 0 220 1280 720)"
 echo "the weld preview: $(field "$ghost" 1) pixels of the ghost at ($(field "$ghost" 2), $(field "$ghost" 3))"
-above "$(field "$ghost" 1)" "$(calc "$(field "$(hue weld_aimed 218 0 220 1280 720)" 1) + 2000")" ||
-  fail "the weld tool did not preview the cube on the plank"
+xdotool mouseup 1
+logged "state=end2" || fail "the weld tool did not ask for the weld"
 # The magenta cube now stands where its ghost was, away from where it stood.
 before="$(python3 "$measure" colour "$work/weld_aimed.xwd" ff00ff)"
-after="$(python3 "$measure" colour "$work/welded.xwd" ff00ff)"
-echo "the cube on the host: at ($(field "$before" 2), $(field "$before" 3)) before, ($(field "$after" 2), $(field "$after" 3)) welded"
-off="$(calc "((($(field "$after" 2)) - ($(field "$ghost" 2))) ** 2 + (($(field "$after" 3)) - ($(field "$ghost" 3))) ** 2) ** 0.5")"
-moved_by="$(calc "((($(field "$after" 2)) - ($(field "$before" 2))) ** 2 + (($(field "$after" 3)) - ($(field "$before" 3))) ** 2) ** 0.5")"
-echo "the welded cube: $off pixels from its ghost, $moved_by pixels from where it stood"
-above "$(field "$after" 1)" 2000 && above 40 "$off" && above "$moved_by" 80 ||
+# <shot>: 0 when the cube stands where its ghost was.
+where_previewed() {
+  local after off moved_by
+  after="$(python3 "$measure" colour "$work/$1.xwd" ff00ff)"
+  off="$(calc "((($(field "$after" 2)) - ($(field "$ghost" 2))) ** 2 + (($(field "$after" 3)) - ($(field "$ghost" 3))) ** 2) ** 0.5")"
+  moved_by="$(calc "((($(field "$after" 2)) - ($(field "$before" 2))) ** 2 + (($(field "$after" 3)) - ($(field "$before" 3))) ** 2) ** 0.5")"
+  echo "the cube on the host: at ($(field "$before" 2), $(field "$before" 3)) before, ($(field "$after" 2), $(field "$after" 3)) in $1: $off pixels from its ghost, $moved_by from where it stood"
+  above "$(field "$after" 1)" 2000 && above 40 "$off" && above "$moved_by" 80
+}
+shot_until welded where_previewed welded ||
   fail "the weld tool did not set the cube on the plank where it previewed it on the host"
 # In the joined game the cube stood beside the plank; welded, it stands on it: between the
 # plank's ends, its foot above the plank's.
@@ -137,7 +152,7 @@ on_plank() {
     above "$(calc "$(field "$plank" 5) - 10")" "$(field "$cube" 5)"
 }
 ! on_plank client_unwelded || fail "the cube stood on the plank in the joined game before the weld"
-on_plank client_welded || fail "the joined game did not see the cube welded onto the plank"
+shot_until --client client_welded on_plank client_welded || fail "the joined game did not see the cube welded onto the plank"
 
 expect_games_running
 echo "PASS: the picker showed the forty colours in order and its choice painted the panel, and the weld tool set the cube on the plank where it previewed it, on the host and in the joined game"

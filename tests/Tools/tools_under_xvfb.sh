@@ -36,26 +36,20 @@ sleep 2
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 
 # ---- To the station: turned about, backwards into the wall, then right into the other ----------
-turn 1000 0; turn 1000 0
-walk_into s 5
-walk_into d 2.5
-sleep 1
-shot station
+to_station
 
 # ---- The second game joins, on a display of its own --------------------------------------------
 start_second_display
 join_game 4202
-sleep 3
-
-shot start; client_shot client_start
 
 # ---- The connect tool wires the lever to the light ---------------------------------------------
 # Once the connect tool is in hand, the lever straight ahead shows its connection point in the
 # lever's highlight colour (hue 266).
-xdotool key 0
+take_tool 0 || fail "the host did not take the connect tool"
 shot_until connect_aimed hue_more connect_aimed 266 200 540 240 740 440 ||
   fail "the connect tool did not show the lever's connection point"
-xdotool mousedown 1; sleep 0.5
+xdotool mousedown 1
+await_line "$host_log" "state=use_idle" || { xdotool mouseup 1; fail "the connect tool did not take the lever as its source"; }
 # The light's centre: 1 m right and 2.5 m ahead of the view's pivot, 21.8 degrees.
 xdotool mousemove_relative -- 121 0; sleep 0.3
 xdotool mousemove_relative -- 121 0
@@ -65,11 +59,12 @@ shot_until connect_dragging hue_more connect_dragging 266 40 470 250 620 470 || 
 line="$(hue connect_dragging 266 470 250 620 470)"
 echo "the drag line: $(field "$line" 1) pixels of its colour between the lever and the light"
 above "$(field "$line" 1)" 40 || fail "no line showed while dragging from the lever to the light"
-xdotool mouseup 1; sleep 1
+xdotool mouseup 1
+await_line "$host_log" "state=use_connect" || fail "the connect tool did not connect the lever to the light"
 turn -242 0
-shot lever_aimed; client_shot client_unlit
-xdotool key e; sleep 2
-shot lit; client_shot client_lit
+shot_settled lever_aimed || fail "the host's view did not settle at the lever"
+shot_settled --client client_unlit || fail "the joined game's view did not settle"
+xdotool key e
 # <what> <before> <after>: the light's effect made more of the picture brighter than darker (the
 # bench and ground about the light, and whoever stands near it).
 brightened() {
@@ -78,24 +73,14 @@ brightened() {
   echo "$1: $(field "$b" 1) of the pixels brighter, $(field "$b" 2) darker"
   above "$(field "$b" 1)" 0.01 && above "$(field "$b" 1)" "$(python3 -c "print(3 * $(field "$b" 2))")"
 }
-brightened "the lit light on the host" lever_aimed lit || fail "the light did not shine on the host"
-brightened "the lit light in the joined game" client_unlit client_lit || fail "the light did not shine in the joined game"
-# Pressed on the lever the tool holds it as the source; released over the light it asks for the
-# connection.
-grep -q "state=use_idle" "$host_log" || fail "the connect tool did not take the lever as its source"
-grep -q "state=use_connect" "$host_log" || fail "the connect tool did not connect the lever to the light"
+shot_until lit brightened "the lit light on the host" lever_aimed lit || fail "the light did not shine on the host"
+shot_until --client client_lit brightened "the lit light in the joined game" client_unlit client_lit ||
+  fail "the light did not shine in the joined game"
 
 # ---- The lift carries the crate elsewhere ------------------------------------------------------
-xdotool key 9; sleep 1.5
-# The crate's centre: 3.5 m to the left and 1.025 m below the pivot.
-turn -1000 181
-shot crate_aimed; client_shot client_crate_before
-xdotool click 1; sleep 1
-# The ground 2 m ahead and 3.5 m to the left of the station.
-turn 330 15
-shot lift_aimed
-xdotool click 1; sleep 2
-shot crate_lifted; client_shot client_crate_lifted
+shot_settled --client client_crate_before || fail "the joined game's view did not settle"
+lift_crate
+xdotool click 1
 # <what> <hue> <before> <after> <pixels>: the body of that colour moved at least that far on the
 # screen, or left the picture.
 moved() {
@@ -105,17 +90,18 @@ moved() {
   above "$(field "$m" 2)" 400 || return 1
   above "$(field "$m" 1)" "$5" || above "$(python3 -c "print($(field "$m" 2) / 20)")" "$(field "$m" 3)"
 }
-moved "the crate on the host" 60 lift_aimed crate_lifted 100 || fail "the lift did not carry the crate on the host"
-moved "the crate in the joined game" 60 client_crate_before client_crate_lifted 20 ||
+shot_until crate_lifted moved "the crate on the host" 60 lift_aimed crate_lifted 100 ||
+  fail "the lift did not carry the crate on the host"
+shot_until --client client_crate_lifted moved "the crate in the joined game" 60 client_crate_before client_crate_lifted 20 ||
   fail "the joined game did not see the lift carry the crate"
 
 # ---- The lift sets the crate down there ---------------------------------------------------------
 # Placed again, empty, 2 m further to the left, the lift lets the crate go: it comes down onto the
 # ground where the lift held it, away from where it stood at first.
 turn -200 0
-shot crate_on_lift; client_shot client_crate_on_lift
-xdotool click 1; sleep 3
-shot crate_set
+shot_settled crate_on_lift || fail "the host's view did not settle"
+shot_settled --client client_crate_on_lift || fail "the joined game's view did not settle"
+xdotool click 1
 # <on the lift> <set down>: "<pixels on the lift> <pixels set down> <pixels across> <pixels down>"
 # of the yellow crate: how far its centre moved across the picture and its foot down.
 set_down() {
@@ -130,28 +116,22 @@ stands_lower() {
   echo "$1: $(field "$2" 1) pixels of it on the lift, $(field "$2" 2) set down; $(field "$2" 3) pixels across, its foot $(field "$2" 4) pixels lower"
   above "$(field "$2" 1)" 400 && above "$(field "$2" 2)" 400 && above "$3" "$(field "$2" 3)" && above "$(field "$2" 4)" "$4"
 }
-stands_lower "the crate on the host" "$(set_down crate_on_lift crate_set)" 60 20 ||
+shot_until crate_set eval 'stands_lower "the crate on the host" "$(set_down crate_on_lift crate_set)" 60 20' ||
   fail "the lift did not set the crate down on the host"
 # The joined game draws the crate again once the body the server let go reaches it.
-for waited in $(seq 1 20); do
-  client_shot client_crate_set
-  down="$(set_down client_crate_on_lift client_crate_set)"
-  [ "$(field "$down" 2)" != 0 ] && break
-  sleep 0.5
-done
-echo "the joined game drew the crate set down $waited shots after the host"
-stands_lower "the crate in the joined game" "$down" 20 6 || fail "the joined game did not see the lift set the crate down"
+shot_until --client client_crate_set eval 'stands_lower "the crate in the joined game" "$(set_down client_crate_on_lift client_crate_set)" 20 6' ||
+  fail "the joined game did not see the lift set the crate down"
 turn 200 0
 
 # ---- The sledgehammer pushes the cube ----------------------------------------------------------
-xdotool key 2; sleep 1.5
+take_tool 2 || fail "the host did not take the sledgehammer"
 # The cube's centre: 1.2 m ahead, 1.2 m to the left and 1.025 m below the pivot.
 turn 170 150
-shot cube_aimed; client_shot client_cube_before
-xdotool click 1; sleep 2.5
-shot cube_hit; client_shot client_cube_after
-moved "the cube on the host" 180 cube_aimed cube_hit 60 || fail "the sledgehammer did not push the cube on the host"
-moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 ||
+shot_settled cube_aimed || fail "the host's view did not settle at the cube"
+shot_settled --client client_cube_before || fail "the joined game's view did not settle"
+xdotool click 1
+shot_until cube_hit moved "the cube on the host" 180 cube_aimed cube_hit 60 || fail "the sledgehammer did not push the cube on the host"
+shot_until --client client_cube_after moved "the cube in the joined game" 180 client_cube_before client_cube_after 10 ||
   fail "the joined game did not see the cube pushed"
 
 expect_games_running

@@ -21,8 +21,8 @@ save="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/Save/Forge.db"
 
 # Mouse motion: 1000 pixels turn the view by a quarter, sideways or up and down.
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
-# A press held long enough for a slow frame to see it down.
-press() { xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.5; }
+# A click: a press and release between two frames counts.
+press() { xdotool click 1; sleep 0.5; }
 # A point of the screen from fractions of a box: <left> <top> <width> <height> <fx> <fy>.
 at() { python3 -c "import sys; l,t,w,h,fx,fy=map(float,sys.argv[1:]); print(int(l+w*fx), int(t+h*fy))" "$@"; }
 # Waits up to two minutes for the host's log to hold the line at least n times: <line> <n>.
@@ -119,17 +119,16 @@ seek() {
   esac
 }
 # <block> [box]: the view turned until the middle of that block's pixels lies under the cross-hair
-# (0.75 mouse counts per pixel), at most ten looks.
+# (0.75 mouse counts per pixel), at most ten looks, each once the turned view holds still.
 aim_at() {
   local got x y
   for _ in $(seq 1 10); do
-    shot aim
+    shot_settled aim || true
     got="$(seek aim "$@")"
-    above "$(field "$got" 1)" 150 || { echo "nothing of the $1 in view"; return 1; }
+    above "$(field "$got" 1)" 150 || { echo "nothing of the $1 in view: $got"; return 1; }
     x="$(field "$got" 2)"; y="$(field "$got" 3)"
     python3 -c "import sys; sys.exit(0 if abs($x - 640) < 8 and abs($y - 360) < 8 else 1)" && return 0
     turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
-    sleep 0.5
   done
   echo "the cross-hair did not settle on the $1"; return 1
 }
@@ -148,7 +147,9 @@ shot_until third_lift_aimed lift_ahead third_lift_aimed || fail "no lift preview
 sleep 1.5
 press
 # The weld tool in hand: the lift's preview, which hides what lies ahead, goes away.
-xdotool key 8; sleep 1.5
+equipped="$(count "state=equip")"
+xdotool key 8
+await "state=equip" $((equipped + 1)) || fail "the host did not take the weld tool"
 turn -1000 0
 aim_at yellow "${below_horizon[@]}" || fail "no loose yellow block in view"
 shot yellow_loose
@@ -166,12 +167,11 @@ await "state=begin2" 1 || { xdotool mouseup 1; fail "the weld tool did not take 
 ghost_shown() { above "$(field "$(hue "$1" 218 "${below_horizon[@]}")" 1)" 1500; }
 previewed=0
 for _ in $(seq 1 12); do
-  shot weld_preview
-  ghost_shown weld_preview && { previewed=1; break; }
+  # Each look gives the turned view 15 s to show the ghost before turning on.
+  shot_deadline=15 shot_until weld_preview ghost_shown weld_preview && { previewed=1; break; }
   read -r x y <<<"$(spot weld_preview yellow)"
   [ "$x" != -1 ] || break
   turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
-  sleep 1
 done
 [ "$previewed" = 1 ] || { xdotool mouseup 1; fail "no weld preview over the yellow block"; }
 xdotool mouseup 1
@@ -218,8 +218,8 @@ PY
 shot_until raised raised_together raised || fail "the lift did not raise the two blocks as one"
 
 # ---- The lift's creation screen: export as a blueprint ------------------------------------------
-# A click held a moment, so that a slow frame sees it, at a point of the 1280 x 720 window.
-gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.6; xdotool mouseup 1; sleep 0.5; }
+# A click at a point of the 1280 x 720 window.
+gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
 # Replaces the text of the edit box under the point.
 retype() {
   gui_click "$1" "$2"
@@ -227,7 +227,7 @@ retype() {
   xdotool type --delay 60 "$3"; sleep 0.5
 }
 # The cross-hair rests on the lift's base, which the player uses.
-use_key() { xdotool keydown e; sleep 0.4; xdotool keyup e; }
+use_key() { xdotool key e; }
 use_key
 await "Export screen opened on lift .* with 1 bodies" 1 || fail "using the lift did not open the export screen on one body"
 sleep 1
@@ -252,7 +252,7 @@ PY
 await "Import screen opened with 1 blueprints" 1 || fail "the import screen did not open on the save"
 
 # ---- Import: the lift cleared from the export screen, the blueprint built back on it -------------
-xdotool keydown Escape; sleep 0.4; xdotool keyup Escape
+xdotool key Escape
 await "Import screen closed" 1 || fail "Escape did not close the library"
 sleep 1
 use_key

@@ -24,11 +24,9 @@ pick_port 26900 26999
 settle_user host
 settle_user client
 
-# Waits (up to <seconds>) until the log holds the line: <log> <pattern> <seconds>.
-await() {
-  for _ in $(seq 1 $(($3 * 2))); do grep -q "$2" "$1" && return 0; sleep 0.5; done
-  return 1
-}
+# Waits until the log holds the line: <log> <pattern> <seconds a quiet machine needs>. Two busy
+# cores run the game several times slower: the wait gives it log_deadline seconds.
+await() { await_line "$1" "$2"; }
 seconds_of() { python3 -c 'import sys; h, m, s = sys.argv[1].split(":"); print(int(h) * 3600 + int(m) * 60 + int(s))' "$1"; }
 
 # ---- The host and its unit ----------------------------------------------------------------------
@@ -56,10 +54,8 @@ await "$client_log" "SimpleClientUnit 1: created" 30 || fail "the unit's client 
 await "$client_log" "Unit 1 shows as character $unit_character\$" 30 || fail "the joined game did not receive the unit's character"
 # The unit stops at the edge of its reach, so a player's slightest move can put off an attack:
 # two are awaited, however long apart.
-for _ in $(seq 1 90); do
-  [ "$(grep -c "SimpleClientUnit 1: event 2 (attack)" "$client_log")" -ge 2 ] && break
-  sleep 0.5
-done
+attacked_twice() { [ "$(grep -c "SimpleClientUnit 1: event 2 (attack)" "$client_log")" -ge 2 ]; }
+wait_until "two attacks in the joined game's log" attacked_twice || true
 python3 - "$client_log" <<'PY' || fail "the joined game heard the unit's attacks too often or too seldom"
 import re, sys
 times = []
@@ -76,7 +72,10 @@ if grep -q "SimpleClientUnit 1: event [^2]" "$client_log"; then fail "the joined
 
 # ---- The host sets the unit to go ---------------------------------------------------------------
 find_host_window
-xdotool key Return; sleep 1
+# Return opens the chat's line in the lower left corner; the command is typed once it shows.
+shot unchatted
+xdotool key Return
+shot_until chatting changed_more unchatted chatting 0.002 0 390 720 660 || fail "Return did not open the host's chat line"
 xdotool type --delay 60 "/killunits"; sleep 0.5
 xdotool key Return
 await "$host_log" "Units set to go: 1" 10 || fail "the host's chat command did not set the unit to go"

@@ -20,7 +20,6 @@ settle_user host
 xdotool mousemove 1200 100
 start_menu 4958
 find_host_window
-sleep 1
 
 open_tile_editor
 wait_count "Tile editor started" 1 || fail "the tile editor did not start"
@@ -30,7 +29,7 @@ stroke 640 420
 shot before-save
 
 # Saved under a new name; the note under the view tells of it.
-xdotool key --clearmodifiers ctrl+s; sleep 1
+ask_tile_name
 click 640 343
 xdotool type --delay 80 Fresh; sleep 0.5
 click 552 383
@@ -65,12 +64,9 @@ click 700 400
 click 883 29
 xdotool type --delay 60 "Placed"
 click 1050 29
-world_file=""
-for _ in $(seq 1 60); do
-  world_file="$(find "$user/Worlds" -name Placed.json 2>/dev/null | head -n 1)"
-  [ -n "$world_file" ] && break
-  sleep 0.5
-done
+placed_saved() { [ -n "$(find "$user/Worlds" -name Placed.json 2>/dev/null | head -n 1)" ]; }
+wait_until "Placed.json in $user/Worlds" placed_saved || true
+world_file="$(find "$user/Worlds" -name Placed.json 2>/dev/null | head -n 1)"
 [ -n "$world_file" ] || fail "no Placed.json in $user/Worlds"
 python3 - "$world_file" "$tile_id" <<'PY' || fail "the saved world does not hold the new tile"
 import json, sys

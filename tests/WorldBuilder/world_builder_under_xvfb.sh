@@ -64,8 +64,6 @@ click $(at 0 317 256 403 0.5 0.365)
 click 434 614
 wait_count "Loading WorldBuilder" 1 || fail "the world builder was not loaded: $(tail -n 20 "$host_log")"
 wait_count "Load finished" 2 || fail "the world builder's load did not finish: $(tail -n 20 "$host_log")"
-sleep 2
-shot world-builder
 grep -q "could not be run" "$host_log" && fail "the world builder's script did not run"
 
 # --- Tile icons and the list's scrolling. Rows are 68 px high from (5, 97); a row's icon is at
@@ -78,6 +76,9 @@ r, g, b = int(c[0:2], 16), int(c[2:4], 16), int(c[4:6], 16)
 sys.exit(0 if r > 200 and g < 60 and b > 200 else 1)
 PY
 }
+# The list and the 3D view are drawn a while after the load on a busy machine.
+shot_until world-builder is_magenta world-builder 54 129 || true
+shot_settled world-builder || true
 is_magenta world-builder 54 129 || fail "the user tile's icon is not shown first: $(pixel world-builder 54 129)"
 for damage in short swapped; do
   [ "$(grep -c "Left the tile .*/$damage.tile.* out of the tile list" "$host_log")" = 1 ] ||
@@ -124,9 +125,9 @@ game_tile=(128 197)
 click "${user_tile[@]}"
 # With a tile chosen, the marker and its orange outline follow the mouse over the ground.
 xdotool mousemove --sync 600 500
-sleep 2
-shot hover
 outline() { python3 "$measure" colour "$work/$1.xwd" ff8000 540 440 660 560 | awk '{print $1}'; }
+outlined() { [ "$(outline "$1")" -gt 40 ]; }
+shot_until hover outlined hover || true
 [ "$(outline world-builder)" -eq 0 ] || fail "an outline before any tile was chosen"
 [ "$(outline hover)" -gt 40 ] || fail "no outline under the mouse: $(outline hover)"
 marked="$(python3 "$measure" changes "$work/world-builder.xwd" "$work/hover.xwd" 580 490 596 504 | awk '{print $1}')"
@@ -135,7 +136,15 @@ click 700 400
 click "${game_tile[@]}"
 click 820 400
 click 940 400
-shot placed
+# <shot>: the darker outline lies round the cell under the pointer, and the user's tile's terrain
+# is drawn where it went.
+placed() {
+  local n cx cy
+  read -r n cx cy _ <<<"$(python3 "$measure" colour "$work/$1.xwd" ff4000 840 300 1040 500)"
+  [ "$n" -gt 40 ] && python3 -c "import sys; sys.exit(0 if abs($cx - 940) < 40 and abs($cy - 400) < 40 else 1)" &&
+    above "$(python3 "$measure" changes "$work/world-builder.xwd" "$work/$1.xwd" 690 380 712 396 | awk '{print $1}')" 0.5
+}
+shot_until placed placed placed || true
 # --- The outline: the cell under the pointer, taken by the tile just placed there, is outlined
 # in the darker orange of a place the selected tile cannot go; nothing was outlined before.
 read -r n cx cy _ <<<"$(python3 "$measure" colour "$work/placed.xwd" ff4000 840 300 1040 500)"
@@ -159,8 +168,8 @@ sleep 0.5
 click 883 29
 xdotool type --delay 60 "Hills"
 click 1050 29
-sleep 1
-shot saved
+saved_as() { [ -n "$(find "$user/Worlds" -name "$1.json" | head -n 1)" ]; }
+wait_until "Hills.json in $user/Worlds" saved_as Hills || true
 
 world_file="$(find "$user/Worlds" -name Hills.json | head -n 1)"
 [ -n "$world_file" ] || fail "no Hills.json in $user/Worlds: $(find "$user" | head -n 40)"
@@ -193,7 +202,7 @@ click 883 29
 xdotool key ctrl+a
 xdotool type --delay 60 "Copy"
 click 1050 29
-sleep 1
+wait_until "Copy.json in $user/Worlds" saved_as Copy || true
 click 640 416
 copy_file="$(find "$user/Worlds" -name Copy.json | head -n 1)"
 [ -n "$copy_file" ] || fail "no Copy.json"
@@ -209,6 +218,8 @@ shot delete-confirm
 click 560 416
 sleep 0.5
 click 476 537
+gone() { [ ! -e "$copy_file" ]; }
+wait_until "Copy.json to go" gone || true
 [ -e "$copy_file" ] && fail "Copy was not deleted"
 [ -d "$(dirname "$copy_file")" ] && fail "Copy's folder is still there"
 [ -f "$world_file" ] || fail "deleting Copy took Hills too"
@@ -216,14 +227,12 @@ click 476 537
 # Back to the menu; New game lists "Hills" as the third world and Create hosts a game on it.
 click 45 29
 wait_count "Load finished" 3 || fail "the menu did not load again"
-sleep 1
+shot_settled menu || fail "the menu did not settle"
 fill_new_world OnHills 2
 shot new-game
 create_new_world
 wait_count "Hosting .*/Save/OnHills.db" 1 || fail "Create did not host the new game"
 grep -q "World file .*Hills.json" "$host_log" || fail "the new game is not on the Hills world"
 wait_count "Load finished" 4 || fail "the game on Hills did not finish loading"
-sleep 3
-shot playing
 grep -q "World file not loaded" "$host_log" && fail "the game's terrain did not read the world file"
 echo "the world builder built, saved and hosted Hills"

@@ -64,6 +64,9 @@ game_run_setup() {
   mkdir -p "$logs"
   host_pid="" client_pid="" client_x="" client_log="" keep=0
   host_log="$work/host-output.txt"
+  # The games of this run find each other in a folder of its own: in the shared default, games
+  # of runs beside it under the same user ids would refuse each other.
+  export VORLIX_P2P_FOLDER="$work/p2p"
   trap game_run_finish EXIT
 }
 
@@ -84,23 +87,31 @@ write_save() {
 }
 
 # A free UDP port for the host: any the system hands out, or one of a range ([first last]) so that
-# runs beside this one keep theirs.
+# runs beside this one keep theirs. The game listens on IPv6 as well as IPv4: a port another game
+# holds on IPv6 alone is taken too (a joining game would reach that game).
 pick_port() {
   port="$(python3 - "$@" <<'PY'
 import random, socket, sys
-ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1)) if len(sys.argv) == 3 else [0]
+ports = list(range(int(sys.argv[1]), int(sys.argv[2]) + 1)) if len(sys.argv) == 3 else [0] * 20
 random.shuffle(ports)
 for port in ports:
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    v4 = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    v6 = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM) if socket.has_ipv6 else None
     try:
-        s.bind(("0.0.0.0", port))
+        v4.bind(("0.0.0.0", port))
+        port = v4.getsockname()[1]
+        if v6 is not None:
+            v6.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+            v6.bind(("::", port))
     except OSError:
         continue
     else:
-        print(s.getsockname()[1])
+        print(port)
         break
     finally:
-        s.close()
+        v4.close()
+        if v6 is not None:
+            v6.close()
 PY
 )"
   [ -n "$port" ] || fail "no free port${1:+ in $1-$2}"
@@ -132,32 +143,112 @@ settle_users() {
   done
 }
 
-# The newest log of the game, written after the marker file.
-newest_log() { find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | tail -n 1; }
+# The newest log of the game started after the marker file: its name holds the second it started
+# in. A game started before the marker writes on into its own log, which is newer than the marker
+# too, and would stand in for the new one until that one's file appears.
+newest_log() {
+  local since
+  since="game-$(date -r "$1" +%Y%m%d-%H%M%S).log"
+  find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | awk -v since="$since" '{ n = $0; sub(/.*\//, "", n) } n >= since' | tail -n 1
+}
+# How long a run waits for a line of a game's log, in seconds: two busy cores under software GL
+# load and answer several times slower than a quiet machine.
+log_deadline="${VORLIX_LOG_DEADLINE:-240}"
+# Says what a wait gave up on, and after how long: <what> <seconds>.
+gave_up() { echo "waited $2 s for $1: not seen" >&2; }
+
 # Prints the newest log after the marker once it holds the line: <marker> <line> [<pid>]. Gives up
-# after two minutes, or as soon as the game of that process has ended.
+# after log_deadline seconds, or as soon as the game of that process has ended.
 wait_for_line() {
-  local log=""
-  for _ in $(seq 1 240); do
+  local log="" start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     log="$(newest_log "$1")"
     [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
-    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then return 1; fi
+    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then echo "the game ended before its log held '$2'" >&2; return 1; fi
     sleep 0.5
   done
+  gave_up "'$2' in a new log" "$log_deadline"
   return 1
+}
+
+# Waits until a log holds a line: <log> <pattern> [seconds, log_deadline unless given].
+await_line() {
+  local start=$SECONDS limit="${3:-$log_deadline}"
+  while [ $((SECONDS - start)) -lt "$limit" ]; do
+    grep -q -- "$2" "$1" && return 0
+    sleep 0.5
+  done
+  grep -q -- "$2" "$1" && return 0
+  gave_up "'$2' in $(basename "$1")" "$limit"
+  return 1
+}
+
+# Waits until a check holds, tried every half second for at most log_deadline seconds: <what it
+# waits for> <check...>.
+wait_until() {
+  local what="$1" start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$log_deadline" ] || { gave_up "$what" "$log_deadline"; return 1; }
+    sleep 0.5
+  done
 }
 
 # How many lines of the host's log hold a text: <text>.
 count() { grep -c -- "$1" "$host_log" || true; }
-# Waits until the host's log holds a text at least so many times, for at most two minutes, or
-# until the host has ended: <text> <times>.
+# Waits until the host's log holds a text at least so many times, for at most log_deadline
+# seconds, or until the host has ended: <text> <times>.
 wait_count() {
-  for _ in $(seq 1 240); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$host_pid" 2>/dev/null || return 1
+    kill -0 "$host_pid" 2>/dev/null || { echo "the host ended before its log held '$1' $2 times" >&2; return 1; }
     sleep 0.5
   done
+  [ "$(count "$1")" -ge "$2" ] && return 0
+  gave_up "'$1' $2 times in the host's log (it has $(count "$1"))" "$log_deadline"
   return 1
+}
+
+# The host steps aside out of the spawn point, where a joining player appears: the key is held
+# for the seconds given and on until the view has changed from the shot taken there by more than
+# 0.05. A busy machine runs the game's ticks at half speed or less, so the seconds given are twice
+# what a quiet machine needs. step_aside <key> <seconds> <shot at the spawn point>
+step_aside() {
+  local shot_before="$3"
+  xdotool keydown "$1"; sleep "$2"
+  stepped() { shot stepping; changed_more "$shot_before" stepping 0.05; }
+  wait_until "the host's view to change by 0.05 from $shot_before while $1 is held" stepped || true
+  xdotool keyup "$1"
+}
+
+# Takes the tool of a hotbar key in the host's hand: returns once the host's log holds one more
+# "state=equip" line than before. take_tool <key>
+take_tool() {
+  local before
+  before="$(count "state=equip")"
+  xdotool key "$1"
+  wait_count "state=equip" $((before + 1))
+}
+
+# Holds a key down until a check holds, for at most a deadline: <key> <seconds> <check...>. How
+# far a held key moves the player depends on the game's ticks, which a busy machine runs slower
+# than the clock; the check (a log line, a picture) says when it has gone far enough.
+hold_until() {
+  local key="$1" limit="$2" start=$SECONDS
+  shift 2
+  xdotool keydown "$key"
+  while ! "$@"; do
+    [ $((SECONDS - start)) -lt "$limit" ] || { xdotool keyup "$key"; gave_up "'$*' while $key was held" "$limit"; return 1; }
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+}
+
+# A load that failed logs "Load finished" too: the run ends there, with the error the game gave.
+# load_ok <log> <whose load>
+load_ok() {
+  ! grep -q "Load failed" "$1" || fail "$2's load failed: $(grep -m 2 "ERROR" "$1" | cut -c1-300)"
 }
 
 # Starts the host and waits until it has loaded: <user id> <save file or RANDOM> [offscreen].
@@ -170,6 +261,7 @@ start_host() {
     VORLIX_USER_ID="$1" "$game" -w -raknet ${game_flags:-} -port "$port" -open "$2") >"$work/host-output.txt" 2>&1 &
   host_pid=$!
   log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the host did not finish loading"
+  load_ok "$log" "the host"
   host_log="$log"
 }
 
@@ -182,6 +274,7 @@ start_menu() {
     VORLIX_USER_ID="$1" "$game" -w -raknet -port "$port") >"$work/host-output.txt" 2>&1 &
   host_pid=$!
   log="$(wait_for_line "$work/host-started" "Load finished" "$host_pid")" || fail "the menu did not finish loading"
+  load_ok "$log" "the menu"
   host_log="$log"
 }
 
@@ -215,6 +308,7 @@ join_game() {
     VORLIX_USER_ID="$1" exec "$game" -w -raknet ${game_flags:-} -connect 127.0.0.1 -port "$port") >"$client_log" 2>&1 &
   client_pid=$!
   log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the joining game did not finish loading"
+  load_ok "$log" "the joining game"
   client_log="$log"
   [ "$client_log" != "$host_log" ] || fail "the joining game's log is the host's"
 }
@@ -248,32 +342,55 @@ start_at_beam() {
   xdotool mousemove 640 360
   start_host 4301 "$work/world.db"
   find_host_window
-  sleep 2
   band=(300 330 580 390)
   centre=(600 320 680 400)
 
-  shot start
-  local beam_start
-  beam_start="$(python3 "$measure" magenta "$work/start.xwd")"
-  above "$(field "$beam_start" 1)" 1000 || fail "the beam is not in sight: $beam_start"
-  # W is held until the beam stops the host: it stops growing in the picture. A fixed time falls
-  # short when a busy machine runs the game's ticks slower than the clock.
-  local grown now
+  in_sight() { above "$(field "$(python3 "$measure" magenta "$work/$1.xwd")" 1)" 1000; }
+  shot_until start in_sight start || fail "the beam is not in sight: $(python3 "$measure" magenta "$work/start.xwd")"
+  # W is held until the beam stops the host: it stops growing in the picture between two shots
+  # 1.5 s apart (a busy machine may draw one frame in a second). A fixed time falls short when a
+  # busy machine runs the game's ticks slower than the clock.
+  local grown now start=$SECONDS
   xdotool keydown w; sleep 2.5
   shot approach; grown="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
-  for _ in $(seq 1 20); do
-    sleep 0.5; shot approach; now="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
+  while [ $((SECONDS - start)) -lt "$shot_deadline" ]; do
+    sleep 1.5; shot approach; now="$(field "$(python3 "$measure" magenta "$work/approach.xwd")" 1)"
     above "$now" "$(calc "$grown * 1.01")" || break
     grown="$now"
   done
   xdotool keyup w
-  sleep 1
 
   start_second_display
   DISPLAY="$client_display" xdotool mousemove 640 360
   join_game 4302
   find_client_window
-  sleep 2
+}
+
+# ---- The tools' station ---------------------------------------------------------------------------
+# In the save of the tools run the host turns about and walks backwards into its station's wall,
+# then right into the other (1000 mouse counts turn the view by a quarter). A game that has just
+# loaded takes the mouse only once it draws: the turn waits for a still picture, and the walk for
+# the turned one.
+to_station() {
+  shot_settled spawn_view || fail "the view at the spawn point did not settle"
+  xdotool mousemove_relative -- 1000 0; sleep 0.6
+  xdotool mousemove_relative -- 1000 0
+  shot_until turned_about changed_more spawn_view turned_about 0.2 || fail "the mouse did not turn the view about"
+  walk_into s 5
+  walk_into d 2.5
+}
+# From the station the lift (key 9) takes the yellow crate, 3.5 m to the left and 1.025 m below
+# the view's pivot, and is aimed at the ground 2 m ahead and 3.5 m to the left of the station,
+# where a click places it, raised (left to the caller, who waits for it its own way). Each step
+# waits for the host's picture: crate_aimed, crate_taken and lift_aimed are its shots.
+lift_crate() {
+  take_tool 9 || fail "the host did not take the lift"
+  xdotool mousemove_relative -- -1000 181
+  shot_settled crate_aimed || fail "the host's view did not settle at the crate"
+  xdotool click 1
+  shot_until crate_taken changed_more crate_aimed crate_taken 0.01 || fail "the lift did not pick the crate up"
+  xdotool mousemove_relative -- 330 15
+  shot_settled lift_aimed || fail "the host's view did not settle where the lift goes"
 }
 
 # A left-button drag as a hand makes it: <xdotool, or a wrapper of it for another display> <x y
@@ -290,15 +407,15 @@ drag_through() {
 }
 
 # Walks into a wall with a movement key: holds it for the seconds a quiet machine needs, then on
-# until the picture holds still between two shots (the wall stops the player), at most 40 s more.
-# A machine that runs the game's ticks slower than the clock walks less in the same time.
-# walk_into <key> <seconds>
+# until the picture holds still between two shots (the wall stops the player), at most
+# shot_deadline seconds more. A machine that runs the game's ticks slower than the clock walks
+# less in the same time. walk_into <key> <seconds>
 walk_into() {
   local start
   xdotool keydown "$1"; sleep "$2"
   shot walking_then
   start=$SECONDS
-  while [ $((SECONDS - start)) -lt 40 ]; do
+  while [ $((SECONDS - start)) -lt "$shot_deadline" ]; do
     sleep 1.5
     shot walking_now
     above 0.01 "$(changed walking_then walking_now)" && break
@@ -348,11 +465,20 @@ new_world() {
 
 # ---- The tile editor ---------------------------------------------------------------------------
 # From the main menu, its Create terrain page and there the tile builder; back once the editor
-# has had time to load.
+# has logged its start and its picture holds still.
 open_tile_editor() {
+  local started
+  started="$(count "Tile editor started")"
   click 128 463
   click 434 680
-  sleep 5
+  wait_count "Tile editor started" $((started + 1)) || fail "the tile editor did not start"
+  shot_settled tile_editor_open || fail "the tile editor's picture did not settle"
+}
+# Ctrl+S on a tile that has no name yet: returns once its name pop-up shows in the picture.
+ask_tile_name() {
+  shot_settled before_save_popup || true
+  xdotool key --clearmodifiers ctrl+s
+  shot_until save_popup changed_more before_save_popup save_popup 0.05 400 250 880 470 || fail "Ctrl+S showed no name pop-up"
 }
 # A left drag of 20 steps to the right from a point, the pointer moved out of the view afterwards:
 # <x> <y>.
@@ -362,14 +488,19 @@ stroke() {
   for step in $(seq 1 20); do xdotool mousemove --sync $(($1 + step)) "$2"; sleep 0.1; done
   xdotool mouseup 1
   sleep 1
-  xdotool mousemove --sync 1200 700; sleep 1
+  xdotool mousemove --sync 1200 700
+  shot_settled stroked || true
 }
 # Ctrl+N, "Medium" and Create in the pop-up of a new tile, centred on the screen: a 2 x 2 tile.
+# Each step waits for the picture: the pop-up shows, and the new tile holds still once made.
 new_medium_tile() {
-  xdotool key --clearmodifiers ctrl+n; sleep 1
+  shot_settled before_new_tile || fail "the tile editor's picture did not settle"
+  xdotool key --clearmodifiers ctrl+n
+  shot_until new_tile_popup changed_more before_new_tile new_tile_popup 0.05 400 250 880 470 || fail "Ctrl+N showed no pop-up"
   click 600 325
   click 570 441
-  sleep 3
+  shot_until new_tile_made changed_more new_tile_popup new_tile_made 0.05 400 250 880 470 || fail "Create did not close the pop-up"
+  shot_settled new_tile_made || fail "the new tile's picture did not settle"
 }
 
 # ---- Screenshots and their measures ------------------------------------------------------------
@@ -377,9 +508,9 @@ shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
 # The fraction of the pixels that changed between two shots, inside an optional box.
 # A loaded machine draws slowly, and a joined game trails the host: the screen is taken again
-# until the check passes, for at most shot_deadline seconds (45; two busy cores under software GL
+# until the check passes, for at most shot_deadline seconds (90; two busy cores under software GL
 # draw a frame a second or less). shot_until [--client] <shot name> <check command...>
-shot_deadline="${VORLIX_SHOT_DEADLINE:-45}"
+shot_deadline="${VORLIX_SHOT_DEADLINE:-90}"
 shot_until() {
   local take=shot start=$SECONDS
   [ "$1" = --client ] && { take=client_shot; shift; }
@@ -388,16 +519,34 @@ shot_until() {
   while :; do
     "$take" "$name"
     "$@" && { echo "$name after $((SECONDS - start)) s"; return 0; }
-    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$name: not seen within $shot_deadline s"; return 1; }
+    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$name: waited $shot_deadline s for '$*': not seen"; return 1; }
     sleep 0.3
   done
 }
 changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
+# Takes a shot once the picture holds still: again and again, a second apart, until at most a
+# fraction (0.01 unless given) differs from the one before, for at most shot_deadline seconds. A
+# picture to compare later ones with is taken so, not after a fixed wait: a loaded machine may
+# still be drawing the world in or turning the view. shot_settled [--client] <shot name> [fraction]
+shot_settled() {
+  local take=shot start=$SECONDS
+  [ "$1" = --client ] && { take=client_shot; shift; }
+  "$take" "$1"
+  while :; do
+    sleep 1
+    mv "$work/$1.xwd" "$work/$1-before.xwd"
+    "$take" "$1"
+    above "${2:-0.01}" "$(changed "$1-before" "$1")" && return 0
+    [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$1: waited $shot_deadline s for the picture to hold still: it did not"; return 1; }
+  done
+}
 # "<fraction> <left> <top> <right> <bottom>" of the pixels that differ in a box of two shots.
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
-# Whether more than a fraction of a box differs between two shots, for shot_until:
-# <shot> <shot> <fraction> [box].
-changed_more() { above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; }
+# Whether more than a fraction of a box (the whole picture unless given) differs between two
+# shots, for shot_until: <shot> <shot> <fraction> [box].
+changed_more() {
+  if [ "$#" -ge 7 ]; then above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; else above "$(changed "$1" "$2")" "$3"; fi
+}
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of one colour's pixels, lit or
 # shaded: <shot> <rrggbb> [box].
 colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
