@@ -180,8 +180,13 @@ TEST(SaveTask, ARecordTheFileKeepsRefusingIsDroppedAndTheSavesAfterItGoOn)
 {
     TempFolder temp;
     Session session(temp / "World.db");
-    // Bounds whose least x lies above their largest: the area index refuses the row every time.
-    auto refused = body(1, 5, 1);
+    // The file refuses the first body's row every time it is written.
+    ASSERT_EQ(sqlite3_exec(session.manager.getDatabase()->handle(),
+                           "CREATE TRIGGER RefuseFirstBody BEFORE INSERT ON RigidBody WHEN NEW.id = 1 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto refused = body(1, 0, 1);
     session.feed.add(NetObjUpdateKind::Create, refused);
     // A wait may start another try of work a finished run left, so a save can take more than one
     // try: until the record is given up it stays at the head and nothing after it is written.
