@@ -62,7 +62,8 @@ wait_count "The player sat down" 1 || fail "E at the seat did not sit the charac
 # Seated, the host's view is behind the character in third person (V toggles it; the seated view
 # starts there). The seat is the grey and dark blue ("cool") pixels in the middle of the picture;
 # the character's head, hair, shirt and arms the warm ones. <shot> <take> [box]: above the seat's
-# top the warm pixels stand taller than wide and rise more than half the seat's height over it.
+# top the warm pixels rise more than half the seat's height over it and, seen from behind, stand
+# taller than wide.
 sits_up() {
   local box=("${@:2}") top height
   last_seat="$(python3 "$measure" extent "$work/$1.xwd" cool "${box[@]}")"
@@ -72,7 +73,8 @@ sits_up() {
   last_figure="$(python3 "$measure" extent "$work/$1.xwd" warm "${box[0]}" "${box[1]}" "${box[2]}" "$top")"
   above "$(field "$last_figure" 1)" 100 &&
     above "$((top - $(field "$last_figure" 3)))" "$((height / 2))" &&
-    above "$(($(field "$last_figure" 5) - $(field "$last_figure" 3)))" "$(($(field "$last_figure" 4) - $(field "$last_figure" 2)))"
+    { [ "${seen_from:-behind}" != behind ] ||
+      above "$(($(field "$last_figure" 5) - $(field "$last_figure" 3)))" "$(($(field "$last_figure" 4) - $(field "$last_figure" 2)))"; }
 }
 middle=(240 60 1040 600)
 shot_until seated sits_up seated "${middle[@]}" ||
@@ -83,6 +85,10 @@ echo "the host's view: seat $last_seat, figure above it $last_figure"
 start_second_display
 join_game 4622
 xdotool windowfocus --sync "$window"
+# The joined player stands wherever the spawn point put it, often beside the seat, where the
+# figure leaning back into the seat is as wide as it is tall: there it need only rise over the
+# seat, which the host's view from behind has shown it upright in.
+seen_from=aside
 shot_until --client client_seated sits_up client_seated 0 0 1280 600 ||
   fail "the joined game does not show the character sitting up in the seat (seat: $last_seat, figure above it: $last_figure)"
 echo "the joined game's view: seat $last_seat, figure above it $last_figure"
