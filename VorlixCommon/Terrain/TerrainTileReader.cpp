@@ -88,7 +88,7 @@ private:
 };
 
 TerrainTileReader::TerrainTileReader(TilePathFunction tilePath)
-    : m_input(kWorkAreaSize), m_output(kWorkAreaSize), m_tilePath(std::move(tilePath))
+    : m_tilePath(std::move(tilePath))
 {
 }
 
@@ -444,6 +444,10 @@ bool TerrainTileReader::readSection(TileFile& file, const tile::Section& section
         reportBadSection(what, "larger than 1 MiB");
         return false;
     }
+    // The work areas grow to the largest section read so far: a world holds a reader per
+    // generator, and most never read a section or only small ones.
+    if (m_input.size() < section.compressedSize) m_input.resize(section.compressedSize);
+    if (m_output.size() < section.size) m_output.resize(section.size);
     if (!file.read(section.offset, section.compressedSize, m_input.data())) {
         reportBadSection(what, "lies beyond the end of the file");
         return false;

@@ -73,7 +73,7 @@ public:
     static constexpr std::size_t kGridCacheLimit = 32;
     static constexpr std::size_t kAssetCacheLimit = 128;
     static constexpr std::size_t kCreationCacheLimit = 32;
-    // Size of each work area: no section may pack or unpack to more.
+    // Bound of the work areas, which grow on demand: no section may pack or unpack to more.
     static constexpr std::size_t kWorkAreaSize = 1u << 20;
 
     explicit TerrainTileReader(TilePathFunction tilePath);

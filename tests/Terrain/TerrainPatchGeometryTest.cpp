@@ -2,6 +2,7 @@
 // vertex stage receives, and the patch constants of each level.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "ClientTerrainTestSupport.h"
@@ -101,6 +102,35 @@ TEST(TerrainPatchGeometryTest, GpuVerticesCarryPositionColourAndSlotAndTheBounds
     EXPECT_FLOAT_EQ(tile.boundsMax()[1], 736.0f);
     EXPECT_FLOAT_EQ(tile.boundsMin()[2], -3.0f);
     EXPECT_NEAR(tile.boundsMax()[2], 0.01f * 1472 - 3.0f, 1e-4f);
+}
+
+TEST(TerrainPatchGeometryTest, ATileLentAgainAfterItsUploadRebuildsTheSameVertices)
+{
+    // The surface frees a tile's CPU arrays once the patch is on the GPU; the next patch the
+    // tile takes must get its grid fields (position, u, v, slot) back, not zeros.
+    SampleGenerator hill([](std::int32_t x, std::int32_t y) { return 0.02f * static_cast<float>(x - y); });
+    Terrain3Tile tile;
+    tile.initSlot(9, "TerrainPatch_9");
+    tile.generate(hill, 184, 368, 2);
+    std::vector<TerrainGpuVertex> first;
+    tile.buildGpuVertices(first);
+    tile.releaseGeometry();
+    ASSERT_FALSE(tile.hasGeometry());
+    tile.generate(hill, 184, 368, 2);
+    std::vector<TerrainGpuVertex> again;
+    tile.buildGpuVertices(again);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t v = 0; v < first.size(); ++v)
+        ASSERT_EQ(std::memcmp(&again[v], &first[v], sizeof(TerrainGpuVertex)), 0) << "vertex " << v;
+    // Level 2 spans 23 x 8 units: u and v follow the position, the slot is the tile's.
+    bool farCorner = false;
+    for (const TerrainGpuVertex& v : again) {
+        ASSERT_NEAR(v.texCoord[0] * 184.0f, v.position[0], 1e-3f);
+        ASSERT_NEAR(v.texCoord[1] * 184.0f, v.position[1], 1e-3f);
+        ASSERT_FLOAT_EQ(v.texCoord[2], 9.0f);
+        farCorner = farCorner || (v.position[0] == 184.0f && v.position[1] == 184.0f);
+    }
+    EXPECT_TRUE(farCorner);
 }
 
 TEST(TerrainPatchGeometryTest, PatchConstantsHoldOriginMorphBandLevelAndSeams)

@@ -255,6 +255,7 @@ void Terrain3Surface::makeRenderable(P& patch)
         if (m_pMaterialB != nullptr && m_pMaterialB->getCurrentTexture() != nullptr)
             m_pMaterialB->getCurrentTexture()->update(tile.materialB().data(), pitch, 0, slice);
     }
+    tile.releaseGeometry();
     rend::SubMesh& subMesh = renderable.m_lods[0].subMeshes[0];
     subMesh.shaderDesc = m_shaderDesc;
     subMesh.textures = {m_pDiffuseArray, m_pAsgArray, m_pNormalArray, m_pMaterialA, m_pMaterialB};

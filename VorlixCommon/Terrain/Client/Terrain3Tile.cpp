@@ -26,30 +26,39 @@ void Terrain3Tile::initSlot(std::int32_t slot, const std::string& name)
 {
     m_iSlot = slot;
     m_name = name;
+    m_geometry.reset();
+}
+
+Terrain3Tile::Geometry& Terrain3Tile::geometry()
+{
+    if (m_geometry)
+        return *m_geometry;
+    m_geometry = std::make_unique<Geometry>();
     const float step = 1.0f / 23.0f;
     for (int row = 0; row < kVerticesPerSide; ++row) {
         for (int column = 0; column < kVerticesPerSide; ++column) {
-            auto& f = m_vertices[row * kVerticesPerSide + column].f;
+            auto& f = m_geometry->vertices[row * kVerticesPerSide + column].f;
             f[Column] = static_cast<float>(column);
             f[Row] = static_cast<float>(row);
             f[U] = static_cast<float>(column) * step;
             f[V] = static_cast<float>(row) * step;
-            f[Slot] = static_cast<float>(slot);
+            f[Slot] = static_cast<float>(m_iSlot);
             f[Zero] = 0.0f;
         }
     }
-    triangulate();
+    return *m_geometry;
 }
 
 void Terrain3Tile::generate(ITerrainGenerator& generator, std::int32_t x0, std::int32_t y0, std::int32_t level)
 {
     m_iLevel = level;
+    Geometry& g = geometry();
     const std::int32_t step = kTerrainVertexStep[level];
     for (int row = 0; row < kVerticesPerSide; ++row) {
         const std::int32_t y = y0 + row * step;
         for (int column = 0; column < kVerticesPerSide; ++column) {
             const std::int32_t x = x0 + column * step;
-            VertexRecord& vertex = m_vertices[row * kVerticesPerSide + column];
+            VertexRecord& vertex = g.vertices[row * kVerticesPerSide + column];
             vertex.f[Height] = generator.getHeightAt(x, y, level);
             vertex.f[CoarseHeight] = generator.getCoarseHeightAt(x, y, level);
             const Vec3f normal = generator.getNormalAt(x, y, level);
@@ -66,19 +75,20 @@ void Terrain3Tile::generate(ITerrainGenerator& generator, std::int32_t x0, std::
     for (int row = 0; row < kMaterialsPerSide; ++row) {
         for (int column = 0; column < kMaterialsPerSide; ++column) {
             const int i = row * kMaterialsPerSide + column;
-            generator.getMaterialAt(x0 + column * materialStep, y0 + row * materialStep, level, m_materialA[i],
-                                    m_materialB[i]);
+            generator.getMaterialAt(x0 + column * materialStep, y0 + row * materialStep, level, g.materialA[i],
+                                    g.materialB[i]);
         }
     }
 }
 
 void Terrain3Tile::triangulate()
 {
-    auto height = [&](int v) { return m_vertices[v].f[Height]; };
+    Geometry& g = geometry();
+    auto height = [&](int v) { return g.vertices[v].f[Height]; };
     for (int row = 0; row < 23; ++row) {
         for (int column = 0; column < 23; ++column) {
             const int v = row * kVerticesPerSide + column;
-            std::int32_t* out = &m_indices[(row * 23 + column) * 6];
+            std::int32_t* out = &g.indices[(row * 23 + column) * 6];
             const float h00 = height(v), h10 = height(v + 1), h01 = height(v + 24), h11 = height(v + 25);
             if (std::fabs(h10 - h01) > std::fabs(h00 - h11)) {
                 const std::int32_t tri[6] = {v, v + 1, v + 25, v, v + 25, v + 24};
@@ -93,10 +103,11 @@ void Terrain3Tile::triangulate()
 
 void Terrain3Tile::buildGpuVertices(std::vector<TerrainGpuVertex>& out)
 {
+    const Geometry& g = geometry();
     out.resize(kIndexCount);
     const auto step = static_cast<float>(kTerrainVertexStep[m_iLevel]);
     for (int k = 0; k < kIndexCount; ++k) {
-        const VertexRecord& record = m_vertices[m_indices[k]];
+        const VertexRecord& record = g.vertices[g.indices[k]];
         const auto& f = record.f;
         TerrainGpuVertex& vertex = out[k];
         vertex.position[0] = f[Column] * step;

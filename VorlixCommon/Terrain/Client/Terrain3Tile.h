@@ -4,11 +4,15 @@
 // material textures, and the GPU vertex buffer the patch draws from. The surface makes its 256
 // tiles once and lends each to one patch at a time.
 //
+// The CPU arrays exist only from generate until the surface has written the patch to the GPU
+// (releaseGeometry): a tile that draws holds its vertex buffer and its material slices alone.
+//
 // generate runs in the background load (under the generator's lock) and touches only the CPU
 // arrays; upload runs on the main thread.
 #include <array>
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +55,8 @@ public:
     Terrain3Tile& operator=(const Terrain3Tile&) = delete;
 
     void initSlot(std::int32_t slot, const std::string& name);
-    // Samples the generator's grids of the level for the patch at origin (x, y).
+    // Samples the generator's grids of the level for the patch at origin (x, y); makes the CPU
+    // arrays when the tile holds none.
     void generate(ITerrainGenerator& generator, std::int32_t x, std::int32_t y, std::int32_t level);
     // Splits every quad along the diagonal whose end heights differ less.
     void triangulate();
@@ -59,6 +64,10 @@ public:
     void buildGpuVertices(std::vector<TerrainGpuVertex>& out);
     // Main thread: makes the vertex buffer on first use and writes the vertices into it.
     void upload();
+    // Frees the CPU arrays once the vertices and materials are on the GPU; the next generate
+    // makes them again.
+    void releaseGeometry() { m_geometry.reset(); }
+    bool hasGeometry() const { return m_geometry != nullptr; }
 
     std::int32_t level() const { return m_iLevel; }
     std::int32_t slot() const { return m_iSlot; }
@@ -66,11 +75,12 @@ public:
     rend::PipelineState* vertexBuffer() const { return m_pVertexBuffer; }
     const std::array<float, 3>& boundsMin() const { return m_boundsMin; }
     const std::array<float, 3>& boundsMax() const { return m_boundsMax; }
-    const std::array<VertexRecord, kVertexCount>& vertices() const { return m_vertices; }
-    std::array<VertexRecord, kVertexCount>& vertices() { return m_vertices; }
-    const std::array<std::int32_t, kIndexCount>& indices() const { return m_indices; }
-    const std::array<std::uint32_t, kMaterialCount>& materialA() const { return m_materialA; }
-    const std::array<std::uint32_t, kMaterialCount>& materialB() const { return m_materialB; }
+    // The CPU arrays: only while hasGeometry().
+    const std::array<VertexRecord, kVertexCount>& vertices() const { return m_geometry->vertices; }
+    std::array<VertexRecord, kVertexCount>& vertices() { return m_geometry->vertices; }
+    const std::array<std::int32_t, kIndexCount>& indices() const { return m_geometry->indices; }
+    const std::array<std::uint32_t, kMaterialCount>& materialA() const { return m_geometry->materialA; }
+    const std::array<std::uint32_t, kMaterialCount>& materialB() const { return m_geometry->materialB; }
 
 private:
     std::int32_t m_iLevel = 0;
@@ -78,11 +88,17 @@ private:
     rend::PipelineState* m_pVertexBuffer = nullptr;
     std::array<float, 3> m_boundsMin{FLT_MAX, FLT_MAX, FLT_MAX};
     std::array<float, 3> m_boundsMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    struct Geometry {
+        std::array<VertexRecord, kVertexCount> vertices{};
+        std::array<std::int32_t, kIndexCount> indices{};
+        std::array<std::uint32_t, kMaterialCount> materialA{};
+        std::array<std::uint32_t, kMaterialCount> materialB{};
+    };
+    // The arrays, made on first use with the grid fields of every vertex (column, row, u, v, slot).
+    Geometry& geometry();
+
     std::int32_t m_iSlot = 0;
-    std::array<VertexRecord, kVertexCount> m_vertices{};
-    std::array<std::int32_t, kIndexCount> m_indices{};
-    std::array<std::uint32_t, kMaterialCount> m_materialA{};
-    std::array<std::uint32_t, kMaterialCount> m_materialB{};
+    std::unique_ptr<Geometry> m_geometry;
 };
 
 }  // namespace terrain
