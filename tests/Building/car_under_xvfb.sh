@@ -8,7 +8,7 @@
 #  - a drag along the ground builds a row of blocks, and a bearing is built on its face;
 #  - Q turns the wheel's preview so that its axle lies along the bearing's, and a click builds it
 #    onto the bearing's free face; both games show it.
-# Presses are held for a second: a press and release between two frames is not yet a click.
+# Clicks and key strokes are quick, a press and its release between two frames, as a player's.
 # Usage: car_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool or
 # xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps
 # the screenshots as PNG pictures.
@@ -46,9 +46,21 @@ xdotool mousemove 640 360
 sleep 1
 shot arrived
 
-# A press held for a second, with the create (1) or attack (3) button.
-press() { xdotool mousedown "$1"; sleep 1; xdotool mouseup "$1"; sleep 1.5; }
-key() { xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"; sleep 1; }
+# A quick click with the create (1) or attack (3) button, and a quick key stroke.
+press() { xdotool click "$1"; }
+key() { xdotool key "$1"; sleep 0.5; }
+# <number key> <shot>: the play screen's quickbar lights the cell of that key (1 to 9, then 0).
+cell_lit() {
+  local colour
+  colour="$(VORLIX_SHOT_MASK= python3 "$measure" pixel "$work/$2.xwd" $((234 + 60 * (($1 + 9) % 10))) 611)"
+  [ $((16#${colour:0:2})) -gt 96 ]
+}
+# <number key>: takes that quickbar cell's item in hand and waits until the quickbar shows it
+# lit: a slow frame takes the key late, and a click before it would go to the item held before.
+hold() {
+  xdotool key "$1"
+  shot_until "held_$1" cell_lit "$1" "held_$1" || fail "key $1 did not take its quickbar cell in hand"
+}
 look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
 
 # The host steps to the left of the spawn point, where the joining player appears.
@@ -97,7 +109,7 @@ grep -q "Container transaction from user 4611 refused" "$host_log" && fail "the 
 # game stands beside the host and looks ahead: what the host builds lies low in its picture.
 world=(100 40 1000 590)
 client_world=(0 380 1280 720)
-world_shot() { xdotool key 1; sleep 1; shot "$1"; client_shot "client_$1"; xdotool key "$2"; sleep 1; }
+world_shot() { hold 1; shot "$1"; client_shot "client_$1"; hold "$2"; }
 # <box variable> <least fraction> <before> <after>: that part of two shots changed at least so much.
 changed_at_least() {
   local -n box="$1"
@@ -107,14 +119,14 @@ changed_at_least() {
 # <before> <after> <least changed fraction of the host's view> <of the joined game's> <what> <key
 # taken again afterwards>: the after shots are retaken until both games show the change.
 both_changed() {
-  xdotool key 1; sleep 1
+  hold 1
   shot_until "$2" changed_at_least world "$3" "$1" "$2" ||
     fail "$5 does not show in the host's view ($(field "$last_change" 1) of it changed)"
   echo "$5: $(field "$last_change" 1) of the host's view changed"
   shot_until --client "client_$2" changed_at_least client_world "$4" "client_$1" "client_$2" ||
     fail "$5 does not show in the joined game's view ($(field "$last_change" 1) of it changed)"
   echo "$5: $(field "$last_change" 1) of the joined game's view changed"
-  xdotool key "$6"; sleep 1
+  hold "$6"
 }
 
 # 76 mouse steps down the look ray meets the ground 2.5 m ahead; a drag of 80 steps to the right
