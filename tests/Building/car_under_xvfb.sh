@@ -55,11 +55,21 @@ cell_lit() {
   colour="$(VORLIX_SHOT_MASK= python3 "$measure" pixel "$work/$2.xwd" $((234 + 60 * (($1 + 9) % 10))) 611)"
   [ $((16#${colour:0:2})) -gt 96 ]
 }
-# <number key>: takes that quickbar cell's item in hand and waits until the quickbar shows it
-# lit: a slow frame takes the key late, and a click before it would go to the item held before.
+# <number key>: takes that quickbar cell's item in hand. The quickbar lights the cell at once, but
+# the hand changes when the server answers: the handbook (key 1) is taken out or put away by a
+# tool state event in the log, and a click before that goes to what was held before.
 hold() {
+  local equipped put_away
+  shot "held_$1"
+  cell_lit "$1" "held_$1" && return 0
+  equipped="$(count "state=equip")" put_away="$(count "state=unequip")"
   xdotool key "$1"
-  shot_until "held_$1" cell_lit "$1" "held_$1" || fail "key $1 did not take its quickbar cell in hand"
+  shot_until "held_$1" cell_lit "$1" "held_$1" || fail "key $1 did not light its quickbar cell"
+  if [ "$1" = 1 ]; then
+    wait_count "state=equip" $((equipped + 1)) "the handbook did not come into the hand"
+  else
+    wait_count "state=unequip" $((put_away + 1)) "the handbook was not put away for key $1"
+  fi
 }
 look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
 
@@ -129,10 +139,20 @@ both_changed() {
   hold "$6"
 }
 
+# <shot taken with the handbook in hand> <what>: the item in hand shows its preview by the
+# cross-hair. A click before the game has tested the preview's place builds nothing, so the
+# player waits for the preview, and so does the run.
+aim_box=(590 310 690 410)
+preview_shown() {
+  shot_until "preview_$1" changed_at_least aim_box 0.005 "$1" "preview_$1" ||
+    fail "no preview of $2 by the cross-hair ($(field "$last_change" 1) of the box changed)"
+}
+
 # 76 mouse steps down the look ray meets the ground 2.5 m ahead; a drag of 80 steps to the right
 # lays the row along the ground.
 look 0 76
 world_shot ground 4
+preview_shown ground "the block"
 xdotool mousedown 1; sleep 0.5
 look 40 0; look 40 0
 xdotool mouseup 1; sleep 2
@@ -141,12 +161,14 @@ both_changed ground row 0.02 0.01 "the row of blocks" 7
 # 60 steps back to the left and 5 up the look ray meets the row's face towards the host.
 look -60 -5
 world_shot row_aimed 7
+preview_shown row_aimed "the bearing"
 press 1
 both_changed row_aimed bearing 0.003 0.0005 "the bearing" 8
 
 # The bearing lies on the row's face; the wheel goes into the bearing's cell, turned once by Q so
 # that it turns about the bearing's axis.
 key q
+preview_shown bearing "the wheel"
 press 1
 both_changed bearing wheel 0.05 0.01 "the wheel on the bearing" 8
 
