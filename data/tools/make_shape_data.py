@@ -311,9 +311,9 @@ PARTS = [
     ("construction", "obj_wedge", "307f5f81-1799-48fc-ab04-aa8e25ea6500", hull(2, 2, 2, WEDGE_POINTS, WEDGE_FACES), {"physicsMaterial": "Wood"}),
     ("construction", "obj_bracket", "812329dd-d74b-4191-8474-8829b4e3126a", box(1, 2, 1), {"sticky": "-Z+Z", "previewRotation": [1, 0, 0, 0, 1, 0, 0, 0, 1]}),
     # Joints.
-    ("joints", "jnt_bearing", "5c8146fc-11b6-4007-86d2-65cab80ea4cb", box(1, 1, 1), {"bearing": {}}),
-    ("joints", "jnt_spring", "dc38f9c0-0d1f-4eb6-9bc7-30acaab8d548", box(1, 1, 1), {"spring": {"length": 2, "stiffnessLevels": [{"stiffness": 10000.0}, {"stiffness": 20000.0}, {"stiffness": 40000.0}], "defaultStiffnessLevel": 1}}),
-    ("joints", "jnt_piston", "b5176872-38a9-4e38-9ebf-3988905ca4fe", box(1, 1, 1), {"piston": {"length": 16, "force": 100000.0, "defaultRange": 3, "speedLevels": [{"speed": 1.0}, {"speed": 2.0}, {"speed": 4.0}], "defaultSpeedLevel": 0}}),
+    ("joints", "jnt_bearing", "5c8146fc-11b6-4007-86d2-65cab80ea4cb", box(1, 1, 1), {"bearing": {}, "rotationSet": "PropZ"}),
+    ("joints", "jnt_spring", "dc38f9c0-0d1f-4eb6-9bc7-30acaab8d548", box(1, 1, 1), {"spring": {"length": 2, "stiffnessLevels": [{"stiffness": 10000.0}, {"stiffness": 20000.0}, {"stiffness": 40000.0}], "defaultStiffnessLevel": 1}, "rotationSet": "PropZ"}),
+    ("joints", "jnt_piston", "b5176872-38a9-4e38-9ebf-3988905ca4fe", box(1, 1, 1), {"piston": {"length": 16, "force": 100000.0, "defaultRange": 3, "speedLevels": [{"speed": 1.0}, {"speed": 2.0}, {"speed": 4.0}], "defaultSpeedLevel": 0}, "rotationSet": "PropZ"}),
     # Interactable parts: one of every kind the controller factory maps.
     ("interactive", "int_engine_gas", "c56cf74a-ea56-4d41-96be-236a3f9a8c52", box(3, 3, 3), {"gasEngine": {"gears": [{"velocity": 90.0, "power": 5000.0}, {"velocity": 270.0, "power": 4000.0}, {"velocity": 540.0, "power": 3000.0}], "enableAudio": "Engine - Start", "disableAudio": "Engine - Stop"}}),
     ("interactive", "int_engine_electric", "db270d46-cb84-49f3-8488-8135de9eec37", box(3, 2, 2), {"electricEngine": {"gears": [{"velocity": 120.0, "power": 3000.0}, {"velocity": 360.0, "power": 2000.0}]}}),

@@ -193,12 +193,15 @@ protected:
         BuildInSessionTest::TearDown();
         m_windowed.close();
     }
+    // On the given face of the top of a stack of blocks, so many on the first.
+    void buildAxleOnFace(const Vec3i& normal, int stacked);
     WindowedPlatform m_windowed;
 };
 
-// A car's axle as a player builds it: a bearing on a block's face, then a wheel on the bearing's
-// free face, which completes the joint.
-TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
+// A car's axle as a player builds it: a bearing on a face of a block, then a wheel on the
+// bearing's free face, which completes the joint. The bearing stands along the face's normal, and
+// the wheel, turned once, turns about the bearing's axis.
+void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked)
 {
     auto tools = std::make_shared<BlockInHand>();
     player()->setTools(tools);
@@ -211,26 +214,36 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
     const auto block = blocks.front();
     const auto chassis = rigid_body_detail::asBody(block->getParentBody());
     ASSERT_TRUE(chassis);
-    // The centre of the face on top of a cell of the chassis.
-    const auto topOf = [&](const Vec3i& cell) {
-        return chassis->getWorldTransform() * ((toVector(cell) + btVector3(0.5f, 0.5f, 1.0f)) * 0.25f);
+    // The centre of a face of a cell of the chassis.
+    const auto faceOf = [&](const Vec3i& cell, const btVector3& n) {
+        return chassis->getWorldTransform() * ((toVector(cell) + btVector3(0.5f, 0.5f, 0.5f) + n * 0.5f) * 0.25f);
     };
-    const Vec3i cell = block->getPosition();
+    Vec3i cell = block->getPosition();
+    for (int i = 0; i < stacked; ++i) {
+        aimAt(faceOf(cell, btVector3(0, 0, 1)));
+        frames(20);
+        click(EAction::Create);
+        cell = cell + Vec3i(0, 0, 1);
+        ASSERT_EQ(blockCells(), i + 2) << m_console.dump();
+    }
+    const btVector3 n = toVector(normal);
+    const btVector3 face = faceOf(cell, n);
 
     tools->held = kGameBearing;
-    aimAt(topOf(cell));
+    aimAt(face);
     frames(20);
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
     click(EAction::Create);
     ASSERT_EQ(g_vorlixGOMBase->getJointMap().count(), 1u) << m_console.dump();
     const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
     EXPECT_FALSE(bearing->isComplete());
+    EXPECT_EQ(bearing->getZAxisA(), normal);
 
-    // The bearing lies on the block's face: the wheel goes into the bearing's cell. A wheel's
-    // first rotation stands it across the face; the next lays its axle along the bearing's.
+    // The wheel goes into the bearing's cell. A wheel's first rotation stands it across the face;
+    // the next lays its axle along the bearing's.
     tools->held = kGameWheel;
     player()->getBuildingTools()->construction().rotateNext();
-    aimAt(topOf(cell) + btVector3(0, 0, 0.015f));
+    aimAt(face + n * 0.015f);
     frames(20);
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
     const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
@@ -242,8 +255,23 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
     EXPECT_TRUE(bearing->isComplete());
     // It turns on the bearing: one cell deep along the bearing's axis, four across it.
     const Vec3i extent = wheels.front()->getCellBox().size.abs();
-    EXPECT_EQ(extent, Vec3i(4, 4, 1)) << "wheel axes z " << wheels.front()->getZAxis() << " x "
-                                      << wheels.front()->getXAxis();
+    const Vec3i across = Vec3i(4, 4, 4) - normal.abs() * 3;
+    EXPECT_EQ(extent, across) << "wheel axes z " << wheels.front()->getZAxis() << " x "
+                              << wheels.front()->getXAxis();
+    // What the preview showed is what was sent and built: nothing disagreed on the way.
+    EXPECT_FALSE(m_console.contains("ASSERT")) << m_console.dump();
+}
+
+TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
+{
+    buildAxleOnFace(Vec3i(0, 0, 1), 0);
+}
+
+// The face towards the player, as a car's axle stands, high enough for the wheel to clear the
+// ground.
+TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoABearingOnTheSideOfABlock)
+{
+    buildAxleOnFace(Vec3i(0, -1, 0), 3);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #  - a drag along the ground builds a row of blocks, and a bearing is built on its face;
 #  - Q turns the wheel's preview so that its axle lies along the bearing's, and a click builds it
 #    onto the bearing's free face; both games show it.
-# Presses are held for a second: a press and release between two frames is not yet a click.
+# Clicks and key strokes are quick, a press and its release between two frames, as a player's.
 # Usage: car_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool or
 # xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps
 # the screenshots as PNG pictures.
@@ -46,9 +46,31 @@ xdotool mousemove 640 360
 sleep 1
 shot arrived
 
-# A press held for a second, with the create (1) or attack (3) button.
-press() { xdotool mousedown "$1"; sleep 1; xdotool mouseup "$1"; sleep 1.5; }
-key() { xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"; sleep 1; }
+# A quick click with the create (1) or attack (3) button, and a quick key stroke.
+press() { xdotool click "$1"; }
+key() { xdotool key "$1"; sleep 0.5; }
+# <number key> <shot>: the play screen's quickbar lights the cell of that key (1 to 9, then 0).
+cell_lit() {
+  local colour
+  colour="$(VORLIX_SHOT_MASK= python3 "$measure" pixel "$work/$2.xwd" $((234 + 60 * (($1 + 9) % 10))) 611)"
+  [ $((16#${colour:0:2})) -gt 96 ]
+}
+# <number key>: takes that quickbar cell's item in hand. The quickbar lights the cell at once, but
+# the hand changes when the server answers: the handbook (key 1) is taken out or put away by a
+# tool state event in the log, and a click before that goes to what was held before.
+hold() {
+  local equipped put_away
+  shot "held_$1"
+  cell_lit "$1" "held_$1" && return 0
+  equipped="$(count "state=equip")" put_away="$(count "state=unequip")"
+  xdotool key "$1"
+  shot_until "held_$1" cell_lit "$1" "held_$1" || fail "key $1 did not light its quickbar cell"
+  if [ "$1" = 1 ]; then
+    wait_count "state=equip" $((equipped + 1)) "the handbook did not come into the hand"
+  else
+    wait_count "state=unequip" $((put_away + 1)) "the handbook was not put away for key $1"
+  fi
+}
 look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
 
 # The host steps to the left of the spawn point, where the joining player appears.
@@ -97,7 +119,7 @@ grep -q "Container transaction from user 4611 refused" "$host_log" && fail "the 
 # game stands beside the host and looks ahead: what the host builds lies low in its picture.
 world=(100 40 1000 590)
 client_world=(0 380 1280 720)
-world_shot() { xdotool key 1; sleep 1; shot "$1"; client_shot "client_$1"; xdotool key "$2"; sleep 1; }
+world_shot() { hold 1; shot "$1"; client_shot "client_$1"; hold "$2"; }
 # <box variable> <least fraction> <before> <after>: that part of two shots changed at least so much.
 changed_at_least() {
   local -n box="$1"
@@ -107,20 +129,30 @@ changed_at_least() {
 # <before> <after> <least changed fraction of the host's view> <of the joined game's> <what> <key
 # taken again afterwards>: the after shots are retaken until both games show the change.
 both_changed() {
-  xdotool key 1; sleep 1
+  hold 1
   shot_until "$2" changed_at_least world "$3" "$1" "$2" ||
     fail "$5 does not show in the host's view ($(field "$last_change" 1) of it changed)"
   echo "$5: $(field "$last_change" 1) of the host's view changed"
   shot_until --client "client_$2" changed_at_least client_world "$4" "client_$1" "client_$2" ||
     fail "$5 does not show in the joined game's view ($(field "$last_change" 1) of it changed)"
   echo "$5: $(field "$last_change" 1) of the joined game's view changed"
-  xdotool key "$6"; sleep 1
+  hold "$6"
+}
+
+# <shot taken with the handbook in hand> <what>: the item in hand shows its preview by the
+# cross-hair. A click before the game has tested the preview's place builds nothing, so the
+# player waits for the preview, and so does the run.
+aim_box=(590 310 690 410)
+preview_shown() {
+  shot_until "preview_$1" changed_at_least aim_box 0.005 "$1" "preview_$1" ||
+    fail "no preview of $2 by the cross-hair ($(field "$last_change" 1) of the box changed)"
 }
 
 # 76 mouse steps down the look ray meets the ground 2.5 m ahead; a drag of 80 steps to the right
 # lays the row along the ground.
 look 0 76
 world_shot ground 4
+preview_shown ground "the block"
 xdotool mousedown 1; sleep 0.5
 look 40 0; look 40 0
 xdotool mouseup 1; sleep 2
@@ -129,12 +161,14 @@ both_changed ground row 0.02 0.01 "the row of blocks" 7
 # 60 steps back to the left and 5 up the look ray meets the row's face towards the host.
 look -60 -5
 world_shot row_aimed 7
+preview_shown row_aimed "the bearing"
 press 1
 both_changed row_aimed bearing 0.003 0.0005 "the bearing" 8
 
 # The bearing lies on the row's face; the wheel goes into the bearing's cell, turned once by Q so
 # that it turns about the bearing's axis.
 key q
+preview_shown bearing "the wheel"
 press 1
 both_changed bearing wheel 0.05 0.01 "the wheel on the bearing" 8
 
