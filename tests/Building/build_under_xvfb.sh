@@ -28,15 +28,27 @@ settle_user client '"MouseSpeed": 2.0'
 start_host 4201 "$work/world.db"
 find_host_window
 xdotool mousemove --window "$window" 640 360
-sleep 1
 
-# The host steps to the left of the spawn point, where the joining player appears.
-xdotool keydown a; sleep 0.5; xdotool keyup a
-sleep 0.5
+# The host steps to the left of the spawn point, where the joining player appears. How far a held
+# key walks depends on the game's ticks, which a busy machine runs slower than the clock, and a
+# slow frame shows where the host was a moment ago: the magenta tower ahead, centred in the view at
+# the spawn point, says where it stands once the view holds still. A is held a moment, then A or D
+# are tapped until the tower stands 37 to 53 pixels right of the centre, as a quiet machine's half
+# second of A left it.
+shot_settled spawn || fail "the host's view did not settle"
+tower_x() { field "$(python3 "$measure" magenta "$work/$1.xwd")" 2; }
+xdotool keydown a; sleep 0.3; xdotool keyup a
+for _ in $(seq 1 30); do
+  shot_settled stepped 0.002 || true
+  x="$(tower_x stepped)"
+  if above 677 "$x"; then key=a; elif above "$x" 693; then key=d; else break; fi
+  xdotool keydown "$key"; sleep 0.05; xdotool keyup "$key"
+done
+echo "the tower's centre after the step: $(tower_x stepped)"
+above "$(tower_x stepped)" 676 && above 694 "$(tower_x stepped)" || fail "the host did not step to its place aside"
 
 start_second_display
 join_game 4202
-sleep 2
 
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of the plank colour in a shot,
 # left of the block the host holds in its hand at the bottom right.
@@ -44,28 +56,43 @@ plank() { python3 "$measure" colour "$work/$1.xwd" c49a5c 0 0 1100 720; }
 few=200  # plank pixels below this are noise: nothing built is in sight
 # The ghost hides what it stands in front of: the shots that count the plank colour are taken with
 # slot 1's tool in hand, which draws nothing, and key 3 takes the block again.
-unheld_shots() {  # host shot, joined shot
-  xdotool key 1; sleep 1
-  shot "$1"; client_shot "$2"
-  xdotool key 3; sleep 1
+# A busy machine draws a frame a second or less, and the joined game hears of a build later
+# still: the shots are taken again until they show what is checked (a check of the shot's plank
+# measure), or the deadline has passed; then key 3 takes the block again and its ghost is awaited.
+# Key 1 logs the equip of slot 1's tool and key 3 the unequip that takes the block again; a shot
+# of the host counts only once no blocked ghost is left at the centre, where it would hide the block.
+unheld_shots() {  # host shot, joined shot, host check, joined check
+  # The click or drag before is given frames of a busy machine before the block is put away.
+  sleep 2
+  take_tool 1 || fail "key 1 did not take slot 1's tool"
+  shot_until "$1" host_holds "$1" "$3" || true
+  shot_until --client "$2" plank_holds "$2" "$4" || true
+  local before
+  before="$(count "state=unequip")"
+  xdotool key 3
+  wait_count "state=unequip" $((before + 1)) || fail "key 3 did not take the block again"
+  # The ghost may stand where nothing changes much: it is given 20 s to show.
+  shot_deadline=20 shot_until "$1_held" changed_more "$1" "$1_held" 0.002 320 120 960 600 || true
 }
+# <shot> <check>: the check holds for the shot's plank measure.
+plank_holds() { "$2" "$(plank "$1")"; }
+# "<pixels> <centre x> <centre y>" of the blocked colour at the centre of a shot.
+blocked() { python3 "$measure" hue "$work/$1.xwd" 10 540 240 740 480; }
+unblocked() { above 300 "$(field "$(blocked "$1")" 1)"; }
+host_holds() { unblocked "$1" && plank_holds "$@"; }
+more_than() { above "$(field "$1" 1)" "$2"; }
+fewer_than() { above "$2" "$(field "$1" 1)"; }
 # A new body takes a moment to be met by the host's look ray; until then the ghost stays in the
 # block's own cell, drawn in the blocked colour (an orange red). Waits until none of it is left at the centre.
 wait_for_aim() {  # what is aimed at
-  local red=""
-  for _ in $(seq 1 20); do
-    shot aim
-    red="$(python3 "$measure" hue "$work/aim.xwd" 10 540 240 740 480)"
-    above 300 "$(field "$red" 1)" && return 0
-    sleep 0.5
-  done
-  fail "the host's look ray does not meet $1: the ghost stays blocked ($red)"
+  shot_settled aim || true
+  shot_until aim unblocked aim || fail "the host's look ray does not meet $1: the ghost stays blocked ($(blocked aim))"
 }
 
 # ---- Looking down at the ground ahead, nothing in the plank colour ------------------------------
 xdotool mousemove_relative -- 0 53
-sleep 1
-shot bare; client_shot client_bare
+shot_settled bare || fail "the host's view did not settle"
+shot_settled --client client_bare || fail "the joined game's view did not settle"
 host_bare="$(plank bare)" client_bare="$(plank client_bare)"
 echo "plank before building: host $host_bare, joined $client_bare"
 above "$few" "$(field "$host_bare" 1)" && above "$few" "$(field "$client_bare" 1)" ||
@@ -73,14 +100,16 @@ above "$few" "$(field "$host_bare" 1)" && above "$few" "$(field "$client_bare" 1
 
 # ---- Key 3 selects the block: its ghost shows at the centre --------------------------------------
 xdotool key 3
-sleep 1; shot ghost
+shot_until ghost changed_more bare ghost 0.002 320 120 960 600 || true
+shot_settled ghost || true
 ghost="$(python3 "$measure" changes "$work/bare.xwd" "$work/ghost.xwd" 320 120 960 600)"
 echo "ghost (changed fraction, left top right bottom): $ghost"
 above "$(field "$ghost" 1)" 0.002 || fail "key 3 showed no ghost"
 
 # ---- A click with the create button builds it where the ghost was --------------------------------
 xdotool click 1
-sleep 1.5; unheld_shots built client_built
+one_built() { more_than "$1" 400; }
+unheld_shots built client_built one_built one_built
 host_one="$(plank built)" client_one="$(plank client_built)"
 echo "one block: host $host_one, joined $client_one"
 above "$(field "$host_one" 1)" 400 || fail "the click built no plank block in the host's view"
@@ -107,10 +136,13 @@ above 640 "$(field "$client_one" 2)" && above "$(field "$client_one" 3)" 360 ||
 look() { xdotool mousemove_relative -- 0 "$1"; sleep 0.8; }
 look -3
 wait_for_aim "the block"
-xdotool mousedown 1; sleep 0.3
-xdotool mousemove_relative -- 0 -20; sleep 0.5
+# The press is given a frame or two before the look moves on, the move before the release.
+xdotool mousedown 1; sleep 1.5
+xdotool mousemove_relative -- 0 -20; sleep 1.5
 xdotool mouseup 1
-sleep 1.5; unheld_shots box client_box
+host_boxed() { more_than "$1" "$(calc "$(field "$host_one" 1) * 1.5")"; }
+client_boxed() { more_than "$1" "$(calc "$(field "$client_one" 1) * 1.8")"; }
+unheld_shots box client_box host_boxed client_boxed
 host_box="$(plank box)" client_box="$(plank client_box)"
 echo "block and box: host $host_box, joined $client_box"
 above "$(field "$host_box" 1)" "$(calc "$(field "$host_one" 1) * 1.5")" ||
@@ -127,12 +159,14 @@ above "$(( $(field "$client_one" 4) - 20 ))" "$(field "$client_box" 4)" ||
 # is another row and stays.
 look 23
 wait_for_aim "the box"
-xdotool mousedown 3; sleep 0.3
-xdotool mousemove_relative -- 0 -22; sleep 0.5
+xdotool mousedown 3; sleep 1.5
+xdotool mousemove_relative -- 0 -22; sleep 1.5
 xdotool mouseup 3
 sleep 1.5
 look 22  # back to the view the single block was measured in
-unheld_shots box_removed client_box_removed
+host_unboxed() { fewer_than "$1" "$(calc "$(field "$host_one" 1) * 1.3")"; }
+client_unboxed() { fewer_than "$1" "$(calc "$(field "$client_one" 1) * 1.3")"; }
+unheld_shots box_removed client_box_removed host_unboxed client_unboxed
 host_left="$(plank box_removed)" client_left="$(plank client_box_removed)"
 echo "the box removed: host $host_left, joined $client_left"
 above "$(calc "$(field "$host_one" 1) * 1.3")" "$(field "$host_left" 1)" || fail "the box is still in the host's view: $host_left"
@@ -145,9 +179,9 @@ above "$(field "$client_left" 1)" "$(calc "$(field "$client_one" 1) * 0.7")" ||
 # 47 steps down the ray meets the block's front face half way up.
 look -3
 wait_for_aim "the block left over"
-xdotool mousedown 3; sleep 0.3
-xdotool mouseup 3
-sleep 1.5; unheld_shots removed client_removed
+xdotool click 3
+none_left() { fewer_than "$1" "$few"; }
+unheld_shots removed client_removed none_left none_left
 host_none="$(plank removed)" client_none="$(plank client_removed)"
 echo "all removed: host $host_none, joined $client_none"
 above "$few" "$(field "$host_none" 1)" || fail "the block is still in the host's view: $host_none"
