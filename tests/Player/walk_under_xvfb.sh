@@ -2,9 +2,9 @@
 # The local player in the real game program. Under Xvfb the game hosts a save with a magenta tower
 # straight ahead and a seat at its foot (written by the tests program), a second game joins it on
 # a display of its own, and xdotool drives the host:
+#  - the jump key lifts the view: the tower's foot moves on the screen;
 #  - holding W walks towards the tower: it grows from screenshot to screenshot;
 #  - mouse motion turns the view: the tower moves sideways, and back;
-#  - the jump key lifts the view: the tower's foot moves on the screen;
 #  - the Camera key V switches to third person and back; zoomed out with C the own character
 #    stands at the centre, in other poses while it walks;
 #  - the joined game's picture changes while the host walks;
@@ -42,6 +42,22 @@ shot_settled still2 || fail "the picture changes while nobody touches anything"
 start="$(tower still2)"
 above "$(field "$start" 1)" 1000 || fail "the tower is not in sight: $start"
 
+# ---- The jump key lifts the view: the tower's foot sinks on the screen ------------------------
+# Taken from where the game starts, while the tower's foot is well inside the picture (walked up
+# to it, a fast machine's tower fills the picture). Held until the view rises, as a finger taps
+# it: a press and release within one frame is no jump.
+foot="$(field "$start" 5)"
+sunk() { above "$(field "$(tower jump)" 5)" "$(calc "$foot + 6")"; }
+xdotool keydown space
+jumped=0; shot_until jump sunk || jumped=1
+xdotool keyup space
+echo "tower foot: standing $foot, while jumping $(field "$(tower jump)" 5)"
+[ "$jumped" = 0 ] || fail "the jump key did not lift the view"
+
+# Landed, the picture holds still again before the walk.
+shot_settled landed || fail "the picture did not hold still after the jump"
+start="$(tower landed)"
+
 # ---- W walks towards the tower: it grows ------------------------------------------------------
 # W is held until the tower has grown in two pictures, one after the other.
 a0="$(field "$start" 1)"
@@ -69,16 +85,6 @@ above "$(field "$before" 2)" "$(python3 -c "print($(field "$turned" 2) + 80)")" 
   fail "turning right did not move the tower to the left: $before / $turned"
 above 15 "$(python3 -c "print(abs($(field "$back" 2) - $(field "$before" 2)))")" ||
   fail "turning back did not bring the tower back: $before / $back"
-
-# ---- The jump key lifts the view: the tower's foot sinks on the screen ------------------------
-# Held until the view rises, as a finger taps it: a press and release within one frame is no jump.
-foot="$(field "$back" 5)"
-sunk() { above "$(field "$(tower jump)" 5)" "$(calc "$foot + 6")"; }
-xdotool keydown space
-jumped=0; shot_until jump sunk || jumped=1
-xdotool keyup space
-echo "tower foot: standing $foot, while jumping $(field "$(tower jump)" 5)"
-[ "$jumped" = 0 ] || fail "the jump key did not lift the view"
 
 # ---- A second game joins, on a display of its own -----------------------------------------------
 # It starts only now: a new player appears at the spawn point, and the host has left it. Its log
