@@ -137,6 +137,18 @@ echo "joined game's picture changed: idle $client_idle, while the host walked $(
 xdotool mousemove_relative -- -2000 0
 sleep 0.5; xdotool keydown w; sleep "$out_time"; xdotool keyup w
 xdotool mousemove_relative -- 1000 0
+# A busy machine walks back a different way than out: steps to the side bring the tower to the
+# middle of the view again, so the walk ahead meets it.
+for _ in $(seq 1 40); do
+  shot_settled facing 0.02 || true
+  facing="$(tower facing)"
+  above "$(field "$facing" 1)" 1000 || fail "back from the walk, the tower is not in sight: $facing"
+  x="$(field "$facing" 2)"
+  if above 600 "$x"; then xdotool keydown a; sleep 0.25; xdotool keyup a
+  elif above "$x" 680; then xdotool keydown d; sleep 0.25; xdotool keyup d
+  else break; fi
+done
+echo "back from the walk, the tower stands at $(field "$facing" 2) across"
 
 # ---- Up to the tower, and into the seat at its foot ---------------------------------------------
 # In first person again (X zooms in).
