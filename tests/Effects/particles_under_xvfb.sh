@@ -52,9 +52,17 @@ above "$(field "$host_flame" 1)" 0.01 || fail "the host shows no flame left of t
 above 0.002 "$(field "$host_flame" 2)" || fail "the host's picture changes right of the block too"
 
 # ---- The host walks ahead, a second game joins and stays at the spawn point -----------------------
-# W is held until the block has grown by half in the host's picture: some metres of walk.
-hold_until w "$shot_deadline" eval 'shot walked; block_seen walked "$(calc "$(field "$(hue host_b 240)" 1) * 1.5")"' ||
-  fail "the host did not walk ahead"
+# W is held until the block, ahead and to the left, has grown by a fifth in the host's picture or
+# moved left: some metres of walk. A quiet machine walks past it between two pictures: then it has
+# left the picture (its middle reads -1).
+block_start="$(hue host_b 240)"
+walked_on() {
+  local now
+  now="$(hue walked 240)"
+  above "$(field "$now" 1)" "$(calc "$(field "$block_start" 1) * 1.2")" ||
+    above "$(calc "$(field "$block_start" 2) - 60")" "$(field "$now" 2)"
+}
+hold_until w "$shot_deadline" eval 'shot walked; walked_on' || fail "the host did not walk ahead: $block_start before, $(hue walked 240) after"
 start_second_display
 DISPLAY="$client_display" xdotool mousemove 640 360
 join_game 4302
