@@ -152,14 +152,19 @@ grep "^asset " "$work/tile-read.txt"
 # game: a crown of its needles some twenty pixels tall on the framed tile, not a dot.
 pine=b8d2c61a-3e4f-4a7b-9c05-1d6e8f2a4b93
 shot before-pine
-xdotool mousemove --sync 1150 147; sleep 0.3
-xdotool mousedown 1
-for step in $(seq 1 25); do xdotool mousemove --sync $((1150 - step * 16)) $((147 + step * 7)); sleep 0.05; done
-sleep 0.5
-xdotool mouseup 1
-xdotool mousemove --sync 1200 700
-wait_for_line "$work/host-started" "Placed library asset {$pine}" "$host_pid" >/dev/null ||
-  fail "the pine was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
+# The editor takes a press only in a frame that sees it: on a busy machine the drag is held at
+# its ends and made again until the placement is logged.
+placed=0
+for _ in 1 2 3; do
+  xdotool mousemove --sync 1150 147; sleep 0.5
+  xdotool mousedown 1; sleep 1
+  for step in $(seq 1 25); do xdotool mousemove --sync $((1150 - step * 16)) $((147 + step * 7)); sleep 0.15; done
+  sleep 1
+  xdotool mouseup 1
+  xdotool mousemove --sync 1200 700
+  await_line "$host_log" "Placed library asset {$pine}" 40 && { placed=1; break; }
+done
+[ "$placed" = 1 ] || fail "the pine was not placed: $(grep -i "asset" "$host_log" | tail -n 3)"
 pine_drawn() {
   crown="$(python3 "$measure" appeared "$work/before-pine.xwd" "$work/pine.xwd" 2f5a2a 670 230 830 420)"
   above "$(field "$crown" 1)" 150 && above "$(($(field "$crown" 3) - $(field "$crown" 2)))" 12
