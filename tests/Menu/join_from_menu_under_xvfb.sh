@@ -35,7 +35,8 @@ client_pid=$!
 client_log="$(wait_for_line "$work/client-started" "Load finished" "$client_pid")" || fail "the second game's menu did not load"
 [ "$client_log" != "$host_log" ] || fail "the second game's log is the host's"
 find_client_window
-shot_settled --client client-menu || fail "the second game's menu did not settle"
+# The menu's buttons stand over its drifting scene: only their panel must hold still.
+shot_settled --client client-menu 0.01 0 317 256 720 || fail "the second game's menu did not settle"
 
 # The user chooses to join Ann's game.
 echo 4911 >"$VORLIX_P2P_FOLDER/4912.join"

@@ -48,7 +48,9 @@ shot_until menu sky || fail "the menu shows no sky: $(python3 "$measure" pixel "
 # Options, then the Controls tab: Jump's first slot double-clicked, then G.
 click 127 567
 click 320 201
-shot_settled controls || fail "the Controls tab did not settle"
+# The options window stands over the menu's drifting scene: only the window must hold still.
+options_box=(281 180 997 720)
+shot_settled controls 0.01 "${options_box[@]}" || fail "the Controls tab did not settle"
 xdotool mousemove --sync 685 493; sleep 0.3; xdotool click --repeat 2 --delay 90 1; sleep 0.5
 xdotool key g
 shot_until bound changed_more controls bound 0.01 640 483 730 503 || fail "Jump's slot did not change"
@@ -59,13 +61,13 @@ wait_until "keybinds.json to give Jump the key G" bound_to_g || fail "keybinds.j
 
 # Display: the vehicle camera from Free one step up, Apply and Yes: kept.
 click 503 201
-shot_settled display || fail "the Display tab did not settle"
+shot_settled display 0.01 "${options_box[@]}" || fail "the Display tab did not settle"
 click 918 300
 click 747 691
 shot_until accept changed_more display accept 0.01 400 260 880 460 || fail "Apply showed no question"
 click 560 420
 shot_until kept changed_more accept kept 0.01 400 260 880 460 || fail "Yes left the question"
-shot_settled kept || fail "the Display tab did not settle after Yes"
+shot_settled kept 0.01 "${options_box[@]}" || fail "the Display tab did not settle after Yes"
 # One step more and Apply, then no answer: after 16 seconds the kept mode is back.
 click 918 300
 click 747 691

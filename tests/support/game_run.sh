@@ -527,7 +527,9 @@ changed() { python3 "$measure" differs "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 # Takes a shot once the picture holds still: again and again, a second apart, until at most a
 # fraction (0.01 unless given) differs from the one before, for at most shot_deadline seconds. A
 # picture to compare later ones with is taken so, not after a fixed wait: a loaded machine may
-# still be drawing the world in or turning the view. shot_settled [--client] <shot name> [fraction]
+# still be drawing the world in or turning the view. A box limits the comparison to a window that
+# stands over a moving scene (the main menu's camera drifts all the time).
+# shot_settled [--client] <shot name> [fraction [<left> <top> <right> <bottom>]]
 shot_settled() {
   local take=shot start=$SECONDS
   [ "$1" = --client ] && { take=client_shot; shift; }
@@ -536,7 +538,11 @@ shot_settled() {
     sleep 1
     mv "$work/$1.xwd" "$work/$1-before.xwd"
     "$take" "$1"
-    above "${2:-0.01}" "$(changed "$1-before" "$1")" && return 0
+    if [ "$#" -ge 6 ]; then
+      above "$2" "$(field "$(changes "$1-before" "$1" "${@:3:4}")" 1)" && return 0
+    else
+      above "${2:-0.01}" "$(changed "$1-before" "$1")" && return 0
+    fi
     [ $((SECONDS - start)) -lt "$shot_deadline" ] || { echo "$1: waited $shot_deadline s for the picture to hold still: it did not"; return 1; }
   done
 }
