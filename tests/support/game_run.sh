@@ -151,18 +151,29 @@ newest_log() {
   since="game-$(date -r "$1" +%Y%m%d-%H%M%S).log"
   find "$logs" -maxdepth 1 -name 'game-*.log' -newer "$1" | sort | awk -v since="$since" '{ n = $0; sub(/.*\//, "", n) } n >= since' | tail -n 1
 }
+# The game log a process holds open: two games started in the same second from one build folder
+# both write logs newer than either marker. <pid>
+held_log() {
+  local fd target
+  for fd in /proc/"$1"/fd/*; do
+    target="$(readlink "$fd" 2>/dev/null)" || continue
+    case "$target" in */game-*.log) echo "$target"; return 0 ;; esac
+  done
+  return 1
+}
 # How long a run waits for a line of a game's log, in seconds: two busy cores under software GL
 # load and answer several times slower than a quiet machine.
 log_deadline="${VORLIX_LOG_DEADLINE:-240}"
 # Says what a wait gave up on, and after how long: <what> <seconds>.
 gave_up() { echo "waited $2 s for $1: not seen" >&2; }
 
-# Prints the newest log after the marker once it holds the line: <marker> <line> [<pid>]. Gives up
-# after log_deadline seconds, or as soon as the game of that process has ended.
+# Prints the log of the game started after the marker once it holds the line: <marker> <line>
+# [<pid>]. With the game's process, its log is the one that process writes; without, the newest
+# after the marker. Gives up after log_deadline seconds, or as soon as that game has ended.
 wait_for_line() {
   local log="" start=$SECONDS
   while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
-    log="$(newest_log "$1")"
+    if [ -n "${3:-}" ]; then log="$(held_log "$3")"; else log="$(newest_log "$1")"; fi
     [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
     if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then echo "the game ended before its log held '$2'" >&2; return 1; fi
     sleep 0.5
