@@ -8,7 +8,8 @@
 // the game; the generator is procedural (cheap to sample), so the loads' own cost is not the
 // question here. The first frame is shown on its own: the device builds the programs of what it
 // first draws there (the driver's shader builds), which no later frame repeats; the table is of
-// the frames after it, and the slowest of those are listed with what they did.
+// the frames after it, and the slowest of those are listed with what they did. The frames that
+// applied a load's results are shown against the others.
 //
 //   bench_terrain_streaming [frames]      (default: 600 frames, ten seconds of walking)
 #include <epoxy/gl.h>
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     const glm::mat4 projection = rend::reversedPerspective(60.0f, 1.0f, 0.1f, 3000.0f);
     std::vector<double> mainThread, applying;
     std::vector<std::uint32_t> loadsAt;
+    std::vector<bool> appliedAt;
     glm::vec3 eye(0.0f, 0.0f, 0.0f);
     for (int frame = 0; frame < frames; ++frame) {
         eye.x += kSprint * kFrameSeconds;
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
         terrain.update(kFrameSeconds);
         const glm::mat4 view = glm::lookAt(eye, eye + glm::vec3(1.0f, 0.3f, -0.05f), glm::vec3(0.0f, 0.0f, 1.0f));
         const auto start = bench::Clock::now();
-        terrain.applyResults(kFrameSeconds);
+        appliedAt.push_back(terrain.applyResults(kFrameSeconds));
         applying.push_back(bench::millisecondsSince(start));
         device->bindBackBuffer();
         renderer.setViewport(0, 0, kSize, kSize);
@@ -203,14 +205,30 @@ int main(int argc, char** argv)
     std::printf("%28s | %9.3f | %9s | %9s\n", "raw draw of the surface", rawMs, "", "");
     if (!later.empty())
         std::printf("median frame / raw draw: %.2f\n", rawMs > 0 ? percentile(later, 0.5) / rawMs : 0.0);
+    // The frames that applied a load's results against the others: the cost of loading cells on
+    // the main thread is the difference, not the slowest frame, which the drawing alone can make.
+    double mostLoadApply = 0, mostLoadFrame = 0, mostOtherFrame = 0;
+    int loadFrames = 0;
+    for (int frame = 1; frame < frames; ++frame) {
+        if (appliedAt[frame]) {
+            ++loadFrames;
+            mostLoadApply = std::max(mostLoadApply, applying[frame]);
+            mostLoadFrame = std::max(mostLoadFrame, mainThread[frame]);
+        } else {
+            mostOtherFrame = std::max(mostOtherFrame, mainThread[frame]);
+        }
+    }
+    std::printf("%d later frames applied a load's results: their apply at most %.3f ms, the frame at most %.3f ms; "
+                "the other frames at most %.3f ms\n",
+                loadFrames, mostLoadApply, mostLoadFrame, mostOtherFrame);
     // The slowest later frames, and whether a load's results were applied in them.
     std::vector<int> order;
     for (int frame = 1; frame < frames; ++frame) order.push_back(frame);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return mainThread[a] > mainThread[b]; });
     for (std::size_t i = 0; i < order.size() && i < 5; ++i) {
         const int frame = order[i];
-        std::printf("slow frame %d: %.3f ms (apply %.3f ms), loads started by then: %u\n", frame, mainThread[frame],
-                    applying[frame], loadsAt[frame]);
+        std::printf("slow frame %d: %.3f ms (apply %.3f ms%s), loads started by then: %u\n", frame, mainThread[frame],
+                    applying[frame], appliedAt[frame] ? ", a load's results" : "", loadsAt[frame]);
     }
     terrain.release();
     return 0;

@@ -45,6 +45,14 @@ LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options)
     // One closure for every call, so a call allocates nothing of its own.
     lua_pushcfunction(L, tracebackHandler);
     m_iTracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // The metatable key and the reader of a field through an __index function, made once.
+    lua_pushliteral(L, "__index");
+    m_iIndexKeyRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, [](lua_State* S) {
+        lua_gettable(S, 1);
+        return 1;
+    });
+    m_iGetTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     openLibraries();
     // After the libraries: opening one may turn the JIT compiler on, which the limits turn off.
@@ -330,6 +338,27 @@ bool LuaVM::hasFunctionField(const char* name)
     return isFunction;
 }
 
+void LuaVM::pushKey(const char* name)
+{
+    lua_State* L = m_pLuaState;
+    // Callers name their fields with the same few strings again and again: a slot per pointer
+    // keeps the interned key in the registry, and the name is compared, since a pointer may come
+    // back holding another name.
+    CachedKey& slot = m_keyCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % m_keyCache.size()];
+    if (slot.pointer == name && slot.ref != LUA_NOREF && slot.name == name) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, slot.ref);
+        return;
+    }
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -1);
+    if (slot.ref == LUA_NOREF)
+        slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(L, LUA_REGISTRYINDEX, slot.ref);
+    slot.pointer = name;
+    slot.name = name;
+}
+
 void LuaVM::pushField(int index, const char* name)
 {
     lua_State* L = m_pLuaState;
@@ -337,41 +366,38 @@ void LuaVM::pushField(int index, const char* name)
         index = lua_gettop(L) + index + 1;
     // Lua's own limit on __index chains.
     constexpr int kMaxIndexChain = 100;
-    // The key is made once, below the walk, and copied for every look-up.
-    lua_pushstring(L, name);
+    // The key lies below the walk and the table read from above it; each step reads in place.
+    pushKey(name);
     const int key = lua_gettop(L);
+    const int holder = key + 1;
     lua_pushvalue(L, index);
-    for (int hop = 0; hop < kMaxIndexChain && lua_istable(L, -1); ++hop) {
+    for (int hop = 0; hop < kMaxIndexChain && lua_istable(L, holder); ++hop) {
         lua_pushvalue(L, key);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
-            lua_remove(L, -2);
-            lua_remove(L, key);
+        lua_rawget(L, holder);
+        if (!lua_isnil(L, -1) || !lua_getmetatable(L, holder)) {
+            lua_replace(L, key);
+            lua_settop(L, key);
             return;
         }
-        lua_pushliteral(L, "__index");
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
         lua_rawget(L, -2);
-        lua_remove(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_replace(L, holder);
+            lua_settop(L, holder);
+            continue;
+        }
         if (lua_isnil(L, -1)) {
-            lua_remove(L, -2);
-            lua_remove(L, -2);
-            lua_remove(L, key);
+            lua_replace(L, key);
+            lua_settop(L, key);
             return;
         }
-        if (!lua_istable(L, -1)) {
-            // The function is called with the table that holds it in its metatable.
-            lua_pop(L, 2);
-            break;
-        }
-        lua_remove(L, -2);
-        lua_remove(L, -2);
+        // The function is called with the table that holds it in its metatable.
+        lua_settop(L, holder);
+        break;
     }
     // The value to read from is on top: a table with an __index function, a value of another
     // type, or the end of too long a chain.
-    lua_pushcfunction(L, [](lua_State* S) {
-        lua_gettable(S, 1);
-        return 1;
-    });
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iGetTableRef);
     lua_insert(L, -2);
     lua_pushvalue(L, key);
     const std::string previousName = m_strFunctionName;

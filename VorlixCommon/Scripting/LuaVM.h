@@ -9,6 +9,7 @@
 // innermost content function on the Lua stack, never from whichever call ran last.
 #include <lua.hpp>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -192,6 +193,8 @@ private:
     void openLibraries();
     void runSandboxChunk();
     void logTraceback(const std::string& message);
+    // Pushes the interned string of the name, from the key cache when it holds it.
+    void pushKey(const char* name);
 
     // Declared before the state: the state allocates through it until it is closed.
     std::unique_ptr<LuaLimits> m_limits;
@@ -205,6 +208,14 @@ private:
     int m_iWeakTableRef = LUA_NOREF;
     int m_iEnvKeysRef = LUA_NOREF;
     int m_iTracebackRef = LUA_NOREF;
+    int m_iIndexKeyRef = LUA_NOREF;
+    int m_iGetTableRef = LUA_NOREF;
+    struct CachedKey {
+        const char* pointer = nullptr;
+        std::string name;
+        int ref = LUA_NOREF;
+    };
+    std::array<CachedKey, 32> m_keyCache;
     int m_iFunctionIndex = -1;
     std::string m_strFunctionName;
     float m_fReloadInterval_s = 0.5f;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "Scripting/ScriptTestSupport.h"
@@ -176,6 +177,31 @@ TEST(LuaVMCalls, PreparedCallsRunAndReportFailures)
     EXPECT_EQ(lua_gettop(L), 2);
     EXPECT_TRUE(lua_isnil(L, 1) && lua_isnil(L, 2));
     EXPECT_TRUE(world.console.contains("On 'fails': [string \"Scripts/run.lua\"]:4: nope"));
+    lua_settop(L, 0);
+}
+
+// Field reads follow own fields, __index tables and an __index function, and read the name they
+// are given even when its storage is reused for another name.
+TEST(LuaVMCalls, FieldReadsFollowTheIndexChainForTheNameGiven)
+{
+    ScriptWorld world;
+    lua_State* L = world.vm->state();
+    ASSERT_TRUE(world.runGame("local base = setmetatable({base = 2}, {__index = function(_, k) return k .. '!' end})\n"
+                              "chain = setmetatable({own = 1}, {__index = base})\n"));
+    struct FieldCase {
+        const char* name;
+        std::string value;
+    };
+    const FieldCase cases[] = {{"own", "1"}, {"base", "2"}, {"other", "other!"}, {"own", "1"}, {"base", "2"}};
+    lua_getglobal(L, "chain");
+    char name[16] = {};
+    for (const FieldCase& c : cases) {
+        std::snprintf(name, sizeof(name), "%s", c.name);
+        world.vm->pushField(1, name);
+        ASSERT_EQ(lua_gettop(L), 2) << c.name;
+        EXPECT_EQ(std::string(lua_tostring(L, -1)), c.value) << c.name;
+        lua_pop(L, 1);
+    }
     lua_settop(L, 0);
 }
 
