@@ -1,13 +1,17 @@
 // Time per physics step of our world against plain library worlds stepping the same bodies:
-// plain with the MLCP Dantzig solver our world uses, plain with the library's default solver (for
-// reference), ours serial, and ours parallel on 2 threads and on every processor. Scenes of 1,000
+// plain with the MLCP solver driving the library's Dantzig method (the world ours builds on, with
+// our world's solver settings, so that both solve the same islands by the MLCP), plain with the
+// MLCP solver driving the Dantzig method our world's solvers use (what of the difference is the
+// method's), plain with the library's default solver (for reference), ours serial, and ours
+// parallel on 2 and on 8 threads (or every processor, when there are fewer). Scenes of 1,000
 // and 10,000 blocks, as many small bodies and as about 100 creations.
 //
 //   bench_physics_step [runs] [steps per run]
-//   bench_physics_step profile small|creation <blocks> <threads>|mlcp <steps>
+//   bench_physics_step profile small|creation <blocks> <threads>|mlcp|mlcp+ <steps>
 //
 // The second form steps only our world on one scene (threads 0: serial), or the plain MLCP world
-// (mlcp), for a profiler, and prints the time per step of each block of 50 steps.
+// with the library's Dantzig method (mlcp) or ours (mlcp+), for a profiler, and prints the
+// time per step of each block of 50 steps.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
@@ -32,6 +36,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/ChildShapePhysicsView.h"
 #include "VorlixCommon/ObjectModel/Shapes/BoxShape.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
+#include "VorlixCommon/Physics/DantzigLcp.h"
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
@@ -151,15 +156,19 @@ btRigidBody* makeBody(btCollisionShape* shape, float mass, const btTransform& tr
     return body;
 }
 
-void configure(btContactSolverInfo& info)
+// The solver settings our world steps with, given to the plain worlds as well: with a different
+// global CFM, for one, the plain world's MLCP would fail on other islands than ours and fall back
+// to the cheaper iterative solve on them, and it would time other work.
+const btContactSolverInfo& ourSolverInfo()
 {
-    info.m_numIterations = 10;
-    info.m_erp = 0.5f;
-    info.m_erp2 = 0.8f;
-    info.m_globalCfm = 0;
-    info.m_splitImpulse = 0;
-    info.m_solverMode = SOLVER_SIMD;
-    info.m_minimumSolverBatchSize = 1;
+    static const btContactSolverInfo info = [] {
+        PhysicsBase physics(1 << 12);
+        physics.initWorld();
+        const btContactSolverInfo settings = physics.getDynamicsWorld()->getSolverInfo();
+        physics.destroyWorld();
+        return settings;
+    }();
+    return info;
 }
 
 using bench::Clock;
@@ -184,29 +193,42 @@ std::pair<double, double> timeBlock(int steps, Step step)
     return {bench::millisecondsSince(start) / steps, (threadCpuMilliseconds() - cpuStart) / steps};
 }
 
-// Median milliseconds per step: `step` is called kWarmupSteps times untimed, then `runs` times
-// `steps` times.
-double timeSteps(int runs, int steps, const std::function<void()>& step)
+// Median milliseconds per step over runs, by the wall clock and in the stepping thread's own
+// processor time.
+struct StepTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+StepTimes medianTimes(const std::vector<std::pair<double, double>>& perRun)
 {
-    for (int s = 0; s < kWarmupSteps; ++s) step();
-    std::vector<double> perRun;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        for (int s = 0; s < steps; ++s) step();
-        perRun.push_back(bench::millisecondsSince(start) / steps);
+    std::vector<double> wall, cpu;
+    for (const auto& [w, c] : perRun) {
+        wall.push_back(w);
+        cpu.push_back(c);
     }
-    return median(perRun);
+    return {median(wall), median(cpu)};
 }
 
-// The library's Dantzig method, counting its solves and the ones it gave up on (after which the
-// MLCP solver falls back to its iterative solve for that island).
-class CountingDantzig : public btDantzigSolver {
+// `step` is called kWarmupSteps times untimed, then `runs` times `steps` times.
+StepTimes timeSteps(int runs, int steps, const std::function<void()>& step)
+{
+    for (int s = 0; s < kWarmupSteps; ++s) step();
+    std::vector<std::pair<double, double>> perRun;
+    for (int r = 0; r < runs; ++r) perRun.push_back(timeBlock(steps, step));
+    return medianTimes(perRun);
+}
+
+// An MLCP method counting its solves and the ones it gave up on (after which the MLCP solver falls
+// back to its iterative solve for that island).
+template <typename Method>
+class Counting : public Method {
 public:
     bool solveMLCP(const btMatrixXu& A, const btVectorXu& b, btVectorXu& x, const btVectorXu& lo, const btVectorXu& hi,
                    const btAlignedObjectArray<int>& limitDependency, int numIterations, bool useSparsity) override
     {
         ++solves;
-        const bool solved = btDantzigSolver::solveMLCP(A, b, x, lo, hi, limitDependency, numIterations, useSparsity);
+        const bool solved = Method::solveMLCP(A, b, x, lo, hi, limitDependency, numIterations, useSparsity);
         if (!solved) ++failures;
         return solved;
     }
@@ -214,16 +236,25 @@ public:
     long failures = 0;
 };
 
-// A plain library world with the MLCP Dantzig solver, or with its default solver.
+// The solver of a plain library world: the MLCP solver driving the library's Dantzig method, the
+// MLCP solver driving the Dantzig method our world's solvers use (so that it solves the same
+// LCPs as ours and gives up on the same ones), or the library's default solver.
+enum class PlainSolver { LibraryDantzig, OurDantzig, Default };
+
+// A plain library world with one of those solvers.
 class PlainWorld {
 public:
-    PlainWorld(Scene& scene, bool mlcp)
+    PlainWorld(Scene& scene, PlainSolver solver)
     {
-        if (mlcp) m_solver = std::make_unique<btMLCPSolver>(&m_method);
+        if (solver == PlainSolver::LibraryDantzig) m_solver = std::make_unique<btMLCPSolver>(&m_libraryMethod);
+        else if (solver == PlainSolver::OurDantzig) m_solver = std::make_unique<btMLCPSolver>(&m_ourMethod);
         else m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         m_world = std::make_unique<btDiscreteDynamicsWorld>(&m_dispatcher, &m_broadphase, m_solver.get(), &m_configuration);
         m_world->setGravity(btVector3(0, 0, -10));
-        configure(m_world->getSolverInfo());
+        m_world->getSolverInfo() = ourSolverInfo();
+        // As ours: contacts break at the one threshold, not at one relative to each shape's size.
+        m_dispatcher.setDispatcherFlags(m_dispatcher.getDispatcherFlags() &
+                                        ~int(btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD));
         m_bodies.emplace_back(makeBody(&scene.groundShape, 0, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1))));
         for (std::size_t i = 0; i < scene.proxies.size(); ++i)
             m_bodies.emplace_back(makeBody(scene.proxies[i]->m_pSimulationCompound, scene.masses[i], scene.placements[i]));
@@ -234,33 +265,32 @@ public:
         for (auto& body : m_bodies) m_world->removeRigidBody(body.get());
     }
     void step() { m_world->stepSimulation(kPhysicsTickSeconds, 0, kPhysicsTickSeconds); }
-    // Milliseconds per step over `steps` steps.
-    double timeRun(int steps)
-    {
-        const auto start = Clock::now();
-        for (int s = 0; s < steps; ++s) step();
-        return bench::millisecondsSince(start) / steps;
-    }
     // Percent of the MLCP world's island solves so far that fell back to the iterative solve.
-    double fallbackPercent() const { return m_method.solves ? 100.0 * double(m_method.failures) / double(m_method.solves) : 0.0; }
+    double fallbackPercent() const
+    {
+        const long solves = m_libraryMethod.solves + m_ourMethod.solves;
+        const long failures = m_libraryMethod.failures + m_ourMethod.failures;
+        return solves ? 100.0 * double(failures) / double(solves) : 0.0;
+    }
 
 private:
     btDefaultCollisionConfiguration m_configuration;
     btCollisionDispatcher m_dispatcher{&m_configuration};
     btDbvtBroadphase m_broadphase;
-    CountingDantzig m_method;
+    Counting<btDantzigSolver> m_libraryMethod;
+    Counting<DantzigMlcpMethod> m_ourMethod;
     std::unique_ptr<btConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
 };
 
-// Median milliseconds per step; `fallbacks`, when given, receives the world's fallback percent.
-double plainWorld(Scene& scene, int runs, int steps, bool mlcp, double* fallbacks = nullptr)
+// Median times per step; `fallbacks`, when given, receives the world's fallback percent.
+StepTimes plainWorld(Scene& scene, int runs, int steps, PlainSolver solver, double* fallbacks = nullptr)
 {
-    PlainWorld world(scene, mlcp);
-    const double ms = timeSteps(runs, steps, [&] { world.step(); });
+    PlainWorld world(scene, solver);
+    const StepTimes times = timeSteps(runs, steps, [&] { world.step(); });
     if (fallbacks) *fallbacks = world.fallbackPercent();
-    return ms;
+    return times;
 }
 
 // Our world stepping the scene's bodies; threads 0 steps serially, otherwise in parallel on that
@@ -313,13 +343,11 @@ public:
         for (int i = 0; i < dispatcher->getNumManifolds(); ++i) count += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
         return count;
     }
-    // Milliseconds per step over `steps` steps.
-    double timeRun(int steps)
+    // Wall-clock and stepping-thread processor milliseconds per step over `steps` steps.
+    std::pair<double, double> timeRun(int steps)
     {
         enter();
-        const auto start = Clock::now();
-        for (int s = 0; s < steps; ++s) step();
-        return bench::millisecondsSince(start) / steps;
+        return timeBlock(steps, [&] { step(); });
     }
 
 private:
@@ -329,10 +357,10 @@ private:
     long m_islandSolves = 0;
 };
 
-// Median milliseconds per step of each of our worlds (serial, then each thread count), their runs
-// taken in turn so that a busy spell of the machine falls on every mode alike.
+// Median times per step of each of our worlds (serial, then each thread count), their runs taken
+// in turn so that a busy spell of the machine falls on every mode alike.
 // `fallbacks` receives the first (serial) world's fallback percent.
-std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks)
+std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks)
 {
     std::vector<std::unique_ptr<OurWorld>> worlds;
     for (unsigned threads : threadCounts) {
@@ -340,14 +368,14 @@ std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vect
         worlds.back()->enter();
         for (int s = 0; s < kWarmupSteps; ++s) worlds.back()->step();
     }
-    std::vector<std::vector<double>> perRun(worlds.size());
+    std::vector<std::vector<std::pair<double, double>>> perRun(worlds.size());
     for (int r = 0; r < runs; ++r)
         for (std::size_t w = 0; w < worlds.size(); ++w) perRun[w].push_back(worlds[w]->timeRun(steps));
     fallbacks = worlds.front()->fallbackPercent();
     worlds.clear();
     platform::tasks::resetSchedulerPolicy();
-    std::vector<double> medians;
-    for (auto& values : perRun) medians.push_back(median(values));
+    std::vector<StepTimes> medians;
+    for (const auto& values : perRun) medians.push_back(medianTimes(values));
     return medians;
 }
 
@@ -357,20 +385,23 @@ std::vector<double> ourWorlds(Scene& scene, int runs, int steps, const std::vect
 int profileOne(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads>|mlcp <steps>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads>|mlcp|mlcp+ <steps>\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[2];
     const int blocks = std::max(8, std::atoi(argv[3]));
-    const bool plain = std::string(argv[4]) == "mlcp";
+    const std::string mode = argv[4];
+    const bool plain = mode == "mlcp" || mode == "mlcp+";
     const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
     const int steps = std::max(1, std::atoi(argv[5]));
     Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
     // In blocks of steps: as the bodies settle, touch and topple their contacts and islands change.
     constexpr int kBlock = 50;
     if (plain) {
-        PlainWorld world(scene, true);
-        std::printf("%s %d blocks, plain MLCP world\n%11s %10s %10s\n", kind.c_str(), scene.blocks, "steps", "ms/step", "cpu ms");
+        const bool library = mode == "mlcp";
+        PlainWorld world(scene, library ? PlainSolver::LibraryDantzig : PlainSolver::OurDantzig);
+        std::printf("%s %d blocks, plain MLCP world, %s Dantzig method\n%11s %10s %10s\n", kind.c_str(), scene.blocks,
+                    library ? "the library's" : "our", "steps", "ms/step", "cpu ms");
         for (int first = 0; first < steps; first += kBlock) {
             const auto [ms, cpu] = timeBlock(kBlock, [&] { world.step(); });
             std::printf("%5d-%5d %10.3f %10.3f\n", first, first + kBlock - 1, ms, cpu);
@@ -399,6 +430,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const unsigned all = platform::tasks::processorCount();
+    const unsigned eight = std::min(8u, all);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("physics step: median of %d runs of %d steps after %d warm-up steps, %u processors\n", runs, steps,
                 kWarmupSteps, all);
@@ -407,26 +439,35 @@ int main(int argc, char** argv)
         if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
         std::fclose(load);
     }
-    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %9s %9s %9s %8s %8s\n", "scene", "blocks", "bodies", "mlcp ms",
-                "default ms", "serial ms", "par2 ms", "parN ms", "ser/mlcp", "par2 x", "parN x", "mlcp fb%", "ours fb%");
+    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %8s %8s %8s\n", "scene", "blocks", "bodies",
+                "mlcp ms", "mlcp+ ms", "default ms", "serial ms", "par2 ms", "par8 ms", "ser/mlcp", "cpu s/m", "par2 x", "par8 x",
+                "mlcp fb%", "mlcp+ fb%", "ours fb%");
     for (int blocks : {1000, 10000}) {
         Scene small("small", blocks / 8, smallBodyCells());
         Scene creations("creation", 100, creationCells(blocks / 100));
         for (Scene* scene : {&small, &creations}) {
             std::printf("%-9s %7d %7zu", scene->name.c_str(), scene->blocks, scene->proxies.size());
-            double mlcpFallbacks = 0, ourFallbacks = 0;
-            const double mlcp = plainWorld(*scene, runs, steps, true, &mlcpFallbacks);
-            std::printf(" %10.3f", mlcp);
-            const double reference = plainWorld(*scene, runs, steps, false);
-            std::printf(" %10.3f", reference);
-            const std::vector<double> ours = ourWorlds(*scene, runs, steps, {0u, 2u, all}, ourFallbacks);
-            const double serial = ours[0], two = ours[1], every = ours[2];
-            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %8.1f %8.1f\n", serial, two, every, serial / mlcp, serial / two,
-                        serial / every, mlcpFallbacks, ourFallbacks);
+            double mlcpFallbacks = 0, oursInPlainFallbacks = 0, ourFallbacks = 0;
+            const StepTimes mlcp = plainWorld(*scene, runs, steps, PlainSolver::LibraryDantzig, &mlcpFallbacks);
+            std::printf(" %10.3f", mlcp.wall);
+            const StepTimes oursInPlain = plainWorld(*scene, runs, steps, PlainSolver::OurDantzig, &oursInPlainFallbacks);
+            std::printf(" %10.3f", oursInPlain.wall);
+            const StepTimes reference = plainWorld(*scene, runs, steps, PlainSolver::Default);
+            std::printf(" %10.3f", reference.wall);
+            const std::vector<StepTimes> ours = ourWorlds(*scene, runs, steps, {0u, 2u, eight}, ourFallbacks);
+            const double serial = ours[0].wall, two = ours[1].wall, eightThreads = ours[2].wall;
+            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %9.2f %8.1f %8.1f %8.1f\n", serial, two, eightThreads,
+                        serial / mlcp.wall, ours[0].cpu / mlcp.cpu, serial / two, serial / eightThreads, mlcpFallbacks,
+                        oursInPlainFallbacks, ourFallbacks);
         }
     }
-    std::printf("ser/mlcp: our serial step over the plain MLCP world's (1 is as fast); par x: serial time / parallel time\n"
-                "fb%%: island solves whose MLCP failed and fell back to the cheaper iterative solve (the plain world's Dantzig\n"
-                "method gives up on degenerate contact sets; every fallback is an island solved without the MLCP)\n");
+    std::printf("mlcp: the plain world with the MLCP solver and the library's Dantzig method; mlcp+: the same driving our\n"
+                "Dantzig method. Both step with our world's solver settings (its global CFM above all: without it the plain\n"
+                "world's matrices are singular, its Dantzig method gives up on most islands and it solves them by the\n"
+                "cheaper iterative solve, which is not the work ours does). ser/mlcp: our serial step over the mlcp world's\n"
+                "(1 is as fast); cpu s/m: the same in the stepping thread's processor time, which a busy machine moves less;\n"
+                "par x: serial time / parallel time. fb%%: island solves whose MLCP failed and fell back to\n"
+                "the iterative solve. No multithreaded library world is timed: the library build we link is not made\n"
+                "thread-safe, so its own parallel world cannot run here.\n");
     return 0;
 }

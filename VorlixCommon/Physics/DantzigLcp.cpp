@@ -1,6 +1,7 @@
 #include "VorlixCommon/Physics/DantzigLcp.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -8,6 +9,26 @@ namespace {
 enum : std::int8_t { kUnprocessed = 0, kClamped = 1, kAtLo = 2, kAtHi = 3 };
 
 constexpr btScalar kInfinity = std::numeric_limits<btScalar>::infinity();
+
+// As many scalars as one SSE register holds; every lane does its own element's arithmetic, so
+// the lanes give exactly what one element at a time would.
+using Lanes = btScalar __attribute__((vector_size(16)));
+constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(btScalar));
+
+// out[k] -= column[k] * s for k in [from, to).
+void subtractScaled(btScalar* out, const btScalar* column, btScalar s, int from, int to)
+{
+    int k = from;
+    const Lanes scale = Lanes{} + s;
+    for (; k + kLanes <= to; k += kLanes) {
+        Lanes o, l;
+        std::memcpy(&o, out + k, sizeof o);
+        std::memcpy(&l, column + k, sizeof l);
+        o -= l * scale;
+        std::memcpy(out + k, &o, sizeof o);
+    }
+    for (; k < to; ++k) out[k] -= column[k] * s;
+}
 
 class Pivoting {
 public:
@@ -22,16 +43,41 @@ public:
     void clamp(int j)
     {
         const int c = static_cast<int>(m_ws.active.size());
-        btScalar* row = &m_ws.factor[static_cast<std::size_t>(c) * m_n];
-        // Forward substitution L y = A_Cj, then l = D^-1 y and d_j = A_jj - y . l.
+        // Forward substitution L y = A_Cj, a column of L at a time: each y_k takes its terms in
+        // the order of a row-by-row substitution.
+        btScalar* y = m_ws.scratch.data();
+        for (int k = 0; k < c; ++k) y[k] = a(m_ws.active[static_cast<std::size_t>(k)], j);
+        for (int m = 0; m < c; ++m) subtractScaled(y, column(m), y[m], m + 1, c);
+        appendClamped(j);
+    }
+
+    // As clamp(i) for the variable just driven, whose forward substitution solveClamped has
+    // already done (on -A_Ci dir) with the clamped set as it still stands: its values are
+    // those of clamp's own, negated when dir is 1, to the bit.
+    void clampDriven(int i, btScalar dir)
+    {
+        const int c = static_cast<int>(m_ws.active.size());
+        if (dir > 0) {
+            for (int k = 0; k < c; ++k) m_ws.scratch[static_cast<std::size_t>(k)] = -m_ws.forward[static_cast<std::size_t>(k)];
+        } else {
+            for (int k = 0; k < c; ++k) m_ws.scratch[static_cast<std::size_t>(k)] = m_ws.forward[static_cast<std::size_t>(k)];
+        }
+        appendClamped(i);
+    }
+
+    // Column m of the factor: L[k][m] for k > m.
+    const btScalar* column(int m) const { return &m_ws.factor[static_cast<std::size_t>(m) * m_n]; }
+
+    // With y = L^-1 A_Cj in scratch: l = D^-1 y and d_j = A_jj - y . l make j's factor row.
+    void appendClamped(int j)
+    {
+        const int c = static_cast<int>(m_ws.active.size());
         btScalar dj = a(j, j);
         for (int k = 0; k < c; ++k) {
-            const btScalar* lk = &m_ws.factor[static_cast<std::size_t>(k) * m_n];
-            btScalar y = a(m_ws.active[static_cast<std::size_t>(k)], j);
-            for (int m = 0; m < k; ++m) y -= lk[m] * m_ws.scratch[static_cast<std::size_t>(m)];
-            m_ws.scratch[static_cast<std::size_t>(k)] = y;
-            row[k] = y / m_ws.diagonal[static_cast<std::size_t>(k)];
-            dj -= y * row[k];
+            const btScalar y = m_ws.scratch[static_cast<std::size_t>(k)];
+            const btScalar l = y / m_ws.diagonal[static_cast<std::size_t>(k)];
+            m_ws.factor[static_cast<std::size_t>(k) * m_n + c] = l;
+            dj -= y * l;
         }
         m_ws.diagonal[static_cast<std::size_t>(c)] = dj;
         m_ws.active.push_back(j);
@@ -53,17 +99,18 @@ public:
     void solveClamped(std::vector<btScalar>& r) const
     {
         const int c = static_cast<int>(m_ws.active.size());
-        for (int k = 0; k < c; ++k) {
-            const btScalar* lk = &m_ws.factor[static_cast<std::size_t>(k) * m_n];
-            btScalar v = r[static_cast<std::size_t>(k)];
-            for (int m = 0; m < k; ++m) v -= lk[m] * r[static_cast<std::size_t>(m)];
-            r[static_cast<std::size_t>(k)] = v;
-        }
-        for (int k = 0; k < c; ++k) r[static_cast<std::size_t>(k)] /= m_ws.diagonal[static_cast<std::size_t>(k)];
+        btScalar* z = r.data();
+        // L v = r a column at a time, each v_k taking its terms in row order.
+        for (int m = 0; m < c; ++m) subtractScaled(z, column(m), z[m], m + 1, c);
+        // Kept for clampDriven.
+        m_ws.forward.assign(r.begin(), r.begin() + c);
+        for (int k = 0; k < c; ++k) z[k] /= m_ws.diagonal[static_cast<std::size_t>(k)];
+        // L^T z = v: row k of L^T is column k of L.
         for (int k = c - 1; k >= 0; --k) {
-            btScalar v = r[static_cast<std::size_t>(k)];
-            for (int m = k + 1; m < c; ++m) v -= m_ws.factor[static_cast<std::size_t>(m) * m_n + k] * r[static_cast<std::size_t>(m)];
-            r[static_cast<std::size_t>(k)] = v;
+            const btScalar* lk = column(k);
+            btScalar v = z[k];
+            for (int m = k + 1; m < c; ++m) v -= lk[m] * z[m];
+            z[k] = v;
         }
     }
 
@@ -147,7 +194,7 @@ public:
             switch (command) {
             case 1:
                 m_w[i] = 0;
-                clamp(i);
+                clampDriven(i, dir);
                 return true;
             case 2:
                 m_x[i] = lo[i];

@@ -18,9 +18,10 @@ struct DantzigLcpWorkspace {
     std::vector<int> rest;         // clamped variables being refactored
     std::vector<std::int8_t> state;  // 0 unprocessed, 1 clamped, 2 at lo, 3 at hi
     std::vector<btScalar> lo, hi;  // bounds as scaled for this call
-    std::vector<btScalar> factor;  // unit lower factor of A over the clamped set, stride n
+    std::vector<btScalar> factor;  // unit lower factor L of A over the clamped set by columns: L[k][m] at m * n + k
     std::vector<btScalar> diagonal;
     std::vector<btScalar> dx, dw, rhs, scratch;
+    std::vector<btScalar> forward;  // the last clamped solve's forward substitution
 };
 
 // A is n x n, row-major with row stride n. x receives the solution (its input is ignored), w the
