@@ -36,9 +36,17 @@ bool tilePathIsInside(const std::string& path, const std::string& folder)
     return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
 }
 
+// A grid spacing, always a power of two: the remainders and quotients of the positions (never
+// negative) are masks and shifts rather than divisions, which every sample query would pay.
+struct Spacing {
+    int shift;
+};
+int operator%(int value, Spacing spacing) { return value & ((1 << spacing.shift) - 1); }
+int operator/(int value, Spacing spacing) { return value >> spacing.shift; }
+
 // Index of a grid sample; a position off the grid takes the sample at the next lower multiple.
 // (The spacing is named lodScale for the assertion's text, though heights use twice the scale.)
-int gridIndex(int x, int y, int lodScale, int side)
+int gridIndex(int x, int y, Spacing lodScale, int side)
 {
     VORLIX_ASSERT(x % lodScale == 0 && y % lodScale == 0);
     return (y / lodScale) * side + x / lodScale;
@@ -247,7 +255,7 @@ float TerrainTileReader::getHeight(const TileCellKey& key, int level, int x, int
     const HeightGrid& grid = findHeightGrid(key, level);
     if (grid.side == 0) return 0.0f;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, heightSpacing(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level + 1}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     return grid.samples[std::size_t(i)].height;
 }
@@ -258,7 +266,7 @@ std::uint32_t TerrainTileReader::getColor(const TileCellKey& key, int level, int
     const HeightGrid& grid = findHeightGrid(key, level);
     if (grid.side == 0) return 0xFFFFFFFFu;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, heightSpacing(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level + 1}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     return grid.samples[std::size_t(i)].color;
 }
@@ -271,7 +279,7 @@ void TerrainTileReader::getMaterial(const TileCellKey& key, int level, int x, in
     const MaterialGrid& grid = findMaterialGrid(key, level);
     if (grid.side == 0) return;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, lodScale(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     first = grid.samples[std::size_t(i)].first;
     second = grid.samples[std::size_t(i)].second;
