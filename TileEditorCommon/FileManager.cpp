@@ -41,16 +41,14 @@ bool endsWithTile(const std::string& name)
     return end == ".tile";
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+// The file's bytes, or nothing when it cannot be read or is too large to be a tile.
+std::shared_ptr<FileRead> readTileFile(const std::string& path)
 {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size > kMaxFileSize || !fs::is_regular_file(path, error)) return false;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) return false;
-    bytes.resize(std::size_t(size));
-    stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    return stream.gcount() == std::streamsize(size);
+    if (error || size > kMaxFileSize) return nullptr;
+    std::shared_ptr<FileRead> file = readFileToMemory(path);
+    return file->data ? file : nullptr;
 }
 
 bool hasClutterTable(std::uint32_t version) { return version >= 2 && version < tile::kBorderlessVersion; }
@@ -83,17 +81,12 @@ bool recordsAreSound(const std::uint8_t* data, std::size_t size, std::uint32_t c
 
 enum class SectionKind { Mip, Clutter, Assets, Blueprints };
 
-// Decodes, in the load's order, each section the load reads from one cell into `work` (1 MiB)
-// and hands it to `use`(kind, size, record count, size class). Returns the kind of the first
-// section that does not decode or that `use` refuses, or nothing when all went through.
-template <typename Use>
-std::optional<SectionKind> visitCellSections(const std::vector<std::uint8_t>& file, const tile::CellHeader& h, bool terrain,
-                                             std::uint8_t* work, Use use)
+// Hands each section the load reads from one cell, in the load's order, to `decode`(section)
+// and then, when it decoded, to `use`(kind, size, record count, size class). Returns the kind of
+// the first section that does not decode or that `use` refuses, or nothing when all went through.
+template <typename Decode, typename Use>
+std::optional<SectionKind> visitCellSections(const tile::CellHeader& h, bool terrain, Decode decode, Use use)
 {
-    const auto decode = [&](const tile::Section& s) {
-        if (s.offset > file.size() || s.compressedSize > file.size() - s.offset) return false;
-        return tile::decompressSection(file.data() + s.offset, s.compressedSize, work, s.size);
-    };
     if (terrain) {
         if (!decode(h.mips[0]) || !use(SectionKind::Mip, h.mips[0].size, 0u, 0)) return SectionKind::Mip;
         if (!decode(h.clutter) || !use(SectionKind::Clutter, h.clutter.size, 0u, 0)) return SectionKind::Clutter;
@@ -277,12 +270,16 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
-    std::vector<std::uint8_t> file;
-    if (!readWholeFile(expanded(path), file)) {
+    const std::shared_ptr<FileRead> read = readTileFile(expanded(path));
+    if (!read) {
         logInfo("Failed to read file: ", path);
         return false;
     }
-    tile::ByteCursor cursor(file.data(), file.size());
+    const struct {
+        const std::uint8_t* data;
+        std::size_t size;
+    } file{reinterpret_cast<const std::uint8_t*>(read->data), read->size};
+    tile::ByteCursor cursor(file.data, file.size);
     if (cursor.u32() != tile::kMagic || cursor.failed()) {
         logInfo("Failed to read magicnumber: ", path);
         return false;
@@ -334,11 +331,26 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     // Every section is decoded and checked before anything open changes; the parts get each one
     // decoded again, from the same work buffer, once all of them are known to be sound.
     const bool terrain = typeAndCorners.type == tile::TileType_Terrain;
-    const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(tile::kSectionLimit);
+    // The work buffer holds the largest section the load reads, never more than the section
+    // limit: a small tile does not pay for a whole one.
+    std::size_t workSize = 1;
+    for (const tile::CellHeader& cell : cells) {
+        const auto measure = [&](const tile::Section& section) {
+            workSize = std::max<std::size_t>(workSize, std::min<std::size_t>(section.size, tile::kSectionLimit));
+            return true;
+        };
+        visitCellSections(cell, terrain, measure, [](SectionKind, std::size_t, std::uint32_t, int) { return true; });
+    }
+    const auto work = std::make_unique_for_overwrite<std::uint8_t[]>(workSize);
     const std::uint8_t* data = work.get();
+    const auto decode = [&](const tile::Section& section) {
+        if (section.offset > file.size || section.compressedSize > file.size - section.offset || section.size > workSize)
+            return false;
+        return tile::decompressSection(file.data + section.offset, section.compressedSize, work.get(), section.size);
+    };
     for (const tile::CellHeader& cell : cells) {
         const std::optional<SectionKind> bad =
-            visitCellSections(file, cell, terrain, work.get(), [&](SectionKind kind, std::size_t size, std::uint32_t count, int) {
+            visitCellSections(cell, terrain, decode, [&](SectionKind kind, std::size_t size, std::uint32_t count, int) {
                 switch (kind) {
                 case SectionKind::Mip: return mipSectionIsSound(size, version);
                 case SectionKind::Clutter: return clutterSectionIsSound(data, size, version);
@@ -376,7 +388,7 @@ bool FileManager::load(const std::string& path, const OpenTileFunction& openTile
     for (std::uint32_t y = 0; y < header.height; ++y) {
         for (std::uint32_t x = 0; x < header.width; ++x) {
             const int cx = int(x), cy = int(y);
-            visitCellSections(file, cells[y * header.width + x], terrain, work.get(),
+            visitCellSections(cells[y * header.width + x], terrain, decode,
                               [&](SectionKind kind, std::size_t size, std::uint32_t count, int) {
                                   switch (kind) {
                                   case SectionKind::Mip:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "TileEditorCommon/TerrainSurface.h"
 #include "VorlixCommon/Constants/StartupConstants.h"
@@ -25,14 +26,19 @@ void TerrainGrass::create(int sizeX, int sizeY)
     m_cellsX = sizeX / 64;
     m_cellsY = sizeY / 64;
     m_bDirty = true;
-    m_cells.clear();
-    for (int y = 0; y < m_cellsY; ++y) {
-        for (int x = 0; x < m_cellsX; ++x) {
-            GrassCell& cell = cellAt(x, y);
-            cell.usedClutter.clear();
-            cell.samples.fill(kNone);
+    // Cells that the new grid keeps are cleared where they are instead of being made again.
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        const CellKey& key = it->first;
+        if (key.x < 0 || key.y < 0 || key.x >= m_cellsX || key.y >= m_cellsY) {
+            it = m_cells.erase(it);
+            continue;
         }
+        it->second.usedClutter.clear();
+        it->second.samples.fill(kNone);
+        ++it;
     }
+    for (int y = 0; y < m_cellsY; ++y)
+        for (int x = 0; x < m_cellsX; ++x) cellAt(x, y);
 }
 
 void TerrainGrass::release()
@@ -125,10 +131,11 @@ bool TerrainGrass::readCell(const std::uint8_t* data, std::size_t size, int cell
     constexpr std::size_t kSampleCount = std::size_t(kSamples) * kSamples;
     tile::ByteCursor cursor(data, size);
     const bool hasTable = version >= 2 && version < tile::kBorderlessVersion;
-    // Local index to own index; -1 where the table lists none. A table, not a map: it is looked
-    // up for every sample.
-    std::array<std::int16_t, 256> localToGlobalIdx;
-    localToGlobalIdx.fill(-1);
+    // Local index to own index, looked up for every sample. Own indices stay below 128, so an
+    // index the table does not list maps to a byte no sample can hold, found after the pass.
+    constexpr std::uint8_t kUnlisted = 0xFE;
+    std::array<std::uint8_t, 256> localToGlobalIdx;
+    localToGlobalIdx.fill(kUnlisted);
     if (hasTable) {
         const std::uint8_t entries = cursor.u8();
         for (int i = 0; i < entries; ++i) {
@@ -143,6 +150,7 @@ bool TerrainGrass::readCell(const std::uint8_t* data, std::size_t size, int cell
             }
         }
     }
+    localToGlobalIdx[kNone] = kNone;
     if (cursor.failed() || cursor.remaining() < kSampleCount) return false;
     GrassCell& cell = cellAt(cellX, cellY);
     const std::uint8_t* samples = data + cursor.position();
@@ -151,16 +159,12 @@ bool TerrainGrass::readCell(const std::uint8_t* data, std::size_t size, int cell
             if (samples[i] != kNone) cell.samples[i] = samples[i];
         return true;
     }
-    for (std::size_t i = 0; i < kSampleCount; ++i) {
-        const std::uint8_t s = samples[i];
-        if (s == kNone) {
-            cell.samples[i] = kNone;
-            continue;
-        }
-        const std::int16_t global = localToGlobalIdx[s];
-        VORLIX_ASSERT(global >= 0 && "This should never happend, problem in the exporter?");
-        // A sample the table does not cover grows nothing rather than some other kind.
-        cell.samples[i] = global >= 0 ? std::uint8_t(global) : kNone;
+    std::uint8_t* out = cell.samples.data();
+    for (std::size_t i = 0; i < kSampleCount; ++i) out[i] = localToGlobalIdx[samples[i]];
+    // A sample the table does not cover grows nothing rather than some other kind.
+    for (std::uint8_t* at = out; (at = static_cast<std::uint8_t*>(std::memchr(at, kUnlisted, std::size_t(out + kSampleCount - at))));) {
+        VORLIX_ASSERT(false && "This should never happend, problem in the exporter?");
+        *at++ = kNone;
     }
     return true;
 }

@@ -13,6 +13,17 @@ namespace {
 
 std::uint8_t channelByte(float c) { return std::uint8_t(std::int32_t(c * 255.0f) & 0xFF); }
 
+// Byte b as the weight or colour channel b / 255, looked up rather than divided per sample.
+const std::array<float, 256>& byteFractions()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
+        for (int b = 0; b < 256; ++b) t[std::size_t(b)] = float(b) * (1.0f / 255.0f);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 std::uint32_t packColour(const ColorValue& c)
@@ -45,27 +56,37 @@ bool TerrainSurface::create(int sizeX, int sizeY)
     m_vertices.resize(vertexCount);
     m_heights.assign(vertexCount, 0.0f);
     m_colors.assign(vertexCount, ColorValue{});
-    m_texelsLow.assign(texelCount, Texel{});
-    m_texelsHigh.assign(texelCount, Texel{});
-    m_weightsLow.assign(texelCount, TexelFloat{});
-    m_weightsHigh.assign(texelCount, TexelFloat{});
+    // All-zero texels are all-zero bytes: cleared as a block, not texel by texel.
+    m_texelsLow.resize(texelCount);
+    m_texelsHigh.resize(texelCount);
+    std::memset(m_texelsLow.data(), 0, texelCount * sizeof(Texel));
+    std::memset(m_texelsHigh.data(), 0, texelCount * sizeof(Texel));
+    // The float weights are made from the bytes by the first material stroke.
+    m_weightsLow.clear();
+    m_weightsHigh.clear();
+    Vertex* vertex = m_vertices.data();
     for (int row = 0; row <= m_quadsY; ++row) {
-        for (int col = 0; col <= m_quadsX; ++col) {
-            Vertex v;
+        Vertex v;
+        v.position[1] = float(2 * row);
+        v.uv[1] = m_quadsY > 0 ? float(row) / float(m_quadsY) : 0.0f;
+        for (int col = 0; col <= m_quadsX; ++col, ++vertex) {
             v.position[0] = float(2 * col);
-            v.position[1] = float(2 * row);
             v.uv[0] = m_quadsX > 0 ? float(col) / float(m_quadsX) : 0.0f;
-            v.uv[1] = m_quadsY > 0 ? float(row) / float(m_quadsY) : 0.0f;
-            m_vertices[std::size_t(row * (m_quadsX + 1) + col)] = v;
+            *vertex = v;
         }
     }
     m_indices.resize(std::size_t(m_quadsX) * std::size_t(m_quadsY) * 6);
-    std::size_t i = 0;
+    std::uint32_t* index = m_indices.data();
     for (int row = 0; row < m_quadsY; ++row) {
-        for (int col = 0; col < m_quadsX; ++col) {
+        for (int col = 0; col < m_quadsX; ++col, index += 6) {
             const std::uint32_t a = std::uint32_t(row * (m_quadsX + 1) + col);
             const std::uint32_t b = a + 1, c = a + std::uint32_t(m_quadsX + 1), d = c + 1;
-            for (std::uint32_t index : {a, b, c, b, d, c}) m_indices[i++] = index;
+            index[0] = a;
+            index[1] = b;
+            index[2] = c;
+            index[3] = b;
+            index[4] = d;
+            index[5] = c;
         }
     }
     m_bDirty = true;
@@ -218,6 +239,7 @@ void TerrainSurface::setTexel(std::size_t texel, int material, float weight)
 void TerrainSurface::paintMaterial(int material, bool erase, const BrushStroke& stroke)
 {
     if (material >= 0 && material <= 7) {
+        if (m_weightsLow.size() != m_texelsLow.size()) makeWeights();
         const int txFrom = std::max(0, int(stroke.centerX - stroke.radius - 8.0f));
         const int txTo = std::min(m_texelsX, int(stroke.centerX + stroke.radius + 8.0f));
         const int tyFrom = std::max(0, int(stroke.centerY - stroke.radius - 8.0f));
@@ -233,6 +255,21 @@ void TerrainSurface::paintMaterial(int material, bool erase, const BrushStroke& 
         }
     }
     m_bDirty = true;
+}
+
+void TerrainSurface::makeWeights()
+{
+    // Until the first stroke every weight is its byte / 255 exactly: zero on a new surface,
+    // as loaded on a loaded one.
+    const std::array<float, 256>& fraction = byteFractions();
+    m_weightsLow.resize(m_texelsLow.size());
+    m_weightsHigh.resize(m_texelsHigh.size());
+    for (std::size_t t = 0; t < m_texelsLow.size(); ++t) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            m_weightsLow[t][k] = fraction[m_texelsLow[t][k]];
+            m_weightsHigh[t][k] = fraction[m_texelsHigh[t][k]];
+        }
+    }
 }
 
 // ---- Queries -------------------------------------------------------------------------------------
@@ -347,17 +384,6 @@ std::uint32_t loadU32(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// Byte b as the weight or colour channel b / 255, looked up rather than divided per sample.
-const std::array<float, 256>& byteFractions()
-{
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
-        for (int b = 0; b < 256; ++b) t[std::size_t(b)] = float(b) * (1.0f / 255.0f);
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
 
 bool TerrainSurface::readMip(const std::uint8_t* data, std::size_t size, int cellX, int cellY, std::uint32_t version)
@@ -378,13 +404,16 @@ bool TerrainSurface::readMip(const std::uint8_t* data, std::size_t size, int cel
             const std::uint32_t bits = loadU32(in);
             std::memcpy(&z, &bits, 4);
             const std::uint32_t colour = loadU32(in + 4);
-            setHeight(v, z);
+            m_heights[v] = z;
+            m_vertices[v].position[2] = z;
             m_colors[v] = {fraction[colour & 0xFF], fraction[(colour >> 8) & 0xFF], fraction[(colour >> 16) & 0xFF],
                            fraction[colour >> 24]};
             m_vertices[v].colour = colour;
         }
     }
     const std::uint8_t* texels = data + std::size_t(8 * n * n);
+    // Float weights that strokes have made follow the bytes; otherwise the bytes are all there is.
+    const bool weights = m_weightsLow.size() == m_texelsLow.size();
     const int texelCols = std::clamp(m_texelsX - 64 * cellX, 0, m), texelRows = std::clamp(m_texelsY - 64 * cellY, 0, m);
     for (int i = 0; i < texelRows; ++i) {
         const std::uint8_t* in = texels + std::size_t(8 * m * i);
@@ -393,6 +422,7 @@ bool TerrainSurface::readMip(const std::uint8_t* data, std::size_t size, int cel
             const std::size_t t = first + std::size_t(j);
             std::memcpy(m_texelsLow[t].data(), in, 4);
             std::memcpy(m_texelsHigh[t].data(), in + 4, 4);
+            if (!weights) continue;
             for (std::size_t k = 0; k < 4; ++k) {
                 m_weightsLow[t][k] = fraction[in[k]];
                 m_weightsHigh[t][k] = fraction[in[4 + k]];

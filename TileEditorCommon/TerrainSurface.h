@@ -107,6 +107,8 @@ private:
     void setHeight(std::size_t vertex, float z);
     void setColour(std::size_t vertex, const ColorValue& colour);
     void setTexel(std::size_t texel, int material, float weight);
+    // Float weights of every texel from its bytes, before the first material stroke.
+    void makeWeights();
 
     btCollisionWorld* m_pCollisionWorld = nullptr;
     int m_quadsX = 0, m_quadsY = 0;
@@ -114,6 +116,8 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<std::uint32_t> m_indices;
     std::vector<Texel> m_texelsLow, m_texelsHigh;
+    // Empty until a material stroke needs them: each weight is then its byte / 255, and strokes
+    // keep it exact while the byte holds it rounded.
     std::vector<TexelFloat> m_weightsLow, m_weightsHigh;
     std::vector<float> m_heights;
     std::vector<ColorValue> m_colors;

@@ -1,7 +1,8 @@
 // Cost of the content registry's start-up scan: 100 and 1,000 blueprint folders (description.json
 // and blueprint.json each) found, read, checked and registered under their folder keys, against a
-// plain directory walk that reads and parses the same description files. Medians of nine runs
-// after a warm-up.
+// plain directory walk that reads and parses the same description files and looks for the two
+// files a blueprint folder may hold beside it (blueprint.json and icon.png), as the registry
+// does. Medians of nine runs after a warm-up.
 //
 //   bench_content_scan [folders]   (default: 100 and 1,000)
 #include <algorithm>
@@ -90,9 +91,9 @@ int main(int argc, char** argv)
                 registry.reset();
             });
 
-        std::size_t parsed = 0;
+        std::size_t parsed = 0, icons = 0;
         const double plain = medianMilliseconds([&] {
-            parsed = 0;
+            parsed = icons = 0;
             Json::CharReaderBuilder builder;
             std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
             for (const fs::directory_entry& entry : fs::directory_iterator(g_blueprintsFolder)) {
@@ -101,11 +102,14 @@ int main(int argc, char** argv)
                 Json::Value root;
                 std::string errors;
                 if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
-                    fs::exists(entry.path() / "blueprint.json"))
+                    fs::exists(entry.path() / "blueprint.json")) {
                     ++parsed;
+                    icons += fs::exists(entry.path() / "icon.png") ? 1 : 0;
+                }
             }
         }, [] {});
-        if (parsed != registered) std::printf("the registry holds %zu, the walk read %zu\n", registered, parsed);
+        if (parsed != registered || icons != 0)
+            std::printf("the registry holds %zu, the walk read %zu with %zu icons\n", registered, parsed, icons);
         std::printf("%-8d %10zu %12.3f %14.3f %8.2f\n", count, registered, scanned, plain, scanned / plain);
     }
     fs::remove_all(root);

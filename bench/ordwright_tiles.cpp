@@ -2,13 +2,16 @@
 // the grass and a few assets per cell) through the editor's file manager, in memory, against
 // LZ4 alone doing the same work: packing every section for a save; for a load clearing grids as
 // large as the document's surface and grass (a load starts a new tile of the file's size) and
-// unpacking into them the sections a load reads (surface level 0, the grass and the asset
-// lists). Prints the median of seven runs after a warm-up.
+// unpacking the sections a load reads (surface level 0, the grass and the asset lists), level 0
+// spread into the grids (heights into the heights and the vertices, colour bytes into the packed
+// and the float colours, texel words into the two weight grids) and the grass samples through an
+// index table into the cell's. Prints the median of seven runs after a warm-up.
 //
 //   bench_ordwright_tiles [passes]      (default: 3 saves and loads per run)
 #include <lz4.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include "editor/Terrain.h"
 #include "editor/TerrainEntities.h"
 #include "editor/TerrainSurface.h"
+#include "RawTileGrids.h"
 #include "Timing.h"
 
 namespace {
@@ -46,17 +50,21 @@ struct Section {
     std::vector<char> raw;
     std::vector<char> packed;
     bool loaded = false;  // a load reads it
+    int cell = 0;
+    int level = 0;  // surface level, 6 for the grass, 7 for an asset list
 };
 
 // Every section of an encoded tile, packed as stored and unpacked.
 std::vector<Section> sectionsOf(const std::vector<std::uint8_t>& bytes, int cells)
 {
     std::vector<Section> sections;
-    auto take = [&](std::uint32_t offset, std::uint32_t packed, std::uint32_t size, bool loaded) {
+    auto take = [&](std::uint32_t offset, std::uint32_t packed, std::uint32_t size, bool loaded, int cell, int level) {
         if (packed == 0)
             return;
         Section s;
         s.loaded = loaded;
+        s.cell = cell;
+        s.level = level;
         s.packed.assign(bytes.begin() + offset, bytes.begin() + offset + packed);
         s.raw.resize(size);
         LZ4_decompress_safe(s.packed.data(), s.raw.data(), int(packed), int(size));
@@ -65,10 +73,10 @@ std::vector<Section> sectionsOf(const std::vector<std::uint8_t>& bytes, int cell
     for (int c = 0; c < cells; ++c) {
         const std::size_t r = 36 + 164 * std::size_t(c);
         for (int j = 0; j < 6; ++j)
-            take(wordAt(bytes, r + 4 * j), wordAt(bytes, r + 4 * (6 + j)), wordAt(bytes, r + 4 * (12 + j)), j == 0);
-        take(wordAt(bytes, r + 72), wordAt(bytes, r + 76), wordAt(bytes, r + 80), true);
+            take(wordAt(bytes, r + 4 * j), wordAt(bytes, r + 4 * (6 + j)), wordAt(bytes, r + 4 * (12 + j)), j == 0, c, j);
+        take(wordAt(bytes, r + 72), wordAt(bytes, r + 76), wordAt(bytes, r + 80), true, c, 6);
         for (int k = 0; k < 4; ++k)
-            take(wordAt(bytes, r + 4 * (25 + k)), wordAt(bytes, r + 4 * (29 + k)), wordAt(bytes, r + 4 * (33 + k)), true);
+            take(wordAt(bytes, r + 4 * (25 + k)), wordAt(bytes, r + 4 * (29 + k)), wordAt(bytes, r + 4 * (33 + k)), true, c, 7);
     }
     return sections;
 }
@@ -127,14 +135,15 @@ int main(int argc, char** argv)
         }
         const std::vector<Section> sections = sectionsOf(bytes, side * side);
         std::vector<char> scratch(static_cast<std::size_t>(LZ4_compressBound(1 << 20)));
-        // The bytes of the grids a new tile of this size gets, which the raw load clears and fills.
-        const ordwright::TerrainSurface& grids = *editor.document.getSurface();
-        const std::size_t texels = grids.weightsLow().size();
-        const std::size_t gridBytes = grids.vertices().size() * sizeof(ordwright::TerrainSurface::Vertex) +
-                                      grids.indices().size() * 4 + grids.heights().size() * 4 +
-                                      grids.colours().size() * sizeof(ordwright::ColorValue) + texels * 2 * (4 + 16) +
-                                      std::size_t(side) * side * 128 * 128;
-        std::vector<char> rawGrids(gridBytes);
+        // The grids a new tile of this size gets, which the raw load clears and fills.
+        using Vertex = ordwright::TerrainSurface::Vertex;
+        bench::RawTileGrids rawGrids(side, sizeof(Vertex), offsetof(Vertex, position) + 8, offsetof(Vertex, colour),
+                                     editor.document.getSurface()->indices().size());
+        std::size_t largest = 0;
+        for (const Section& s : sections)
+            if (s.loaded)
+                largest = std::max(largest, s.raw.size());
+        std::vector<std::uint8_t> work(largest);
         std::vector<double> save, pack, load, unpack;
         for (int run = 0; run <= kRuns; ++run) {
             Clock::time_point start = Clock::now();
@@ -158,14 +167,18 @@ int main(int argc, char** argv)
             const double loadMs = millisecondsSince(start) / passes;
             start = Clock::now();
             for (int p = 0; p < passes; ++p) {
-                std::fill(rawGrids.begin(), rawGrids.end(), char(0));
-                std::size_t at = 0;
+                rawGrids.clear();
                 for (const Section& s : sections) {
                     if (!s.loaded)
                         continue;
-                    const int n = LZ4_decompress_safe(s.packed.data(), rawGrids.data() + at, int(s.packed.size()),
-                                                      int(std::min(rawGrids.size() - at, s.raw.size())));
-                    at += std::size_t(std::max(n, 0));
+                    const int n = LZ4_decompress_safe(s.packed.data(), reinterpret_cast<char*>(work.data()),
+                                                      int(s.packed.size()), int(s.raw.size()));
+                    if (n != int(s.raw.size()))
+                        return 1;
+                    if (s.level == 0)
+                        rawGrids.spreadLevelZero(work.data(), s.cell % side, s.cell / side);
+                    if (s.level == 6)
+                        rawGrids.spreadClutter(work.data(), std::size_t(n), s.cell % side, s.cell / side);
                 }
             }
             const double unpackMs = millisecondsSince(start) / passes;

@@ -1,14 +1,18 @@
 // Saves and loads painted tiles through the tile editor's file manager against raw LZ4 doing the
 // same section work: for a save the compressions and the writing of the file; for a load the
-// decompressions into grids as large as the editor's surface and grass, cleared first as a new
-// tile's are. Both load into the same grids run after run, as the editor keeps one surface for
-// its life. Prints the median of seven runs after a warm-up, one row per tile size.
+// reading of the file, a work buffer as large as its largest section, and per cell the level 0,
+// clutter and asset list decompressions, level 0 and clutter each spread into grids as large as
+// the editor's surface and grass (heights into the heights and the vertices, colour bytes into
+// the packed and the float colours, texel words into the two texel grids, samples through an
+// index table into the cell's), cleared first as a new tile's are. Both load into the same grids run after run, as the editor keeps one surface
+// for its life. Prints the median of seven runs after a warm-up, one row per tile size.
 //
 //   bench_tile_file
 #include <lz4.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "TileEditorCommon/TerrainGrass.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "VorlixCommon/Terrain/TileFormat.h"
+#include "RawTileGrids.h"
 #include "Timing.h"
 
 namespace {
@@ -29,6 +34,14 @@ constexpr int kRuns = 7;
 
 using bench::millisecondsSince;
 using bench::median;
+
+// One section a save writes, as the same writers make it; a load reads level 0 (`level` 0), the
+// clutter (`level` -1) and the asset lists (`level` -2).
+struct Section {
+    std::vector<std::uint8_t> bytes;
+    int cellX = 0, cellY = 0, level = 0;
+    bool loaded() const { return level <= 0; }
+};
 
 struct Parts {
     tilebuilder::TerrainSurface surface;
@@ -69,31 +82,35 @@ int main()
         files.uuid = Uuid::generateRandom();
 
         // The raw sections a save compresses, taken from the same writers.
-        std::vector<std::vector<std::uint8_t>> sections;
+        std::vector<Section> sections;
         std::vector<std::uint8_t> raw(tile::kSectionLimit);
+        const tilebuilder::Entities::CellMembers members = source.entities.cellMembers(cells, cells);
         for (int y = 0; y < cells; ++y)
             for (int x = 0; x < cells; ++x) {
-                for (int k = 0; k < 6; ++k) {
-                    const std::size_t n = source.surface.writeMip(raw.data(), raw.size(), x, y, k);
-                    sections.emplace_back(raw.begin(), raw.begin() + std::ptrdiff_t(n));
+                const auto add = [&](std::size_t n, int level) {
+                    sections.push_back({std::vector<std::uint8_t>(raw.begin(), raw.begin() + std::ptrdiff_t(n)), x, y, level});
+                };
+                for (int k = 0; k < 6; ++k) add(source.surface.writeMip(raw.data(), raw.size(), x, y, k), k);
+                add(source.grass.writeCell(raw.data(), raw.size(), x, y), -1);
+                for (int j = 0; j < tile::kAssetDetailLevels; ++j) {
+                    std::uint32_t count = 0;
+                    const std::size_t n = source.entities.writeCellAssets(raw.data(), raw.size(), x, y, j, count,
+                                                                          members[std::size_t(y * cells + x)]);
+                    if (count > 0) add(n, -2);
                 }
-                const std::size_t n = source.grass.writeCell(raw.data(), raw.size(), x, y);
-                sections.emplace_back(raw.begin(), raw.begin() + std::ptrdiff_t(n));
             }
         std::vector<std::vector<char>> packed;
-        for (const auto& section : sections) packed.emplace_back(std::size_t(LZ4_compressBound(int(section.size()))));
+        for (const Section& section : sections)
+            packed.emplace_back(std::size_t(LZ4_compressBound(int(section.bytes.size()))));
         std::vector<int> packedSizes(sections.size());
 
-        // The bytes the editor's grids hold for the tile, which the raw load clears and fills.
+        // The grids the editor's surface and grass hold for the tile, which the raw load clears
+        // and fills.
         Parts target;
         target.surface.create(64 * cells, 64 * cells);
-        const tilebuilder::TerrainSurface& grids = target.surface;
-        const std::size_t texels = grids.texelsLow().size();
-        const std::size_t gridBytes = grids.vertices().size() * sizeof(tilebuilder::TerrainSurface::Vertex) +
-                                      grids.indices().size() * 4 + grids.heights().size() * 4 +
-                                      grids.colors().size() * sizeof(tilebuilder::ColorValue) + texels * 2 * (4 + 16) +
-                                      std::size_t(cells) * cells * tile::ClutterTileSamples * tile::ClutterTileSamples;
-        std::vector<char> rawGrids(gridBytes);
+        using Vertex = tilebuilder::TerrainSurface::Vertex;
+        bench::RawTileGrids rawGrids(cells, sizeof(Vertex), offsetof(Vertex, position) + 8, offsetof(Vertex, colour),
+                                     target.surface.indices().size());
 
         std::vector<double> save, load, pack, unpack;
         for (int run = 0; run <= kRuns; ++run) {
@@ -111,8 +128,8 @@ int main()
             if (!ok) return 1;
             start = Clock::now();
             for (std::size_t i = 0; i < sections.size(); ++i)
-                packedSizes[i] = LZ4_compress_default(reinterpret_cast<const char*>(sections[i].data()), packed[i].data(),
-                                                      int(sections[i].size()), int(packed[i].size()));
+                packedSizes[i] = LZ4_compress_default(reinterpret_cast<const char*>(sections[i].bytes.data()), packed[i].data(),
+                                                      int(sections[i].bytes.size()), int(packed[i].size()));
             {
                 // A save ends with its file written, so the raw one writes its sections too.
                 std::ofstream file(folder + "/raw.bin", std::ios::binary | std::ios::trunc);
@@ -120,16 +137,29 @@ int main()
             }
             const double p = millisecondsSince(start);
             start = Clock::now();
-            // A load clears the grids and decodes only level 0 and the clutter of each cell, each
-            // into its own place.
-            std::fill(rawGrids.begin(), rawGrids.end(), char(0));
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < sections.size(); ++i)
-                if (i % 7 == 0 || i % 7 == 6) {
-                    const int n = LZ4_decompress_safe(packed[i].data(), rawGrids.data() + at, packedSizes[i],
-                                                      int(std::min<std::size_t>(rawGrids.size() - at, sections[i].size())));
-                    at += std::size_t(std::max(n, 0));
+            // A load reads the file, clears the grids and decodes the sections it needs, each
+            // spread into its place.
+            {
+                std::ifstream file(folder + "/raw.bin", std::ios::binary | std::ios::ate);
+                std::vector<char> bytes(std::size_t(file.tellg()));
+                file.seekg(0);
+                file.read(bytes.data(), std::streamsize(bytes.size()));
+                rawGrids.clear();
+                std::size_t largest = 0;
+                for (const Section& section : sections)
+                    if (section.loaded()) largest = std::max(largest, section.bytes.size());
+                std::vector<std::uint8_t> work(largest);
+                std::size_t at = 0;
+                for (std::size_t i = 0; i < sections.size(); at += std::size_t(packedSizes[i]), ++i) {
+                    const Section& section = sections[i];
+                    if (!section.loaded()) continue;
+                    const int n = LZ4_decompress_safe(bytes.data() + at, reinterpret_cast<char*>(work.data()), packedSizes[i],
+                                                      int(section.bytes.size()));
+                    if (n != int(section.bytes.size())) return 1;
+                    if (section.level == 0) rawGrids.spreadLevelZero(work.data(), section.cellX, section.cellY);
+                    if (section.level == -1) rawGrids.spreadClutter(work.data(), std::size_t(n), section.cellX, section.cellY);
                 }
+            }
             const double u = millisecondsSince(start);
             if (run == 0) continue;  // warm-up
             save.push_back(s);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <lz4.h>
 
@@ -30,8 +31,14 @@ void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 
 // Unpacks one section; false with a reason unless its place lies inside the file, both sizes are
 // within the section limit and the block unpacks to exactly the size it states.
+// Unpacked bytes, left unset until the unpacking writes them.
+struct Bytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
 bool unpack(const std::uint8_t* file, std::size_t fileSize, std::uint32_t offset, std::uint32_t packed,
-            std::uint32_t size, std::vector<std::uint8_t>& out, std::string& error, const std::string& what)
+            std::uint32_t size, Bytes& out, std::string& error, const std::string& what)
 {
     if (packed > FileManager::kMaxSection || size > FileManager::kMaxSection) {
         error = what + " is larger than 1 MiB";
@@ -41,10 +48,11 @@ bool unpack(const std::uint8_t* file, std::size_t fileSize, std::uint32_t offset
         error = what + " lies outside the file";
         return false;
     }
-    out.assign(size, 0);
+    out.data = size > 0 ? std::make_unique_for_overwrite<std::uint8_t[]>(size) : nullptr;
+    out.size = size;
     if (size == 0)
         return true;
-    const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(file + offset), reinterpret_cast<char*>(out.data()),
+    const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(file + offset), reinterpret_cast<char*>(out.data.get()),
                                         static_cast<int>(packed), static_cast<int>(size));
     if (got != static_cast<int>(size)) {
         error = what + " does not unpack to its stated size";
@@ -54,8 +62,8 @@ bool unpack(const std::uint8_t* file, std::size_t fileSize, std::uint32_t offset
 }
 
 struct StagedCell {
-    std::vector<std::uint8_t> level0;
-    std::vector<std::uint8_t> grass;
+    Bytes level0;
+    Bytes grass;
     std::vector<AssetRecord> assets;
     std::vector<BlueprintRecord> blueprints;
 };
@@ -395,23 +403,23 @@ bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::strin
             if (!unpack(bytes, size, R[0], R[6], R[12], s.level0, error, "surface level 0 of " + cell) ||
                 !unpack(bytes, size, R[18], R[19], R[20], s.grass, error, "the grass of " + cell))
                 return false;
-            if (s.level0.size() < TerrainSurface::readableLevelSize(version)) {
+            if (s.level0.size < TerrainSurface::readableLevelSize(version)) {
                 error = "surface level 0 of " + cell + " is too short";
                 return false;
             }
-            if (!TerrainGrass::isReadable(s.grass.data(), s.grass.size(), version)) {
+            if (!TerrainGrass::isReadable(s.grass.data.get(), s.grass.size, version)) {
                 error = "the grass of " + cell + " is malformed";
                 return false;
             }
         }
-        std::vector<std::uint8_t> list;
+        Bytes list;
         for (int k = 0; k < 4; ++k) {
             if (R[21 + k] == 0)
                 continue;
             const std::string what = "asset list " + std::to_string(k) + " of " + cell;
             if (!unpack(bytes, size, R[25 + k], R[29 + k], R[33 + k], list, error, what))
                 return false;
-            if (!parseAssetRecords(list.data(), list.size(), R[21 + k], s.assets)) {
+            if (!parseAssetRecords(list.data.get(), list.size, R[21 + k], s.assets)) {
                 error = what + " is cut short or malformed";
                 return false;
             }
@@ -420,7 +428,7 @@ bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::strin
             const std::string what = "the blueprint list of " + cell;
             if (!unpack(bytes, size, R[38], R[39], R[40], list, error, what))
                 return false;
-            if (!parseBlueprintRecords(list.data(), list.size(), R[37], s.blueprints)) {
+            if (!parseBlueprintRecords(list.data.get(), list.size, R[37], s.blueprints)) {
                 error = what + " is cut short or malformed";
                 return false;
             }
@@ -439,8 +447,8 @@ bool FileManager::decode(const std::uint8_t* bytes, std::size_t size, std::strin
         const int x = static_cast<int>(c % width), y = static_cast<int>(c / width);
         StagedCell& s = staged[c];
         if (type == 0 && m_pDocument->isSurfaceActive()) {
-            m_pDocument->getSurface()->readCellLevel(s.level0.data(), s.level0.size(), x, y, version);
-            m_pDocument->getGrass()->readCell(s.grass.data(), s.grass.size(), x, y, version);
+            m_pDocument->getSurface()->readCellLevel(s.level0.data.get(), s.level0.size, x, y, version);
+            m_pDocument->getGrass()->readCell(s.grass.data.get(), s.grass.size, x, y, version);
         }
         m_pDocument->getEntities()->addCellAssets(x, y, s.assets);
         m_pDocument->getEntities()->addCellBlueprints(x, y, s.blueprints);

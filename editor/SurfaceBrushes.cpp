@@ -49,6 +49,7 @@ void TerrainSurface::paintLayer(int layer, bool erase, const BrushStroke& stroke
 {
     if (layer < 0 || layer > 7 || m_weightsLow.empty() || !(stroke.radius > 0.0f))
         return;
+    makeFloatWeights();
     std::vector<TexelFloat>& floats = layer < 4 ? m_weightsLowF : m_weightsHighF;
     std::vector<Texel>& bytes = layer < 4 ? m_weightsLow : m_weightsHigh;
     const int channel = layer & 3;

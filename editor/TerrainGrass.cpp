@@ -221,8 +221,8 @@ bool TerrainGrass::readCell(const std::uint8_t* bytes, std::size_t size, int x, 
     }
     // The file's indices are the writer's; its table maps them to this list through the uuids.
     // An index the table does not name, or a kind this list lacks, reads as no grass.
-    std::uint8_t local[256];
-    std::fill(std::begin(local), std::end(local), kNone);
+    std::array<std::uint8_t, 256> local;
+    local.fill(kNone);
     const std::size_t count = bytes[0];
     for (std::size_t e = 0; e < count; ++e) {
         const std::uint8_t* entry = bytes + 1 + 17 * e;
@@ -236,9 +236,11 @@ bool TerrainGrass::readCell(const std::uint8_t* bytes, std::size_t size, int x, 
             }
         }
     }
+    local[kNone] = kNone;
     const std::uint8_t* in = bytes + 1 + 17 * count;
+    std::uint8_t* out = samples->data();
     for (std::size_t i = 0; i < kSampleCount; ++i)
-        (*samples)[i] = in[i] == kNone ? kNone : local[in[i]];
+        out[i] = local[in[i]];
     m_bDirty = true;
     return true;
 }

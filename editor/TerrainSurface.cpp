@@ -18,6 +18,18 @@ namespace {
 constexpr int kCellQuads = 32;
 constexpr int kCellTexels = 64;
 
+// Byte b stands for b / 255, looked up rather than divided for every channel.
+const std::array<float, 256>& byteFractions()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> fractions{};
+        for (int b = 0; b < 256; ++b)
+            fractions[std::size_t(b)] = float(b) / 255.0f;
+        return fractions;
+    }();
+    return table;
+}
+
 void putU32(std::uint8_t* out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -62,6 +74,21 @@ void TerrainSurface::initialize(std::shared_ptr<Collision> collision)
     m_bEdgeLock = false;
 }
 
+void TerrainSurface::makeFloatWeights()
+{
+    if (m_weightsLowF.size() == m_weightsLow.size())
+        return;
+    const std::array<float, 256>& fraction = byteFractions();
+    m_weightsLowF.resize(m_weightsLow.size());
+    m_weightsHighF.resize(m_weightsHigh.size());
+    for (std::size_t t = 0; t < m_weightsLow.size(); ++t) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            m_weightsLowF[t][c] = fraction[m_weightsLow[t][c]];
+            m_weightsHighF[t][c] = fraction[m_weightsHigh[t][c]];
+        }
+    }
+}
+
 bool TerrainSurface::create(int width, int height)
 {
     destroy();
@@ -86,10 +113,13 @@ bool TerrainSurface::create(int width, int height)
     }
     m_heights.assign(vertexCount, 0.0f);
     m_colours.assign(vertexCount, ColorValue{1.0f, 1.0f, 1.0f, 1.0f});
-    m_weightsLow.assign(texelCount, Texel{});
-    m_weightsHigh.assign(texelCount, Texel{});
-    m_weightsLowF.assign(texelCount, TexelFloat{});
-    m_weightsHighF.assign(texelCount, TexelFloat{});
+    // All-zero weights are all-zero bytes, cleared as a block; the float copy waits for a stroke.
+    m_weightsLow.resize(texelCount);
+    m_weightsHigh.resize(texelCount);
+    std::memset(m_weightsLow.data(), 0, texelCount * sizeof(Texel));
+    std::memset(m_weightsHigh.data(), 0, texelCount * sizeof(Texel));
+    m_weightsLowF.clear();
+    m_weightsHighF.clear();
 
     m_indices.clear();
     m_indices.reserve(static_cast<std::size_t>(m_quadsX) * m_quadsY * 6);
@@ -254,13 +284,7 @@ bool TerrainSurface::readCellLevel(const std::uint8_t* bytes, std::size_t size, 
     if (bytes == nullptr || size < readableLevelSize(fileVersion) || cx < 0 || cy < 0 ||
         kCellQuads * (cx + 1) > m_vertsX - 1 || kCellQuads * (cy + 1) > m_vertsY - 1)
         return false;
-    // Byte b stands for b / 255, looked up rather than divided for every channel.
-    static const std::array<float, 256> fraction = [] {
-        std::array<float, 256> table{};
-        for (int b = 0; b < 256; ++b)
-            table[std::size_t(b)] = float(b) / 255.0f;
-        return table;
-    }();
+    const std::array<float, 256>& fraction = byteFractions();
     const std::uint8_t* in = bytes;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < n; ++k) {
@@ -288,12 +312,18 @@ bool TerrainSurface::readCellLevel(const std::uint8_t* bytes, std::size_t size, 
         const std::size_t first = texelIndex(kCellTexels * cx, kCellTexels * cy + i);
         Texel* low = m_weightsLow.data() + first;
         Texel* high = m_weightsHigh.data() + first;
+        for (int k = 0; k < columns; ++k, entry += 8) {
+            std::memcpy(low[k].data(), entry, 4);
+            std::memcpy(high[k].data(), entry + 4, 4);
+        }
+        // A float copy that strokes made follows the bytes.
+        if (m_weightsLowF.empty())
+            continue;
         TexelFloat* lowF = m_weightsLowF.data() + first;
         TexelFloat* highF = m_weightsHighF.data() + first;
+        entry = in + static_cast<std::size_t>(i) * rowLength * 8;
         for (int k = 0; k < columns; ++k, entry += 8) {
             for (std::size_t c = 0; c < 4; ++c) {
-                low[k][c] = entry[c];
-                high[k][c] = entry[4 + c];
                 lowF[k][c] = fraction[entry[c]];
                 highF[k][c] = fraction[entry[4 + c]];
             }

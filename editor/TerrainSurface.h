@@ -119,6 +119,8 @@ private:
     }
     bool isLocked(int col, int row) const;
     void setVertexColour(std::size_t index, const ColorValue& colour);
+    // Makes the float weights from the bytes when no layer stroke has made them yet.
+    void makeFloatWeights();
     // Copies the vertices' z into the height grid for the vertices within the stroke.
     void commitHeights(const BrushStroke& stroke);
     template <typename Visit>
@@ -134,6 +136,8 @@ private:
     std::vector<Vertex> m_vertices;
     std::vector<std::uint32_t> m_indices;
     std::vector<Texel> m_weightsLow, m_weightsHigh;
+    // The brushes' working copy of the weights, empty until the first layer stroke makes it from
+    // the bytes (each weight byte / 255, as a load would give it).
     std::vector<TexelFloat> m_weightsLowF, m_weightsHighF;
     std::vector<float> m_heights;
     std::vector<ColorValue> m_colours;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,25 @@ bool isWithin(const std::string& path, const std::string& folder)
     return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
 }
 
+// True when the lexically normal form is the path itself: no empty component inside it (a
+// doubled slash) and none that is "." or "..". A trailing slash, which that form keeps, is fine.
+bool isLexicallyNormal(const std::string& path)
+{
+    if (path.empty()) return false;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string_view part(path.data() + start, end - start);
+        if ((part.empty() && start != 0 && slash != std::string::npos) || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
 std::string normalised(const std::string& path)
 {
+    // Paths that are normal already, as nearly all are, are not taken apart into components.
+    if (isLexicallyNormal(path)) return stripTrailingSlash(path);
     return stripTrailingSlash(fs::path(path).lexically_normal().generic_string());
 }
 
@@ -249,6 +267,8 @@ std::string DirectoryManager::getAbsolutePath(const std::string& path) const
 {
     const std::string expanded = expandPath(path);
     if (expanded.empty()) return path;
+    // An absolute path in normal form is its own absolute form.
+    if (expanded[0] == '/' && isLexicallyNormal(expanded)) return stripTrailingSlash(expanded);
     std::error_code error;
     const fs::path absolute = fs::absolute(fs::path(expanded), error);
     if (error) return path;

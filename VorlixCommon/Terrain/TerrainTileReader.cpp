@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -36,9 +37,23 @@ bool tilePathIsInside(const std::string& path, const std::string& folder)
     return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
 }
 
+// The little-endian word at p.
+std::uint32_t u32At(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A grid spacing, always a power of two: the remainders and quotients of the positions (never
+// negative) are masks and shifts rather than divisions, which every sample query would pay.
+struct Spacing {
+    int shift;
+};
+int operator%(int value, Spacing spacing) { return value & ((1 << spacing.shift) - 1); }
+int operator/(int value, Spacing spacing) { return value >> spacing.shift; }
+
 // Index of a grid sample; a position off the grid takes the sample at the next lower multiple.
 // (The spacing is named lodScale for the assertion's text, though heights use twice the scale.)
-int gridIndex(int x, int y, int lodScale, int side)
+int gridIndex(int x, int y, Spacing lodScale, int side)
 {
     VORLIX_ASSERT(x % lodScale == 0 && y % lodScale == 0);
     return (y / lodScale) * side + x / lodScale;
@@ -241,13 +256,25 @@ bool TerrainTileReader::readCreatorId(const std::string& path, std::uint64_t& cr
 
 // ---- Sample queries ------------------------------------------------------------------------------
 
+namespace {
+
+// Queries come in runs over one cell: the grid of the last one is taken here, without a call,
+// and only another cell or level goes through `find`.
+template <typename Last, typename Find>
+const auto& lastGridOr(const Last& last, const TileCellKey& key, int level, Find find)
+{
+    return last.matches(key, level) ? *last.grid : find();
+}
+
+}  // namespace
+
 float TerrainTileReader::getHeight(const TileCellKey& key, int level, int x, int y)
 {
     if (key.m_tileId == 0 || !isValidLevel(level) || x < 0 || y < 0 || x > kCellSize || y > kCellSize) return 0.0f;
-    const HeightGrid& grid = findHeightGrid(key, level);
+    const HeightGrid& grid = lastGridOr(m_lastHeightGrid, key, level, [&]() -> auto& { return findHeightGrid(key, level); });
     if (grid.side == 0) return 0.0f;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, heightSpacing(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level + 1}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     return grid.samples[std::size_t(i)].height;
 }
@@ -255,10 +282,10 @@ float TerrainTileReader::getHeight(const TileCellKey& key, int level, int x, int
 std::uint32_t TerrainTileReader::getColor(const TileCellKey& key, int level, int x, int y)
 {
     if (key.m_tileId == 0 || !isValidLevel(level) || x < 0 || y < 0 || x > kCellSize || y > kCellSize) return 0xFFFFFFFFu;
-    const HeightGrid& grid = findHeightGrid(key, level);
+    const HeightGrid& grid = lastGridOr(m_lastHeightGrid, key, level, [&]() -> auto& { return findHeightGrid(key, level); });
     if (grid.side == 0) return 0xFFFFFFFFu;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, heightSpacing(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level + 1}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     return grid.samples[std::size_t(i)].color;
 }
@@ -268,10 +295,11 @@ void TerrainTileReader::getMaterial(const TileCellKey& key, int level, int x, in
 {
     first = second = 0;
     if (key.m_tileId == 0 || !isValidLevel(level) || x < 0 || y < 0 || x > kCellSize || y > kCellSize) return;
-    const MaterialGrid& grid = findMaterialGrid(key, level);
+    const MaterialGrid& grid =
+        lastGridOr(m_lastMaterialGrid, key, level, [&]() -> auto& { return findMaterialGrid(key, level); });
     if (grid.side == 0) return;
     const int mipTileSize = grid.side;
-    const int i = gridIndex(x, y, lodScale(level), mipTileSize);
+    const int i = gridIndex(x, y, Spacing{level}, mipTileSize);
     VORLIX_ASSERT(i >= 0 && i < mipTileSize*mipTileSize);
     first = grid.samples[std::size_t(i)].first;
     second = grid.samples[std::size_t(i)].second;
@@ -280,7 +308,7 @@ void TerrainTileReader::getMaterial(const TileCellKey& key, int level, int x, in
 std::int8_t TerrainTileReader::getClutterIdx(const TileCellKey& key, int x, int y)
 {
     if (key.m_tileId == 0 || x < 0 || y < 0 || x >= tile::ClutterTileSamples || y >= tile::ClutterTileSamples) return -1;
-    const ClutterGrid& grid = findClutterGrid(key);
+    const ClutterGrid& grid = lastGridOr(m_lastClutterGrid, key, 0, [&]() -> auto& { return findClutterGrid(key); });
     if (grid.side == 0) return -1;
     const int i = y * grid.side + x;
     VORLIX_ASSERT(i >= 0 && i < tile::ClutterTileSamples*tile::ClutterTileSamples);
@@ -488,12 +516,14 @@ bool TerrainTileReader::splitMipSection(const TileCellKey& key, std::size_t size
         HeightGrid grid;
         grid.side = heightSide;
         grid.samples.resize(std::size_t(heightSide * heightSide));
-        tile::ByteCursor cursor(m_output.data(), heightBytes);
+        // The section's length was checked above: its records are read straight from it.
+        const std::uint8_t* in = m_output.data();
         for (int row = 0; row < storedHeightSide; ++row) {
-            for (int column = 0; column < storedHeightSide; ++column) {
-                HeightColorSample& sample = grid.samples[std::size_t(row * heightSide + column)];
-                sample.height = cursor.f32();
-                sample.color = cursor.u32();
+            HeightColorSample* sample = grid.samples.data() + std::size_t(row * heightSide);
+            for (int column = 0; column < storedHeightSide; ++column, in += 8) {
+                const std::uint32_t bits = u32At(in);
+                std::memcpy(&sample[column].height, &bits, 4);
+                sample[column].color = u32At(in + 4);
             }
         }
         m_heightCache[level][key] = std::move(grid);
@@ -501,12 +531,12 @@ bool TerrainTileReader::splitMipSection(const TileCellKey& key, std::size_t size
         MaterialGrid grid;
         grid.side = materialSide;
         grid.samples.resize(std::size_t(materialSide * materialSide));
-        tile::ByteCursor cursor(m_output.data() + heightBytes, materialBytes);
+        const std::uint8_t* in = m_output.data() + heightBytes;
         for (int row = 0; row < storedMaterialSide; ++row) {
-            for (int column = 0; column < storedMaterialSide; ++column) {
-                MaterialSample& sample = grid.samples[std::size_t(row * materialSide + column)];
-                sample.first = cursor.u32();
-                sample.second = cursor.u32();
+            MaterialSample* sample = grid.samples.data() + std::size_t(row * materialSide);
+            for (int column = 0; column < storedMaterialSide; ++column, in += 8) {
+                sample[column].first = u32At(in);
+                sample[column].second = u32At(in + 4);
             }
         }
         m_materialCache[level][key] = std::move(grid);

@@ -91,9 +91,12 @@ bool UserGeneratedContentBase::readDescriptionText(const std::string& path, cons
 
 bool UserGeneratedContentBase::parseDescriptionText(const std::string& text, Json::Value& description)
 {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // One reader per thread for every description: making one builds a whole settings document.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = true;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     std::string errors;
     // The reader throws on text nested deeper than its stack limit: that is text that does not parse.
     try {

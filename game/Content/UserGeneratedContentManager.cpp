@@ -90,14 +90,14 @@ void UserGeneratedContentManager::scanContentFolder(const std::string& folder)
     const fs::path path = expandEnginePath(folder);
     std::error_code error;
     if (!fs::is_directory(path, error)) return;
-    std::vector<fs::path> entries;
+    std::vector<std::string> entries;
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error)) entries.push_back(it->path());
+        if (it->is_directory(error)) entries.push_back(it->path().generic_string());
     }
-    // By name, so that which of two items with one id comes first does not depend on the disk.
+    // By name, so that which of two items with one id comes first does not depend on the disk. All
+    // share the folder, so their texts sort as their names do.
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
-        const std::string text = entry.generic_string();
+    for (const std::string& text : entries) {
         if (hasControlCharacter(text)) {
             LOG_WARNING("Skipped the content folder ", printablePath(text), ": its name holds a control character");
             continue;

@@ -118,6 +118,31 @@ TEST(SurfaceBrushes, PaintingAndErasingALayerWithTheSolidBrush)
     EXPECT_EQ(s.surface.weightsHigh(), before);
 }
 
+TEST(SurfaceBrushes, LayerStrokesOnALoadedTileStartFromTheLoadedWeights)
+{
+    // Texel (10, 10) of a level 0 section holds 102 (0.4) for layer 1 and 204 (0.8) for layer 5.
+    std::vector<std::uint8_t> section(TerrainSurface::levelSize(0));
+    {
+        Surface source;
+        ASSERT_EQ(source.surface.writeCellLevel(section.data(), section.size(), 0, 0, 0), section.size());
+    }
+    const std::size_t texel = 10 * 65 + 10, record = 8 * 33 * 33 + 8 * texel;
+    section[record + 1] = 102;
+    section[record + 5] = 204;
+    // Loaded into a fresh tile, and into one whose weights earlier strokes had already used.
+    for (const bool strokedBefore : {false, true}) {
+        Surface s;
+        if (strokedBefore)
+            s.surface.paintLayer(1, false, solid(40.0f, 40.0f, 3.0f));
+        ASSERT_TRUE(s.surface.readCellLevel(section.data(), section.size(), 0, 0, 2));
+        s.surface.paintLayer(1, false, solid(10.0f, 10.0f, 1.0f, 0.2f));
+        s.surface.paintLayer(5, true, solid(10.0f, 10.0f, 1.0f, 0.2f));
+        s.surface.paintLayer(2, false, solid(10.0f, 10.0f, 1.0f, 0.2f));
+        EXPECT_EQ(s.surface.weightsLow()[texel], (TerrainSurface::Texel{0, 153, 51, 0})) << strokedBefore;
+        EXPECT_EQ(s.surface.weightsHigh()[texel], (TerrainSurface::Texel{0, 153, 0, 0})) << strokedBefore;
+    }
+}
+
 TEST(SurfaceBrushes, VertexBrushesSpareLockedLinesTheLastRowAndColumnAndStrokesOffTheTile)
 {
     struct Case {

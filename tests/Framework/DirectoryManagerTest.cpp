@@ -191,6 +191,18 @@ TEST_F(PathVariableTest, RegistrationKeepsTheFirstFolderAndStoresItAbsolute)
     EXPECT_TRUE(m_manager.addPathVariable("$REL", "../Data/"));
     EXPECT_EQ(m_manager.getPathVariable("$REL"),
               (fs::current_path().parent_path() / "Data").generic_string());
+    // Absolute folders are stored in normal form too, without a trailing slash.
+    const std::pair<const char*, const char*> absolute[] = {
+        {"/u/Mods/two/", "/u/Mods/two"},     {"/u/Mods/./three", "/u/Mods/three"},
+        {"/u/Mods//four", "/u/Mods/four"},   {"/u/Mods/x/../five", "/u/Mods/five"},
+        {"/u/Mods/six/..", "/u/Mods"},
+    };
+    int n = 0;
+    for (const auto& [folder, stored] : absolute) {
+        const std::string name = "$ABS_" + std::to_string(++n);
+        EXPECT_TRUE(m_manager.addPathVariable(name, folder));
+        EXPECT_EQ(m_manager.getPathVariable(name), stored) << folder;
+    }
 }
 
 TEST_F(PathVariableTest, ContentRegisteredWhileLoadersExpand)

@@ -53,6 +53,31 @@ TEST(TerrainSurface, MaterialStampsSetAndEraseOneChannel)
     EXPECT_EQ(surface.texelsHigh()[texel], (TerrainSurface::Texel{0, 0, 0, 0}));
 }
 
+TEST(TerrainSurface, MaterialStampsOnALoadedSurfaceStartFromTheLoadedWeights)
+{
+    // Texel (10, 10) of a level 0 section holds 102 (0.4) for material 1 and 204 (0.8) for 5.
+    std::vector<std::uint8_t> section(TerrainSurface::mipSectionSize(0));
+    {
+        FLAT_SURFACE(source, 64);
+        ASSERT_EQ(source.writeMip(section.data(), section.size(), 0, 0, 0), section.size());
+    }
+    const std::size_t texel = 10 * 65 + 10, record = 8 * 33 * 33 + 8 * texel;
+    section[record + 1] = 102;
+    section[record + 5] = 204;
+    // Loaded into a fresh surface, and into one whose weights earlier strokes had already used.
+    for (const bool strokedBefore : {false, true}) {
+        FLAT_SURFACE(surface, 64);
+        if (strokedBefore) surface.paintMaterial(1, false, {40.0f, 40.0f, 3.0f, 1.0f, &solidBrush()});
+        ASSERT_TRUE(surface.readMip(section.data(), section.size(), 0, 0, 5));
+        const BrushStroke stroke{10.0f, 10.0f, 1.0f, 0.2f, &solidBrush()};
+        surface.paintMaterial(1, false, stroke);
+        surface.paintMaterial(5, true, stroke);
+        surface.paintMaterial(2, false, stroke);
+        EXPECT_EQ(surface.texelsLow()[texel], (TerrainSurface::Texel{0, 153, 51, 0})) << strokedBefore;
+        EXPECT_EQ(surface.texelsHigh()[texel], (TerrainSurface::Texel{0, 153, 0, 0})) << strokedBefore;
+    }
+}
+
 TEST(TerrainSurface, QuadsAreCutAlongTheDiagonalWithLessHeightDifference)
 {
     FLAT_SURFACE(surface, 4);
