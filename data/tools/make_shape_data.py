@@ -287,19 +287,19 @@ def hull(x, y, z, points, faces):
 
 
 # Where a seated character's rag doll is pinned, in the seat shape's frame (cells: a quarter of a
-# world unit). A part's frame has z up and its front towards +y, as the figure stands at rest, so
-# the figure sits in it unturned: the hips on the cushion before the backrest, the legs stretched
-# out in front with the feet low, the left foot on the seat's -x side.
+# world unit). A seat's model stands along its y with its front towards +z and its backrest at -z;
+# the rag doll turns the figure's up onto y, its front onto z and its left onto +x. The hips sit on
+# the cushion before the backrest, the feet rest on the floor the seat stands on, in front of it.
 def seat_bones(hips, feet):
     return [
         {"name": "Hips", "offset": {"x": 0.0, "y": hips[0], "z": hips[1]}, "freeRotation": False},
-        {"name": "LeftFoot", "offset": {"x": -0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
-        {"name": "RightFoot", "offset": {"x": 0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
+        {"name": "LeftFoot", "offset": {"x": 0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
+        {"name": "RightFoot", "offset": {"x": -0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
     ]
 
 
-DRIVER_SEAT_BONES = seat_bones((-0.4, -0.6), (2.48, -1.16))
-SEAT_BONES = seat_bones((0.32, -0.24), (3.2, -0.64))
+DRIVER_SEAT_BONES = seat_bones((0.0, -0.65), (-1.05, 2.2))
+SEAT_BONES = seat_bones((0.3, -0.2), (-1.05, 2.6))
 SEAT_RAGDOLL = "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json"
 
 # (set, name, uuid, collision, extra keys); each part's model is in part_models.py

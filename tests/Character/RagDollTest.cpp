@@ -346,12 +346,13 @@ TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
     ASSERT_NE(m_mesh->getSkeleton()->manualAnimation(), nullptr);
     EXPECT_TRUE(m_mesh->getSkeleton()->manualAnimation()->enabled);
 
-    // Placed relative to the first body, the figure's up along the seat's z (its up).
+    // Placed relative to the first body, the figure's up along the seat's y (its up) and its
+    // left (-x at rest) along the seat's +x.
     struct Placed {
         std::size_t body;
         btVector3 origin;
     };
-    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0, 2.25f}}, Placed{4, {10.25f, 0, 1.375f}}}) {
+    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0.25f, 2}}, Placed{4, {9.75f, -0.625f, 2}}}) {
         expectNear(ragDoll.getBodies()[p.body].rigidBody->getWorldTransform().getOrigin(), p.origin);
         expectNear(ragDoll.getPredictedTransforms()[p.body].getOrigin(), p.origin);
     }
@@ -405,9 +406,10 @@ TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
             expectNear(leg.getWorldTransform().getOrigin(), btVector3(2.5f, 5, 5));
             expectNear(hips.getLinearVelocity(), btVector3(1, 2, 3));
             expectNear(hips.getAngularVelocity(), btVector3(0, 0, 0.5f));
-            // Free rotation keeps the body's own turn; the others take the seat's.
+            // Free rotation keeps the body's own turn; the others take the seat's, the figure
+            // standing along the seat's y and facing its z.
             EXPECT_TRUE(leg.getWorldTransform().getBasis() == legBasis);
-            EXPECT_TRUE(hips.getWorldTransform().getBasis() == m_seatFrame.getBasis());
+            EXPECT_TRUE(hips.getWorldTransform().getBasis() == m_seatFrame.getBasis() * btMatrix3x3(-1, 0, 0, 0, 0, 1, 0, 1, 0));
         } else {
             expectNear(hips.getWorldTransform().getOrigin(), btVector3(10, 0, 2));
         }
@@ -495,8 +497,8 @@ namespace {
 
 TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
 {
-    // The seat upright, its z (the figure's up) along the world's, turned a third about it.
-    m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), 2.1f), btVector3(0, 0, 3));
+    // The seat upright, its y (the figure's up) along the world's z, turned a third about it.
+    m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), 2.1f) * btQuaternion(btVector3(1, 0, 0), kPi / 2), btVector3(0, 0, 3));
     RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
     TestWorld& world = m_world;
     world.world.setGravity(btVector3(0, 0, -10));
@@ -629,7 +631,7 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
     shapeSet >> parts;
 
     // A creation's orientation and where the seat is built on it: the part's z and x axes in the
-    // creation's cells (a seat's front is its +y, its up its +z).
+    // creation's cells (a seat's up is its +y and its front its +z, as its model is drawn).
     struct Mount {
         const char* what;
         btQuaternion creation;
@@ -638,10 +640,10 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
     };
     const btVector3 up(0, 0, 1);
     const Mount mounts[] = {
-        {"on a level creation", btQuaternion::getIdentity(), {0, 0, 1}, {1, 0, 0}},
-        {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {0, 0, 1}, {0, 1, 0}},
-        {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {1, 0, 0}, {0, 1, 0}},
-        {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 0, 1}, {-1, 0, 0}},
+        {"on a level creation", btQuaternion::getIdentity(), {0, -1, 0}, {1, 0, 0}},
+        {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {1, 0, 0}, {0, 1, 0}},
+        {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {0, 1, 0}, {0, 0, 1}},
+        {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 1, 0}, {-1, 0, 0}},
     };
     int seats = 0;
     for (const Json::Value& part : parts["partList"]) {
@@ -655,8 +657,8 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
             SCOPED_TRACE(std::string(driver ? "driver's seat " : "seat ") + mount.what);
             ChildShape shape({2, -3, 1}, mount.zAxis, mount.xAxis, std::make_shared<BoxShape>(Uuid(), 0u, size, 1.0f, false), 9);
             const btTransform seatFrame = btTransform(mount.creation, btVector3(12, -30, 4)) * shape.getLocalTransform();
-            const btVector3 seatUp = seatFrame.getBasis().getColumn(2);
-            const btVector3 seatFront = seatFrame.getBasis().getColumn(1);
+            const btVector3 seatUp = seatFrame.getBasis().getColumn(1);
+            const btVector3 seatFront = seatFrame.getBasis().getColumn(2);
 
             // The game's own physics world: its gravity, solver and step.
             PhysicsBase physics{4096};
@@ -735,14 +737,14 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
             EXPECT_GT(figureAxis({0, 1, 0}).dot(seatFront), 0.985f);
             // Sitting up: the head well above the hips along the seat's up, the spine within 50
             // degrees of it (the joints give under the figure's weight); the knees and feet in
-            // front of the hips, the left foot on the left.
+            // front of the hips, the left foot on the left (the seat's +x).
             const btVector3 spine = drawn("jnt_head") - drawn("jnt_hips");
             EXPECT_GT(spine.dot(seatUp), 0.25f);
             EXPECT_GT(spine.normalized().dot(seatUp), 0.643f);
             for (const char* front : {"jnt_left_leg", "jnt_right_leg", "jnt_left_foot", "jnt_right_foot"})
                 EXPECT_GT((drawn(front) - drawn("jnt_hips")).dot(seatFront), 0.25f) << front;
-            const btVector3 seatRight = seatFrame.getBasis().getColumn(0);
-            EXPECT_LT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatRight), -0.1f);
+            const btVector3 seatLeft = seatFrame.getBasis().getColumn(0);
+            EXPECT_GT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatLeft), 0.1f);
         }
     }
     EXPECT_EQ(seats, 2);
