@@ -289,17 +289,18 @@ def hull(x, y, z, points, faces):
 # Where a seated character's rag doll is pinned, in the seat shape's frame (cells: a quarter of a
 # world unit). A seat's model stands along its y with its front towards +z and its backrest at -z;
 # the rag doll turns the figure's up onto y, its front onto z and its left onto +x. The hips sit on
-# the cushion before the backrest, the feet rest on the floor the seat stands on, in front of it.
-def seat_bones(hips, feet):
-    return [
-        {"name": "Hips", "offset": {"x": 0.0, "y": hips[0], "z": hips[1]}, "freeRotation": False},
-        {"name": "LeftFoot", "offset": {"x": 0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
-        {"name": "RightFoot", "offset": {"x": -0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
-    ]
+# the cushion before the backrest, the thighs lie along it to the knees at its front and the shins
+# go down to the feet on the floor the seat stands on.
+def seat_bones(hips, knees, feet):
+    bones = [{"name": "Hips", "offset": {"x": 0.0, "y": hips[0], "z": hips[1]}, "freeRotation": False}]
+    for side, x in (("Left", 0.45), ("Right", -0.45)):
+        bones.append({"name": side + "Leg", "offset": {"x": x, "y": knees[0], "z": knees[1]}, "freeRotation": True})
+        bones.append({"name": side + "Foot", "offset": {"x": x, "y": feet[0], "z": feet[1]}, "freeRotation": True})
+    return bones
 
 
-DRIVER_SEAT_BONES = seat_bones((0.0, -0.65), (-1.05, 2.2))
-SEAT_BONES = seat_bones((0.3, -0.2), (-1.05, 2.6))
+DRIVER_SEAT_BONES = seat_bones((0.0, -0.65), (-0.1, 1.0), (-1.05, 2.15))
+SEAT_BONES = seat_bones((0.3, -0.2), (0.2, 1.45), (-1.05, 2.3))
 SEAT_RAGDOLL = "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json"
 
 # (set, name, uuid, collision, extra keys); each part's model is in part_models.py

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "GameSeats.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/SeatController.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -626,62 +627,31 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
     testsupport::RecordingConsole console;
     GameRig game;
     ASSERT_NE(game.character, nullptr) << game.importer.GetErrorString();
-    std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
-    Json::Value parts;
-    shapeSet >> parts;
-
-    // A creation's orientation and where the seat is built on it: the part's z and x axes in the
-    // creation's cells (a seat's up is its +y and its front its +z, as its model is drawn).
-    struct Mount {
-        const char* what;
-        btQuaternion creation;
-        Vec3i zAxis;
-        Vec3i xAxis;
-    };
     const btVector3 up(0, 0, 1);
-    const Mount mounts[] = {
+    const gameseats::Mount mounts[] = {
         {"on a level creation", btQuaternion::getIdentity(), {0, -1, 0}, {1, 0, 0}},
         {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {1, 0, 0}, {0, 1, 0}},
         {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {0, 1, 0}, {0, 0, 1}},
         {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 1, 0}, {-1, 0, 0}},
     };
-    int seats = 0;
-    for (const Json::Value& part : parts["partList"]) {
-        const bool driver = part.isMember("steering");
-        if (!driver && !part.isMember("seat")) continue;
-        ++seats;
-        auto seat = std::make_shared<SeatController>(5);
-        ASSERT_TRUE(seat->loadDefinition(part[driver ? "steering" : "seat"]));
-        const Vec3i size(part["box"]["x"].asInt(), part["box"]["y"].asInt(), part["box"]["z"].asInt());
-        for (const Mount& mount : mounts) {
-            SCOPED_TRACE(std::string(driver ? "driver's seat " : "seat ") + mount.what);
-            ChildShape shape({2, -3, 1}, mount.zAxis, mount.xAxis, std::make_shared<BoxShape>(Uuid(), 0u, size, 1.0f, false), 9);
-            const btTransform seatFrame = btTransform(mount.creation, btVector3(12, -30, 4)) * shape.getLocalTransform();
+    const std::vector<gameseats::GameSeat> seats = gameseats::load();
+    for (const gameseats::GameSeat& gameSeat : seats) {
+        const std::shared_ptr<SeatController>& seat = gameSeat.seat;
+        for (const gameseats::Mount& mount : mounts) {
+            SCOPED_TRACE(std::string(gameSeat.driver ? "driver's seat " : "seat ") + mount.what);
+            const gameseats::BuiltSeat built(gameSeat, mount);
+            const ChildShape& shape = built.shape;
+            const btTransform& seatFrame = built.frame;
             const btVector3 seatUp = seatFrame.getBasis().getColumn(1);
             const btVector3 seatFront = seatFrame.getBasis().getColumn(2);
 
-            // The game's own physics world: its gravity, solver and step.
             PhysicsBase physics{4096};
             physics.initWorld();
             btDynamicsWorld& world = *physics.getDynamicsWorld();
-            RagDoll2 ragDoll(
-                [&](std::int32_t, RagDoll2::SeatState& state) {
-                    state = {};
-                    state.shapeExists = state.frameKnown = true;
-                    state.shapeWorld = seatFrame;
-                    state.seat = seat;
-                },
-                [] { return nullptr; });
+            RagDoll2 ragDoll(gameseats::lookupAt(seatFrame, seat), [] { return nullptr; });
             ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
             ragDoll.addToWorld(&world);
-            // Followed from the world's step callback, as the client world follows its seats.
-            physics.setPostTickCallback([&](std::uint32_t) { ragDoll.followSeat(); });
-            const std::uint32_t ticksBefore = g_physicsTickState.ticksThisFrame;
-            g_physicsTickState.ticksThisFrame = 1;
-            for (int step = 0; step < 80; ++step) physics.stepTicks();
-            g_physicsTickState.ticksThisFrame = ticksBefore;
-            physics.setPostTickCallback(nullptr);
-            ragDoll.predictTransforms(1, 0.0f);
+            gameseats::settle(physics, ragDoll);
 
             // As the seated character's model is placed for the frame.
             Transform model;
@@ -747,7 +717,7 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
             EXPECT_GT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatLeft), 0.1f);
         }
     }
-    EXPECT_EQ(seats, 2);
+    EXPECT_EQ(seats.size(), 2u);
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
 }
 
