@@ -3,16 +3,21 @@
 // game's seats by its rag doll, and every part's vertices skinned by the bone matrices the shaders
 // get. The figure is checked against the seat's own model, placed as the seat is drawn.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "GameSeats.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Resources/AnimatedMesh.h"
 #include "VorlixCommon/Resources/MCO.h"
@@ -224,6 +229,31 @@ TEST(SeatedFigure, EveryPartOfTheDrawnCharacterSitsOnTheSeatsModel)
     }
     EXPECT_EQ(seats.size(), 2u);
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
+}
+
+// A seat built on a floor stands on it in every rotation the builder offers: its y (its model's
+// up) along the floor's normal, facing each of the four ways once.
+TEST(SeatedFigure, SeatsBuiltOnAFloorStandUpright)
+{
+    testsupport::RecordingConsole console;
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", kData);
+    directories.addPathVariable("$SURVIVAL_DATA", std::string(VORLIX_DATA_DIR) + "/Survival");
+    UuidNetworkMap networkMap;
+    UniqueIdProvider ids;
+    ShapeManager shapes{kData};
+    shapes.loadShapeSets();
+    for (const gameseats::GameSeat& seat : gameseats::load()) {
+        SCOPED_TRACE(seat.part["uuid"].asString());
+        std::set<std::array<int, 3>> facings;
+        for (std::uint32_t rotation = 0; rotation < 4; ++rotation) {
+            Vec3i up, east;
+            shapes.getRotation(uuidFromString(seat.part["uuid"].asString()), rotation, {0, 0, 1}, up, east);
+            EXPECT_EQ(up.cross(east), Vec3i(0, 0, 1)) << "rotation " << rotation;
+            facings.insert({up.x, up.y, up.z});
+        }
+        EXPECT_EQ(facings.size(), 4u);
+    }
 }
 
 }  // namespace
