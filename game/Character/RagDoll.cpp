@@ -395,6 +395,7 @@ void RagDoll2::placeAtSeat()
         body.rigidBody->setWorldTransform(placed);
         body.rigidBody->setInterpolationWorldTransform(placed);
     }
+    m_placed = true;
 }
 
 void RagDoll2::followSeat()
@@ -404,6 +405,7 @@ void RagDoll2::followSeat()
     m_seatLookup(m_hostShapeId, seat);
     if (!seat.shapeExists) return;
     if (seat.frameKnown && seat.seat) {
+        if (!m_placed) placeAtSeat();
         const btTransform& s = seat.shapeWorld;
         const btMatrix3x3 seated = s.getBasis() * figureToSeat();
         for (RagDollBody& body : m_bodies) {

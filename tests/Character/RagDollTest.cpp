@@ -365,13 +365,26 @@ TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
     EXPECT_EQ(m_mesh->getSkeleton()->manualAnimation(), nullptr);
 }
 
-TEST_F(RagDollTest, WithoutTheSeatsFrameTheBodiesKeepTheirRest)
+// The seat's body may come after the rag doll (a game joining beside a seated player): the
+// figure rests until the seat's frame is known, then the first step that follows the seat puts
+// the whole figure into it, the bodies the seat does not name as well, once.
+TEST_F(RagDollTest, WithoutTheSeatsFrameTheBodiesKeepTheirRestUntilItIsKnown)
 {
     m_frameKnown = false;
     RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
     TestWorld& world = m_world;
     ragDoll.addToWorld(&world.world);
-    expectNear(ragDoll.getBodies()[1].rigidBody->getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+    btRigidBody& spine = *ragDoll.getBodies()[1].rigidBody;
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+
+    m_frameKnown = true;
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(10, 0.25f, 2));
+    spine.getWorldTransform().setOrigin(btVector3(10, 1, 2));
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(10, 1, 2));
 }
 
 TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
