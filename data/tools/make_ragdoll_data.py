@@ -20,6 +20,9 @@ OUT = os.path.join(ROOT, "Data", "Character", "Ragdoll", "seated_ragdoll.json")
 UP = {"x": 0, "y": 0, "z": 1}
 DOWN = {"x": 0, "y": 0, "z": -1}
 FRONT = {"x": 0, "y": 1, "z": 0}
+# A seated figure's thighs lie forward along the seat: the hips' cones lean half way forward from
+# straight down, so they reach from hanging down to a little past level.
+SEATED_THIGH = {"x": 0, "y": 0.7071, "z": -0.7071}
 
 
 def joint(bone_dir, swing1, swing2, twist, center_dir=None):
@@ -39,10 +42,10 @@ BODIES = [
     ("LeftForeArm", "LeftArm", "LeftForeArm", "jnt_left_forearm", 0.25, 1.5, joint(DOWN, 70, 10, 20)),
     ("RightArm", "Chest", "RightArm", "jnt_right_arm", 0.3, 2.0, joint(DOWN, 80, 80, 30)),
     ("RightForeArm", "RightArm", "RightForeArm", "jnt_right_forearm", 0.25, 1.5, joint(DOWN, 70, 10, 20)),
-    ("LeftUpLeg", "Hips", "LeftUpLeg", "jnt_left_upleg", 0.35, 5.0, joint(DOWN, 60, 30, 20)),
+    ("LeftUpLeg", "Hips", "LeftUpLeg", "jnt_left_upleg", 0.35, 5.0, joint(DOWN, 60, 30, 20, SEATED_THIGH)),
     ("LeftLeg", "LeftUpLeg", "LeftLeg", "jnt_left_leg", 0.3, 3.0, joint(DOWN, 70, 10, 10)),
     ("LeftFoot", "LeftLeg", "LeftFoot", "jnt_left_foot", 0.25, 1.0, joint(DOWN, 30, 30, 10)),
-    ("RightUpLeg", "Hips", "RightUpLeg", "jnt_right_upleg", 0.35, 5.0, joint(DOWN, 60, 30, 20)),
+    ("RightUpLeg", "Hips", "RightUpLeg", "jnt_right_upleg", 0.35, 5.0, joint(DOWN, 60, 30, 20, SEATED_THIGH)),
     ("RightLeg", "RightUpLeg", "RightLeg", "jnt_right_leg", 0.3, 3.0, joint(DOWN, 70, 10, 10)),
     ("RightFoot", "RightLeg", "RightFoot", "jnt_right_foot", 0.25, 1.0, joint(DOWN, 30, 30, 10)),
 ]

@@ -196,6 +196,11 @@ ROTATION_SETS = {"rotationSet": [
         {"up": "Z", "east": "X"}, {"up": "Z", "east": "Y"}, {"up": "Z", "east": "-X"}, {"up": "Z", "east": "-Y"}]},
     {"name": "PropY", "prop": True, "rotation": [
         {"up": "Y", "east": "X"}, {"up": "Y", "east": "Z"}, {"up": "Y", "east": "-X"}, {"up": "Y", "east": "-Z"}]},
+    # Seats: their models stand along their y, which goes along the face built on; the first
+    # faces away from the builder, as a part of "PropZ" does, and the others turn it a quarter
+    # at a time the same way.
+    {"name": "PropYUp", "prop": True, "rotation": [
+        {"up": "Y", "east": "-X"}, {"up": "-X", "east": "-Y"}, {"up": "-Y", "east": "X"}, {"up": "X", "east": "Y"}]},
 ]}
 
 # ---------------------------------------------------------------------------------------------
@@ -287,19 +292,20 @@ def hull(x, y, z, points, faces):
 
 
 # Where a seated character's rag doll is pinned, in the seat shape's frame (cells: a quarter of a
-# world unit). A part's frame has z up and its front towards +y, as the figure stands at rest, so
-# the figure sits in it unturned: the hips on the cushion before the backrest, the legs stretched
-# out in front with the feet low, the left foot on the seat's -x side.
-def seat_bones(hips, feet):
-    return [
-        {"name": "Hips", "offset": {"x": 0.0, "y": hips[0], "z": hips[1]}, "freeRotation": False},
-        {"name": "LeftFoot", "offset": {"x": -0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
-        {"name": "RightFoot", "offset": {"x": 0.45, "y": feet[0], "z": feet[1]}, "freeRotation": True},
-    ]
+# world unit). A seat's model stands along its y with its front towards +z and its backrest at -z;
+# the rag doll turns the figure's up onto y, its front onto z and its left onto +x. The hips sit on
+# the cushion before the backrest, the thighs lie along it to the knees at its front and the shins
+# go down to the feet on the floor the seat stands on.
+def seat_bones(hips, knees, feet):
+    bones = [{"name": "Hips", "offset": {"x": 0.0, "y": hips[0], "z": hips[1]}, "freeRotation": False}]
+    for side, x in (("Left", 0.45), ("Right", -0.45)):
+        bones.append({"name": side + "Leg", "offset": {"x": x, "y": knees[0], "z": knees[1]}, "freeRotation": True})
+        bones.append({"name": side + "Foot", "offset": {"x": x, "y": feet[0], "z": feet[1]}, "freeRotation": True})
+    return bones
 
 
-DRIVER_SEAT_BONES = seat_bones((-0.4, -0.6), (2.48, -1.16))
-SEAT_BONES = seat_bones((0.32, -0.24), (3.2, -0.64))
+DRIVER_SEAT_BONES = seat_bones((0.0, -0.65), (-0.1, 1.0), (-1.05, 2.15))
+SEAT_BONES = seat_bones((0.3, -0.2), (0.2, 1.45), (-1.05, 2.3))
 SEAT_RAGDOLL = "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json"
 
 # (set, name, uuid, collision, extra keys); each part's model is in part_models.py
@@ -318,8 +324,8 @@ PARTS = [
     ("interactive", "int_engine_gas", "c56cf74a-ea56-4d41-96be-236a3f9a8c52", box(3, 3, 3), {"gasEngine": {"gears": [{"velocity": 90.0, "power": 5000.0}, {"velocity": 270.0, "power": 4000.0}, {"velocity": 540.0, "power": 3000.0}], "enableAudio": "Engine - Start", "disableAudio": "Engine - Stop"}}),
     ("interactive", "int_engine_electric", "db270d46-cb84-49f3-8488-8135de9eec37", box(3, 2, 2), {"electricEngine": {"gears": [{"velocity": 120.0, "power": 3000.0}, {"velocity": 360.0, "power": 2000.0}]}}),
     ("interactive", "int_engine_generic", "da916478-534f-4ca4-98ea-7d3976daf4ab", box(2, 2, 2), {"engine": {"type": "Petrol", "gears": [{"velocity": 180.0, "power": 4000.0}]}}),
-    ("interactive", "int_driverseat", "9697a75b-99e9-42d3-b827-750ec55d2d4c", box(3, 3, 3), {"steering": {"steerAngle": 45.0, "bones": DRIVER_SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}),
-    ("interactive", "int_seat", "927a9993-0685-4c0f-ba2b-15b9ef63c687", box(3, 3, 2), {"seat": {"bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropZ"}),
+    ("interactive", "int_driverseat", "9697a75b-99e9-42d3-b827-750ec55d2d4c", box(3, 3, 3), {"steering": {"steerAngle": 45.0, "bones": DRIVER_SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropYUp"}),
+    ("interactive", "int_seat", "927a9993-0685-4c0f-ba2b-15b9ef63c687", box(3, 3, 2), {"seat": {"bones": SEAT_BONES, "ragdollFile": SEAT_RAGDOLL, "enterAudio": "Seat - Enter", "exitAudio": "Seat - Exit"}, "rotationSet": "PropYUp"}),
     ("interactive", "int_sequence", "128515bd-e3a0-451f-aa61-40111b0932d2", box(2, 2, 1), {"controller": {}}),
     ("interactive", "int_button", "1bf6ed63-e704-4d79-a4f7-950c7834b8a7", box(1, 1, 1), {"button": {"enableAudio": "Button - On", "disableAudio": "Button - Off"}, "sticky": "-Z"}),
     ("interactive", "int_lever", "acd7fbd0-2f16-4253-9a5e-721fd683229d", box(1, 1, 2), {"lever": {"enableAudio": "Lever - On", "disableAudio": "Lever - Off"}, "sticky": "-Z"}),

@@ -58,6 +58,15 @@ btVector3 vector(const Json::Value& value, const char* key)
     return btVector3(number(member, "x", 0.0f), number(member, "y", 0.0f), number(member, "z", 0.0f));
 }
 
+// A seat's frame has its up along y and its front along z, as its model is drawn; the figure
+// stands along z and faces +y at rest. This basis takes the figure's frame into the seat's:
+// x to -x, y (front) to z, z (up) to y.
+const btMatrix3x3& figureToSeat()
+{
+    static const btMatrix3x3 basis(-1, 0, 0, 0, 0, 1, 0, 1, 0);
+    return basis;
+}
+
 bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
 btTransform toBullet(const glm::mat4& m, float translationScale)
@@ -378,15 +387,15 @@ void RagDoll2::placeAtSeat()
     SeatState seat;
     m_seatLookup(m_hostShapeId, seat);
     if (!seat.shapeExists || !seat.frameKnown) return;
-    // A part's frame has z up and faces +y, as the figure does at rest (the rest transform turns
-    // the model's y-up onto z): the figure's rest pose goes into the seat's frame unturned.
     const btTransform& s = seat.shapeWorld;
+    const btMatrix3x3 basis = s.getBasis() * figureToSeat();
     const btVector3 rootOffset = m_bodies.front().offset;
     for (RagDollBody& body : m_bodies) {
-        const btTransform placed(s.getBasis(), s(body.offset - rootOffset));
+        const btTransform placed(basis, s(figureToSeat() * (body.offset - rootOffset)));
         body.rigidBody->setWorldTransform(placed);
         body.rigidBody->setInterpolationWorldTransform(placed);
     }
+    m_placed = true;
 }
 
 void RagDoll2::followSeat()
@@ -396,13 +405,15 @@ void RagDoll2::followSeat()
     m_seatLookup(m_hostShapeId, seat);
     if (!seat.shapeExists) return;
     if (seat.frameKnown && seat.seat) {
+        if (!m_placed) placeAtSeat();
         const btTransform& s = seat.shapeWorld;
+        const btMatrix3x3 seated = s.getBasis() * figureToSeat();
         for (RagDollBody& body : m_bodies) {
             Vec3f point;
             bool freeRotation = false;
             if (!seat.seat->getBoneOffset(body.name, point, freeRotation)) continue;
             btRigidBody& rigidBody = *body.rigidBody;
-            const btMatrix3x3 basis = freeRotation ? rigidBody.getWorldTransform().getBasis() : s.getBasis();
+            const btMatrix3x3 basis = freeRotation ? rigidBody.getWorldTransform().getBasis() : seated;
             rigidBody.clearForces();
             rigidBody.setLinearVelocity(seat.linearVelocity);
             rigidBody.setAngularVelocity(seat.angularVelocity);

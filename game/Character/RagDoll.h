@@ -138,4 +138,8 @@ private:
     std::vector<btTransform> m_predictedTransforms;
     std::int32_t m_hostShapeId = -1;
     btDynamicsWorld* m_world = nullptr;
+    // The figure has been put into the seat's frame once: a seat whose body is not there yet
+    // when the rag doll is made (a game joining beside a seated player) places it on the first
+    // step it is, instead of the pins dragging the figure in from where it rests.
+    bool m_placed = false;
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "GameSeats.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Interactables/SeatController.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
@@ -346,12 +347,13 @@ TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
     ASSERT_NE(m_mesh->getSkeleton()->manualAnimation(), nullptr);
     EXPECT_TRUE(m_mesh->getSkeleton()->manualAnimation()->enabled);
 
-    // Placed relative to the first body, the figure's up along the seat's z (its up).
+    // Placed relative to the first body, the figure's up along the seat's y (its up) and its
+    // left (-x at rest) along the seat's +x.
     struct Placed {
         std::size_t body;
         btVector3 origin;
     };
-    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0, 2.25f}}, Placed{4, {10.25f, 0, 1.375f}}}) {
+    for (const Placed& p : {Placed{0, {10, 0, 2}}, Placed{1, {10, 0.25f, 2}}, Placed{4, {9.75f, -0.625f, 2}}}) {
         expectNear(ragDoll.getBodies()[p.body].rigidBody->getWorldTransform().getOrigin(), p.origin);
         expectNear(ragDoll.getPredictedTransforms()[p.body].getOrigin(), p.origin);
     }
@@ -363,13 +365,26 @@ TEST_F(RagDollTest, JoinsTheWorldAtTheSeatAndLeavesIt)
     EXPECT_EQ(m_mesh->getSkeleton()->manualAnimation(), nullptr);
 }
 
-TEST_F(RagDollTest, WithoutTheSeatsFrameTheBodiesKeepTheirRest)
+// The seat's body may come after the rag doll (a game joining beside a seated player): the
+// figure rests until the seat's frame is known, then the first step that follows the seat puts
+// the whole figure into it, the bodies the seat does not name as well, once.
+TEST_F(RagDollTest, WithoutTheSeatsFrameTheBodiesKeepTheirRestUntilItIsKnown)
 {
     m_frameKnown = false;
     RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
     TestWorld& world = m_world;
     ragDoll.addToWorld(&world.world);
-    expectNear(ragDoll.getBodies()[1].rigidBody->getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+    btRigidBody& spine = *ragDoll.getBodies()[1].rigidBody;
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(0, 0, 1.25f));
+
+    m_frameKnown = true;
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(10, 0.25f, 2));
+    spine.getWorldTransform().setOrigin(btVector3(10, 1, 2));
+    ragDoll.followSeat();
+    expectNear(spine.getWorldTransform().getOrigin(), btVector3(10, 1, 2));
 }
 
 TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
@@ -405,9 +420,10 @@ TEST_F(RagDollTest, FollowingTheSeatPinsTheNamedBodiesAndLiftsTheHead)
             expectNear(leg.getWorldTransform().getOrigin(), btVector3(2.5f, 5, 5));
             expectNear(hips.getLinearVelocity(), btVector3(1, 2, 3));
             expectNear(hips.getAngularVelocity(), btVector3(0, 0, 0.5f));
-            // Free rotation keeps the body's own turn; the others take the seat's.
+            // Free rotation keeps the body's own turn; the others take the seat's, the figure
+            // standing along the seat's y and facing its z.
             EXPECT_TRUE(leg.getWorldTransform().getBasis() == legBasis);
-            EXPECT_TRUE(hips.getWorldTransform().getBasis() == m_seatFrame.getBasis());
+            EXPECT_TRUE(hips.getWorldTransform().getBasis() == m_seatFrame.getBasis() * btMatrix3x3(-1, 0, 0, 0, 0, 1, 0, 1, 0));
         } else {
             expectNear(hips.getWorldTransform().getOrigin(), btVector3(10, 0, 2));
         }
@@ -495,8 +511,8 @@ namespace {
 
 TEST_F(RagDollTest, HangsInTheSeatUnderGravity)
 {
-    // The seat upright, its z (the figure's up) along the world's, turned a third about it.
-    m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), 2.1f), btVector3(0, 0, 3));
+    // The seat upright, its y (the figure's up) along the world's z, turned a third about it.
+    m_seatFrame = btTransform(btQuaternion(btVector3(0, 0, 1), 2.1f) * btQuaternion(btVector3(1, 0, 0), kPi / 2), btVector3(0, 0, 3));
     RagDoll2& ragDoll = load("$GAME_DATA/Character/seated.json");
     TestWorld& world = m_world;
     world.world.setGravity(btVector3(0, 0, -10));
@@ -624,62 +640,31 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
     testsupport::RecordingConsole console;
     GameRig game;
     ASSERT_NE(game.character, nullptr) << game.importer.GetErrorString();
-    std::ifstream shapeSet(std::string(VORLIX_DATA_DIR) + "/Data/Objects/Database/ShapeSets/interactive.json");
-    Json::Value parts;
-    shapeSet >> parts;
-
-    // A creation's orientation and where the seat is built on it: the part's z and x axes in the
-    // creation's cells (a seat's front is its +y, its up its +z).
-    struct Mount {
-        const char* what;
-        btQuaternion creation;
-        Vec3i zAxis;
-        Vec3i xAxis;
-    };
     const btVector3 up(0, 0, 1);
-    const Mount mounts[] = {
-        {"on a level creation", btQuaternion::getIdentity(), {0, 0, 1}, {1, 0, 0}},
-        {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {0, 0, 1}, {0, 1, 0}},
-        {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {1, 0, 0}, {0, 1, 0}},
-        {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 0, 1}, {-1, 0, 0}},
+    const gameseats::Mount mounts[] = {
+        {"on a level creation", btQuaternion::getIdentity(), {0, -1, 0}, {1, 0, 0}},
+        {"turned a quarter on a creation turned 200 degrees", btQuaternion(up, 3.49f), {1, 0, 0}, {0, 1, 0}},
+        {"on the side face of a creation rolled upright", btQuaternion(btVector3(0, 1, 0), -kPi / 2), {0, 1, 0}, {0, 0, 1}},
+        {"backwards on a creation nosing down a slope", btQuaternion(btVector3(1, 0, 0), -0.4f), {0, 1, 0}, {-1, 0, 0}},
     };
-    int seats = 0;
-    for (const Json::Value& part : parts["partList"]) {
-        const bool driver = part.isMember("steering");
-        if (!driver && !part.isMember("seat")) continue;
-        ++seats;
-        auto seat = std::make_shared<SeatController>(5);
-        ASSERT_TRUE(seat->loadDefinition(part[driver ? "steering" : "seat"]));
-        const Vec3i size(part["box"]["x"].asInt(), part["box"]["y"].asInt(), part["box"]["z"].asInt());
-        for (const Mount& mount : mounts) {
-            SCOPED_TRACE(std::string(driver ? "driver's seat " : "seat ") + mount.what);
-            ChildShape shape({2, -3, 1}, mount.zAxis, mount.xAxis, std::make_shared<BoxShape>(Uuid(), 0u, size, 1.0f, false), 9);
-            const btTransform seatFrame = btTransform(mount.creation, btVector3(12, -30, 4)) * shape.getLocalTransform();
-            const btVector3 seatUp = seatFrame.getBasis().getColumn(2);
-            const btVector3 seatFront = seatFrame.getBasis().getColumn(1);
+    const std::vector<gameseats::GameSeat> seats = gameseats::load();
+    for (const gameseats::GameSeat& gameSeat : seats) {
+        const std::shared_ptr<SeatController>& seat = gameSeat.seat;
+        for (const gameseats::Mount& mount : mounts) {
+            SCOPED_TRACE(std::string(gameSeat.driver ? "driver's seat " : "seat ") + mount.what);
+            const gameseats::BuiltSeat built(gameSeat, mount);
+            const ChildShape& shape = built.shape;
+            const btTransform& seatFrame = built.frame;
+            const btVector3 seatUp = seatFrame.getBasis().getColumn(1);
+            const btVector3 seatFront = seatFrame.getBasis().getColumn(2);
 
-            // The game's own physics world: its gravity, solver and step.
             PhysicsBase physics{4096};
             physics.initWorld();
             btDynamicsWorld& world = *physics.getDynamicsWorld();
-            RagDoll2 ragDoll(
-                [&](std::int32_t, RagDoll2::SeatState& state) {
-                    state = {};
-                    state.shapeExists = state.frameKnown = true;
-                    state.shapeWorld = seatFrame;
-                    state.seat = seat;
-                },
-                [] { return nullptr; });
+            RagDoll2 ragDoll(gameseats::lookupAt(seatFrame, seat), [] { return nullptr; });
             ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
             ragDoll.addToWorld(&world);
-            // Followed from the world's step callback, as the client world follows its seats.
-            physics.setPostTickCallback([&](std::uint32_t) { ragDoll.followSeat(); });
-            const std::uint32_t ticksBefore = g_physicsTickState.ticksThisFrame;
-            g_physicsTickState.ticksThisFrame = 1;
-            for (int step = 0; step < 80; ++step) physics.stepTicks();
-            g_physicsTickState.ticksThisFrame = ticksBefore;
-            physics.setPostTickCallback(nullptr);
-            ragDoll.predictTransforms(1, 0.0f);
+            gameseats::settle(physics, ragDoll);
 
             // As the seated character's model is placed for the frame.
             Transform model;
@@ -735,17 +720,17 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
             EXPECT_GT(figureAxis({0, 1, 0}).dot(seatFront), 0.985f);
             // Sitting up: the head well above the hips along the seat's up, the spine within 50
             // degrees of it (the joints give under the figure's weight); the knees and feet in
-            // front of the hips, the left foot on the left.
+            // front of the hips, the left foot on the left (the seat's +x).
             const btVector3 spine = drawn("jnt_head") - drawn("jnt_hips");
             EXPECT_GT(spine.dot(seatUp), 0.25f);
             EXPECT_GT(spine.normalized().dot(seatUp), 0.643f);
             for (const char* front : {"jnt_left_leg", "jnt_right_leg", "jnt_left_foot", "jnt_right_foot"})
                 EXPECT_GT((drawn(front) - drawn("jnt_hips")).dot(seatFront), 0.25f) << front;
-            const btVector3 seatRight = seatFrame.getBasis().getColumn(0);
-            EXPECT_LT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatRight), -0.1f);
+            const btVector3 seatLeft = seatFrame.getBasis().getColumn(0);
+            EXPECT_GT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatLeft), 0.1f);
         }
     }
-    EXPECT_EQ(seats, 2);
+    EXPECT_EQ(seats.size(), 2u);
     EXPECT_EQ(console.count("RagDoll2"), 0) << console.dump();
 }
 
