@@ -9,6 +9,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyDetail.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/Building/BuildGrid.h"
@@ -23,6 +24,7 @@ const Uuid kGameBlock = uuidFromString("737681c5-7e30-4edd-a0bd-45fcdaf2fe02");
 
 const Uuid kGameBearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 const Uuid kGameWheel = uuidFromString("2677d76e-ac54-4b94-9a06-f09b27cff047");
+const Uuid kGameEngine = uuidFromString("c56cf74a-ea56-4d41-96be-236a3f9a8c52");
 
 // A hotbar whose selected slot holds one item: the block unless told otherwise.
 class BlockInHand : public PlayerTools {
@@ -272,6 +274,75 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
 TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoABearingOnTheSideOfABlock)
 {
     buildAxleOnFace(Vec3i(0, -1, 0), 3);
+}
+
+// A car is built on the lift: a row of blocks dragged out across its top. The row's face towards
+// the player takes a block and a wheel, each shown free where it is aimed; the gas engine, three
+// cells high around the aimed cell, would reach into the platform and is shown blocked.
+TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
+{
+    auto tools = std::make_shared<BlockInHand>();
+    player()->setTools(tools);
+    player()->setPitch(kLookPitch);
+    player()->setYaw(0.0);
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::TerrainSurface) << m_console.dump();
+    // The lift stands a little beyond where the look ray meets the ground.
+    const btVector3 ground = player()->getLookTarget().pointWorld;
+    const Vec3i base(int(std::lround(ground.x() * 4)), int(std::lround(ground.y() * 4)) + 3,
+                     int(std::lround(ground.z() * 4)));
+    const auto lift = g_vorlixGOMBase->createLift(player()->getCharacter()->getOwnerId(), toVector(base), 0);
+    ASSERT_TRUE(lift);
+    frames(10);
+    const float top = (base.z + 2) * 0.25f;
+    const btVector3 centre = toVector(base) * 0.25f;
+
+    // Pressed on the top near its left edge, dragged out beyond its right one.
+    aimAt(btVector3(centre.x() - 0.4f, centre.y() + 0.06f, top));
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Lift) << m_console.dump();
+    player()->onActionPressed(EAction::Create);
+    frames(5);
+    aimAt(btVector3(centre.x() + 1.05f, centre.y() + 0.06f, top));
+    frames(20);
+    player()->onActionReleased(EAction::Create);
+    frames(20);
+    const auto rows = shapesOf(kGameBlock);
+    ASSERT_EQ(rows.size(), 1u) << m_console.dump();
+    const auto row = rows.front();
+    const auto chassis = rigid_body_detail::asBody(row->getParentBody());
+    ASSERT_TRUE(chassis && chassis->isOnLift());
+    ASSERT_GE(row->getCellBox().size.x, 6) << row->getCellBox().size;
+
+    // The centre of the front face (towards the player) of a cell of the row, counted from its left.
+    const auto frontOf = [&](int i) {
+        const Vec3i cell = row->getPosition() + Vec3i(i, 0, 0);
+        return chassis->getWorldTransform() * ((toVector(cell) + btVector3(0.5f, 0.0f, 0.5f)) * 0.25f);
+    };
+    struct Case {
+        const char* what;
+        Uuid item;
+        int cell;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"a block", kGameBlock, 2, Construction::Free},
+        {"a wheel", kGameWheel, 3, Construction::Free},
+        {"the gas engine", kGameEngine, 3, Construction::Colliding},
+    };
+    for (const Case& c : cases) {
+        tools->held = c.item;
+        frames(5);
+        aimAt(frontOf(c.cell));
+        frames(20);
+        ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body) << c.what;
+        ASSERT_EQ(player()->getLookTarget().id, chassis->getId()) << c.what;
+        const Construction::BuilderVars& preview =
+            player()->getBuildingTools()->construction().getSyncedBuilderVars();
+        EXPECT_EQ(preview.valid, 1u) << c.what;
+        EXPECT_EQ(preview.placementState, c.state) << c.what;
+        EXPECT_EQ(g_vorlixVisualization->m_shapePreview.m_uActive, 1u) << c.what;
+    }
 }
 
 }  // namespace
