@@ -341,7 +341,15 @@ TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
             player()->getBuildingTools()->construction().getSyncedBuilderVars();
         EXPECT_EQ(preview.valid, 1u) << c.what;
         EXPECT_EQ(preview.placementState, c.state) << c.what;
-        EXPECT_EQ(g_vorlixVisualization->m_shapePreview.m_uActive, 1u) << c.what;
+        const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
+        EXPECT_EQ(ghost.m_uActive, 1u) << c.what;
+        // The ghost covers the shape's cells, the cube being one cell across: a wheel's is no
+        // speck at its centre behind the row.
+        ASSERT_TRUE(preview.m_newShape_l);
+        const Vec3i cells = preview.m_newShape_l->getCellBox().size.abs();
+        const glm::mat4& drawn = const_cast<ShapePreview&>(ghost).m_ghost.m_transforms[0].getMatrix();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(glm::length(glm::vec3(drawn[axis])), float(cells[axis]), 1e-4f) << c.what << " axis " << axis;
     }
 }
 
