@@ -195,15 +195,34 @@ protected:
         BuildInSessionTest::TearDown();
         m_windowed.close();
     }
-    // On the given face of the top of a stack of blocks, so many on the first.
-    void buildAxleOnFace(const Vec3i& normal, int stacked);
+    // On the given face of the top of a stack of blocks, so many on the first; a wheel that would
+    // reach into the ground is refused.
+    void buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround = true);
     WindowedPlatform m_windowed;
 };
 
+// A wheel turns true when its centre lies on the bearing's axis, wherever along it.
+void expectCentredOnAxis(const ChildShape& wheel, const Joint& bearing)
+{
+    const auto wheelBody = rigid_body_detail::asBody(wheel.getParentBody());
+    const auto bearingBody = bearing.getBodyA();
+    ASSERT_TRUE(wheelBody && bearingBody);
+    const btVector3 centre = wheelBody->getWorldTransform() * wheel.getLocalTransform().getOrigin();
+    const btTransform frame = bearingBody->getWorldTransform() * bearing.getLocalFrameA();
+    const btVector3 axis = frame.getBasis().getColumn(2);
+    const btVector3 off = centre - frame.getOrigin();
+    const btVector3 across = off - axis * off.dot(axis);
+    EXPECT_LT(across.length(), 0.01f) << "wheel centre " << centre.x() << " " << centre.y() << " " << centre.z()
+                                      << " is " << across.length() << " off the bearing's axis through "
+                                      << frame.getOrigin().x() << " " << frame.getOrigin().y() << " "
+                                      << frame.getOrigin().z() << "; wheel cell " << wheel.getPosition()
+                                      << ", bearing cell " << bearing.getPositionA();
+}
+
 // A car's axle as a player builds it: a bearing on a face of a block, then a wheel on the
 // bearing's free face, which completes the joint. The bearing stands along the face's normal, and
-// the wheel, turned once, turns about the bearing's axis.
-void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked)
+// the wheel, turned once, turns about the bearing's axis with its centre on it.
+void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround)
 {
     auto tools = std::make_shared<BlockInHand>();
     player()->setTools(tools);
@@ -250,16 +269,25 @@ void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked)
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
     const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
     EXPECT_EQ(preview.valid, 1u);
+    if (!clearsGround) {
+        // The wheel would turn in the ground: the preview is blocked and nothing is built.
+        EXPECT_EQ(preview.placementState, Construction::Colliding);
+        click(EAction::Create);
+        EXPECT_TRUE(shapesOf(kGameWheel).empty());
+        EXPECT_FALSE(bearing->isComplete());
+        return;
+    }
     EXPECT_EQ(preview.placementState, Construction::Free);
     click(EAction::Create);
     const auto wheels = shapesOf(kGameWheel);
     ASSERT_EQ(wheels.size(), 1u) << m_console.dump();
     EXPECT_TRUE(bearing->isComplete());
-    // It turns on the bearing: one cell deep along the bearing's axis, four across it.
+    // It turns on the bearing: one cell deep along the bearing's axis, five across it.
     const Vec3i extent = wheels.front()->getCellBox().size.abs();
-    const Vec3i across = Vec3i(4, 4, 4) - normal.abs() * 3;
+    const Vec3i across = Vec3i(5, 5, 5) - normal.abs() * 4;
     EXPECT_EQ(extent, across) << "wheel axes z " << wheels.front()->getZAxis() << " x "
                               << wheels.front()->getXAxis();
+    expectCentredOnAxis(*wheels.front(), *bearing);
     // What the preview showed is what was sent and built: nothing disagreed on the way.
     EXPECT_FALSE(m_console.contains("ASSERT")) << m_console.dump();
 }
@@ -274,6 +302,13 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
 TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoABearingOnTheSideOfABlock)
 {
     buildAxleOnFace(Vec3i(0, -1, 0), 3);
+}
+
+// On a block on the ground the wheel would reach into it: its body would be pushed up off the
+// bearing's axis.
+TEST_F(BuildPartsInSessionTest, AWheelThatWouldReachIntoTheGroundIsNotBuilt)
+{
+    buildAxleOnFace(Vec3i(0, -1, 0), 0, false);
 }
 
 // A car is built on the lift: a row of blocks dragged out across its top. The row's face towards
