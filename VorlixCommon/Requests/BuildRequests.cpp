@@ -138,7 +138,10 @@ bool ClientCommunication::handleBuildShape(const BuildRecord& record, std::uint6
 
     const auto childShape = registry.createChildShape(position, zAxis, xAxis, shape);
     if (!childShape) return false;
-    if (!isPlacementFree(targetBodyId, childShape, worldId)) {
+    // A shape the free joints it meets will carry becomes a body of its own that moves, unless a
+    // lift holds it.
+    const bool carried = targetBody && !targetBody->isOnLift() && !touchingFreeJoints(targetBody, childShape).empty();
+    if (!isPlacementFree(targetBodyId, childShape, worldId, carried)) {
         LOG_INFO_REMOTE("Create shape {", record.shapeUuid.toString(), "} failed due to collision");
         registry.removeChildShape(childShape);
         return false;
@@ -316,7 +319,7 @@ void ClientCommunication::mergeTouchingStaticBodies(const std::shared_ptr<RigidB
 }
 
 bool ClientCommunication::isPlacementFree(std::int32_t bodyId, const std::shared_ptr<ChildShape>& childShape,
-                                          std::uint16_t worldId)
+                                          std::uint16_t worldId, bool movesOnJoints)
 {
     PhysicsBase* physics = physicsOf(worldId);
     if (physics == nullptr) return true;  // a world without physics has nothing to collide with
@@ -334,6 +337,6 @@ bool ClientCommunication::isPlacementFree(std::int32_t bodyId, const std::shared
     object.setCollisionShape(collision);
     object.setWorldTransform(frame * childShape->getLocalTransform());
     // The ground and terrain assets may hold a structure; a moving body must stay clear of them.
-    const bool includeTerrain = body && body->isDynamic();
+    const bool includeTerrain = movesOnJoints || (body && body->isDynamic());
     return physics->countPenetrations(&object, includeTerrain, {}) == 0;
 }

@@ -138,7 +138,10 @@ public:
     std::set<std::shared_ptr<Joint>> attachToTouchingJoints(const std::shared_ptr<RigidBody>& targetBody,
                                                             const std::shared_ptr<ChildShape>& childShape);
     bool placeOnTarget(const BuildRecord& record, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
-    bool isPlacementFree(std::int32_t bodyId, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId);
+    // Whether the shape may go where it is; one that moves, on a moving body or carried by joints,
+    // must also keep clear of the ground.
+    bool isPlacementFree(std::int32_t bodyId, const std::shared_ptr<ChildShape>& childShape, std::uint16_t worldId,
+                         bool movesOnJoints);
     void mergeTouchingStaticBodies(const std::shared_ptr<RigidBody>& body, const std::shared_ptr<ChildShape>& childShape);
 
     // ---- Removal (147, 150) ---------------------------------------------------------------------

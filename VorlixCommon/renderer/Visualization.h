@@ -99,7 +99,9 @@ public:
     void registerWith(rend::RenderableProcessor& processor);
     void unregister(rend::RenderableProcessor& processor);
 
-    void setShape(const Uuid& shape, const glm::mat4& m, std::uint8_t invalid);
+    // A part's ghost: the cube over its cell box (cells on its own axes), placed by m at the box's
+    // centre.
+    void setShape(const Uuid& shape, const Vec3i& cells, const glm::mat4& m, std::uint8_t invalid);
     void setSizedShape(const Uuid& shape, const Vec3i& size, const glm::mat4& m, const glm::mat4& frame,
                        std::uint8_t invalid);
     // Captures the placement frame; does nothing while the arrows are active.

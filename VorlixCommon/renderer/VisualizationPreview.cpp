@@ -95,10 +95,10 @@ void ShapePreview::unregister(rend::RenderableProcessor& processor)
     }
 }
 
-void ShapePreview::setShape(const Uuid& shape, const glm::mat4& m, std::uint8_t invalid)
+void ShapePreview::setShape(const Uuid& shape, const Vec3i& cells, const glm::mat4& m, std::uint8_t invalid)
 {
     m_shape = shape;
-    m_size = Vec3i{};
+    m_size = cells.abs();
     m_rotation = rotationOf(m);
     m_position = translationOf(m);
     m_uInvalid = invalid;
@@ -194,10 +194,9 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
 
     const bool block = isBlockShape(m_shape);
     Transform& ghostNode = m_ghost.m_transforms[0];
-    if (block) {
-        ghostNode.setScale(toVec(m_size));
-    } else {
-        ghostNode.setScale(glm::vec3(0.25f));
+    // The cube is one cell across: it takes the size of the block or the part's cell box.
+    ghostNode.setScale(toVec(m_size));
+    if (!block) {
         if (m_uArrowsActive == 0)
             hideArrows();
         else
@@ -226,7 +225,7 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
 void ShapePreview::rebuildGhost(bool block)
 {
     // A part's ghost is the cube over its cell box until the part's own meshes are listed by the
-    // shape database; a block's ghost is the cube scaled by its size.
+    // shape database; a block's ghost is the cube scaled by its size. update() scales both.
     rend::SubMesh& subMesh = m_ghost.m_lods[0].subMeshes[0];
     m_ghost.m_lods[0].subMeshes.resize(1);
     subMesh.vertexStream = m_pCubeGeometry;

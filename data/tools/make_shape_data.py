@@ -313,7 +313,7 @@ PARTS = [
     # Plain parts of every collision kind.
     ("construction", "obj_beam", "7ba16f0e-32d9-4f96-b847-6d6454975329", box(1, 1, 4), {"physicsMaterial": "Metal", "density": 1250}),
     ("construction", "obj_pipe", "561bd39c-6197-4c85-be2d-51ac785ca6d9", cylinder(2, 4, "Z"), {"physicsMaterial": "Metal", "rotationSet": "PropZ"}),
-    ("construction", "obj_wheel", "2677d76e-ac54-4b94-9a06-f09b27cff047", cylinder(4, 1, "X"), {"physicsMaterial": "Plastic", "rotationSet": "PropY", "density": 250}),
+    ("construction", "obj_wheel", "2677d76e-ac54-4b94-9a06-f09b27cff047", cylinder(5, 1, "X"), {"physicsMaterial": "Plastic", "rotationSet": "PropY", "density": 250}),
     ("construction", "obj_wedge", "307f5f81-1799-48fc-ab04-aa8e25ea6500", hull(2, 2, 2, WEDGE_POINTS, WEDGE_FACES), {"physicsMaterial": "Wood"}),
     ("construction", "obj_bracket", "812329dd-d74b-4191-8474-8829b4e3126a", box(1, 2, 1), {"sticky": "-Z+Z", "previewRotation": [1, 0, 0, 0, 1, 0, 0, 0, 1]}),
     # Joints.

@@ -185,12 +185,12 @@ def model_for(name):
         m.cylinder((0, 0, 1.99), 2, 0.02, 0.55, BLACK_METAL, 16)
         m.cylinder((0, 0, -1.99), 2, 0.02, 0.55, BLACK_METAL, 16)
     elif name == "obj_wheel":  # a tyre round x with its rim and hub
-        m.cylinder((0, 0, 0), 0, 0.9, 2.0, BLACK, 20)
-        m.cylinder((0, 0, 0), 0, 0.96, 1.25, CHROME, 20)
-        m.cylinder((0, 0, 0), 0, 1.0, 0.45, DARK_STEEL, 10)
+        m.cylinder((0, 0, 0), 0, 0.9, 2.5, BLACK, 20)
+        m.cylinder((0, 0, 0), 0, 0.96, 1.55, CHROME, 20)
+        m.cylinder((0, 0, 0), 0, 1.0, 0.55, DARK_STEEL, 10)
         for i in range(5):
             t = 2.0 * math.pi * i / 5
-            m.box((0.47, 0.8 * math.sin(t), 0.8 * math.cos(t)), (0.06, 0.3, 0.3), BLACK_METAL)
+            m.box((0.47, 1.0 * math.sin(t), 1.0 * math.cos(t)), (0.06, 0.36, 0.36), BLACK_METAL)
     elif name == "obj_wedge":
         m.hull((1, 1, 1), WEDGE_POINTS, WEDGE_FACES, YELLOW)
         m.box((0, -0.95, 0), (2, 0.1, 2), DARK_STEEL)

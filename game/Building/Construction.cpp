@@ -416,7 +416,7 @@ void Construction::preRender()
         axes[2] = glm::vec4(float(synced.m_zAxis_l.x), float(synced.m_zAxis_l.y), float(synced.m_zAxis_l.z), 0.0f);
         preview.setSizedShape(uuid, synced.m_newShape_l->getCellBox().size, world, axes, blocked ? 1 : 0);
     } else {
-        preview.setShape(uuid, world, blocked ? 1 : 0);
+        preview.setShape(uuid, synced.m_newShape_l->getCellBox().size, world, blocked ? 1 : 0);
     }
     if (m_bDragIndicator && g_vorlixGOMBase != nullptr) {
         PlacementState state;

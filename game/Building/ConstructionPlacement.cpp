@@ -242,7 +242,10 @@ std::int32_t Construction::testCollision()
     btCollisionObject object;
     object.setCollisionShape(collisionShape);
     object.setWorldTransform(m_builderVars.bodyTransform * candidate->getLocalTransform());
-    // As the server tests it: the ground may hold a structure, a moving body must stay clear of it.
-    const bool includeTerrain = body && body->isDynamic();
+    // As the server tests it: the ground may hold a structure, a moving body must stay clear of it,
+    // and so must a shape built onto a joint's free end, which becomes a body that moves (on a
+    // lift it is held still).
+    const bool onJoint = synced.kind == 7 && body && !body->isOnLift();
+    const bool includeTerrain = body && (body->isDynamic() || onJoint);
     return physics->countPenetrations(&object, includeTerrain, {}) != 0 ? Colliding : Free;
 }

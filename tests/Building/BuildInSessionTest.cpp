@@ -9,6 +9,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyDetail.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/Building/BuildGrid.h"
@@ -23,6 +24,7 @@ const Uuid kGameBlock = uuidFromString("737681c5-7e30-4edd-a0bd-45fcdaf2fe02");
 
 const Uuid kGameBearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 const Uuid kGameWheel = uuidFromString("2677d76e-ac54-4b94-9a06-f09b27cff047");
+const Uuid kGameEngine = uuidFromString("c56cf74a-ea56-4d41-96be-236a3f9a8c52");
 
 // A hotbar whose selected slot holds one item: the block unless told otherwise.
 class BlockInHand : public PlayerTools {
@@ -193,15 +195,34 @@ protected:
         BuildInSessionTest::TearDown();
         m_windowed.close();
     }
-    // On the given face of the top of a stack of blocks, so many on the first.
-    void buildAxleOnFace(const Vec3i& normal, int stacked);
+    // On the given face of the top of a stack of blocks, so many on the first; a wheel that would
+    // reach into the ground is refused.
+    void buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround = true);
     WindowedPlatform m_windowed;
 };
 
+// A wheel turns true when its centre lies on the bearing's axis, wherever along it.
+void expectCentredOnAxis(const ChildShape& wheel, const Joint& bearing)
+{
+    const auto wheelBody = rigid_body_detail::asBody(wheel.getParentBody());
+    const auto bearingBody = bearing.getBodyA();
+    ASSERT_TRUE(wheelBody && bearingBody);
+    const btVector3 centre = wheelBody->getWorldTransform() * wheel.getLocalTransform().getOrigin();
+    const btTransform frame = bearingBody->getWorldTransform() * bearing.getLocalFrameA();
+    const btVector3 axis = frame.getBasis().getColumn(2);
+    const btVector3 off = centre - frame.getOrigin();
+    const btVector3 across = off - axis * off.dot(axis);
+    EXPECT_LT(across.length(), 0.01f) << "wheel centre " << centre.x() << " " << centre.y() << " " << centre.z()
+                                      << " is " << across.length() << " off the bearing's axis through "
+                                      << frame.getOrigin().x() << " " << frame.getOrigin().y() << " "
+                                      << frame.getOrigin().z() << "; wheel cell " << wheel.getPosition()
+                                      << ", bearing cell " << bearing.getPositionA();
+}
+
 // A car's axle as a player builds it: a bearing on a face of a block, then a wheel on the
 // bearing's free face, which completes the joint. The bearing stands along the face's normal, and
-// the wheel, turned once, turns about the bearing's axis.
-void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked)
+// the wheel, turned once, turns about the bearing's axis with its centre on it.
+void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround)
 {
     auto tools = std::make_shared<BlockInHand>();
     player()->setTools(tools);
@@ -248,16 +269,25 @@ void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked)
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
     const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
     EXPECT_EQ(preview.valid, 1u);
+    if (!clearsGround) {
+        // The wheel would turn in the ground: the preview is blocked and nothing is built.
+        EXPECT_EQ(preview.placementState, Construction::Colliding);
+        click(EAction::Create);
+        EXPECT_TRUE(shapesOf(kGameWheel).empty());
+        EXPECT_FALSE(bearing->isComplete());
+        return;
+    }
     EXPECT_EQ(preview.placementState, Construction::Free);
     click(EAction::Create);
     const auto wheels = shapesOf(kGameWheel);
     ASSERT_EQ(wheels.size(), 1u) << m_console.dump();
     EXPECT_TRUE(bearing->isComplete());
-    // It turns on the bearing: one cell deep along the bearing's axis, four across it.
+    // It turns on the bearing: one cell deep along the bearing's axis, five across it.
     const Vec3i extent = wheels.front()->getCellBox().size.abs();
-    const Vec3i across = Vec3i(4, 4, 4) - normal.abs() * 3;
+    const Vec3i across = Vec3i(5, 5, 5) - normal.abs() * 4;
     EXPECT_EQ(extent, across) << "wheel axes z " << wheels.front()->getZAxis() << " x "
                               << wheels.front()->getXAxis();
+    expectCentredOnAxis(*wheels.front(), *bearing);
     // What the preview showed is what was sent and built: nothing disagreed on the way.
     EXPECT_FALSE(m_console.contains("ASSERT")) << m_console.dump();
 }
@@ -272,6 +302,90 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
 TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoABearingOnTheSideOfABlock)
 {
     buildAxleOnFace(Vec3i(0, -1, 0), 3);
+}
+
+// On a block on the ground the wheel would reach into it: its body would be pushed up off the
+// bearing's axis.
+TEST_F(BuildPartsInSessionTest, AWheelThatWouldReachIntoTheGroundIsNotBuilt)
+{
+    buildAxleOnFace(Vec3i(0, -1, 0), 0, false);
+}
+
+// A car is built on the lift: a row of blocks dragged out across its top. The row's face towards
+// the player takes a block and a wheel, each shown free where it is aimed; the gas engine, three
+// cells high around the aimed cell, would reach into the platform and is shown blocked.
+TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
+{
+    auto tools = std::make_shared<BlockInHand>();
+    player()->setTools(tools);
+    player()->setPitch(kLookPitch);
+    player()->setYaw(0.0);
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::TerrainSurface) << m_console.dump();
+    // The lift stands a little beyond where the look ray meets the ground.
+    const btVector3 ground = player()->getLookTarget().pointWorld;
+    const Vec3i base(int(std::lround(ground.x() * 4)), int(std::lround(ground.y() * 4)) + 3,
+                     int(std::lround(ground.z() * 4)));
+    const auto lift = g_vorlixGOMBase->createLift(player()->getCharacter()->getOwnerId(), toVector(base), 0);
+    ASSERT_TRUE(lift);
+    frames(10);
+    const float top = (base.z + 2) * 0.25f;
+    const btVector3 centre = toVector(base) * 0.25f;
+
+    // Pressed on the top near its left edge, dragged out beyond its right one.
+    aimAt(btVector3(centre.x() - 0.4f, centre.y() + 0.06f, top));
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Lift) << m_console.dump();
+    player()->onActionPressed(EAction::Create);
+    frames(5);
+    aimAt(btVector3(centre.x() + 1.05f, centre.y() + 0.06f, top));
+    frames(20);
+    player()->onActionReleased(EAction::Create);
+    frames(20);
+    const auto rows = shapesOf(kGameBlock);
+    ASSERT_EQ(rows.size(), 1u) << m_console.dump();
+    const auto row = rows.front();
+    const auto chassis = rigid_body_detail::asBody(row->getParentBody());
+    ASSERT_TRUE(chassis && chassis->isOnLift());
+    ASSERT_GE(row->getCellBox().size.x, 6) << row->getCellBox().size;
+
+    // The centre of the front face (towards the player) of a cell of the row, counted from its left.
+    const auto frontOf = [&](int i) {
+        const Vec3i cell = row->getPosition() + Vec3i(i, 0, 0);
+        return chassis->getWorldTransform() * ((toVector(cell) + btVector3(0.5f, 0.0f, 0.5f)) * 0.25f);
+    };
+    struct Case {
+        const char* what;
+        Uuid item;
+        int cell;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"a block", kGameBlock, 2, Construction::Free},
+        {"a wheel", kGameWheel, 3, Construction::Free},
+        {"the gas engine", kGameEngine, 3, Construction::Colliding},
+    };
+    for (const Case& c : cases) {
+        tools->held = c.item;
+        frames(5);
+        aimAt(frontOf(c.cell));
+        frames(20);
+        ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body) << c.what;
+        ASSERT_EQ(player()->getLookTarget().id, chassis->getId()) << c.what;
+        const Construction::BuilderVars& preview =
+            player()->getBuildingTools()->construction().getSyncedBuilderVars();
+        EXPECT_EQ(preview.valid, 1u) << c.what;
+        EXPECT_EQ(preview.placementState, c.state) << c.what;
+        const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
+        EXPECT_EQ(ghost.m_uActive, 1u) << c.what;
+        // The ghost covers the shape's cells, the cube being one cell across: a wheel's is no
+        // speck at its centre behind the row.
+        ASSERT_TRUE(preview.m_newShape_l);
+        const Vec3i cells = preview.m_newShape_l->getCellBox().size.abs();
+        const glm::mat4& drawn = const_cast<ShapePreview&>(ghost).m_ghost.m_transforms[0].getMatrix();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(glm::length(glm::vec3(drawn[axis])), float(cells[axis]), 1e-4f) << c.what << " axis " << axis;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #  - the inventory key opens the inventory; its search finds a block, the driver's seat, the gas
 #    engine, the bearing and the wheel, and each is dragged onto a cell of the window's quickbar:
 #    the play screen's quickbar shows them in keys 4 to 8;
-#  - a drag along the ground builds a row of blocks, and a bearing is built on its face;
+#  - the lift is placed ahead (a creation on the ground stands still), a drag on its top builds a
+#    row of blocks out beyond it, and a bearing is built on the row's face beyond the lift;
 #  - Q turns the wheel's preview so that its axle lies along the bearing's, and a click builds it
-#    onto the bearing's free face; both games show it.
+#    onto the bearing's free face, clear of the platform; both games show it.
 # Clicks and key strokes are quick, a press and its release between two frames, as a player's.
 # Usage: car_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool or
 # xwd is missing, unless CI is set: there a missing tool fails the run. VORLIX_SHOTS=<folder> keeps
@@ -113,7 +114,7 @@ for cell in 3 4 5 6 7; do
 done
 grep -q "Container transaction from user 4611 refused" "$host_log" && fail "the host refused a quickbar request"
 
-# ---- A row of blocks, a bearing on its face, a wheel on the bearing --------------------------------
+# ---- The lift, a row of blocks on it, a bearing on its face, a wheel on the bearing -----------------
 # Shots that measure the world are taken with the handbook (key 1) in hand: no preview is drawn.
 # The world's part of the host's picture, above the quickbar and left of the hand; the joined
 # game stands beside the host and looks ahead: what the host builds lies low in its picture.
@@ -148,29 +149,39 @@ preview_shown() {
     fail "no preview of $2 by the cross-hair ($(field "$last_change" 1) of the box changed)"
 }
 
-# 76 mouse steps down the look ray meets the ground 2.5 m ahead; a drag of 80 steps to the right
-# lays the row along the ground.
-look 0 76
-world_shot ground 4
-preview_shown ground "the block"
+# A creation on the ground stands still: a car is built on the lift. 60 mouse steps down the look
+# ray meets the ground a little ahead, where the lift goes.
+look 0 60
+world_shot ground 9
+preview_shown ground "the lift"
+press 1
+both_changed ground lift 0.02 0.01 "the lift" 4
+
+# 25 steps back up the look ray meets the lift's top. Pressed there, the drag turns the view to
+# the right, a little up as it goes, since the drag plane stands across the view and a ray turned
+# aside meets it lower: the row runs along the top's far edge and out beyond the lift.
+look 0 -25
+world_shot lift_top 4
+preview_shown lift_top "the block on the lift"
 xdotool mousedown 1; sleep 0.5
-look 40 0; look 40 0
+look 15 -2; look 15 -2; look 15 -2; look 15 -2
 xdotool mouseup 1; sleep 2
-both_changed ground row 0.02 0.01 "the row of blocks" 7
+both_changed lift_top row 0.01 0.005 "the row on the lift" 7
 
-# 60 steps back to the left and 5 up the look ray meets the row's face towards the host.
-look -60 -5
-world_shot row_aimed 7
-preview_shown row_aimed "the bearing"
+# The drag ends on the face of the row's last cell towards the host, beyond the lift: the bearing
+# goes there, and the wheel on it turns clear of the platform.
+preview_shown row "the bearing"
 press 1
-both_changed row_aimed bearing 0.003 0.0005 "the bearing" 8
+both_changed row bearing 0.003 0.0005 "the bearing" 8
 
-# The bearing lies on the row's face; the wheel goes into the bearing's cell, turned once by Q so
-# that it turns about the bearing's axis.
+# The bearing lies a little right of and below the cross-hair; the wheel goes into its cell,
+# turned once by Q so that it turns about the bearing's axis.
+look 6 3
+world_shot bearing_aimed 8
 key q
-preview_shown bearing "the wheel"
+preview_shown bearing_aimed "the wheel"
 press 1
-both_changed bearing wheel 0.05 0.01 "the wheel on the bearing" 8
+both_changed bearing_aimed wheel 0.05 0.01 "the wheel on the bearing" 8
 
 expect_games_running
-echo "PASS: a new Flat world hosted from the menu, five items from the inventory onto the quickbar, a row of blocks, a bearing on its face and a wheel on the bearing, seen by the joined game"
+echo "PASS: a new Flat world hosted from the menu, five items from the inventory onto the quickbar, the lift, a row of blocks on it, a bearing on its face and a wheel on the bearing, seen by the joined game"

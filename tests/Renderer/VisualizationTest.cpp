@@ -45,7 +45,7 @@ protected:
     Visualization m_preview;
 };
 
-TEST_F(VisualizationTest, ABlockGhostHasItsSizeAndFrameAPartGhostAQuarterAndNoFrame)
+TEST_F(VisualizationTest, ABlockGhostHasItsSizeAndFrameAPartGhostItsCellBoxAndNoFrame)
 {
     shape().m_uActive = 1;
     shape().setSizedShape(kBlock, {3, 1, 2}, glm::translate(glm::mat4(1.0f), {1.0f, 2.0f, 3.0f}), glm::mat4(1.0f), 0);
@@ -58,10 +58,15 @@ TEST_F(VisualizationTest, ABlockGhostHasItsSizeAndFrameAPartGhostAQuarterAndNoFr
     EXPECT_FLOAT_EQ(blockScale.z, 2.0f);
     EXPECT_FLOAT_EQ(shape().m_ghost.m_transforms[0].getMatrix()[3][1], 2.0f);
 
-    shape().setShape(kPart, glm::mat4(1.0f), 0);
+    // A wheel's box, one cell deep and four across: the ghost covers it, not a speck at its centre
+    // that what it is built on hides.
+    shape().setShape(kPart, {1, 4, -4}, glm::mat4(1.0f), 0);
     m_preview.updateBatches();
     EXPECT_EQ(shape().m_sizingFrame.m_uVisible, 0);
-    EXPECT_FLOAT_EQ(scaleOf(shape().m_ghost).x, 0.25f);
+    const glm::vec3 partScale = scaleOf(shape().m_ghost);
+    EXPECT_FLOAT_EQ(partScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(partScale.y, 4.0f);
+    EXPECT_FLOAT_EQ(partScale.z, 4.0f);
     for (const rend::Renderable& arrow : shape().m_arrows)
         EXPECT_EQ(arrow.m_uVisible, 0);
 }
