@@ -223,24 +223,12 @@ step_aside() {
 }
 
 # Takes the tool of a hotbar key in the host's hand: returns once the host's log holds one more
-# "state=equip" line than before. A busy game may miss a key that went down and up between two of
-# its frames: the key is pressed again every 10 s until the tool is taken, for at most
-# log_deadline seconds (the key of the tool in hand changes nothing). take_tool <key>
+# "state=equip" line than before. take_tool <key>
 take_tool() {
-  local before start=$SECONDS press
+  local before
   before="$(count "state=equip")"
-  while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
-    xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"
-    press=$SECONDS
-    while [ $((SECONDS - press)) -lt 10 ]; do
-      [ "$(count "state=equip")" -gt "$before" ] && return 0
-      kill -0 "$host_pid" 2>/dev/null || { echo "the host ended before it took the tool of key $1" >&2; return 1; }
-      sleep 0.5
-    done
-  done
-  [ "$(count "state=equip")" -gt "$before" ] && return 0
-  gave_up "'state=equip' $((before + 1)) times in the host's log after key $1 (it has $(count "state=equip"))" "$log_deadline"
-  return 1
+  xdotool key "$1"
+  wait_count "state=equip" $((before + 1))
 }
 
 # Holds a key down until a check holds, for at most a deadline: <key> <seconds> <check...>. How
