@@ -6,7 +6,11 @@
 //  - 46 m to the right (+x) of the beam stands a blue concrete wall, 6 m wide and 4 m tall,
 //    facing back along the beam's line, with a demolition charge on its face at chest height on
 //    that line, and a tall red crate, free to move, standing on the ground in front of the wall
-//    to the left of the charge (seen from the beam).
+//    to the left of the charge (seen from the beam);
+//  - 2 m in front of the charge a low grey concrete kerb stops a player who runs at it within the
+//    charge's reach: a player still running when the charge goes off would step into the gap the
+//    blast cuts and stand where the charge was when its push is cast, and take the push of the
+//    crate's side too.
 // WritesAFloatingBeam leaves the posts out, for falling_pieces_under_xvfb.sh: a cut beam falls in pieces.
 // WritesAChargeBesideTheWalk, for charge_effects_under_xvfb.sh, has none of that: 9 m ahead and
 // 2.5 m to the right stands a magenta foam tower with a demolition charge on its face towards the
@@ -69,6 +73,12 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
     // On the wall's face: y from 5.25 to 5.75 m, 0.75 to 1.25 m up.
     ASSERT_NO_FATAL_FAILURE(addCharge(wall, {-2, 11, 3}));
 
+    // 0.25 m thick and 0.5 m tall (no step up) from x = 43.5 m, y from 3 to 7 m: clear of the
+    // blast's volume and of the rays from the charge to the crate, and wide enough for every line
+    // a player takes from the beam.
+    auto kerb = registry->createStaticBody(fromSpawnGround(43.5f, 3.0f, 0.0f), 0);
+    registry->attachShapeToBody(block(kDemolitionConcrete, {0, 0, 0}, {1, 16, 2}, 0xFF808080u), kerb, true);
+
     // 0.5 m square and 1.5 m tall, its middle about 3 m from the charge. The push throws it off
     // its feet: the ground's grip on its foot tips it over, away from the charge, where a cube
     // would only slide a hand's breadth.
@@ -78,6 +88,7 @@ void DISABLED_DemolitionSave::writeSave(bool posts)
     settle();
     beam.reset();
     wall.reset();
+    kerb.reset();
     crate.reset();
     closeSave();
 }

@@ -6,10 +6,11 @@
 # at the spawn point; xdotool drives the host:
 #  - at the beam the host turns a little to the left and swings the sledgehammer: the cell it hits
 #    is cut out, the beam lies in two pieces, and both games show the gap;
-#  - the host turns right and sprints to the wall; coming near, it arms the charge, which goes off
-#    a second later: the joined game sees a hole blown round the charge about as large as the
-#    charge's radius, and the crate thrown over away from it; the host, next to the charge, is pushed
-#    away too (its view of the wall changes while nobody touches anything);
+#  - the host turns right and sprints at the charge until a kerb in front of the wall stops it;
+#    coming near, it arms the charge, which goes off a second later: the joined game sees a hole
+#    blown round the charge about as large as the charge's radius, and the crate thrown over away
+#    from it; the host, near the charge, is pushed away too (its view of the wall changes while
+#    nobody touches anything);
 #  - debris goes only to players within 40 m: the joined game, 6 m from the cut beam, is sent
 #    effects then, but only the explosion itself (which every player is sent) once the charge goes
 #    off 46 m away, while the host is sent the charge's debris. Every game logs the effect records
@@ -75,12 +76,18 @@ wait_until "effect records in the joined game's log after the cut" more_effects 
 xdotool keydown s; sleep 0.3; xdotool keyup s
 xdotool mousemove_relative -- 1778 0
 DISPLAY="$client_display" xdotool mousemove_relative -- 1000 0
+# A busy joined game takes the turn a while later: its picture is taken until it shows the wall,
+# and then until it holds still.
+wall_in_sight() { above "$(field "$(python3 "$measure" hue "$work/client_wall.xwd" 240)" 1)" 2000; }
+shot_until --client client_wall wall_in_sight ||
+  fail "the joined game did not turn to the wall: $(python3 "$measure" hue "$work/client_wall.xwd" 240) blue"
 shot_settled --client client_wall || fail "the joined game's view of the wall did not settle"
 host_effects_before="$(effects "$host_log")"
 client_effects_before="$(effects "$client_log")"
-# The charge's explosion and then its debris are the first things after the cut that send the
-# host effects. The host lets go of the keys as soon as the debris comes (more than the one record
-# of the explosion itself), and is pushed back from the wall.
+# The host sprints at the charge until a kerb 2 m in front of it stops it, within the charge's
+# reach (3 m). The charge's explosion and then its debris are the first things after the cut that
+# send the host effects. The host lets go of the keys as soon as the debris comes (more than the
+# one record of the explosion itself), and is pushed back from the kerb.
 xdotool keydown shift keydown w
 wait_until "the charge's debris in the host's log" more_effects "$host_log" "$(( host_effects_before + 1 ))"
 xdotool keyup w keyup shift
