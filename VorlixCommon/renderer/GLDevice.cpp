@@ -402,6 +402,8 @@ void GLDevice::applySamplerOverrides(std::uint32_t stage, GLShader* shader)
 
 void GLDevice::setVertexShader(GLShader* shader)
 {
+    if (shader != nullptr)
+        shader->buildDeferred();
     const bool ready = shader != nullptr && shader->m_status[0] == ShaderStatus::Ready;
     glUseProgramStages(m_uPipeline, GL_VERTEX_SHADER_BIT, ready ? shader->m_uProgram[0] : 0);
     applySamplerOverrides(0, ready ? shader : nullptr);
@@ -409,6 +411,8 @@ void GLDevice::setVertexShader(GLShader* shader)
 
 void GLDevice::setPixelShader(GLShader* shader)
 {
+    if (shader != nullptr)
+        shader->buildDeferred();
     const bool ready = shader != nullptr && shader->m_status[1] == ShaderStatus::Ready;
     glUseProgramStages(m_uPipeline, GL_FRAGMENT_SHADER_BIT, ready ? shader->m_uProgram[1] : 0);
     applySamplerOverrides(1, ready ? shader : nullptr);
