@@ -536,6 +536,18 @@ void GLDevice::drawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCo
                                       startInstance);
 }
 
+void GLDevice::drawIndexedInstanced(const GLBuffer& indices, std::uint32_t indexCount, std::uint32_t instanceCount)
+{
+    if (indexCount == 0 || instanceCount == 0 || indices.m_uBuffer == 0)
+        return;
+    applyVertexInput();
+    // The element buffer is state of the vertex array just bound; the other draws leave it unset.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.m_uBuffer);
+    glDrawElementsInstancedBaseInstance(topologyMode(m_topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                                        nullptr, static_cast<GLsizei>(instanceCount), 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 void GLDevice::clearBackBuffer(const float colour[4])
 {
     if (m_uBackBufferFramebuffer == 0)
