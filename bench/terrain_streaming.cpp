@@ -151,10 +151,14 @@ int main(int argc, char** argv)
     // Every registered patch's triangles, placed, in one buffer: one draw of the same vertices.
     std::vector<float> vertices;
     std::vector<terrain::TerrainGpuVertex> patch;
+    std::vector<std::uint16_t> corners;
     for (const auto& [record, p] : terrain.surface()->tileMap()) {
         p->m_tile->buildGpuVertices(patch);
-        for (const terrain::TerrainGpuVertex& v : patch)
+        p->m_tile->buildGpuIndices(corners);
+        for (std::uint16_t corner : corners) {
+            const terrain::TerrainGpuVertex& v = patch[corner];
             vertices.insert(vertices.end(), {v.position[0] + record.x, v.position[1] + record.y, v.position[2], 1.0f});
+        }
     }
     const GLuint raw = bench::linkProgram(kRawVertex, kRawFragment);
     GLuint buffer = 0, vertexArray = 0;

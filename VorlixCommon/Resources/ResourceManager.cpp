@@ -331,13 +331,16 @@ rend::PipelineState* ResourceManager::createBuffer(const void* data, std::uint32
                                                    std::uint32_t usage)
 {
     if (usage != rend::resource::BufferUsage_Dynamic) {
-        const char* kind = bindingType == resource::BufferBinding_Vertex ? "Vertex Buffer - " : "Constant Buffer - ";
+        const char* kind = bindingType == resource::BufferBinding_Vertex  ? "Vertex Buffer - "
+                           : bindingType == resource::BufferBinding_Index ? "Index Buffer - "
+                                                                          : "Constant Buffer - ";
         logResource(LogFlag::Buffer, formatBufferLine("Creating", size, stride, kind) + name + " ");
     }
     if (stride == 0)
         stride = size;
     rend::PipelineState* state = rend::PipelineState::create();
-    if (bindingType == resource::BufferBinding_Constant || bindingType == resource::BufferBinding_Vertex) {
+    if (bindingType == resource::BufferBinding_Constant || bindingType == resource::BufferBinding_Vertex ||
+        bindingType == resource::BufferBinding_Index) {
         state->m_buffer = std::make_unique<rend::GLBuffer>();
         countAllocation();
         if (rend::GLDevice* device = rend::GLDevice::getCurrent())

@@ -25,6 +25,8 @@ namespace resource {
 enum BufferBinding : std::uint32_t {
     BufferBinding_Constant = 0,
     BufferBinding_Vertex = 1,
+    // 16-bit triangle-list indices into a sub-mesh's vertex stream.
+    BufferBinding_Index = 2,
 };
 }
 

@@ -34,21 +34,47 @@ const std::uint32_t kEmptyCells[ShapeGridData::kChunkCells] = {};
 
 }  // namespace
 
-const std::uint32_t* ShapeGridData::Chunk::view() const
+bool ShapeGridData::Chunk::holds(std::int32_t x, std::int32_t y, std::int32_t z) const
 {
-    return cells ? cells.get() : kEmptyCells;
+    return x >= low[0] && x < low[0] + extent[0] && y >= low[1] && y < low[1] + extent[1] && z >= low[2] &&
+           z < low[2] + extent[2];
 }
 
-std::uint32_t* ShapeGridData::ownCells(std::uint32_t index)
+void ShapeGridData::coverBox(Chunk& chunk, const Vec3i& from, const Vec3i& to)
 {
-    Chunk& chunk = m_chunks[index];
-    if (chunk.cells) return chunk.cells.get();
-    chunk.cells.reset(new std::uint32_t[kChunkCells]());
-    for (int k = 0; k < 6; ++k) {
-        const std::int32_t j = findChunk(add(chunk.key, kDirections[k]));
-        if (j >= 0) m_chunks[j].neighbours[k ^ 1] = chunk.cells.get();
+    Vec3i low = from;
+    Vec3i high = to;
+    if (chunk.cells) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], static_cast<std::int32_t>(chunk.low[axis]));
+            high[axis] = std::max(high[axis], chunk.low[axis] + chunk.extent[axis]);
+        }
+        if (low == Vec3i(chunk.low[0], chunk.low[1], chunk.low[2]) &&
+            high == Vec3i(chunk.low[0] + chunk.extent[0], chunk.low[1] + chunk.extent[1], chunk.low[2] + chunk.extent[2]))
+            return;
     }
-    return chunk.cells.get();
+    // Past half the chunk the box saving is small and the moves large: hold the whole chunk.
+    const std::int32_t volume = (high.x - low.x) * (high.y - low.y) * (high.z - low.z);
+    if (volume > static_cast<std::int32_t>(kChunkCells / 2)) {
+        low = {0, 0, 0};
+        high = {kChunkSize, kChunkSize, kChunkSize};
+    }
+    Chunk grown;
+    for (int axis = 0; axis < 3; ++axis) {
+        grown.low[axis] = static_cast<std::uint8_t>(low[axis]);
+        grown.extent[axis] = static_cast<std::uint8_t>(high[axis] - low[axis]);
+    }
+    grown.cells.reset(new std::uint32_t[static_cast<std::size_t>(grown.extent[0]) * grown.extent[1] * grown.extent[2]]());
+    if (chunk.cells) {
+        for (std::int32_t x = chunk.low[0]; x < chunk.low[0] + chunk.extent[0]; ++x) {
+            for (std::int32_t y = chunk.low[1]; y < chunk.low[1] + chunk.extent[1]; ++y)
+                std::memcpy(&grown.cells[grown.slot(x, y, chunk.low[2])], &chunk.cells[chunk.slot(x, y, chunk.low[2])],
+                            chunk.extent[2] * sizeof(std::uint32_t));
+        }
+    }
+    chunk.low = grown.low;
+    chunk.extent = grown.extent;
+    chunk.cells = std::move(grown.cells);
 }
 
 ShapeGridData::ShapeGridData() = default;
@@ -73,18 +99,60 @@ bool ShapeGridData::addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> 
     Chunk chunk;
     chunk.id = g_nextChunkId.fetch_add(1, std::memory_order_relaxed);
     chunk.key = key;
-    chunk.cells = std::move(cells);
+    if (cells) {
+        chunk.cells = std::move(cells);
+        chunk.extent = {kChunkSize, kChunkSize, kChunkSize};
+    }
     countAllocation();
+    const std::int32_t index = static_cast<std::int32_t>(m_chunks.size());
     for (int k = 0; k < 6; ++k) {
         const std::int32_t j = findChunk(add(key, kDirections[k]));
         if (j >= 0) {
-            chunk.neighbours[k] = m_chunks[j].view();
+            chunk.neighbours[k] = j;
             // The opposite of an even direction is the next one, of an odd one the previous.
-            m_chunks[j].neighbours[k ^ 1] = chunk.view();
+            m_chunks[j].neighbours[k ^ 1] = index;
         }
     }
     m_chunks.push_back(std::move(chunk));
     return true;
+}
+
+std::uint32_t ShapeGridData::cell(std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t z) const
+{
+    const Chunk& chunk = m_chunks[index];
+    return chunk.holds(x, y, z) ? chunk.cells[chunk.slot(x, y, z)] : 0u;
+}
+
+void ShapeGridData::setCell(std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t value)
+{
+    Chunk& chunk = m_chunks[index];
+    if (!chunk.holds(x, y, z)) {
+        if (value == 0) return;
+        coverBox(chunk, {x, y, z}, {x + 1, y + 1, z + 1});
+    }
+    chunk.cells[chunk.slot(x, y, z)] = value;
+}
+
+const std::uint32_t* ShapeGridData::denseCells(std::uint32_t index, std::uint32_t* scratch) const
+{
+    const Chunk& chunk = m_chunks[index];
+    if (!chunk.cells) return kEmptyCells;
+    if (chunk.extent[0] == kChunkSize && chunk.extent[1] == kChunkSize && chunk.extent[2] == kChunkSize)
+        return chunk.cells.get();
+    std::memset(scratch, 0, kChunkCells * sizeof(std::uint32_t));
+    for (std::int32_t x = chunk.low[0]; x < chunk.low[0] + chunk.extent[0]; ++x) {
+        for (std::int32_t y = chunk.low[1]; y < chunk.low[1] + chunk.extent[1]; ++y)
+            std::memcpy(scratch + cellIndex(x, y, chunk.low[2]), &chunk.cells[chunk.slot(x, y, chunk.low[2])],
+                        chunk.extent[2] * sizeof(std::uint32_t));
+    }
+    return scratch;
+}
+
+ShapeGridData::CellBox ShapeGridData::chunkCellBox(std::uint32_t index) const
+{
+    const Chunk& chunk = m_chunks[index];
+    const Vec3i low{chunk.low[0], chunk.low[1], chunk.low[2]};
+    return {low, {low.x + chunk.extent[0], low.y + chunk.extent[1], low.z + chunk.extent[2]}};
 }
 
 std::vector<std::uint32_t> ShapeGridData::chunksOfBox(const Vec3i& low, const Vec3i& high, bool create)
@@ -118,16 +186,23 @@ void ShapeGridData::fillBox(std::uint32_t chunk, const Vec3i& low, const Vec3i& 
 {
     Chunk& target = m_chunks[chunk];
     const Vec3i base{target.key.x * 16, target.key.y * 16, target.key.z * 16};
-    const Vec3i from{std::max(low.x, base.x), std::max(low.y, base.y), std::max(low.z, base.z)};
-    const Vec3i to{std::min(high.x, base.x + 16), std::min(high.y, base.y + 16), std::min(high.z, base.z + 16)};
+    Vec3i from{std::max(low.x, base.x), std::max(low.y, base.y), std::max(low.z, base.z)};
+    Vec3i to{std::min(high.x, base.x + 16), std::min(high.y, base.y + 16), std::min(high.z, base.z + 16)};
     if (from.x >= to.x || from.y >= to.y || from.z >= to.z) return;
-    // Emptying cells of a chunk that holds none leaves it as it is.
-    if (!target.cells && value == 0) return;
-    std::uint32_t* cells = ownCells(chunk);
+    if (value == 0) {
+        // Emptying cells outside the chunk's box leaves them as they are.
+        for (int axis = 0; axis < 3; ++axis) {
+            from[axis] = std::max(from[axis], base[axis] + target.low[axis]);
+            to[axis] = std::min(to[axis], base[axis] + target.low[axis] + target.extent[axis]);
+            if (from[axis] >= to[axis]) return;
+        }
+    } else {
+        coverBox(target, from - base, to - base);
+    }
     for (std::int32_t x = from.x; x < to.x; ++x) {
         for (std::int32_t y = from.y; y < to.y; ++y) {
             for (std::int32_t z = from.z; z < to.z; ++z)
-                cells[cellIndex(x - base.x, y - base.y, z - base.z)] = value;
+                target.cells[target.slot(x - base.x, y - base.y, z - base.z)] = value;
         }
     }
 }
@@ -175,7 +250,7 @@ bool ShapeGridData::probeBox(const Vec3i& min, const Vec3i& max, std::int32_t le
         for (std::int32_t x = from.x; x < to.x && !protectedBlock; ++x) {
             for (std::int32_t y = from.y; y < to.y && !protectedBlock; ++y) {
                 for (std::int32_t z = from.z; z < to.z; ++z) {
-                    const std::uint32_t typeIndex = target.view()[cellIndex(x - base.x, y - base.y, z - base.z)] >> 24;
+                    const std::uint32_t typeIndex = cell(chunk, x - base.x, y - base.y, z - base.z) >> 24;
                     if (typeIndex == 0) continue;
                     const std::int32_t quality =
                         infos && typeIndex < infos->size() ? (*infos)[typeIndex].qualityLevel : 0;

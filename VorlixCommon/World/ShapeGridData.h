@@ -3,13 +3,14 @@
 // 16 x 16 x 16 cells that exist only where the body has or had blocks (and a margin around
 // them). A value is the block type index << 24 | colour (low 24 bits); 0 is empty.
 //
-// Chunks are never removed while the grid lives and their cell arrays never move, so the
-// neighbour pointers stay valid as the chunk arrays grow. Chunk ids come from one process-wide
-// counter and are never reused. The renderer meshes the chunks marked dirty and clears the mark.
+// Chunks are never removed while the grid lives. Chunk ids come from one process-wide counter and
+// are never reused. The renderer meshes the chunks marked dirty and clears the mark.
 //
-// A chunk that no block was ever written into (most of the margin around a body's blocks: a
-// one-block body has eight chunks, one of them with its block) holds no cell array of its own;
-// it reads as the one shared empty array until a block is written into it.
+// A chunk holds cells only for the box of local positions that blocks were written into, grown
+// (and its cells moved) as blocks land outside it: a one-block body's chunk holds one cell, not
+// 4,096. Past half the chunk the box becomes the whole chunk. A chunk that no block was ever
+// written into (most of the margin: a one-block body has eight chunks) holds no cells at all.
+// Every cell outside the box reads empty. Neighbours are linked by chunk index, so cells may move.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,8 @@ public:
     ShapeGridData(const ShapeGridData&) = delete;
     ShapeGridData& operator=(const ShapeGridData&) = delete;
 
-    // Takes the cell array (kChunkCells values; null: an empty chunk) and links the chunk with
-    // its existing face neighbours both ways. The key must not be present yet.
+    // Takes the cell array (kChunkCells values, the whole chunk; null: an empty chunk) and links
+    // the chunk with its existing face neighbours both ways. The key must not be present yet.
     bool addChunk(const Vec3i& key, std::unique_ptr<std::uint32_t[]> cells);
     // Writes the block into every cell of [position + min(size, 0), position + max(size, 0)),
     // creating the chunks of the box and its margin; they are all marked dirty and get the
@@ -46,10 +47,17 @@ public:
     bool probeBox(const Vec3i& min, const Vec3i& max, std::int32_t level);
 
     // The value at a local position of a chunk; at most one coordinate may lie outside 0..15 (by
-    // up to 16), reading the face neighbour there. A missing neighbour reads 0.
+    // up to 16), reading the face neighbour there. A missing neighbour reads 0. The arrays are
+    // whole chunks (kChunkCells values, see denseCells).
     static std::uint32_t cellAt(const std::uint32_t* cells, const Neighbours& neighbours, std::int32_t x,
                                 std::int32_t y, std::int32_t z);
     static std::uint32_t cellIndex(std::int32_t x, std::int32_t y, std::int32_t z) { return (x * 16 + y) * 16 + z; }
+
+    // A half-open box of local cell positions, 0..16 per axis.
+    struct CellBox {
+        Vec3i low;
+        Vec3i high;
+    };
 
     std::uint32_t count() const { return static_cast<std::uint32_t>(m_chunks.size()); }
     // The chunk of a key, or -1.
@@ -60,27 +68,43 @@ public:
     void setChunkDirty(std::uint32_t index, std::uint8_t dirty) { m_chunks[index].dirty = dirty; }
     // Bit g: a block of material group g was written into the chunk (never cleared).
     std::uint32_t chunkMask(std::uint32_t index) const { return m_chunks[index].mask; }
-    const std::uint32_t* chunkCells(std::uint32_t index) const { return m_chunks[index].view(); }
-    // For writing: an empty chunk gets its own cell array first.
-    std::uint32_t* chunkCells(std::uint32_t index) { return ownCells(index); }
-    // Whether the chunk holds a cell array of its own (a block was written into it).
+    // The value at a local position (0..15 per axis) of a chunk.
+    std::uint32_t cell(std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // Writes one cell, growing the chunk's box over it (an empty value outside the box changes
+    // nothing). The chunk is not marked dirty.
+    void setCell(std::uint32_t index, std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t value);
+    // The whole chunk's cells for reading: its own array when it holds the whole chunk, the shared
+    // empty array when it holds none, else scratch (kChunkCells values) filled from its box.
+    const std::uint32_t* denseCells(std::uint32_t index, std::uint32_t* scratch) const;
+    // Whether the chunk holds cells of its own (a block was written into it).
     bool chunkHoldsCells(std::uint32_t index) const { return m_chunks[index].cells != nullptr; }
-    const Neighbours& chunkNeighbours(std::uint32_t index) const { return m_chunks[index].neighbours; }
+    // The box of local positions the chunk holds cells for; empty (low == high) when none.
+    CellBox chunkCellBox(std::uint32_t index) const;
+    // The face neighbour of a chunk in direction k, or -1.
+    std::int32_t chunkNeighbour(std::uint32_t index, int k) const { return m_chunks[index].neighbours[k]; }
 
 private:
     struct Chunk {
         std::uint32_t id = 0;
         Vec3i key;
         std::uint8_t dirty = 1;
+        // The cells' box: from low, extent cells per axis, x outermost; extent 0 while cells is null.
+        std::array<std::uint8_t, 3> low{};
+        std::array<std::uint8_t, 3> extent{};
         std::unique_ptr<std::uint32_t[]> cells;
-        Neighbours neighbours{};
+        std::array<std::int32_t, 6> neighbours{-1, -1, -1, -1, -1, -1};
         std::uint32_t mask = 0;
 
-        const std::uint32_t* view() const;
+        bool holds(std::int32_t x, std::int32_t y, std::int32_t z) const;
+        std::uint32_t slot(std::int32_t x, std::int32_t y, std::int32_t z) const
+        {
+            return (static_cast<std::uint32_t>(x - low[0]) * extent[1] + static_cast<std::uint32_t>(y - low[1])) * extent[2] +
+                   static_cast<std::uint32_t>(z - low[2]);
+        }
     };
 
-    // The chunk's own cell array, made (empty) and linked to its neighbours when it has none.
-    std::uint32_t* ownCells(std::uint32_t index);
+    // Grows the chunk's box over the local box [from, to), moving its cells.
+    void coverBox(Chunk& chunk, const Vec3i& from, const Vec3i& to);
 
     // The chunks of a half-open box with one cell of margin below and two above, x outermost;
     // missing ones are created when create is set, skipped otherwise.

@@ -386,9 +386,15 @@ void BatchManager::updateShapeGrids()
                 if (grid.chunkDirty(chunk) == 0 && record.rebuild == 0)
                     continue;
                 const Vec3i& key = grid.chunkKey(chunk);
-                // Read only: a chunk no block was written into stays without cells of its own.
-                const ShapeGridData& cells = grid;
-                buildGridCell(grid.chunkId(chunk), cells.chunkCells(chunk), grid.chunkNeighbours(chunk),
+                if (m_gridScratch.empty()) m_gridScratch.resize(7 * ShapeGridData::kChunkCells);
+                ShapeGridData::Neighbours neighbours{};
+                for (int k = 0; k < 6; ++k) {
+                    const std::int32_t next = grid.chunkNeighbour(chunk, k);
+                    if (next >= 0)
+                        neighbours[k] = grid.denseCells(static_cast<std::uint32_t>(next),
+                                                        m_gridScratch.data() + (k + 1) * ShapeGridData::kChunkCells);
+                }
+                buildGridCell(grid.chunkId(chunk), grid.denseCells(chunk, m_gridScratch.data()), neighbours,
                               {key.x * 16, key.y * 16, key.z * 16}, record.transformSlot, record.materialOverride);
                 grid.setChunkDirty(chunk, 0);
             }

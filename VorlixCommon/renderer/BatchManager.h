@@ -189,6 +189,9 @@ private:
     PipelineState* m_pBonesBuffer = nullptr;
     // CB_UVFRAME buffers made for the batches' sub-meshes.
     std::vector<PipelineState*> m_uvFrameBuffers;
+    // Whole-chunk copies of a meshed chunk and its six neighbours, for chunks that hold a box of
+    // cells only; made with the first grid meshed.
+    std::vector<std::uint32_t> m_gridScratch;
 };
 
 }  // namespace rend

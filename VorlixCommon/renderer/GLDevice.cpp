@@ -402,6 +402,8 @@ void GLDevice::applySamplerOverrides(std::uint32_t stage, GLShader* shader)
 
 void GLDevice::setVertexShader(GLShader* shader)
 {
+    if (shader != nullptr)
+        shader->buildDeferred();
     const bool ready = shader != nullptr && shader->m_status[0] == ShaderStatus::Ready;
     glUseProgramStages(m_uPipeline, GL_VERTEX_SHADER_BIT, ready ? shader->m_uProgram[0] : 0);
     applySamplerOverrides(0, ready ? shader : nullptr);
@@ -409,6 +411,8 @@ void GLDevice::setVertexShader(GLShader* shader)
 
 void GLDevice::setPixelShader(GLShader* shader)
 {
+    if (shader != nullptr)
+        shader->buildDeferred();
     const bool ready = shader != nullptr && shader->m_status[1] == ShaderStatus::Ready;
     glUseProgramStages(m_uPipeline, GL_FRAGMENT_SHADER_BIT, ready ? shader->m_uProgram[1] : 0);
     applySamplerOverrides(1, ready ? shader : nullptr);
@@ -530,6 +534,18 @@ void GLDevice::drawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCo
     glDrawArraysInstancedBaseInstance(topologyMode(m_topology), static_cast<GLint>(startVertex),
                                       static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
                                       startInstance);
+}
+
+void GLDevice::drawIndexedInstanced(const GLBuffer& indices, std::uint32_t indexCount, std::uint32_t instanceCount)
+{
+    if (indexCount == 0 || instanceCount == 0 || indices.m_uBuffer == 0)
+        return;
+    applyVertexInput();
+    // The element buffer is state of the vertex array just bound; the other draws leave it unset.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.m_uBuffer);
+    glDrawElementsInstancedBaseInstance(topologyMode(m_topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                                        nullptr, static_cast<GLsizei>(instanceCount), 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLDevice::clearBackBuffer(const float colour[4])

@@ -131,6 +131,8 @@ public:
     void draw(std::uint32_t vertexCount, std::uint32_t startVertex);
     void drawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t startVertex,
                        std::uint32_t startInstance);
+    // The first indexCount 16-bit indices of the buffer, as a triangle list.
+    void drawIndexedInstanced(const GLBuffer& indices, std::uint32_t indexCount, std::uint32_t instanceCount);
 
     void clearBackBuffer(const float colour[4]);
     void clearRenderTargetView(GLRendertarget* target, const float colour[4]);

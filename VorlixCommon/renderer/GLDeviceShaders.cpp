@@ -149,7 +149,16 @@ void GLDevice::finishShaderCompiles()
             pending->task.target->m_status[pending->task.stage & 1] = ShaderStatus::Failed;
             continue;
         }
-        createShaderStage(*pending->result);
+        // A program from the cache is made when its stage is first used; it has built before.
+        ShaderCompileResult& result = *pending->result;
+        if (result.ok && m_bStarted && result.kind == ShaderPayload::Binary && result.target != nullptr &&
+            result.stage <= 1) {
+            result.target->m_deferred[result.stage] = pending->result;
+            result.target->m_samplerSlots[result.stage] = result.samplerSlots;
+            result.target->m_status[result.stage] = ShaderStatus::Ready;
+            continue;
+        }
+        createShaderStage(result);
     }
 }
 

@@ -276,8 +276,11 @@ void GLRenderer::drawInstanced(Renderable* renderable, SubMesh* subMesh, std::ui
     // Binding the extra streams set their layouts; the vertex stream's is the one drawn with.
     if (stream->m_layout)
         m_device->setInputLayout(stream->m_layout.get());
+    const PipelineState* indices = subMesh->indexStream;
     if (subMesh->vertexCountOverride != 0)
         m_device->drawInstanced(subMesh->vertexCountOverride, instanceCount, 0, 0);
+    else if (indices != nullptr && indices->m_buffer)
+        m_device->drawIndexedInstanced(*indices->m_buffer, indices->m_uSize / sizeof(std::uint16_t), instanceCount);
     else
         stream->drawInstanced(instanceCount);
 }

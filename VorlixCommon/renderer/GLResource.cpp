@@ -168,6 +168,8 @@ void GLLayout::create(GLShader* shader)
         fed |= 1u << attribute;
     }
     // The vertex stage's inputs must all be fed; report the ones this layout leaves empty.
+    if (shader != nullptr)
+        shader->buildDeferred();
     if (shader == nullptr || shader->m_uProgram[0] == 0)
         return;
     GLint inputs = 0;

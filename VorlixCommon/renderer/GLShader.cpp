@@ -4,6 +4,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/renderer/GLDevice.h"
+#include "VorlixCommon/renderer/ShaderCompiler.h"
 
 namespace rend {
 
@@ -57,6 +58,7 @@ void GLShader::rebuild()
         if (m_uProgram[stage] != 0)
             glDeleteProgram(m_uProgram[stage]);
         m_uProgram[stage] = 0;
+        m_deferred[stage].reset();
         m_status[stage] = ShaderStatus::Empty;
         m_constantBufferSlots[stage].clear();
         m_samplerSlots[stage].clear();
@@ -65,6 +67,21 @@ void GLShader::rebuild()
     const std::string path = m_path, vertexEntry = m_entries[0], pixelEntry = m_entries[1];
     const std::vector<std::string> defines = m_defines;
     create(path, vertexEntry, pixelEntry, defines);
+}
+
+void GLShader::buildDeferred()
+{
+    for (std::shared_ptr<ShaderCompileResult>& deferred : m_deferred) {
+        if (!deferred)
+            continue;
+        const std::shared_ptr<ShaderCompileResult> result = std::move(deferred);
+        result->target = this;
+        GLDevice* device = GLDevice::getCurrent();
+        if (device == nullptr)
+            m_status[result->stage & 1] = ShaderStatus::Failed;
+        else
+            device->createShaderStage(*result);
+    }
 }
 
 bool GLShader::isUsable() const

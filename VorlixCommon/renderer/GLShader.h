@@ -2,6 +2,7 @@
 // One shader permutation: a separable GL program per stage, built from one GLSL file for one
 // vertex entry, one pixel entry and one define list (ShaderCompiler.h tells how).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "VorlixCommon/renderer/GLResource.h"
 
 namespace rend {
+
+struct ShaderCompileResult;
 
 enum class ShaderStatus : std::uint8_t {
     Empty,      // nothing asked for this stage
@@ -33,6 +36,10 @@ public:
 
     // True when every stage that was asked for has been built.
     bool isUsable() const;
+    // Makes the GL programs of the stages that were read from the shader cache and not yet
+    // bound (a failure marks the stage failed, logged); every user of the programs and their
+    // reflection calls it first.
+    void buildDeferred();
     bool hasFailed() const { return m_status[0] == ShaderStatus::Failed || m_status[1] == ShaderStatus::Failed; }
 
     // Per stage (0 vertex, 1 pixel).
@@ -45,6 +52,10 @@ public:
     // Texture unit -> sampler state slot, for the units the source names (#pragma sampler_state).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_samplerSlots[2];
     std::vector<std::string> m_defines;
+    // A cached stage's compile result, kept until the stage is first used: the driver holds a
+    // built program's code and data (a quarter of a megabyte a stage and more under the software
+    // rasteriser), and most permutations are never drawn in a session, none at the main menu.
+    std::shared_ptr<ShaderCompileResult> m_deferred[2];
 };
 
 }  // namespace rend

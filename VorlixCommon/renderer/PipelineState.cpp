@@ -97,6 +97,7 @@ void PipelineState::bindByName(GLShader* shader)
     GLDevice* device = GLDevice::getCurrent();
     if (!m_buffer || shader == nullptr || device == nullptr)
         return;
+    shader->buildDeferred();
     // Both stages share binding points, so a name both stages use is bound once per stage to
     // the same point.
     for (const auto& slots : shader->m_constantBufferSlots) {

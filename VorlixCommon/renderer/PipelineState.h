@@ -17,6 +17,8 @@ class GLShader;
 enum PipelineBinding : std::uint32_t {
     BIND_CONSTANT_BUFFER = 0,
     BIND_VERTEX_BUFFER = 1,
+    // Bound by the indexed draw itself.
+    BIND_INDEX_BUFFER = 2,
 };
 
 enum PipelineDrawKind : std::uint32_t {

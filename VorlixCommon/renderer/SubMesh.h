@@ -19,6 +19,8 @@ struct SubMesh {
     PipelineState* vertexStream = nullptr;
     std::vector<PipelineState*> extraVertexStreams;
     std::vector<VertexElement> instanceElements;
+    // 16-bit triangle-list indices into the vertex stream; null: the stream is drawn in order.
+    PipelineState* indexStream = nullptr;
     // 0: the vertex count comes from the vertex stream.
     std::uint32_t vertexCountOverride = 0;
     // Local-space box: minimum x, y, z then maximum x, y, z.

@@ -60,6 +60,9 @@ Vorlix::~Vorlix()
     // The GUI reads this program's settings and folders: it must not outlive them. It goes while
     // the GL context still lives (nothing happens when shutdown already destroyed it).
     destroyApplicationGui();
+    // The states' screens and scenes leave the content manager's listeners and the renderer's
+    // lists as they go: they go before both (they went last, into freed memory).
+    m_states.clear();
     m_renderStateManager.reset();
     m_keyBindings.reset();
     m_inputLogger.reset();
@@ -70,7 +73,6 @@ Vorlix::~Vorlix()
     m_displayOptions.reset();
     m_gameSettings.reset();
     m_taskManager.reset();
-    m_states.clear();
     m_logger.reset();
     m_directoryManager.reset();
 }

@@ -130,8 +130,8 @@ TEST_F(BatchDraw, InstancesAndBlockGridLandInTheirColoursAtTheirPlaces)
     ASSERT_GE(chunk, 0);
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 4; ++y)
-            grid->chunkCells(chunk)[ShapeGridData::cellIndex(x, y, 0)] = 1u << 24 | 0x00FFFF;
-    grid->chunkCells(chunk)[ShapeGridData::cellIndex(12, 0, 0)] = 1u << 24 | 0xFF00FF;
+            grid->setCell(chunk, x, y, 0, 1u << 24 | 0x00FFFF);
+    grid->setCell(chunk, 12, 0, 0, 1u << 24 | 0xFF00FF);
     manager.addShapeGridData(kGridBody, true, grid);
 
     renderFrame(manager, "batch_draw.png");

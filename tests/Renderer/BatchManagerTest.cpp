@@ -396,7 +396,7 @@ protected:
         grid->addBlock(kCube, {0, 0, 0}, {1, 1, 1}, 0x102030);
         for (std::uint32_t chunk = 0; chunk < grid->count(); ++chunk) {
             if (grid->chunkKey(chunk) == Vec3i{0, 0, 0})
-                grid->chunkCells(chunk)[0] = 1u << 24 | 0x102030;
+                grid->setCell(chunk, 0, 0, 0, 1u << 24 | 0x102030);
         }
         return grid;
     }

@@ -2,6 +2,8 @@
 // to their face neighbours, reads across chunk borders and boxes cleared again.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/World/ShapeGridData.h"
 #include "support/TestSupport.h"
@@ -32,7 +34,7 @@ TEST(BatchShapeGridData, ABlockMakesItsChunkAndTheMarginAroundIt)
     const std::int32_t chunk = grid.findChunk({1, 0, 0});
     ASSERT_GE(chunk, 0);
     for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(grid.chunkCells(chunk)[ShapeGridData::cellIndex(x, 0, 0)], x >= 1 && x < 4 ? 0xAAu : 0u) << x;
+        EXPECT_EQ(grid.cell(chunk, x, 0, 0), x >= 1 && x < 4 ? 0xAAu : 0u) << x;
 }
 
 TEST(BatchShapeGridData, NeighboursAreLinkedBothWaysAndReadAcrossBorders)
@@ -42,17 +44,23 @@ TEST(BatchShapeGridData, NeighboursAreLinkedBothWaysAndReadAcrossBorders)
     std::unique_ptr<std::uint32_t[]> high(new std::uint32_t[ShapeGridData::kChunkCells]());
     low[ShapeGridData::cellIndex(15, 2, 3)] = 11;
     high[ShapeGridData::cellIndex(0, 2, 3)] = 22;
+    const std::uint32_t* lowCells = low.get();
     const std::uint32_t* highCells = high.get();
     grid.addChunk({0, 0, 0}, std::move(low));
-    EXPECT_EQ(grid.chunkNeighbours(0)[1], nullptr);
+    EXPECT_EQ(grid.chunkNeighbour(0, 1), -1);
     grid.addChunk({1, 0, 0}, std::move(high));
-    EXPECT_EQ(grid.chunkNeighbours(0)[1], highCells);
-    EXPECT_EQ(grid.chunkNeighbours(1)[0], grid.chunkCells(0));
+    EXPECT_EQ(grid.chunkNeighbour(0, 1), 1);
+    EXPECT_EQ(grid.chunkNeighbour(1, 0), 0);
+    // Whole chunks are read in place.
+    std::vector<std::uint32_t> scratch(ShapeGridData::kChunkCells);
+    EXPECT_EQ(grid.denseCells(0, scratch.data()), lowCells);
+    EXPECT_EQ(grid.denseCells(1, scratch.data()), highCells);
 
-    EXPECT_EQ(ShapeGridData::cellAt(grid.chunkCells(0), grid.chunkNeighbours(0), 16, 2, 3), 22u);
-    EXPECT_EQ(ShapeGridData::cellAt(grid.chunkCells(1), grid.chunkNeighbours(1), -1, 2, 3), 11u);
-    EXPECT_EQ(ShapeGridData::cellAt(grid.chunkCells(0), grid.chunkNeighbours(0), 0, 16, 0), 0u) << "no chunk above";
-    EXPECT_EQ(ShapeGridData::cellAt(grid.chunkCells(0), grid.chunkNeighbours(0), 15, 2, 3), 11u);
+    const ShapeGridData::Neighbours ofLow{nullptr, highCells}, ofHigh{lowCells};
+    EXPECT_EQ(ShapeGridData::cellAt(lowCells, ofLow, 16, 2, 3), 22u);
+    EXPECT_EQ(ShapeGridData::cellAt(highCells, ofHigh, -1, 2, 3), 11u);
+    EXPECT_EQ(ShapeGridData::cellAt(lowCells, ofLow, 0, 16, 0), 0u) << "no chunk above";
+    EXPECT_EQ(ShapeGridData::cellAt(lowCells, ofLow, 15, 2, 3), 11u);
 }
 
 TEST(BatchShapeGridData, ClearingEmptiesCellsOfExistingChunksOnly)
@@ -66,11 +74,10 @@ TEST(BatchShapeGridData, ClearingEmptiesCellsOfExistingChunksOnly)
     grid.clearBox({100, 100, 100}, {101, 101, 101});
     EXPECT_EQ(grid.count(), chunks) << "clearing makes no chunk";
     const std::int32_t origin = grid.findChunk({0, 0, 0});
-    const std::uint32_t* cells = grid.chunkCells(origin);
-    EXPECT_EQ(cells[ShapeGridData::cellIndex(0, 0, 0)], 0x77u);
-    EXPECT_EQ(cells[ShapeGridData::cellIndex(1, 0, 0)], 0u);
-    EXPECT_EQ(cells[ShapeGridData::cellIndex(2, 0, 0)], 0u);
-    EXPECT_EQ(cells[ShapeGridData::cellIndex(3, 0, 0)], 0x77u);
+    EXPECT_EQ(grid.cell(origin, 0, 0, 0), 0x77u);
+    EXPECT_EQ(grid.cell(origin, 1, 0, 0), 0u);
+    EXPECT_EQ(grid.cell(origin, 2, 0, 0), 0u);
+    EXPECT_EQ(grid.cell(origin, 3, 0, 0), 0x77u);
     EXPECT_EQ(grid.chunkDirty(origin), 1);
     EXPECT_EQ(grid.chunkMask(origin), 1u) << "masks stay";
 }

@@ -21,7 +21,7 @@ inline std::uint32_t cellOf(const ShapeGridData& grid, const Vec3i& cell)
     if (chunk < 0)
         return 0;
     const Vec3i local = cell - key * 16;
-    return grid.chunkCells(static_cast<std::uint32_t>(chunk))[ShapeGridData::cellIndex(local.x, local.y, local.z)];
+    return grid.cell(static_cast<std::uint32_t>(chunk), local.x, local.y, local.z);
 }
 
 struct RecordedBatches final : CreationBatches {

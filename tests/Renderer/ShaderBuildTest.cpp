@@ -219,6 +219,27 @@ TEST_F(ShaderBuildTest, ASecondStartTakesEveryStageFromTheCache)
     EXPECT_EQ(permutation(2)->m_samplerSlots[1].size(), 1u) << "sampler choices are cached with the program";
 }
 
+// A stage read from the cache as the driver's binary gets its program when it is first bound,
+// with the reflection of a built one; the permutation counts as usable meanwhile.
+TEST_F(ShaderBuildTest, ACachedStageGetsItsProgramWhenFirstBound)
+{
+    start();
+    const bool binaries = m_renderer->getDevice()->supportsProgramBinaries();
+    stop();
+    start();
+    GLShader* lines = permutation(0);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->isUsable());
+    EXPECT_EQ(lines->m_uProgram[0] == 0 && lines->m_uProgram[1] == 0, binaries) << "a cached binary waits for its first use";
+    m_renderer->getDevice()->setVertexShader(lines);
+    m_renderer->getDevice()->setPixelShader(lines);
+    EXPECT_NE(lines->m_uProgram[0], 0u);
+    EXPECT_NE(lines->m_uProgram[1], 0u);
+    EXPECT_EQ(lines->m_constantBufferSlots[0].at(hashName64("CB_PROJECTION")), 5u);
+    EXPECT_EQ(lines->m_status[0], ShaderStatus::Ready);
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+}
+
 TEST_F(ShaderBuildTest, AnEditedIncludeRebuildsOnlyItsIncluders)
 {
     const int stages = start();

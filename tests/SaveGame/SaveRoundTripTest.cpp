@@ -10,8 +10,16 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/SaveGame/DatabaseManager.h"
 #include "VorlixCommon/SaveGame/ObjectModelSaveAccess.h"
+#include "VorlixCommon/World/ShapeGridData.h"
+#include "VorlixCommon/renderer/CreationManager.h"
+#include "VorlixCommon/renderer/TransformManager.h"
+#include "Renderer/RecordedCreationBatches.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -94,6 +102,150 @@ std::map<std::int32_t, std::vector<std::int32_t>> controllerChildren(const GOMBa
         for (const auto& child : map.valueAt(i)->getChildren()) list.push_back(child->getId());
     }
     return children;
+}
+
+// Saves every object of the registry through the database task into the file.
+void saveRegistry(GOMBase& registry, const std::string& path)
+{
+    RegistryFeed feed(registry);
+    ObjectModelSaveAccess access(registry);
+    DatabaseManager manager;
+    manager.setChangeFeed(&feed);
+    manager.setObjectAccess(&access);
+    manager.createDatabase();
+    ASSERT_TRUE(manager.openSaveFile(path));
+    manager.saveAll(0, true);
+    manager.waitForTask();
+    ASSERT_FALSE(manager.hasFailedWork());
+}
+
+// Loads the objects of the file around the origin into the registry.
+void loadRegistry(GOMBase& registry, const std::string& path)
+{
+    ObjectModelSaveAccess access(registry);
+    DatabaseManager manager;
+    manager.setObjectAccess(&access);
+    manager.createDatabase();
+    ASSERT_FALSE(manager.openSaveFile(path));
+    const float area[4] = {-50, 50, -50, 50};
+    manager.requestLoadArea(0, area, [](std::uint32_t, const std::vector<std::uint32_t>&) {});
+    manager.waitForTask();
+    manager.deliverLoadedAreas();
+}
+
+using Cells = std::map<std::tuple<int, int, int>, std::uint32_t>;
+
+// The colour of every cell of the body's blocks, from its child shapes.
+Cells blockCells(const RigidBody& body)
+{
+    Cells cells;
+    for (const auto& shape : body.getShapes()) {
+        Vec3i low, high;
+        cellBoxExtent(shape->getCellBox(), shape->getPosition(), low, high);
+        for (int x = low.x; x < high.x; ++x)
+            for (int y = low.y; y < high.y; ++y)
+                for (int z = low.z; z < high.z; ++z) cells[{x, y, z}] = shape->getShape()->getColor() & 0xFFFFFFu;
+    }
+    return cells;
+}
+
+// The body's blocks drawn into a grid of its own as the client's creation drawing does, read
+// back over the box of the given cells and a margin of two cells; empty cells are left out.
+Cells drawnCells(const std::shared_ptr<RigidBody>& body, const Cells& around)
+{
+    TransformManager transforms;
+    CreationManager creations(
+        [&] {
+            auto batches = std::make_unique<rendertest::RecordedBatches>();
+            batches->transforms = &transforms;
+            return batches;
+        },
+        &transforms);
+    creations.addWorld(0);
+    creations.setVisibleWorld(0);
+    body->setShapeGridData(std::make_shared<ShapeGridData>());
+    creations.addBody(0, body);
+    for (const auto& shape : body->getShapes()) creations.queueBlockAddition({shape, body});
+    creations.onGameTick(1);
+    Vec3i min{INT_MAX, INT_MAX, INT_MAX}, max{INT_MIN, INT_MIN, INT_MIN};
+    for (const auto& [cell, colour] : around) {
+        min = Vec3i::min(min, {std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)});
+        max = Vec3i::max(max, {std::get<0>(cell) + 1, std::get<1>(cell) + 1, std::get<2>(cell) + 1});
+    }
+    Cells cells;
+    for (int x = min.x - 2; x < max.x + 2; ++x)
+        for (int y = min.y - 2; y < max.y + 2; ++y)
+            for (int z = min.z - 2; z < max.z + 2; ++z) {
+                const std::uint32_t value = rendertest::cellOf(*body->getShapeGridData(), {x, y, z});
+                if (value != 0) cells[{x, y, z}] = value & 0xFFFFFFu;
+            }
+    creations.removeBody(0, body);
+    return cells;
+}
+
+// A body that starts as one block (its grid chunk then holds that one cell) and grows block by
+// block past the chunk's first box and into the chunks beside it keeps every block drawn and its
+// bounds, and comes back from the save with the same blocks drawn in the same cells.
+TEST(SaveRoundTrip, ABodyGrownPastItsFirstChunkKeepsEveryBlockDrawn)
+{
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    registrytest::ServerSession session;
+    ShapeManager shapes{shapetest::fixture("minimal")};
+    std::string blocks = R"({"blockList":[{"tiling":4,"uuid":")";
+    blocks += kBlock;
+    blocks += R"("}]})";
+    ASSERT_TRUE(shapes.parseBlockList(shapetest::json(blocks), 0));
+    GOMBase& registry = *session.registry;
+
+    struct Block {
+        Vec3i at, size;
+        Vec3i min, max;  // the body's bounds afterwards
+    };
+    const std::vector<Block> growth = {
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+        {{4, 1, 1}, {1, 1, 1}, {1, 1, 1}, {5, 2, 2}},
+        {{0, 0, 0}, {1, 2, 3}, {0, 0, 0}, {5, 2, 3}},
+        {{14, 1, 1}, {4, 1, 1}, {0, 0, 0}, {18, 2, 3}},
+        {{-3, 15, -1}, {2, 3, 1}, {-3, 0, -1}, {18, 18, 3}},
+        {{0, 0, 5}, {16, 16, 2}, {-3, 0, -1}, {18, 18, 7}},
+    };
+    auto body = registry.createDynamicBody(registrytest::at(0, 0, 20), 0);
+    std::uint32_t colour = 0xFF000010u;
+    for (const Block& block : growth) {
+        SCOPED_TRACE(testing::Message() << block.at.x << " " << block.at.y << " " << block.at.z);
+        colour += 0x010203u;
+        registry.attachShapeToBody(
+            registry.createChildShape(block.at, {0, 0, 1}, {1, 0, 0}, shapes.createBlockShape(shapetest::uuid(kBlock), colour, block.size)),
+            body, true);
+        session.runFrames(1);
+        Vec3i min, max;
+        body->getLocalAabb(min, max);
+        EXPECT_EQ(min, block.min);
+        EXPECT_EQ(max, block.max);
+        const Cells cells = blockCells(*body);
+        EXPECT_EQ(drawnCells(body, cells), cells);
+    }
+    const Cells before = blockCells(*body);
+    const std::int32_t id = body->getId();
+    ASSERT_NO_FATAL_FAILURE(saveRegistry(registry, path));
+
+    body.reset();
+    session.registry->cleanUp();
+    session.registry.reset();
+    session.ids.reset();
+    session.registry = std::make_unique<GOMBase>();
+    ASSERT_NO_FATAL_FAILURE(loadRegistry(*session.registry, path));
+    const auto found = session.registry->getBodyMap().find(id);
+    ASSERT_TRUE(found.found()) << session.log.dump();
+    const std::shared_ptr<RigidBody> loaded = found.value();
+    session.runFrames(1);
+    Vec3i min, max;
+    loaded->getLocalAabb(min, max);
+    EXPECT_EQ(min, growth.back().min);
+    EXPECT_EQ(max, growth.back().max);
+    EXPECT_EQ(blockCells(*loaded), before);
+    EXPECT_EQ(drawnCells(loaded, before), before);
 }
 
 TEST(SaveRoundTrip, ACreationComesBackWithItsIdsTransformsAndContents)

@@ -12,13 +12,36 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 using namespace registrytest;
 using shapetest::json;
 using shapetest::uuid;
+
+// A chunk's cells as one whole-chunk array, as the mesher reads them.
+std::vector<std::uint32_t> wholeChunk(const ShapeGridData& grid, std::uint32_t chunk)
+{
+    std::vector<std::uint32_t> scratch(ShapeGridData::kChunkCells);
+    const std::uint32_t* cells = grid.denseCells(chunk, scratch.data());
+    return {cells, cells + ShapeGridData::kChunkCells};
+}
+
+// The value at a position of the grid, read across the seam from the chunk of home through its
+// neighbour links as the mesher reads it.
+std::uint32_t readAcross(const ShapeGridData& grid, std::uint32_t home, std::int32_t x, std::int32_t y, std::int32_t z)
+{
+    std::vector<std::uint32_t> scratch(7 * ShapeGridData::kChunkCells);
+    ShapeGridData::Neighbours neighbours{};
+    for (int k = 0; k < 6; ++k) {
+        const std::int32_t next = grid.chunkNeighbour(home, k);
+        if (next >= 0) neighbours[k] = grid.denseCells(next, scratch.data() + (k + 1) * ShapeGridData::kChunkCells);
+    }
+    return ShapeGridData::cellAt(grid.denseCells(home, scratch.data()), neighbours, x, y, z);
+}
 
 const char* const kSturdy = "61000000-0000-4000-8000-000000000000";  // qualityLevel 0: nothing destroys it
 const char* const kWeak = "61000000-0000-4000-8000-000000000001";    // qualityLevel 1
@@ -97,8 +120,7 @@ TEST_F(ShapeLevels, AProbeFindsAnyBlockTheLevelDoesNotDestroy)
         // Probing changes no cell.
         ShapeGridData copy;
         for (const Block& block : c.blocks) copy.addBlock(uuid(block.uuid), block.at, {1, 1, 1}, 0xFFFFFF);
-        for (std::uint32_t i = 0; i < grid.count(); ++i)
-            EXPECT_EQ(std::memcmp(grid.chunkCells(i), copy.chunkCells(i), ShapeGridData::kChunkCells * 4), 0);
+        for (std::uint32_t i = 0; i < grid.count(); ++i) EXPECT_EQ(wholeChunk(grid, i), wholeChunk(copy, i)) << i;
     }
 }
 
@@ -109,14 +131,13 @@ TEST(BlockGrid, MarginChunksReadEmptyUntilABlockIsWrittenIntoThem)
     ShapeGridData grid;
     grid.addBlock(uuid(kPlain), {0, 0, 0}, {1, 1, 1}, 0x11);
     ASSERT_EQ(grid.count(), 8u);
-    const ShapeGridData& view = grid;
     const auto chunkOf = [&](const Vec3i& key) { return static_cast<std::uint32_t>(grid.findChunk(key)); };
     for (std::uint32_t i = 0; i < grid.count(); ++i) {
         const bool home = grid.chunkKey(i) == Vec3i(0, 0, 0);
         EXPECT_EQ(grid.chunkHoldsCells(i), home) << i;
         EXPECT_EQ(grid.chunkDirty(i), 1) << i;
         std::uint32_t filled = 0;
-        for (std::uint32_t c = 0; c < ShapeGridData::kChunkCells; ++c) filled += view.chunkCells(i)[c] != 0;
+        for (std::uint32_t c : wholeChunk(grid, i)) filled += c != 0;
         EXPECT_EQ(filled, home ? 1u : 0u) << i;
     }
     // Emptying cells of a chunk without any keeps it so.
@@ -127,11 +148,65 @@ TEST(BlockGrid, MarginChunksReadEmptyUntilABlockIsWrittenIntoThem)
     const std::uint32_t west = chunkOf({-1, 0, 0});
     grid.addBlock(uuid(kPlain), {-1, 0, 0}, {1, 1, 1}, 0x22);
     EXPECT_TRUE(grid.chunkHoldsCells(west));
-    EXPECT_EQ(view.chunkCells(west)[ShapeGridData::cellIndex(15, 0, 0)], 0x22u);
-    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(home), grid.chunkNeighbours(home), -1, 0, 0), 0x22u);
-    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(west), grid.chunkNeighbours(west), 16, 0, 0), 0x11u);
+    EXPECT_EQ(grid.cell(west, 15, 0, 0), 0x22u);
+    EXPECT_EQ(readAcross(grid, home, -1, 0, 0), 0x22u);
+    EXPECT_EQ(readAcross(grid, west, 16, 0, 0), 0x11u);
     grid.clearBox({-1, 0, 0}, {0, 1, 1});
-    EXPECT_EQ(ShapeGridData::cellAt(view.chunkCells(home), grid.chunkNeighbours(home), -1, 0, 0), 0u);
+    EXPECT_EQ(readAcross(grid, home, -1, 0, 0), 0u);
+}
+
+// A chunk holds the box of the cells written into it and grows over blocks that land outside:
+// every block keeps its cells through each move, cleared cells stay empty, the box is the union
+// of what was written (the whole chunk past half of it), and reads across the seam see the cells.
+TEST(BlockGrid, AChunkGrowsOverItsBlocksAndKeepsEveryCell)
+{
+    struct Step {
+        const char* name;
+        Vec3i at, size;
+        std::uint32_t colour;  // 0: the box is cleared
+        Vec3i low, high;       // the home chunk's box afterwards
+    };
+    const std::vector<Step> steps = {
+        {"one block", {5, 6, 7}, {1, 1, 1}, 0x01, {5, 6, 7}, {6, 7, 8}},
+        {"above it", {5, 6, 9}, {1, 1, 1}, 0x02, {5, 6, 7}, {6, 7, 10}},
+        {"below on every axis", {2, 3, 4}, {1, 1, 1}, 0x03, {2, 3, 4}, {6, 7, 10}},
+        {"a row reaching out of the chunk", {14, 6, 7}, {4, 1, 1}, 0x04, {2, 3, 4}, {16, 7, 10}},
+        {"cleared inside the box", {5, 6, 7}, {1, 1, 4}, 0, {2, 3, 4}, {16, 7, 10}},
+        {"cleared outside the box", {0, 15, 0}, {1, 1, 1}, 0, {2, 3, 4}, {16, 7, 10}},
+        {"over half the chunk", {0, 0, 0}, {1, 16, 16}, 0x05, {0, 0, 0}, {16, 16, 16}},
+        {"the whole chunk stays", {9, 9, 9}, {1, 1, 1}, 0x06, {0, 0, 0}, {16, 16, 16}},
+    };
+    ShapeGridData grid;
+    std::map<std::tuple<int, int, int>, std::uint32_t> expected;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.colour != 0) {
+            grid.addBlock(uuid(kPlain), step.at, step.size, step.colour);
+        } else {
+            grid.clearBox(step.at, step.at + step.size);
+        }
+        for (int x = step.at.x; x < step.at.x + step.size.x; ++x)
+            for (int y = step.at.y; y < step.at.y + step.size.y; ++y)
+                for (int z = step.at.z; z < step.at.z + step.size.z; ++z) expected[{x, y, z}] = step.colour;
+        const std::uint32_t home = static_cast<std::uint32_t>(grid.findChunk({0, 0, 0}));
+        EXPECT_EQ(grid.chunkCellBox(home).low, step.low);
+        EXPECT_EQ(grid.chunkCellBox(home).high, step.high);
+        // Every cell of every chunk, whole as the mesher copies it and one by one.
+        for (std::uint32_t i = 0; i < grid.count(); ++i) {
+            const Vec3i& key = grid.chunkKey(i);
+            const std::vector<std::uint32_t> whole = wholeChunk(grid, i);
+            for (int x = 0; x < 16; ++x)
+                for (int y = 0; y < 16; ++y)
+                    for (int z = 0; z < 16; ++z) {
+                        const auto found = expected.find({key.x * 16 + x, key.y * 16 + y, key.z * 16 + z});
+                        const std::uint32_t value = found == expected.end() ? 0u : found->second;
+                        ASSERT_EQ(grid.cell(i, x, y, z), value) << key.x << " " << key.y << " " << key.z << ": " << x << " " << y << " " << z;
+                        ASSERT_EQ(whole[ShapeGridData::cellIndex(x, y, z)], value) << x << " " << y << " " << z;
+                    }
+        }
+        const auto beyond = expected.find({16, 6, 7});
+        EXPECT_EQ(readAcross(grid, home, 16, 6, 7), beyond == expected.end() ? 0u : beyond->second);
+    }
 }
 
 TEST(BoxType, ExtendAndEqualityFollowTheState)

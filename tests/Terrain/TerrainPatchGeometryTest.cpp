@@ -65,10 +65,13 @@ TEST(TerrainPatchGeometryTest, QuadsSplitAlongTheDiagonalWhoseHeightsDifferLess)
     // Both splits keep the triangles counter-clockwise seen from above.
     std::vector<TerrainGpuVertex> vertices;
     tile.buildGpuVertices(vertices);
-    for (std::size_t t = 0; t < vertices.size(); t += 3) {
-        const float* a = vertices[t].position;
-        const float* b = vertices[t + 1].position;
-        const float* c = vertices[t + 2].position;
+    std::vector<std::uint16_t> corners;
+    tile.buildGpuIndices(corners);
+    ASSERT_EQ(corners.size(), 3174u);
+    for (std::size_t t = 0; t < corners.size(); t += 3) {
+        const float* a = vertices[corners[t]].position;
+        const float* b = vertices[corners[t + 1]].position;
+        const float* c = vertices[corners[t + 2]].position;
         ASSERT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0.0f) << "triangle " << t / 3;
     }
 }
@@ -82,8 +85,15 @@ TEST(TerrainPatchGeometryTest, GpuVerticesCarryPositionColourAndSlotAndTheBounds
     tile.generate(hill, 736, -736, 4);
     std::vector<TerrainGpuVertex> vertices;
     tile.buildGpuVertices(vertices);
-    ASSERT_EQ(vertices.size(), 3174u);
-    EXPECT_EQ(vertices.size() * sizeof(TerrainGpuVertex), 203136u);
+    // One GPU vertex per record, row-major; the triangles index them.
+    ASSERT_EQ(vertices.size(), 576u);
+    EXPECT_EQ(vertices.size() * sizeof(TerrainGpuVertex), 36864u);
+    std::vector<std::uint16_t> corners;
+    tile.buildGpuIndices(corners);
+    ASSERT_EQ(corners.size(), 3174u);
+    for (std::size_t k = 0; k < corners.size(); ++k) ASSERT_EQ(corners[k], tile.indices()[k]) << k;
+    EXPECT_FLOAT_EQ(vertices[25].position[0], 32.0f) << "record 25 is column 1 of row 1";
+    EXPECT_FLOAT_EQ(vertices[25].position[1], 32.0f);
     const TerrainGpuVertex& first = vertices[0];
     EXPECT_FLOAT_EQ(first.position[0], 0.0f);
     EXPECT_FLOAT_EQ(first.position[2], 0.01f * (736 - 736) - 3.0f);

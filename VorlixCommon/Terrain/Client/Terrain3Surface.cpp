@@ -261,6 +261,7 @@ void Terrain3Surface::makeRenderable(P& patch)
     subMesh.textures = {m_pDiffuseArray, m_pAsgArray, m_pNormalArray, m_pMaterialA, m_pMaterialB};
     subMesh.constantBuffers = {patch.constants};
     subMesh.vertexStream = tile.vertexBuffer();
+    subMesh.indexStream = tile.indexBuffer();
     for (int a = 0; a < 3; ++a) {
         subMesh.bounds[a] = tile.boundsMin()[a];
         subMesh.bounds[3 + a] = tile.boundsMax()[a];

@@ -18,8 +18,12 @@ enum Field { Column = 0, Row, Height, CoarseHeight, NormalX, NormalY, CoarseNorm
 
 Terrain3Tile::~Terrain3Tile()
 {
-    if (m_pVertexBuffer != nullptr && g_vorlixResourceManager != nullptr)
-        g_vorlixResourceManager->deleteBuffer(m_pVertexBuffer);
+    if (g_vorlixResourceManager == nullptr)
+        return;
+    for (rend::PipelineState* buffer : {m_pVertexBuffer, m_pIndexBuffer}) {
+        if (buffer != nullptr)
+            g_vorlixResourceManager->deleteBuffer(buffer);
+    }
 }
 
 void Terrain3Tile::initSlot(std::int32_t slot, const std::string& name)
@@ -104,10 +108,12 @@ void Terrain3Tile::triangulate()
 void Terrain3Tile::buildGpuVertices(std::vector<TerrainGpuVertex>& out)
 {
     const Geometry& g = geometry();
-    out.resize(kIndexCount);
+    out.resize(kVertexCount);
     const auto step = static_cast<float>(kTerrainVertexStep[m_iLevel]);
-    for (int k = 0; k < kIndexCount; ++k) {
-        const VertexRecord& record = g.vertices[g.indices[k]];
+    // Every record is a corner of some triangle whichever way its quads split, so the bounds are
+    // those of the triangles.
+    for (int k = 0; k < kVertexCount; ++k) {
+        const VertexRecord& record = g.vertices[k];
         const auto& f = record.f;
         TerrainGpuVertex& vertex = out[k];
         vertex.position[0] = f[Column] * step;
@@ -131,6 +137,14 @@ void Terrain3Tile::buildGpuVertices(std::vector<TerrainGpuVertex>& out)
     }
 }
 
+void Terrain3Tile::buildGpuIndices(std::vector<std::uint16_t>& out)
+{
+    const Geometry& g = geometry();
+    out.resize(kIndexCount);
+    std::transform(g.indices.begin(), g.indices.end(), out.begin(),
+                   [](std::int32_t index) { return static_cast<std::uint16_t>(index); });
+}
+
 void Terrain3Tile::upload()
 {
     ResourceManager* resources = g_vorlixResourceManager;
@@ -143,6 +157,8 @@ void Terrain3Tile::upload()
         m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 0);
         m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 1);
         m_pVertexBuffer->addVertexElement("TEXCOORD", 16, 2);
+        m_pIndexBuffer = resources->createBuffer(nullptr, kIndexBytes, sizeof(std::uint16_t), resource::BufferBinding_Index,
+                                                 m_name, rend::resource::BufferUsage_Default);
     }
     // A new patch's box, not the union with the patch this tile drew before.
     m_boundsMin = {FLT_MAX, FLT_MAX, FLT_MAX};
@@ -151,6 +167,10 @@ void Terrain3Tile::upload()
     buildGpuVertices(vertices);
     if (m_pVertexBuffer->m_buffer)
         m_pVertexBuffer->m_buffer->updateDefault(vertices.data(), kVertexBytes);
+    std::vector<std::uint16_t> indices;
+    buildGpuIndices(indices);
+    if (m_pIndexBuffer->m_buffer)
+        m_pIndexBuffer->m_buffer->updateDefault(indices.data(), kIndexBytes);
 }
 
 }  // namespace terrain

@@ -1,7 +1,7 @@
 #pragma once
 // The geometry of one surface patch: 24 x 24 vertex records sampled from the terrain generator,
 // the triangle list over them, the 47 x 47 material samples that fill the patch's slice of the
-// material textures, and the GPU vertex buffer the patch draws from. The surface makes its 256
+// material textures, and the GPU vertex and index buffers the patch draws from. The surface makes its 256
 // tiles once and lends each to one patch at a time.
 //
 // The CPU arrays exist only from generate until the surface has written the patch to the GPU
@@ -24,7 +24,9 @@ namespace terrain {
 
 class ITerrainGenerator;
 
-// What the vertex stage reads: 64 bytes, one per triangle corner (no index buffer).
+// What the vertex stage reads: 64 bytes, one per vertex record, drawn through the triangle list's
+// 16-bit indices (a buffer of one vertex per triangle corner held 203,136 bytes a tile, five and a
+// half times the 36,864 of the records).
 struct TerrainGpuVertex {
     float position[4];  // x, y (patch-local), height, coarse height
     float normals[4];   // normal x, y, coarse normal x, y
@@ -40,7 +42,8 @@ public:
     static constexpr int kIndexCount = 23 * 23 * 6;
     static constexpr int kMaterialsPerSide = 47;
     static constexpr int kMaterialCount = kMaterialsPerSide * kMaterialsPerSide;
-    static constexpr std::uint32_t kVertexBytes = kIndexCount * sizeof(TerrainGpuVertex);
+    static constexpr std::uint32_t kVertexBytes = kVertexCount * sizeof(TerrainGpuVertex);
+    static constexpr std::uint32_t kIndexBytes = kIndexCount * sizeof(std::uint16_t);
 
     // Fields: column, row, height, coarse height, normal x, y, coarse normal x, y, u, v, slot, 0;
     // then the packed colour.
@@ -60,9 +63,11 @@ public:
     void generate(ITerrainGenerator& generator, std::int32_t x, std::int32_t y, std::int32_t level);
     // Splits every quad along the diagonal whose end heights differ less.
     void triangulate();
-    // The GPU vertices in index order; grows the bounds over them.
+    // The GPU vertices, one per vertex record in its order; grows the bounds over them.
     void buildGpuVertices(std::vector<TerrainGpuVertex>& out);
-    // Main thread: makes the vertex buffer on first use and writes the vertices into it.
+    // The triangle list as the index buffer holds it.
+    void buildGpuIndices(std::vector<std::uint16_t>& out);
+    // Main thread: makes the vertex and index buffers on first use and writes them.
     void upload();
     // Frees the CPU arrays once the vertices and materials are on the GPU; the next generate
     // makes them again.
@@ -73,6 +78,7 @@ public:
     std::int32_t slot() const { return m_iSlot; }
     const std::string& name() const { return m_name; }
     rend::PipelineState* vertexBuffer() const { return m_pVertexBuffer; }
+    rend::PipelineState* indexBuffer() const { return m_pIndexBuffer; }
     const std::array<float, 3>& boundsMin() const { return m_boundsMin; }
     const std::array<float, 3>& boundsMax() const { return m_boundsMax; }
     // The CPU arrays: only while hasGeometry().
@@ -86,6 +92,7 @@ private:
     std::int32_t m_iLevel = 0;
     std::string m_name;
     rend::PipelineState* m_pVertexBuffer = nullptr;
+    rend::PipelineState* m_pIndexBuffer = nullptr;
     std::array<float, 3> m_boundsMin{FLT_MAX, FLT_MAX, FLT_MAX};
     std::array<float, 3> m_boundsMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     struct Geometry {
