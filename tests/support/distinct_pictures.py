@@ -59,8 +59,9 @@ def patches(shot, box, count):
                         if 0 <= nr < rows and 0 <= nc < cols and solid[nr][nc] and not seen[nr][nc]:
                             seen[nr][nc] = True
                             stack.append((nr, nc))
-            # A patch that reaches the box's edge is the world beyond the wall, not a part.
-            if len(cells) < SMALLEST or any(cr in (0, rows - 1) or cc in (0, cols - 1) for cr, cc in cells):
+            # A patch that reaches the box's sides or bottom is the world beyond the wall, not a
+            # part; the wall stands above the view, so a part may reach over its top edge.
+            if len(cells) < SMALLEST or any(cr == rows - 1 or cc in (0, cols - 1) for cr, cc in cells):
                 continue
             rs, cs = [cr for cr, _ in cells], [cc for _, cc in cells]
             found.append((len(cells), (x0 + min(cs) * step, y0 + min(rs) * step,
