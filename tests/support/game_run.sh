@@ -68,6 +68,10 @@ game_run_setup() {
   # of runs beside it under the same user ids would refuse each other.
   export VORLIX_P2P_FOLDER="$work/p2p"
   trap game_run_finish EXIT
+  # A run stopped from outside (a time-out, Ctrl-C) still stops its games and removes its folder:
+  # bash runs the exit trap on a plain exit only.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
 }
 
 # The play screen's quickbar holds item icons in the colours of blocks and tools; a run that
