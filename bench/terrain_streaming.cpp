@@ -33,6 +33,8 @@
 #include "VorlixCommon/renderer/FrameTargets.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 
+#include "platform/memory/HeapPolicy.h"
+
 #include "HeadlessDevice.h"
 
 namespace {
@@ -97,6 +99,9 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char** argv)
 {
+    // As the game does at its start (see the heap policy): the driver's per-draw blocks are
+    // then reused instead of faulting in afresh every frame.
+    platform::memory::keepFreedMemory();
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
     const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_terrain" / "Cache";
