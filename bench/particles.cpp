@@ -1,9 +1,11 @@
 // Updates and draws N live particles per frame through the particle engine (ageing, motion, a
 // colour and a scale affector, billboard culling, the blended draw list with its sort, then the
 // engine's render call: the instance buffer filled from the lists and the instanced draws of the
-// particle shader), and, for comparison, one raw instanced GL draw of the same number of quads
-// from a buffer that is already on the device, with a shader that only places and colours them.
-// Both are measured to glFinish on the same headless device: the median of 31 frames after 5
+// particle shader), and, for comparison, one raw instanced GL draw of the same quads from a
+// buffer that is already on the device, with a shader that only places them and colours them
+// with their frame of the atlas. The raw draw does the fragment work every particle's draw needs
+// as the engine's does: the same quads on screen, one texel of the same atlas a pixel, and the
+// pass's blend, depth and stencil tests (it prints a note saying so). Both are measured to glFinish on the same headless device: the median of 31 frames after 5
 // warm-up frames. The update alone is printed too, and the pixels each way covered, so a way that
 // drew nothing shows.
 //
@@ -31,9 +33,14 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
+#include "VorlixCommon/Resources/TextureResource.h"
 #include "VorlixCommon/renderer/GLRenderer.h"
+#include "VorlixCommon/renderer/GLTexture.h"
+#include "VorlixCommon/renderer/PassStates.h"
+#include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/memory/HeapPolicy.h"
 
 #include "HeadlessDevice.h"
 
@@ -75,20 +82,30 @@ ParticleSystemDesc benchSystem(InstancedParticleEngine& engine)
 const char* const kRawVertex = R"(#version 450 core
 layout(location = 0) in vec4 inPositionSize;
 layout(location = 1) in vec4 inColour;
+layout(location = 2) in vec4 inFrame;
 layout(location = 0) uniform mat4 viewProjection;
-layout(location = 0) out vec4 vColour;
+layout(location = 0) flat out vec4 vColour;
+layout(location = 1) out vec2 vTexCoord;
 void main()
 {
-    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) - 0.5;
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     vColour = inColour;
-    gl_Position = viewProjection * vec4(inPositionSize.xyz + vec3(corner * inPositionSize.w, 0.0), 1.0);
+    vTexCoord = inFrame.xy + corner * inFrame.zw;
+    gl_Position = viewProjection * vec4(inPositionSize.xyz + vec3((corner - 0.5) * inPositionSize.w, 0.0), 1.0);
 }
 )";
 
 const char* const kRawFragment = R"(#version 450 core
-layout(location = 0) in vec4 vColour;
+layout(location = 0) flat in vec4 vColour;
+layout(location = 1) in vec2 vTexCoord;
+layout(location = 1) uniform float layer;
+layout(binding = 0) uniform sampler2DArray atlas;
 layout(location = 0) out vec4 outColor;
-void main() { outColor = vColour; }
+void main()
+{
+    vec4 colour = vColour * texture(atlas, vec3(vTexCoord, layer));
+    outColor = vec4(colour.rgb * colour.a, 0.0);
+}
 )";
 
 std::size_t coveredPixels(rend::GLRenderer& renderer)
@@ -105,6 +122,9 @@ std::size_t coveredPixels(rend::GLRenderer& renderer)
 
 int main(int argc, char** argv)
 {
+    // As the game does at its start (see the heap policy): the driver's per-draw blocks are
+    // then reused instead of faulting in afresh every frame.
+    platform::memory::keepFreedMemory();
     std::vector<std::uint32_t> sizes{4096, 32768};
     if (argc > 1)
         sizes = {static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
@@ -132,6 +152,8 @@ int main(int argc, char** argv)
         renderer.clear(0.0f, 0.0f, 0.0f);
     };
 
+    std::printf("The raw draw samples the particles' atlas and runs under the pass's blend, depth and stencil "
+                "states, as every particle's draw must.\n");
     std::printf("%10s | %14s | %18s | %16s | %9s | %9s | %6s\n", "particles", "update ms", "engine update+draw",
                 "raw GL draw ms", "engine px", "raw px", "ratio");
     for (std::uint32_t size : sizes) {
@@ -163,34 +185,40 @@ int main(int argc, char** argv)
         });
         const std::size_t enginePixels = coveredPixels(renderer);
 
-        // The same quads as 16-byte position/size and 16-byte colour records, uploaded once.
+        // The same quads as 16-byte position/size, colour and atlas frame records, uploaded once.
         std::vector<float> records;
         for (const auto& system : systems)
             for (const Particle* p : engine->particlesOf(*system)) {
                 records.insert(records.end(), {p->position[0], p->position[1], p->position[2], p->scale[0]});
                 records.insert(records.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+                records.insert(records.end(), {p->uvOffset[0], p->uvOffset[1], p->uvSize[0], p->uvSize[1]});
             }
+        const TextureResource* atlasTexture = engine->atlas().m_pTexture;
+        const GLuint atlas = atlasTexture != nullptr && atlasTexture->getCurrentTexture() != nullptr
+                                 ? atlasTexture->getCurrentTexture()->m_uShaderResourceView
+                                 : 0;
+        const float layer = desc.emitters.empty() ? 0.0f : desc.emitters[0].render.textureLayer;
         GLuint buffer = 0, vertexArray = 0;
         glCreateBuffers(1, &buffer);
         glNamedBufferData(buffer, GLsizeiptr(records.size() * sizeof(float)), records.data(), GL_STATIC_DRAW);
         glCreateVertexArrays(1, &vertexArray);
-        glVertexArrayVertexBuffer(vertexArray, 0, buffer, 0, 32);
-        for (GLuint a = 0; a < 2; ++a) {
+        glVertexArrayVertexBuffer(vertexArray, 0, buffer, 0, 48);
+        for (GLuint a = 0; a < 3; ++a) {
             glEnableVertexArrayAttrib(vertexArray, a);
             glVertexArrayAttribFormat(vertexArray, a, 4, GL_FLOAT, GL_FALSE, a * 16);
             glVertexArrayAttribBinding(vertexArray, a, 0);
         }
         glVertexArrayBindingDivisor(vertexArray, 0, 1);
-        const GLsizei quads = GLsizei(records.size() / 8);
+        const GLsizei quads = GLsizei(records.size() / 12);
         const glm::mat4 viewProjection = projection;
         const double rawMs = medianMilliseconds([&] {
             beginFrame();
             glUseProgram(raw);
             glProgramUniformMatrix4fv(raw, 0, 1, GL_FALSE, &viewProjection[0][0]);
+            glProgramUniform1f(raw, 1, layer);
+            glBindTextureUnit(0, atlas);
             glBindVertexArray(vertexArray);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glDisable(GL_DEPTH_TEST);
+            rend::applyPassStates(*device, kPass);
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, quads);
             glFinish();
         });

@@ -33,6 +33,8 @@
 #include "VorlixCommon/renderer/FrameTargets.h"
 #include "VorlixCommon/renderer/RenderableProcessor.h"
 
+#include "platform/memory/HeapPolicy.h"
+
 #include "HeadlessDevice.h"
 
 namespace {
@@ -97,6 +99,9 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char** argv)
 {
+    // As the game does at its start (see the heap policy): the driver's per-draw blocks are
+    // then reused instead of faulting in afresh every frame.
+    platform::memory::keepFreedMemory();
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
     const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_terrain" / "Cache";
@@ -123,7 +128,7 @@ int main(int argc, char** argv)
     const glm::mat4 projection = rend::reversedPerspective(60.0f, 1.0f, 0.1f, 3000.0f);
     std::vector<double> mainThread, applying;
     std::vector<std::uint32_t> loadsAt;
-    std::vector<bool> appliedAt;
+    std::vector<bool> appliedAt, loadingAt;
     glm::vec3 eye(0.0f, 0.0f, 0.0f);
     for (int frame = 0; frame < frames; ++frame) {
         eye.x += kSprint * kFrameSeconds;
@@ -138,10 +143,13 @@ int main(int argc, char** argv)
         device->bindBackBuffer();
         renderer.setViewport(0, 0, kSize, kSize);
         renderer.clear(0.0f, 0.0f, 0.0f);
+        bool loading = terrain.isLoading();
         processor.setCameraPosition(eye);
         processor.updateVisibility();
         processor.render(view, projection, kPasses, {"GBUFFER"});
         glFinish();
+        // A load that ran during the frame took the processors beside the driver's.
+        loadingAt.push_back(loading || terrain.isLoading());
         mainThread.push_back(bench::millisecondsSince(start));
         loadsAt.push_back(terrain.loadsStarted());
         // The loads run beside the frames, as they do in the game.
@@ -225,14 +233,32 @@ int main(int argc, char** argv)
     std::printf("%d later frames applied a load's results: their apply at most %.3f ms, the frame at most %.3f ms; "
                 "the other frames at most %.3f ms\n",
                 loadFrames, mostLoadApply, mostLoadFrame, mostOtherFrame);
+    // The frames drawn while a load ran on the task layer against the others: on a machine with as
+    // many processors as the driver has threads, the load takes its share of them.
+    double mostLoadingFrame = 0, mostQuietFrame = 0;
+    std::vector<double> quiet;
+    int loadingFrames = 0;
+    for (int frame = 1; frame < frames; ++frame) {
+        if (loadingAt[frame]) {
+            ++loadingFrames;
+            mostLoadingFrame = std::max(mostLoadingFrame, mainThread[frame]);
+        } else {
+            mostQuietFrame = std::max(mostQuietFrame, mainThread[frame]);
+            quiet.push_back(mainThread[frame]);
+        }
+    }
+    std::printf("%d later frames were drawn while a load ran: at most %.3f ms; the other frames: median %.3f ms, "
+                "at most %.3f ms\n",
+                loadingFrames, mostLoadingFrame, percentile(quiet, 0.5), mostQuietFrame);
     // The slowest later frames, and whether a load's results were applied in them.
     std::vector<int> order;
     for (int frame = 1; frame < frames; ++frame) order.push_back(frame);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return mainThread[a] > mainThread[b]; });
     for (std::size_t i = 0; i < order.size() && i < 5; ++i) {
         const int frame = order[i];
-        std::printf("slow frame %d: %.3f ms (apply %.3f ms%s), loads started by then: %u\n", frame, mainThread[frame],
-                    applying[frame], appliedAt[frame] ? ", a load's results" : "", loadsAt[frame]);
+        std::printf("slow frame %d: %.3f ms (apply %.3f ms%s%s), loads started by then: %u\n", frame, mainThread[frame],
+                    applying[frame], appliedAt[frame] ? ", a load's results" : "", loadingAt[frame] ? ", a load running" : "",
+                    loadsAt[frame]);
     }
     terrain.release();
     return 0;

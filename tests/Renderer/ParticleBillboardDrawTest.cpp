@@ -1,7 +1,8 @@
 // Billboard particles drawn by the engine's own render call on the real device: the atlas texture
-// gives each quad its shape, and each blend mode changes the frame as it should over a grey
-// background. The frames are saved beside the test as particle_texture_shape.png and
-// particle_blend_modes.png for a look.
+// gives each quad its shape, each blend mode changes the frame as it should over a grey
+// background, and glow and a dissolve threshold change a quad's colour and shape. The frames are
+// saved beside the test as particle_texture_shape.png, particle_blend_modes.png and
+// particle_glow_dissolve.png for a look.
 #include "BatchDrawSupport.h"
 #include "Resources/ResourceTestSupport.h"
 #include "VorlixCommon/renderer/TextureArrayAtlasPacker.h"
@@ -26,6 +27,9 @@ protected:
         ASSERT_TRUE(restest::writeImage((m_textures / "top_half.tga").string(), 8, 8,
                                         [](int, int y) { return y < 4 ? 0xFFFFFFFFu : 0xFFFFFF00u; }));
         ASSERT_TRUE(restest::writeImage((m_textures / "white.tga").string(), 8, 8, [](int, int) { return 0xFFFFFFFFu; }));
+        // White, opaque over the top half and a quarter opaque below.
+        ASSERT_TRUE(restest::writeImage((m_textures / "top_opaque.tga").string(), 8, 8,
+                                        [](int, int y) { return y < 4 ? 0xFFFFFFFFu : 0xFFFFFF40u; }));
         m_engine = std::make_unique<InstancedParticleEngine>();
         m_engine->setCamera(glm::mat4(1.0f));
     }
@@ -37,16 +41,18 @@ protected:
     }
 
     // One still particle per emitter, size x size, of the colour and blend mode, with the texture.
+    // `extra` adds keys to the emitter ("" or a list starting with a comma).
     static std::string emitter(const std::string& texture, const std::string& blend, std::array<float, 4> colour,
-                               float size)
+                               float size, const std::string& extra = "")
     {
-        char text[512];
+        char text[1024];
         std::snprintf(text, sizeof text,
                       R"({"visual_particle_quota": 1, "emission_rate": 1000, "time_to_live": 100, "velocity": 0,
                           "angle": 0, "default_particle_width": %g, "default_particle_height": %g,
                           "diffuse": "Test/%s", "scene_blend": "%s",
-                          "color": {"r": %g, "g": %g, "b": %g, "a": %g}})",
-                      size, size, texture.c_str(), blend.c_str(), colour[0], colour[1], colour[2], colour[3]);
+                          "color": {"r": %g, "g": %g, "b": %g, "a": %g}%s})",
+                      size, size, texture.c_str(), blend.c_str(), colour[0], colour[1], colour[2], colour[3],
+                      extra.c_str());
         return text;
     }
 
@@ -142,5 +148,34 @@ TEST_F(ParticleBillboardDraw, EachBlendModeChangesTheFrameAsItShould)
         {-2.0f, -2.0f, {64, 64, 128, 255}, "subtract takes its colour off the grey"},
         {2.0f, -2.0f, {128, 0, 128, 255}, "multiply keeps the grey's red and blue"},
         {0.0f, 0.0f, {64, 64, 191, 255}, "blend-add covers half and adds its colour"},
+    });
+}
+
+TEST_F(ParticleBillboardDraw, GlowBrightensAQuadAndADissolveThresholdCutsOutItsThinnerTexels)
+{
+    if (!started())
+        return;
+    // Glow of exposure 1 and strength 1 doubles the colour; a Cutoff curve held at 0.5 keeps the
+    // texels whose alpha is above one half and dissolves the quarter-opaque ones.
+    const std::string glow = R"(, "glow": true, "glow_strength": 1, "glow_exposure": 1)";
+    const std::string dissolve = R"(, "affector": [{"name": "Cutoff", "length": 1, "fade": 0,
+        "control_point": [{"time": 0, "scale": 0.5}, {"time": 1, "scale": 0.5}]}])";
+    define({emitter("white.tga", "addative", {0.25f, 0.0f, 0.0f, 1.0f}, 1.5f),
+            emitter("white.tga", "addative", {0.25f, 0.0f, 0.0f, 1.0f}, 1.5f, glow),
+            emitter("top_opaque.tga", "alpha_blend", {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f),
+            emitter("top_opaque.tga", "alpha_blend", {1.0f, 1.0f, 1.0f, 1.0f}, 2.0f, dissolve)});
+    place(0, -2.0f, 2.0f);
+    place(1, 2.0f, 2.0f);
+    place(2, -2.0f, -2.0f);
+    place(3, 2.0f, -2.0f);
+    simulateAndDraw("particle_glow_dissolve.png");
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    expectProbes({
+        {-2.0f, 2.0f, {64, 0, 0, 255}, "the red quad without glow"},
+        {2.0f, 2.0f, {128, 0, 0, 255}, "the red quad with glow, twice as bright"},
+        {-2.0f, -1.5f, {255, 255, 255, 255}, "the opaque top half without a threshold"},
+        {-2.0f, -2.5f, {64, 64, 64, 255}, "the quarter-opaque bottom half without a threshold"},
+        {2.0f, -1.5f, {255, 255, 255, 255}, "the opaque top half above the threshold stays"},
+        {2.0f, -2.5f, kBlack, "the quarter-opaque bottom half below the threshold is cut out"},
     });
 }

@@ -47,11 +47,13 @@ layout(location = 13) in float inCutoff;
 // The packed colour's bytes as they lie in memory: alpha, blue, green, red.
 layout(location = 4) in vec4 inColour;
 
-layout(location = 0) out vec2 vTexCoord;
+layout(location = 0) out vec3 vTexCoordViewZ;
 layout(location = 1) flat out vec4 vColour;
 layout(location = 2) flat out uint vTechnique;
-layout(location = 3) flat out vec3 vGlowCutoff;
-layout(location = 4) out vec4 vWorldViewZ;
+layout(location = 3) flat out float vCutoff;
+#ifdef PARTICLES_SHADOWS
+layout(location = 4) out vec3 vWorld;
+#endif
 
 vec3 anyPerpendicular(vec3 v)
 {
@@ -97,13 +99,17 @@ void mainVS()
     }
     vec3 world = position + right * offset.x + up * offset.y;
 
-    // The atlas keeps an image's bottom row first: the quad's bottom samples the frame's first row.
-    vTexCoord = inFrame.xy + corner * inFrame.zw;
-    vColour = inColour.wzyx;
-    vTechnique = technique;
-    vGlowCutoff = vec3(inGlow.y, inCutoff, 0.0);
     vec4 viewPoint = view * vec4(world, 1.0);
-    vWorldViewZ = vec4(world, viewPoint.z);
+    // The atlas keeps an image's bottom row first: the quad's bottom samples the frame's first row.
+    // The view depth rides along for the soft fade; the world point only when shadows read it.
+    vTexCoordViewZ = vec3(inFrame.xy + corner * inFrame.zw, viewPoint.z);
+    // Glow brightens the colour before the pixel's clamp.
+    vColour = vec4(inColour.wzy * (1.0 + inGlow.y), inColour.x);
+    vTechnique = technique;
+    vCutoff = inCutoff;
+#ifdef PARTICLES_SHADOWS
+    vWorld = world;
+#endif
     gl_Position = projection * viewPoint;
 }
 #endif
@@ -112,11 +118,13 @@ void mainVS()
 layout(binding = 0) uniform sampler2DArray atlas;
 layout(binding = 1) uniform sampler2D sceneDepth;
 
-layout(location = 0) in vec2 vTexCoord;
+layout(location = 0) in vec3 vTexCoordViewZ;
 layout(location = 1) flat in vec4 vColour;
 layout(location = 2) flat in uint vTechnique;
-layout(location = 3) flat in vec3 vGlowCutoff;
-layout(location = 4) in vec4 vWorldViewZ;
+layout(location = 3) flat in float vCutoff;
+#ifdef PARTICLES_SHADOWS
+layout(location = 4) in vec3 vWorld;
+#endif
 
 // 1 in front of nothing or far from the surface behind, falling to 0 where the particle meets it.
 // Depth is reversed: 0 is the cleared far plane, where nothing was drawn.
@@ -133,7 +141,7 @@ float softFade(float softValue)
         return 1.0;
     // Behind the pixel the view depth depends on the stored depth alone.
     vec4 scene = projectionInverse * vec4(0.0, 0.0, depth, 1.0);
-    float gap = vWorldViewZ.w - scene.z / scene.w;
+    float gap = vTexCoordViewZ.z - scene.z / scene.w;
     return clamp(gap * 1000.0 / softValue, 0.0, 1.0);
 }
 
@@ -180,12 +188,11 @@ void mainPS()
     float cutoffFade = max(uintBitsToFloat(w2.z), 1e-5);
     float layer = uintBitsToFloat(w2.w);
 
-    vec4 texel = texture(atlas, vec3(vTexCoord, layer));
+    vec4 texel = texture(atlas, vec3(vTexCoordViewZ.xy, layer));
     vec4 colour = vColour * texel;
-    colour.rgb *= 1.0 + vGlowCutoff.x;
     // Dissolve: a threshold of exactly 0 is an untouched particle; otherwise the texel's alpha,
     // on the threshold's own scale, must rise above it.
-    float cutoff = vGlowCutoff.y;
+    float cutoff = vCutoff;
     if (cutoff != 0.0) {
         float level = texel.a * (cutoffLength + 1.01 + 2.0 * cutoffFade) - (0.5 * cutoffLength + cutoffFade);
         colour.a *= smoothstep(cutoff - cutoffFade, cutoff + cutoffFade, level);
@@ -194,7 +201,7 @@ void mainPS()
         colour.a *= softFade(softValue);
 #ifdef PARTICLES_SHADOWS
     if (w2.x != 0u)
-        colour.rgb *= mix(kShadowAmbient, 1.0, sunReaches(vWorldViewZ.xyz, -vWorldViewZ.w));
+        colour.rgb *= mix(kShadowAmbient, 1.0, sunReaches(vWorld, -vTexCoordViewZ.z));
 #endif
     colour = clamp(colour, 0.0, 1.0);
 
