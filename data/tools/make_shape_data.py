@@ -98,23 +98,6 @@ def write_rle_tga(path, rows):
         f.write(bytes(out))
 
 
-def hex_rgb(text):
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def write_texture_set(folder, name, color, pattern):
-    """dif (colour with a pattern), asg (ambient, specular, gloss) and a flat normal map."""
-    r, g, b = hex_rgb(color)
-
-    def dif(x, y):
-        k = pattern(x, y)
-        return (min(255, int(r * k)), min(255, int(g * k)), min(255, int(b * k)))
-
-    write_png(os.path.join(folder, name + "_dif.png"), 32, dif)
-    write_png(os.path.join(folder, name + "_asg.png"), 32, lambda x, y: (255, 64, 96))
-    write_png(os.path.join(folder, name + "_nor.png"), 32, lambda x, y: (128, 128, 255))
-
-
 def write_block_textures(folder, name, pattern, grain=True):
     """dif (the pattern in grey, with a grain of its own texel to texel unless the block is smooth),
     asg (ambient, specular, gloss) and a flat normal map."""
@@ -355,9 +338,8 @@ SURVIVAL_PARTS = [
     ("survival", "hvs_stone", "3b313f44-a8d7-42d4-9b3a-bc88494c2ca9", hull(2, 2, 2, OCTA_POINTS, OCTA_FACES), {"harvest": {}, "physicsMaterial": "Concrete", "density": 1250}),
 ]
 
-# Every part samples the palette (part_models.py); the tools' preview models keep these two sets.
+# Every part samples the palette (part_models.py), and so does every tool's preview model.
 PART_TEXTURES = "parts"
-TOOL_TEXTURE_SETS = {"metal": "8a939c", "plastic": "d8d8d8"}
 
 
 def collision_half(collision):
@@ -445,9 +427,6 @@ def main():
         set_files.append("$SURVIVAL_DATA/" + path)
     write_json(os.path.join(database, "shapesets.json"), {"shapeSetList": set_files})
 
-    for name, color in TOOL_TEXTURE_SETS.items():
-        write_texture_set(os.path.join(GAME, "Objects", "Textures", "Parts"), name, color,
-                          lambda x, y: 0.9 + 0.1 * (((x + y) // 8) % 2))
     for root in (GAME, SURVIVAL):
         write_palette(os.path.join(root, "Objects", "Textures", "Parts"), PART_TEXTURES)
 

@@ -9,8 +9,8 @@
 #  - the inventory key closes the window again, and the play screen's quickbar shows the item in
 #    that cell;
 #  - opened again, hovering an item shows its tool tip with a turning model, hovering the tools
-#    shows each one's model, the paint tool's alone tinted, and typing "nor" into the search box
-#    leaves the one item with that word: the logic gate.
+#    shows each one's model in its own colours, the paint tool's alone tinted, and typing "nor"
+#    into the search box leaves the one item with that word: the logic gate.
 # Usage: inventory_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -86,23 +86,30 @@ tip_canvas=(860 100 1160 320)
 xdotool key i
 shot_until reopened changed_more closed_again reopened 0.4 "${panel[@]}" || fail "the inventory key did not open the window again"
 xdotool mousemove 252 162
-# The tip shows over the canvas, then its model turns: each picture is taken until it does.
-shot_until item_tip changed_more reopened item_tip 0.01 "${tip_canvas[@]}" || true
+# The tip shows over the canvas, then its model turns: each picture is taken until it does. The
+# panel still holds the last tip it showed, the paint tool's from the quickbar: the first item's is
+# the one without the paint tint.
+first_tip() { changed_more reopened item_tip 0.01 "${tip_canvas[@]}" && above 300 "$(field "$(colour item_tip 00ffe0 "${tip_canvas[@]}")" 1)"; }
+shot_until item_tip first_tip || true
 shot_until item_tip_later changed_more item_tip item_tip_later 0.01 "${tip_canvas[@]}" || true
 turned="$(changes item_tip item_tip_later "${tip_canvas[@]}")"
 echo "the first item's tool tip: $(field "$turned" 1) of its model canvas changed in a second"
 above "$(field "$turned" 1)" 0.01 || fail "the tool tip shows no turning model"
 
+# A tool's model shows in its colours, as a part's does: flat grey is a model that lost them.
+tool_colours() { python3 "$measure" coloured "$work/$1.xwd" "${tip_canvas[@]}"; }
+tool_model() { changed_more item_tip "$1" 0.01 "${tip_canvas[@]}" && above "$(tool_colours "$1")" 300; }
 tinted=0
 for cell in 0 1 2 3 4 5 6; do
   # The tip follows the pointer a frame or two later; its model turns meanwhile, so no picture
   # holds still to wait for: each cell is given some frames.
   xdotool mousemove 132 $((112 + 65 * cell)); sleep 2.5
-  shot_until "tool_$cell" changed_more item_tip "tool_$cell" 0.01 "${tip_canvas[@]}" || true
+  shot_until "tool_$cell" tool_model "tool_$cell" || true
   models="$(changes item_tip "tool_$cell" "${tip_canvas[@]}")"
   cyan="$(colour "tool_$cell" 00ffe0 "${tip_canvas[@]}")"
-  echo "tool cell $cell: $(field "$models" 1) of the canvas differs from the first item's, $(field "$cyan" 1) pixels of the paint tint"
+  echo "tool cell $cell: $(field "$models" 1) of the canvas differs from the first item's, $(tool_colours "tool_$cell") pixels in colour, $(field "$cyan" 1) of the paint tint"
   above "$(field "$models" 1)" 0.01 || fail "tool cell $cell shows the first item's model"
+  above "$(tool_colours "tool_$cell")" 300 || fail "tool cell $cell shows its model in grey, not in its colours"
   above "$(field "$cyan" 1)" 300 && tinted=$((tinted + 1))
 done
 [ "$tinted" = 1 ] || fail "$tinted tool models are tinted, not the paint tool's alone"
@@ -121,4 +128,4 @@ above "$(field "$parts_found" 1)" 50 || fail "the search for \"nor\" found nothi
 above "$(calc "$(field "$parts" 1) / 5")" "$(field "$parts_found" 1)" || fail "the search for \"nor\" found more than the logic gate"
 
 expect_games_running
-echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, the paint tool's tinted, and the search finds the logic gate by a keyword"
+echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, each tool's in its colours and the paint tool's tinted, and the search finds the logic gate by a keyword"

@@ -12,6 +12,9 @@ runs of the game program. Plain Python: no imaging library is needed.
                                            pixels (skin, hair, an orange shirt) or the cool ones (a
                                            grey or dark blue part, trousers), the box leaving out
                                            the outer 2 % on each side
+  screen_measure.py coloured SHOT X0 Y0 X1 Y1
+                                        -> the strongly coloured pixels of any hue inside the box
+                                           (as hue counts them): a model in its colours, not grey
   screen_measure.py shades SHOT DEGREES [X0 Y0 X1 Y1]
                                         -> how many brightness levels (of 32) those pixels show
   screen_measure.py png SHOT OUT.png    -> the shot as a PNG picture, for a look by eye
@@ -226,11 +229,17 @@ def hue_of(r, g, b):
     return hue, span / high, high / 255
 
 
+def strongly_coloured(r, g, b):
+    """Saturated and not near black, lit or shaded: no grey, however bright."""
+    high, low = max(r, g, b), min(r, g, b)
+    return high >= 40 and high - low >= 0.5 * high
+
+
 def of_hue(r, g, b, degrees):
     """A strongly coloured pixel, lit or shaded, within 12 degrees of the hue."""
-    h, saturation, value = hue_of(r, g, b)
-    if value < 40 / 255 or saturation < 0.5:
+    if not strongly_coloured(r, g, b):
         return False
+    h, _, _ = hue_of(r, g, b)
     return min(abs(h - degrees), 360 - abs(h - degrees)) <= 12
 
 
@@ -407,6 +416,13 @@ def hue(path, degrees, box=None):
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f}"
 
 
+def coloured(path, box):
+    count = 0
+    for _, _, reds, greens, blues in Shot(path).rows(box):
+        count += sum(1 for r, g, b in zip(reds, greens, blues) if strongly_coloured(r, g, b))
+    return str(count * 4)
+
+
 def is_warm(r, g, b):
     """Skin, hair or an orange shirt: a warm hue, a little saturated, not black."""
     h, saturation, value = hue_of(r, g, b)
@@ -574,6 +590,8 @@ def main(argv):
             print(appeared(argv[2], argv[3], argv[4], tuple(int(v) for v in argv[5:9])))
         elif len(argv) == 7 and argv[1] == "clipped":
             print(clipped(argv[2], tuple(int(v) for v in argv[3:7])))
+        elif len(argv) == 7 and argv[1] == "coloured":
+            print(coloured(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "white":
             print(white(argv[2], tuple(int(v) for v in argv[3:7])))
         elif len(argv) == 7 and argv[1] == "part":
