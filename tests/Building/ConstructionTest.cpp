@@ -146,6 +146,18 @@ TEST_F(ConstructionTest, APlacementThatCollidesIsShownBlockedAndNeverSent)
     frame(1, topOf(2));
     EXPECT_EQ(build.getSyncedBuilderVars().placementState, Construction::Free);
     EXPECT_TRUE(frame(3, topOf(2)));
+
+    // A quick click whose press frame meets the blocked cell while the free one is shown: the free
+    // result was found for the other cell, and nothing is sent.
+    world.events.m_build.clear();
+    frame(0, topOf(2));
+    frame(0, topOf(2));
+    ASSERT_EQ(build.getSyncedBuilderVars().placementState, Construction::Free);
+    frame(1, onTop);
+    EXPECT_FALSE(frame(3, onTop));
+    EXPECT_FALSE(frame(0, onTop));
+    EXPECT_EQ(build.getState(), Construction::Idle);
+    EXPECT_TRUE(world.events.m_build.empty());
 }
 
 TEST_F(ConstructionTest, RotationsWrapAroundTwentyFour)
