@@ -171,10 +171,19 @@ bool Construction::update(std::int32_t createButtonState, const RaycastResult& r
                                               m_builderVars.m_zAxis_l, m_builderVars.xAxis);
         evaluatePlacement(localRay, position, adjacentCell);
     } else if (m_iState == Commit) {
-        // Only a placement the last collision test found free is ever sent.
-        if (m_builderVarsSync.placementState == Free) sent = sendBuildRequest();
-        clearCandidate();
-        m_iState = Idle;
+        // The release commits the synced candidate, but its collision result may belong to the one
+        // before it: a press retargets with the ray and rotation of its frame (Q and the click in
+        // one frame). The candidate is held until the test of it comes back, and only a placement
+        // that test found free is ever sent.
+        const bool tested = m_builderVarsSync.tested == placementOf(m_builderVarsSync);
+        if (tested || m_fCommitWait >= kCommitWaitSeconds) {
+            if (tested && m_builderVarsSync.placementState == Free) sent = sendBuildRequest();
+            m_fCommitWait = 0.0f;
+            clearCandidate();
+            m_iState = Idle;
+        } else {
+            m_fCommitWait += dt;
+        }
     } else {
         clearCandidate();
     }
@@ -340,6 +349,17 @@ bool Construction::sendBuildRequest()
 void Construction::onPhysicsStep()
 {
     m_builderVars.placementState = m_builderVarsSync.valid != 0 ? testCollision() : NotTested;
+    m_builderVars.tested = placementOf(m_builderVarsSync);
+}
+
+Construction::TestedPlacement Construction::placementOf(const BuilderVars& vars)
+{
+    TestedPlacement placement{vars.kind, vars.targetId, vars.jointId, {}, {}, vars.position, vars.m_zAxis_l, vars.xAxis};
+    if (vars.m_newShape_l) {
+        placement.shape = vars.m_newShape_l->getUuid();
+        placement.size = vars.m_newShape_l->getCellBox().size;
+    }
+    return placement;
 }
 
 // ---- Main thread --------------------------------------------------------------------------------
@@ -454,5 +474,6 @@ void Construction::cancel()
 {
     m_builderVars.touchingShapes.clear();
     m_fHoldTime = 0.0f;
+    m_fCommitWait = 0.0f;
     m_bDragIndicator = false;
 }

@@ -37,6 +37,9 @@ public:
     static constexpr std::int32_t kRotationCount = 24;
     // Seconds the create input is held before the placement arrows show.
     static constexpr float kDragIndicatorSeconds = 0.1f;
+    // How long a release waits for the collision test of the candidate it commits; a physics step
+    // comes every 25 ms of play.
+    static constexpr float kCommitWaitSeconds = 0.5f;
     // How far below a ground surface a placement point is pushed.
     static constexpr float kGroundInset = -0.094f;
     // The game mode in which placing takes the items from the selected hotbar slot.
@@ -50,6 +53,20 @@ public:
     using EventCallback = std::function<void(ECharacterEvent)>;
     // The number of the selected item in the selected hotbar slot.
     using InventoryCount = std::function<std::int32_t()>;
+
+    // What a collision result was found for: the placement of one candidate.
+    struct TestedPlacement {
+        std::uint8_t kind = 1;
+        std::int32_t targetId = 0;
+        std::int32_t jointId = -1;
+        Uuid shape;
+        Vec3i size;
+        Vec3i position;
+        Vec3i m_zAxis_l;
+        Vec3i xAxis;
+
+        friend bool operator==(const TestedPlacement&, const TestedPlacement&) = default;
+    };
 
     // One placement candidate.
     struct BuilderVars {
@@ -65,6 +82,9 @@ public:
         Vec3i xAxis{1, 0, 0};
         std::uint8_t valid = 0;
         std::int32_t placementState = NotTested;
+        // The candidate that placementState was found for: the synced one of the physics step,
+        // which lags a step behind the candidate it is copied with.
+        TestedPlacement tested;
         std::set<std::shared_ptr<ChildShape>> touchingShapes;
         std::int32_t inventoryCount = 0;
     };
@@ -122,6 +142,7 @@ public:
 
 private:
     std::shared_ptr<RigidBody> targetBody() const;
+    static TestedPlacement placementOf(const BuilderVars& vars);
     // Whether a block of that size at that position may attach to the target over the aimed cell.
     bool canAttachBlock(const std::shared_ptr<RigidBody>& body, const Vec3i& position, const Vec3i& size,
                         const Vec3i& aimedCell, const std::shared_ptr<ChildShape>& target,
@@ -144,6 +165,8 @@ private:
     std::uint32_t m_uPlacementValid = 0;
     std::shared_ptr<AudioEventInterface> m_resizeSound;
     float m_fHoldTime = 0.0f;
+    // Seconds a release has waited for the collision test of the candidate it commits.
+    float m_fCommitWait = 0.0f;
     RaycastResult m_pressRay;
     // Written on the chore, read by preRender: the placement arrows are wanted.
     bool m_bDragIndicator = false;

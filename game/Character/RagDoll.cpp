@@ -32,6 +32,8 @@ constexpr const char* kLogSource = "RagDoll2";
 constexpr float kDegreesToRadians = 0.0174533f;
 // Upward pull on the head while seated, newtons.
 const btVector3 kHeadLift(0, 0, 100);
+// Ticks over which a seated head turns back to the seat's upright.
+constexpr float kHeadSteerTicks = 4.0f;
 
 template <typename... Args>
 void logError(int line, const Args&... args)
@@ -418,6 +420,21 @@ void RagDoll2::followSeat()
             rigidBody.setLinearVelocity(seat.linearVelocity);
             rigidBody.setAngularVelocity(seat.angularVelocity);
             rigidBody.setCenterOfMassTransform(btTransform(basis, s(btVector3(point.x, point.y, point.z))));
+        }
+        // The pull below sets the head on the neck but does not turn it: a ball pulled at its
+        // centre stays at whatever tilt within its joint's cone the settling left, and the head
+        // leant sideways. It is turned towards the seat's upright, as the chest sits.
+        Vec3f pinned;
+        bool freeRotation = false;
+        if (RagDollBody* head = findBody("Head"); head && !seat.seat->getBoneOffset(head->name, pinned, freeRotation)) {
+            btRigidBody& rigidBody = *head->rigidBody;
+            btQuaternion turn = btQuaternion(0, 0, 0, 1);
+            seated.getRotation(turn);
+            turn = turn * rigidBody.getWorldTransform().getRotation().inverse();
+            if (turn.getW() < 0) turn = -turn;
+            const btScalar angle = turn.getAngle();
+            const btVector3 axis = angle > SIMD_EPSILON ? turn.getAxis() : btVector3(0, 0, 0);
+            rigidBody.setAngularVelocity(seat.angularVelocity + axis * (angle / (kHeadSteerTicks * kPhysicsTickSeconds)));
         }
     }
     // The pull acts over the coming step. It is given as that step's impulse: the client world

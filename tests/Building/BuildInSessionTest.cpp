@@ -198,6 +198,13 @@ protected:
     // On the given face of the top of a stack of blocks, so many on the first; a wheel that would
     // reach into the ground is refused.
     void buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround = true);
+    // A stack of so many blocks on the first, and a bearing on the given face of the top one; the
+    // face's centre, and the hand, which holds the bearing.
+    void buildBearingOnFace(const Vec3i& normal, int stacked, btVector3& face);
+    // The wheel is turned by Q and the create button clicked right after it, `framesBetween` frames
+    // later: the built wheel turns about the bearing's axis, as the turned preview shows it.
+    void turnAndClick(int framesBetween);
+    std::shared_ptr<BlockInHand> m_hand = std::make_shared<BlockInHand>();
     WindowedPlatform m_windowed;
 };
 
@@ -222,10 +229,9 @@ void expectCentredOnAxis(const ChildShape& wheel, const Joint& bearing)
 // A car's axle as a player builds it: a bearing on a face of a block, then a wheel on the
 // bearing's free face, which completes the joint. The bearing stands along the face's normal, and
 // the wheel, turned once, turns about the bearing's axis with its centre on it.
-void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround)
+void BuildPartsInSessionTest::buildBearingOnFace(const Vec3i& normal, int stacked, btVector3& face)
 {
-    auto tools = std::make_shared<BlockInHand>();
-    player()->setTools(tools);
+    player()->setTools(m_hand);
     player()->setPitch(kLookPitch);
     player()->setYaw(0.05);
     frames(20);
@@ -247,10 +253,9 @@ void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, 
         cell = cell + Vec3i(0, 0, 1);
         ASSERT_EQ(blockCells(), i + 2) << m_console.dump();
     }
-    const btVector3 n = toVector(normal);
-    const btVector3 face = faceOf(cell, n);
+    face = faceOf(cell, toVector(normal));
 
-    tools->held = kGameBearing;
+    m_hand->held = kGameBearing;
     aimAt(face);
     frames(20);
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
@@ -259,10 +264,19 @@ void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, 
     const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
     EXPECT_FALSE(bearing->isComplete());
     EXPECT_EQ(bearing->getZAxisA(), normal);
+}
+
+void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, bool clearsGround)
+{
+    btVector3 face;
+    buildBearingOnFace(normal, stacked, face);
+    if (HasFatalFailure()) return;
+    const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
+    const btVector3 n = toVector(normal);
 
     // The wheel goes into the bearing's cell. A wheel's first rotation stands it across the face;
     // the next lays its axle along the bearing's.
-    tools->held = kGameWheel;
+    m_hand->held = kGameWheel;
     player()->getBuildingTools()->construction().rotateNext();
     aimAt(face + n * 0.015f);
     frames(20);
@@ -290,6 +304,53 @@ void BuildPartsInSessionTest::buildAxleOnFace(const Vec3i& normal, int stacked, 
     expectCentredOnAxis(*wheels.front(), *bearing);
     // What the preview showed is what was sent and built: nothing disagreed on the way.
     EXPECT_FALSE(m_console.contains("ASSERT")) << m_console.dump();
+}
+
+void BuildPartsInSessionTest::turnAndClick(int framesBetween)
+{
+    const Vec3i normal(0, -1, 0);
+    btVector3 face;
+    buildBearingOnFace(normal, 3, face);
+    if (HasFatalFailure()) return;
+    const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
+
+    // Unturned, the wheel's preview lies flat across the bearing's face.
+    m_hand->held = kGameWheel;
+    aimAt(face + toVector(normal) * 0.015f);
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
+    const Construction& construction = player()->getBuildingTools()->construction();
+    ASSERT_EQ(construction.getRotationIndex(), 0);
+    ASSERT_EQ(construction.getSyncedBuilderVars().valid, 1u);
+    ASSERT_FALSE(construction.getSyncedBuilderVars().xAxis.abs() == normal.abs());
+
+    // Q, then the click: a press and its release between two frames, as a player's quick click.
+    player()->onActionPressed(EAction::NextCreateRotation);
+    player()->onActionReleased(EAction::NextCreateRotation);
+    frames(framesBetween);
+    player()->onActionPressed(EAction::Create);
+    player()->onActionReleased(EAction::Create);
+    frames(20);
+    EXPECT_EQ(construction.getRotationIndex(), 1);
+    const auto wheels = shapesOf(kGameWheel);
+    ASSERT_EQ(wheels.size(), 1u) << m_console.dump();
+    EXPECT_TRUE(bearing->isComplete());
+    const Vec3i extent = wheels.front()->getCellBox().size.abs();
+    EXPECT_EQ(extent, Vec3i(5, 1, 5)) << "wheel axes z " << wheels.front()->getZAxis() << " x "
+                                     << wheels.front()->getXAxis();
+    expectCentredOnAxis(*wheels.front(), *bearing);
+}
+
+// The key and the click come in the same frame, as a slow frame takes them; and in the frames
+// right after each other.
+TEST_F(BuildPartsInSessionTest, AWheelTurnedInTheFrameOfTheClickIsBuiltTurned)
+{
+    turnAndClick(0);
+}
+
+TEST_F(BuildPartsInSessionTest, AWheelTurnedTheFrameBeforeTheClickIsBuiltTurned)
+{
+    turnAndClick(1);
 }
 
 TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)

@@ -146,6 +146,18 @@ TEST_F(ConstructionTest, APlacementThatCollidesIsShownBlockedAndNeverSent)
     frame(1, topOf(2));
     EXPECT_EQ(build.getSyncedBuilderVars().placementState, Construction::Free);
     EXPECT_TRUE(frame(3, topOf(2)));
+
+    // A quick click whose press frame meets the blocked cell while the free one is shown: the free
+    // result was found for the other cell, and nothing is sent.
+    world.events.m_build.clear();
+    frame(0, topOf(2));
+    frame(0, topOf(2));
+    ASSERT_EQ(build.getSyncedBuilderVars().placementState, Construction::Free);
+    frame(1, onTop);
+    EXPECT_FALSE(frame(3, onTop));
+    EXPECT_FALSE(frame(0, onTop));
+    EXPECT_EQ(build.getState(), Construction::Idle);
+    EXPECT_TRUE(world.events.m_build.empty());
 }
 
 TEST_F(ConstructionTest, RotationsWrapAroundTwentyFour)
@@ -178,7 +190,10 @@ TEST_F(ConstructionTest, ADragGrowsTheBlockToSixteenCellsAtMost)
     ASSERT_FALSE(sizes.empty());
     EXPECT_FLOAT_EQ(sizes.back().value, 16 * 0.0044444446f);
     EXPECT_GE(world.audio.count("Construction - Resize", "start"), 1u);
+    // The release waits for the collision test of the block the last drag made, then sends it.
     frame(3, dragTo({0.1f - 20 * 0.25f, 0.1f, 0.25f}));
+    EXPECT_TRUE(world.events.m_build.empty());
+    frame(0, dragTo({0.1f - 20 * 0.25f, 0.1f, 0.25f}));
     ASSERT_EQ(world.events.m_build.size(), 1u);
     EXPECT_EQ(world.events.m_build.front().blockSize, (GridVec3{16, 1, 1}));
     EXPECT_EQ(world.events.m_build.front().position, (GridVec3{-15, 0, 1}));

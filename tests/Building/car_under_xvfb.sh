@@ -174,9 +174,43 @@ preview_shown row "the bearing"
 press 1
 both_changed row bearing 0.003 0.0005 "the bearing" 8
 
-# The bearing lies a little right of and below the cross-hair; the wheel goes into its cell,
-# turned once by Q so that it turns about the bearing's axis.
-look 6 3
+# The wheel goes onto the bearing's free face, turned once by Q so that it turns about the
+# bearing's axis. The bearing stands where the drag ended, and where that is in the view depends
+# on the frames the drag took: no fixed turn finds it (one that missed put the wheel flat on the
+# ground behind it). The view turns until the cross-hair lies on the middle of the bearing's
+# orange ring, in shots taken with the handbook in hand; a mouse step turns the view by about
+# 4.5 pixels at the screen's middle.
+bearing_hue=22
+# <shot>: "<pixels> <x> <y>" of the bearing's orange pixels near the cross-hair in a new shot.
+ring_in() {
+  shot "$1"
+  python3 "$measure" hue "$work/$1.xwd" "$bearing_hue" 440 200 840 520
+}
+aim_at_bearing() {
+  local found="" before="" step settle dx dy
+  hold 1
+  for step in $(seq 1 10); do
+    # A slow frame takes a turn late: the ring is measured once two shots agree on it.
+    found="$(ring_in "bearing_seen_$step")"
+    for settle in $(seq 1 20); do
+      before="$found"
+      sleep 0.5
+      found="$(ring_in "bearing_seen_$step")"
+      [ "$(field "$found" 1)" -gt 50 ] || fail "no bearing near the cross-hair (orange pixels, centre: $found)"
+      python3 -c "import sys; a, b = sys.argv[1].split(), sys.argv[2].split()
+sys.exit(abs(float(a[1]) - float(b[1])) > 1 or abs(float(a[2]) - float(b[2])) > 1)" "$before" "$found" && break
+    done
+    read -r dx dy < <(python3 -c "import sys; x, y = float(sys.argv[1]) - 640, float(sys.argv[2]) - 360
+print(round(x / 4.5) if abs(x) > 3 else 0, round(y / 4.5) if abs(y) > 3 else 0)" "$(field "$found" 2)" "$(field "$found" 3)")
+    if [ "$dx" = 0 ] && [ "$dy" = 0 ]; then
+      echo "the cross-hair lies on the bearing (orange pixels, centre: $found)"
+      return 0
+    fi
+    look "$dx" "$dy"
+  done
+  fail "the view did not come to rest on the bearing (orange pixels, centre: $found)"
+}
+aim_at_bearing
 world_shot bearing_aimed 8
 key q
 preview_shown bearing_aimed "the wheel"

@@ -4,6 +4,7 @@
 // get. The figure is checked against the seat's own model, placed as the seat is drawn.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -191,6 +192,12 @@ TEST(SeatedFigure, EveryPartOfTheDrawnCharacterSitsOnTheSeatsModel)
             character.createRagDoll(seat->getRagdollFile(), true, 3);
             ASSERT_NE(ragDoll, nullptr);
             gameseats::settle(physics, *ragDoll);
+            // The head sits upright, leaning to neither side: its side axis lies level and its
+            // up axis stays across the hips' side axis (the hips are held in the seat).
+            const btMatrix3x3& head = ragDoll->findBody("Head")->rigidBody->getWorldTransform().getBasis();
+            const btVector3 side = ragDoll->findBody("Hips")->rigidBody->getWorldTransform().getBasis().getColumn(0);
+            EXPECT_LT(std::abs(head.getColumn(0).dot(up)), 0.035f);
+            EXPECT_LT(std::abs(head.getColumn(2).dot(side)), 0.035f);
             // Seated, the character's model stays at the origin, unturned.
             character.position = glm::vec3(0.0f);
             character.yaw = 0.0f;
