@@ -36,7 +36,7 @@ if [ ! -f "$out/src/.unpacked-$version" ]; then
   (cd "$apt/download" && apt-get "${aptOptions[@]}" -qq source --download-only "bullet=$version")
   rm -rf "$out/src"
   # Unpacks the upstream tarball and applies Debian's patches.
-  dpkg-source --no-check -x "$apt/download/bullet_${version#*:}.dsc" "$out/src" >/dev/null
+  dpkg-source -x "$apt/download/bullet_${version#*:}.dsc" "$out/src" >/dev/null
   touch "$out/src/.unpacked-$version"
 fi
 
@@ -60,6 +60,6 @@ cmake -S "$out/src" -B "$out/build" -G Ninja \
   -DBUILD_CPU_DEMOS=OFF \
   -DBUILD_UNIT_TESTS=OFF \
   -DINSTALL_LIBS=ON \
-  -DINSTALL_CMAKE_FILES=OFF >"$out/configure.log" 2>&1
-cmake --build "$out/build" -j "$jobs" --target install >"$out/build.log"
+  -DINSTALL_CMAKE_FILES=OFF >"$out/configure.log" 2>&1 || { tail -20 "$out/configure.log" >&2; exit 1; }
+cmake --build "$out/build" -j "$jobs" --target install >"$out/build.log" 2>&1 || { tail -20 "$out/build.log" >&2; exit 1; }
 echo "reference physics library in $out/install (configure with -DVORLIX_REFERENCE_PHYSICS=$out/install)"
