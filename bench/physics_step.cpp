@@ -372,11 +372,6 @@ private:
     reference_physics::World* m_world = nullptr;
 };
 
-StepTimes referenceWorld(const Scene& scene, int runs, int steps, unsigned threads)
-{
-    ReferenceWorld world(scene, threads);
-    return timeSteps(runs, steps, [&] { world.step(); });
-}
 #endif
 
 // Our world stepping the scene's bodies; threads 0 steps serially, otherwise in parallel on that
@@ -444,9 +439,12 @@ private:
 };
 
 // Median times per step of each of our worlds (serial, then each thread count), their runs taken
-// in turn so that a busy spell of the machine falls on every mode alike.
+// in turn so that a busy spell of the machine falls on every mode alike; with `referenceThreads`,
+// the reference build's multithreaded world on that many threads takes its runs in the same turn
+// and its times come last.
 // `fallbacks` receives the first (serial) world's fallback percent.
-std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks)
+std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks,
+                                 unsigned referenceThreads = 0)
 {
     std::vector<std::unique_ptr<OurWorld>> worlds;
     for (unsigned threads : threadCounts) {
@@ -454,10 +452,24 @@ std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::v
         worlds.back()->enter();
         for (int s = 0; s < kWarmupSteps; ++s) worlds.back()->step();
     }
-    std::vector<std::vector<std::pair<double, double>>> perRun(worlds.size());
+    std::vector<std::function<std::pair<double, double>()>> timedRuns;
+    for (auto& world : worlds) timedRuns.push_back([&world, steps] { return world->timeRun(steps); });
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    std::unique_ptr<ReferenceWorld> reference;
+    if (referenceThreads) {
+        reference = std::make_unique<ReferenceWorld>(scene, referenceThreads);
+        for (int s = 0; s < kWarmupSteps; ++s) reference->step();
+        timedRuns.push_back([&reference, steps] { return timeBlock(steps, [&] { reference->step(); }); });
+    }
+#endif
+    std::vector<std::vector<std::pair<double, double>>> perRun(timedRuns.size());
     for (int r = 0; r < runs; ++r)
-        for (std::size_t w = 0; w < worlds.size(); ++w) perRun[w].push_back(worlds[w]->timeRun(steps));
+        for (std::size_t w = 0; w < timedRuns.size(); ++w) perRun[w].push_back(timedRuns[w]());
     fallbacks = worlds.front()->fallbackPercent();
+    timedRuns.clear();
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    reference.reset();
+#endif
     worlds.clear();
     platform::tasks::resetSchedulerPolicy();
     std::vector<StepTimes> medians;
@@ -545,8 +557,12 @@ int main(int argc, char** argv)
 #ifdef VORLIX_REFERENCE_PHYSICS_WORLD
     const char* scheduler = "";
     const int referenceThreads = reference_physics::setThreads(int(eight), &scheduler);
-    std::printf("reference: the thread-safe library build's multithreaded world, %s scheduler on %d threads\n", scheduler,
-                referenceThreads);
+    // OpenMP's threads spin at its barriers for a while before they sleep (OMP_WAIT_POLICY=passive
+    // has them sleep at once): on a machine whose processors are busy, spinning threads hold up
+    // the ones they wait for.
+    const char* waitPolicy = std::getenv("OMP_WAIT_POLICY");
+    std::printf("reference: the thread-safe library build's multithreaded world, %s scheduler on %d threads, OMP_WAIT_POLICY %s\n",
+                scheduler, referenceThreads, waitPolicy ? waitPolicy : "unset");
 #endif
     std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %8s %8s %8s", "scene", "blocks", "bodies", "mlcp ms",
                 "mlcp+ ms", "default ms", "serial ms", "par2 ms", "par8 ms", "ser/mlcp", "cpu s/m", "par2 x", "par8 x", "mlcp fb%",
@@ -568,13 +584,17 @@ int main(int argc, char** argv)
             std::printf(" %10.3f", oursInPlain.wall);
             const StepTimes reference = plainWorld(*scene, runs, steps, PlainSolver::Default);
             std::printf(" %10.3f", reference.wall);
-            const std::vector<StepTimes> ours = ourWorlds(*scene, runs, steps, {0u, 2u, eight}, ourFallbacks);
+            unsigned referenceThreads = 0;
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+            referenceThreads = eight;
+#endif
+            const std::vector<StepTimes> ours = ourWorlds(*scene, runs, steps, {0u, 2u, eight}, ourFallbacks, referenceThreads);
             const double serial = ours[0].wall, two = ours[1].wall, eightThreads = ours[2].wall;
             std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %9.2f %8.1f %8.1f %8.1f", serial, two, eightThreads,
                         serial / mlcp.wall, ours[0].cpu / mlcp.cpu, serial / two, serial / eightThreads, mlcpFallbacks,
                         oursInPlainFallbacks, ourFallbacks);
 #ifdef VORLIX_REFERENCE_PHYSICS_WORLD
-            const StepTimes multithreaded = referenceWorld(*scene, runs, steps, eight);
+            const StepTimes multithreaded = ours[3];
             std::printf(" %10.3f %9.2f", multithreaded.wall, eightThreads / multithreaded.wall);
 #endif
             std::printf("\n");
@@ -590,7 +610,7 @@ int main(int argc, char** argv)
 #ifdef VORLIX_REFERENCE_PHYSICS_WORLD
     std::printf("mt8: the thread-safe reference build's multithreaded world (its multithreaded solver for large islands,\n"
                 "its pool of sequential-impulse solvers for the others) on as many threads as par8, with our world's solver\n"
-                "settings; par8/mt8: our parallel step over it (below 1 is faster).\n");
+                "settings, its runs taken in turn with ours; par8/mt8: our parallel step over it (below 1 is faster).\n");
 #else
     std::printf("No multithreaded library world is timed: the library build we link is not made thread-safe, so its own\n"
                 "parallel world cannot run here (scripts/build-reference-physics.sh builds one that is).\n");
