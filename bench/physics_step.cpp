@@ -3,15 +3,19 @@
 // our world's solver settings, so that both solve the same islands by the MLCP), plain with the
 // MLCP solver driving the Dantzig method our world's solvers use (what of the difference is the
 // method's), plain with the library's default solver (for reference), ours serial, and ours
-// parallel on 2 and on 8 threads (or every processor, when there are fewer). Scenes of 1,000
-// and 10,000 blocks, as many small bodies and as about 100 creations.
+// parallel on 2 and on 8 threads (or every processor, when there are fewer), and, when the
+// benchmark is built against the thread-safe reference build of the library
+// (scripts/build-reference-physics.sh), that build's multithreaded world on as many threads as
+// our 8-thread step. Scenes of 1,000 and 10,000 blocks: as many small bodies, as single blocks and as
+// about 100 creations.
 //
 //   bench_physics_step [runs] [steps per run]
-//   bench_physics_step profile small|creation <blocks> <threads>|mlcp|mlcp+ <steps>
+//   bench_physics_step profile small|single|creation <blocks> <threads>|mlcp|mlcp+|mt<threads> <steps>
 //
 // The second form steps only our world on one scene (threads 0: serial), or the plain MLCP world
 // with the library's Dantzig method (mlcp) or ours (mlcp+), for a profiler, and prints the
-// time per step of each block of 50 steps.
+// time per step of each block of 50 steps; mt<threads> steps the reference build's multithreaded
+// world instead, where the benchmark has it.
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
@@ -45,6 +49,9 @@
 #include "platform/memory/HeapPolicy.h"
 #include "platform/tasks/TaskLayer.h"
 #include "Timing.h"
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+#include "reference/ReferenceWorld.h"
+#endif
 
 namespace {
 
@@ -293,6 +300,80 @@ StepTimes plainWorld(Scene& scene, int runs, int steps, PlainSolver solver, doub
     return times;
 }
 
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+// The scene's bodies as plain numbers for the reference build's world: the boxes of each body's
+// compound, its mass and its placement, the ground as a box of its own.
+std::vector<reference_physics::Body> referenceBodies(const Scene& scene)
+{
+    const auto toBox = [](const btBoxShape& shape, const btTransform& transform) {
+        reference_physics::Box box;
+        const btVector3 half = shape.getHalfExtentsWithMargin();
+        const btQuaternion rotation = transform.getRotation();
+        for (int axis = 0; axis < 3; ++axis) {
+            box.halfExtentsWithMargin[axis] = half[axis];
+            box.origin[axis] = transform.getOrigin()[axis];
+            box.rotation[axis] = rotation[axis];
+        }
+        box.rotation[3] = rotation.w();
+        box.margin = shape.getMargin();
+        return box;
+    };
+    std::vector<reference_physics::Body> bodies(scene.proxies.size() + 1);
+    bodies[0].compound = false;
+    bodies[0].boxes.push_back(toBox(scene.groundShape, btTransform::getIdentity()));
+    bodies[0].origin[2] = -1;
+    bodies[0].friction = 3.1f;
+    for (std::size_t i = 0; i < scene.proxies.size(); ++i) {
+        reference_physics::Body& body = bodies[i + 1];
+        const btCompoundShape& compound = *scene.proxies[i]->m_pSimulationCompound;
+        for (int c = 0; c < compound.getNumChildShapes(); ++c) {
+            // The scenes are made of blocks only, which merge into boxes.
+            if (compound.getChildShape(c)->getShapeType() != BOX_SHAPE_PROXYTYPE) std::abort();
+            body.boxes.push_back(toBox(*static_cast<const btBoxShape*>(compound.getChildShape(c)), compound.getChildTransform(c)));
+        }
+        body.mass = scene.masses[i];
+        body.friction = 3.1f;
+        const btTransform& placement = scene.placements[i];
+        const btQuaternion rotation = placement.getRotation();
+        for (int axis = 0; axis < 3; ++axis) {
+            body.origin[axis] = placement.getOrigin()[axis];
+            body.rotation[axis] = rotation[axis];
+        }
+        body.rotation[3] = rotation.w();
+    }
+    return bodies;
+}
+
+// The reference build's multithreaded world on `threads` threads, with our world's solver settings
+// and pool size.
+class ReferenceWorld {
+public:
+    ReferenceWorld(const Scene& scene, unsigned threads)
+    {
+        reference_physics::setThreads(int(threads), nullptr);
+        const btContactSolverInfo& ours = ourSolverInfo();
+        reference_physics::Settings settings;
+        settings.iterations = ours.m_numIterations;
+        settings.erp = ours.m_erp;
+        settings.erp2 = ours.m_erp2;
+        settings.globalCfm = ours.m_globalCfm;
+        settings.splitImpulse = ours.m_splitImpulse != 0;
+        settings.solverMode = ours.m_solverMode;
+        settings.minimumSolverBatchSize = ours.m_minimumSolverBatchSize;
+        settings.poolSize = 1 << 16;
+        m_world = reference_physics::createWorld(settings, referenceBodies(scene));
+    }
+    ~ReferenceWorld() { reference_physics::destroyWorld(m_world); }
+    ReferenceWorld(const ReferenceWorld&) = delete;
+    ReferenceWorld& operator=(const ReferenceWorld&) = delete;
+    void step() { reference_physics::stepWorld(m_world, kPhysicsTickSeconds); }
+
+private:
+    reference_physics::World* m_world = nullptr;
+};
+
+#endif
+
 // Our world stepping the scene's bodies; threads 0 steps serially, otherwise in parallel on that
 // many threads. Several may live side by side: each step sets the process's loop mode and pool size
 // for itself.
@@ -358,9 +439,12 @@ private:
 };
 
 // Median times per step of each of our worlds (serial, then each thread count), their runs taken
-// in turn so that a busy spell of the machine falls on every mode alike.
+// in turn so that a busy spell of the machine falls on every mode alike; with `referenceThreads`,
+// the reference build's multithreaded world on that many threads takes its runs in the same turn
+// and its times come last.
 // `fallbacks` receives the first (serial) world's fallback percent.
-std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks)
+std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::vector<unsigned>& threadCounts, double& fallbacks,
+                                 unsigned referenceThreads = 0)
 {
     std::vector<std::unique_ptr<OurWorld>> worlds;
     for (unsigned threads : threadCounts) {
@@ -368,10 +452,24 @@ std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::v
         worlds.back()->enter();
         for (int s = 0; s < kWarmupSteps; ++s) worlds.back()->step();
     }
-    std::vector<std::vector<std::pair<double, double>>> perRun(worlds.size());
+    std::vector<std::function<std::pair<double, double>()>> timedRuns;
+    for (auto& world : worlds) timedRuns.push_back([&world, steps] { return world->timeRun(steps); });
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    std::unique_ptr<ReferenceWorld> reference;
+    if (referenceThreads) {
+        reference = std::make_unique<ReferenceWorld>(scene, referenceThreads);
+        for (int s = 0; s < kWarmupSteps; ++s) reference->step();
+        timedRuns.push_back([&reference, steps] { return timeBlock(steps, [&] { reference->step(); }); });
+    }
+#endif
+    std::vector<std::vector<std::pair<double, double>>> perRun(timedRuns.size());
     for (int r = 0; r < runs; ++r)
-        for (std::size_t w = 0; w < worlds.size(); ++w) perRun[w].push_back(worlds[w]->timeRun(steps));
+        for (std::size_t w = 0; w < timedRuns.size(); ++w) perRun[w].push_back(timedRuns[w]());
     fallbacks = worlds.front()->fallbackPercent();
+    timedRuns.clear();
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    reference.reset();
+#endif
     worlds.clear();
     platform::tasks::resetSchedulerPolicy();
     std::vector<StepTimes> medians;
@@ -385,7 +483,7 @@ std::vector<StepTimes> ourWorlds(Scene& scene, int runs, int steps, const std::v
 int profileOne(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s profile small|creation <blocks> <threads>|mlcp|mlcp+ <steps>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s profile small|single|creation <blocks> <threads>|mlcp|mlcp+|mt<threads> <steps>\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[2];
@@ -394,7 +492,11 @@ int profileOne(int argc, char** argv)
     const bool plain = mode == "mlcp" || mode == "mlcp+";
     const unsigned threads = unsigned(std::max(0, std::atoi(argv[4])));
     const int steps = std::max(1, std::atoi(argv[5]));
-    Scene scene(kind, kind == "small" ? blocks / 8 : 100, kind == "small" ? smallBodyCells() : creationCells(blocks / 100));
+    const int bodies = kind == "small" ? blocks / 8 : kind == "single" ? blocks : 100;
+    Scene scene(kind, bodies,
+                kind == "small"    ? smallBodyCells()
+                : kind == "single" ? std::vector<Vec3i>{Vec3i(0, 0, 0)}
+                                   : creationCells(blocks / 100));
     // In blocks of steps: as the bodies settle, touch and topple their contacts and islands change.
     constexpr int kBlock = 50;
     if (plain) {
@@ -409,6 +511,19 @@ int profileOne(int argc, char** argv)
         std::printf("fallbacks: %.1f%% of island solves\n", world.fallbackPercent());
         return 0;
     }
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    if (mode.rfind("mt", 0) == 0) {
+        const unsigned referenceThreads = unsigned(std::max(1, std::atoi(mode.c_str() + 2)));
+        ReferenceWorld world(scene, referenceThreads);
+        std::printf("%s %d blocks, reference multithreaded world, %u threads\n%11s %10s %10s\n", kind.c_str(), scene.blocks,
+                    referenceThreads, "steps", "ms/step", "cpu ms");
+        for (int first = 0; first < steps; first += kBlock) {
+            const auto [ms, cpu] = timeBlock(kBlock, [&] { world.step(); });
+            std::printf("%5d-%5d %10.3f %10.3f\n", first, first + kBlock - 1, ms, cpu);
+        }
+        return 0;
+    }
+#endif
     OurWorld world(scene, threads);
     world.enter();
     // cpu ms: the stepping thread's own processor time (all of a serial step's).
@@ -439,13 +554,28 @@ int main(int argc, char** argv)
         if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
         std::fclose(load);
     }
-    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %8s %8s %8s\n", "scene", "blocks", "bodies",
-                "mlcp ms", "mlcp+ ms", "default ms", "serial ms", "par2 ms", "par8 ms", "ser/mlcp", "cpu s/m", "par2 x", "par8 x",
-                "mlcp fb%", "mlcp+ fb%", "ours fb%");
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    const char* scheduler = "";
+    const int referenceThreads = reference_physics::setThreads(int(eight), &scheduler);
+    // OpenMP's threads spin at its barriers for a while before they sleep (OMP_WAIT_POLICY=passive
+    // has them sleep at once): on a machine whose processors are busy, spinning threads hold up
+    // the ones they wait for.
+    const char* waitPolicy = std::getenv("OMP_WAIT_POLICY");
+    std::printf("reference: the thread-safe library build's multithreaded world, %s scheduler on %d threads, OMP_WAIT_POLICY %s\n",
+                scheduler, referenceThreads, waitPolicy ? waitPolicy : "unset");
+#endif
+    std::printf("%-9s %7s %7s %10s %10s %10s %10s %10s %10s %9s %9s %9s %9s %8s %8s %8s", "scene", "blocks", "bodies", "mlcp ms",
+                "mlcp+ ms", "default ms", "serial ms", "par2 ms", "par8 ms", "ser/mlcp", "cpu s/m", "par2 x", "par8 x", "mlcp fb%",
+                "mlcp+ fb%", "ours fb%");
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    std::printf(" %10s %9s", "mt8 ms", "par8/mt8");
+#endif
+    std::printf("\n");
     for (int blocks : {1000, 10000}) {
         Scene small("small", blocks / 8, smallBodyCells());
+        Scene singles("single", blocks, {Vec3i(0, 0, 0)});
         Scene creations("creation", 100, creationCells(blocks / 100));
-        for (Scene* scene : {&small, &creations}) {
+        for (Scene* scene : {&small, &singles, &creations}) {
             std::printf("%-9s %7d %7zu", scene->name.c_str(), scene->blocks, scene->proxies.size());
             double mlcpFallbacks = 0, oursInPlainFallbacks = 0, ourFallbacks = 0;
             const StepTimes mlcp = plainWorld(*scene, runs, steps, PlainSolver::LibraryDantzig, &mlcpFallbacks);
@@ -454,11 +584,20 @@ int main(int argc, char** argv)
             std::printf(" %10.3f", oursInPlain.wall);
             const StepTimes reference = plainWorld(*scene, runs, steps, PlainSolver::Default);
             std::printf(" %10.3f", reference.wall);
-            const std::vector<StepTimes> ours = ourWorlds(*scene, runs, steps, {0u, 2u, eight}, ourFallbacks);
+            unsigned referenceThreads = 0;
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+            referenceThreads = eight;
+#endif
+            const std::vector<StepTimes> ours = ourWorlds(*scene, runs, steps, {0u, 2u, eight}, ourFallbacks, referenceThreads);
             const double serial = ours[0].wall, two = ours[1].wall, eightThreads = ours[2].wall;
-            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %9.2f %8.1f %8.1f %8.1f\n", serial, two, eightThreads,
+            std::printf(" %10.3f %10.3f %10.3f %9.2f %9.2f %9.2f %9.2f %8.1f %8.1f %8.1f", serial, two, eightThreads,
                         serial / mlcp.wall, ours[0].cpu / mlcp.cpu, serial / two, serial / eightThreads, mlcpFallbacks,
                         oursInPlainFallbacks, ourFallbacks);
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+            const StepTimes multithreaded = ours[3];
+            std::printf(" %10.3f %9.2f", multithreaded.wall, eightThreads / multithreaded.wall);
+#endif
+            std::printf("\n");
         }
     }
     std::printf("mlcp: the plain world with the MLCP solver and the library's Dantzig method; mlcp+: the same driving our\n"
@@ -467,7 +606,14 @@ int main(int argc, char** argv)
                 "cheaper iterative solve, which is not the work ours does). ser/mlcp: our serial step over the mlcp world's\n"
                 "(1 is as fast); cpu s/m: the same in the stepping thread's processor time, which a busy machine moves less;\n"
                 "par x: serial time / parallel time. fb%%: island solves whose MLCP failed and fell back to\n"
-                "the iterative solve. No multithreaded library world is timed: the library build we link is not made\n"
-                "thread-safe, so its own parallel world cannot run here.\n");
+                "the iterative solve.\n");
+#ifdef VORLIX_REFERENCE_PHYSICS_WORLD
+    std::printf("mt8: the thread-safe reference build's multithreaded world (its multithreaded solver for large islands,\n"
+                "its pool of sequential-impulse solvers for the others) on as many threads as par8, with our world's solver\n"
+                "settings, its runs taken in turn with ours; par8/mt8: our parallel step over it (below 1 is faster).\n");
+#else
+    std::printf("No multithreaded library world is timed: the library build we link is not made thread-safe, so its own\n"
+                "parallel world cannot run here (scripts/build-reference-physics.sh builds one that is).\n");
+#endif
     return 0;
 }
