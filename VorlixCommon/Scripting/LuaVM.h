@@ -226,10 +226,9 @@ private:
     void logTraceback(const std::string& message);
     // Pushes the interned string of the name, from the key cache when it holds it.
     void pushKey(const char* name);
-    // The dispatcher of the callback, made on first use and found again by the callback's name
-    // hash (the game tells its callbacks apart by their hashes everywhere). False when it could
-    // not be made.
-    bool pushCallbackDispatcher(const ScriptCallback& callback);
+    // The interned name of the callback, found by its name hash (the game tells its callbacks
+    // apart by their hashes everywhere).
+    void pushCallbackKey(const ScriptCallback& callback);
     // What the error lines of the call name. The pointer form is for a name that outlives the
     // call; the other keeps a copy.
     void setCallName(const char* name) { m_pCallName = name; }
@@ -240,8 +239,12 @@ private:
     }
     // Names a prepared method's call.
     void nameCall(const char* name);
-    // Pushes the instance, for the dispatcher below it; false when it is no table.
-    bool finishPrepare(int instanceRef, const Uuid& env);
+    // Pushes the handler and the instance: the instance's stack index, 0 when it is no table or
+    // the content is unknown.
+    int prepareLookup(int instanceRef, const Uuid& env);
+    // With the name's key pushed above the instance: the method, or the dispatcher where the
+    // method is not found by table reads; false when there is no function under the name.
+    bool prepareFound(int instance, int instanceRef, const Uuid& env, const char* name);
 
     // Declared before the state: the state allocates through it until it is closed.
     std::unique_ptr<LuaLimits> m_limits;
@@ -257,20 +260,19 @@ private:
     int m_iTracebackRef = LUA_NOREF;
     int m_iIndexKeyRef = LUA_NOREF;
     int m_iGetTableRef = LUA_NOREF;
-    int m_iAnyNameDispatcherRef = LUA_NOREF;
-    int m_iDispatcherMakerRef = LUA_NOREF;
+    int m_iDispatcherRef = LUA_NOREF;
     struct CachedKey {
         const char* pointer = nullptr;
         std::string name;
         int ref = LUA_NOREF;
     };
     std::array<CachedKey, 32> m_keyCache;
-    struct CallbackDispatcher {
+    struct CallbackKey {
         std::uint64_t hash = 0;
         const char* name = nullptr;
         int ref = LUA_NOREF;
     };
-    std::array<CallbackDispatcher, 32> m_callbackDispatchers;
+    std::array<CallbackKey, 32> m_callbackKeys;
     int m_iFunctionIndex = -1;
     // The prepared function is the dispatcher, for the method of this instance.
     bool m_bMethodPrepared = false;

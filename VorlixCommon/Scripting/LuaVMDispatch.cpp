@@ -3,7 +3,6 @@
 // of stack operations instead of a walk of the instance's class chain through the C API.
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -15,65 +14,53 @@ namespace {
 // only the dispatcher holds it, and it returns it to the game alone.
 char g_missingMethod;
 
-// The dispatchers are made once per state and kept only in the registry: no script can reach or
-// replace them, and what they use they took at the state's construction (never a global at call
-// time). A dispatcher reads the method as Lua does (so a class's __index function runs inside the
-// callback's call, under its budget and handler) and tail-calls it, which leaves the method at
-// the bottom of the call as if the game had called it directly: tracebacks and the caller's
-// environment are unchanged.
+// The dispatcher is made once per state and kept only in the registry: no script can reach or
+// replace it, and what it uses it took at the state's construction (never a global at call
+// time). It serves the instances whose method the game cannot find by reading tables alone (a
+// class whose __index is a function, say): it reads the method as Lua does, so such a lookup runs
+// inside the callback's call, under its budget and handler, and tail-calls it, which leaves the
+// method at the bottom of the call as if the game had called it directly: tracebacks and the
+// caller's environment are unchanged.
 //
-// Under the budget's hooks every instruction and every call costs extra, so the usual case takes
-// few of either and never calls `type`: the method a dispatcher called last is known to be a
-// function, and so is every function in `known` (weak, so replaced methods are collected).
-constexpr const char* kDispatchBody = R"lua(
-    local method = self[name]
-    if method ~= last then
-      if not known[method] then
-        if type(method) ~= "function" then return missing end
-        known[method] = true
-      end
-      last = method
+// Under the budget's hooks every instruction and every call costs extra, so it takes few of
+// either and calls `type` only for a value it has not seen: the method it called last is known
+// to be a function, and so is every function in `known` (weak, so replaced methods are
+// collected).
+constexpr const char* kDispatcherChunk = R"lua(
+local type, setmetatable, missing = type, setmetatable, ...
+local known = setmetatable({}, { __mode = "k" })
+local last = missing
+return function(self, name, ...)
+  local method = self[name]
+  if method ~= last then
+    if not known[method] then
+      if type(method) ~= "function" then return missing end
+      known[method] = true
     end
-    return method(self, ...)
+    last = method
   end
+  return method(self, ...)
+end
 )lua";
-
-// forName(name) makes the dispatcher of one callback, which takes the instance and the method's
-// arguments; anyName takes the name after the instance.
-std::string dispatcherChunk()
-{
-    return std::string("local type, setmetatable, missing = type, setmetatable, ...\n"
-                       "local known = setmetatable({}, { __mode = \"k\" })\n"
-                       "local function forName(name)\n"
-                       "  local last = missing\n"
-                       "  return function(self, ...)") +
-           kDispatchBody +
-           "end\n"
-           "local last = missing\n"
-           "local function anyName(self, name, ...)" +
-           kDispatchBody + "return forName, anyName\n";
-}
 
 }  // namespace
 
 void LuaVM::makeDispatcher()
 {
     lua_State* L = m_pLuaState;
-    const std::string chunk = dispatcherChunk();
-    bool made = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=[callback dispatch]") == 0;
+    bool made = luaL_loadbuffer(L, kDispatcherChunk, std::strlen(kDispatcherChunk), "=[callback dispatch]") == 0;
     if (made) {
         lua_pushlightuserdata(L, &g_missingMethod);
-        made = lua_pcall(L, 1, 2, 0) == 0 && lua_isfunction(L, -1) && lua_isfunction(L, -2);
+        made = lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1);
     }
     if (!made) {
-        // Only a broken build gets here; without the dispatchers no callback could ever run.
+        // Only a broken build gets here; without the dispatcher some callbacks could never run.
         const char* why = lua_tostring(L, -1);
         logWrite(logConcat("LuaVM: the callback dispatcher could not be made: ", why ? why : "not a function"),
                  LogColour::Error, LogFlag::Error | LogFlag::Lua);
         std::abort();
     }
-    m_iAnyNameDispatcherRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    m_iDispatcherMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_iDispatcherRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 bool LuaVM::isKnownEnvironment(const Uuid& env)
@@ -92,18 +79,6 @@ bool LuaVM::isKnownEnvironment(const Uuid& env)
     return true;
 }
 
-bool LuaVM::finishPrepare(int instanceRef, const Uuid& env)
-{
-    lua_State* L = m_pLuaState;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
-    if (!lua_istable(L, -1))
-        return false;
-    m_bMethodPrepared = true;
-    m_iPreparedInstanceRef = instanceRef;
-    m_currentEnv = env;
-    return true;
-}
-
 void LuaVM::nameCall(const char* name)
 {
     // The game's own call borrows the name. One made inside a running call keeps a copy, as the
@@ -114,57 +89,99 @@ void LuaVM::nameCall(const char* name)
         setCallName(name);
 }
 
-bool LuaVM::prepareMethod(const char* name, int instanceRef, const Uuid& env)
+int LuaVM::prepareLookup(int instanceRef, const Uuid& env)
 {
     if (!isKnownEnvironment(env))
-        return false;
+        return 0;
     lua_State* L = m_pLuaState;
     // The handler goes first, so that nothing has to be moved below the call.
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iAnyNameDispatcherRef);
-    if (!finishPrepare(instanceRef, env)) {
-        lua_pop(L, 3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return 0;
+    }
+    return lua_gettop(L);
+}
+
+bool LuaVM::prepareFound(int instance, int instanceRef, const Uuid& env, const char* name)
+{
+    // Above the instance: its name key. Most instances hold the method themselves or in their
+    // class, a table their metatable's __index names; that reads with raw table reads alone.
+    lua_State* L = m_pLuaState;
+    const int key = instance + 1;
+    lua_pushvalue(L, key);
+    lua_rawget(L, instance);
+    int type = lua_type(L, -1);
+    if (type == LUA_TNIL) {
+        type = LUA_TNONE;
+        if (lua_getmetatable(L, instance)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, key);
+                lua_rawget(L, -2);
+                type = lua_type(L, -1);
+                // Nil there may still be found further on: the dispatcher reads on.
+                if (type == LUA_TNIL)
+                    type = LUA_TNONE;
+            } else if (lua_isnil(L, -1)) {
+                type = LUA_TNIL;
+            }
+        } else {
+            type = LUA_TNIL;
+        }
+    }
+    if (type == LUA_TFUNCTION) {
+        // handler, method, instance: a call of the method itself.
+        lua_replace(L, key);
+        lua_settop(L, key);
+        lua_insert(L, instance);
+    } else if (type == LUA_TNONE) {
+        // handler, dispatcher, instance, name: the dispatcher looks the method up in the call.
+        lua_settop(L, key);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherRef);
+        lua_insert(L, instance);
+    } else {
+        // No function under the name: nothing to call, as pushMethod finds.
+        lua_settop(L, instance - 2);
         return false;
     }
-    m_iFunctionIndex = lua_gettop(L) - 1;
-    pushKey(name);
+    m_iFunctionIndex = instance;
+    m_bMethodPrepared = true;
+    m_iPreparedInstanceRef = instanceRef;
+    m_currentEnv = env;
     nameCall(name);
     return true;
 }
 
-bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env)
+bool LuaVM::prepareMethod(const char* name, int instanceRef, const Uuid& env)
 {
-    if (!isKnownEnvironment(env))
+    const int instance = prepareLookup(instanceRef, env);
+    if (instance == 0)
         return false;
-    lua_State* L = m_pLuaState;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-    if (!pushCallbackDispatcher(callback)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    if (!finishPrepare(instanceRef, env)) {
-        lua_pop(L, 3);
-        return false;
-    }
-    m_iFunctionIndex = lua_gettop(L) - 1;
-    nameCall(callback.name);
-    return true;
+    pushKey(name);
+    return prepareFound(instance, instanceRef, env, name);
 }
 
-bool LuaVM::pushCallbackDispatcher(const ScriptCallback& callback)
+bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env)
+{
+    const int instance = prepareLookup(instanceRef, env);
+    if (instance == 0)
+        return false;
+    pushCallbackKey(callback);
+    return prepareFound(instance, instanceRef, env, callback.name);
+}
+
+void LuaVM::pushCallbackKey(const ScriptCallback& callback)
 {
     lua_State* L = m_pLuaState;
-    CallbackDispatcher& slot = m_callbackDispatchers[(callback.hash ^ (callback.hash >> 29)) % m_callbackDispatchers.size()];
+    CallbackKey& slot = m_callbackKeys[(callback.hash ^ (callback.hash >> 29)) % m_callbackKeys.size()];
     if (slot.ref != LUA_NOREF && slot.hash == callback.hash && slot.name == callback.name) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, slot.ref);
-        return true;
+        return;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherMakerRef);
     lua_pushstring(L, callback.name);
-    if (lua_pcall(L, 1, 1, 0) != 0) {
-        lua_pop(L, 1);
-        return false;
-    }
     lua_pushvalue(L, -1);
     if (slot.ref == LUA_NOREF)
         slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -172,13 +189,13 @@ bool LuaVM::pushCallbackDispatcher(const ScriptCallback& callback)
         lua_rawseti(L, LUA_REGISTRYINDEX, slot.ref);
     slot.hash = callback.hash;
     slot.name = callback.name;
-    return true;
 }
 
 int LuaVM::dispatchMethod(int arguments, int results, bool& missing)
 {
     lua_State* L = m_pLuaState;
-    // The handler, the dispatcher, then the instance, the name and the method's own arguments.
+    // The handler, the method (or the dispatcher and after the instance the name), the instance
+    // and the method's own arguments.
     const int handler = lua_gettop(L) - arguments - 1;
     const bool outermost = !m_limits->inCall();
     // One result at least: the dispatcher's answer for a missing method comes in the first.

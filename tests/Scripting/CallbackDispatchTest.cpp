@@ -28,6 +28,8 @@ local function inner(self, how)
 end
 function Boom.client_onPoke(self) inner(self, self.how) end
 function Boom.client_onUpdate(self, dt) inner(self, self.how) end
+Proxied = class()
+Proxied.__index = function(t, k) return Boom[k] end
 )lua";
 
 void setField(LuaManager& manager, std::int32_t ref, const char* field, const char* value)
@@ -48,6 +50,8 @@ struct FailureCase {
     int line;
     std::string below;
     std::string message;
+    // Boom, or Proxied, whose methods an __index function finds.
+    const char* className = "Boom";
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -64,7 +68,7 @@ TEST_P(CallbackFailure, IsReportedWithTheScriptsOwnTracebackAndTheNextCallbackRu
     ManagerWorld world;
     world.write("Scripts/boom.lua", kBoomScript);
     auto manager = world.make(false, false, nullptr, 0, kTestBudget);
-    manager->queueCreateScript(kTestType, 3, "$GAME_DATA/Scripts/boom.lua", "Boom");
+    manager->queueCreateScript(kTestType, 3, "$GAME_DATA/Scripts/boom.lua", c.className);
     manager->queueCreateScript(kTestType, 4, "$GAME_DATA/Scripts/boom.lua", "Boom");
     manager->update(0.0f);
     ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
@@ -108,9 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"error", "error", false, 4, "\n\t[C]: in function 'error'", kBoomChunk + ":4: boom 3"},
         FailureCase{"errorInAnUpdate", "error", true, 4, "\n\t[C]: in function 'error'", kBoomChunk + ":4: boom 3"},
+        FailureCase{"errorOfAMethodAnIndexFunctionFinds", "error", false, 4, "\n\t[C]: in function 'error'",
+                    kBoomChunk + ":4: boom 3", "Proxied"},
         FailureCase{"runtimeError", "index", false, 5, "", kBoomChunk + ":5: attempt to index local 't' (a nil value)"},
         FailureCase{"budget", "spin", false, 6, "", kBudgetText},
-        FailureCase{"budgetInAnUpdate", "spin", true, 6, "", kBudgetText}),
+        FailureCase{"budgetInAnUpdate", "spin", true, 6, "", kBudgetText},
+        FailureCase{"budgetOfAMethodAnIndexFunctionFinds", "spin", false, 6, "", kBudgetText, "Proxied"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A callback that is no function is not called and not reported as an error; a method set on the
