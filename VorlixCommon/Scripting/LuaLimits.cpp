@@ -78,46 +78,54 @@ void LuaLimits::endCall()
     }
 }
 
+namespace {
+// Per thread, found once: a VM may be called from different threads over its life, one at a
+// time. Constant-initialised, so that reading them costs no guard.
+thread_local const char* t_stackFloor = nullptr;
+thread_local bool t_stackFloorFound = false;
+}  // namespace
+
 const char* LuaLimits::stackFloor()
 {
-    // Per thread, found once: a VM may be called from different threads over its life, one at a
-    // time.
-    thread_local const char* t_floor = [] {
-        const char* floor = nullptr;
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-            void* low = nullptr;
-            std::size_t size = 0;
-            if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low)
-                floor = static_cast<const char*>(low) + kCStackReserve;
-            pthread_attr_destroy(&attributes);
-        }
-        return floor;
-    }();
-    return t_floor;
+    if (t_stackFloorFound)
+        return t_stackFloor;
+    t_stackFloorFound = true;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low)
+            t_stackFloor = static_cast<const char*>(low) + kCStackReserve;
+        pthread_attr_destroy(&attributes);
+    }
+    return t_stackFloor;
 }
 
 void LuaLimits::hook(lua_State* L, lua_Debug* ar)
 {
+    if (ar->event == LUA_HOOKCALL) {
+        // Runs on every call a script makes: it compares the stack pointer and nothing else
+        // until the floor is near.
+        const char probe = 0;
+        const char* floor = stackFloor();
+        if (!floor || &probe >= floor)
+            return;
+        LuaLimits* limits = fromState(L);
+        if (!limits)
+            return;
+        if (limits->m_errorHandler && lua_getinfo(L, "f", ar)) {
+            const bool handler = lua_tocfunction(L, -1) == limits->m_errorHandler;
+            lua_pop(L, 1);
+            if (handler)
+                return;
+        }
+        if (limits->m_iDepth > 0)
+            limits->m_breach = Breach::CStack;
+        limits->raise(L, Breach::CStack);
+    }
     LuaLimits* limits = fromState(L);
     if (!limits)
         return;
-    if (ar->event == LUA_HOOKCALL) {
-        const char probe = 0;
-        const char* floor = stackFloor();
-        if (floor && &probe < floor) {
-            if (limits->m_errorHandler && lua_getinfo(L, "f", ar)) {
-                const bool handler = lua_tocfunction(L, -1) == limits->m_errorHandler;
-                lua_pop(L, 1);
-                if (handler)
-                    return;
-            }
-            if (limits->m_iDepth > 0)
-                limits->m_breach = Breach::CStack;
-            limits->raise(L, Breach::CStack);
-        }
-        return;
-    }
     if (limits->m_iDepth == 0 || limits->m_bHandlingError)
         return;
     if (limits->m_bSticky)

@@ -42,7 +42,7 @@ enum SystemCallbackIndex : std::size_t {
 
 void LuaCallContext::reset()
 {
-    name.clear();
+    name = {};
     fileHash = 0;
     classHash = 0;
     callbackHash = 0;
@@ -59,18 +59,18 @@ void LuaCallContext::reset()
     sender = 0;
 }
 
-bool LuaCallContext::beginSystemCall(const std::string& callName)
+bool LuaCallContext::beginSystemCall(std::string_view callName)
 {
     if (!isIdle())
         return false;
     reset();
-    name = callName;
+    setName(callName);
     inCallback = true;
     sandboxPresent = true;
     return true;
 }
 
-bool LuaCallContext::beginCall(const ScriptInstance& target, std::string_view callName, std::uint64_t hash, bool server)
+bool LuaCallContext::begin(const ScriptInstance& target, std::uint64_t hash, bool server)
 {
     if (!isIdle())
         return false;
@@ -83,17 +83,25 @@ bool LuaCallContext::beginCall(const ScriptInstance& target, std::string_view ca
     scriptRef = target.scriptRef;
     instanceId = target.instanceId;
     scriptTypeID = target.scriptTypeID;
-    name.assign(callName);
     callbackHash = hash;
     inCallback = true;
     sandboxPresent = true;
     return true;
 }
 
+bool LuaCallContext::beginCall(const ScriptInstance& target, std::string_view callName, std::uint64_t hash, bool server)
+{
+    if (!begin(target, hash, server))
+        return false;
+    setName(callName);
+    return true;
+}
+
 bool LuaCallContext::beginCall(const ScriptInstance& target, const ScriptCallback& cb)
 {
-    if (!beginCall(target, cb.name, cb.hash, cb.server))
+    if (!begin(target, cb.hash, cb.server))
         return false;
+    name = cb.name;
     callback = &cb;
     return true;
 }
@@ -259,7 +267,7 @@ bool LuaManager::loadFile(const std::string& path)
         return false;
     }
     ctx.serverCallback = false;
-    ctx.name = path;
+    ctx.setName(path);
     ++ctx.doFileCount;
     ctx.inCallback = true;
     ctx.sandboxPresent = true;
@@ -456,7 +464,7 @@ void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const S
         bool ok = false;
         {
             LUA_STACK_GUARD(L);
-            if (m_luaVM->pushMethod(callback.name, instance->scriptRef, instance->env)) {
+            if (m_luaVM->prepareCallback(callback, instance->scriptRef, instance->env)) {
                 m_luaVM->pushNumber(value);
                 ok = m_luaVM->call(0);
             }

@@ -99,7 +99,7 @@ void LuaManager::pushGenericCallback(const std::string& name, std::int32_t scrip
 bool LuaManager::callLuaCallback(const LuaCallRecord& record, const ScriptCallback& callback)
 {
     LUA_STACK_GUARD(m_luaVM->state());
-    return m_luaVM->pushMethod(callback.name, record.scriptRef, record.env) && m_luaVM->call(0);
+    return m_luaVM->prepareCallback(callback, record.scriptRef, record.env) && m_luaVM->call(0);
 }
 
 void LuaManager::runSystemCallback(ScriptInstance& instance, const ScriptCallback& callback, const char* refusal)
@@ -385,7 +385,7 @@ void LuaManager::deliverScriptData(std::uint32_t objectId, const std::uint8_t* b
     if (instance->stopped)
         return;
     if (!context().beginCall(*instance, name, hash, isServer)) {
-        logLuaChannelError(prefix + " - callback during ongoing callback: '" + context().name + "'");
+        logLuaChannelError(prefix + " - callback during ongoing callback: '" + std::string(context().name) + "'");
         return;
     }
     context().sender = sender;

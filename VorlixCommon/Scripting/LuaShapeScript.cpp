@@ -41,7 +41,7 @@ bool invokeWith(LuaManager& manager, const LuaCallRecord& record, const ScriptCa
 {
     LuaVM& vm = *manager.getCurrentVM();
     LUA_STACK_GUARD(vm.state());
-    if (!vm.pushMethod(callback.name, record.scriptRef, record.env))
+    if (!vm.prepareCallback(callback, record.scriptRef, record.env))
         return false;
     push(vm.state());
     return vm.call(0);

@@ -29,7 +29,7 @@ bool invokeToolValue(LuaManager& manager, const LuaCallRecord& record, const Scr
     LuaVM& vm = *manager.getCurrentVM();
     lua_State* L = vm.state();
     const int top = lua_gettop(L);
-    if (!vm.pushMethod(callback.name, record.scriptRef, record.env)) {
+    if (!vm.prepareCallback(callback, record.scriptRef, record.env)) {
         lua_settop(L, top);
         return false;
     }

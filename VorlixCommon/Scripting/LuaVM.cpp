@@ -65,6 +65,7 @@ LuaVM::LuaVM(const LuaRegistration* const* lists, LuaVMOptions options)
             entry->registerFunction(*this);
     }
     runSandboxChunk();
+    makeDispatcher();
 
     LUA_STACK_GUARD(L);
     lua_newtable(L);
@@ -258,7 +259,8 @@ bool LuaVM::pushGlobalFunction(const char* name)
         return false;
     }
     m_iFunctionIndex = lua_gettop(L);
-    m_strFunctionName = name;
+    m_bMethodPrepared = false;
+    setCallName(std::string(name));
     m_currentEnv = Uuid();
     return true;
 }
@@ -266,13 +268,8 @@ bool LuaVM::pushGlobalFunction(const char* name)
 bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
 {
     lua_State* L = m_pLuaState;
-    if (!m_hasLastMethodEnv || !(env == m_lastMethodEnv)) {
-        const auto found = m_mapEnvironments.find(env);
-        if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
-            return false;
-        m_lastMethodEnv = env;
-        m_hasLastMethodEnv = true;
-    }
+    if (!isKnownEnvironment(env))
+        return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -287,7 +284,8 @@ bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
     // this instance runs as that content, never as this one.
     lua_insert(L, -2);
     m_iFunctionIndex = lua_gettop(L) - 1;
-    m_strFunctionName = name;
+    m_bMethodPrepared = false;
+    setCallName(std::string(name));
     m_currentEnv = env;
     return true;
 }
@@ -306,7 +304,8 @@ bool LuaVM::pushEnvFunction(const char* name, const Uuid& env)
     }
     lua_remove(L, -2);
     m_iFunctionIndex = lua_gettop(L);
-    m_strFunctionName = name;
+    m_bMethodPrepared = false;
+    setCallName(std::string(name));
     m_currentEnv = env;
     return true;
 }
@@ -400,13 +399,13 @@ void LuaVM::pushField(int index, const char* name)
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_iGetTableRef);
     lua_insert(L, -2);
     lua_pushvalue(L, key);
-    const std::string previousName = m_strFunctionName;
-    m_strFunctionName = name;
+    std::string previousName = m_pCallName;
+    setCallName(std::string(name));
     if (protectedCall(2, 1) != 0) {
         lua_pop(L, 1);
         lua_pushnil(L);
     }
-    m_strFunctionName = previousName;
+    setCallName(std::move(previousName));
     lua_remove(L, key);
 }
 
@@ -418,16 +417,27 @@ bool LuaVM::call(int results)
         return false;
     }
     const int function = m_iFunctionIndex;
+    const bool method = m_bMethodPrepared;
     m_iFunctionIndex = -1;
+    m_bMethodPrepared = false;
     const int arguments = lua_gettop(L) - function;
     const Uuid previousEnv = m_currentEnv;
-    const int status = protectedCall(arguments, results);
+    bool missing = false;
+    const int status = method ? dispatchMethod(arguments, results, missing) : protectedCall(arguments, results);
     m_currentEnv = previousEnv;
-    if (status == 0)
+    // The name of a prepared method was the caller's, valid only for the call.
+    if (method)
+        m_pCallName = m_strFunctionName.c_str();
+    if (status == 0 && !missing)
         return true;
-    lua_pop(L, 1);
-    if (lua_gettop(L) > 0)
-        luaDumpStack(L);
+    if (missing) {
+        // Nothing ran: the dispatcher's answer stands where the results would.
+        lua_pop(L, results);
+    } else {
+        lua_pop(L, 1);
+        if (lua_gettop(L) > 0)
+            luaDumpStack(L);
+    }
     for (int i = 0; i < results; ++i)
         lua_pushnil(L);
     return false;
@@ -457,17 +467,22 @@ int LuaVM::protectedCall(int arguments, int results)
             script = luaSourceName(ar);
     }
     lua_remove(L, function);
+    reportFailedCall(status, script, outermost);
+    return status;
+}
+
+void LuaVM::reportFailedCall(int status, const std::string& script, bool outermost)
+{
     // A failed allocation skips the handler; so does an error inside the handler.
     if (status == LUA_ERRMEM)
-        logLuaError("On '" + m_strFunctionName + "': " + m_limits->memoryMessage(script));
+        logLuaError(std::string("On '") + m_pCallName + "': " + m_limits->memoryMessage(script));
     else if (status == LUA_ERRERR)
-        logLuaError("On '" + m_strFunctionName + "': script '" + script + "' failed, and so did its error report");
+        logLuaError(std::string("On '") + m_pCallName + "': script '" + script + "' failed, and so did its error report");
     // Whatever the instance keeps may be what filled the state: its owner lets it go, or every
     // other script of the state would fail at its next allocation.
     if (status != 0 && outermost && m_limits->breach() == LuaLimits::Breach::Memory && m_context.inCallback &&
         m_context.scriptRef >= 0 && m_onMemoryBreach)
         m_onMemoryBreach(m_context.scriptRef);
-    return status;
 }
 
 int LuaVM::storeWeak()
@@ -553,7 +568,7 @@ int LuaVM::tracebackHandler(lua_State* L)
     for (std::size_t i = lines.size(); i-- > 1;)
         block += "\n" + lines[i];
     logWrite(block, LogColour::Warning, LogFlag::Warning | LogFlag::Lua);
-    logLuaError("On '" + (vm ? vm->m_strFunctionName : std::string()) + "': " + message);
+    logLuaError(std::string("On '") + (vm ? vm->m_pCallName : "") + "': " + message);
     if (vm)
         vm->m_limits->setHandlingError(false);
     return 0;
@@ -578,5 +593,5 @@ void splitString(const std::string& text, char delimiter, std::vector<std::strin
 bool callInstanceMethod(LuaVM& vm, const LuaScriptInstance& instance, const char* method)
 {
     LUA_STACK_GUARD(vm.state());
-    return vm.pushMethod(method, instance.ref, instance.env) && vm.call(0);
+    return vm.prepareMethod(method, instance.ref, instance.env) && vm.call(0);
 }

@@ -68,7 +68,8 @@ struct LuaCallContext {
     bool serverCallback = false;
     bool isServer = false;
 
-    std::string name;
+    // The callback's own name (a script type's callback names are constants) or a copy.
+    std::string_view name;
     std::uint64_t fileHash = 0;
     std::uint64_t classHash = 0;
     std::uint64_t callbackHash = 0;
@@ -85,10 +86,22 @@ struct LuaCallContext {
 
     // Keeps isServer, which belongs to the VM's owner, not to the call.
     void reset();
-    bool beginSystemCall(const std::string& callName);
+    // Names the call with a copy of the text (shared by copies of the context, which keep it).
+    void setName(std::string_view text)
+    {
+        ownName = std::make_shared<const std::string>(text);
+        name = *ownName;
+    }
+    bool beginSystemCall(std::string_view callName);
     bool beginCall(const ScriptInstance& target, std::string_view callName, std::uint64_t hash, bool server);
     bool beginCall(const ScriptInstance& target, const ScriptCallback& cb);
     bool isIdle() const { return !inCallback && doFileCount == 0; }
+
+    // What name views when it is a copy.
+    std::shared_ptr<const std::string> ownName;
+
+private:
+    bool begin(const ScriptInstance& target, std::uint64_t hash, bool server);
 };
 
 struct LuaVMOptions {
@@ -154,6 +167,14 @@ public:
     // --- Call protocol -----------------------------------------------------------------------------
     bool pushGlobalFunction(const char* name);
     bool pushMethod(const char* name, int instanceRef, const Uuid& env);
+    // Prepares a call of the instance's method as pushMethod does, for the callbacks the game
+    // makes all the time: the method is looked up inside the call itself, so call returns false,
+    // having run and logged nothing, when the instance has no function under the name. False
+    // here only for an instance that is no table or an unknown content. Push the arguments after
+    // it. The name must stay valid until the call.
+    bool prepareMethod(const char* name, int instanceRef, const Uuid& env);
+    // The same for a callback of a script type, whose interned name is kept per callback.
+    bool prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env);
     bool pushEnvFunction(const char* name, const Uuid& env);
     bool pushEnvField(const char* name, const Uuid& env);
     // Whether the table on top has a function under the name (read as pushField does).
@@ -190,11 +211,40 @@ private:
     // lua_pcall of the function below the arguments under the traceback handler and the call's
     // limits; reports what the handler cannot (memory). The error value stays on the stack.
     int protectedCall(int arguments, int results);
+    // The logging protectedCall and dispatchMethod share for a failed call: what the handler
+    // could not report, and the release of an instance that went past the memory cap.
+    void reportFailedCall(int status, const std::string& script, bool outermost);
+    // The call of a prepared method through the dispatcher; missing tells a method not found.
+    int dispatchMethod(int arguments, int results, bool& missing);
+    // The script that holds the instance's method, "?" when it cannot be told without running
+    // script code.
+    std::string methodScriptName(int instanceRef, const char* name);
+    void makeDispatcher();
+    bool isKnownEnvironment(const Uuid& env);
     void openLibraries();
     void runSandboxChunk();
     void logTraceback(const std::string& message);
     // Pushes the interned string of the name, from the key cache when it holds it.
     void pushKey(const char* name);
+    // The interned name of the callback, found by its name hash (the game tells its callbacks
+    // apart by their hashes everywhere).
+    void pushCallbackKey(const ScriptCallback& callback);
+    // What the error lines of the call name. The pointer form is for a name that outlives the
+    // call; the other keeps a copy.
+    void setCallName(const char* name) { m_pCallName = name; }
+    void setCallName(std::string name)
+    {
+        m_strFunctionName = std::move(name);
+        m_pCallName = m_strFunctionName.c_str();
+    }
+    // Names a prepared method's call.
+    void nameCall(const char* name);
+    // Pushes the handler and the instance: the instance's stack index, 0 when it is no table or
+    // the content is unknown.
+    int prepareLookup(int instanceRef, const Uuid& env);
+    // With the name's key pushed above the instance: the method, or the dispatcher where the
+    // method is not found by table reads; false when there is no function under the name.
+    bool prepareFound(int instance, int instanceRef, const Uuid& env, const char* name);
 
     // Declared before the state: the state allocates through it until it is closed.
     std::unique_ptr<LuaLimits> m_limits;
@@ -210,14 +260,25 @@ private:
     int m_iTracebackRef = LUA_NOREF;
     int m_iIndexKeyRef = LUA_NOREF;
     int m_iGetTableRef = LUA_NOREF;
+    int m_iDispatcherRef = LUA_NOREF;
     struct CachedKey {
         const char* pointer = nullptr;
         std::string name;
         int ref = LUA_NOREF;
     };
     std::array<CachedKey, 32> m_keyCache;
+    struct CallbackKey {
+        std::uint64_t hash = 0;
+        const char* name = nullptr;
+        int ref = LUA_NOREF;
+    };
+    std::array<CallbackKey, 32> m_callbackKeys;
     int m_iFunctionIndex = -1;
+    // The prepared function is the dispatcher, for the method of this instance.
+    bool m_bMethodPrepared = false;
+    int m_iPreparedInstanceRef = LUA_NOREF;
     std::string m_strFunctionName;
+    const char* m_pCallName = "";
     float m_fReloadInterval_s = 0.5f;
     float m_fReloadTimer_s = 0.0f;
     std::function<void(const ScriptFileRecord&)> m_onFileReloaded;

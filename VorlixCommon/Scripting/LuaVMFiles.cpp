@@ -148,7 +148,7 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
     lua_State* L = m_pLuaState;
     m_dequeFileDirs.push_back(getParentPath(record.resolvedPath));
     const Uuid previousEnv = m_currentEnv;
-    const std::string previousName = m_strFunctionName;
+    std::string previousName = m_pCallName;
     m_currentEnv = record.env;
     bool result = false;
 
@@ -175,7 +175,7 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
                 lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
                 lua_setfenv(L, -2);
             }
-            m_strFunctionName = "dofile";
+            setCallName(std::string("dofile"));
             const int status = protectedCall(0, LUA_MULTRET);
             if (status != 0)
                 lua_pop(L, 1);
@@ -201,7 +201,7 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
     }
     m_dequeFileDirs.pop_back();
     m_currentEnv = previousEnv;
-    m_strFunctionName = previousName;
+    setCallName(std::move(previousName));
     return result;
 }
 

@@ -90,7 +90,7 @@ public:
 
     // A manager of the side with the test and Shape types and the game's API lists.
     std::unique_ptr<LuaManager> make(bool server, bool developer = false, ScriptBlobStore* store = nullptr,
-                                     std::size_t memoryCap = 0)
+                                     std::size_t memoryCap = 0, std::uint64_t instructionBudget = 0)
     {
         static const ScriptTypeRegistration types[] = {
             {"Test", registerTestType}, {"Shape", registerShapeScriptType}, {nullptr, nullptr}};
@@ -102,6 +102,8 @@ public:
         options.developerMode = developer;
         if (memoryCap > 0)
             options.limits.memoryCap = memoryCap;
+        if (instructionBudget > 0)
+            options.limits.instructionBudget = instructionBudget;
         manager->initialize(server, types, server ? serverLists : clientLists, options);
         manager->setBlobStore(store);
         return manager;

@@ -1,0 +1,253 @@
+// Calls of script instance methods: the look-up of the method and its call run as one protected
+// call of a small dispatcher function, so a callback costs the game one lua_pcall and a handful
+// of stack operations instead of a walk of the instance's class chain through the C API.
+#include <cstdlib>
+#include <cstring>
+
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
+
+namespace {
+
+// Its address is the value the dispatcher returns for a missing method. Scripts never see it:
+// only the dispatcher holds it, and it returns it to the game alone.
+char g_missingMethod;
+
+// The dispatcher is made once per state and kept only in the registry: no script can reach or
+// replace it, and what it uses it took at the state's construction (never a global at call
+// time). It serves the instances whose method the game cannot find by reading tables alone (a
+// class whose __index is a function, say): it reads the method as Lua does, so such a lookup runs
+// inside the callback's call, under its budget and handler, and tail-calls it, which leaves the
+// method at the bottom of the call as if the game had called it directly: tracebacks and the
+// caller's environment are unchanged.
+//
+// Under the budget's hooks every instruction and every call costs extra, so it takes few of
+// either and calls `type` only for a value it has not seen: the method it called last is known
+// to be a function, and so is every function in `known` (weak, so replaced methods are
+// collected).
+constexpr const char* kDispatcherChunk = R"lua(
+local type, setmetatable, missing = type, setmetatable, ...
+local known = setmetatable({}, { __mode = "k" })
+local last = missing
+return function(self, name, ...)
+  local method = self[name]
+  if method ~= last then
+    if not known[method] then
+      if type(method) ~= "function" then return missing end
+      known[method] = true
+    end
+    last = method
+  end
+  return method(self, ...)
+end
+)lua";
+
+}  // namespace
+
+void LuaVM::makeDispatcher()
+{
+    lua_State* L = m_pLuaState;
+    bool made = luaL_loadbuffer(L, kDispatcherChunk, std::strlen(kDispatcherChunk), "=[callback dispatch]") == 0;
+    if (made) {
+        lua_pushlightuserdata(L, &g_missingMethod);
+        made = lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1);
+    }
+    if (!made) {
+        // Only a broken build gets here; without the dispatcher some callbacks could never run.
+        const char* why = lua_tostring(L, -1);
+        logWrite(logConcat("LuaVM: the callback dispatcher could not be made: ", why ? why : "not a function"),
+                 LogColour::Error, LogFlag::Error | LogFlag::Lua);
+        std::abort();
+    }
+    m_iDispatcherRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool LuaVM::isKnownEnvironment(const Uuid& env)
+{
+    // Asked before every callback: two word compares, not a byte compare.
+    std::uint64_t asked[2], last[2];
+    std::memcpy(asked, env.data(), sizeof(asked));
+    std::memcpy(last, m_lastMethodEnv.data(), sizeof(last));
+    if (m_hasLastMethodEnv && asked[0] == last[0] && asked[1] == last[1])
+        return true;
+    const auto found = m_mapEnvironments.find(env);
+    if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
+        return false;
+    m_lastMethodEnv = env;
+    m_hasLastMethodEnv = true;
+    return true;
+}
+
+void LuaVM::nameCall(const char* name)
+{
+    // The game's own call borrows the name. One made inside a running call keeps a copy, as the
+    // other forms of call do: what the running call's errors are named after stays valid.
+    if (m_limits->inCall())
+        setCallName(std::string(name));
+    else
+        setCallName(name);
+}
+
+int LuaVM::prepareLookup(int instanceRef, const Uuid& env)
+{
+    if (!isKnownEnvironment(env))
+        return 0;
+    lua_State* L = m_pLuaState;
+    // The handler goes first, so that nothing has to be moved below the call.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return 0;
+    }
+    return lua_gettop(L);
+}
+
+bool LuaVM::prepareFound(int instance, int instanceRef, const Uuid& env, const char* name)
+{
+    // Above the instance: its name key. Most instances hold the method themselves or in their
+    // class, a table their metatable's __index names; that reads with raw table reads alone.
+    lua_State* L = m_pLuaState;
+    const int key = instance + 1;
+    lua_pushvalue(L, key);
+    lua_rawget(L, instance);
+    int type = lua_type(L, -1);
+    if (type == LUA_TNIL) {
+        type = LUA_TNONE;
+        if (lua_getmetatable(L, instance)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, key);
+                lua_rawget(L, -2);
+                type = lua_type(L, -1);
+                // Nil there may still be found further on: the dispatcher reads on.
+                if (type == LUA_TNIL)
+                    type = LUA_TNONE;
+            } else if (lua_isnil(L, -1)) {
+                type = LUA_TNIL;
+            }
+        } else {
+            type = LUA_TNIL;
+        }
+    }
+    if (type == LUA_TFUNCTION) {
+        // handler, method, instance: a call of the method itself.
+        lua_replace(L, key);
+        lua_settop(L, key);
+        lua_insert(L, instance);
+    } else if (type == LUA_TNONE) {
+        // handler, dispatcher, instance, name: the dispatcher looks the method up in the call.
+        lua_settop(L, key);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherRef);
+        lua_insert(L, instance);
+    } else {
+        // No function under the name: nothing to call, as pushMethod finds.
+        lua_settop(L, instance - 2);
+        return false;
+    }
+    m_iFunctionIndex = instance;
+    m_bMethodPrepared = true;
+    m_iPreparedInstanceRef = instanceRef;
+    m_currentEnv = env;
+    nameCall(name);
+    return true;
+}
+
+bool LuaVM::prepareMethod(const char* name, int instanceRef, const Uuid& env)
+{
+    const int instance = prepareLookup(instanceRef, env);
+    if (instance == 0)
+        return false;
+    pushKey(name);
+    return prepareFound(instance, instanceRef, env, name);
+}
+
+bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env)
+{
+    const int instance = prepareLookup(instanceRef, env);
+    if (instance == 0)
+        return false;
+    pushCallbackKey(callback);
+    return prepareFound(instance, instanceRef, env, callback.name);
+}
+
+void LuaVM::pushCallbackKey(const ScriptCallback& callback)
+{
+    lua_State* L = m_pLuaState;
+    CallbackKey& slot = m_callbackKeys[(callback.hash ^ (callback.hash >> 29)) % m_callbackKeys.size()];
+    if (slot.ref != LUA_NOREF && slot.hash == callback.hash && slot.name == callback.name) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, slot.ref);
+        return;
+    }
+    lua_pushstring(L, callback.name);
+    lua_pushvalue(L, -1);
+    if (slot.ref == LUA_NOREF)
+        slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(L, LUA_REGISTRYINDEX, slot.ref);
+    slot.hash = callback.hash;
+    slot.name = callback.name;
+}
+
+int LuaVM::dispatchMethod(int arguments, int results, bool& missing)
+{
+    lua_State* L = m_pLuaState;
+    // The handler, the method (or the dispatcher and after the instance the name), the instance
+    // and the method's own arguments.
+    const int handler = lua_gettop(L) - arguments - 1;
+    const bool outermost = !m_limits->inCall();
+    // One result at least: the dispatcher's answer for a missing method comes in the first.
+    const int wanted = results > 0 ? results : 1;
+    m_limits->beginCall();
+    const int status = lua_pcall(L, arguments, wanted, handler);
+    m_limits->endCall();
+    if (status != 0) {
+        lua_remove(L, handler);
+        reportFailedCall(status, status == LUA_ERRMEM || status == LUA_ERRERR
+                                     ? methodScriptName(m_iPreparedInstanceRef, m_pCallName)
+                                     : std::string(),
+                         outermost);
+        return status;
+    }
+    // No other value gives that address: a full userdata's block is never that static.
+    missing = lua_touserdata(L, handler + 1) == &g_missingMethod;
+    if (results == 0)
+        lua_settop(L, handler - 1);
+    else
+        lua_remove(L, handler);
+    return 0;
+}
+
+std::string LuaVM::methodScriptName(int instanceRef, const char* name)
+{
+    // Raw reads only, down the chain of __index tables: this runs after a call failed, and runs
+    // no script code.
+    lua_State* L = m_pLuaState;
+    const int top = lua_gettop(L);
+    std::string script = "?";
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
+    const int holder = top + 1;
+    for (int hop = 0; hop < 100 && lua_istable(L, holder); ++hop) {
+        pushKey(name);
+        lua_rawget(L, holder);
+        if (lua_isfunction(L, -1)) {
+            lua_Debug ar{};
+            if (lua_getinfo(L, ">S", &ar))
+                script = luaSourceName(ar);
+            break;
+        }
+        if (!lua_isnil(L, -1))
+            break;
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, holder))
+            break;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
+        lua_rawget(L, -2);
+        lua_replace(L, holder);
+        lua_settop(L, holder);
+    }
+    lua_settop(L, top);
+    return script;
+}
