@@ -125,9 +125,6 @@ echo "effect records of the joined game: $effects_before before, $effects_after 
 shot_settled --client after || true
 
 # ---- What the joined game showed ---------------------------------------------------------------
-tower_after="$(scene tower after)"
-top_after="$(scene top after)"
-outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
 most_outside=0 most_moved=0
 # From the first shot: the records may trail the picture by seconds on a loaded machine.
 for i in $(seq -w 1 "$last"); do
@@ -140,6 +137,17 @@ for i in $(seq -w 1 "$last"); do
   [ "$moved" -gt "$most_moved" ] && most_moved="$moved"
   echo "shot $i: $outside magenta pixels outside the tower, the wall's top at row $top"
 done
+# "After": once the chips are gone. On two loaded cores the game's clock runs slower than the
+# shots, and chips still fly or lie about when the view first holds still: the picture is taken
+# again until they are gone, for at most the log deadline.
+after_shot() {
+  top_after="$(scene top after)"
+  outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
+}
+debris_gone() { client_shot after; after_shot; above "$most_outside" "$(( outside_after + 15 ))"; }
+after_shot
+above "$most_outside" "$(( outside_after + 15 ))" || wait_until "the chips to be gone from the joined game's view" debris_gone || true
+tower_after="$(scene tower after)"
 echo "magenta outside the tower: $outside_before before, at most $most_outside meanwhile, $outside_after after"
 echo "the wall's top: row $top_before before, moved by up to $most_moved rows, row $top_after after"
 echo "the tower: $(field "$tower" 1) magenta pixels before, $(field "$tower_after" 1) after"
