@@ -65,14 +65,6 @@ turn -242 0
 shot_settled lever_aimed || fail "the host's view did not settle at the lever"
 shot_settled --client client_unlit || fail "the joined game's view did not settle"
 xdotool key e
-# <what> <before> <after>: the light's effect made more of the picture brighter than darker (the
-# bench and ground about the light, and whoever stands near it).
-brightened() {
-  local b
-  b="$(python3 "$measure" brightened "$work/$2.xwd" "$work/$3.xwd" "${@:4}")"
-  echo "$1: $(field "$b" 1) of the pixels brighter, $(field "$b" 2) darker"
-  above "$(field "$b" 1)" 0.01 && above "$(field "$b" 1)" "$(python3 -c "print(3 * $(field "$b" 2))")"
-}
 shot_until lit brightened "the lit light on the host" lever_aimed lit || fail "the light did not shine on the host"
 shot_until --client client_lit brightened "the lit light in the joined game" client_unlit client_lit ||
   fail "the light did not shine in the joined game"

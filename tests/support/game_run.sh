@@ -565,6 +565,14 @@ shot_settled() {
 changes() { python3 "$measure" changes "$work/$1.xwd" "$work/$2.xwd" "${@:3}"; }
 # Whether more than a fraction of a box (the whole picture unless given) differs between two
 # shots, for shot_until: <shot> <shot> <fraction> [box].
+# <what> <before> <after> [box]: a light's effect made more of the picture brighter than darker
+# (the ground and the blocks about the light, and whoever stands near it).
+brightened() {
+  local b
+  b="$(python3 "$measure" brightened "$work/$2.xwd" "$work/$3.xwd" "${@:4}")"
+  echo "$1: $(field "$b" 1) of the pixels brighter, $(field "$b" 2) darker"
+  above "$(field "$b" 1)" 0.01 && above "$(field "$b" 1)" "$(python3 -c "print(3 * $(field "$b" 2))")"
+}
 changed_more() {
   if [ "$#" -ge 7 ]; then above "$(field "$(changes "$1" "$2" "${@:4}")" 1)" "$3"; else above "$(changed "$1" "$2")" "$3"; fi
 }
