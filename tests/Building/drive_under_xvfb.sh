@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A car built and wired in the real game program, the way a new player does it. Under
+# A car built, wired and driven in the real game program, the way a new player does it. Under
 # Xvfb the game starts into its main menu and hosts a new Flat creative world (no save is
 # prepared), a second game joins it on a display of its own, and xdotool alone drives the host:
 #  - the inventory's search finds a block, the driver's seat, the gas engine, the bearing and the
@@ -7,7 +7,11 @@
 #  - the lift is placed ahead (a creation on the ground stands still), a drag on its top builds a
 #    row of blocks out beyond it, a bearing goes on the row's face beyond the lift and the wheel,
 #    turned by Q, onto the bearing; the driver's seat and the engine go on the row's top;
-#  - the connect tool wires the seat to the engine and the engine to the bearing.
+#  - the connect tool wires the seat to the engine and the engine to the bearing;
+#  - the lift placed again elsewhere sets the car down loose, E at the seat sits the host down,
+#    and W turns the wheel through the seat's throttle: the joined game sees the engine move 3 m
+#    and more. With its one wheel the car rolls over as it comes down; nothing here checks that
+#    it stays upright.
 # Each aim is taken from the picture: the view turns until the spot of a part's colour lies under
 # the cross-hair, and the item's preview must show there before the click.
 # Clicks and key strokes are quick, a press and its release between two frames, as a player's.
@@ -86,6 +90,7 @@ engine_spot() {
   echo "$(field "$got" 1) $x $(($(field "$got" 4) + 6))"
 }
 aim_at_spot "top of the row by the bearing" seat_spot || fail "the row's top is not in view"
+seat_view_x=$view_x seat_view_y=$view_y
 world_shot seat_aimed 5
 preview_shown seat_aimed "the driver's seat"
 press 1
@@ -150,5 +155,61 @@ xdotool mouseup 1
 wait_count "state=use_connect" $((connected + 1)) || fail "the connect tool did not wire the engine to the bearing"
 echo "the engine wired to the bearing"
 
+# ---- The car set down loose, the driver seated, W drives it ---------------------------------------
+# Placed again on the ground a quarter turn to the right, the lift sets the car down loose where it
+# stood (a creation on the lift stands still). The lift's preview, orange (hue 38), fills the
+# middle of the view there.
+lift_ahead() { above "$(field "$(hue "$1" 38 500 200 800 520)" 1)" 8000; }
+hold 1
+shot_settled --client client_on_lift || true
+turn_view 250 40
+hold 9
+shot_until lift_aimed lift_ahead lift_aimed || fail "no preview of the lift on the ground to the right"
+press 1
+# The car's tail drops from the platform to the ground: the joined game sees it move.
+shot_until --client client_loose changed_at_least client_world 0.01 client_on_lift client_loose ||
+  fail "the car did not come down from the lift in the joined game's view ($(field "$last_change" 1) of it changed)"
+echo "the car set down: $(field "$last_change" 1) of the joined game's view changed"
+hold 1
+turn_view -250 -40
+# Back to where the seat was built; the use hint ("Press [E] to use", white under the cross-hair)
+# shows when the look meets the seat, which came down a little with the car: the view is turned
+# up a few steps at a time until it does.
+turn_view $((seat_view_x - view_x)) $((seat_view_y - view_y))
+hint_shown() { shot "$1"; above "$(python3 "$measure" white "$work/$1.xwd" 570 410 710 436)" 0.03; }
+found=0
+for step in 0 -4 -4 -4 12 4 4 4; do
+  turn_view 0 "$step"
+  shot_settled seat_sought || true
+  hint_shown seat_sought && { found=1; break; }
+done
+[ "$found" = 1 ] || fail "the look does not meet the seat: no use hint"
+sat="$(count "The player sat down")"
+key e
+wait_count "The player sat down" $((sat + 1)) || fail "E at the seat did not sit the host down"
+echo "the host sat down in the driver's seat"
+
+# W held: the engine turns the wheel and the car, lying on its side, is pushed along.
+# "<pixels> <x> <y>" of the engine's red face (hue 0) in the joined game's view, which sees the
+# car from beside the host (the wheel hides the bearing from there).
+client_engine() { hue "$1" 0 0 0 1280 720; }
+shot_settled --client client_parked || true
+parked="$(client_engine client_parked)"
+above "$(field "$parked" 1)" 10 || fail "the joined game does not see the car's engine"
+# <shot>: how far the engine moved from where the car was parked, in metres: its shift in the
+# joined game's picture over the width of its face there (three cells, 0.75 m, across).
+metres_moved() {
+  local now
+  now="$(client_engine "$1")"
+  above "$(field "$now" 1)" 0 || { echo 0; return; }
+  calc "round(((($(field "$now" 2) - $(field "$parked" 2)) ** 2 + ($(field "$now" 3) - $(field "$parked" 3)) ** 2) ** 0.5) / $(field "$parked" 1) ** 0.5 * 0.75, 1)"
+}
+# <metres> <shot>: the joined game sees the car moved at least so far.
+moved_at_least() { last_moved="$(metres_moved "$1")"; above "$last_moved" "$2"; }
+xdotool keydown w
+shot_until --client client_driven moved_at_least client_driven 3 || { xdotool keyup w; fail "W did not drive the car 3 m in the joined game's view (it moved $last_moved m)"; }
+xdotool keyup w
+echo "W drove the car $last_moved m, as the joined game saw it"
+
 expect_games_running
-echo "PASS: a new Flat world hosted from the menu, a car built on the lift and wired, seen by the joined game"
+echo "PASS: a new Flat world hosted from the menu, a car built on the lift and wired, set down loose and driven by W from its seat, seen by the joined game"
