@@ -260,6 +260,21 @@ hold_until() {
   xdotool keyup "$key"
 }
 
+# Walks in short steps, a key tapped for a fraction of a second, until a check holds, for at most
+# a number of steps: <key> <seconds a step> <steps> <check...>. A held key walks on while a check
+# looks at a busy machine's slow pictures; each step here is looked at once it has ended.
+step_until() {
+  local key="$1" seconds="$2" steps="$3"
+  shift 3
+  for _ in $(seq 1 "$steps"); do
+    "$@" && return 0
+    xdotool keydown "$key"; sleep "$seconds"; xdotool keyup "$key"; sleep 0.5
+  done
+  "$@" && return 0
+  gave_up "'$*' after $steps steps with $key" "$steps"
+  return 1
+}
+
 # A load that failed logs "Load finished" too: the run ends there, with the error the game gave.
 # load_ok <log> <whose load>
 load_ok() {
@@ -518,6 +533,186 @@ new_medium_tile() {
   shot_settled new_tile_made || fail "the new tile's picture did not settle"
 }
 
+# ---- Building a creation from the quickbar ---------------------------------------------------------
+# The steps of the runs that build on the lift from a new world. The world's part of the host's
+# picture (world) and of the joined game's (client_world) are the run's own boxes; the quickbar's
+# cells lie 60 px apart from x 228.
+# A quick click with the create (1) or attack (3) button, and a quick key stroke.
+press() { xdotool click "$1"; }
+key() { xdotool key "$1"; sleep 0.5; }
+# <number key> <shot>: the play screen's quickbar lights the cell of that key (1 to 9, then 0).
+cell_lit() {
+  local colour
+  colour="$(VORLIX_SHOT_MASK= python3 "$measure" pixel "$work/$2.xwd" $((234 + 60 * (($1 + 9) % 10))) 611)"
+  [ $((16#${colour:0:2})) -gt 96 ]
+}
+# <number key>: takes that quickbar cell's item in hand. The quickbar lights the cell at once, but
+# the hand changes when the server answers: the handbook (key 1) is taken out or put away by a
+# tool state event in the log, and a click before that goes to what was held before.
+hold() {
+  local equipped put_away
+  shot "held_$1"
+  cell_lit "$1" "held_$1" && return 0
+  equipped="$(count "state=equip")" put_away="$(count "state=unequip")"
+  xdotool key "$1"
+  shot_until "held_$1" cell_lit "$1" "held_$1" || fail "key $1 did not light its quickbar cell"
+  if [ "$1" = 1 ]; then
+    wait_count "state=equip" $((equipped + 1)) || fail "the handbook did not come into the hand"
+  else
+    wait_count "state=unequip" $((put_away + 1)) || fail "the handbook was not put away for key $1"
+  fi
+}
+look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
+# The inventory's search box lies over its item grid, whose first cell is at (252, 162); the
+# window's quickbar lies where the play screen's does, cells 60 px apart from x 228, at y 635.
+cell_box() { echo "$((228 + 60 * $1)) 605 $((288 + 60 * $1)) 665"; }
+# <search word> <quickbar cell>: the one item the word finds, dragged onto the cell. The grid
+# takes the drag once the pointer has passed over it after typing.
+take() {
+  click 500 100
+  for _ in $(seq 1 12); do xdotool key BackSpace; done
+  xdotool type --delay 80 "$1"; sleep 1.5
+  xdotool mousemove 400 400; sleep 0.5
+  local x=$((258 + 60 * $2))
+  drag_through xdotool 252 162 400 300 "$x" 450 "$x" 560 "$x" 635
+}
+# <quickbar cell>: the play screen's quickbar shows an item in it that was not there before.
+cell_taken() {
+  # shellcheck disable=SC2046
+  last_change="$(VORLIX_SHOT_MASK= changes hotbar_before hotbar_after $(cell_box "$1"))"
+  above "$(field "$last_change" 1)" 0.05
+}
+# The inventory key opens the inventory; a block, the driver's seat, the gas engine, the bearing
+# and the wheel go onto quickbar cells 3 to 7 (keys 4 to 8), and the inventory is closed again:
+# returns once the play screen's quickbar shows all five. <host's user id>
+car_parts_to_quickbar() {
+  local cell
+  shot hotbar_before
+  xdotool key i; sleep 2
+  take steel 3; take steering 4; take gas 5; take rotate 6; take tyre 7
+  xdotool key i; sleep 2
+  xdotool mousemove 640 360; sleep 0.5
+  for cell in 3 4 5 6 7; do
+    shot_until hotbar_after cell_taken "$cell" ||
+      fail "the item dragged onto quickbar cell $cell is not on the play screen's quickbar ($(field "$last_change" 1) of it changed)"
+    echo "quickbar cell $cell: $(field "$last_change" 1) of it changed"
+  done
+  grep -q "Container transaction from user $1 refused" "$host_log" && fail "the host refused a quickbar request"
+  return 0
+}
+# <shot> <key taken again afterwards>: the host's and the joined game's views, taken with the
+# handbook (key 1) in hand, which draws no preview.
+world_shot() { hold 1; shot "$1"; client_shot "client_$1"; hold "$2"; }
+# <box variable> <least fraction> <before> <after>: that part of two shots changed at least so much.
+changed_at_least() {
+  local -n box="$1"
+  last_change="$(changes "$3" "$4" "${box[@]}")"
+  above "$(field "$last_change" 1)" "$2"
+}
+# <before> <after> <least changed fraction of the host's view> <of the joined game's> <what> <key
+# taken again afterwards>: the after shots are retaken until both games show the change.
+both_changed() {
+  hold 1
+  shot_until "$2" changed_at_least world "$3" "$1" "$2" ||
+    fail "$5 does not show in the host's view ($(field "$last_change" 1) of it changed)"
+  echo "$5: $(field "$last_change" 1) of the host's view changed"
+  shot_until --client "client_$2" changed_at_least client_world "$4" "client_$1" "client_$2" ||
+    fail "$5 does not show in the joined game's view ($(field "$last_change" 1) of it changed)"
+  echo "$5: $(field "$last_change" 1) of the joined game's view changed"
+  hold "$6"
+}
+
+# <shot taken with the handbook in hand> <what>: the item in hand shows its preview by the
+# cross-hair. A click before the game has tested the preview's place builds nothing, so the
+# player waits for the preview, and so does the run.
+aim_box=(590 310 690 410)
+preview_shown() {
+  shot_until "preview_$1" changed_at_least aim_box 0.005 "$1" "preview_$1" ||
+    fail "no preview of $2 by the cross-hair ($(field "$last_change" 1) of the box changed)"
+}
+
+# A new Flat creative world hosted from the main menu with a fast mouse (a quarter turn in 250
+# counts: 0.36 degrees a count) and a second game joined beside it: <save name> <host's user id>
+# <joining user id> <first port> <last port>. The host steps to the left of the spawn point first,
+# where the joining player appears.
+host_flat_world_with_guest() {
+  pick_port "$4" "$5"
+  settle_user host '"MouseSpeed": 2.0'
+  settle_user client '"MouseSpeed": 2.0'
+  xdotool mousemove 640 360
+  start_menu "$2"
+  find_host_window
+  fill_new_world "$1" 0
+  create_new_world
+  wait_count "Hosting .*/Save/$1.db" 1 || fail "Create did not host the new world"
+  wait_count "Load finished" 2 || fail "the new world did not finish loading"
+  sleep 3
+  # The welcome window of a new world holds the pointer until its Close button puts it away.
+  click 640 470
+  xdotool mousemove 640 360
+  sleep 1
+  shot arrived
+  xdotool keydown a; sleep 0.5; xdotool keyup a
+  sleep 0.5
+  start_second_display
+  join_game "$3"
+  xdotool windowfocus --sync "$window"
+  sleep 2
+}
+
+# The lift placed ahead and a row of blocks dragged on its top (keys 9 and 4), seen by both games:
+# <looks of the drag>. A creation on the ground stands still: a car is built on the lift. 60 mouse
+# steps down the look ray meets the ground a little ahead, where the lift goes; 25 back up meet
+# the lift's top. Pressed there, the drag turns the view to the right by 15 counts a look, a
+# little up as it goes, since the drag plane stands across the view and a ray turned aside meets it
+# lower: the row runs along the top's far edge and out beyond the lift. The drag ends on the face
+# of the row's last cell towards the host, beyond the lift, with the bearing (key 7) in hand.
+lift_and_row() {
+  look 0 60
+  world_shot ground 9
+  preview_shown ground "the lift"
+  press 1
+  both_changed ground lift 0.02 0.01 "the lift" 4
+  look 0 -25
+  world_shot lift_top 4
+  preview_shown lift_top "the block on the lift"
+  xdotool mousedown 1; sleep 0.5
+  for _ in $(seq 1 "$1"); do look 15 -2; done
+  xdotool mouseup 1; sleep 2
+  both_changed lift_top row 0.01 0.005 "the row on the lift" 7
+}
+
+# Aiming by what the picture shows: <what> <finder...>. The finder, called with a shot's name
+# after its own arguments, prints "<pixels> <x> <y>" of the spot to aim at. The view is turned
+# (aim_counts mouse counts a pixel, 0.23 for a mouse speed of 2.0) until the spot lies within
+# 4 pixels of the cross-hair, each look taken once the turned view holds still; at most 12 looks.
+# Leaves the spot of the last look in aimed.
+aim_counts="${aim_counts:-0.23}"
+# The mouse counts the view has turned by through turn_view and aim_at_spot, right and down.
+view_x=0 view_y=0
+turn_view() { xdotool mousemove_relative -- "$1" "$2"; view_x=$((view_x + $1)) view_y=$((view_y + $2)); sleep 0.6; }
+aim_at_spot() {
+  local what="$1" x y dx dy
+  shift
+  for _ in $(seq 1 12); do
+    shot_settled aim 0.002 || true
+    aimed="$("$@" aim)"
+    above "$(field "$aimed" 1)" 20 || { echo "no $what in view: $aimed"; return 1; }
+    x="$(field "$aimed" 2)"; y="$(field "$aimed" 3)"
+    echo "looking for the $what: $aimed"
+    read -r dx dy <<<"$(python3 -c "
+import sys
+def counts(d):
+    if abs(d) <= 4: return 0
+    c = int(round(d * $aim_counts))
+    return c if c != 0 else (1 if d > 0 else -1)
+print(counts($x - 640), counts($y - 360))")"
+    [ "$dx" = 0 ] && [ "$dy" = 0 ] && { echo "aimed at the $what: $aimed"; return 0; }
+    turn_view "$dx" "$dy"
+  done
+  echo "the cross-hair did not settle on the $what: $aimed"; return 1
+}
+
 # ---- Screenshots and their measures ------------------------------------------------------------
 shot() { xwd -silent -id "$window" >"$work/$1.xwd"; }
 client_shot() { DISPLAY="$client_display" xwd -silent -root >"$work/$1.xwd"; }
@@ -579,6 +774,9 @@ changed_more() {
 # "<pixels> <centre x> <centre y> <top> <bottom> <left> <right>" of one colour's pixels, lit or
 # shaded: <shot> <rrggbb> [box].
 colour() { python3 "$measure" colour "$work/$1.xwd" "${@:2}"; }
+# The same of the pixels of a faint grey's tint, which colour mixes up with the pale sky:
+# <shot> <rrggbb> [box].
+tint() { python3 "$measure" tint "$work/$1.xwd" "${@:2}"; }
 # "<pixels> <centre x> <centre y>" of the strongly coloured pixels of a hue: <shot> <degrees> [box].
 hue() { python3 "$measure" hue "$work/$1.xwd" "${@:2}"; }
 # Whether a shot has more than a count of a hue's strongly coloured pixels, for shot_until:

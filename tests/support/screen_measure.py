@@ -7,6 +7,10 @@ runs of the game program. Plain Python: no imaging library is needed.
   screen_measure.py hue SHOT DEGREES [X0 Y0 X1 Y1]
                                         -> "<pixels> <centre x> <centre y>" of the strongly
                                            coloured pixels within 12 degrees of that hue
+  screen_measure.py tint SHOT RRGGBB [X0 Y0 X1 Y1]
+                                        -> "<pixels> <centre x> <centre y> <top> <bottom> <left>
+                                           <right>" of the pixels whose red and blue stand off
+                                           their green as the colour's do (a faint grey's tint)
   screen_measure.py extent SHOT warm|cool [X0 Y0 X1 Y1]
                                         -> "<pixels> <left> <top> <right> <bottom>" of the warm
                                            pixels (skin, hair, an orange shirt) or the cool ones (a
@@ -258,7 +262,11 @@ def of_colour(rgb):
 def colour(path, rgb, box=None):
     """Pixels whose hue is within a few degrees of the colour's and that are about as saturated:
     light and shade change the value, textures a little of the rest."""
-    wanted = of_colour(rgb)
+    return spread(path, of_colour(rgb), box)
+
+
+def spread(path, wanted, box=None):
+    """Count, centre and the box that holds them of the pixels that pass the test."""
     shot = Shot(path)
     count = sx = sy = 0
     top, bottom, left, right = shot.height, -1, shot.width, -1
@@ -274,6 +282,22 @@ def colour(path, rgb, box=None):
     if count == 0:
         return "0 -1 -1 -1 -1 -1 -1"
     return f"{count * 4} {sx / count:.1f} {sy / count:.1f} {top} {bottom} {left} {right}"
+
+
+def of_tint(rgb):
+    """The test tint() makes: a pixel whose red and blue stand off its green as the colour's do,
+    within 12 levels, lit or shaded. Greys of a faint tint (steel) are told from the paler sky and
+    from grass this way, where hue and saturation mix them up."""
+    r0, g0, b0 = int(rgb[0:2], 16), int(rgb[2:4], 16), int(rgb[4:6], 16)
+
+    def test(r, g, b):
+        return max(r, g, b) >= 40 and abs((r - g) - (r0 - g0)) <= 12 and abs((b - g) - (b0 - g0)) <= 12
+    return test
+
+
+def tint(path, rgb, box=None):
+    """Pixels of the colour's tint (of_tint): count, centre and the box that holds them."""
+    return spread(path, of_tint(rgb), box)
 
 
 def appeared(path_a, path_b, rgb, box):
@@ -563,6 +587,9 @@ def main(argv):
         elif len(argv) in (4, 8) and argv[1] == "colour":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(colour(argv[2], argv[3], box))
+        elif len(argv) in (4, 8) and argv[1] == "tint":
+            box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
+            print(tint(argv[2], argv[3], box))
         elif len(argv) in (4, 8) and argv[1] == "brightened":
             box = tuple(int(v) for v in argv[4:8]) if len(argv) == 8 else None
             print(brightened(argv[2], argv[3], box))
