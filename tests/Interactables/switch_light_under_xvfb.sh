@@ -31,7 +31,6 @@ new_world Lamp 1
 xdotool mousemove 640 360
 shot_settled arrived || true
 
-look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
 # <mouse steps across> <down>: a look that the view is seen to take. Just after a window closes the
 # game may not have taken the pointer back yet, and the motion is lost: the look is made again.
 sure_look() {
@@ -44,18 +43,9 @@ sure_look() {
 }
 
 # ---- From the inventory onto the quickbar ---------------------------------------------------------
-# The inventory's search box lies over its item grid, whose first cell is at (252, 162); the
-# window's quickbar lies where the play screen's does, cells 60 px apart from x 258, at y 635.
-# <search word> <quickbar cell>: the one item the word finds, dragged onto the cell (key cell + 1).
+# `take <search word> <quickbar cell>`: the one item the word finds, dragged onto the cell (key
+# cell + 1).
 xdotool key i; sleep 2
-take() {
-  click 500 100
-  for _ in $(seq 1 12); do xdotool key BackSpace; done
-  xdotool type --delay 80 "$1"; sleep 1.5
-  xdotool mousemove 400 400; sleep 0.5
-  local x=$((258 + 60 * $2))
-  drag_through xdotool 252 162 400 300 "$x" 450 "$x" 560 "$x" 635
-}
 take lever 4; take spotlight 5
 xdotool key i; sleep 2
 xdotool mousemove 640 360; sleep 0.5
@@ -100,8 +90,10 @@ shot_until row row_built row || fail "no row of planks was built ($(row_box row)
 take_tool 1 || fail "the host did not take the handbook"
 
 # <finder> [arguments]: the view turned until the cross-hair lies on the point the finder gives
-# ("<pixels> <x> <y>" in a shot: finder <shot> [arguments]), at most ten looks, each once the view
-# holds still. A mouse step turns the view by about five pixels at the middle of the picture.
+# ("<pixels> <x> <y>" in a shot: finder <shot> [arguments]), within aim_within pixels (5), at most
+# ten looks, each once the view holds still. A mouse step turns the view by about five pixels at
+# the middle of the picture.
+aim_within=5
 aim_with() {
   local got x y dx dy
   for _ in $(seq 1 10); do
@@ -110,7 +102,7 @@ aim_with() {
     above "$(field "$got" 1)" 40 || { echo "nothing to aim at in view ($1 ${*:2}: $got)"; return 1; }
     x="$(calc "int($(field "$got" 2))")" y="$(calc "int($(field "$got" 3))")"
     dx=$((x - 640)) dy=$((y - 360))
-    [ "${dx#-}" -le 5 ] && [ "${dy#-}" -le 5 ] && return 0
+    [ "${dx#-}" -le "$aim_within" ] && [ "${dy#-}" -le "$aim_within" ] && return 0
     xdotool mousemove_relative -- "$(calc "round($dx / 5.2)")" "$(calc "round($dy / 5.2)")"; sleep 0.5
   done
   echo "the cross-hair did not settle on what $1 ${*:2} finds"; return 1
@@ -166,7 +158,9 @@ shot_until connect_aimed hue_more connect_aimed 266 100 "${aim_box[@]}" ||
   fail "the connect tool did not show the switch's connection point"
 xdotool mousedown 1
 await_line "$host_log" "state=use_idle" || { xdotool mouseup 1; fail "the connect tool did not take the switch as its source"; }
-aim_with light_point || { xdotool mouseup 1; fail "the cross-hair did not reach the light while dragging"; }
+# The light stands some 40 pixels across and its box moves with the row's middle as the view
+# turns: a point within 15 pixels of the box's middle lies on it.
+aim_within=15 aim_with light_point || { xdotool mouseup 1; fail "the cross-hair did not reach the light while dragging"; }
 xdotool mouseup 1
 await_line "$host_log" "state=use_connect" ||
   fail "the connect tool did not connect the switch to the light (they stand on one creation)"
