@@ -113,7 +113,9 @@ join_game 4502
 shot_settled --client client_cleared || fail "the joined game's view did not settle"
 find_host_window
 retype 260 100 "wh"
-shot_settled searched || fail "the library did not settle after the search"
+# The library's preview keeps turning the blueprint's model: only its list, where the search's
+# result shows, must hold still.
+shot_settled searched 0.01 107 73 430 640 || fail "the library's list did not settle after the search"
 press 517 582
 await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
 before="$(hue client_cleared 60)"
