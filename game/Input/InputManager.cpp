@@ -32,7 +32,63 @@ void InputManager::push(InputRecord record)
     m_records.push_back(record);
 }
 
+namespace {
+InputRecord keyRecord(std::uint32_t state, std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal,
+                      char32_t character)
+{
+    InputRecord record;
+    record.kind = InputRecord::Key;
+    record.key = {state, vk, modifiers};
+    record.scanCode = scanCode;
+    record.vkFinal = vkFinal;
+    record.character = character;
+    return record;
+}
+}  // namespace
+
 void InputManager::onKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal, char32_t character)
+{
+    if (!m_records.empty()) {
+        push(keyRecord(0, vk, scanCode, modifiers, vkFinal, character));
+        return;
+    }
+    deliverKeyPress(vk, scanCode, modifiers, vkFinal, character);
+}
+
+void InputManager::onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal)
+{
+    if (!m_records.empty()) {
+        push(keyRecord(1, vk, scanCode, modifiers, vkFinal, 0));
+        return;
+    }
+    deliverKeyRelease(vk, scanCode, modifiers, vkFinal);
+}
+
+void InputManager::onTextInput(const std::string& utf8)
+{
+    if (!m_records.empty()) {
+        InputRecord record;
+        record.kind = InputRecord::Text;
+        record.text = utf8;
+        push(std::move(record));
+        return;
+    }
+    deliverText(utf8);
+}
+
+void InputManager::releaseHeldKeys()
+{
+    if (!m_records.empty()) {
+        InputRecord record;
+        record.kind = InputRecord::LetGoOfKeys;
+        push(std::move(record));
+        return;
+    }
+    letGoOfHeldKeys();
+}
+
+void InputManager::deliverKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal,
+                                   char32_t character)
 {
     bool newPress = false;
     KeyEvent event{0, vk, modifiers};
@@ -55,12 +111,12 @@ void InputManager::onKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uin
     if (newPress) m_pTarget->onKeyPress(&event);
 }
 
-void InputManager::onTextInput(const std::string& utf8)
+void InputManager::deliverText(const std::string& utf8)
 {
     if (m_gui.text && !utf8.empty()) (void)m_gui.text(utf8);
 }
 
-void InputManager::onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal)
+void InputManager::deliverKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal)
 {
     bool released = false;
     KeyEvent event{1, vk, modifiers};
@@ -82,7 +138,7 @@ void InputManager::onKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::u
     if (released) m_pTarget->onKeyRelease(&event);
 }
 
-void InputManager::releaseHeldKeys()
+void InputManager::letGoOfHeldKeys()
 {
     for (std::uint32_t vk = 0; vk < m_keyDown.size(); ++vk) {
         if (m_keyDown[vk] == 0) continue;
@@ -133,6 +189,7 @@ void InputManager::update()
     // The GUI gets each record with the position and wheel total of its own moment. A slow frame
     // holds a whole click or a quick drag: given the position of the frame's last move, a press
     // would land on whatever the pointer had reached by then, not on what it was pressed over.
+    // Keys and text that came after mouse records wait in the queue too, in their place.
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const InputRecord record = m_records[i];
         switch (record.kind) {
@@ -156,6 +213,15 @@ void InputManager::update()
             if (m_gui.mouseMove && m_gui.mouseMove(record.x, record.y, record.z)) break;
             if (m_pTarget != nullptr) m_pTarget->onMouseMove(&record.move);
             break;
+        case InputRecord::Key:
+            if (record.key.state == 0) {
+                deliverKeyPress(record.key.key, record.scanCode, record.key.modifiers, record.vkFinal, record.character);
+            } else {
+                deliverKeyRelease(record.key.key, record.scanCode, record.key.modifiers, record.vkFinal);
+            }
+            break;
+        case InputRecord::Text: deliverText(record.text); break;
+        case InputRecord::LetGoOfKeys: letGoOfHeldKeys(); break;
         default:
             break;
         }

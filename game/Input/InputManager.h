@@ -1,7 +1,10 @@
 #pragma once
-// Delivers keyboard and mouse input: keys at once while the window events are pumped, mouse
-// input queued during the pump and delivered by update() right after it. Every event is offered
-// to the GUI first; what it does not consume goes on to the one target (the application).
+// Delivers keyboard and mouse input in the order it came: keys at once while the window events are
+// pumped, mouse input queued during the pump and delivered by update() right after it. A key, typed
+// text or the let-go of the held keys that comes while mouse records wait is queued behind them:
+// a slow frame can hold a whole click and the key pressed right after it, and the key must not act
+// before the click. Every event is offered to the GUI first; what it does not consume goes on to
+// the one target (the application).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -25,7 +28,7 @@ struct GuiInputSink {
 };
 
 struct InputRecord {
-    enum Kind : std::uint32_t { Button = 1, Wheel = 2, Move = 3 };
+    enum Kind : std::uint32_t { Button = 1, Wheel = 2, Move = 3, Key = 4, Text = 5, LetGoOfKeys = 6 };
     std::uint32_t kind = 0;
     // The pointer position and wheel total as of this record: what the GUI is given with it.
     std::int32_t x = 0;
@@ -34,6 +37,12 @@ struct InputRecord {
     MouseButtonEvent button;
     MouseWheelEvent wheel;
     MouseMoveEvent move;
+    // A key that waited behind mouse records: its event (state 0 press, 1 release) as it came.
+    KeyEvent key;
+    std::uint32_t scanCode = 0;
+    bool vkFinal = true;
+    char32_t character = 0;
+    std::string text;
 };
 
 // The last events, for GUI code that asks e.g. whether the last button event was a release.
@@ -68,9 +77,9 @@ public:
     void queueMouseWheel(std::int32_t delta, std::uint32_t modifiers);
     void queueMouseMove(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
     void update();
-    // Lets go of every key the game holds down, as if each were released now; the GUI is not
-    // asked. For when the window loses the keyboard: the real releases may never arrive, or reach
-    // some other window.
+    // Lets go of every key the game holds down, as if each were released now (after the mouse
+    // records waiting, when there are any); the GUI is not asked. For when the window loses the
+    // keyboard: the real releases may never arrive, or reach some other window.
     void releaseHeldKeys();
 
     // Maps a scan code to a virtual-key code when the device gave none; the platform's table.
@@ -86,6 +95,10 @@ public:
 
 private:
     void push(InputRecord record);
+    void deliverKeyPress(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal, char32_t character);
+    void deliverKeyRelease(std::uint32_t vk, std::uint32_t scanCode, std::uint32_t modifiers, bool vkFinal);
+    void deliverText(const std::string& utf8);
+    void letGoOfHeldKeys();
 
     InputTarget* m_pTarget = nullptr;
     GuiInputSink m_gui;

@@ -172,6 +172,9 @@ private:
     void pressButton(std::int32_t& state, bool& releaseWaits, bool onlyWhenUp);
     void releaseButton(std::int32_t& state, bool& releaseWaits);
     static void advanceButton(std::int32_t& state, bool& releaseWaits);
+    // The item in hand is switched, or a window takes the mouse: attack and create let go of a
+    // press still down; a click already released goes on.
+    void dropHeldButtons();
     void selectMenuItem(std::int32_t slot);
     void setLiftDirection(std::int32_t direction) const;
     std::int32_t& activeZoom();

@@ -156,15 +156,14 @@ bool MyPlayer::onPressedAction(EAction action)
         if (isSeated()) return true;
         const std::int32_t slot = m_tools->hotbarSlot() + (action == EAction::NextMenuItem ? 1 : -1);
         // The hotbar does not wrap around.
-        if (slot >= 0 && slot < PlayerTools::kHotbarSlots && m_tools->selectHotbarSlot(slot))
-            m_iAttackState = m_iCreateState = ButtonState::Up;
+        if (slot >= 0 && slot < PlayerTools::kHotbarSlots && m_tools->selectHotbarSlot(slot)) dropHeldButtons();
         return true;
     }
     case EAction::Camera: toggleCamera(); return true;
     case EAction::ZoomIn: activeZoom() = std::max(activeZoom() - 1, 0); return true;
     case EAction::ZoomOut: activeZoom() = std::min(activeZoom() + 1, kMaxZoom); return true;
     case EAction::Inventory:
-        m_iAttackState = m_iCreateState = ButtonState::Up;
+        dropHeldButtons();
         toggleInventory();
         return true;
     case EAction::LiftUp: setLiftDirection(1); return true;
@@ -185,7 +184,7 @@ bool MyPlayer::onPressedAction(EAction action)
         case EAction::NextHotbar: next = (row + 1) % PlayerTools::kHotbarRows; break;
         default: next = (row + 2) % PlayerTools::kHotbarRows; break;
         }
-        if (m_tools->setHotbarIndex(next)) m_iAttackState = m_iCreateState = ButtonState::Up;
+        if (m_tools->setHotbarIndex(next)) dropHeldButtons();
         return true;
     }
     default:
@@ -247,6 +246,19 @@ void MyPlayer::releaseButton(std::int32_t& state, bool& releaseWaits)
     else if (state == ButtonState::Pressed) releaseWaits = true;
 }
 
+void MyPlayer::dropHeldButtons()
+{
+    // A button still down is let go of without its release, so that the next item in hand does
+    // not get the rest of a press begun with the last one. A click whose release has already come
+    // (both in one frame, or the release just before the key) is left to act, this frame and the
+    // next, with the item it was made with: the item in hand changes only once the server has it.
+    const auto drop = [](std::int32_t& state, bool& releaseWaits) {
+        if (state == ButtonState::Held || (state == ButtonState::Pressed && !releaseWaits)) state = ButtonState::Up;
+    };
+    drop(m_iAttackState, m_bAttackReleaseWaits);
+    drop(m_iCreateState, m_bCreateReleaseWaits);
+}
+
 void MyPlayer::advanceButton(std::int32_t& state, bool& releaseWaits)
 {
     if (state == ButtonState::Pressed) state = releaseWaits ? ButtonState::Released : ButtonState::Held;
@@ -260,7 +272,7 @@ void MyPlayer::selectMenuItem(std::int32_t slot)
 {
     if (m_tools->isInventoryLocked() || m_tools->hotbarSlot() == slot) return;
     if (!m_tools->selectHotbarSlot(slot)) return;
-    m_iAttackState = m_iCreateState = ButtonState::Up;
+    dropHeldButtons();
 }
 
 std::int32_t& MyPlayer::activeZoom()

@@ -14,6 +14,7 @@
 #include "VorlixCommon/renderer/Visualization.h"
 #include "game/Building/BuildGrid.h"
 #include "game/Building/BuildingTools.h"
+#include "game/Input/InputManager.h"
 #include "game/Player/CameraRig.h"
 #include "game/Player/MyPlayer.h"
 
@@ -58,8 +59,8 @@ protected:
     }
     void frames(int count) { wholeFrames(count); }
     MyPlayer* player() const { return m_play->gameInstance()->myPlayer(); }
-    // Cells of the block kind in the world the player sees.
-    std::int64_t blockCells() const
+    // Cells of a block kind in the world the player sees.
+    std::int64_t blockCells(const Uuid& kind = kGameBlock) const
     {
         std::int64_t cells = 0;
         const auto& bodies = g_vorlixGOMBase->getBodyMap();
@@ -67,7 +68,7 @@ protected:
             const auto& body = bodies.valueAt(i);
             if (body->wantsDestruction()) continue;
             for (const auto& shape : body->getShapes())
-                if (shape->getShape()->getUuid() == kGameBlock) cells += shape->getCellBox().size.abs().volume();
+                if (shape->getShape()->getUuid() == kind) cells += shape->getCellBox().size.abs().volume();
         }
         return cells;
     }
@@ -147,6 +148,70 @@ TEST_F(BuildInSessionTest, TheBlockGoesWhereTheGhostWasAndTheAttackButtonTakesIt
     ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body);
     click(EAction::Attack);
     EXPECT_EQ(blockCells(), 0) << m_console.dump();
+}
+
+// The session's own hotbar: its third slot holds the basic block, its fourth the next material.
+const Uuid kHotbarBlock = uuidFromString("a6c6ce30-dd47-4587-b475-085d55c6a3b4");
+const Uuid kHotbarNextBlock = uuidFromString("df953d9c-234f-4ac2-af5e-f0490b223e71");
+constexpr std::uint32_t kKeyDigit3 = 0x33, kKeyDigit4 = 0x34;
+
+// A quick click and a hotbar key right after it, fed to the application's input as the window
+// gives them to a slow frame: the click builds the block that was in hand, then the key's item
+// comes into the hand. A key that comes while the button is still down drops the press.
+TEST_F(BuildInSessionTest, AClickAndAHotbarKeyRightAfterItBuildWithTheItemInHandThenSwitch)
+{
+    InputManager& input = *m_app->inputManager();
+    input.setTarget(m_app.get());
+    const auto pumpFrame = [&](const std::string& events) {
+        for (char e : events) {
+            switch (e) {
+            case 'p': input.queueMousePress(0, 0); break;
+            case 'r': input.queueMouseRelease(0, 0); break;
+            case '3':
+            case '4': {
+                const std::uint32_t vk = e == '3' ? kKeyDigit3 : kKeyDigit4;
+                input.onKeyPress(vk, vk - 0x2F, 0, true, char32_t(e));
+                input.onKeyRelease(vk, vk - 0x2F, 0, true);
+                break;
+            }
+            default: break;
+            }
+        }
+        input.update();
+        frames(1);
+    };
+    const auto inHand = [&] { return player()->getCharacter()->getEquippedTool().uuid; };
+    const auto awaitInHand = [&](const Uuid& item) {
+        for (int i = 0; i < 120 && inHand() != item; ++i) frames(1);
+        return inHand() == item;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;
+        std::int64_t built;
+    };
+    const Case cases[] = {
+        {"click and key in one frame", {"pr4"}, 1},
+        {"press; release and key in the next frame", {"p", "r4"}, 1},
+        {"the key while the button is down", {"p4", "r"}, 0},
+    };
+    player()->setPitch(kLookPitch);
+    player()->setYaw(0.05);
+    for (const Case& c : cases) {
+        pumpFrame("3");
+        ASSERT_TRUE(awaitInHand(kHotbarBlock)) << c.name << m_console.dump();
+        frames(20);
+        ASSERT_TRUE(player()->getLookTarget().valid) << c.name;
+        ASSERT_EQ(player()->getBuildingTools()->construction().getSyncedBuilderVars().placementState,
+                  Construction::Free)
+            << c.name;
+        const std::int64_t before = blockCells(kHotbarBlock);
+        for (const std::string& events : c.frames) pumpFrame(events);
+        EXPECT_TRUE(awaitInHand(kHotbarNextBlock)) << c.name;
+        frames(20);
+        EXPECT_EQ(blockCells(kHotbarBlock) - before, c.built) << c.name << m_console.dump();
+        EXPECT_EQ(blockCells(kHotbarNextBlock), 0) << c.name;
+    }
 }
 
 // A built block whose body the server replaces by a loose one (as an unsupported structure is):

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "game/Input/InputManager.h"
 
 namespace {
@@ -123,6 +126,83 @@ TEST(InputManager, TheGuiAndTheTargetGetEveryRecordAtItsOwnPosition)
     EXPECT_EQ(input.queuedRecords(), 0u);
     EXPECT_EQ(input.m_iMouseX, 312);
     EXPECT_EQ(input.m_iMouseZ, 120);
+}
+
+// A slow frame's pump can hold a click and the key pressed right after it. What comes while mouse
+// records wait goes behind them, so that the target sees one frame's input in the order it came;
+// what comes first still goes at once.
+TEST(InputManager, KeysTextAndTheLetGoOfKeysThatComeAfterMouseRecordsWaitBehindThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(InputManager&)> pump;
+        std::vector<std::string> beforeUpdate;
+        std::vector<std::string> afterUpdate;
+        std::vector<std::uint32_t> keysDown;
+    };
+    const std::vector<Case> cases = {
+        {"a click, then a key tap",
+         [](InputManager& in) {
+             in.queueMousePress(0, 0);
+             in.queueMouseRelease(0, 0);
+             in.onKeyPress(0x32, 0x03, 0, true, U'2');
+             in.onKeyRelease(0x32, 0x03, 0, true);
+         },
+         {},
+         {"mouse press 0", "mouse release 0", "press 50", "release 50"},
+         {}},
+        {"a key, then a click",
+         [](InputManager& in) {
+             in.onKeyPress(0x32, 0x03, 0, true, U'2');
+             in.queueMousePress(0, 0);
+             in.queueMouseRelease(0, 0);
+         },
+         {"press 50"},
+         {"press 50", "mouse press 0", "mouse release 0"},
+         {0x32}},
+        {"a press, a key, the release",
+         [](InputManager& in) {
+             in.queueMousePress(0, 0);
+             in.onKeyPress(0x32, 0x03, 0, true, U'2');
+             in.queueMouseRelease(0, 0);
+         },
+         {},
+         {"mouse press 0", "press 50", "mouse release 0"},
+         {0x32}},
+        {"a click, then typed text",
+         [](InputManager& in) {
+             in.queueMousePress(0, 0);
+             in.onKeyPress(0x41, 0x1E, 0, true, U'a');
+             in.onTextInput("a");
+         },
+         {},
+         {"mouse press 0", "press 65", "gui text a"},
+         {0x41}},
+        // A key pressed after the click and the keyboard lost after it: no key stays down.
+        {"a key held, a click, another key, the keyboard lost",
+         [](InputManager& in) {
+             in.onKeyPress(0x57, 0x11, 0, true, U'w');
+             in.queueMousePress(0, 0);
+             in.onKeyPress(0x41, 0x1E, 0, true, U'a');
+             in.releaseHeldKeys();
+         },
+         {"press 87"},
+         {"press 87", "mouse press 0", "press 65", "release 65", "release 87"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        InputManager input;
+        RecordingTarget target;
+        input.setTarget(&target);
+        input.setGuiSink({.text = [&](const std::string& utf8) { return target.note("gui text " + utf8); }});
+        c.pump(input);
+        EXPECT_EQ(target.events, c.beforeUpdate) << c.name;
+        input.update();
+        EXPECT_EQ(target.events, c.afterUpdate) << c.name;
+        EXPECT_EQ(input.queuedRecords(), 0u) << c.name;
+        for (std::uint32_t vk : {0x32u, 0x41u, 0x57u})
+            EXPECT_EQ(input.isKeyDown(vk), std::count(c.keysDown.begin(), c.keysDown.end(), vk) == 1) << c.name << " key " << vk;
+    }
 }
 
 TEST(InputManager, TheQueueGrowsByEightRecords)

@@ -344,6 +344,48 @@ TEST_F(PlayerInputTest, HotbarSlotsStopAtTheEndsAndRowsGoRound)
     }
 }
 
+// A hotbar key in the frame of a click, as a slow frame takes them: a click whose release came
+// before the key goes on through its states for the item it was made with; a button still down
+// when the key comes is let go of, its release then finding nothing.
+TEST_F(PlayerInputTest, AHotbarKeyAfterAClicksReleaseLeavesTheClickAndDropsAHeldButton)
+{
+    constexpr std::uint32_t kKeyDigit2 = 50;  // the second slot
+    const std::vector<ButtonCase> cases = {
+        {"click and key in one frame", {{"prk", 1}, {"", 3}, {"", 0}}},
+        {"press; release and key in the next frame", {{"p", 1}, {"rk", 3}, {"", 0}}},
+        {"held; release and key", {{"p", 1}, {"", 2}, {"rk", 3}, {"", 0}}},
+        {"key while the press is down", {{"pk", 0}, {"r", 0}, {"", 0}}},
+        {"key between press and release in one frame", {{"pkr", 0}, {"", 0}}},
+        {"key while held", {{"p", 1}, {"k", 0}, {"r", 0}}},
+    };
+    const std::vector<std::pair<const char*, std::uint32_t>> buttons = {{"attack", kRightButton}, {"create", kLeftButton}};
+    for (const auto& [buttonName, code] : buttons) {
+        for (const ButtonCase& c : cases) {
+            TestPlayer& p = m_player;
+            p.onActionPressed(EAction::Cancel);
+            p.synchronize(0);
+            p.synchronize(0);
+            p.tools().selectHotbarSlot(0);
+            int frame = 0;
+            for (const auto& [events, expected] : c.frames) {
+                for (char e : events) {
+                    if (e == 'k') {
+                        key(kKeyDigit2);
+                        key(kKeyDigit2, false);
+                    } else {
+                        button(code, e == 'p');
+                    }
+                }
+                const std::int32_t seen = code == kRightButton ? p.getAttackState() : p.getCreateState();
+                EXPECT_EQ(seen, expected) << buttonName << ": " << c.name << ", frame " << frame;
+                p.synchronize(0);
+                ++frame;
+            }
+            EXPECT_EQ(p.tools().hotbarSlot(), 1) << buttonName << ": " << c.name;
+        }
+    }
+}
+
 TEST_F(PlayerInputTest, SeatedThePlayerDoesNotScrollThroughTheHotbar)
 {
     sitDown();
