@@ -261,3 +261,62 @@ TEST(CharacterSimulation, RegistryFilesCharactersWithTheirControllers)
     EXPECT_EQ(s.registry->getCharacter(character->getId()), nullptr);
     EXPECT_EQ(character->getController()->getGhostObject()->getBroadphaseHandle(), nullptr);
 }
+
+// A heavy block stands on a light one in front of the character, which walks into them and over
+// them: the pair, knee high and top heavy, tips over as it is shoved along. Welded, they are one
+// body: both blocks go along and stay face to face. Loose, the push takes the upper block away
+// from the lower one.
+TEST(CharacterSimulation, WalkingIntoAWeldedPairShovesBothBlocksAlongTogether)
+{
+    struct Case {
+        const char* name;
+        bool welded;
+    };
+    for (const Case& c : {Case{"welded", true}, Case{"loose", false}}) {
+        SCOPED_TRACE(c.name);
+        CharacterSession s;
+        // Blocks of two kinds, which stay two shapes side by side.
+        const auto blockOf = [&](std::uint8_t kind, float density) {
+            return s.registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                std::make_shared<BoxShape>(uuidOf(kind), 0xFFFFFFFFu, Vec3i{1, 1, 1}, density, true));
+        };
+        // Block corners: the lower block on the ground 1 ahead of the character, the upper on it.
+        auto lowerBody = s.registry->createDynamicBody(at(1.0f, -0.125f, kGroundSurface), 0);
+        auto upperBody = s.registry->createDynamicBody(at(1.0f, -0.125f, kGroundSurface + 0.25f), 0);
+        const auto lower = blockOf(1, 250.0f);
+        const auto upper = blockOf(2, 1250.0f);
+        s.registry->attachShapeToBody(lower, lowerBody, true);
+        s.registry->attachShapeToBody(upper, upperBody, true);
+        if (c.welded) ASSERT_TRUE(RigidBody::weldCreation(upper, mat4iTranslation({0, 0, 1}), lower, nullptr));
+        ASSERT_EQ(upper->getParentBody() == lower->getParentBody(), c.welded);
+
+        // The middle of a block in the world, where the physics has it.
+        const auto middle = [&](const std::shared_ptr<ChildShape>& block) {
+            const auto body = std::static_pointer_cast<RigidBody>(block->getParentBody());
+            return s.registry->getBodyProxy(body->getId())->getWorldTransform() * block->getLocalTransform().getOrigin();
+        };
+        auto character = s.spawn(btVector3(0, 0, kStandingCentre + 0.02f));
+        s.frames(20);
+        const btVector3 lowerBefore = middle(lower), upperBefore = middle(upper);
+        ASSERT_NEAR((upperBefore - lowerBefore).z(), 0.25f, 0.01f);
+
+        // Along +x for a second, then standing until the blocks have come to rest.
+        MovementState walk = CharacterSession::input(MovementFlag::Moving, 1.5707964f);
+        walk.yaw = -1.5707964f;
+        character->setMovementState(walk);
+        s.frames(40);
+        character->setMovementState(CharacterSession::input(0));
+        s.frames(80);
+
+        const float lowerMoved = middle(lower).x() - lowerBefore.x(), upperMoved = middle(upper).x() - upperBefore.x();
+        const float apart = (middle(upper) - middle(lower)).length();
+        if (c.welded) {
+            EXPECT_GT(lowerMoved, 0.8f) << "the lower block stayed behind";
+            EXPECT_GT(upperMoved, 0.8f) << "the upper block stayed behind";
+            EXPECT_NEAR(apart, 0.25f, 0.02f) << "the welded blocks came apart";
+        } else {
+            EXPECT_GT(std::max(lowerMoved, upperMoved), 0.8f) << "the walk shoved nothing";
+            EXPECT_GT(apart, 0.5f) << "the loose blocks went along together";
+        }
+    }
+}
