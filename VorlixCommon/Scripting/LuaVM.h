@@ -287,6 +287,8 @@ private:
     enum class Prepared : std::uint8_t { Function, Method, Dispatcher };
     Prepared m_prepared = Prepared::Function;
     int m_iPreparedInstanceRef = LUA_NOREF;
+    // Where the prepared method's handler stands, below what its lookup left on the stack.
+    int m_iPreparedHandler = 0;
     std::string m_strFunctionName;
     const char* m_pCallName = "";
     float m_fReloadInterval_s = 0.5f;

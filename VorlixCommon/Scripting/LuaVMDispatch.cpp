@@ -133,23 +133,23 @@ inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, c
         }
     }
     if (type == LUA_TFUNCTION) {
-        // handler, method, instance: a call of the method itself.
-        lua_replace(L, key);
-        lua_settop(L, instance);
+        // The method on top, and the instance above it: a call of the method itself. What the
+        // lookup left between the handler and the method goes with the call.
+        lua_pushvalue(L, instance);
         m_prepared = Prepared::Method;
     } else if (type == LUA_TNONE) {
-        // handler, dispatcher, instance, name: the dispatcher looks the method up in the call.
-        lua_settop(L, instance);
-        lua_pushvalue(L, key);
+        // The dispatcher, the instance and the name: the dispatcher looks the method up in the call.
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherRef);
-        lua_replace(L, key);
+        lua_pushvalue(L, instance);
+        lua_pushvalue(L, key);
         m_prepared = Prepared::Dispatcher;
     } else {
         // No function under the name: nothing to call, as pushMethod finds.
         lua_settop(L, handler - 1);
         return false;
     }
-    m_iFunctionIndex = key;
+    m_iFunctionIndex = lua_gettop(L) - (type == LUA_TNONE ? 2 : 1);
+    m_iPreparedHandler = handler;
     m_iPreparedInstanceRef = instanceRef;
     m_currentEnv = env;
     nameCall(name);
@@ -182,9 +182,10 @@ bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, con
 int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& missing)
 {
     lua_State* L = m_pLuaState;
-    // The handler, the method (or the dispatcher and after the instance the name), the instance
-    // and the method's own arguments.
-    const int handler = function - 1;
+    // The handler, what the lookup left, the method (or the dispatcher and after the instance
+    // the name), the instance and the method's own arguments. All of it goes once the call is
+    // done: what stays is the error or the results, where the handler stood.
+    const int handler = m_iPreparedHandler;
     const int arguments = lua_gettop(L) - function;
     const bool outermost = !m_limits->inCall();
     // One result at least from the dispatcher: its answer for a missing method comes in the first.
@@ -193,7 +194,8 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
     const int status = lua_pcall(L, arguments, wanted, handler);
     m_limits->endCall();
     if (status != 0) {
-        lua_remove(L, handler);
+        lua_replace(L, handler);
+        lua_settop(L, handler);
         reportFailedCall(status, status == LUA_ERRMEM || status == LUA_ERRERR
                                      ? methodScriptName(m_iPreparedInstanceRef, m_pCallName)
                                      : std::string(),
@@ -202,10 +204,15 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
     }
     // No other value gives that address: a full userdata's block is never that static.
     missing = viaDispatcher && lua_touserdata(L, function) == &g_missingMethod;
-    if (results == 0)
-        lua_settop(L, handler - 1);
-    else
-        lua_remove(L, handler);
+    if (results > 0) {
+        // Down to where the handler stood; each result's place lies below the one it comes from.
+        const int first = lua_gettop(L) - results + 1;
+        for (int i = 0; i < results; ++i) {
+            lua_pushvalue(L, first + i);
+            lua_replace(L, handler + i);
+        }
+    }
+    lua_settop(L, handler + results - 1);
     return 0;
 }
 
