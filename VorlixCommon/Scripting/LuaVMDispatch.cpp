@@ -1,6 +1,8 @@
-// Calls of script instance methods: the look-up of the method and its call run as one protected
-// call of a small dispatcher function, so a callback costs the game one lua_pcall and a handful
-// of stack operations instead of a walk of the instance's class chain through the C API.
+// Calls of script instance methods. Most methods are found by raw reads of the instance and of
+// its class table and called directly; a lookup that needs script code (an __index function)
+// runs inside the call, through a small dispatcher function. A callback makes one lua_pcall and,
+// outside a running call, no allocation; what the lookup leaves on the stack stays below the
+// method and goes with the call's own clean-up, so nothing is shifted.
 #include <cstdlib>
 #include <cstring>
 
@@ -105,7 +107,7 @@ inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, c
 {
     // Above the handler: the name's key, then the instance. Most instances hold the method
     // themselves or in their class, a table their metatable's __index names; that reads with raw
-    // table reads alone, and the method takes the key's place.
+    // table reads alone.
     lua_State* L = m_pLuaState;
     const int key = handler + 1;
     const int instance = handler + 2;
@@ -117,6 +119,9 @@ inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, c
     lua_pushvalue(L, key);
     lua_rawget(L, instance);
     int type = lua_type(L, -1);
+    // Where a method found by table reads lies: above the instance, or above its metatable and
+    // the metatable's __index.
+    int method = instance + 1;
     if (type == LUA_TNIL && lua_getmetatable(L, instance)) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
         lua_rawget(L, -2);
@@ -124,6 +129,7 @@ inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, c
         if (index == LUA_TTABLE) {
             lua_pushvalue(L, key);
             lua_rawget(L, -2);
+            method = instance + 4;
             type = lua_type(L, -1);
             // Nil there may still be found further on: the dispatcher reads on.
             if (type == LUA_TNIL)
@@ -148,7 +154,7 @@ inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, c
         lua_settop(L, handler - 1);
         return false;
     }
-    m_iFunctionIndex = lua_gettop(L) - (type == LUA_TNONE ? 2 : 1);
+    m_iFunctionIndex = type == LUA_TNONE ? lua_gettop(L) - 2 : method;
     m_iPreparedHandler = handler;
     m_iPreparedInstanceRef = instanceRef;
     m_currentEnv = env;
