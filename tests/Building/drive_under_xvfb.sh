@@ -49,7 +49,9 @@ both_changed row bearing 0.003 0.0005 "the bearing" 8
 # Finders for aim_at_spot, the shot's name last: "<pixels> <x> <y>" of the spot.
 # The bearing's orange (hue 23; the lift's is 39).
 bearing_spot() { hue "$1" 23 0 40 1280 590; }
-bearing_x="$(calc "int($(field "$(bearing_spot bearing)" 2))")"
+# Where the drag ended, by the cross-hair: the joined player, who appeared to the host's right,
+# may show at the edge of that first view in a shirt of the bearing's hue.
+bearing_x="$(calc "int($(field "$(hue bearing 23 440 200 840 520)" 2))")"
 # The steel row: "<pixels> <x> <y> <top> <bottom> <left> <right>" of its grey in a column of the
 # picture: <left> <right> <shot>.
 row_in() { tint "$3" 707d8a "$1" 40 "$2" 590; }
