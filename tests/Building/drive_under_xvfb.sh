@@ -7,7 +7,8 @@
 #  - the lift is placed ahead (a creation on the ground stands still), a drag on its top builds a
 #    row of blocks out beyond it, a bearing goes on the row's face beyond the lift and the wheel,
 #    turned by Q, onto the bearing; the driver's seat and the engine go on the row's top;
-#  - the connect tool wires the seat to the engine and the engine to the bearing;
+#  - the connect tool wires the seat to the engine and the engine to the bearing, each drag held
+#    on its source while the view turns until the target's point lies under the cross-hair;
 #  - the lift placed again elsewhere sets the car down loose, E at the seat sits the host down,
 #    and W turns the wheel through the seat's throttle: the joined game sees the engine move 3 m
 #    and more. With its one wheel the car rolls over as it comes down; nothing here checks that
