@@ -7,7 +7,8 @@
 #  - the lift is placed ahead (a creation on the ground stands still), a drag on its top builds a
 #    row of blocks out beyond it, a bearing goes on the row's face beyond the lift and the wheel,
 #    turned by Q, onto the bearing; the driver's seat and the engine go on the row's top;
-#  - the connect tool wires the seat to the engine and the engine to the bearing;
+#  - the connect tool wires the seat to the engine and the engine to the bearing, each drag held
+#    on its source while the view turns until the target's point lies under the cross-hair;
 #  - the lift placed again elsewhere sets the car down loose, E at the seat sits the host down,
 #    and W turns the wheel through the seat's throttle: the joined game sees the engine move 3 m
 #    and more. With its one wheel the car rolls over as it comes down; nothing here checks that
@@ -49,7 +50,9 @@ both_changed row bearing 0.003 0.0005 "the bearing" 8
 # Finders for aim_at_spot, the shot's name last: "<pixels> <x> <y>" of the spot.
 # The bearing's orange (hue 23; the lift's is 39).
 bearing_spot() { hue "$1" 23 0 40 1280 590; }
-bearing_x="$(calc "int($(field "$(bearing_spot bearing)" 2))")"
+# Where the drag ended, by the cross-hair: the joined player, who appeared to the host's right,
+# may show at the edge of that first view in a shirt of the bearing's hue.
+bearing_x="$(calc "int($(field "$(hue bearing 23 440 200 840 520)" 2))")"
 # The steel row: "<pixels> <x> <y> <top> <bottom> <left> <right>" of its grey in a column of the
 # picture: <left> <right> <shot>.
 row_in() { tint "$3" 707d8a "$1" 40 "$2" 590; }
@@ -119,40 +122,33 @@ both_changed bearing_aimed wheel 0.05 0.01 "the wheel on the bearing" 8
 # With the connect tool (key 0) in hand the seat and the engine show their connection points in
 # their parts' colours: the seat's green (hue 150, far from the grass's 90), the engine's blue
 # (0080ff, 3a9fff under the cross-hair: both deeper than the sky). A drag from a point to the
-# other part, the press held while the view turns by the distance between them in the picture,
-# asks for the connection.
+# other part asks for the connection: the press is held on the source while the view turns until
+# the target's point lies under the cross-hair, each look taken from a new picture, and only then
+# is it released. A turn measured once in the first picture misses whenever a slow frame takes
+# the turn late or the line drawn from the source shifts the point's spot.
 seat_point() { hue "$1" 150 0 40 1280 590; }
 engine_point() { colour "$1" 1c90ff 0 40 1280 590 | cut -d' ' -f1-3; }
-# <from x y> <to x y> <state lines before>: the press on the source, the view turned onto the
-# target and the release; returns once the tool has asked for the connection.
+# <what the source is> <finder of the target's point> <what the target is>: the press on the
+# source under the cross-hair, the view aimed at the target while it is held, and the release;
+# returns once the tool has wired the two.
 wire() {
-  local turn_x turn_y
-  turn_x="$(calc "int(round(($3 - $1) * $aim_counts))")"
-  turn_y="$(calc "int(round(($4 - $2) * $aim_counts))")"
+  local connected selected
+  connected="$(count "state=use_connect")" selected="$(count "state=use_idle")"
   xdotool mousedown 1
-  wait_count "state=use_idle" $(($5 + 1)) || { xdotool mouseup 1; fail "the connect tool took no source"; }
-  turn_view "$turn_x" "$turn_y"; sleep 1
-  shot_settled wire_target || true
+  wait_count "state=use_idle" $((selected + 1)) || { xdotool mouseup 1; fail "the connect tool did not take the $1"; }
+  aim_at_spot "$3" "$2" || { xdotool mouseup 1; fail "the $3 is not in view while the line from the $1 is dragged"; }
   xdotool mouseup 1
+  wait_count "state=use_connect" $((connected + 1)) || fail "the connect tool did not wire the $1 to the $3"
 }
 hold 1
 hold 0
 shot_until points_shown hue_more points_shown 150 40 0 40 1280 590 || fail "the connect tool shows no connection point on the seat"
 aim_at_spot "seat's connection point" seat_point || fail "the seat's connection point is not in view"
-read -r _ engine_x engine_y <<<"$(engine_point aim)"
-connected="$(count "state=use_connect")"
-wire 640 360 "$engine_x" "$engine_y" "$(count "state=use_idle")"
-wait_count "state=use_connect" $((connected + 1)) || fail "the connect tool did not wire the seat to the engine"
+wire seat engine_point "engine's connection point"
 echo "the seat wired to the engine"
-# From the engine's point to the bearing.
+# From the engine's point to the bearing: its marker (orange) stays drawn while the line is dragged.
 aim_at_spot "engine's connection point" engine_point || fail "the engine's connection point is not in view"
-# The bearing's marker (orange) stays drawn while the line is dragged: the held press is aimed at it.
-connected="$(count "state=use_connect")" selected="$(count "state=use_idle")"
-xdotool mousedown 1
-wait_count "state=use_idle" $((selected + 1)) || { xdotool mouseup 1; fail "the connect tool did not take the engine"; }
-aim_at_spot "bearing's marker" bearing_spot || { xdotool mouseup 1; fail "the bearing's marker is not in view"; }
-xdotool mouseup 1
-wait_count "state=use_connect" $((connected + 1)) || fail "the connect tool did not wire the engine to the bearing"
+wire engine bearing_spot "bearing's marker"
 echo "the engine wired to the bearing"
 
 # ---- The car set down loose, the driver seated, W drives it ---------------------------------------
