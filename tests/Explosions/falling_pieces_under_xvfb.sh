@@ -31,8 +31,14 @@ xdotool click 1
 # "<pixels> <centre x> <centre y> <top> <bottom>" of the magenta the joined game shows.
 # <shot> <pixels>: the beam's lowest magenta lies more than so many pixels below the whole beam's.
 lower() { above "$(field "$(python3 "$measure" magenta "$work/$1.xwd")" 5)" "$(( $(field "$uncut" 5) + $2 ))"; }
-# Falling: the pieces have left where the beam hung. Fallen: they lie on the ground, still.
-shot_until --client client_falling lower client_falling 5 || true
+# <shot>: more than half the whole beam's magenta shows.
+most() { above "$(field "$(python3 "$measure" magenta "$work/$1.xwd")" 1)" "$(calc "$(field "$uncut" 1) * 0.5")"; }
+# Falling: the pieces have left where the beam hung, and are seen. At a few frames a second the
+# first picture after the cut may already be the landing, where the joined game's correction
+# blends from its own fall, carried on past the ground, to the host's resting place and shows the
+# pieces partly sunk into the ground for a moment: the picture is taken again until they show. Fallen: they lie on the ground, still.
+falling_seen() { lower client_falling 5 && most client_falling; }
+shot_until --client client_falling falling_seen || true
 shot_until --client client_fallen lower client_fallen 40 || true
 shot_settled --client client_fallen || true
 falling="$(python3 "$measure" magenta "$work/client_falling.xwd")"
