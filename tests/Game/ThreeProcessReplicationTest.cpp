@@ -19,6 +19,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/DynamicBody.h"
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
+#include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "game/Network/LiveNetwork.h"
 #include "support/FreshProcess.h"
@@ -300,6 +301,50 @@ TEST_F(ThreeProcessReplication, ClientsHoldWhatTheHostBuildsMovesAndCuts)
     // A client joining now receives all of it.
     startClient("late");
     EXPECT_TRUE(clientsAgree({"first", "second", "late"}));
+}
+
+// Two blocks built on a lift, set down loose by it and welded one onto the other: the client
+// swaps both bodies for the loose ones, merges them into one, and follows that body when a knock
+// at its top tips it over.
+TEST_F(ThreeProcessReplication, AClientFollowsAPairSetDownByTheLiftWeldedAndKnockedOver)
+{
+    startClient("first");
+    for (int round = 0; round < kHostRounds && joinedCount() < 1; ++round) frame();
+    ASSERT_EQ(joinedCount(), 1);
+
+    auto lift = m_world.registry->createLift(1, btVector3(8, 8, 0), 0);
+    ASSERT_TRUE(lift);
+    auto lower = build(m_world.registry->createStaticBody(at(1, 0, 0.02f), 0), {{0, 0, 0}});
+    auto upper = build(m_world.registry->createStaticBody(at(1, 0, 0.27f), 0), {{0, 0, 0}});
+    lift->addBody(lower);
+    lift->addBody(upper);
+    EXPECT_TRUE(clientsAgree({"first"}));
+
+    const auto lowerShape = lower->getShapes().front();
+    const auto upperShape = upper->getShapes().front();
+    const auto looseLower = lift->releaseBody(btVector3(0, 0, 0), lower);
+    const auto looseUpper = lift->releaseBody(btVector3(0, 0, 0), upper);
+    ASSERT_TRUE(looseLower && looseUpper && looseLower->isDynamic() && looseUpper->isDynamic());
+    EXPECT_TRUE(clientsAgree({"first"}));
+    EXPECT_EQ(liveBodyCount(), 2u);
+
+    ASSERT_TRUE(RigidBody::weldCreation(upperShape, mat4iTranslation({0, 0, 1}), lowerShape, nullptr));
+    EXPECT_TRUE(clientsAgree({"first"}));
+    ASSERT_EQ(liveBodyCount(), 1u);
+
+    // Knocked sideways at the top block: the pair falls over as one.
+    const std::string before = describe(*m_world.registry);
+    // Equal blocks face to face merge into one shape: the pair is the one live body.
+    std::int32_t pair = -1;
+    const auto& bodies = m_world.registry->getBodyMap();
+    for (std::uint32_t i = 0; i < bodies.count(); ++i)
+        if (!bodies.valueAt(i)->wantsDestruction() && bodies.valueAt(i)->getShapeCount() > 0) pair = bodies.valueAt(i)->getId();
+    ASSERT_TRUE(m_world.registry->getBodyProxy(pair));
+    btRigidBody& rigid = *m_world.registry->getBodyProxy(pair)->getRigidBody();
+    rigid.activate(true);
+    rigid.applyImpulse(btVector3(0, 8.0f, 0), btVector3(0, 0, 0.2f));
+    EXPECT_TRUE(clientsAgree({"first"}));
+    EXPECT_NE(describe(*m_world.registry), before);
 }
 
 }  // namespace
