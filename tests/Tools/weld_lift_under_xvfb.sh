@@ -4,8 +4,9 @@
 #  - drags the weld tool from the inventory's tool column onto the hotbar;
 #  - places the lift, builds a block on its top (the ghost stands there first) and places the lift
 #    again elsewhere, which sets the block down loose; a second block goes the same way;
-#  - welds the first loose block onto the top of the second: the tool asks for the weld and the
-#    two stand as one creation, which the lift picks up whole and carries, one body on the lift;
+#  - welds the first loose block to the second (it comes to stand against its side): the tool
+#    asks for the weld and the two stand as one creation, which the lift picks up whole and
+#    carries, one body on the lift;
 #  - uses the lift: the export screen saves the creation as a blueprint, Delete clears the lift,
 #    and the library's Build puts the blueprint back onto the lift.
 # Usage: weld_lift_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
