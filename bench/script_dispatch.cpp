@@ -1,14 +1,16 @@
 // Cost of delivering queued script callbacks: one tick's worth of typed callbacks (N instances,
 // one call each) queued in the call buffer and dispatched by the script manager, against plain
-// protected calls of the same methods on the same state. Medians of the ticks after a warm-up.
+// protected calls of the same methods on the same state. Medians of the ticks after a warm-up;
+// the two are timed tick by tick in turn, so that a change of the machine's load moves both.
 //
 //   bench_script_dispatch [callbacks per tick] [ticks]   (default: 1,000 and 10,000; 9 ticks)
 //
 // Both are timed twice: as the VM runs them, under the hooks that keep a script within its
 // instruction budget and C stack, and with those hooks taken off. The hooks cost the plain call as
-// much as the dispatched one, and they are the budget's price, not the dispatch's: the ratios are
-// given against the plain call without them, and "hook x" is the part of the dispatch ratio the
-// hooks make (dispatch with hooks minus dispatch without, over the plain call).
+// much as the dispatched one: they are the budget's price, not the dispatch's. "x hooked" compares
+// the two as the game runs them (both under the hooks), "x bare" without the hooks; "x raw" is the
+// dispatch under the hooks over the plain call without them, and "hook x" the part of it the hooks
+// make (x raw = x bare + hook x). "raw hook %" is what the hooks add to the plain call itself.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -57,11 +61,31 @@ bool registerBenchType(LuaManager& manager)
 
 int g_ticks = 9;
 
-// Two untimed ticks, then the median of the rest.
-template <typename Tick>
-double medianMicroseconds(Tick tick)
+// Two untimed ticks of each, then the medians of the rest, a tick of one and of the other in turn.
+template <typename First, typename Second>
+std::pair<double, double> medianMicroseconds(First first, Second second)
 {
-    return 1000.0 * bench::medianMilliseconds(2, g_ticks, tick);
+    std::vector<double> firsts, seconds;
+    for (int i = 0; i < 2 + g_ticks; ++i) {
+        auto start = bench::Clock::now();
+        first();
+        const double a = bench::millisecondsSince(start);
+        start = bench::Clock::now();
+        second();
+        const double b = bench::millisecondsSince(start);
+        if (i >= 2) {
+            firsts.push_back(1000.0 * a);
+            seconds.push_back(1000.0 * b);
+        }
+    }
+    return {bench::median(firsts), bench::median(seconds)};
+}
+
+// The one-minute load average, or -1 where it cannot be read.
+double loadAverage()
+{
+    double load[1] = {-1.0};
+    return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
 }
 
 // Takes the state's hooks off for its lifetime.
@@ -99,8 +123,8 @@ int main(int argc, char** argv)
     DirectoryManager directories;
     directories.addPathVariable("$GAME_DATA", root.string());
 
-    std::printf("%-10s %12s %12s %12s %12s %8s %8s %8s\n", "callbacks", "dispatch_us", "pcall_us", "bare_disp", "bare_pcall",
-                "ratio", "bare x", "hook x");
+    std::printf("%-10s %12s %12s %12s %12s %9s %8s %8s %8s %11s %6s\n", "callbacks", "dispatch_us", "raw_us",
+                "bare_disp_us", "bare_raw_us", "x hooked", "x bare", "x raw", "hook x", "raw hook %", "load");
     for (const int count : sizes) {
         g_refs.clear();
         LuaManager manager;
@@ -128,19 +152,20 @@ int main(int argc, char** argv)
                     lua_pop(L, 1);
             }
         };
-        const double dispatch = medianMicroseconds(dispatchTick);
-        const double raw = medianMicroseconds(pcallTick);
+        const auto [dispatch, raw] = medianMicroseconds(dispatchTick, pcallTick);
         double bareDispatch = 0, bareRaw = 0;
         {
             HooksOff off(L);
-            bareDispatch = medianMicroseconds(dispatchTick);
-            bareRaw = medianMicroseconds(pcallTick);
+            std::tie(bareDispatch, bareRaw) = medianMicroseconds(dispatchTick, pcallTick);
         }
-        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %8.2f %8.2f %8.2f\n", count, dispatch, raw, bareDispatch, bareRaw,
-                    dispatch / bareRaw, bareDispatch / bareRaw, (dispatch - bareDispatch) / bareRaw);
+        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %9.2f %8.2f %8.2f %8.2f %11.0f %6.1f\n", count, dispatch, raw,
+                    bareDispatch, bareRaw, dispatch / raw, bareDispatch / bareRaw, dispatch / bareRaw,
+                    (dispatch - bareDispatch) / bareRaw, 100.0 * (raw - bareRaw) / bareRaw, loadAverage());
     }
-    std::printf("ratio: dispatch (with hooks) over the plain call without hooks; bare x: both without hooks; hook x: what\n"
-                "the hooks add to the dispatch, in plain calls (ratio = bare x + hook x)\n");
+    std::printf("us: microseconds per tick; x hooked: dispatch over the plain call, both under the budget's hooks;\n"
+                "x bare: both without them; x raw: dispatch under the hooks over the plain call without them, of which\n"
+                "hook x is what the hooks add (x raw = x bare + hook x); raw hook %%: what the hooks add to the plain\n"
+                "call; load: the machine's one-minute load average after the row\n");
     std::filesystem::remove_all(root);
     return 0;
 }

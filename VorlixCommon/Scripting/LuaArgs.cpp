@@ -162,16 +162,9 @@ bool clientOnly(lua_State* L)
     return false;
 }
 
-LuaStackGuard::LuaStackGuard(lua_State* L, const char* file, int line)
-    : m_pState(L), m_iStack(lua_gettop(L)), m_file(file), m_line(line)
-{
-}
-
-LuaStackGuard::~LuaStackGuard()
+void LuaStackGuard::report()
 {
     const int top = lua_gettop(m_pState);
-    if (top == m_iStack)
-        return;
     logWrite(formatLogText(logSourceName(m_file), m_line,
                            logConcat("LUA_STACK_ASSERT: Lua stack top was: ", m_iStack, " is now: ", top)),
              LogColour::Error, LogFlag::Error | LogFlag::Lua);

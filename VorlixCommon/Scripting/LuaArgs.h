@@ -46,12 +46,21 @@ bool clientOnly(lua_State* L);
 class LuaStackGuard {
 public:
     // file: a source path (its name without directory and extension is logged) or a name.
-    LuaStackGuard(lua_State* L, const char* file, int line);
-    ~LuaStackGuard();
+    LuaStackGuard(lua_State* L, const char* file, int line)
+        : m_pState(L), m_iStack(lua_gettop(L)), m_file(file), m_line(line)
+    {
+    }
+    ~LuaStackGuard()
+    {
+        if (lua_gettop(m_pState) != m_iStack)
+            report();
+    }
     LuaStackGuard(const LuaStackGuard&) = delete;
     LuaStackGuard& operator=(const LuaStackGuard&) = delete;
 
 private:
+    void report();
+
     lua_State* m_pState;
     int m_iStack;
     const char* m_file;

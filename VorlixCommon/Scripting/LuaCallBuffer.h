@@ -2,8 +2,10 @@
 // The queue of script calls the game makes during a frame. Records lie end to end in one
 // 64-byte-aligned byte buffer: a header, then payloadSize bytes of payload. The buffer is
 // reused every frame and only ever grows.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "VorlixCommon/Framework/Uuid.h"
 
@@ -35,9 +37,34 @@ public:
 
     // Copies header and payload in; returns the payload copy, or the header when there is none.
     // The record's own payload pointer is ignored: payload names the bytes to copy.
-    std::uint8_t* push(const LuaCallRecord& record, const void* payload);
+    std::uint8_t* push(const LuaCallRecord& record, const void* payload)
+    {
+        // Every callback of a frame passes here: the common case, room left, is the inline one.
+        if (std::uint64_t(m_used) + kHeaderSize + record.payloadSize >= m_capacity)
+            grow(record.payloadSize);
+        std::uint8_t* header = m_data + m_used;
+        writeHeader(header, record);
+        m_used += kHeaderSize;
+        if (record.payloadSize == 0)
+            return header;
+        std::uint8_t* copy = m_data + m_used;
+        std::memcpy(copy, payload, record.payloadSize);
+        m_used += record.payloadSize;
+        return copy;
+    }
     // False (and an empty record with scriptRef -1) when everything has been read.
-    bool pop(LuaCallRecord& out);
+    bool pop(LuaCallRecord& out)
+    {
+        if (m_readPos >= m_used) {
+            out = LuaCallRecord{};
+            return false;
+        }
+        readHeader(m_data + m_readPos, out);
+        m_readPos += kHeaderSize;
+        out.payload = out.payloadSize > 0 ? m_data + m_readPos : nullptr;
+        m_readPos += out.payloadSize;
+        return true;
+    }
     // Empties the buffer after a flush; the capacity stays.
     void clear()
     {
@@ -53,6 +80,31 @@ public:
     static constexpr std::uint32_t kHeaderSize = 8 + 16 + 4 + 4 + 1 + 1;
 
 private:
+    // Doubles the capacity until a record with that payload fits after what the buffer holds.
+    void grow(std::uint32_t payloadSize);
+    // The header is written field by field, so its size and layout do not depend on the
+    // compiler's padding of LuaCallRecord.
+    static void writeHeader(std::uint8_t* out, const LuaCallRecord& record)
+    {
+        std::memcpy(out, &record.callbackHash, 8);
+        std::memcpy(out + 8, record.env.data(), Uuid::kSize);
+        std::memcpy(out + 24, &record.scriptRef, 4);
+        std::memcpy(out + 28, &record.payloadSize, 4);
+        out[32] = record.scriptTypeID;
+        out[33] = record.isServer;
+    }
+    static void readHeader(const std::uint8_t* in, LuaCallRecord& record)
+    {
+        std::memcpy(&record.callbackHash, in, 8);
+        std::array<std::uint8_t, Uuid::kSize> env;
+        std::memcpy(env.data(), in + 8, Uuid::kSize);
+        record.env = Uuid(env);
+        std::memcpy(&record.scriptRef, in + 24, 4);
+        std::memcpy(&record.payloadSize, in + 28, 4);
+        record.scriptTypeID = in[32];
+        record.isServer = in[33];
+    }
+
     std::uint32_t m_capacity = 0;
     std::uint32_t m_used = 0;
     std::uint32_t m_readPos = 0;

@@ -53,21 +53,8 @@ void LuaLimits::attach(lua_State* L, lua_CFunction errorHandler)
     lua_sethook(L, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
 }
 
-void LuaLimits::beginCall()
+void LuaLimits::endBreachedCall()
 {
-    if (m_iDepth++ > 0)
-        return;
-    m_instructions = 0;
-    m_breach = Breach::None;
-    m_bSticky = false;
-    m_bHandlingError = false;
-}
-
-void LuaLimits::endCall()
-{
-    if (m_iDepth == 0 || --m_iDepth > 0)
-        return;
-    m_bHandlingError = false;
     if (m_bSticky && m_pState)
         lua_sethook(m_pState, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
     m_bSticky = false;

@@ -52,8 +52,23 @@ public:
 
     // Around every call from the game into the state. Only the outermost pair starts and ends a
     // budget; the outermost end also collects what a call stopped for memory left behind.
-    void beginCall();
-    void endCall();
+    void beginCall()
+    {
+        if (m_iDepth++ > 0)
+            return;
+        m_instructions = 0;
+        m_breach = Breach::None;
+        m_bSticky = false;
+        m_bHandlingError = false;
+    }
+    void endCall()
+    {
+        if (m_iDepth == 0 || --m_iDepth > 0)
+            return;
+        m_bHandlingError = false;
+        if (m_bSticky || m_breach == Breach::Memory)
+            endBreachedCall();
+    }
     bool inCall() const { return m_iDepth > 0; }
     // Set while the error handler runs: it may use the reserve to describe the error.
     void setHandlingError(bool handling) { m_bHandlingError = handling; }
@@ -70,6 +85,8 @@ public:
     std::string memoryMessage(const std::string& scriptName) const;
 
 private:
+    // The end of an outermost call that ran out of its budget or past the memory cap.
+    void endBreachedCall();
     static void hook(lua_State* L, lua_Debug* ar);
     [[noreturn]] void raise(lua_State* L, Breach breach);
     std::size_t reserveBytes() const;

@@ -70,22 +70,26 @@ bool LuaCallContext::beginSystemCall(std::string_view callName)
     return true;
 }
 
-bool LuaCallContext::begin(const ScriptInstance& target, std::uint64_t hash, bool server)
+inline bool LuaCallContext::begin(const ScriptInstance& target, std::uint64_t hash, bool server)
 {
     if (!isIdle())
         return false;
-    reset();
-    instance = &target;
-    serverCallback = server;
+    // Every field reset() clears, set once (the callback's own begin names it after this).
+    name = {};
     fileHash = target.fileHash;
     classHash = target.classHash;
+    callbackHash = hash;
+    instance = &target;
+    callback = nullptr;
+    doFileCount = 0;
     objectId = target.objectId;
     scriptRef = target.scriptRef;
     instanceId = target.instanceId;
     scriptTypeID = target.scriptTypeID;
-    callbackHash = hash;
     inCallback = true;
+    serverCallback = server;
     sandboxPresent = true;
+    sender = 0;
     return true;
 }
 
@@ -238,15 +242,17 @@ std::uint64_t LuaManager::registerClassName(const std::string& name)
 
 void LuaManager::registerScriptType(const ScriptType& type)
 {
-    m_scriptTypes[std::uint8_t(type.scriptTypeID & 0xFF)] = type;
+    const std::uint8_t id = std::uint8_t(type.scriptTypeID & 0xFF);
+    ScriptType& stored = m_scriptTypes[id];
+    stored = type;
+    m_scriptTypeIndex[id] = &stored;
     for (const ScriptCallback* callback = type.callbacks; callback && callback->name; ++callback)
         m_blacklist.insert(callback->hash);
 }
 
 const ScriptType* LuaManager::findScriptType(std::uint8_t scriptTypeID) const
 {
-    const auto found = m_scriptTypes.find(scriptTypeID);
-    return found == m_scriptTypes.end() ? nullptr : &found->second;
+    return m_scriptTypeIndex[scriptTypeID];
 }
 
 ScriptInstance* LuaManager::findInstance(std::int32_t scriptRef)

@@ -4,6 +4,7 @@
 // server runs the server and the client callbacks of every instance; one made as client runs only
 // client callbacks. Game code never calls Lua directly: it queues creations, destructions and
 // callbacks, and the manager delivers them once per frame on the simulation chore.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -183,6 +184,8 @@ private:
     std::unordered_map<std::uint64_t, std::string> m_classNames;
     std::unordered_map<std::uint64_t, std::string> m_genericNames;
     std::unordered_map<std::uint8_t, ScriptType> m_scriptTypes;
+    // Every record names its type: each looks it up here, by its id, not in the map.
+    std::array<const ScriptType*, 256> m_scriptTypeIndex{};
     std::unordered_map<std::int32_t, ScriptInstance> m_instances;
     // Stops the instance whose call went past the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);

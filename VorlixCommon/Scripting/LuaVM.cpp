@@ -259,7 +259,7 @@ bool LuaVM::pushGlobalFunction(const char* name)
         return false;
     }
     m_iFunctionIndex = lua_gettop(L);
-    m_bMethodPrepared = false;
+    m_prepared = Prepared::Function;
     setCallName(std::string(name));
     m_currentEnv = Uuid();
     return true;
@@ -284,7 +284,7 @@ bool LuaVM::pushMethod(const char* name, int instanceRef, const Uuid& env)
     // this instance runs as that content, never as this one.
     lua_insert(L, -2);
     m_iFunctionIndex = lua_gettop(L) - 1;
-    m_bMethodPrepared = false;
+    m_prepared = Prepared::Function;
     setCallName(std::string(name));
     m_currentEnv = env;
     return true;
@@ -304,7 +304,7 @@ bool LuaVM::pushEnvFunction(const char* name, const Uuid& env)
     }
     lua_remove(L, -2);
     m_iFunctionIndex = lua_gettop(L);
-    m_bMethodPrepared = false;
+    m_prepared = Prepared::Function;
     setCallName(std::string(name));
     m_currentEnv = env;
     return true;
@@ -417,13 +417,14 @@ bool LuaVM::call(int results)
         return false;
     }
     const int function = m_iFunctionIndex;
-    const bool method = m_bMethodPrepared;
+    const Prepared prepared = m_prepared;
+    const bool method = prepared != Prepared::Function;
     m_iFunctionIndex = -1;
-    m_bMethodPrepared = false;
-    const int arguments = lua_gettop(L) - function;
+    m_prepared = Prepared::Function;
     const Uuid previousEnv = m_currentEnv;
     bool missing = false;
-    const int status = method ? dispatchMethod(arguments, results, missing) : protectedCall(arguments, results);
+    const int status = method ? dispatchMethod(function, results, prepared == Prepared::Dispatcher, missing)
+                              : protectedCall(lua_gettop(L) - function, results);
     m_currentEnv = previousEnv;
     // The name of a prepared method was the caller's, valid only for the call.
     if (method)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <iosfwd>
@@ -214,13 +215,22 @@ private:
     // The logging protectedCall and dispatchMethod share for a failed call: what the handler
     // could not report, and the release of an instance that went past the memory cap.
     void reportFailedCall(int status, const std::string& script, bool outermost);
-    // The call of a prepared method through the dispatcher; missing tells a method not found.
-    int dispatchMethod(int arguments, int results, bool& missing);
+    // The call of a prepared method at the stack index function, found by table reads or looked
+    // up by the dispatcher; missing tells a method the dispatcher did not find.
+    int dispatchMethod(int function, int results, bool viaDispatcher, bool& missing);
     // The script that holds the instance's method, "?" when it cannot be told without running
     // script code.
     std::string methodScriptName(int instanceRef, const char* name);
     void makeDispatcher();
-    bool isKnownEnvironment(const Uuid& env);
+    // Asked before every callback: the environment found last is told by two word compares.
+    bool isKnownEnvironment(const Uuid& env)
+    {
+        std::uint64_t asked[2], last[2];
+        std::memcpy(asked, env.data(), sizeof(asked));
+        std::memcpy(last, m_lastMethodEnv.data(), sizeof(last));
+        return (m_hasLastMethodEnv && asked[0] == last[0] && asked[1] == last[1]) || findKnownEnvironment(env);
+    }
+    bool findKnownEnvironment(const Uuid& env);
     void openLibraries();
     void runSandboxChunk();
     void logTraceback(const std::string& message);
@@ -239,12 +249,10 @@ private:
     }
     // Names a prepared method's call.
     void nameCall(const char* name);
-    // Pushes the handler and the instance: the instance's stack index, 0 when it is no table or
-    // the content is unknown.
-    int prepareLookup(int instanceRef, const Uuid& env);
-    // With the name's key pushed above the instance: the method, or the dispatcher where the
-    // method is not found by table reads; false when there is no function under the name.
-    bool prepareFound(int instance, int instanceRef, const Uuid& env, const char* name);
+    // With the handler at its index and the name's key above it: the method, or the dispatcher
+    // where the method is not found by table reads; false, with both taken off, when the
+    // instance is no table or has no function under the name.
+    bool prepareFound(int handler, int instanceRef, const Uuid& env, const char* name);
 
     // Declared before the state: the state allocates through it until it is closed.
     std::unique_ptr<LuaLimits> m_limits;
@@ -274,9 +282,13 @@ private:
     };
     std::array<CallbackKey, 32> m_callbackKeys;
     int m_iFunctionIndex = -1;
-    // The prepared function is the dispatcher, for the method of this instance.
-    bool m_bMethodPrepared = false;
+    // What the prepared function is: any function (pushGlobalFunction and the like), an
+    // instance's method found by table reads, or the dispatcher that looks the method up.
+    enum class Prepared : std::uint8_t { Function, Method, Dispatcher };
+    Prepared m_prepared = Prepared::Function;
     int m_iPreparedInstanceRef = LUA_NOREF;
+    // Where the prepared method's handler stands, below what its lookup left on the stack.
+    int m_iPreparedHandler = 0;
     std::string m_strFunctionName;
     const char* m_pCallName = "";
     float m_fReloadInterval_s = 0.5f;

@@ -1,6 +1,8 @@
-// Calls of script instance methods: the look-up of the method and its call run as one protected
-// call of a small dispatcher function, so a callback costs the game one lua_pcall and a handful
-// of stack operations instead of a walk of the instance's class chain through the C API.
+// Calls of script instance methods. Most methods are found by raw reads of the instance and of
+// its class table and called directly; a lookup that needs script code (an __index function)
+// runs inside the call, through a small dispatcher function. A callback makes one lua_pcall and,
+// outside a running call, no allocation; what the lookup leaves on the stack stays below the
+// method and goes with the call's own clean-up, so nothing is shifted.
 #include <cstdlib>
 #include <cstring>
 
@@ -63,14 +65,8 @@ void LuaVM::makeDispatcher()
     m_iDispatcherRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-bool LuaVM::isKnownEnvironment(const Uuid& env)
+bool LuaVM::findKnownEnvironment(const Uuid& env)
 {
-    // Asked before every callback: two word compares, not a byte compare.
-    std::uint64_t asked[2], last[2];
-    std::memcpy(asked, env.data(), sizeof(asked));
-    std::memcpy(last, m_lastMethodEnv.data(), sizeof(last));
-    if (m_hasLastMethodEnv && asked[0] == last[0] && asked[1] == last[1])
-        return true;
     const auto found = m_mapEnvironments.find(env);
     if (found == m_mapEnvironments.end() || found->second == LUA_NOREF)
         return false;
@@ -79,7 +75,7 @@ bool LuaVM::isKnownEnvironment(const Uuid& env)
     return true;
 }
 
-void LuaVM::nameCall(const char* name)
+inline void LuaVM::nameCall(const char* name)
 {
     // The game's own call borrows the name. One made inside a running call keeps a copy, as the
     // other forms of call do: what the running call's errors are named after stays valid.
@@ -89,91 +85,7 @@ void LuaVM::nameCall(const char* name)
         setCallName(name);
 }
 
-int LuaVM::prepareLookup(int instanceRef, const Uuid& env)
-{
-    if (!isKnownEnvironment(env))
-        return 0;
-    lua_State* L = m_pLuaState;
-    // The handler goes first, so that nothing has to be moved below the call.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 2);
-        return 0;
-    }
-    return lua_gettop(L);
-}
-
-bool LuaVM::prepareFound(int instance, int instanceRef, const Uuid& env, const char* name)
-{
-    // Above the instance: its name key. Most instances hold the method themselves or in their
-    // class, a table their metatable's __index names; that reads with raw table reads alone.
-    lua_State* L = m_pLuaState;
-    const int key = instance + 1;
-    lua_pushvalue(L, key);
-    lua_rawget(L, instance);
-    int type = lua_type(L, -1);
-    if (type == LUA_TNIL) {
-        type = LUA_TNONE;
-        if (lua_getmetatable(L, instance)) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1)) {
-                lua_pushvalue(L, key);
-                lua_rawget(L, -2);
-                type = lua_type(L, -1);
-                // Nil there may still be found further on: the dispatcher reads on.
-                if (type == LUA_TNIL)
-                    type = LUA_TNONE;
-            } else if (lua_isnil(L, -1)) {
-                type = LUA_TNIL;
-            }
-        } else {
-            type = LUA_TNIL;
-        }
-    }
-    if (type == LUA_TFUNCTION) {
-        // handler, method, instance: a call of the method itself.
-        lua_replace(L, key);
-        lua_settop(L, key);
-        lua_insert(L, instance);
-    } else if (type == LUA_TNONE) {
-        // handler, dispatcher, instance, name: the dispatcher looks the method up in the call.
-        lua_settop(L, key);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherRef);
-        lua_insert(L, instance);
-    } else {
-        // No function under the name: nothing to call, as pushMethod finds.
-        lua_settop(L, instance - 2);
-        return false;
-    }
-    m_iFunctionIndex = instance;
-    m_bMethodPrepared = true;
-    m_iPreparedInstanceRef = instanceRef;
-    m_currentEnv = env;
-    nameCall(name);
-    return true;
-}
-
-bool LuaVM::prepareMethod(const char* name, int instanceRef, const Uuid& env)
-{
-    const int instance = prepareLookup(instanceRef, env);
-    if (instance == 0)
-        return false;
-    pushKey(name);
-    return prepareFound(instance, instanceRef, env, name);
-}
-
-bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env)
-{
-    const int instance = prepareLookup(instanceRef, env);
-    if (instance == 0)
-        return false;
-    pushCallbackKey(callback);
-    return prepareFound(instance, instanceRef, env, callback.name);
-}
-
-void LuaVM::pushCallbackKey(const ScriptCallback& callback)
+inline void LuaVM::pushCallbackKey(const ScriptCallback& callback)
 {
     lua_State* L = m_pLuaState;
     CallbackKey& slot = m_callbackKeys[(callback.hash ^ (callback.hash >> 29)) % m_callbackKeys.size()];
@@ -191,20 +103,105 @@ void LuaVM::pushCallbackKey(const ScriptCallback& callback)
     slot.name = callback.name;
 }
 
-int LuaVM::dispatchMethod(int arguments, int results, bool& missing)
+inline bool LuaVM::prepareFound(int handler, int instanceRef, const Uuid& env, const char* name)
+{
+    // Above the handler: the name's key, then the instance. Most instances hold the method
+    // themselves or in their class, a table their metatable's __index names; that reads with raw
+    // table reads alone.
+    lua_State* L = m_pLuaState;
+    const int key = handler + 1;
+    const int instance = handler + 2;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instanceRef);
+    if (!lua_istable(L, instance)) {
+        lua_settop(L, handler - 1);
+        return false;
+    }
+    lua_pushvalue(L, key);
+    lua_rawget(L, instance);
+    int type = lua_type(L, -1);
+    // Where a method found by table reads lies: above the instance, or above its metatable and
+    // the metatable's __index.
+    int method = instance + 1;
+    if (type == LUA_TNIL && lua_getmetatable(L, instance)) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iIndexKeyRef);
+        lua_rawget(L, -2);
+        const int index = lua_type(L, -1);
+        if (index == LUA_TTABLE) {
+            lua_pushvalue(L, key);
+            lua_rawget(L, -2);
+            method = instance + 4;
+            type = lua_type(L, -1);
+            // Nil there may still be found further on: the dispatcher reads on.
+            if (type == LUA_TNIL)
+                type = LUA_TNONE;
+        } else if (index != LUA_TNIL) {
+            type = LUA_TNONE;
+        }
+    }
+    if (type == LUA_TFUNCTION) {
+        // The method on top, and the instance above it: a call of the method itself. What the
+        // lookup left between the handler and the method goes with the call.
+        lua_pushvalue(L, instance);
+        m_prepared = Prepared::Method;
+    } else if (type == LUA_TNONE) {
+        // The dispatcher, the instance and the name: the dispatcher looks the method up in the call.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherRef);
+        lua_pushvalue(L, instance);
+        lua_pushvalue(L, key);
+        m_prepared = Prepared::Dispatcher;
+    } else {
+        // No function under the name: nothing to call, as pushMethod finds.
+        lua_settop(L, handler - 1);
+        return false;
+    }
+    m_iFunctionIndex = type == LUA_TNONE ? lua_gettop(L) - 2 : method;
+    m_iPreparedHandler = handler;
+    m_iPreparedInstanceRef = instanceRef;
+    m_currentEnv = env;
+    nameCall(name);
+    return true;
+}
+
+bool LuaVM::prepareMethod(const char* name, int instanceRef, const Uuid& env)
+{
+    if (!isKnownEnvironment(env))
+        return false;
+    lua_State* L = m_pLuaState;
+    const int handler = lua_gettop(L) + 1;
+    // The handler goes first, so that nothing has to be moved below the call.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    pushKey(name);
+    return prepareFound(handler, instanceRef, env, name);
+}
+
+bool LuaVM::prepareCallback(const ScriptCallback& callback, int instanceRef, const Uuid& env)
+{
+    if (!isKnownEnvironment(env))
+        return false;
+    lua_State* L = m_pLuaState;
+    const int handler = lua_gettop(L) + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
+    pushCallbackKey(callback);
+    return prepareFound(handler, instanceRef, env, callback.name);
+}
+
+int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& missing)
 {
     lua_State* L = m_pLuaState;
-    // The handler, the method (or the dispatcher and after the instance the name), the instance
-    // and the method's own arguments.
-    const int handler = lua_gettop(L) - arguments - 1;
+    // The handler, what the lookup left, the method (or the dispatcher and after the instance
+    // the name), the instance and the method's own arguments. All of it goes once the call is
+    // done: what stays is the error or the results, where the handler stood.
+    const int handler = m_iPreparedHandler;
+    const int arguments = lua_gettop(L) - function;
     const bool outermost = !m_limits->inCall();
-    // One result at least: the dispatcher's answer for a missing method comes in the first.
-    const int wanted = results > 0 ? results : 1;
+    // One result at least from the dispatcher: its answer for a missing method comes in the first.
+    const int wanted = viaDispatcher && results == 0 ? 1 : results;
     m_limits->beginCall();
     const int status = lua_pcall(L, arguments, wanted, handler);
     m_limits->endCall();
     if (status != 0) {
-        lua_remove(L, handler);
+        lua_replace(L, handler);
+        lua_settop(L, handler);
         reportFailedCall(status, status == LUA_ERRMEM || status == LUA_ERRERR
                                      ? methodScriptName(m_iPreparedInstanceRef, m_pCallName)
                                      : std::string(),
@@ -212,11 +209,16 @@ int LuaVM::dispatchMethod(int arguments, int results, bool& missing)
         return status;
     }
     // No other value gives that address: a full userdata's block is never that static.
-    missing = lua_touserdata(L, handler + 1) == &g_missingMethod;
-    if (results == 0)
-        lua_settop(L, handler - 1);
-    else
-        lua_remove(L, handler);
+    missing = viaDispatcher && lua_touserdata(L, function) == &g_missingMethod;
+    if (results > 0) {
+        // Down to where the handler stood; each result's place lies below the one it comes from.
+        const int first = lua_gettop(L) - results + 1;
+        for (int i = 0; i < results; ++i) {
+            lua_pushvalue(L, first + i);
+            lua_replace(L, handler + i);
+        }
+    }
+    lua_settop(L, handler + results - 1);
     return 0;
 }
 

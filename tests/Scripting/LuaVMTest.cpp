@@ -232,6 +232,52 @@ TEST(LuaVMCalls, MethodsOfAContentInstance)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A prepared method, however it is found, leaves its results where it was prepared, above what
+// the caller had on the stack; one the lookup does not find leaves nils there instead.
+TEST(LuaVMCalls, PreparedMethodsLeaveTheirResultsWhereTheyWerePrepared)
+{
+    ScriptWorld world;
+    lua_State* L = world.vm->state();
+    // The instances are the game's (it alone has setmetatable); they are called as the mod's.
+    ASSERT_TRUE(world.runMod("x = 1")) << world.console.dump();
+    ASSERT_TRUE(world.runGame(R"lua(
+local Class = {}
+function Class.answer(self, x) return self.id, x end
+Made = {
+  own = {id = "own", answer = Class.answer},
+  class = setmetatable({id = "class"}, {__index = Class}),
+  proxied = setmetatable({id = "proxied"}, {__index = function(_, k) return Class[k] end}),
+  missing = setmetatable({id = "missing"}, {__index = function() return nil end}),
+}
+)lua")) << world.console.dump();
+    struct ResultCase {
+        const char* instance;
+        bool found;
+    };
+    const ResultCase cases[] = {{"own", true}, {"class", true}, {"proxied", true}, {"missing", false}};
+    for (const ResultCase& c : cases) {
+        lua_getglobal(L, "Made");
+        lua_getfield(L, -1, c.instance);
+        const int instance = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_settop(L, 0);
+        lua_pushstring(L, "below");
+        ASSERT_TRUE(world.vm->prepareMethod("answer", instance, kModKey)) << c.instance;
+        world.vm->pushNumber(7);
+        EXPECT_EQ(world.vm->call(2), c.found) << c.instance;
+        ASSERT_EQ(lua_gettop(L), 3) << c.instance;
+        EXPECT_STREQ(lua_tostring(L, 1), "below") << c.instance;
+        if (c.found) {
+            EXPECT_STREQ(lua_tostring(L, 2), c.instance);
+            EXPECT_EQ(lua_tonumber(L, 3), 7) << c.instance;
+        } else {
+            EXPECT_TRUE(lua_isnil(L, 2) && lua_isnil(L, 3)) << c.instance;
+        }
+        lua_settop(L, 0);
+        luaL_unref(L, LUA_REGISTRYINDEX, instance);
+    }
+    EXPECT_EQ(world.console.errorCount(), 0) << world.console.dump();
+}
+
 TEST(LuaVMRegistration, ASecondTypeOnOneIdKeepsTheFirst)
 {
     ScriptWorld world;

@@ -191,4 +191,50 @@ TEST(ScriptManager, InstanceIdsKeepRisingAndEnvironmentsFollowTheContent)
     EXPECT_EQ(manager->getContentEnvironment("$MOD_" + mod.toString() + "/Scripts/b.lua"), mod);
 }
 
+// A call begins from a clean context, in either form: nothing the call before it left (a peer's
+// sender, its callback, its name, its side) carries over; the VM owner's side stays.
+TEST(CallContext, BeginsWithNothingTheCallBeforeLeft)
+{
+    ScriptInstance instance;
+    instance.fileHash = 11;
+    instance.classHash = 12;
+    instance.objectId = 13;
+    instance.scriptRef = 14;
+    instance.instanceId = 15;
+    instance.scriptTypeID = 16;
+    static const ScriptCallback poke = makeScriptCallback(16, "client_onPoke", false);
+    struct BeginCase {
+        bool byCallback;
+        const ScriptCallback* callback;
+        std::string name;
+        std::uint64_t hash;
+        bool server;
+    };
+    const BeginCase cases[] = {{true, &poke, "client_onPoke", poke.hash, false},
+                               {false, nullptr, "server_onData", 99, true}};
+    for (const BeginCase& c : cases) {
+        LuaCallContext context;
+        context.isServer = true;
+        ScriptInstance other;
+        ASSERT_TRUE(context.beginCall(other, "server_old", 5, !c.server));
+        context.sender = 7;
+        context.callback = &poke;
+        context.inCallback = false;
+        const bool began = c.byCallback ? context.beginCall(instance, poke) : context.beginCall(instance, c.name, c.hash, true);
+        ASSERT_TRUE(began) << c.name;
+        EXPECT_EQ(context.sender, 0u) << c.name;
+        EXPECT_EQ(context.callback, c.callback) << c.name;
+        EXPECT_EQ(std::string(context.name), c.name);
+        EXPECT_EQ(context.callbackHash, c.hash) << c.name;
+        EXPECT_EQ(context.serverCallback, c.server) << c.name;
+        EXPECT_EQ(context.instance, &instance) << c.name;
+        EXPECT_EQ(std::vector<std::uint64_t>({context.fileHash, context.classHash, context.objectId,
+                                              std::uint64_t(context.scriptRef), context.instanceId, context.scriptTypeID}),
+                  (std::vector<std::uint64_t>{11, 12, 13, 14, 15, 16}))
+            << c.name;
+        EXPECT_TRUE(context.inCallback && context.sandboxPresent && context.isServer) << c.name;
+        EXPECT_FALSE(context.isIdle()) << c.name;
+    }
+}
+
 }  // namespace
