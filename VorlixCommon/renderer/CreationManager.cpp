@@ -294,6 +294,13 @@ void CreationManager::applyBlockChanges(WorldInstance& instance)
 
 void CreationManager::preRender(float dt)
 {
+    // The object manager reports its registry after the frame's ticks, and a body that left goes
+    // from the drawing at once: the blocks it handed to the body that replaced it (a piece cut off
+    // and let fall, a creation turned loose) enter their grid before this frame is drawn, not with
+    // the next tick, or the frame would show neither.
+    if (m_iVisibleWorldId != kNoWorld)
+        if (WorldInstance* instance = findWorld(static_cast<std::uint16_t>(m_iVisibleWorldId)))
+            applyBlockChanges(*instance);
     if (m_pTransformManager != nullptr)
         m_pTransformManager->upload();
     for (std::uint32_t i = 0; i < m_mapWorldInstances.count(); ++i) {

@@ -8,8 +8,9 @@
 // A body's instances and grid chunks carry its slot, so a moving body rewrites one matrix; the
 // whole slot table goes up once per frame in preRender.
 //
-// Block changes are queued and applied per game tick to the visible world only, removals before
-// additions, so a block replaced within one tick ends up present. Main thread only.
+// Block changes are queued and applied to the visible world only, removals before additions, so
+// a block replaced within one tick ends up present: per game tick, and before each frame is drawn
+// for the changes reported after that frame's ticks. Main thread only.
 #include <cstdint>
 #include <list>
 #include <memory>

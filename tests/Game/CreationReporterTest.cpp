@@ -35,11 +35,12 @@ protected:
     }
 
     // One frame as the client runs it: the registry's tick applies the queued blocks, then the
-    // report of this frame's objects and poses.
+    // report of this frame's objects and poses, then the drawing's update before the picture.
     void frame(std::uint32_t tick)
     {
         m_creations.onGameTick(tick);
         m_reporter.update(*m_session.registry, m_creations, &m_transforms);
+        m_creations.preRender(0.016f);
     }
 
     glm::vec3 slotPosition(const std::shared_ptr<RigidBody>& body) const
@@ -149,6 +150,33 @@ TEST_F(CreationReporterTest, BlocksHandedToANewBodyAreDrawnInIt)
         m_session.registry->removeBody(built);
         frame(6);
     }
+}
+
+// The frame whose report finds a body replaced (a piece cut off and let fall, a creation turned
+// loose) draws the blocks in the new body: the old body's grid leaves with that frame's report,
+// after the frame's ticks, so blocks left waiting for the next tick would be missing from the
+// picture for a frame. Both of the replaced body's blocks are drawn, and a block added to a body
+// that stays too.
+TEST_F(CreationReporterTest, TheFrameThatDropsAReplacedBodyDrawsItsBlocksInTheNewOne)
+{
+    auto built = m_session.staticBody(at(2.0f, 0, 0), {{0, 0, 0}, {0, 1, 0}});
+    auto standing = m_session.staticBody(at(-4.0f, 0, 0), {{0, 0, 0}});
+    frame(1);
+    const auto builtId = static_cast<std::uint32_t>(built->getId());
+    ASSERT_EQ(m_batches->grids.count(builtId), 1u);
+
+    auto loose = m_session.registry->createDynamicBody(built->getStoredTransform(), 0);
+    RigidBody::moveAllShapes(built, loose);
+    built->destroy();
+    m_session.registry->attachShapeToBody(m_session.block({0, 0, 3}, {1, 1, 1}, 1, 0x00ABCDEFu), standing, true);
+    frame(2);
+    EXPECT_EQ(m_batches->grids.count(builtId), 0u);
+    const auto looseId = static_cast<std::uint32_t>(loose->getId());
+    ASSERT_EQ(m_batches->grids.count(looseId), 1u);
+    EXPECT_EQ(cellOf(*m_batches->grids.at(looseId), {0, 0, 0}) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(cellOf(*m_batches->grids.at(looseId), {0, 1, 0}) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(cellOf(*standing->getShapeGridData(), {0, 0, 3}) & 0xFFFFFFu, 0xABCDEFu);
+    EXPECT_EQ(m_session.log.errorCount(), 0) << m_session.log.dump();
 }
 
 TEST_F(CreationReporterTest, AJointIsDrawnOnItsFirstBodyOnceThatBodyIsReported)
