@@ -82,11 +82,15 @@ centre_of() { hue "$1" "$2" 470 190 1280 720 | awk '{ printf "%d %d\n", $2 + 0.5
 hue_is_there() { read -r n _ _ <<<"$(hue "$1" "$2" 470 190 1280 720)"; [ "$n" -gt 100 ]; }  # <shot> <degrees>
 
 start_editor
-shot start
-# New, "128x128" (the camera close enough to the pine to work its gizmo), "Terrain", OK.
-gui_click 58 18; sleep 0.8; gui_click 500 271; sleep 0.5; gui_click 700 271; sleep 0.5; gui_click 774 473
+settle start
+# New, "128x128" (the camera close enough to the pine to work its gizmo), "Terrain", OK. The new
+# tile can look just like the one the editor starts with, so the dialog is watched: it must show
+# over the scene, and go once OK has made the tile.
+gui_click 58 18
+until_changed new_dialog start 0.05 430 195 850 525 || fail "New showed no dialog"
+gui_click 500 271; sleep 0.5; gui_click 700 271; sleep 0.5; gui_click 774 473
 rest
-until_changed fresh start 0.01 470 420 1280 720 || fail "New made no new tile"
+until_same fresh start 430 195 850 525 || fail "New's dialog did not close: no new tile"
 # A hill with the height tool and a larger brush.
 choose_tool 91 heightTool1
 xdotool mousemove --window "$window" 700 560; sleep 0.4
