@@ -85,12 +85,12 @@ start_editor
 settle start
 # New, "128x128" (the camera close enough to the pine to work its gizmo), "Terrain", OK. The new
 # tile can look just like the one the editor starts with, so the dialog is watched: it must show
-# over the scene, and go once OK has made the tile.
+# over the scene, and go once OK has made the tile (the box then differs from the dialog's picture).
 gui_click 58 18
 until_changed new_dialog start 0.05 430 195 850 525 || fail "New showed no dialog"
 gui_click 500 271; sleep 0.5; gui_click 700 271; sleep 0.5; gui_click 774 473
 rest
-until_same fresh start 430 195 850 525 || fail "New's dialog did not close: no new tile"
+until_changed fresh new_dialog 0.05 430 195 850 525 || fail "New's dialog did not close: no new tile"
 # A hill with the height tool and a larger brush.
 choose_tool 91 heightTool1
 xdotool mousemove --window "$window" 700 560; sleep 0.4
