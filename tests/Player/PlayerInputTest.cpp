@@ -49,6 +49,12 @@ public:
     std::shared_ptr<RecordingSeat> seat;
 };
 
+struct ButtonCase {
+    const char* name;
+    // Per frame: the events of that frame, then the state the frame's consumers see.
+    std::vector<std::pair<std::string, std::int32_t>> frames;
+};
+
 class PlayerInputTest : public ::testing::Test {
 public:
     PlayerInputTest()
@@ -85,6 +91,10 @@ public:
         event.modifiers = modifiers;
         return m_player.onMouseWheel(&event);
     }
+    // Plays a case's frames on one button from a player with nothing held: each frame's events
+    // ('p' press, 'r' release, 'k' the hotbar's second key), then the state the frame's consumers
+    // see, then the frame's synchronize.
+    void playFrames(const char* buttonName, std::uint32_t code, const ButtonCase& c);
     void giveCharacter() { m_player.character = std::make_shared<Character>(5); }
     void sitDown()
     {
@@ -101,12 +111,28 @@ public:
 
 // ---- Held buttons over frames -------------------------------------------------------------------
 
-struct ButtonCase {
-    const char* name;
-    // Per frame: the events of that frame ('p' press, 'r' release), then the state the frame's
-    // consumers see, then the frame's synchronize.
-    std::vector<std::pair<std::string, std::int32_t>> frames;
-};
+void PlayerInputTest::playFrames(const char* buttonName, std::uint32_t code, const ButtonCase& c)
+{
+    constexpr std::uint32_t kKeyDigit2 = 50;  // the hotbar's second slot
+    m_player.onActionPressed(EAction::Cancel);
+    m_player.synchronize(0);
+    m_player.synchronize(0);
+    int frame = 0;
+    for (const auto& [events, expected] : c.frames) {
+        for (char e : events) {
+            if (e == 'k') {
+                key(kKeyDigit2);
+                key(kKeyDigit2, false);
+            } else {
+                button(code, e == 'p');
+            }
+        }
+        const std::int32_t seen = code == kRightButton ? m_player.getAttackState() : m_player.getCreateState();
+        EXPECT_EQ(seen, expected) << buttonName << ": " << c.name << ", frame " << frame;
+        m_player.synchronize(0);
+        ++frame;
+    }
+}
 
 TEST_F(PlayerInputTest, HeldButtonsMoveThroughTheirStatesOncePerFrame)
 {
@@ -120,20 +146,7 @@ TEST_F(PlayerInputTest, HeldButtonsMoveThroughTheirStatesOncePerFrame)
     };
     const std::vector<std::pair<const char*, std::uint32_t>> buttons = {{"attack", kRightButton}, {"create", kLeftButton}};
     for (const auto& [buttonName, code] : buttons) {
-        for (const ButtonCase& c : cases) {
-            TestPlayer& p = m_player;
-            p.onActionPressed(EAction::Cancel);
-            p.synchronize(0);
-            p.synchronize(0);
-            int frame = 0;
-            for (const auto& [events, expected] : c.frames) {
-                for (char e : events) button(code, e == 'p');
-                const std::int32_t seen = code == kRightButton ? p.getAttackState() : p.getCreateState();
-                EXPECT_EQ(seen, expected) << buttonName << ": " << c.name << ", frame " << frame;
-                p.synchronize(0);
-                ++frame;
-            }
-        }
+        for (const ButtonCase& c : cases) playFrames(buttonName, code, c);
     }
 }
 
@@ -349,7 +362,6 @@ TEST_F(PlayerInputTest, HotbarSlotsStopAtTheEndsAndRowsGoRound)
 // when the key comes is let go of, its release then finding nothing.
 TEST_F(PlayerInputTest, AHotbarKeyAfterAClicksReleaseLeavesTheClickAndDropsAHeldButton)
 {
-    constexpr std::uint32_t kKeyDigit2 = 50;  // the second slot
     const std::vector<ButtonCase> cases = {
         {"click and key in one frame", {{"prk", 1}, {"", 3}, {"", 0}}},
         {"press; release and key in the next frame", {{"p", 1}, {"rk", 3}, {"", 0}}},
@@ -361,27 +373,9 @@ TEST_F(PlayerInputTest, AHotbarKeyAfterAClicksReleaseLeavesTheClickAndDropsAHeld
     const std::vector<std::pair<const char*, std::uint32_t>> buttons = {{"attack", kRightButton}, {"create", kLeftButton}};
     for (const auto& [buttonName, code] : buttons) {
         for (const ButtonCase& c : cases) {
-            TestPlayer& p = m_player;
-            p.onActionPressed(EAction::Cancel);
-            p.synchronize(0);
-            p.synchronize(0);
-            p.tools().selectHotbarSlot(0);
-            int frame = 0;
-            for (const auto& [events, expected] : c.frames) {
-                for (char e : events) {
-                    if (e == 'k') {
-                        key(kKeyDigit2);
-                        key(kKeyDigit2, false);
-                    } else {
-                        button(code, e == 'p');
-                    }
-                }
-                const std::int32_t seen = code == kRightButton ? p.getAttackState() : p.getCreateState();
-                EXPECT_EQ(seen, expected) << buttonName << ": " << c.name << ", frame " << frame;
-                p.synchronize(0);
-                ++frame;
-            }
-            EXPECT_EQ(p.tools().hotbarSlot(), 1) << buttonName << ": " << c.name;
+            m_player.tools().selectHotbarSlot(0);
+            playFrames(buttonName, code, c);
+            EXPECT_EQ(m_player.tools().hotbarSlot(), 1) << buttonName << ": " << c.name;
         }
     }
 }
