@@ -6,7 +6,7 @@
 # then walks ahead past the tower, which arms the charge; it goes off a second later. The joined
 # game is sent the explosion and its debris: magenta chips fly out of the tower and are gone
 # again a few seconds later, the tower has a hole, and while the explosion lasts the view shakes
-# (the wall's top edge moves up and down in the picture), to come back to rest where it was.
+# (the red wall's top or left edge moves in the picture), to come back to rest where it was.
 # Usage: charge_effects_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when
 # Xvfb, xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -24,7 +24,7 @@ effects() {
 # Measures of the joined game's shots: "tower <shot>" gives the tower's magenta pixels and the box
 # round them; "outside <shot> <box> <shift>" the magenta pixels well outside that box, with the
 # wall's top <shift> rows from where it was; "top <shot>" the first picture row in which the red
-# wall shows across a few pixels.
+# wall shows across a few pixels and the wall's left edge, "<row> <column>".
 scene() {
   python3 - "$game_run_support" "$work" "$@" <<'PY'
 import sys
@@ -57,12 +57,21 @@ elif what == "outside":
             count += m.is_magenta(r, g, b)
     print(count)
 else:
-    for y, x0, rs, gs, bs in shot.rows():
-        if sum(m.of_hue(r, g, b, 0) for r, g, b in zip(rs, gs, bs)) >= 5:
-            print(y)
-            break
+    # The wall's top row and left edge, to the pixel: found on every second row and pixel, then
+    # each pixel of the rows there. A few rows below the top the wall's left part is bare: no
+    # figure or name stands before it.
+    def reds(y):
+        row = shot.pixels[y * shot.stride:(y + 1) * shot.stride]
+        return [x for x, (r, g, b) in enumerate(zip(row[shot.r::4], row[shot.g::4], row[shot.b::4]))
+                if m.of_hue(r, g, b, 0)]
+    top = next((y for y, x0, rs, gs, bs in shot.rows()
+                if sum(m.of_hue(r, g, b, 0) for r, g, b in zip(rs, gs, bs)) >= 5), -1)
+    if top < 0:
+        print(-1, -1)
     else:
-        print(-1)
+        top = next(y for y in range(max(top - 2, 0), top + 1) if len(reds(y)) >= 5)
+        lefts = sorted(xs[0] for xs in (reds(top + d) for d in (6, 12, 18)) if xs)
+        print(top, lefts[len(lefts) // 2] if lefts else -1)
 PY
 }
 
@@ -95,10 +104,21 @@ tower_seen() { above "$(field "$(scene tower before)" 1)" 300; }
 shot_until --client before tower_seen || true
 shot_settled --client before || true
 tower="$(scene tower before)"
-top_before="$(scene top before)"
-echo "the joined game sees the tower as $tower (pixels, box) and the wall's top at row $top_before"
+read -r top_before left_before <<<"$(scene top before)"
+echo "the joined game sees the tower as $tower (pixels, box), the wall's top at row $top_before and its left edge at $left_before"
 above "$(field "$tower" 1)" 300 || fail "the joined game does not see the tower: $tower"
 above "$top_before" 20 || fail "the joined game does not see the wall's top: $top_before"
+above "$left_before" 20 || fail "the joined game does not see the wall's left edge: $left_before"
+# How far the wall's top or left edge lies from where it was, in pixels: <row> <column>. The
+# shake moves the eye up and down, sideways and to and fro: the top follows the first, the left
+# edge the others. Two loaded cores draw a frame every second or two, and the explosion's shake
+# lasts under a second: the one or two frames drawn while it lasts catch its swing at any point,
+# and often neither edge far.
+wall_moved() {
+  local dt=$(( $1 - top_before )) dl=$(( $2 - left_before ))
+  dt=${dt#-} dl=${dl#-}
+  echo $(( dt > dl ? dt : dl ))
+}
 box=("$(field "$tower" 2)" "$(field "$tower" 3)" "$(field "$tower" 4)" "$(field "$tower" 5)")
 outside_before="$(scene outside before "${box[@]}" 0)"
 effects_before="$(effects "$client_log")"
@@ -129,19 +149,20 @@ most_outside=0 most_moved=0
 # From the first shot: the records may trail the picture by seconds on a loaded machine.
 for i in $(seq -w 1 "$last"); do
   i="$(printf '%02d' "$((10#$i))")"
-  top="$(scene top "during_$i")"
+  read -r top left <<<"$(scene top "during_$i")"
   [ "$top" -ge 0 ] || top="$top_before"
+  [ "$left" -ge 0 ] || left="$left_before"
   outside="$(scene outside "during_$i" "${box[@]}" "$(( top - top_before ))")"
-  moved=$(( top > top_before ? top - top_before : top_before - top ))
+  moved="$(wall_moved "$top" "$left")"
   [ "$outside" -gt "$most_outside" ] && most_outside="$outside"
   [ "$moved" -gt "$most_moved" ] && most_moved="$moved"
-  echo "shot $i: $outside magenta pixels outside the tower, the wall's top at row $top"
+  echo "shot $i: $outside magenta pixels outside the tower, the wall's top at row $top, its left edge at $left"
 done
 # "After": once the chips are gone. On two loaded cores the game's clock runs slower than the
 # shots, and chips still fly or lie about when the view first holds still: the picture is taken
 # again until they are gone, for at most the log deadline.
 after_shot() {
-  top_after="$(scene top after)"
+  read -r top_after left_after <<<"$(scene top after)"
   outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
 }
 debris_gone() { client_shot after; after_shot; above "$most_outside" "$(( outside_after + 15 ))"; }
@@ -149,15 +170,15 @@ after_shot
 above "$most_outside" "$(( outside_after + 15 ))" || wait_until "the chips to be gone from the joined game's view" debris_gone || true
 tower_after="$(scene tower after)"
 echo "magenta outside the tower: $outside_before before, at most $most_outside meanwhile, $outside_after after"
-echo "the wall's top: row $top_before before, moved by up to $most_moved rows, row $top_after after"
+echo "the wall's top and left edge: $top_before $left_before before, moved by up to $most_moved pixels, $top_after $left_after after"
 echo "the tower: $(field "$tower" 1) magenta pixels before, $(field "$tower_after" 1) after"
 # Debris: chips of the tower's colour fly well clear of it, and are gone again.
 above "$most_outside" "$(( outside_after + 15 ))" || fail "the joined game showed no debris flying out of the tower"
 above "$(calc "$(field "$tower" 1) * 0.9")" "$(field "$tower_after" 1)" || fail "the tower has no hole for the joined game"
 # The shake: the view moved while the explosion lasted and came back to rest where it was.
-above "$most_moved" 3 || fail "the joined game's view did not shake"
-settled=$(( top_after > top_before ? top_after - top_before : top_before - top_after ))
-above 3 "$settled" || fail "the joined game's view did not come back to rest: row $top_before before, $top_after after"
+above "$most_moved" 2 || fail "the joined game's view did not shake"
+settled="$(wall_moved "$top_after" "$left_after")"
+above 3 "$settled" || fail "the joined game's view did not come back to rest: the wall's top and left edge at $top_before $left_before before, $top_after $left_after after"
 
 expect_games_running
 echo "PASS: the joined game showed the charge's debris, the hole in the tower and the shake of its view"
