@@ -1,7 +1,9 @@
 // The seated character's rag doll: bodies and constraints built from a definition file against a
 // small rig, refusals of bad definitions and of paths outside the game data, the seat pinning,
 // the drawn prediction and the pose written back into the skeleton.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -595,6 +597,26 @@ struct GameRig {
     std::shared_ptr<AnimatedMesh> character;
 };
 
+// The front face of a seat's backrest, in the seat's frame: the front-most point of the model's
+// back half (-z) above its pan, a quarter of a model unit to the metre.
+float backrestFront(const Json::Value& part)
+{
+    std::string mesh = part["renderable"]["lodList"][0]["mesh"].asString();
+    const std::string prefix = "$GAME_DATA/";
+    if (mesh.rfind(prefix, 0) == 0) mesh = std::string(VORLIX_DATA_DIR) + "/Data/" + mesh.substr(prefix.size());
+    std::ifstream obj(mesh);
+    EXPECT_TRUE(obj.good()) << mesh;
+    float front = -1e9f;
+    std::string line;
+    while (std::getline(obj, line)) {
+        if (line.rfind("v ", 0) != 0) continue;
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str() + 2, "%f %f %f", &x, &y, &z) != 3) continue;
+        if (y > 0.6f && z < 0.0f) front = std::max(front, z);
+    }
+    return front * 0.25f;
+}
+
 // The game's own rag doll against the game's own rig: every body on its joint, every seat point
 // naming a body.
 TEST(GameRagDoll, FitsTheCharacterRigAndTheSeats)
@@ -650,8 +672,8 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
     const std::vector<gameseats::GameSeat> seats = gameseats::load();
     for (const gameseats::GameSeat& gameSeat : seats) {
         const std::shared_ptr<SeatController>& seat = gameSeat.seat;
-        for (const gameseats::Mount& mount : mounts) {
-            SCOPED_TRACE(std::string(gameSeat.driver ? "driver's seat " : "seat ") + mount.what);
+        for (const auto& [mount, male] : {std::pair{mounts[0], true}, {mounts[1], true}, {mounts[2], false}, {mounts[3], false}}) {
+            SCOPED_TRACE(std::string(gameSeat.driver ? "driver's seat " : "seat ") + mount.what + (male ? ", male" : ", female"));
             const gameseats::BuiltSeat built(gameSeat, mount);
             const ChildShape& shape = built.shape;
             const btTransform& seatFrame = built.frame;
@@ -662,7 +684,7 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
             physics.initWorld();
             btDynamicsWorld& world = *physics.getDynamicsWorld();
             RagDoll2 ragDoll(gameseats::lookupAt(seatFrame, seat), [] { return nullptr; });
-            ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", true, 3);
+            ragDoll.load(game.character, GameRig::restTransform(), "$GAME_DATA/Character/Ragdoll/seated_ragdoll.json", male, 3);
             ragDoll.addToWorld(&world);
             gameseats::settle(physics, ragDoll);
 
@@ -728,6 +750,12 @@ TEST(GameRagDoll, TheSeatedFigureSitsUprightInTheSeat)
                 EXPECT_GT((drawn(front) - drawn("jnt_hips")).dot(seatFront), 0.25f) << front;
             const btVector3 seatLeft = seatFrame.getBasis().getColumn(0);
             EXPECT_GT((drawn("jnt_left_foot") - drawn("jnt_right_foot")).dot(seatLeft), 0.1f);
+            // The back against the backrest, not through it: the spine, the neck, the head and the
+            // shoulders in front of its face by the depth of the back (seen from behind, the
+            // backrest hides the figure below the shoulders, arms and all).
+            const float backrest = backrestFront(gameSeat.part);
+            for (const char* upper : {"jnt_spine2", "jnt_spine3", "jnt_neck", "jnt_head", "jnt_left_arm", "jnt_right_arm"})
+                EXPECT_GT(seatFrame.invXform(drawn(upper)).z(), backrest + 0.05f) << upper << ", backrest at " << backrest;
         }
     }
     EXPECT_EQ(seats.size(), 2u);
