@@ -38,8 +38,10 @@ click 500 100
 xdotool type --delay 80 passenger; sleep 1.5
 xdotool mousemove 400 400; sleep 0.5
 drag_through xdotool 252 162 400 300 438 450 438 560 438 635
-xdotool key i; sleep 2
+# The pointer goes back to the middle while the inventory still has it: once the inventory
+# is closed, the view turns with every move of the mouse.
 xdotool mousemove 640 360; sleep 0.5
+xdotool key i; sleep 2
 seat_on_quickbar() {
   last_change="$(VORLIX_SHOT_MASK= changes hotbar_before hotbar_after 408 605 468 665)"
   above "$(field "$last_change" 1)" 0.05
@@ -48,8 +50,7 @@ shot_until hotbar_after seat_on_quickbar ||
   fail "the seat dragged onto quickbar cell 4 is not on the play screen's quickbar ($(field "$last_change" 1) of it changed)"
 
 # ---- The seat built ahead, and the character sat down in it --------------------------------------
-# 76 mouse steps down the look ray meets the ground 2.5 m ahead. Presses are held for a second: a
-# press and release between two frames is not yet a click.
+# 76 mouse steps down the look ray meets the ground 2.5 m ahead.
 xdotool key 4; sleep 1
 xdotool mousemove_relative -- 0 76; sleep 1
 shot ground

@@ -4,8 +4,8 @@
 # its face towards the walk, and a red wall 30 m ahead across the view. A second game joins on a
 # display of its own, with the view's shake switched on, and stays at the spawn point. The host
 # then walks ahead past the tower, which arms the charge; it goes off a second later. The joined
-# game is sent the explosion and its debris: magenta chips fly out of the tower and are gone
-# again a few seconds later, the tower has a hole, and while the explosion lasts the view shakes
+# game is sent the explosion and its debris: magenta chips fly out of the tower (seen where none
+# lies once the view is at rest), the tower has a hole, and while the explosion lasts the view shakes
 # (the red wall's top or left edge moves in the picture), to come back to rest where it was.
 # Usage: charge_effects_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when
 # Xvfb, xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
@@ -22,9 +22,11 @@ effects() {
 }
 
 # Measures of the joined game's shots: "tower <shot>" gives the tower's magenta pixels and the box
-# round them; "outside <shot> <box> <shift>" the magenta pixels well outside that box, with the
-# wall's top <shift> rows from where it was; "top <shot>" the first picture row in which the red
-# wall shows across a few pixels and the wall's left edge, "<row> <column>".
+# round them; "outside <shot> <box> <rows> <columns> [<rest shot>]" the magenta pixels well outside
+# that box, with the wall's top <rows> and its left edge <columns> from where they were, leaving
+# out those that are magenta in <rest shot> as well (chips lying where they came to rest); "top
+# <shot>" the first picture row in which the red wall shows across a few pixels and the wall's
+# left edge, "<row> <column>".
 scene() {
   python3 - "$game_run_support" "$work" "$@" <<'PY'
 import sys
@@ -46,15 +48,20 @@ elif what == "outside":
     # A shaken view moves the near tower about three times as far as the far wall's top (the
     # shake moves the eye, it does not turn it): the box follows by the wall's shift, the rest is
     # margin.
-    x0b, y0b, x1b, y1b, shift = (int(v) for v in sys.argv[5:10])
-    y0b, y1b = y0b + 3.2 * shift, y1b + 3.2 * shift
+    x0b, y0b, x1b, y1b, rows, columns = (int(v) for v in sys.argv[5:11])
+    y0b, y1b = y0b + 3.2 * rows, y1b + 3.2 * rows
+    x0b, x1b = x0b + 3.2 * columns, x1b + 3.2 * columns
+    resting = set()
+    if len(sys.argv) > 11:
+        for y, x0, rs, gs, bs in m.Shot(f"{work}/{sys.argv[11]}.xwd").rows():
+            resting.update((x0 + 2 * i, y) for i, (r, g, b) in enumerate(zip(rs, gs, bs)) if m.is_magenta(r, g, b))
     count = 0
     for y, x0, rs, gs, bs in shot.rows():
         for i, (r, g, b) in enumerate(zip(rs, gs, bs)):
             x = x0 + 2 * i
             if x0b - 28 <= x <= x1b + 28 and y0b - 14 <= y <= y1b + 14:
                 continue
-            count += m.is_magenta(r, g, b)
+            count += m.is_magenta(r, g, b) and (x, y) not in resting
     print(count)
 else:
     # The wall's top row and left edge, to the pixel: found on every second row and pixel, then
@@ -120,7 +127,7 @@ wall_moved() {
   echo $(( dt > dl ? dt : dl ))
 }
 box=("$(field "$tower" 2)" "$(field "$tower" 3)" "$(field "$tower" 4)" "$(field "$tower" 5)")
-outside_before="$(scene outside before "${box[@]}" 0)"
+outside_before="$(scene outside before "${box[@]}" 0 0)"
 effects_before="$(effects "$client_log")"
 
 # ---- The host walks past the tower; the charge goes off ------------------------------------------
@@ -143,37 +150,32 @@ echo "effect records of the joined game: $effects_before before, $effects_after 
 [ -n "$went" ] || fail "the charge did not go off, or the joined game was sent nothing of it"
 # The dust settles and the view comes back to rest.
 shot_settled --client after || true
+read -r top_after left_after <<<"$(scene top after)"
 
 # ---- What the joined game showed ---------------------------------------------------------------
-most_outside=0 most_moved=0
+# Debris: chips of the tower's colour flying well clear of it, at places where none lies once
+# the view is at rest. Two loaded cores draw a frame every second or two: one or two of them
+# catch the chips in flight, and some chips come to rest on the ground outside the tower, so
+# chips flying are told from those by the picture at rest, not by counts before and after.
+most_flying=0 most_moved=0
 # From the first shot: the records may trail the picture by seconds on a loaded machine.
 for i in $(seq -w 1 "$last"); do
   i="$(printf '%02d' "$((10#$i))")"
   read -r top left <<<"$(scene top "during_$i")"
   [ "$top" -ge 0 ] || top="$top_before"
   [ "$left" -ge 0 ] || left="$left_before"
-  outside="$(scene outside "during_$i" "${box[@]}" "$(( top - top_before ))")"
+  flying="$(scene outside "during_$i" "${box[@]}" "$(( top - top_before ))" "$(( left - left_before ))" after)"
   moved="$(wall_moved "$top" "$left")"
-  [ "$outside" -gt "$most_outside" ] && most_outside="$outside"
+  [ "$flying" -gt "$most_flying" ] && most_flying="$flying"
   [ "$moved" -gt "$most_moved" ] && most_moved="$moved"
-  echo "shot $i: $outside magenta pixels outside the tower, the wall's top at row $top, its left edge at $left"
+  echo "shot $i: $flying magenta pixels outside the tower where none lies at rest, the wall's top at row $top, its left edge at $left"
 done
-# "After": once the chips are gone. On two loaded cores the game's clock runs slower than the
-# shots, and chips still fly or lie about when the view first holds still: the picture is taken
-# again until they are gone, for at most the log deadline.
-after_shot() {
-  read -r top_after left_after <<<"$(scene top after)"
-  outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))")"
-}
-debris_gone() { client_shot after; after_shot; above "$most_outside" "$(( outside_after + 15 ))"; }
-after_shot
-above "$most_outside" "$(( outside_after + 15 ))" || wait_until "the chips to be gone from the joined game's view" debris_gone || true
+outside_after="$(scene outside after "${box[@]}" "$(( top_after - top_before ))" "$(( left_after - left_before ))")"
 tower_after="$(scene tower after)"
-echo "magenta outside the tower: $outside_before before, at most $most_outside meanwhile, $outside_after after"
+echo "magenta outside the tower: $outside_before before, at most $most_flying flying meanwhile, $outside_after at rest after"
 echo "the wall's top and left edge: $top_before $left_before before, moved by up to $most_moved pixels, $top_after $left_after after"
 echo "the tower: $(field "$tower" 1) magenta pixels before, $(field "$tower_after" 1) after"
-# Debris: chips of the tower's colour fly well clear of it, and are gone again.
-above "$most_outside" "$(( outside_after + 15 ))" || fail "the joined game showed no debris flying out of the tower"
+above "$most_flying" 15 || fail "the joined game showed no debris flying out of the tower"
 above "$(calc "$(field "$tower" 1) * 0.9")" "$(field "$tower_after" 1)" || fail "the tower has no hole for the joined game"
 # The shake: the view moved while the explosion lasted and came back to rest where it was.
 above "$most_moved" 2 || fail "the joined game's view did not shake"

@@ -47,8 +47,10 @@ sure_look() {
 # cell + 1).
 xdotool key i; sleep 2
 take lever 4; take spotlight 5
-xdotool key i; sleep 2
+# The pointer goes back to the middle while the inventory still has it: once the inventory
+# is closed, the view turns with every move of the mouse.
 xdotool mousemove 640 360; sleep 0.5
+xdotool key i; sleep 2
 
 # ---- A row of planks, the switch on its top, the spotlight at its other end ------------------------
 # 60 mouse steps down the look ray meets the ground a little ahead. The plank block (key 3) pressed

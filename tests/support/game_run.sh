@@ -590,8 +590,10 @@ car_parts_to_quickbar() {
   shot hotbar_before
   xdotool key i; sleep 2
   take steel 3; take steering 4; take gas 5; take rotate 6; take tyre 7
-  xdotool key i; sleep 2
+  # The pointer goes back to the middle while the inventory still has it: once the inventory
+  # is closed, the view turns with every move of the mouse.
   xdotool mousemove 640 360; sleep 0.5
+  xdotool key i; sleep 2
   for cell in 3 4 5 6 7; do
     shot_until hotbar_after cell_taken "$cell" ||
       fail "the item dragged onto quickbar cell $cell is not on the play screen's quickbar ($(field "$last_change" 1) of it changed)"
