@@ -25,7 +25,6 @@ xdotool mousemove 640 360
 start_menu 4621
 find_host_window
 new_world Bench 1
-xdotool mousemove 640 360
 # The host walks a few metres ahead of the spawn point, where the joining player appears later.
 xdotool keydown w; sleep 1; xdotool keyup w
 

@@ -28,7 +28,6 @@ xdotool mousemove 640 360
 start_menu 4711
 find_host_window
 new_world Lamp 1
-xdotool mousemove 640 360
 shot_settled arrived || true
 
 # <mouse steps across> <down>: a look that the view is seen to take. Just after a window closes the

@@ -489,8 +489,25 @@ new_world() {
   wait_count "Hosting .*/Save/$1.db" 1 || fail "Create did not host the new save $1"
   wait_count "Load finished" 2 || fail "the new game did not finish loading"
   wait_count "Showing welcome message" 1 || fail "the new game showed no welcome window"
-  # Its Close button, in the centred panel.
+  close_welcome
+}
+
+# The welcome window of a new world holds the pointer until its Close button, in the centred
+# panel, puts it away. Once it has gone the view turns with every move of the mouse, so the
+# pointer is brought back to the window's middle while a window holds it again: the inventory,
+# opened and closed. Returns with the view as the world began and the pointer in the middle.
+close_welcome() {
+  shot_settled welcome_open || true
   click 640 470
+  shot_until welcome_closed changed_more welcome_open welcome_closed 0.05 440 250 840 500 ||
+    fail "the welcome window's Close button did not close it"
+  xdotool key i
+  shot_until welcome_inventory changed_more welcome_closed welcome_inventory 0.1 ||
+    fail "the inventory key did not open the inventory"
+  xdotool mousemove 640 360; sleep 0.5
+  xdotool key i
+  shot_until welcome_play changed_more welcome_inventory welcome_play 0.1 ||
+    fail "the inventory key did not close the inventory"
 }
 
 # ---- The tile editor ---------------------------------------------------------------------------
@@ -648,11 +665,8 @@ host_flat_world_with_guest() {
   create_new_world
   wait_count "Hosting .*/Save/$1.db" 1 || fail "Create did not host the new world"
   wait_count "Load finished" 2 || fail "the new world did not finish loading"
-  sleep 3
-  # The welcome window of a new world holds the pointer until its Close button puts it away.
-  click 640 470
-  xdotool mousemove 640 360
-  sleep 1
+  wait_count "Showing welcome message" 1 || fail "the new world showed no welcome window"
+  close_welcome
   shot arrived
   xdotool keydown a; sleep 0.5; xdotool keyup a
   sleep 0.5
