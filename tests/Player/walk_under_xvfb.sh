@@ -71,7 +71,19 @@ echo "tower pixels while walking: $a0 $a1 $a2"
 
 # ---- The mouse turns the view: the tower moves sideways, and back -----------------------------
 shot_settled level || fail "the picture did not hold still after the walk"
+# W is let go once a picture has been taken and measured: on a slow machine that takes long
+# enough for the walk to reach the tower, which then fills the view and no turn moves its
+# middle. Short steps back with S bring its sides into the picture again.
+steps=0
+for _ in $(seq 1 30); do
+  above 400000 "$(field "$(tower level)" 1)" && break
+  xdotool keydown s; sleep 0.2; xdotool keyup s
+  steps=$((steps + 1))
+  shot_settled level || fail "the picture did not hold still after a step back"
+done
 before="$(tower level)"
+echo "steps back: $steps, tower $before"
+above 400000 "$(field "$before" 1)" || fail "stepping back did not bring the tower's sides into view: $before"
 # <shot> <least> <most>: the tower's middle lies between two columns.
 tower_x_within() { python3 -c 'import sys; x = float(sys.argv[1]); sys.exit(0 if float(sys.argv[2]) <= x <= float(sys.argv[3]) else 1)' "$(field "$(tower "$1")" 2)" "$2" "$3"; }
 xdotool mousemove_relative -- 240 0
