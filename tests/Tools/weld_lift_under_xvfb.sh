@@ -199,7 +199,13 @@ sleep 1.5
 press
 # The lift tool put away: its preview no longer covers the lift.
 xdotool key 8; sleep 1.5
+# The blocks' places on the lift are taken from a picture of the turned view: on a loaded
+# machine the turn can be drawn frames after it was made, and a picture from before it would
+# measure the rise against the wrong view.
+shot_settled before_look_up || true
 turn 0 -60
+shot_until looked_up changed_more before_look_up looked_up 0.05 || fail "the view did not turn up to the lift"
+shot_settled looked_up || true
 # <shot>: the brick and the yellow block both stand above the lift.
 both_on_lift() {
   above "$(field "$(seek "$1" brick 400 100 880 520)" 1)" 150 && above "$(field "$(seek "$1" yellow 400 100 880 520)" 1)" 150
