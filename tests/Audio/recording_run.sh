@@ -4,9 +4,9 @@
 # that this script writes into its scratch folder), so its mix lands in a wave file of its own.
 # Under Xvfb the game hosts the save of the tools run (written by the tests program); the host
 # walks backwards into its station, and two games join it at the spawn point, from where they see
-# the yellow crate: one at full volume, one with "MasterVolume" 0.25. xdotool drives the host: the
-# lift (key 9) picks up the crate and is placed, raised, elsewhere, then placed again, empty,
-# further left, which lets the crate drop onto the ground.
+# the yellow crate: one at full volume, one with "MasterVolume" 0.25 (which joins after the drop).
+# xdotool drives the host: the lift (key 9) picks up the crate and is placed, raised, elsewhere,
+# then placed again, empty, further left, which lets the crate drop onto the ground.
 #  - the host hears the lift being placed;
 #  - the joined game hears nothing in the seconds before the crate drops, then the lift placed
 #    again and, after it, the crate coming down;
@@ -78,20 +78,13 @@ sleep 2
 turn() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.6; }
 to_station
 
-# ---- Two games join on a display of their own and stay at the spawn point -----------------------
+# ---- A game joins on a display of its own and stays at the spawn point --------------------------
 start_second_display
 record_into client
 watch_recording client &
 join_game 4402
 client_started="$(recording_start client)"
 loud_pid="$client_pid" loud_log="$client_log"
-record_into quiet
-watch_recording quiet &
-join_game 4403 quiet
-quiet_started="$(recording_start quiet)"
-quiet_pid="$client_pid"
-client_pid="$loud_pid" client_log="$loud_log"
-extra_pids="$quiet_pid"
 
 # ---- The lift picks up the crate and is placed, raised, elsewhere ------------------------------
 # Each step waits for the host's picture to show it: a busy machine carries a click out late.
@@ -122,6 +115,18 @@ while [ $((SECONDS - start)) -lt 30 ]; do
 done
 sleep 2
 drop_end="$(calc "$(into "$client_started" "$(now)")" - 1)"
+
+# ---- The quieter game joins beside it ----------------------------------------------------------
+# Only after the drop: a joined game hears the crate land only if it simulates the tick of the
+# landing itself, and on a loaded machine a game that falls behind the host catches up by skipping
+# ticks. A third game running through the drop made that skip far more likely.
+record_into quiet
+watch_recording quiet &
+join_game 4403 quiet
+quiet_started="$(recording_start quiet)"
+quiet_pid="$client_pid"
+client_pid="$loud_pid" client_log="$loud_log"
+extra_pids="$quiet_pid"
 
 # ---- Each joined game takes its sledgehammer: the same sound at its own place -------------------
 # <pid>: the game of that process takes its sledgehammer (key 2); equipped is when the key went,
