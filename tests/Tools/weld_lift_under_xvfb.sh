@@ -4,9 +4,11 @@
 #  - drags the weld tool from the inventory's tool column onto the hotbar;
 #  - places the lift, builds a block on its top (the ghost stands there first) and places the lift
 #    again elsewhere, which sets the block down loose; a second block goes the same way;
-#  - welds the first loose block to the second (it comes to stand against its side): the tool
-#    asks for the weld and the two stand as one creation, which the lift picks up whole and
-#    carries, one body on the lift;
+#  - welds the first loose block to the second (it comes to stand on its top): the tool
+#    asks for the weld and the two stand as one creation;
+#  - walks into the welded pair while a second game joined to the world looks on: both games see
+#    the two blocks moved alike and still face to face;
+#  - the lift picks the creation up whole and carries it, one body on the lift;
 #  - uses the lift: the export screen saves the creation as a blueprint, Delete clears the lift,
 #    and the library's Build puts the blueprint back onto the lift.
 # Usage: weld_lift_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
@@ -163,21 +165,23 @@ aim_at brick "${below_horizon[@]}" || fail "the brick block went out of view"
 shot weld_aimed
 xdotool mousedown 1
 await "state=begin2" 1 || { xdotool mouseup 1; fail "the weld tool did not take the brick block's face"; }
-# Held, the view turns onto the yellow block until the preview shows the brick block's ghost on it,
-# in the valid colour (hue 218).
+# Held, the view turns onto the yellow block's top face until the preview shows the brick block's
+# ghost on it, in the valid colour (hue 218). Standing on it, the brick makes the pair two blocks
+# tall: a walking player steps up onto a creation one block high instead of pushing it.
 ghost_shown() { above "$(field "$(hue "$1" 218 "${below_horizon[@]}")" 1)" 1500; }
 previewed=0
 for _ in $(seq 1 12); do
   # Each look gives the turned view 15 s to show the ghost before turning on.
   shot_deadline=15 shot_until weld_preview ghost_shown weld_preview && { previewed=1; break; }
-  read -r x y <<<"$(spot weld_preview yellow)"
+  # The top face, seen from above, is the upper part of the block's pixels.
+  read -r x y <<<"$(seek weld_preview yellow "${below_horizon[@]}" | awk '{ print $2, int($4 + 0.15 * ($5 - $4)) }')"
   [ "$x" != -1 ] || break
   turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
 done
 [ "$previewed" = 1 ] || { xdotool mouseup 1; fail "no weld preview over the yellow block"; }
 xdotool mouseup 1
 await "state=end2" 1 || fail "the weld tool did not ask for the weld over the yellow block"
-# The brick block now stands against the yellow one: their middles close together.
+# The brick block now stands on the yellow one: their middles close together.
 # <shot>: the distance in pixels between the middles of the two blocks.
 apart() {
   local a b
@@ -185,9 +189,175 @@ apart() {
   python3 -c "import sys; x, y, u, v = map(float, sys.argv[1:]); print(int(((x - u) ** 2 + (y - v) ** 2) ** 0.5))" \
     "$a" "$b" $(spot "$1" yellow)
 }
-welded_close() { above 90 "$(apart "$1")"; }
-shot_until welded welded_close welded || fail "the brick block does not stand against the yellow one after the weld ($(apart welded) pixels apart)"
+welded_close() { above 120 "$(apart "$1")"; }
+shot_until welded welded_close welded || fail "the brick block does not stand on the yellow one after the weld ($(apart welded) pixels apart)"
 echo "welded: the two blocks' middles $(apart welded) pixels apart, $(apart brick_loose) before"
+
+# ---- Pushed as one: the welded pair walked into, seen by a joined game ---------------------------
+# The handbook in hand draws nothing by the cross-hair, which the weld tool marks in yellow.
+xdotool key 1; sleep 1.5
+# The joining player appears where the host stands: the host steps to the left first, so that it
+# walks into the pair across the joined game's view, not along it.
+xdotool keydown a; sleep 0.5; xdotool keyup a
+settle_user client
+start_second_display
+DISPLAY="$client_display" xdotool mousemove 640 360
+join_game 6712
+find_client_window
+xdotool windowfocus --sync "$window"
+# "<brick pixels> <x> <y> <yellow pixels> <x> <y> <brick outside> <yellow outside>" of a shot, in
+# one pass: the pixels of each block in the box, and of those the ones outside the second box:
+# <shot> <box> [<second box>].
+blocks() {
+  python3 - "$measure" "$work/$1.xwd" "${@:2}" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+import screen_measure as m
+box = tuple(int(v) for v in sys.argv[3:7])
+inner = tuple(int(v) for v in sys.argv[7:11]) if len(sys.argv) >= 11 else None
+yellow = m.of_colour("d3b44a")
+found = {"brick": [0, 0, 0, 0], "yellow": [0, 0, 0, 0]}
+for y, x0, reds, greens, blues in m.Shot(sys.argv[2]).rows(box):
+    for i, (r, g, b) in enumerate(zip(reds, greens, blues)):
+        kind = "brick" if m.of_hue(r, g, b, 13) else "yellow" if yellow(r, g, b) else None
+        if kind is None:
+            continue
+        x = x0 + 2 * i
+        f = found[kind]
+        f[0] += 4; f[1] += x; f[2] += y
+        if inner and not (inner[0] <= x < inner[2] and inner[1] <= y < inner[3]):
+            f[3] += 4
+out = []
+for kind in ("brick", "yellow"):
+    n, sx, sy, _ = found[kind]
+    out += [n, f"{sx * 4 / n:.1f}" if n else -1, f"{sy * 4 / n:.1f}" if n else -1]
+print(*out, found["brick"][3], found["yellow"][3])
+PY
+}
+# Both blocks in view, their middles close: at most 1.25 times the size of a block apart (two
+# blocks face to face, seen from the side, stand one block's size apart): <blocks output>.
+face_to_face() {
+  python3 - "$@" <<'PY'
+import sys
+nb, xb, yb, ny, xy, yy = (float(v) for v in sys.argv[1:7])
+if nb < 40 or ny < 40:
+    print(f"not both blocks in view: {nb:.0f} and {ny:.0f} pixels"); sys.exit(1)
+apart = ((xb - xy) ** 2 + (yb - yy) ** 2) ** 0.5
+size = ((nb + ny) / 2) ** 0.5
+print(f"{apart:.0f} pixels apart, a block {size:.0f} pixels across")
+sys.exit(0 if apart < 1.25 * size else 1)
+PY
+}
+# The joined game's quickbar holds icons in the blocks' colours: it counts in no measure there.
+client_blocks() { VORLIX_SHOT_MASK="176 598 832 668" blocks "$@"; }
+client_world=(0 0 1280 720)
+# From the spawn point the joined player turns to the pair, which stands a quarter of a quarter
+# turn to the right, and looks down until it stands well above the quickbar.
+pair_high() { python3 -c "import sys; sys.exit(0 if 0 < float(sys.argv[1]) < 540 and 0 < float(sys.argv[2]) < 540 else 1)" \
+  $(client_blocks "$1" "${client_world[@]}" | cut -d' ' -f3,6); }
+DISPLAY="$client_display" xdotool mousemove_relative -- 250 200
+shot_until --client client_looked_down pair_high client_looked_down ||
+  fail "the joined game does not see the pair above its quickbar: $(client_blocks client_looked_down "${client_world[@]}")"
+shot_settled --client client_rest || true
+rest="$(client_blocks client_rest "${client_world[@]}")"
+echo "the joined game sees the pair at rest: $rest"
+face_to_face $rest || fail "the joined game does not see the welded pair face to face: $rest"
+# The box about the pair at rest in the joined game's view, one block's size wider on each side.
+read -r rest_box <<<"$(python3 - $rest <<'PY'
+import sys
+nb, xb, yb, ny, xy, yy = (float(v) for v in sys.argv[1:7])
+margin = 1.5 * max(nb, ny) ** 0.5
+print(int(min(xb, xy) - margin), int(min(yb, yy) - margin), int(max(xb, xy) + margin), int(max(yb, yy) + margin))
+PY
+)"
+# The host's pictures are measured below the horizon and above the quickbar, whose icons have the
+# blocks' colours.
+host_blocks() { blocks "$1" "${below_horizon[@]}"; }
+seek_pair() {
+  local got
+  got="$(host_blocks "$1")"
+  python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
+print(int(n), f'{(nb * xb + ny * xy) / n:.1f}', f'{(nb * yb + ny * yy) / n:.1f}') if n else print('0 -1 -1')" $got
+}
+seek() {
+  case "$2" in
+    brick) hue "$1" 13 "${@:3}" ;;
+    yellow) colour "$1" d3b44a "${@:3}" ;;
+    pair) seek_pair "$1" ;;
+  esac
+}
+# The host aims at the middle between the two blocks.
+aim_at pair || fail "the host does not see the pair it is to push"
+shot host_rest
+host_rest="$(host_blocks host_rest)"
+echo "the host sees the pair: $host_rest; $(face_to_face $host_rest || true)"
+# The host walks at the pair in short steps, turned back onto its middle before each while it is
+# in view, until the joined game sees most of both blocks' pixels away from where they stood (the
+# host passing in front of them hides some, but shows none elsewhere). The pair is thrown ahead
+# faster than the host walks, so each step's push is seen apart from the next.
+pushed_away() {
+  client_shot client_pushing
+  python3 - $(client_blocks client_pushing "${client_world[@]}" $rest_box) <<'PY'
+import sys
+v = [float(x) for x in sys.argv[1:]]
+seen = v[0] + v[3]
+outside = v[6] + v[7]
+sys.exit(0 if seen > 300 and outside > 0.6 * seen else 1)
+PY
+}
+steps=0
+until pushed_away; do
+  steps=$((steps + 1))
+  [ "$steps" -le 40 ] || fail "40 steps into the pair did not push it away in the joined game's view"
+  # Steered by the brick block alone: close by, the lift's lit faces pass for yellow.
+  shot "host_step_$steps"
+  got="$(host_blocks "host_step_$steps")"
+  if above "$(field "$got" 1)" 100 && above "$(calc "abs($(field "$got" 2) - 640)")" 10; then
+    turn "$(calc "int(($(field "$got" 2) - 640) * 0.75)")" 0
+  fi
+  xdotool keydown w; sleep 0.3; xdotool keyup w; sleep 0.5
+done
+echo "the joined game saw the pair pushed away after $steps steps"
+shot_settled --client client_pushed || true
+shot_settled host_pushed || true
+pushed="$(client_blocks client_pushed "${client_world[@]}")"
+echo "the joined game sees the pair pushed: $pushed"
+python3 - $rest $pushed <<'PY' || fail "the two blocks did not move as one in the joined game's view"
+import sys
+v = [float(x) for x in sys.argv[1:]]
+(nb, xb, yb, ny, xy, yy), (mb, ub, vb, my, uy, vy) = v[0:6], v[8:14]
+db = ((ub - xb) ** 2 + (vb - yb) ** 2) ** 0.5
+dy = ((uy - xy) ** 2 + (vy - yy) ** 2) ** 0.5
+diff = ((ub - xb - uy + xy) ** 2 + (vb - yb - vy + yy) ** 2) ** 0.5
+apart = ((xb - xy) ** 2 + (yb - yy) ** 2) ** 0.5
+print(f"pushed: the brick block moved {db:.0f} pixels, the yellow one {dy:.0f}; their moves differ by {diff:.0f}")
+# The pair may turn as it goes: its blocks' moves may differ by up to the distance between them.
+sys.exit(0 if db > 20 and dy > 20 and diff < 0.3 * max(db, dy) + 1.2 * apart else 1)
+PY
+face_to_face $pushed || fail "the blocks do not stand face to face after the push in the joined game's view: $pushed"
+host_pushed="$(host_blocks host_pushed)"
+echo "the host sees the pair pushed: $host_pushed"
+face_to_face $host_pushed || fail "the blocks do not stand face to face after the push in the host's view: $host_pushed"
+# In short steps, without touching it, the host goes back to about as far from the pair as it
+# stood when it welded: within the lift's reach, and far enough for the lift's preview, which
+# stands where the view meets the ground, to leave it in sight.
+welded_size="$(field "$(host_blocks welded)" 1)"
+steps=0
+while :; do
+  shot near
+  got="$(host_blocks near)"
+  above "$(field "$got" 1)" 40 || fail "the host lost sight of the pushed pair: $got"
+  if above "$(field "$got" 1)" "$(calc "1.5 * $welded_size")"; then key=s
+  elif above "$(calc "0.7 * $welded_size")" "$(field "$got" 1)"; then key=w
+  else break; fi
+  steps=$((steps + 1))
+  [ "$steps" -le 30 ] || fail "30 steps did not bring the host back to the pushed pair"
+  above "$(calc "abs($(field "$got" 2) - 640)")" 10 && turn "$(calc "int(($(field "$got" 2) - 640) * 0.75)")" 0
+  xdotool keydown "$key"; sleep 0.2; xdotool keyup "$key"; sleep 0.5
+done
+# The view turned down or up onto the pair: walked into, it may lie at the foot of the view.
+aim_at pair || fail "the host does not see the pushed pair"
+
 
 # ---- One creation: the lift picks both up, carries them and raises them together -----------------
 xdotool key 9; sleep 1.5
@@ -212,9 +382,11 @@ both_on_lift() {
 }
 shot_until on_lift both_on_lift on_lift || fail "the lift does not hold both blocks"
 xdotool keydown Up; sleep 0.4; xdotool keyup Up
-# <shot>: both blocks' middles stand higher than on the lowered lift, by about as much.
+# <shot>: both blocks' middles stand higher than on the lowered lift, by about as much. Raised, the
+# brick block on top reaches above the horizon: the whole view above the quickbar is measured.
+raise_spot() { local got; got="$(seek "$1" "$2" 0 0 1280 600)"; echo "$(field "$got" 2) $(field "$got" 3)"; }
 raised_together() {
-  python3 - $(spot on_lift brick) $(spot on_lift yellow) $(spot "$1" brick) $(spot "$1" yellow) <<'PY'
+  python3 - $(raise_spot on_lift brick) $(raise_spot on_lift yellow) $(raise_spot "$1" brick) $(raise_spot "$1" yellow) <<'PY'
 import sys
 by, yy, bh, yh = (float(v) for v in sys.argv[2::2])
 rise_b, rise_y = by - bh, yy - yh
@@ -281,5 +453,6 @@ await "Importing creation: .*blueprint.json" 1 || fail "Build sent nothing"
 shot_until imported both_on_lift imported || fail "the blueprint was not built back onto the lift"
 use_key
 await "Export screen opened on lift .* with 1 bodies" 3 || fail "the imported creation does not stand on the lift as one body"
+
 expect_games_running
-echo "PASS: a new Flat world from the main menu; the weld tool and a brick block from the inventory onto the hotbar; blocks built on the lift and set down loose; the brick welded onto the yellow block, lifted and raised with it as one body; exported from the lift's creation screen and built back onto the lift from the library"
+echo "PASS: a new Flat world from the main menu; the weld tool and a brick block from the inventory onto the hotbar; blocks built on the lift and set down loose; the brick welded onto the yellow block, lifted and raised with it as one body; exported from the lift's creation screen and built back onto the lift from the library; walked into, the welded pair moved as one, face to face, seen by a joined game"
