@@ -252,11 +252,22 @@ PY
 client_blocks() { VORLIX_SHOT_MASK="176 598 832 668" blocks "$@"; }
 client_world=(0 0 1280 720)
 # From the spawn point the joined player turns to the pair, which stands a quarter of a quarter
-# turn to the right, and looks down until it stands well above the quickbar.
+# turn to the right, and looks down until it stands well above the quickbar. Where the host's
+# step aside ended sets where the joined player appears: on a loaded machine the pair may show
+# elsewhere, and the view turns onto it.
 pair_high() { python3 -c "import sys; sys.exit(0 if 0 < float(sys.argv[1]) < 540 and 0 < float(sys.argv[2]) < 540 else 1)" \
   $(client_blocks "$1" "${client_world[@]}" | cut -d' ' -f3,6); }
 DISPLAY="$client_display" xdotool mousemove_relative -- 250 200
-shot_until --client client_looked_down pair_high client_looked_down ||
+looked=0
+for _ in $(seq 1 5); do
+  shot_deadline=30 shot_until --client client_looked_down pair_high client_looked_down && { looked=1; break; }
+  seen="$(client_blocks client_looked_down "${client_world[@]}")"
+  above "$(calc "$(field "$seen" 1) + $(field "$seen" 4)")" 300 || break
+  read -r x y <<<"$(python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
+print(int(((nb * xb + ny * xy) / n - 640) * 0.75), int(((nb * yb + ny * yy) / n - 420) * 0.75))" $seen)"
+  DISPLAY="$client_display" xdotool mousemove_relative -- "$x" "$y"
+done
+[ "$looked" = 1 ] ||
   fail "the joined game does not see the pair above its quickbar: $(client_blocks client_looked_down "${client_world[@]}")"
 shot_settled --client client_rest || true
 rest="$(client_blocks client_rest "${client_world[@]}")"
@@ -330,7 +341,7 @@ moved = [((now[i + 1] - rest[i + 1]) ** 2 + (now[i + 2] - rest[i + 2]) ** 2) ** 
 sys.exit(0 if now[0] >= 40 and now[3] >= 40 and min(moved) > 0.5 * size else 1)
 PY
 }
-steps=0 pitched=0
+steps=0 pitched=0 last_seen=0 longer=1
 until pushed_away; do
   steps=$((steps + 1))
   [ "$steps" -le 60 ] || fail "60 steps into the pair did not push it away in the joined game's view"
@@ -350,10 +361,22 @@ until pushed_away; do
     dy="$(calc "int(($(field "$got" 3) - 360) * 0.75)")"
     if [ "$dx" != 0 ] || [ "$dy" != 0 ]; then turn "$dx" "$dy"; fi
     pitched=$((pitched + dy))
-    # Short steps once the brick is near.
+    # Short steps once the brick is near. A slow machine draws few frames while the key is held
+    # and the host hardly moves: a step that did not bring the brick nearer makes the next one
+    # twice as long, up to eight times.
     key=w
     if above "$(field "$got" 1)" 6000; then step=0.12; else step=0.3; fi
-  elif [ "$pitched" -gt 0 ]; then
+    if [ "$last_seen" -gt 0 ] && above "$(calc "1.05 * $last_seen")" "$(field "$got" 1)"; then
+      longer=$((longer < 8 ? longer * 2 : 8))
+    else
+      longer=1
+    fi
+    last_seen="$(field "$got" 1)"
+    step="$(calc "$step * $longer")"
+  else
+    last_seen=0
+  fi
+  if [ "$key" = s ] && [ "$pitched" -gt 0 ]; then
     up=$((pitched < 200 ? pitched : 200))
     turn 0 "-$up"
     pitched=$((pitched - up))
@@ -406,18 +429,22 @@ aim_at brick "${below_horizon[@]}" || fail "the host does not aim at the pushed 
 # In short steps, without touching it, the host goes back to about as far from the pair as it
 # stood when it welded: within the lift's reach, and far enough for the lift's preview, which
 # stands where the view meets the ground, to leave it in sight.
-welded_size="$(field "$(host_blocks welded)" 1)"
+# The distance is told by both blocks' pixels together: the pair may lie on its side or upside
+# down, where one block hides much of the other. The view follows the brick sideways and up or
+# down, so that the pair stays in sight.
+both() { calc "$(field "$1" 1) + $(field "$1" 4)"; }
+welded_size="$(both "$(host_blocks welded)")"
 steps=0
 while :; do
   shot near
   got="$(host_blocks near)"
   above "$(field "$got" 1)" 40 || fail "the host lost sight of the pushed pair: $got"
-  if above "$(field "$got" 1)" "$(calc "1.5 * $welded_size")"; then key=s
-  elif above "$(calc "0.7 * $welded_size")" "$(field "$got" 1)"; then key=w
+  if above "$(both "$got")" "$(calc "1.5 * $welded_size")"; then key=s
+  elif above "$(calc "0.7 * $welded_size")" "$(both "$got")"; then key=w
   else break; fi
   steps=$((steps + 1))
   [ "$steps" -le 30 ] || fail "30 steps did not bring the host back to the pushed pair"
-  above "$(calc "abs($(field "$got" 2) - 640)")" 10 && turn "$(calc "int(($(field "$got" 2) - 640) * 0.75)")" 0
+  turn "$(calc "int(($(field "$got" 2) - 640) * 0.75)")" "$(calc "int(($(field "$got" 3) - 360) * 0.75)")"
   xdotool keydown "$key"; sleep 0.2; xdotool keyup "$key"; sleep 0.5
 done
 # The view turned down or up onto the pair: walked into, it may lie at the foot of the view.
