@@ -407,6 +407,27 @@ print(f"pushed: the brick block moved {db:.0f} pixels, the yellow one {dy:.0f}; 
 # The pair may turn as it goes: its blocks' moves may differ by up to the distance between them.
 sys.exit(0 if db > 20 and dy > 20 and diff < 0.3 * max(db, dy) + 1.2 * apart else 1)
 PY
+# Thrown towards the joined player, the pair may come to lie at the edge of its view with a block
+# out of it, even at its feet under the view's bottom edge: the joined player steps back while the
+# pair lies low in its view and turns aside onto it while it lies by a side edge, and looks again.
+# The moves above are measured before it moves. Turned down, a view that already looks down steeply
+# loses what lies at the player's feet.
+for _ in $(seq 1 6); do
+  face_to_face $pushed >/dev/null && break
+  above "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")" 40 || break
+  read -r x y <<<"$(python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
+print(int((nb * xb + ny * xy) / n), int((nb * yb + ny * yy) / n))" $pushed)"
+  echo "the joined game sees the pair at the edge of its view: $pushed"
+  if [ "$y" -gt 540 ]; then
+    DISPLAY="$client_display" xdotool keydown s; sleep 0.3; DISPLAY="$client_display" xdotool keyup s
+  fi
+  if [ "$x" -lt 320 ] || [ "$x" -gt 960 ]; then
+    DISPLAY="$client_display" xdotool mousemove_relative -- "$(calc "int(($x - 640) * 0.75)")" 0
+  fi
+  sleep 1
+  shot_settled --client client_pushed || true
+  pushed="$(client_blocks client_pushed "${client_world[@]}")"
+done
 face_to_face $pushed || fail "the blocks do not stand face to face after the push in the joined game's view: $pushed"
 # The host walked where the pair stood, and the pair was thrown aside: on a fast machine the host
 # passes it and it lies beside or behind the host. The host looks up as far as it looked down on
