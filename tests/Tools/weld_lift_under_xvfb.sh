@@ -250,6 +250,9 @@ PY
 }
 # The joined game's quickbar holds icons in the blocks' colours: it counts in no measure there.
 client_blocks() { VORLIX_SHOT_MASK="176 598 832 668" blocks "$@"; }
+# "<pixels> <left> <top> <right> <bottom>" of a character's warm (skin, shirt) or cool (trousers)
+# pixels: <shot> warm|cool [box].
+extent() { python3 "$measure" extent "$work/$1.xwd" "${@:2}"; }
 client_world=(0 0 1280 720)
 # From the spawn point the joined player turns to the pair, which stands a quarter of a quarter
 # turn to the right, and looks down until it stands well above the quickbar. Where the host's
@@ -325,16 +328,22 @@ echo "the host sees the pair: $host_rest; $(face_to_face $host_rest || true)"
 # in view, until the joined game sees most of both blocks' pixels away from where they stood (the
 # host passing in front of them hides some, but shows none elsewhere). The pair is thrown ahead
 # faster than the host walks, so each step's push is seen apart from the next.
-# Or, with both blocks in view, until each block's middle moved by more than half a block.
+# Or, with both blocks in view, until each block's middle moved by more than half a block. Or
+# until the pair is out of the joined game's view altogether, thrown beyond its edges, while
+# nothing of the host (its skin, shirt or trousers) stands where the pair stood.
+# shellcheck disable=SC2086
 pushed_away() {
   client_shot client_pushing
-  python3 - $rest $(client_blocks client_pushing "${client_world[@]}" $rest_box) <<'PY'
+  python3 - $rest $(client_blocks client_pushing "${client_world[@]}" $rest_box) \
+    "$(field "$(extent client_pushing warm $rest_box)" 1)" "$(field "$(extent client_pushing cool $rest_box)" 1)" <<'PY'
 import sys
 v = [float(x) for x in sys.argv[1:]]
-rest, now = v[0:8], v[8:16]
+rest, now, host = v[0:8], v[8:16], v[16] + v[17]
 seen = now[0] + now[3]
 outside = now[6] + now[7]
 if seen > 300 and outside > 0.6 * seen:
+    sys.exit(0)
+if seen < 0.05 * (rest[0] + rest[3]) and host == 0:
     sys.exit(0)
 size = max(rest[0], rest[3]) ** 0.5
 moved = [((now[i + 1] - rest[i + 1]) ** 2 + (now[i + 2] - rest[i + 2]) ** 2) ** 0.5 for i in (0, 3)]
@@ -395,7 +404,22 @@ for _ in $(seq 1 20); do
 done
 cp "$work/client_pushing.xwd" "$work/client_pushed.xwd"
 echo "the joined game sees the pair pushed: $pushed"
-python3 - $rest $pushed <<'PY' || fail "the two blocks did not move as one in the joined game's view"
+# Thrown out of the joined game's view, the pair is sought by the joined player turning right in
+# eighths of a turn; its moves can then not be measured, and the two blocks stand face to face in
+# any view, which is checked below.
+turned=0
+if above 40 "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")"; then
+  for _ in $(seq 1 8); do
+    DISPLAY="$client_display" xdotool mousemove_relative -- 500 0
+    turned=$((turned + 1))
+    sleep 1
+    shot_settled --client client_pushed || true
+    pushed="$(client_blocks client_pushed "${client_world[@]}")"
+    above "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")" 300 && break
+  done
+  echo "the pair was thrown out of the joined game's view; turned $turned eighths of a turn, it sees: $pushed"
+fi
+[ "$turned" -gt 0 ] || python3 - $rest $pushed <<'PY' || fail "the two blocks did not move as one in the joined game's view"
 import sys
 v = [float(x) for x in sys.argv[1:]]
 (nb, xb, yb, ny, xy, yy), (mb, ub, vb, my, uy, vy) = v[0:6], v[8:14]
