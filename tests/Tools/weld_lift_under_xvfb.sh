@@ -253,6 +253,13 @@ client_blocks() { VORLIX_SHOT_MASK="176 598 832 668" blocks "$@"; }
 # "<pixels> <left> <top> <right> <bottom>" of a character's warm (skin, shirt) or cool (trousers)
 # pixels: <shot> warm|cool [box].
 extent() { python3 "$measure" extent "$work/$1.xwd" "${@:2}"; }
+# Both blocks' pixels together, of a blocks output.
+both() { calc "$(field "$1" 1) + $(field "$1" 4)"; }
+# "<x> <y>" of the middle of both blocks' pixels together, of a blocks output.
+pair_middle() {
+  python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
+print(int((nb * xb + ny * xy) / n), int((nb * yb + ny * yy) / n))" "${@:1:6}"
+}
 client_world=(0 0 1280 720)
 # From the spawn point the joined player turns to the pair, which stands a quarter of a quarter
 # turn to the right, and looks down until it stands well above the quickbar. Where the host's
@@ -265,10 +272,10 @@ looked=0
 for _ in $(seq 1 5); do
   shot_deadline=30 shot_until --client client_looked_down pair_high client_looked_down && { looked=1; break; }
   seen="$(client_blocks client_looked_down "${client_world[@]}")"
-  above "$(calc "$(field "$seen" 1) + $(field "$seen" 4)")" 300 || break
-  read -r x y <<<"$(python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
-print(int(((nb * xb + ny * xy) / n - 640) * 0.75), int(((nb * yb + ny * yy) / n - 420) * 0.75))" $seen)"
-  DISPLAY="$client_display" xdotool mousemove_relative -- "$x" "$y"
+  above "$(both "$seen")" 300 || break
+  # shellcheck disable=SC2086
+  read -r x y <<<"$(pair_middle $seen)"
+  DISPLAY="$client_display" xdotool mousemove_relative -- "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 420) * 0.75)")"
 done
 [ "$looked" = 1 ] ||
   fail "the joined game does not see the pair above its quickbar: $(client_blocks client_looked_down "${client_world[@]}")"
@@ -408,14 +415,14 @@ echo "the joined game sees the pair pushed: $pushed"
 # eighths of a turn; its moves can then not be measured, and the two blocks stand face to face in
 # any view, which is checked below.
 turned=0
-if above 40 "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")"; then
+if above 40 "$(both "$pushed")"; then
   for _ in $(seq 1 8); do
     DISPLAY="$client_display" xdotool mousemove_relative -- 500 0
     turned=$((turned + 1))
     sleep 1
     shot_settled --client client_pushed || true
     pushed="$(client_blocks client_pushed "${client_world[@]}")"
-    above "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")" 300 && break
+    above "$(both "$pushed")" 300 && break
   done
   echo "the pair was thrown out of the joined game's view; turned $turned eighths of a turn, it sees: $pushed"
 fi
@@ -438,9 +445,9 @@ PY
 # loses what lies at the player's feet.
 for _ in $(seq 1 6); do
   face_to_face $pushed >/dev/null && break
-  above "$(calc "$(field "$pushed" 1) + $(field "$pushed" 4)")" 40 || break
-  read -r x y <<<"$(python3 -c "import sys; nb, xb, yb, ny, xy, yy = map(float, sys.argv[1:7]); n = nb + ny
-print(int((nb * xb + ny * xy) / n), int((nb * yb + ny * yy) / n))" $pushed)"
+  above "$(both "$pushed")" 40 || break
+  # shellcheck disable=SC2086
+  read -r x y <<<"$(pair_middle $pushed)"
   echo "the joined game sees the pair at the edge of its view: $pushed"
   if [ "$y" -gt 540 ]; then
     DISPLAY="$client_display" xdotool keydown s; sleep 0.3; DISPLAY="$client_display" xdotool keyup s
@@ -477,7 +484,6 @@ aim_at brick "${below_horizon[@]}" || fail "the host does not aim at the pushed 
 # The distance is told by both blocks' pixels together: the pair may lie on its side or upside
 # down, where one block hides much of the other. The view follows the brick sideways and up or
 # down, so that the pair stays in sight.
-both() { calc "$(field "$1" 1) + $(field "$1" 4)"; }
 welded_size="$(both "$(host_blocks welded)")"
 steps=0
 while :; do
