@@ -411,9 +411,11 @@ for _ in $(seq 1 20); do
 done
 cp "$work/client_pushing.xwd" "$work/client_pushed.xwd"
 echo "the joined game sees the pair pushed: $pushed"
-# Thrown out of the joined game's view, the pair is sought by the joined player turning right in
-# eighths of a turn; its moves can then not be measured, and the two blocks stand face to face in
-# any view, which is checked below.
+# The moves are measured only while both blocks are in the unturned view. Thrown out of the joined
+# game's view, the pair is sought by the joined player turning right in eighths of a turn; the two
+# blocks stand face to face in any view, which is checked below.
+in_view=0
+above "$(field "$pushed" 1)" 40 && above "$(field "$pushed" 4)" 40 && in_view=1
 turned=0
 if above 40 "$(both "$pushed")"; then
   for _ in $(seq 1 8); do
@@ -426,7 +428,8 @@ if above 40 "$(both "$pushed")"; then
   done
   echo "the pair was thrown out of the joined game's view; turned $turned eighths of a turn, it sees: $pushed"
 fi
-[ "$turned" -gt 0 ] || python3 - $rest $pushed <<'PY' || fail "the two blocks did not move as one in the joined game's view"
+[ "$in_view" = 1 ] || echo "a block of the pair is out of the joined game's view: its moves are not measured"
+[ "$in_view" = 0 ] || python3 - $rest $pushed <<'PY' || fail "the two blocks did not move as one in the joined game's view"
 import sys
 v = [float(x) for x in sys.argv[1:]]
 (nb, xb, yb, ny, xy, yy), (mb, ub, vb, my, uy, vy) = v[0:6], v[8:14]
