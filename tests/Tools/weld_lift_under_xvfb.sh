@@ -357,26 +357,49 @@ moved = [((now[i + 1] - rest[i + 1]) ** 2 + (now[i + 2] - rest[i + 2]) ** 2) ** 
 sys.exit(0 if now[0] >= 40 and now[3] >= 40 and min(moved) > 0.5 * size else 1)
 PY
 }
-steps=0 pitched=0 last_seen=0 longer=1
+# Met off its middle, the pair tips and the host slides past it or steps onto it, and from there
+# short steps at the brick below the view push nothing. After eight steps close to the pair
+# without a push, the host steps well back, looks level again and turns onto the pair's middle
+# before it walks in anew.
+back_off() {
+  xdotool keydown s; sleep 0.9; xdotool keyup s; sleep 0.5
+  if [ "$pitched" -gt 0 ]; then turn 0 "-$pitched"; fi
+  pitched=0 close=0 last_seen=0 longer=1
+  aim_at pair || echo "step $steps: the host backed off and does not see the pair"
+}
+# Close by, the brick shows three times as large as where the walk began.
+near_brick="$(calc "3 * $(field "$host_rest" 1)")"
+steps=0 pitched=0 last_seen=0 longer=1 close=0 squared=0
 until pushed_away; do
   steps=$((steps + 1))
-  [ "$steps" -le 60 ] || fail "60 steps into the pair did not push it away in the joined game's view"
+  [ "$steps" -le 80 ] || fail "80 steps into the pair did not push it away in the joined game's view"
   # Steered by the brick block alone: close by, the lift's lit faces pass for yellow. The walk
   # must meet the pair nearly head on: a character that meets a block more than a few centimetres
   # off its middle slides round it and pushes nothing. So the view is turned onto the brick after
   # every step, and also down, which keeps the brick in sight until the host stands at the pair.
   shot "host_step_$steps"
   got="$(host_blocks "host_step_$steps")"
+  echo "step $steps: the host sees $got"
   # Out of sight, the pair is under the host or behind it (a character that meets a block that
   # tips as it is shoved can step onto it, and stands on what it does not push): the host steps
   # back until it sees the brick again. Looking down steeply, the view holds little but the
   # ground at the host's feet: it looks up again as it steps back.
   key=s; step=0.2
+  if above "$(field "$got" 1)" "$near_brick"; then close=$((close + 1)); fi
+  if [ "$close" -gt 8 ]; then back_off; continue; fi
   if above "$(field "$got" 1)" 100; then
     dx="$(calc "int(($(field "$got" 2) - 640) * 0.75)")"
     dy="$(calc "int(($(field "$got" 3) - 360) * 0.75)")"
     if [ "$dx" != 0 ] || [ "$dy" != 0 ]; then turn "$dx" "$dy"; fi
     pitched=$((pitched + dy))
+    # Close by and well off the view's middle, the brick is met off its middle if the host walks
+    # on: it looks again, turned square onto it, before the next step (twice at most in a row).
+    if above "$(field "$got" 1)" "$near_brick" && [ "$squared" -lt 2 ] &&
+      above "$(calc "abs($(field "$got" 2) - 640)")" 80; then
+      squared=$((squared + 1))
+      continue
+    fi
+    squared=0
     # Short steps once the brick is near. A slow machine draws few frames while the key is held
     # and the host hardly moves: a step that did not bring the brick nearer makes the next one
     # twice as long, up to eight times.
