@@ -235,7 +235,8 @@ print(*out, found["brick"][3], found["yellow"][3])
 PY
 }
 # Both blocks in view, their middles close: at most 1.25 times the size of a block apart (two
-# blocks face to face, seen from the side, stand one block's size apart): <blocks output>.
+# blocks face to face, seen from the side, stand one block's size apart). The size is the larger
+# block's: a character standing before the pair may hide part of one block: <blocks output>.
 face_to_face() {
   python3 - "$@" <<'PY'
 import sys
@@ -243,7 +244,7 @@ nb, xb, yb, ny, xy, yy = (float(v) for v in sys.argv[1:7])
 if nb < 40 or ny < 40:
     print(f"not both blocks in view: {nb:.0f} and {ny:.0f} pixels"); sys.exit(1)
 apart = ((xb - xy) ** 2 + (yb - yy) ** 2) ** 0.5
-size = ((nb + ny) / 2) ** 0.5
+size = max(nb, ny) ** 0.5
 print(f"{apart:.0f} pixels apart, a block {size:.0f} pixels across")
 sys.exit(0 if apart < 1.25 * size else 1)
 PY
