@@ -124,10 +124,22 @@ above "$(field "$client_one" 1)" 400 || fail "the joined game does not show the 
 above 640 "$(field "$client_one" 2)" && above "$(field "$client_one" 3)" 360 ||
   fail "the joined game shows the block elsewhere: $client_one"
 
+# The click built the block in the cell where the look ray met the ground, which may be beside the
+# cell's side: the block then stands with an edge under the cross-hair, and the rays to its front
+# face, and to the box's still nearer, pass beside them. The view turns sideways until the
+# cross-hair stands over the block's middle: a mouse step moves the view's middle about 4.6 pixels.
+turn="$(calc "round(($(field "$host_one" 2) - 640) / 4.6)")"
+echo "turned $turn steps onto the block's middle"
+if [ "$turn" != 0 ]; then
+  xdotool mousemove_relative -- "$turn" 0
+  shot_settled turned || true
+fi
+
 # ---- A drag with the create button builds a box: a column of three on the block's front face -----
-# The host looks along +y and only ever turns up and down, so every look ray lies in one upright
-# plane through its eyes, which sit 1.295 units over the terrain height 0 (the capsule rests with
-# its centre 0.7 over the ground's surface at 0.02, the eye 0.575 over it); the ground's triangles,
+# The host looks along +y (give or take the turn onto the block's middle) and from here only turns
+# up and down, so every look ray lies in one upright plane through its eyes, which sit 1.295 units
+# over the terrain height 0 (the capsule rests with its centre 0.7 over the ground's surface at
+# 0.02, the eye 0.575 over it); the ground's triangles,
 # which the look ray meets, lie at -0.02. A mouse step is 0.36 degrees. Looking 53 steps down the
 # ray met the ground 3.80 units ahead, in the middle of the block's cell: the block's front face
 # lies 3.67 to 3.92 ahead.
