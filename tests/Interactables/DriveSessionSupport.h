@@ -71,10 +71,11 @@ struct DriveSession : ServerSession {
         shapeB->addJoint(cellB, joint);
     }
 
-    // Hosts the controller on a one-cell part of the body, as a placed part hosts it.
-    void hostOn(const std::shared_ptr<RigidBody>& body, const Vec3i& cell, const std::shared_ptr<ControllerBase>& controller)
+    // Hosts the controller on a part of the body (one cell unless sized), as a placed part hosts it.
+    void hostOn(const std::shared_ptr<RigidBody>& body, const Vec3i& cell,
+                const std::shared_ptr<ControllerBase>& controller, const Vec3i& size = {1, 1, 1})
     {
-        auto host = part(cell, {1, 1, 1});
+        auto host = part(cell, size);
         registry->attachShapeToBody(host, body, true);
         host->setController(controller);
     }

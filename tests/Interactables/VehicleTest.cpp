@@ -110,6 +110,44 @@ public:
         return v;
     }
 
+    // The car a player builds on a lift from top and side faces only: a row of 16 blocks a cell
+    // above the ground, the rear axle on a block on its top, the front axle on a knuckle that turns
+    // on an upright bearing on its last cell. What stands on a bearing takes the bearing's own
+    // cell, so all four hubs are level with the blocks on the row's top. The knuckle is three cells
+    // wide: front wheels flush against the row hit its last cells as soon as they steer.
+    Vehicle buildPlayersCar(const char* gears)
+    {
+        Vehicle v;
+        const btVector3 origin(0, 0, 0.5f);
+        v.chassis = bodyOf(origin, {{{0, 0, 0}, {16, 1, 1}}, {{6, 0, 1}, {1, 1, 1}}});
+        v.engine = controller<ElectricMotor>(930, gears);
+        v.seat = controller<SteeringController>(931, "{}");
+        // A 3 x 3 x 3 part of the blocks' density weighs what the gas engine does, 211 kg.
+        hostOn(v.chassis, {0, -1, 1}, v.engine, {3, 3, 3});
+        hostOn(v.chassis, {9, 0, 1}, v.seat, {3, 1, 1});
+        EXPECT_TRUE(v.seat->connectController(v.engine));
+
+        for (int side : {-1, 1}) {
+            auto hub = wheel(cellAt(origin, {6, side, 1}));
+            auto bearing = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+            join(bearing, v.chassis, {6, side, 1}, hub, {0, 0, 0}, {0, side, 0});
+            EXPECT_TRUE(v.engine->connectJoint(bearing));
+            if (side > 0) EXPECT_TRUE(v.engine->toggleJointReversed(bearing));
+        }
+        auto knuckle = bodyOf(cellAt(origin, {15, 0, 1}), {{{0, -1, 0}, {1, 3, 1}}});
+        auto steer = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+        join(steer, v.chassis, {15, 0, 1}, knuckle, {0, 0, 0}, {0, 0, 1});
+        EXPECT_TRUE(v.seat->connectJoint(steer));
+        for (int side : {-1, 1}) {
+            auto hub = wheel(cellAt(origin, {15, 2 * side, 1}));
+            auto axle = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
+            join(axle, knuckle, {0, 2 * side, 0}, hub, {0, 0, 0}, {0, side, 0});
+        }
+        v.driver = registry->createCharacter(worlds->getSessionWorld()->getWorldId(), kDriverUser, "",
+                                             btVector3(0, -6, 1));
+        return v;
+    }
+
     void drive(Vehicle& v, std::uint8_t keys, std::int32_t request = 0)
     {
         BitStream out;
@@ -126,6 +164,8 @@ public:
         const btVector3 x = transformOf(v.chassis).getBasis().getColumn(0);
         return std::atan2(x.y(), x.x());
     }
+    // The z of the chassis's up axis: 1 upright, 0 on its side.
+    float upright(const Vehicle& v) const { return transformOf(v.chassis).getBasis().getColumn(2).z(); }
     float speed(const Vehicle& v) const
     {
         return registry->getBodyProxy(v.chassis->getId())->getRigidBody()->getLinearVelocity().length();
@@ -181,6 +221,59 @@ TEST(Vehicle, DrivesForwardTurnsAndStopsUnderItsDriver)
     const btVector3 stopped = s.position(v);
     s.runFrames(40);
     EXPECT_LT((s.position(v) - stopped).length(), 0.1f);
+}
+
+// The player's car on gears of tens of power (the seat picks the second, 270 deg/s, about 2.9 m/s
+// at the wheels). It turns from a standstill, the way a narrow car is driven round a corner.
+TEST(Vehicle, ThePlayersCarDrivesAndTurnsOnItsFourWheels)
+{
+    VehicleSession s;
+    Vehicle v = s.buildPlayersCar(R"({"gears": [{"velocity": 90, "power": 18}, {"velocity": 270, "power": 24},
+                                               {"velocity": 540, "power": 30}]})");
+    s.drive(v, 0, v.driver->getId());
+    ASSERT_EQ(v.seat->getSeatedCharacter(), v.driver);
+    float lowest = 1.0f;
+    const auto run = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            s.runFrames(1);
+            lowest = std::min(lowest, s.upright(v));
+        }
+    };
+    run(80);
+    const btVector3 parked = s.position(v);
+    const float parkedHeading = s.heading(v);
+    EXPECT_LT(s.speed(v), 0.1f);
+
+    // Forward for 4 s: it rolls front first along the row and keeps its heading.
+    s.drive(v, SteeringInput_Forward);
+    run(160);
+    const btVector3 forward = s.position(v) - parked;
+    EXPECT_GT(forward.x(), 2.0f) << forward.x() << " " << forward.y();
+    EXPECT_LT(std::fabs(forward.y()), 0.5f * forward.x());
+    EXPECT_LT(std::fabs(angleBetween(s.heading(v), parkedHeading)), 0.1f);
+
+    s.drive(v, 0);
+    run(120);
+    EXPECT_LT(s.speed(v), 0.2f);
+    const btVector3 stopped = s.position(v);
+    run(40);
+    EXPECT_LT((s.position(v) - stopped).length(), 0.1f);
+
+    // From a standstill, forward and left turns it left; stopped again, forward and right turns
+    // it right.
+    float before = s.heading(v);
+    s.drive(v, SteeringInput_Forward | SteeringInput_Left);
+    run(160);
+    const float afterLeft = angleBetween(s.heading(v), before);
+    EXPECT_GT(afterLeft, 0.5f) << afterLeft;
+    s.drive(v, 0);
+    run(120);
+    before = s.heading(v);
+    s.drive(v, SteeringInput_Forward | SteeringInput_Right);
+    run(160);
+    const float afterRight = angleBetween(s.heading(v), before);
+    EXPECT_LT(afterRight, -0.5f) << afterRight;
+    EXPECT_GT(lowest, 0.8f) << lowest;
 }
 
 class ParkedVehicle : public ::testing::TestWithParam<Wheels> {};
