@@ -223,13 +223,13 @@ TEST(Vehicle, DrivesForwardTurnsAndStopsUnderItsDriver)
     EXPECT_LT((s.position(v) - stopped).length(), 0.1f);
 }
 
-// The player's car on gears of tens of power (the seat picks the second, 270 deg/s, about 2.9 m/s
-// at the wheels). It turns from a standstill, the way a narrow car is driven round a corner.
+// The player's car on the electric engine's gears as the game ships them (the seat picks the
+// second, 360 deg/s, about 3.9 m/s at the wheels). It turns from a standstill, the way a narrow
+// car is driven round a corner.
 TEST(Vehicle, ThePlayersCarDrivesAndTurnsOnItsFourWheels)
 {
     VehicleSession s;
-    Vehicle v = s.buildPlayersCar(R"({"gears": [{"velocity": 90, "power": 18}, {"velocity": 270, "power": 24},
-                                               {"velocity": 540, "power": 30}]})");
+    Vehicle v = s.buildPlayersCar(R"({"gears": [{"velocity": 120, "power": 3000}, {"velocity": 360, "power": 2000}]})");
     s.drive(v, 0, v.driver->getId());
     ASSERT_EQ(v.seat->getSeatedCharacter(), v.driver);
     float lowest = 1.0f;
