@@ -126,9 +126,9 @@ above 640 "$(field "$client_one" 2)" && above "$(field "$client_one" 3)" 360 ||
 
 # The click built the block in the cell where the look ray met the ground, which may be beside the
 # cell's side: the block then stands with an edge under the cross-hair, and the rays to its front
-# face, and to the box's still nearer, pass beside them. The view turns sideways until the
-# cross-hair stands over the block's middle: a mouse step moves the view's middle about 4.6 pixels.
-turn="$(calc "round(($(field "$host_one" 2) - 640) / 4.6)")"
+# face, and to the box's still nearer, pass beside them. The view turns sideways (aim_counts mouse
+# counts a pixel) until the cross-hair stands over the block's middle; up and down stay as they are.
+turn="$(calc "round(($(field "$host_one" 2) - 640) * $aim_counts)")"
 echo "turned $turn steps onto the block's middle"
 if [ "$turn" != 0 ]; then
   xdotool mousemove_relative -- "$turn" 0
