@@ -57,13 +57,14 @@ public:
         shapeB->addJoint(cellB, joint);
     }
 
-    // A wheel in the x-z plane, 5 cells across, its hub at cell (0, 0, 0).
+    // A wheel in the x-z plane, 5 cells across, its hub at cell (0, 0, 0); a wheel part is as
+    // light as the game's, 250 kg per cubic metre.
     std::shared_ptr<DynamicBody> wheel(const btVector3& hub)
     {
         if (wheels == Wheels::Blocks)
             return bodyOf(hub, {{{-1, 0, -2}, {3, 1, 5}}, {{-2, 0, -1}, {1, 1, 3}}, {{2, 0, -1}, {1, 1, 3}}});
         auto body = registry->createDynamicBody(btTransform(btQuaternion::getIdentity(), hub), 0);
-        auto tyre = std::make_shared<CylinderShape>(uuidOf(30), 0xFF202020u, 5, 1, 0.04f, 1, 500.0f);
+        auto tyre = std::make_shared<CylinderShape>(uuidOf(30), 0xFF202020u, 5, 1, 0.04f, 1, 250.0f);
         registry->attachShapeToBody(registry->createChildShape({-2, 0, -2}, {0, 0, 1}, {1, 0, 0}, tyre), body, true);
         return body;
     }
@@ -110,11 +111,13 @@ public:
         return v;
     }
 
-    // The car a player builds on a lift from top and side faces only: a row of 16 blocks a cell
-    // above the ground, the rear axle on a block on its top, the front axle on a knuckle that turns
-    // on an upright bearing on its last cell. What stands on a bearing takes the bearing's own
-    // cell, so all four hubs are level with the blocks on the row's top. The knuckle is three cells
-    // wide: front wheels flush against the row hit its last cells as soon as they steer.
+    // The car a player builds on a lift from top and side faces only: a row of 16 blocks, the
+    // engine (3 x 2 x 2) on its first cells, the driver's seat (3 x 3 x 3) on cells 9-11 and a
+    // block on its 7th cell for the rear axle; neither part gives a density, so each weighs what
+    // blocks of its box do. A bearing takes the cell beside the face it is built on and what it
+    // carries sits in the cell beyond. The knuckle stands two cells above the row's last cell on
+    // an upright bearing and has a leg of two blocks on each side; the front wheels hang on the
+    // legs' lower blocks, level with the rear ones, and the row rides a cell above the ground.
     Vehicle buildPlayersCar(const char* gears)
     {
         Vehicle v;
@@ -122,26 +125,26 @@ public:
         v.chassis = bodyOf(origin, {{{0, 0, 0}, {16, 1, 1}}, {{6, 0, 1}, {1, 1, 1}}});
         v.engine = controller<ElectricMotor>(930, gears);
         v.seat = controller<SteeringController>(931, "{}");
-        // A 3 x 3 x 3 part of the blocks' density weighs what the gas engine does, 211 kg.
-        hostOn(v.chassis, {0, -1, 1}, v.engine, {3, 3, 3});
-        hostOn(v.chassis, {9, 0, 1}, v.seat, {3, 1, 1});
+        hostOn(v.chassis, {0, 0, 1}, v.engine, {3, 2, 2});
+        hostOn(v.chassis, {9, -1, 1}, v.seat, {3, 3, 3});
         EXPECT_TRUE(v.seat->connectController(v.engine));
 
         for (int side : {-1, 1}) {
-            auto hub = wheel(cellAt(origin, {6, side, 1}));
+            auto hub = wheel(cellAt(origin, {6, 2 * side, 1}));
             auto bearing = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-            join(bearing, v.chassis, {6, side, 1}, hub, {0, 0, 0}, {0, side, 0});
+            join(bearing, v.chassis, {6, side, 1}, hub, {0, -side, 0}, {0, side, 0});
             EXPECT_TRUE(v.engine->connectJoint(bearing));
             if (side > 0) EXPECT_TRUE(v.engine->toggleJointReversed(bearing));
         }
-        auto knuckle = bodyOf(cellAt(origin, {15, 0, 1}), {{{0, -1, 0}, {1, 3, 1}}});
+        auto knuckle = bodyOf(cellAt(origin, {15, 0, 2}),
+                              {{{0, -1, 0}, {1, 3, 1}}, {{0, -1, -1}, {1, 1, 1}}, {{0, 1, -1}, {1, 1, 1}}});
         auto steer = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-        join(steer, v.chassis, {15, 0, 1}, knuckle, {0, 0, 0}, {0, 0, 1});
+        join(steer, v.chassis, {15, 0, 1}, knuckle, {0, 0, -1}, {0, 0, 1});
         EXPECT_TRUE(v.seat->connectJoint(steer));
         for (int side : {-1, 1}) {
-            auto hub = wheel(cellAt(origin, {15, 2 * side, 1}));
+            auto hub = wheel(cellAt(origin, {15, 3 * side, 1}));
             auto axle = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-            join(axle, knuckle, {0, 2 * side, 0}, hub, {0, 0, 0}, {0, side, 0});
+            join(axle, knuckle, {0, 2 * side, -1}, hub, {0, -side, 0}, {0, side, 0});
         }
         v.driver = registry->createCharacter(worlds->getSessionWorld()->getWorldId(), kDriverUser, "",
                                              btVector3(0, -6, 1));
