@@ -423,6 +423,26 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
     buildAxleOnFace(Vec3i(0, 0, 1), 0);
 }
 
+// A steering knuckle: a block on the free face of an upright bearing completes the joint; the
+// block turns with the bearing, apart from the block the bearing stands on.
+TEST_F(BuildPartsInSessionTest, ABlockBuildsOntoTheFreeFaceOfAnUprightBearing)
+{
+    btVector3 face;
+    buildBearingOnFace(Vec3i(0, 0, 1), 0, face);
+    if (HasFatalFailure()) return;
+    const std::shared_ptr<Joint> bearing = g_vorlixGOMBase->getJointMap().valueAt(0);
+    m_hand->held = kGameBlock;
+    aimAt(face + btVector3(0, 0, 0.015f));
+    frames(20);
+    ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << m_console.dump();
+    const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
+    EXPECT_EQ(preview.valid, 1u);
+    EXPECT_EQ(preview.placementState, Construction::Free);
+    click(EAction::Create);
+    ASSERT_EQ(blockCells(), 2) << m_console.dump();
+    EXPECT_TRUE(bearing->isComplete());
+}
+
 // The face towards the player, as a car's axle stands, high enough for the wheel to clear the
 // ground.
 TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoABearingOnTheSideOfABlock)
