@@ -114,10 +114,10 @@ public:
     // The car a player builds on a lift from top and side faces only: a row of 16 blocks, the
     // engine (3 x 2 x 2) on its first cells, the driver's seat (3 x 3 x 3) on cells 9-11 and a
     // block on its 7th cell for the rear axle; neither part gives a density, so each weighs what
-    // blocks of its box do. A bearing takes the cell beside the face it is built on and what it
-    // carries sits in the cell beyond. The knuckle stands two cells above the row's last cell on
-    // an upright bearing and has a leg of two blocks on each side; the front wheels hang on the
-    // legs' lower blocks, level with the rear ones, and the row rides a cell above the ground.
+    // blocks of its box do. What a bearing carries takes the bearing's own cell, so all four hubs
+    // are level with the blocks on the row's top. The front knuckle, on an upright bearing on the
+    // last cell, is three cells wide: front wheels flush against the row hit its last cells as
+    // soon as they steer.
     Vehicle buildPlayersCar(const char* gears)
     {
         Vehicle v;
@@ -130,21 +130,20 @@ public:
         EXPECT_TRUE(v.seat->connectController(v.engine));
 
         for (int side : {-1, 1}) {
-            auto hub = wheel(cellAt(origin, {6, 2 * side, 1}));
+            auto hub = wheel(cellAt(origin, {6, side, 1}));
             auto bearing = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-            join(bearing, v.chassis, {6, side, 1}, hub, {0, -side, 0}, {0, side, 0});
+            join(bearing, v.chassis, {6, side, 1}, hub, {0, 0, 0}, {0, side, 0});
             EXPECT_TRUE(v.engine->connectJoint(bearing));
             if (side > 0) EXPECT_TRUE(v.engine->toggleJointReversed(bearing));
         }
-        auto knuckle = bodyOf(cellAt(origin, {15, 0, 2}),
-                              {{{0, -1, 0}, {1, 3, 1}}, {{0, -1, -1}, {1, 1, 1}}, {{0, 1, -1}, {1, 1, 1}}});
+        auto knuckle = bodyOf(cellAt(origin, {15, 0, 1}), {{{0, -1, 0}, {1, 3, 1}}});
         auto steer = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-        join(steer, v.chassis, {15, 0, 1}, knuckle, {0, 0, -1}, {0, 0, 1});
+        join(steer, v.chassis, {15, 0, 1}, knuckle, {0, 0, 0}, {0, 0, 1});
         EXPECT_TRUE(v.seat->connectJoint(steer));
         for (int side : {-1, 1}) {
-            auto hub = wheel(cellAt(origin, {15, 3 * side, 1}));
+            auto hub = wheel(cellAt(origin, {15, 2 * side, 1}));
             auto axle = registry->createRotationalJoint(kJointPart, 0xFF00FF00u);
-            join(axle, knuckle, {0, 2 * side, -1}, hub, {0, -side, 0}, {0, side, 0});
+            join(axle, knuckle, {0, 2 * side, 0}, hub, {0, 0, 0}, {0, side, 0});
         }
         v.driver = registry->createCharacter(worlds->getSessionWorld()->getWorldId(), kDriverUser, "",
                                              btVector3(0, -6, 1));
