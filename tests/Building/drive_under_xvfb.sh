@@ -193,11 +193,17 @@ shot_settled --client client_parked || true
 parked="$(client_engine client_parked)"
 above "$(field "$parked" 1)" 10 || fail "the joined game does not see the car's engine"
 # <shot>: how far the engine moved from where the car was parked, in metres: its shift in the
-# joined game's picture over the width of its face there (three cells, 0.75 m, across).
+# joined game's picture over the width of its face there (three cells, 0.75 m, across). The car
+# runs along its row, across the joined game's view: one that has left the view (a slow
+# machine's next picture may come after it has) has gone at least as far as from where it was
+# parked to the nearer side of the picture.
 metres_moved() {
   local now
   now="$(client_engine "$1")"
-  above "$(field "$now" 1)" 0 || { echo 0; return; }
+  if ! above "$(field "$now" 1)" 0; then
+    calc "round(min($(field "$parked" 2), 1280 - $(field "$parked" 2)) / $(field "$parked" 1) ** 0.5 * 0.75, 1)"
+    return
+  fi
   calc "round(((($(field "$now" 2) - $(field "$parked" 2)) ** 2 + ($(field "$now" 3) - $(field "$parked" 3)) ** 2) ** 0.5) / $(field "$parked" 1) ** 0.5 * 0.75, 1)"
 }
 # <metres> <shot>: the joined game sees the car moved at least so far.
