@@ -201,6 +201,10 @@ metres_moved() {
   local now
   now="$(client_engine "$1")"
   if ! above "$(field "$now" 1)" 0; then
+    # Gone, not turned away: none of the row's steel is left where the car was parked.
+    local x y
+    x="$(calc "int($(field "$parked" 2))")" y="$(calc "int($(field "$parked" 3))")"
+    above "$(field "$(tint "$1" 707d8a $((x - 150)) $((y - 80)) $((x + 150)) $((y + 80)))" 1)" 50 && { echo 0; return; }
     calc "round(min($(field "$parked" 2), 1280 - $(field "$parked" 2)) / $(field "$parked" 1) ** 0.5 * 0.75, 1)"
     return
   fi
