@@ -423,8 +423,8 @@ TEST_F(BuildPartsInSessionTest, AWheelBuildsOntoTheFreeFaceOfABearingOnABlock)
     buildAxleOnFace(Vec3i(0, 0, 1), 0);
 }
 
-// A steering knuckle: a block on the free face of an upright bearing completes the joint; the
-// block turns with the bearing, apart from the block the bearing stands on.
+// A steering knuckle: a block aimed at the free face of an upright bearing is shown free there,
+// and the click builds it onto the bearing, which completes the joint.
 TEST_F(BuildPartsInSessionTest, ABlockBuildsOntoTheFreeFaceOfAnUprightBearing)
 {
     btVector3 face;
