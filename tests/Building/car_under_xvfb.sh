@@ -30,7 +30,7 @@ car_parts_to_quickbar 4611
 # game stands beside the host and looks ahead: what the host builds lies low in its picture.
 world=(100 40 1000 590)
 client_world=(0 380 1280 720)
-lift_and_row 4
+lift_and_row 7 2 2 2 2
 
 # The drag ends on the face of the row's last cell towards the host, beyond the lift: the bearing
 # goes there, and the wheel on it turns clear of the platform.

@@ -599,14 +599,15 @@ cell_taken() {
   last_change="$(VORLIX_SHOT_MASK= changes hotbar_before hotbar_after $(cell_box "$1"))"
   above "$(field "$last_change" 1)" 0.05
 }
-# The inventory key opens the inventory; a block, the driver's seat, the gas engine, the bearing
-# and the wheel go onto quickbar cells 3 to 7 (keys 4 to 8), and the inventory is closed again:
-# returns once the play screen's quickbar shows all five. <host's user id>
+# The inventory key opens the inventory; a block, the driver's seat, the engine, the bearing and
+# the wheel go onto quickbar cells 3 to 7 (keys 4 to 8), and the inventory is closed again:
+# returns once the play screen's quickbar shows all five. <host's user id> [<the engine's search
+# word>: gas, the default, or electric]
 car_parts_to_quickbar() {
   local cell
   shot hotbar_before
   xdotool key i; sleep 2
-  take steel 3; take steering 4; take gas 5; take rotate 6; take tyre 7
+  take steel 3; take steering 4; take "${2:-gas}" 5; take rotate 6; take tyre 7
   # The pointer goes back to the middle while the inventory still has it: once the inventory
   # is closed, the view turns with every move of the mouse.
   xdotool mousemove 640 360; sleep 0.5
@@ -677,12 +678,11 @@ host_flat_world_with_guest() {
 }
 
 # The lift placed ahead and a row of blocks dragged on its top (keys 9 and 4), seen by both games:
-# <looks of the drag>. A creation on the ground stands still: a car is built on the lift. 60 mouse
-# steps down the look ray meets the ground a little ahead, where the lift goes; 25 back up meet
-# the lift's top. Pressed there, the drag turns the view to the right by 15 counts a look, a
-# little up as it goes, since the drag plane stands across the view and a ray turned aside meets it
-# lower: the row runs along the top's far edge and out beyond the lift. The drag ends on the face
-# of the row's last cell towards the host, beyond the lift, with the bearing (key 7) in hand.
+# <quickbar key held after> <rise of each look of the drag...>. A creation on the ground stands
+# still: a car is built on the lift. 60 mouse steps down the look ray meets the ground a little
+# ahead, where the lift goes; 25 back up meet the lift's top. Pressed there, the drag turns the
+# view to the right by 15 counts a look, up by its rise in counts, since the drag plane stands
+# across the view and a ray turned aside meets it lower: the row runs along the top's far edge.
 lift_and_row() {
   look 0 60
   world_shot ground 9
@@ -693,9 +693,9 @@ lift_and_row() {
   world_shot lift_top 4
   preview_shown lift_top "the block on the lift"
   xdotool mousedown 1; sleep 0.5
-  for _ in $(seq 1 "$1"); do look 15 -2; done
+  for rise in "${@:2}"; do look 15 "-$rise"; done
   xdotool mouseup 1; sleep 2
-  both_changed lift_top row 0.01 0.005 "the row on the lift" 7
+  both_changed lift_top row 0.01 0.005 "the row on the lift" "$1"
 }
 
 # Aiming by what the picture shows: <what> <finder...>. The finder, called with a shot's name
