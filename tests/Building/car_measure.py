@@ -57,8 +57,13 @@
         into.
     car_measure.py dark <dump>
         "<pixels> <x> <y>" of the nearly black pixels above the quickbar: a car's tyres and seat.
-    car_measure.py topline <dump> <x>...
-        The first picture row from the top that holds steel in each column: the row's lit top.
+    car_measure.py level <dump> <x>...
+        "<slope> <tops...>": the first picture row from the top that holds steel in each column
+        (the row's lit top, -1 where none), and the slope of the row's top. The tops fall into
+        lines, each of tops within 25 pixels of the one before it in the line: a part standing
+        on the row (the engine, a wheel's hub, the blocks on it) puts a few columns' tops in
+        lines of their own. The slope is the median of the slopes within the longest line of
+        four or more ("nan" when there is none).
 
 Steel is told from the lift's grey by its tint: its green stands 7 to 20 levels above its red and
 its blue as far above its green (the lift's grey has a green 3 levels above its red); the frames
@@ -374,7 +379,24 @@ def topline(path, columns):
                 top = y
                 break
         tops.append(top)
-    return " ".join(str(t) for t in tops)
+    return tops
+
+
+def level(path, columns):
+    tops = topline(path, columns)
+    lines = []
+    for x, y in zip(columns, tops):
+        if y <= 0:
+            continue
+        line = next((l for l in lines if abs(l[-1][1] - y) <= 25), None)
+        if line is None:
+            lines.append([(x, y)])
+        else:
+            line.append((x, y))
+    p = max(lines, key=len, default=[])
+    slopes = sorted((b[1] - a[1]) / (b[0] - a[0]) for i, a in enumerate(p) for b in p[i + 1:])
+    slope = f"{slopes[len(slopes) // 2]:.5f}" if len(p) >= 4 else "nan"
+    return " ".join([slope] + [str(t) for t in tops])
 
 
 def main(argv):
@@ -413,8 +435,8 @@ def main(argv):
         print(dark(argv[2]))
     elif len(argv) == 3 and argv[1] == "heading":
         print(heading(argv[2]))
-    elif len(argv) >= 4 and argv[1] == "topline":
-        print(topline(argv[2], [int(v) for v in argv[3:]]))
+    elif len(argv) >= 4 and argv[1] == "level":
+        print(level(argv[2], [int(v) for v in argv[3:]]))
     else:
         print(__doc__, file=sys.stderr)
         return 2

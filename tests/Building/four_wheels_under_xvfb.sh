@@ -54,8 +54,12 @@ turn_to_placed() {
   counts="$(pixel_counts "$1" "$2")"
   turn_view $(($(field "$counts" 1) - view_x)) $(($(field "$counts" 2) - view_y))
 }
-# <key> <seconds>: a step.
-tap() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.6; }
+# [--client] <key> <seconds>: a step of the host's, or of the joined player's.
+tap() {
+  local display="$DISPLAY"
+  [ "$1" = --client ] && { display="$client_display"; shift; }
+  DISPLAY="$display" xdotool keydown "$1"; sleep "$2"; DISPLAY="$display" xdotool keyup "$1"; sleep 0.6
+}
 # <what> <shot taken with the handbook> <key>: the item's preview shows by the cross-hair; the
 # click builds it and the host's view changes there.
 build_here() {
@@ -69,12 +73,13 @@ build_here() {
 # Orange of a bearing's ring in a box about the cross-hair (the joined player's shirt and other
 # rings of the same hue stay out of it).
 ring() { hue "$1" 23 500 220 780 500; }
-# A bearing's marker, drawn over its ring, is a disc some 40 pixels across, in a bright orange
-# (the joined player's shirt is a dull one) while no part drives the bearing; a part's connection point is one in its part's colour. The look
-# is on one once the middle of the patch nearest the cross-hair lies within 12 pixels of it (20
-# for a point, which the connect tool takes anywhere on its disc): the marker grows when the
-# line's end is on it, the cross-hair's ring cuts it in two, and a tighter aim would swing
-# across it. <what> [<finder>, the orange marker's by default, and <pixels>].
+# A bearing's marker, drawn over its ring, is a disc some 40 pixels across, in a bright orange (the
+# joined player's shirt is a dull one) while no part drives the bearing; a part's connection point
+# is one in its part's colour. The look is on one once the middle of the patch nearest the
+# cross-hair lies within 12 pixels of it (20 for a point, which the connect tool takes anywhere on
+# its disc): the marker grows when the line's end is on it, the cross-hair's ring cuts it in two,
+# and a tighter aim would swing across it. <what> [<finder>, the orange marker's by default, and
+# <pixels>].
 marker_near() { python3 "$car_measure" nearest_colour "$work/$1.xwd" ff7f00; }
 aim_at_marker() {
   local got finder="${2:-marker_near}" within="${3:-12}"
@@ -112,31 +117,14 @@ level_to_row() {
 # <shot>: a hint ("Press [E] to use", "Press [Left mouse button] to place the lift on the ground"),
 # white under the cross-hair, shows.
 hint_shown() { shot "$1"; above "$(python3 "$measure" white "$work/$1.xwd" 590 414 690 430)" 0.03; }
-# Turns the view until the row's lit top runs level across the picture: square to the row. The
-# columns' tops fall into lines, each of tops within 25 pixels of the one before it in the line:
-# a part standing on the row (the engine, a wheel's hub, the blocks on it) puts a few columns'
-# tops in lines of their own. The slope is the median of the slopes within the longest line.
+# Turns the view until the row's lit top runs level across the picture: square to the row, by
+# the slope of its top that car_measure level takes past the parts standing on it.
 square_up() {
   local s t before= columns="200 280 360 440 520 600 680 760 840 920 1000 1080"
   for _ in $(seq 1 8); do
     shot_settled level 0.002 || true
-    t="$(python3 "$car_measure" topline "$work/level.xwd" $columns)"
-    s="$(python3 -c "
-import sys
-xs = [int(v) for v in sys.argv[1].split()]
-ys = [int(v) for v in sys.argv[2].split()]
-lines = []
-for x, y in zip(xs, ys):
-    if y <= 0:
-        continue
-    line = next((l for l in lines if abs(l[-1][1] - y) <= 25), None)
-    if line is None:
-        lines.append([(x, y)])
-    else:
-        line.append((x, y))
-p = max(lines, key=len, default=[])
-slopes = sorted((b[1] - a[1]) / (b[0] - a[0]) for i, a in enumerate(p) for b in p[i + 1:])
-print(slopes[len(slopes) // 2] if len(p) >= 4 else 'nan')" "$columns" "$t")"
+    t="$(python3 "$car_measure" level "$work/level.xwd" $columns)"
+    s="$(field "$t" 1)" t="$(echo "$t" | cut -d' ' -f2-)"
     echo "square to the row? its top $t, slope $s"
     [ "$s" = nan ] && return 1
     python3 -c "import sys; sys.exit(0 if abs($s) < 0.003 else 1)" && return 0
@@ -375,13 +363,12 @@ wire engine engine_point_near "rear bearing" "turn_view 100 0"
 hold 1
 
 # ---- The car turned round: the host before the row's far side -------------------------------------
-# The lift placed on the ground left of the host, clear of the car, lets the car down; the lift
-# tool takes the car up from the ground and sets it down on the lift again behind the host,
-# standing as it stood: turned
-# round, the host faces the row's far side, between its knuckle and its rear block, a little over
-# two metres away, without a step. The lift's preview is orange (hue 38), its long hints ("... to
-# put the creation on the lift", "... to place the lift on the ground" while it carries one) reach
-# further left than its short one ("... to place the lift").
+# The lift placed on the ground left of the host, clear of the car, lets the car down; the lift tool
+# takes the car up from the ground and sets it down on the lift again behind the host, standing as
+# it stood: turned round, the host faces the row's far side, between its knuckle and its rear block,
+# a little over two metres away, without a step. The lift's preview is orange (hue 38), its long
+# hints ("... to put the creation on the lift", "... to place the lift on the ground" while it
+# carries one) reach further left than its short one ("... to place the lift").
 long_hint_shown() { shot "$1"; above "$(python3 "$measure" white "$work/$1.xwd" 470 410 512 436)" 0.03; }
 hold 1
 square
@@ -412,19 +399,18 @@ press 1
 hold 1
 turn_view $((500 - view_x)) $((-view_y))
 shot_settled car_behind 0.002 || true
-# Seen from too near, the row's top may be hidden between the blocks on it: a step back.
-square_up || { tap s 0.3; square_up; } || fail "the row's top does not run level across the view from its far side"
 # From the far side only the row's top is lit: the blocks on it (the knuckle on the left, the rear
 # block on the right) are found by their unlit faces under their lit tops. The car comes down a
 # cell nearer or further, left or right, as its parts stand on it: a block at the picture's edge
-# is brought in by a turn that puts the middle between the two in the middle, and a row too near
-# to show both by a step back.
+# is brought in by a turn that puts the middle between the two in the middle. Seen from too near,
+# the row's top may be hidden between the blocks on it, or the blocks not both in view: a step back.
+b="-1 -1 -1 -1"
 for back in 0 1 2; do
   if [ "$back" != 0 ]; then
     echo "a step back from the row's far side"
     tap s 0.3
-    square_up || fail "the row's top does not run level across the view from its far side"
   fi
+  square_up || { echo "the row's top does not run level across the view from its far side"; continue; }
   for _ in 1 2 3; do
     m="$(far_row_seen far_side)"
     above "$(field "$m" 1)" 0 || fail "the row is not in view from its far side"
@@ -545,8 +531,6 @@ client_engine() { colour "$1" 1c90ff 0 0 1280 720 | cut -d' ' -f1-3; }
 # behind the host, lies ahead of it end on, and drives towards it or away. A step aside (A held
 # for a second and a half) and a turn onto the car's dark mass (its tyres and seat) let it see the
 # car from the side, its engine in view.
-# <key> <seconds>: a step of the joined player's.
-client_tap() { DISPLAY="$client_display" xdotool keydown "$1"; sleep "$2"; DISPLAY="$client_display" xdotool keyup "$1"; sleep 0.6; }
 # Turns the joined player's view onto the car's dark mass, kept in mass.
 client_onto_car() {
   local _
@@ -563,15 +547,15 @@ client_onto_car() {
 # Where the car came down the joined player may stand right beside it: it steps back while the
 # car fills much of its view, and aside while the engine is hidden behind the seat.
 parked="0 -1 -1"
-client_tap a 1.5
+tap --client a 1.5
 for _ in $(seq 1 8); do
   client_onto_car || fail "the car is not in the joined game's view"
   shot_settled --client client_parked || true
   parked="$(client_engine client_parked)"
   echo "the engine in the joined game's view: $parked"
-  if above "$(field "$mass" 1)" 20000; then client_tap s 0.8
+  if above "$(field "$mass" 1)" 20000; then tap --client s 0.8
   elif above "$(field "$parked" 1)" 200; then break
-  else client_tap a 1
+  else tap --client a 1
   fi
 done
 above "$(field "$parked" 1)" 200 || fail "the joined game does not see the car's engine"
