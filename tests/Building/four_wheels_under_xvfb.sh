@@ -473,7 +473,9 @@ toward_engine() {
   above "$(field "$e" 1)" 20 && turn_to_pixel "$(field "$e" 2)" "$(field "$e" 3)"
 }
 wire seat seat_point_near "engine's connection point" toward_engine engine_point_right 30
-wire engine engine_point_near "far rear bearing" 'turn_to_placed "$rear_x" "$face_y"'
+# The drag to the far rear bearing starts where the last one ended, on the engine's point, sought
+# the same way: the nearest blue may be the near rear bearing's marker, which takes no press.
+wire engine engine_point_right "far rear bearing" 'turn_to_placed "$rear_x" "$face_y"'
 # The far wheel stands the other way round from the near one: the connect tool's right button on
 # its bearing turns it the other way.
 turned_round="$(count "state=rotate_in")"
