@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/Services/PopUpManager.h"
-#include "game/Services/ResourceManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 
 struct PopUpMessage {
     std::string title;  // an error-kind key for error reports

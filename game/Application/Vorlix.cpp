@@ -33,7 +33,7 @@
 #include "game/Services/ContentManager.h"
 #include "game/Services/PopUpManager.h"
 #include "game/Services/RenderStateManager.h"
-#include "game/Services/ResourceManager.h"
+#include "VorlixCommon/Resources/ResourceManager.h"
 #include "game/Services/WorkshopManager.h"
 #include "platform/crash/CrashReporter.h"
 

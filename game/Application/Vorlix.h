@@ -8,9 +8,11 @@
 #include "game/Application/AppPlatform.h"
 #include "game/Application/GameInfo.h"
 #include "game/Application/RenderSettings.h"
-#include "game/Application/SettingsBridge.h"
+#include "game/Settings/GameSettings.h"
 #include "game/Application/StartupOptions.h"
-#include "game/Application/TaskBridge.h"
+#include "VorlixCommon/Framework/Barrier.h"
+#include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/World/World.h"
 #include "game/Input/InputManager.h"
 #include "game/States/GameState.h"
 

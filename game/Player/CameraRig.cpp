@@ -8,7 +8,7 @@
 #include "VorlixCommon/Physics/Physics.h"
 #include "VorlixCommon/renderer/FrameTargets.h"
 #include "game/Player/VehicleCamera.h"
-#include "game/Session/Managers/EffectManager.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "game/Session/TickGlobals.h"
 #include "game/Settings/GameSettings.h"
 

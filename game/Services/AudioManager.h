@@ -3,7 +3,9 @@
 // the other chores.
 #include <cstdint>
 
-#include "game/Application/TaskBridge.h"
+#include "VorlixCommon/Framework/Barrier.h"
+#include "VorlixCommon/Framework/TaskManager.h"
+#include "VorlixCommon/World/World.h"
 #include "platform/audio/AudioDevice.h"
 
 class AudioManager : public Task {

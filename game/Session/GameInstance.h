@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "game/Application/GameInfo.h"
-#include "game/Application/TaskBridge.h"
+#include "VorlixCommon/Framework/Barrier.h"
+#include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/Network/UuidNetworkMap.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"

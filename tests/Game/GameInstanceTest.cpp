@@ -25,7 +25,7 @@
 #include "game/Session/Managers/InventoryItemDescriptions.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Session/GameInstance.h"
-#include "game/Session/Managers/EffectManager.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "game/Session/StandInManagers.h"
 #include "game/Settings/GameSettings.h"
 #include "AppTestSupport.h"

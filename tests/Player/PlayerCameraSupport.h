@@ -10,7 +10,7 @@
 #include "Physics/PhysicsTestSupport.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Physics/Physics.h"
-#include "game/Session/Managers/EffectManager.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "game/Session/TickGlobals.h"
 #include "game/Settings/GameSettings.h"
 

@@ -1,3 +1,0 @@
-#pragma once
-// The session's area triggers are the engine's AreaTriggerManager itself.
-#include "VorlixCommon/Triggers/AreaTriggerManager.h"

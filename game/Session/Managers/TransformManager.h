@@ -1,3 +1,0 @@
-#pragma once
-// The session's table of object transforms is the renderer's.
-#include "VorlixCommon/renderer/TransformManager.h"
