@@ -155,7 +155,11 @@ std::uint32_t ProjectileManager::serverTickToLocal(std::uint32_t serverTick) con
 void ProjectileManager::cleanUp()
 {
     for (auto& [id, world] : m_worlds) world->clear();
-    for (auto& batch : m_batches) batch->clear();
+    for (auto& batch : m_batches) {
+        batch->clear();
+        // The GPU side goes now, while the renderer that made it still runs.
+        batch->releaseDrawing();
+    }
     // Definitions keep pointing at their batches: the session frees the manager right after.
     m_worlds.clear();
     m_currentWorld = nullptr;

@@ -83,6 +83,12 @@ public:
 
     // ---- Drawing --------------------------------------------------------------------------------
     void preRender(float dt);
+    // The processor every kind is drawn through, before the first frame; without one the frame
+    // renderer's scene processor is used.
+    void setRenderProcessor(rend::RenderableProcessor* processor)
+    {
+        for (auto& batch : m_batches) batch->setProcessor(processor);
+    }
     void cleanUp();
     void clear() { cleanUp(); }
 

@@ -41,6 +41,8 @@ await_line "$client_log" "Target: hit 1" || fail "the joined game did not see th
 if grep -i "error\|warning" "$host_log" | grep -q "pellet_launcher\|Projectile - HitDefault\|Sledgehammer - Swing"; then
   fail "the launcher's script, its effect or its sound reported a problem"
 fi
+# Neither game found the pellet's mesh missing when the shot came to be drawn.
+if grep -h "Projectile mesh" "$host_log" "$client_log"; then fail "a projectile mesh did not load"; fi
 echo "the pellet hit the target in both games"
 
 # ---- The walk up to the post and back -------------------------------------------------------------
