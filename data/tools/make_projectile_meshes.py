@@ -77,8 +77,8 @@ def slug():
 def spark():
     # A bright streak: a small glowing head ahead and a long thin tail behind.
     m = Model()
-    lathe(m, [(0.0, -0.35), (0.25, -0.1), (0.0, 0.15)], LAMP, 8)
-    lathe(m, [(0.0, 0.05), (0.12, 0.2), (0.0, 1.4)], AMBER, 6)
+    lathe(m, [(0.0, -0.5), (0.4, -0.15), (0.0, 0.25)], LAMP, 8)
+    lathe(m, [(0.0, 0.1), (0.18, 0.3), (0.0, 1.6)], AMBER, 6)
     return m
 
 
