@@ -167,6 +167,15 @@ bool CharacterGraphics::isCrouching() const { return m_animatedCharacter && m_an
 
 bool CharacterGraphics::isSprinting() const { return m_animatedCharacter && m_animatedCharacter->shared->sprinting; }
 
+void CharacterGraphics::setMovementFlags(bool crouch, bool sprint)
+{
+    m_animation.crouch = crouch;
+    m_animation.sprint = sprint;
+    if (!m_animatedCharacter) return;
+    m_animatedCharacter->shared->crouching = crouch;
+    m_animatedCharacter->shared->sprinting = sprint;
+}
+
 void CharacterGraphics::followSeat()
 {
     if (std::shared_ptr<RagDoll2> ragDoll = getRagDoll()) ragDoll->followSeat();

@@ -134,6 +134,9 @@ public:
     bool isCrouching() const;
     bool isSprinting() const;
 
+    // The character's crouch and sprint flags, once a game tick: the drawn figure crouches and
+    // sprints with them.
+    void setMovementFlags(bool crouch, bool sprint);
     AnimationState& animationState() { return m_animation; }
     const AnimationState& animationState() const { return m_animation; }
     // One-off animations started since the last take, oldest first.

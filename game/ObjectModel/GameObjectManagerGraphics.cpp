@@ -134,11 +134,9 @@ void GameObjectManager::updateCharacterFlags()
     for (const auto& [id, graphics] : m_characterGraphicsMap) {
         const std::shared_ptr<Character>& character = graphics->getCharacter();
         if (!character) continue;
-        CharacterGraphics::AnimationState& animation = graphics->animationState();
-        animation.crouch = character->isCrouching();
-        animation.sprint = (character->getMovementState().flags & 0x08) != 0;
+        graphics->setMovementFlags(character->isCrouching(), (character->getMovementState().flags & 0x08) != 0);
         if (!character->hasJumped()) continue;
-        animation.eventTrigger = true;
+        graphics->animationState().eventTrigger = true;
         if (!isRemote(*graphics) && m_handsEventSink) m_handsEventSink(CharacterGraphics::kJumpEvent);
     }
 }

@@ -1,5 +1,8 @@
 #include "game/SaveGame/RegistryChangeFeed.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <set>
 
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
@@ -91,15 +94,10 @@ void RegistryChangeFeed::getTickStateObjects(NetObjType type, std::vector<std::s
     }
 }
 
-void RegistryChangeFeed::absorbUntracked()
+void RegistryChangeFeed::absorbLoaded(const NetObj& object)
 {
-    for (NetObjType type : kSavedTypes) {
-        Tracked& tracked = m_tracked[type];
-        for (const auto& object : registryObjects(type)) {
-            if (object->wantsDestruction()) continue;
-            auto it = tracked.find(object->getId());
-            if (it == tracked.end() || it->second.object != object)
-                tracked[object->getId()] = Entry{object, object->getRevision()};
-        }
-    }
+    const NetObjType type = object.getNetObjType();
+    if (std::find(std::begin(kSavedTypes), std::end(kSavedTypes), type) == std::end(kSavedTypes)) return;
+    if (std::shared_ptr<NetObj> self = object.getSelf())
+        m_tracked[type][object.getId()] = Entry{std::move(self), object.getRevision()};
 }

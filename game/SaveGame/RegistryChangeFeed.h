@@ -3,8 +3,9 @@
 // last handed to the save task and turns the registry's current revisions into create, update and
 // remove records, as a client's entry does for what it was last sent. It never sends anything.
 //
-// Objects made from save rows are already in the file: absorbUntracked takes them in at their
-// current revision so they are not written straight back.
+// Objects made from save rows are already in the file: absorbLoaded takes each in at its current
+// revision so it is not written straight back. Everything else the session makes, also while it
+// loads (a player's hotbar and carry slot), is new to the file and is written.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,8 +23,8 @@ public:
     // Objects whose state moves every tick without a revision change: awake dynamic bodies.
     void getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out) override;
 
-    // Every registry object this entry does not know yet counts as saved at its current revision.
-    void absorbUntracked();
+    // The object was made from its save row: it counts as saved at its current revision.
+    void absorbLoaded(const NetObj& object);
 
 private:
     struct Entry {

@@ -7,7 +7,7 @@
 
 SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData,
                          UuidBlobStore* uuidData)
-    : m_access(registry), m_feed(registry)
+    : m_feed(registry), m_access(registry, m_feed)
 {
     m_database.setObjectAccess(&m_access);
     m_database.setChangeFeed(&m_feed);
@@ -47,11 +47,13 @@ bool SessionSave::open(const GameInfo& info)
     return true;
 }
 
-void SessionSave::deliverLoadedAreas()
+void SessionSave::LoadedObjectAccess::postLoad(NetObj& object)
 {
-    m_database.deliverLoadedAreas();
-    m_feed.absorbUntracked();
+    ObjectModelSaveAccess::postLoad(object);
+    m_feed.absorbLoaded(object);
 }
+
+void SessionSave::deliverLoadedAreas() { m_database.deliverLoadedAreas(); }
 
 void SessionSave::update(std::uint32_t tickCount)
 {

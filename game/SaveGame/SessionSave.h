@@ -24,7 +24,7 @@ public:
     // containers, tools and initial blobs. A file that did not exist gets the game's description.
     // False (logged) when the file cannot be opened or is of a newer version.
     bool open(const GameInfo& info);
-    // Makes the objects of the area loads that have finished and counts them as saved.
+    // Makes the objects of the area loads that have finished; those count as saved.
     void deliverLoadedAreas();
 
     // Main thread, once per frame: queues the changes since the last frame and makes the objects
@@ -37,8 +37,18 @@ public:
     DatabaseManager& database() { return m_database; }
 
 private:
-    ObjectModelSaveAccess m_access;
+    // Tells the feed of every object made from a row, once the object has taken in its row.
+    class LoadedObjectAccess : public ObjectModelSaveAccess {
+    public:
+        LoadedObjectAccess(GOMBase& registry, RegistryChangeFeed& feed) : ObjectModelSaveAccess(registry), m_feed(feed) {}
+        void postLoad(NetObj& object) override;
+
+    private:
+        RegistryChangeFeed& m_feed;
+    };
+
     RegistryChangeFeed m_feed;
+    LoadedObjectAccess m_access;
     DatabaseManager m_database;
     bool m_bOpen = false;
 };

@@ -7,7 +7,8 @@
 #  - seen from behind in third person the character sits up in the seat: above the seat's top its
 #    head, hair, shirt and arms stand taller than they are wide, and rise above the seat by more
 #    than half the seat's height. A figure lying on its side beside the seat barely rises above it.
-#  - a second game then joins on a display of its own and sees the character sit up in the seat too.
+#  - a second game then joins on a display of its own and sees the character sit up in the seat too;
+#  - a tap of E gets the host's character up, and W walks it away.
 # Usage: seat_pose_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -93,5 +94,17 @@ shot_until --client client_seated sits_up client_seated 0 0 1280 600 ||
   fail "the joined game does not show the character sitting up in the seat (seat: $last_seat, figure above it: $last_figure)"
 echo "the joined game's view: seat $last_seat, figure above it $last_figure"
 
+# ---- Up from the seat and away on foot ------------------------------------------------------------
+# Seated, E (the seat's Use) asks to stand up, as Space does; Escape is left to the pause menu. A
+# tap, not a hold: the press and the release may well fall between two frames.
+xdotool windowfocus --sync "$window"
+xdotool key e
+wait_count "The player stood up" 1 || fail "E in the seat did not get the character up (no \"The player stood up\" in the host's log)"
+# On foot, W walks the character on and the ground moves through the view (by 0.05 of it, as
+# when the host steps aside); seated, W would go to the seat, which stands on the ground.
+shot_settled stood 0.02 || true
+walked() { shot walking; changed_more stood walking 0.05; }
+hold_until w 30 walked || fail "after getting up, W does not walk the character away from the seat"
+
 expect_games_running
-echo "PASS: a new Flat world hosted from the menu, a seat from the inventory built on the ground, and the character sat in it upright, seen by the host in third person and by the joined game"
+echo "PASS: a new Flat world hosted from the menu, a seat from the inventory built on the ground, and the character sat in it upright, seen by the host in third person and by the joined game, then got up with E and walked away"

@@ -204,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The camera lowers with a crouching character; its figure crouches with it, and sprints with it.
+TEST(GameObjectManagerView, TheFigureCrouchesAndSprintsWithItsCharacter)
+{
+    ViewSession s;
+    s.registry().setVisibleWorld(0);
+    auto character = s.character(5, 0);
+    character->initialize();
+    const auto graphics = s.registry().getCharacterGraphics(5);
+    ASSERT_TRUE(graphics);
+    struct Case {
+        std::uint8_t flags;
+        bool crouch, sprint;
+    };
+    for (const Case& c : {Case{MovementFlag::Crouch, true, false}, Case{0x08, false, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(int(c.flags));
+        MovementState state;
+        state.flags = c.flags;
+        character->setMovementState(state);
+        character->onGameTick();
+        ASSERT_EQ(character->isCrouching(), c.crouch);
+        s.registry().onGameTick(1);
+        EXPECT_EQ(graphics->isCrouching(), c.crouch);
+        EXPECT_EQ(graphics->isSprinting(), c.sprint);
+    }
+}
+
 TEST(GameObjectManagerView, ACutRecordIsDropped)
 {
     MessageManager messages;

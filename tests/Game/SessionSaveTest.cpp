@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -122,14 +121,12 @@ std::string describe(const GOMBase& registry)
         lines[joint->getId()] = line.str();
     }
     for (const auto& [id, line] : lines) out << line << "\n";
-    // The host player's own hotbar and carry slot are the player manager's, made anew with the player.
-    std::set<std::int32_t> playerContainers;
+    // The host player's hotbar and carry slot, made while the world loaded, are the file's too.
     if (const PlayerBase* player = getPlayerPtrByUserId(g_localUserId))
-        playerContainers = {player->getHotbarContainerId(), player->getCarryContainerId()};
+        out << "player hotbar " << player->getHotbarContainerId() << " carry " << player->getCarryContainerId() << "\n";
     if (g_vorlixContainerManager != nullptr)
         for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
-            if (!container->wantsDestruction() && playerContainers.count(id) == 0)
-                out << "container " << id << " " << saveForm(*container) << "\n";
+            if (!container->wantsDestruction()) out << "container " << id << " " << saveForm(*container) << "\n";
     return out.str();
 }
 
@@ -198,6 +195,8 @@ protected:
 TEST_F(DISABLED_SessionSaveChild, BuildsAndEnds)
 {
     ASSERT_EQ(m_registry->getBodyMap().count(), 0u) << "the save was not new";
+    // The host's character: the host's player row goes into the save, naming its containers.
+    ASSERT_NE(m_session->playerManager()->giveCharacter(g_localUserId, ""), nullptr);
     const Uuid block = firstShape(true);
     const Uuid part = firstShape(false);
     ASSERT_FALSE(block.isNil());
@@ -284,7 +283,9 @@ TEST_F(DISABLED_SessionSaveChild, BuildsAndEnds)
     EXPECT_EQ(countLines(description, "shape"), 6u) << description;
     EXPECT_EQ(countLines(description, "controller"), 3u) << description;
     EXPECT_EQ(countLines(description, "joint"), 1u) << description;
-    EXPECT_EQ(countLines(description, "container"), 1u) << description;
+    // The chest, the host's hotbar and its carry slot.
+    EXPECT_EQ(countLines(description, "container"), 3u) << description;
+    EXPECT_EQ(countLines(description, "player"), 1u) << description;
     std::ofstream(m_description) << description;
     gates.clear();
     pillar.reset();
@@ -328,6 +329,30 @@ TEST_F(DISABLED_SessionSaveChild, OpensAndCompares)
     std::int32_t highest = 0;
     for (std::uint32_t i = 0; i < bodies.count(); ++i) highest = std::max(highest, bodies.keyAt(i));
     EXPECT_GT(g_vorlixUniqueIdProvider->peekNextId(UniqueIdKind::Body), highest);
+    for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
+        EXPECT_GT(g_vorlixUniqueIdProvider->peekNextId(UniqueIdKind::Container), id);
+    endSession();
+    EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
+}
+
+// A save whose player row names a carry container the file lacks (written before a player's
+// containers made while the world loaded were saved): the host gets an empty one of its own, and
+// the next container made takes no id a row names.
+TEST_F(DISABLED_SessionSaveChild, OpensWithoutTheHostsCarryContainer)
+{
+    const std::int32_t missing = std::stoi(environmentValue("VORLIX_SESSION_SAVE_MISSING"));
+    const PlayerBase* player = getPlayerPtrByUserId(g_localUserId);
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->getCarryContainerId(), missing);
+    const auto carry = g_vorlixContainerManager->getContainer(player->getCarryContainerId());
+    ASSERT_NE(carry, nullptr) << "the host has no carry container";
+    EXPECT_EQ(carry->getSize(), 1u);
+    ASSERT_NE(g_vorlixContainerManager->getContainer(player->getHotbarContainerId()), nullptr);
+    // A joining friend's hotbar, say.
+    const auto next = g_vorlixContainerManager->createContainer(30, 65535);
+    ASSERT_NE(next, nullptr);
+    for (std::int32_t named : {missing, player->getHotbarContainerId(), player->getCarryContainerId()})
+        EXPECT_GT(next->getId(), named);
     endSession();
     EXPECT_TRUE(m_console.asserts.empty()) << m_console.asserts.front();
 }
@@ -389,6 +414,25 @@ TEST(SessionSave, ACreationSavedByOneProcessComesBackInTheNextWithItsIdsTransfor
     EXPECT_EQ(info.m_iSeed, 77);
     const auto opened = child("OpensAndCompares");
     EXPECT_TRUE(opened.passedExactly(1)) << opened.output;
+
+    // The host's carry container taken out of the file, with the containers after it.
+    std::ifstream in(description);
+    std::string line;
+    std::int32_t carry = 0;
+    while (std::getline(in, line))
+        if (std::sscanf(line.c_str(), "player hotbar %*d carry %d", &carry) == 1) break;
+    ASSERT_GT(carry, 0);
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string remove = "DELETE FROM Container WHERE id >= " + std::to_string(carry);
+    EXPECT_EQ(sqlite3_exec(file, remove.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(file);
+    const auto without = testsupport::runInFreshProcess({"DISABLED_SessionSaveChild.OpensWithoutTheHostsCarryContainer",
+                                                         {{"VORLIX_SESSION_SAVE_PATH", path},
+                                                          {"VORLIX_SESSION_SAVE_DESCRIPTION", description},
+                                                          {"VORLIX_SESSION_SAVE_MISSING", std::to_string(carry)},
+                                                          {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}}});
+    EXPECT_TRUE(without.passedExactly(1)) << without.output;
 }
 
 }  // namespace

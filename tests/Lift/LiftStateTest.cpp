@@ -266,16 +266,45 @@ TEST_F(LiftStateTest, ActionCarriesTheHeldDirection)
     }
 }
 
+// A tap of Up between two ticks, on the owner's side and then on the server's: the direction goes
+// out before the hold, and the platform rises one level and stops there.
+TEST_F(LiftStateTest, ATapBetweenTwoTicksMovesThePlatformOneLevel)
+{
+    auto owner = makeLift(4);
+    owner->setRequestedDirection(1);
+    owner->setRequestedDirection(0);
+    auto server = makeLift(4);
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (int tick = 0; tick < 3 && owner->isActionPending(); ++tick) {
+        BitStream out;
+        owner->writeAction(out);
+        owner->clearActionPending();
+        sent.push_back(bytesOf(out));
+        BitStream in(out.getData(), out.getNumberOfBytesUsed());
+        ASSERT_TRUE(server->readAction(in));
+    }
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint8_t>>{{0, 0, 0, 1}, {0, 0, 0, 0}}));
+    for (int i = 0; i < 50; ++i) {
+        server->applyDirection();
+        server->applyTick();
+    }
+    EXPECT_EQ(server->getLevel(), 5);
+    EXPECT_EQ(server->getHeight(), 5.0f);
+}
+
 TEST_F(LiftStateTest, ReadActionTakesTheDirectionBySign)
 {
     struct Case {
         std::int32_t active;  // before
         std::int32_t sent;
         std::int32_t direction;
+        std::int32_t level;
     };
-    // Whatever a peer sends, the platform moves at most one level at a time.
-    for (const Case& c : {Case{0, 1, 1}, Case{0, -1, -1}, Case{1, 0, 0}, Case{-1, 0, 0}, Case{1, -1, -1},
-                          Case{0, 2147483647, 1}, Case{0, -2147483647 - 1, -1}, Case{0, 20, 1}}) {
+    // Whatever a peer sends, the platform moves at most one level at a time. A direction let go
+    // of before the platform moved still moves it once: the owner tapped the key.
+    for (const Case& c : {Case{0, 1, 1, 11}, Case{0, -1, -1, 9}, Case{1, 0, 0, 11}, Case{-1, 0, 0, 9},
+                          Case{1, -1, -1, 9}, Case{0, 2147483647, 1, 11}, Case{0, -2147483647 - 1, -1, 9},
+                          Case{0, 20, 1, 11}, Case{0, 0, 0, 10}}) {
         SCOPED_TRACE(testing::Message() << c.active << " then " << c.sent);
         auto lift = makeLift(10);
         if (c.active != 0) receiveAction(*lift, c.active);
@@ -284,7 +313,7 @@ TEST_F(LiftStateTest, ReadActionTakesTheDirectionBySign)
         EXPECT_EQ(lift->getActiveDirection(), c.direction);
         EXPECT_TRUE(lift->isActionPending());
         lift->applyDirection();
-        EXPECT_EQ(lift->getLevel(), 10 + c.direction);
+        EXPECT_EQ(lift->getLevel(), c.level);
     }
     auto lift = makeLift(10);
     const std::uint8_t two[] = {0, 1};

@@ -8,6 +8,8 @@
 #    screen to hosting a new save of that name;
 #  - F10 opens the pause menu over the game and its Exit returns to the main menu;
 #  - Load game lists the new save, and clicking it and Load hosts it again;
+#  - a friend joins the loaded game, and the host still takes its tools with the digit keys and
+#    builds a block with a click;
 #  - the option changes are still in settings.json after that second run.
 # Usage: menu_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb, xdotool
 # or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -177,7 +179,28 @@ click $(at "${load[@]}" 0.03 0.8 | awk '{print $1 + 0.85 * 674, $2 + 0.4 * 80}')
 wait_count "Hosting .*/Save/Meadow.db" 2 || fail "Load did not host the listed save"
 wait_count "Load finished" 4 || fail "the loaded game did not finish loading"
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended"
+
+# ---- A friend joins the loaded game; the host still takes its tools and builds ------------------
+# The host's hotbar and carry slot were made while the new world loaded: the save holds them, so
+# the joining player's containers get ids of their own and the host's quickbar stays its own.
+start_second_display
+join_game 4902
+xdotool windowfocus --sync "$window"
+# Keys 2 and 1 hold tools (the first is in the hand since the load): each tap equips one.
+take_tool 2 || fail "after the friend joined, key 2 did not take the tool of the host's quickbar"
+take_tool 1 || fail "after the friend joined, key 1 did not take the tool of the host's quickbar"
+# Key 3 holds a block: aimed at the ground ahead, a quick click builds it where its ghost shows,
+# and the joined game is sent the new body.
+xdotool key 3
+xdotool mousemove_relative -- 0 250
+shot_settled ghost 0.005 || true
+bodies_sent() { grep -c "Updates: C [0-9]* Body:" "$client_log" || true; }
+before="$(bodies_sent)"
+xdotool click 1
+built() { [ "$(bodies_sent)" -gt "$before" ]; }
+wait_until "a new body in the joined game's log" built || fail "after the friend joined, the host's click built no block"
+expect_games_running
 kill -TERM "$host_pid"
 wait_until "the game to end on TERM" ended || fail "the game did not end on TERM"
 options_kept "$settings" || fail "the option changes did not survive the restart: $(cat "$settings")"
-echo "PASS: the main menu, the options kept over a restart, a new game, the pause menu's exit and loading the save"
+echo "PASS: the main menu, the options kept over a restart, a new game, the pause menu's exit, loading the save, and tools and building after a friend joined it"

@@ -69,6 +69,8 @@ void Lift::resetLevel(std::int32_t level)
     m_previousLevel = m_height;
     m_activeDirection = 0;
     m_requestedDirection = 0;
+    m_owedDirection = 0;
+    m_bHoldWaiting = false;
 }
 
 // ---- Network and save forms ---------------------------------------------------------------------
@@ -125,20 +127,36 @@ void Lift::setLevel(std::int32_t level)
 
 void Lift::applyDirection()
 {
-    if (m_activeDirection == 0) return;
+    const std::int32_t direction = m_activeDirection != 0 ? m_activeDirection : m_owedDirection;
+    if (direction == 0) return;
     const float level = static_cast<float>(m_level);
     float next = m_height;
     if (level > m_height) next = std::min(m_height + kStep, level);
     else if (level < m_height) next = std::max(m_height - kStep, level);
     if (std::fabs(next - level) >= kReachedEpsilon) return;
-    setLevel(m_level + m_activeDirection);
+    setLevel(m_level + direction);
+    m_owedDirection = 0;
 }
 
 void Lift::setRequestedDirection(std::int32_t direction)
 {
     const std::int32_t d = signOf(direction);
+    if (d == 0 && m_bActionPending && m_requestedDirection != 0) {
+        m_bHoldWaiting = true;
+        return;
+    }
+    m_bHoldWaiting = false;
     m_bActionPending = d != m_requestedDirection;
     m_requestedDirection = d;
+}
+
+void Lift::clearActionPending()
+{
+    m_bActionPending = false;
+    if (!m_bHoldWaiting) return;
+    m_bHoldWaiting = false;
+    m_requestedDirection = 0;
+    m_bActionPending = true;
 }
 
 void Lift::writeAction(BitStream& stream) const
@@ -151,6 +169,7 @@ bool Lift::readAction(BitStream& stream)
     std::int32_t direction = 0;
     if (!stream.read(direction)) return false;
     m_activeDirection = signOf(direction);
+    if (m_activeDirection != 0) m_owedDirection = m_activeDirection;
     m_bActionPending = true;
     return true;
 }

@@ -67,12 +67,16 @@ public:
     // Server: the level clamped to 0..20; marks the lift changed when the value changed.
     void setLevel(std::int32_t level);
     // Server, once per frame: while the owner holds a direction, the next level is asked for as
-    // soon as the platform is within one step of the current one.
+    // soon as the platform is within one step of the current one. A direction let go of before
+    // it moved the platform still moves it one level: a tap of the key counts.
     void applyDirection();
-    // The owner's client: -1 down, 0 hold, +1 up (any other value counts by its sign).
+    // The owner's client: -1 down, 0 hold, +1 up (any other value counts by its sign). A hold
+    // asked for while a direction is still waiting to be sent waits until that has gone out, so
+    // a key pressed and let go between two ticks still sends its direction.
     void setRequestedDirection(std::int32_t direction);
     bool isActionPending() const { return m_bActionPending; }
-    void clearActionPending() { m_bActionPending = false; }
+    // The action has been written: a hold that waited for it is the next action.
+    void clearActionPending();
     // The action is the owner's direction (int32: -1 down, 0 hold, +1 up).
     void writeAction(BitStream& stream) const;
     // Server: the direction becomes the active one, taken by its sign, so a peer that sends any
@@ -158,6 +162,9 @@ private:
     std::int32_t m_activeDirection = 0;
     std::int32_t m_requestedDirection = 0;
     bool m_bActionPending = false;
+    bool m_bHoldWaiting = false;
+    // Server: the last direction received that has not moved the platform yet.
+    std::int32_t m_owedDirection = 0;
     Vec3i m_anchor;
     float m_displayHeight = 0.0f;
     float m_previousLevel = 0.0f;

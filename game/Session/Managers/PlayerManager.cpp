@@ -144,6 +144,8 @@ void PlayerManager::loadPlayer()
     const std::uint8_t channel = server ? GenericDataChannel::PlayerSave : GenericDataChannel::PlayerNetwork;
     DataKey key;
     std::vector<std::uint8_t> bytes;
+    // Players are given what they lack only once every record of the batch has reserved its ids.
+    std::vector<std::int32_t> loaded;
     for (;;) {
         const auto result = g_vorlixGenericDataManager->popReceivedData(channel, GenericDataChannel::kNoWorld, key, bytes);
         if (result == GenericDataManager::Result::NotFound) break;
@@ -165,7 +167,10 @@ void PlayerManager::loadPlayer()
         if (isNew) {
             m_players.set(id, std::make_shared<PlayerBase>(read));
             m_userIndex.set(read.getUserId(), id);
-            if (server) restorePlayerTools(*m_players.find(id).value());
+            if (server) {
+                reserveContainerIds(read);
+                loaded.push_back(id);
+            }
             logInfo("Loaded player ", id, " (for user ", read.getUserId(), ")");
         } else {
             VORLIX_ASSERT(!server);
@@ -178,6 +183,7 @@ void PlayerManager::loadPlayer()
             logInfo("Updated player ", id, " (for user ", read.getUserId(), ")");
         }
     }
+    for (const std::int32_t id : loaded) restorePlayerTools(*m_players.find(id).value());
 }
 
 void PlayerManager::addPlayer(std::uint64_t userId)

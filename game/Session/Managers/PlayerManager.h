@@ -73,8 +73,12 @@ public:
     // inventory; always an empty one-slot carry container).
     void givePlayerTools(PlayerBase& player);
     // Host: a player loaded from the save gets the tools of kinds it lacks (filed into the hotbar
-    // slots that name the kind without a tool), and a default hotbar when it has none.
+    // slots that name the kind without a tool), a default hotbar when its own is missing and an
+    // empty carry container when that is missing.
     void restorePlayerTools(PlayerBase& player);
+    // Host: the container ids a loaded player's record names are its own, whether or not the save
+    // holds those containers: the container counter moves past them so none is handed out again.
+    static void reserveContainerIds(const PlayerBase& player);
 
 private:
     static std::vector<std::uint8_t> recordOf(const PlayerBase& player, bool save);

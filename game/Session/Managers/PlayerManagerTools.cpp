@@ -1,4 +1,5 @@
 // What players hold: their tools and their hotbar, inventory and carry containers.
+#include <algorithm>
 #include <utility>
 
 #include "VorlixCommon/Constants/BuiltInUuids.h"
@@ -6,6 +7,7 @@
 #include "VorlixCommon/ObjectModel/NetObj.h"
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "VorlixCommon/Tools/Tool.h"
 #include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "game/Session/GameInstance.h"
@@ -61,6 +63,16 @@ std::int32_t makeFilledContainer(const SlotContent (&contents)[N], std::int32_t 
     return container->getId();
 }
 
+// The one-slot container of what the character carries in its hands.
+std::int32_t makeCarryContainer()
+{
+    const std::shared_ptr<Container2> carry = g_vorlixContainerManager->createContainer(1, 1);
+    if (!carry) return PlayerBase::kNoContainer;
+    carry->setItem(0, ItemData{}, 0);
+    carry->markChanged();
+    return carry->getId();
+}
+
 }  // namespace
 
 void PlayerManager::givePlayerTools(PlayerBase& player)
@@ -72,12 +84,7 @@ void PlayerManager::givePlayerTools(PlayerBase& player)
     const std::int32_t inventory = inventoryMode ? makeFilledContainer(kStarterInventory, playerId) : ContainerManager2::CreativeInventoryId;
     const std::int32_t hotbar =
         inventoryMode ? makeFilledContainer(kStarterHotbar, playerId) : makeFilledContainer(kDefaultHotbar, playerId);
-    const std::shared_ptr<Container2> carry = g_vorlixContainerManager->createContainer(1, 1);
-    if (carry) {
-        carry->setItem(0, ItemData{}, 0);
-        carry->markChanged();
-    }
-    player.setContainers(inventory, hotbar, carry ? carry->getId() : PlayerBase::kNoContainer);
+    player.setContainers(inventory, hotbar, makeCarryContainer());
 }
 
 void PlayerManager::restorePlayerTools(PlayerBase& player)
@@ -96,9 +103,23 @@ void PlayerManager::restorePlayerTools(PlayerBase& player)
         }
         hotbar->markChanged();
     }
-    if (!hotbar && g_vorlixContainerManager != nullptr) {
+    if (g_vorlixContainerManager == nullptr) return;
+    if (!hotbar) {
         logInfo("No hotbar found for player ", playerId, ", creating a new default hotbar.");
         player.setContainers(player.getInventoryContainerId(), makeFilledContainer(kDefaultHotbar, playerId),
                              player.getCarryContainerId());
     }
+    if (!g_vorlixContainerManager->getContainer(player.getCarryContainerId())) {
+        logInfo("No carry container found for player ", playerId, ", creating an empty one.");
+        player.setContainers(player.getInventoryContainerId(), player.getHotbarContainerId(), makeCarryContainer());
+    }
+}
+
+void PlayerManager::reserveContainerIds(const PlayerBase& player)
+{
+    if (g_vorlixUniqueIdProvider == nullptr) return;
+    const std::int32_t named =
+        std::max({player.getInventoryContainerId(), player.getHotbarContainerId(), player.getCarryContainerId()});
+    if (named >= g_vorlixUniqueIdProvider->peekNextId(UniqueIdKind::Container))
+        g_vorlixUniqueIdProvider->setNextId(UniqueIdKind::Container, named + 1);
 }
