@@ -52,7 +52,8 @@ runOne() {
     status=1
   fi
 }
-runOne tests_scripting '*'
+# The C stack test sizes its threads' stacks for frames without the sanitizer's own.
+runOne tests_scripting '-ScriptCStack.RecursionThroughCStopsOnSmallThreadStacks'
 runOne tests_objects "$(suitesOf tests/Physics/*.cpp)"
 runOne tests_app "$(suitesOf tests/Game/GameInstanceTest.cpp tests/Game/Session*Test.cpp tests/Game/Hosted*Test.cpp \
   tests/Game/ScriptedPart*Test.cpp)"

@@ -338,7 +338,7 @@ TEST_F(ObjectWorld, ScriptsReadingABodyWhileItsWorldStepsSeeTheTickCopy)
     world.join();
     EXPECT_EQ(seen, tickHeight) << "after " << reads << " reads";
     // The simulation did go on: the next tick's copy is lower.
-    session.registry->synchronize(kPhysicsTickSeconds, 1);
+    session.runFrames(1);
     EXPECT_LT(std::stod(eval("D.worldPosition.z")), std::stod(tickHeight));
 }
 
