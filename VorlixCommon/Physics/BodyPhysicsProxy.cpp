@@ -76,6 +76,11 @@ btTransform BodyPhysicsProxy::getTickWorldTransform() const
     return getTickQueryObject()->getWorldTransform() * m_localOffset;
 }
 
+btTransform BodyPhysicsProxy::getTickCentreTransform() const
+{
+    return getTickQueryObject() ? getTickQueryObject()->getWorldTransform() : btTransform::getIdentity();
+}
+
 btTransform BodyPhysicsProxy::getInterpolatedWorldTransform() const
 {
     if (m_blendFactor > 0.0f) return m_blendedTransform * m_localOffset;

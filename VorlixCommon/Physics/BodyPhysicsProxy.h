@@ -58,6 +58,9 @@ public:
     btTransform getWorldTransform() const;
     // The body frame at the last simulated tick.
     btTransform getTickWorldTransform() const;
+    // The simulated body's own frame (its origin the centre of mass) at the last simulated tick;
+    // unlike the live transform it never changes while a world steps.
+    btTransform getTickCentreTransform() const;
     // What the current frame shows: the blended transform while a correction blends in.
     btTransform getInterpolatedWorldTransform() const;
 

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Version.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaLimits.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
 
 namespace {
@@ -40,6 +41,10 @@ int luaDofile(lua_State* L)
     luaCheckArgCount(L, 1);
     const std::string path = luaToString(L, 1);
     LuaVM* vm = LuaVM::fromState(L);
+    if (vm->fileDepth() >= LuaLimits::kMaxFileDepth) {
+        if (LuaLimits* limits = LuaLimits::fromState(L))
+            limits->raiseFileDepth(L);
+    }
     const int top = lua_gettop(L);
     // The file runs as whoever called: a content can never run a file as the game or as
     // another content, whatever function it was handed.

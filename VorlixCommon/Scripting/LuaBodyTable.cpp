@@ -33,7 +33,8 @@ int getMass(lua_State* L)
     return 1;
 }
 
-// A body without a physics proxy answers zero vectors.
+// A body without a physics proxy answers zero vectors. Scripts run while the worlds step: they read
+// the proxy's copies of the last tick, never the simulated body itself.
 template <typename Read>
 int pushProxyVector(lua_State* L, Read read)
 {
@@ -48,7 +49,7 @@ int pushProxyVector(lua_State* L, Read read)
 
 int getWorldPosition(lua_State* L)
 {
-    return pushProxyVector(L, [](BodyPhysicsProxy& p) { return p.getRigidBody()->getWorldTransform().getOrigin(); });
+    return pushProxyVector(L, [](BodyPhysicsProxy& p) { return p.getTickCentreTransform().getOrigin(); });
 }
 
 int getVelocity(lua_State* L)

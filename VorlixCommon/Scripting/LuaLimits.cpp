@@ -2,9 +2,17 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
 #include <pthread.h>
 
 LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings) {}
+
+void LuaLimits::returnFreedMemory()
+{
+    // The state's blocks are the C heap's: hundreds of MiB of small strings and tables freed at
+    // once stay mapped in its arenas until they are handed back.
+    malloc_trim(0);
+}
 
 std::size_t LuaLimits::reserveBytes() const
 {
@@ -27,8 +35,12 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
         const std::size_t ceiling = scriptRuns ? limits->m_settings.memoryCap : limits->hardCeiling();
         const std::size_t room = ceiling > limits->m_usedBytes ? ceiling - limits->m_usedBytes : 0;
         if (newSize - held > room) {
-            if (scriptRuns)
+            if (scriptRuns) {
                 limits->m_breach = Breach::Memory;
+                const std::size_t wanted = limits->m_usedBytes + (newSize - held);
+                limits->m_breachHeldBytes = wanted;
+                limits->m_breachCallBytes = wanted > limits->m_callStartBytes ? wanted - limits->m_callStartBytes : 0;
+            }
             return nullptr;
         }
     }
@@ -62,6 +74,7 @@ void LuaLimits::endBreachedCall()
         // What the stopped call built is garbage now; collected here, the next call starts with
         // the room it had before. Protected: a collection may run finalizers.
         lua_cpcall(m_pState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+        returnFreedMemory();
     }
 }
 
@@ -125,11 +138,22 @@ void LuaLimits::hook(lua_State* L, lua_Debug* ar)
         breach = Breach::Instructions;
     if (breach == Breach::None)
         return;
-    limits->m_breach = breach;
-    // From now on every instruction of this call raises again.
-    limits->m_bSticky = true;
-    lua_sethook(L, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
+    limits->makeSticky(L, breach);
     limits->raise(L, breach);
+}
+
+void LuaLimits::makeSticky(lua_State* L, Breach breach)
+{
+    m_breach = breach;
+    m_bSticky = true;
+    lua_sethook(L, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
+}
+
+void LuaLimits::raiseFileDepth(lua_State* L)
+{
+    if (m_iDepth > 0)
+        makeSticky(L, Breach::FileDepth);
+    raise(L, Breach::FileDepth);
 }
 
 void LuaLimits::raise(lua_State* L, Breach breach)
@@ -153,6 +177,9 @@ void LuaLimits::raise(lua_State* L, Breach breach)
             break;
         case Breach::Memory:
             text += memoryMessage(script);
+            break;
+        case Breach::FileDepth:
+            text += "script '" + script + "' runs files nested more than " + std::to_string(kMaxFileDepth) + " deep";
             break;
         default:
             text += "script '" + script + "' ran past its budget of " +

@@ -17,6 +17,10 @@
 //   bounded (65,500 slots, about 6,000 gsub levels), which needs some 54 MB of C stack, far more
 //   than a thread has. A call hook compares the C stack pointer with the running thread's stack
 //   and raises "stack overflow" while enough is left to report it.
+// - Files: a file that runs files (dofile) nests a C call per file, and one that runs itself
+//   would nest until the C stack gives out, its every level going on after its callee's error.
+//   Files nest at most kMaxFileDepth deep; the file past it stops the whole outermost call, as a
+//   spent budget does.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -36,8 +40,10 @@ public:
     static constexpr int kHookInterval = 128;
     // C stack kept free below the deepest script call, for the error path that reports it.
     static constexpr std::size_t kCStackReserve = std::size_t(256) << 10;
+    // Files one call may have running at once, the outermost included.
+    static constexpr int kMaxFileDepth = 32;
 
-    enum class Breach : std::uint8_t { None, Instructions, Memory, CStack };
+    enum class Breach : std::uint8_t { None, Instructions, Memory, CStack, FileDepth };
 
     explicit LuaLimits(const LuaLimitSettings& settings);
     LuaLimits(const LuaLimits&) = delete;
@@ -46,6 +52,8 @@ public:
     // The allocator handed to lua_newstate, with the LuaLimits as its user data.
     static void* allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
     static LuaLimits* fromState(lua_State* L);
+    // Hands what the state has freed back to the system, after a large release.
+    static void returnFreedMemory();
     // Turns the JIT compiler off and installs the hooks on the state made with allocate. The
     // error handler may run past the C stack floor: it reports the overflow.
     void attach(lua_State* L, lua_CFunction errorHandler);
@@ -57,6 +65,9 @@ public:
         if (m_iDepth++ > 0)
             return;
         m_instructions = 0;
+        m_callStartBytes = m_usedBytes;
+        m_breachCallBytes = 0;
+        m_breachHeldBytes = 0;
         m_breach = Breach::None;
         m_bSticky = false;
         m_bHandlingError = false;
@@ -75,6 +86,16 @@ public:
 
     // Why the current (or last) outermost call was stopped.
     Breach breach() const { return m_breach; }
+    // Whether the call stopped for memory had itself added at least half of what the state held
+    // when its allocation was refused. A call that needed only a little more, on top of what
+    // other scripts keep, is not the one holding the memory.
+    bool memoryBreachWasTheCallsOwn() const
+    {
+        return m_breach == Breach::Memory && m_breachCallBytes * 2 >= m_breachHeldBytes;
+    }
+    // Stops the running call for its nesting of files: raised in the file that would go past
+    // kMaxFileDepth, and again in every caller until the outermost call returns.
+    [[noreturn]] void raiseFileDepth(lua_State* L);
     std::size_t usedBytes() const { return m_usedBytes; }
     std::size_t memoryCap() const { return m_settings.memoryCap; }
     // The most the state may ever hold: the cap and the game's reserve above it.
@@ -87,6 +108,8 @@ public:
 private:
     // The end of an outermost call that ran out of its budget or past the memory cap.
     void endBreachedCall();
+    // From now on every instruction of the running outermost call raises the breach again.
+    void makeSticky(lua_State* L, Breach breach);
     static void hook(lua_State* L, lua_Debug* ar);
     [[noreturn]] void raise(lua_State* L, Breach breach);
     std::size_t reserveBytes() const;
@@ -99,6 +122,11 @@ private:
     std::size_t m_usedBytes = 0;
     std::uint64_t m_instructions = 0;
     int m_iDepth = 0;
+    // What the state held as the outermost call began, and at a refused allocation: what the
+    // call had added by then and what the state would have held with it.
+    std::size_t m_callStartBytes = 0;
+    std::size_t m_breachCallBytes = 0;
+    std::size_t m_breachHeldBytes = 0;
     bool m_bHandlingError = false;
     bool m_bSticky = false;
     Breach m_breach = Breach::None;

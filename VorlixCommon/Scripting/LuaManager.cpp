@@ -399,6 +399,41 @@ void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
 }
 }  // namespace
 
+void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
+{
+    // What a script keeps outside its instance lies in the globals of its content. Its code and
+    // the classes the content's running instances are made of stay; every other global goes.
+    std::unordered_set<std::string> kept{"_G"};
+    for (const auto& [ref, other] : m_instances) {
+        if (other.stopped || other.env != stopped.env)
+            continue;
+        const auto name = m_classNames.find(other.classHash);
+        if (name != m_classNames.end())
+            kept.insert(name->second);
+    }
+    lua_State* L = m_luaVM->state();
+    LUA_STACK_GUARD(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(stopped.env));
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        const bool code = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        std::size_t length = 0;
+        const char* key = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+        if (code || (key && kept.count(std::string(key, length))))
+            continue;
+        // Clearing a field that exists is allowed while the traversal goes on.
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    lua_pop(L, 1);
+}
+
 void LuaManager::stopForMemory(std::int32_t scriptRef)
 {
     const auto found = m_instances.find(scriptRef);
@@ -421,7 +456,9 @@ void LuaManager::stopForMemory(std::int32_t scriptRef)
         }
     }
     lua_pop(L, 1);
+    releaseEnvironmentData(instance);
     lua_gc(L, LUA_GCCOLLECT, 0);
+    LuaLimits::returnFreedMemory();
     LOG_ERROR("Script instance ", instance.instanceId, " went past the memory cap on '", context().name,
               "' and is stopped; what it held is freed (", m_luaVM->limits().usedBytes() >> 20, " MiB held now)");
 }
@@ -468,16 +505,22 @@ void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const S
             continue;
         }
         bool ok = false;
+        bool called = false;
         {
             LUA_STACK_GUARD(L);
             if (m_luaVM->prepareCallback(callback, instance->scriptRef, instance->env)) {
                 m_luaVM->pushNumber(value);
+                called = true;
                 ok = m_luaVM->call(0);
             }
         }
         // An instance whose update fails stops getting updates until its file is reloaded; the
-        // rest of the session goes on.
-        if (!ok)
+        // rest of the session goes on. One that only found no room for what other scripts hold
+        // is not at fault: it is called again next time.
+        const LuaLimits& limits = m_luaVM->limits();
+        const bool othersMemory =
+            called && limits.breach() == LuaLimits::Breach::Memory && !limits.memoryBreachWasTheCallsOwn();
+        if (!ok && !othersMemory)
             instance->disabled = true;
         context().reset();
     }

@@ -189,6 +189,9 @@ private:
     std::unordered_map<std::int32_t, ScriptInstance> m_instances;
     // Stops the instance whose call went past the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
+    // Lets go of the globals of the stopped instance's content that no running instance of it
+    // is made from.
+    void releaseEnvironmentData(const ScriptInstance& stopped);
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
     std::vector<ScriptInstance*> m_clientUpdates;

@@ -74,12 +74,11 @@ int distanceRaycast(lua_State* L)
     return 2;
 }
 
-// The rotation of the body's proxy, identity without one.
+// The rotation of the body's proxy at the last tick, identity without one.
 btMatrix3x3 bodyRotation(const RigidBody& body)
 {
     const auto proxy = body.getBodyProxy();
-    return proxy && proxy->getRigidBody() ? proxy->getRigidBody()->getWorldTransform().getBasis()
-                                          : btMatrix3x3::getIdentity();
+    return proxy && proxy->getRigidBody() ? proxy->getTickCentreTransform().getBasis() : btMatrix3x3::getIdentity();
 }
 
 int applyImpulse(lua_State* L)
@@ -115,7 +114,7 @@ int applyImpulse(lua_State* L)
             const auto proxy = body->getBodyProxy();
             if (proxy && proxy->getRigidBody()) {
                 const btVector3 position = (body->getWorldTransform() * shape->getLocalTransform()).getOrigin();
-                request.point = position - proxy->getRigidBody()->getWorldTransform().getOrigin() + toBt(offset);
+                request.point = position - proxy->getTickCentreTransform().getOrigin() + toBt(offset);
             }
         }
     } else {

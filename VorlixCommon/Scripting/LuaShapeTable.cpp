@@ -117,7 +117,7 @@ int getVelocity(lua_State* L)
         return 1;
     }
     const btVector3 p = shapeWorldTransform(*shape).getOrigin();
-    const btVector3 c = proxy->getRigidBody()->getWorldTransform().getOrigin();
+    const btVector3 c = proxy->getTickCentreTransform().getOrigin();
     pushVector(L, proxy->m_tickLinearVelocity + proxy->m_tickAngularVelocity.cross(p - c));
     return 1;
 }

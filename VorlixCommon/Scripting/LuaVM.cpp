@@ -480,8 +480,9 @@ void LuaVM::reportFailedCall(int status, const std::string& script, bool outermo
     else if (status == LUA_ERRERR)
         logLuaError(std::string("On '") + m_pCallName + "': script '" + script + "' failed, and so did its error report");
     // Whatever the instance keeps may be what filled the state: its owner lets it go, or every
-    // other script of the state would fail at its next allocation.
-    if (status != 0 && outermost && m_limits->breach() == LuaLimits::Breach::Memory && m_context.inCallback &&
+    // other script of the state would fail at its next allocation. A call that only wanted a
+    // little on top of what others hold fails, and its instance runs on.
+    if (status != 0 && outermost && m_limits->memoryBreachWasTheCallsOwn() && m_context.inCallback &&
         m_context.scriptRef >= 0 && m_onMemoryBreach)
         m_onMemoryBreach(m_context.scriptRef);
 }

@@ -130,6 +130,8 @@ public:
     const LuaVMOptions& options() const { return m_options; }
     LuaCallContext& context() { return m_context; }
     const LuaLimits& limits() const { return *m_limits; }
+    // Files running now, one inside the other.
+    int fileDepth() const { return static_cast<int>(m_dequeFileDirs.size()); }
 
     // --- Files ------------------------------------------------------------------------------------
     // Runs a script file in the environment of the content key. The path starts with a path

@@ -90,6 +90,8 @@ GameInstance::~GameInstance()
     // The world manager does not own its worlds' lifetime; a session destroyed without its
     // clean-up still frees them. The rest go in the reverse of the member order.
     m_frameWorldTasks.clear();
+    // The client world unhooks its callbacks from its world as it goes: it goes first.
+    m_clientWorld.reset();
     if (m_worldManager) m_worldManager->deleteWorlds();
 }
 

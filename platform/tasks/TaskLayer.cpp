@@ -21,9 +21,38 @@
 
 #include "platform/crash/CrashReporter.h"
 
+// The pool hands work to its threads through its own atomics, which the thread sanitizer does not
+// see (the pool's library is not built with it): without these marks every parallel loop's
+// reads would be reported as racing with the code that started it. Elsewhere they are nothing.
+#if defined(__SANITIZE_THREAD__)
+#define VORLIX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORLIX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef VORLIX_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace platform::tasks {
 
 namespace {
+
+// What one thread wrote before handOver(x) is seen by a thread after its takeOver(x).
+inline void handOver([[maybe_unused]] const void* key)
+{
+#ifdef VORLIX_THREAD_SANITIZER
+    __tsan_release(const_cast<void*>(key));
+#endif
+}
+inline void takeOver([[maybe_unused]] const void* key)
+{
+#ifdef VORLIX_THREAD_SANITIZER
+    __tsan_acquire(const_cast<void*>(key));
+#endif
+}
 
 // Threads handed out one job at a time: a job given here starts at once, never behind another.
 // Idle threads are kept for reuse (up to a small number) so that frame chores do not create a
@@ -89,6 +118,17 @@ tbb::task_arena& jobArena()
         return arena;
     }();
     return *s_pArena;
+}
+
+// Jobs given to the pool, one pool task each. Leaked on purpose, as the pool.
+struct PendingJobs {
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+};
+PendingJobs& pendingJobs()
+{
+    static PendingJobs* s_pJobs = new PendingJobs;
+    return *s_pJobs;
 }
 
 std::mutex g_policyMutex;
@@ -310,11 +350,27 @@ JobHandle startJob(std::function<void()> job, const JobOptions& options)
         state->error = error;
         state->cv.notify_all();
     };
-    if (options.longRunning)
+    if (options.longRunning) {
         DedicatedThreads::instance().launch(std::move(body));
-    else  // the pool calls a const functor; the body changes what it captured
-        jobArena().enqueue(
-            [shared = std::make_shared<decltype(body)>(std::move(body))] { (*shared)(); });
+    } else {
+        // The pool's task carries nothing: it takes the job from a queue of ours, under its lock,
+        // so that what the starter wrote is ordered before the job for every observer.
+        PendingJobs& pending = pendingJobs();
+        {
+            std::lock_guard lock(pending.mutex);
+            pending.jobs.push_back(std::move(body));
+        }
+        jobArena().enqueue([] {
+            PendingJobs& jobs = pendingJobs();
+            std::function<void()> next;
+            {
+                std::lock_guard lock(jobs.mutex);
+                next = std::move(jobs.jobs.front());
+                jobs.jobs.pop_front();
+            }
+            next();
+        });
+    }
     return JobHandle(std::move(state));
 }
 
@@ -322,12 +378,16 @@ void parallelFor(std::size_t begin, std::size_t end, const std::function<void(st
 {
     if (begin >= end)
         return;
+    handOver(&body);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end),
                       [&body](const tbb::blocked_range<std::size_t>& range) {
+                          takeOver(&body);
                           crash::installThreadSignalStack();
                           for (std::size_t i = range.begin(); i != range.end(); ++i)
                               body(i);
+                          handOver(&body);
                       });
+    takeOver(&body);
 }
 
 // ---- priority ----

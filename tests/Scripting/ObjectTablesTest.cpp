@@ -1,6 +1,9 @@
 // The Shape, Body, Interactable and Joint tables, raycasts and vd.physics in a small physics world.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Interactables/ControllerTestSupport.h"
 #include "ObjectModel/RegistryTestSupport.h"
 #include "Scripting/ScriptManagerTestSupport.h"
@@ -263,6 +266,80 @@ TEST_F(ObjectWorld, BodyCalls)
     lua_setglobal(L, "NoBody");
     EXPECT_NE(eval("NoBody:getMass()").find("Body does not exist"), std::string::npos);
     EXPECT_EQ(eval("NoBody:getId()"), "-1");
+}
+
+// Scripts run while the worlds step: what they read of a moving body, and the frame an impulse is
+// turned into, are the last tick's, never what the simulated body holds at that moment.
+TEST_F(ObjectWorld, ScriptsSeeTheLastTickWhileTheBodyMoves)
+{
+    const auto proxy = dynamic->getBodyProxy();
+    ASSERT_TRUE(proxy && proxy->getRigidBody());
+    btRigidBody& rigid = *proxy->getRigidBody();
+    const btVector3 centre = proxy->getTickCentreTransform().getOrigin();
+    const auto shape = dynamic->getShapes()[0];
+    const btVector3 point = (dynamic->getWorldTransform() * shape->getLocalTransform()).getOrigin();
+    // Mid-step: the simulated body has moved 3 units along x and turned a quarter about z.
+    rigid.setWorldTransform(btTransform(btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI), centre + btVector3(3, 0, 0)));
+    proxy->m_tickLinearVelocity = btVector3(0, 0, 0);
+    proxy->m_tickAngularVelocity = btVector3(0, 0, 2);
+    setHandle("D", "vd.body", dynamic->getId());
+    setHandle("DS", "vd.shape", shape->getId());
+    auto near = [](const char* value, const btVector3& v) {
+        char text[200];
+        std::snprintf(text, sizeof(text), "(%s - vd.vec3.new(%.7g, %.7g, %.7g)):length() < 1e-4", value, double(v.x()),
+                      double(v.y()), double(v.z()));
+        return std::string(text);
+    };
+    EXPECT_EQ(eval(near("D.worldPosition", centre)), "true");
+    EXPECT_EQ(eval(near("DS.worldPosition", point)), "true");
+    EXPECT_EQ(eval(near("DS.velocity", btVector3(0, 0, 2).cross(point - centre))), "true");
+
+    // A body's own-frame impulse turns with the tick's rotation (none); a world-space push on the
+    // shape acts at the shape's point as seen from the tick's centre.
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    rigid.setAngularVelocity(btVector3(0, 0, 0));
+    EXPECT_EQ(eval("vd.physics.applyImpulse(D, vd.vec3.new(1, 0, 0))"), "nil");
+    EXPECT_EQ(eval("vd.physics.applyImpulse(DS, vd.vec3.new(0, 0, 1), true)"), "nil");
+    session.physics().execute(kPhysicsTickSeconds);
+    const btVector3 velocity = rigid.getLinearVelocity();
+    EXPECT_GT(velocity.x(), 0.0f);
+    EXPECT_NEAR(velocity.y(), 0.0f, 1e-4f);
+    const btVector3 spinAxis = (point - centre).cross(btVector3(0, 0, 1));
+    const btVector3 spin = rigid.getAngularVelocity();
+    if (spinAxis.length() < 1e-4f)
+        EXPECT_LT(spin.length(), 1e-4f);
+    else
+        EXPECT_GT(spin.normalized().dot(spinAxis.normalized()), 0.999f);
+}
+
+// The session's chore runs the scripts while the worlds' chores step: a script reading and pushing a
+// falling body the whole time sees the one tick copy, however far the simulation has gone.
+TEST_F(ObjectWorld, ScriptsReadingABodyWhileItsWorldStepsSeeTheTickCopy)
+{
+    const auto proxy = dynamic->getBodyProxy();
+    ASSERT_TRUE(proxy && proxy->getRigidBody());
+    setHandle("D", "vd.body", dynamic->getId());
+    setHandle("DS", "vd.shape", dynamic->getShapes()[0]->getId());
+    const std::string tickHeight = eval("D.worldPosition.z");
+    std::atomic<bool> stepping{true};
+    std::thread world([&] {
+        for (int i = 0; i < 40; ++i)
+            session.physics().execute(kPhysicsTickSeconds);
+        stepping = false;
+    });
+    int reads = 0;
+    std::string seen = tickHeight;
+    while ((stepping || reads == 0) && seen == tickHeight) {
+        seen = eval("(function() local v = DS.velocity + D.velocity + DS.worldPosition "
+                    "vd.physics.applyImpulse(D, vd.vec3.new(0.001, 0, 0)) "
+                    "vd.physics.applyImpulse(DS, vd.vec3.new(0, 0, 0.001), true) return D.worldPosition.z end)()");
+        ++reads;
+    }
+    world.join();
+    EXPECT_EQ(seen, tickHeight) << "after " << reads << " reads";
+    // The simulation did go on: the next tick's copy is lower.
+    session.runFrames(1);
+    EXPECT_LT(std::stod(eval("D.worldPosition.z")), std::stod(tickHeight));
 }
 
 TEST_F(ObjectWorld, InteractableCalls)

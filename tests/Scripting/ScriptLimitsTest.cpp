@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include <pthread.h>
 
@@ -38,6 +41,8 @@ struct HostileCase {
     std::string expected;
     // A nested file stopped by the error, whose caller goes on, lets the outer file succeed.
     bool fileFails = true;
+    // How often the error line is logged, where that is fixed.
+    int times = -1;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -63,7 +68,14 @@ std::vector<HostileCase> hostileCases()
         {"formatRecursion",
          "local C = class()\nC.__tostring = function(self) return string.format('%s', self) end\nlocal s = string.format('%s', C())",
          "stack overflow"},
-        {"fileThatRunsItself", "dofile('run.lua')", "stack overflow", false},
+        // Every level of the chain ends with the one error: none goes on to recurse through C
+        // below its callee's failure.
+        {"fileThatRunsItself", "dofile('run.lua')", "script 'Scripts/run.lua' runs files nested more than 32 deep", true,
+         32},
+        {"fileThatRunsItselfThenSorts",
+         "dofile('run.lua')\nlocal t = {}\nt[1] = table.sort\nt[2] = t\ntable.sort(t, table.sort)",
+         "script 'Scripts/run.lua' runs files nested more than 32 deep", true, 32},
+        {"filesThatRunEachOther", "dofile('other.lua')", "runs files nested more than 32 deep", true, 32},
     };
 }
 
@@ -73,10 +85,15 @@ TEST_P(HostileScript, EndsItsCallWithAnErrorAndTheVMGoesOn)
 {
     const HostileCase& c = GetParam();
     ScriptWorld world(cappedOptions());
+    world.write(kModVariable, "Scripts/other.lua", "dofile('run.lua')");
 
     EXPECT_EQ(world.runMod(c.script), !c.fileFails) << world.console.dump();
 
     EXPECT_TRUE(world.console.contains(c.expected)) << world.console.dump();
+    if (c.times >= 0) {
+        EXPECT_EQ(world.console.count(c.expected), c.times) << world.console.dump();
+        EXPECT_FALSE(world.console.contains("stack overflow")) << world.console.dump();
+    }
     EXPECT_TRUE(world.console.contains("On 'dofile': ")) << world.console.dump();
     const LuaLimits& limits = world.vm->limits();
     EXPECT_LE(limits.usedBytes(), limits.hardCeiling());
@@ -242,6 +259,105 @@ TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOt
     EXPECT_TRUE(manager->context().isIdle());
     manager->destroyScriptInstance(managertest::testRefs()[1]);
     EXPECT_EQ(manager->instanceCount(), 1u);
+}
+
+// A heartbeat beside a script that fills the state: it allocates and lets go of 8 MiB a beat.
+constexpr const char* kBeatScript = R"lua(
+Beat = class()
+function Beat.server_onFixedUpdate(self, dt)
+  local room = string.rep('y', 2^23)
+  print("beat", self.id, #room)
+end
+)lua";
+
+// A script that keeps what it allocates in a global of its content until the state is full.
+constexpr const char* kGlobalHoardScript = R"lua(
+Hog = class()
+hoard = {}
+function Hog.server_onFixedUpdate(self, dt)
+  for i = 1, 1e9 do hoard[#hoard + 1] = string.rep('x', 200) .. i end
+end
+)lua";
+
+// A script that keeps 58 MiB of the 64 in its instance for five ticks, then lets them go.
+constexpr const char* kKeeperScript = R"lua(
+Keeper = class()
+function Keeper.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks == 1 then
+    self.kept = {}
+    for i = 1, 232 do self.kept[i] = string.rep('k', 2^18 + i) end
+  elseif self.ticks == 6 then
+    self.kept = nil
+  end
+end
+)lua";
+
+std::unique_ptr<LuaManager> beatWith(ManagerWorld& world, const char* otherFile, const char* otherScript,
+                                     const char* otherClass)
+{
+    world.write(otherFile, otherScript);
+    world.write("Scripts/beat.lua", kBeatScript);
+    auto manager = world.make(true, false, nullptr, kTestCap);
+    manager->queueCreateScript(kTestType, 1, std::string("$GAME_DATA/") + otherFile, otherClass);
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/beat.lua", "Beat");
+    manager->update(0.0f);
+    EXPECT_EQ(manager->instanceCount(), 2u) << world.console.dump();
+    return manager;
+}
+
+// Resident memory of the process in MiB.
+[[maybe_unused]] long residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+TEST(ScriptMemoryInManager, AStoppedScriptGivesBackItsContentsGlobalsAndTheHeartbeatRunsOn)
+{
+    ManagerWorld world;
+    auto manager = beatWith(world, "Scripts/hog.lua", kGlobalHoardScript, "Hog");
+    const std::size_t before = manager->getCurrentVM()->limits().usedBytes();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    const long residentBefore = residentMiB();
+#endif
+
+    for (int tick = 0; tick < 20; ++tick)
+        manager->fixedUpdate();
+
+    EXPECT_EQ(world.console.count("went past the memory cap on 'server_onFixedUpdate' and is stopped"), 1)
+        << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), 20u) << world.console.dump();
+    lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+    // What may be left beyond the start is the string table the hoard grew, which shrinks over
+    // later collections.
+    EXPECT_LT(manager->getCurrentVM()->limits().usedBytes(), before + (std::size_t(8) << 20));
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // The hog's small strings went back to the system, not only to the C heap (a sanitizer's
+    // heap keeps its own books).
+    EXPECT_LT(residentMiB(), residentBefore + 24) << "resident before: " << residentBefore << " MiB";
+#endif
+}
+
+TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
+{
+    ManagerWorld world;
+    auto manager = beatWith(world, "Scripts/keeper.lua", kKeeperScript, "Keeper");
+
+    // While the keeper holds its 58 MiB the heartbeat's 8 MiB find no room: its beats fail, and it
+    // beats again once the keeper has let go.
+    for (int tick = 0; tick < 20; ++tick)
+        manager->fixedUpdate();
+
+    EXPECT_TRUE(world.console.contains("went past the memory cap of 64 MiB")) << world.console.dump();
+    EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+    const auto beats = printed(world.console, "beat ");
+    EXPECT_GE(beats.size(), 10u) << world.console.dump();
+    EXPECT_LE(beats.size(), 15u) << world.console.dump();
+    if (!beats.empty())
+        EXPECT_EQ(beats.back(), "2 8388608");
 }
 
 // The manager looks callbacks up in each instance; a class may turn that lookup into a call of its
