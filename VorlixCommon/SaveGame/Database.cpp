@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 
@@ -288,13 +289,26 @@ Database::~Database()
     if (result != SQLITE_OK) logDatabaseError(__LINE__, "Database result was: " + std::to_string(result) + ", expected: 0");
 }
 
+// SQLite's own words for the last failure, and the system's when a file operation under it failed
+// (the disk full, a file that may not be written): what the player and the log are told.
+std::string Database::failureReason() const
+{
+    if (m_db == nullptr) return {};
+    std::string reason = sqlite3_errmsg(m_db);
+    const int systemError = sqlite3_system_errno(m_db);
+    if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
+    return reason;
+}
+
 void Database::checkResult(int result, int expected, int line) const
 {
     if (result == expected) return;
     const int extended = m_db != nullptr ? (sqlite3_extended_errcode(m_db) >> 8) : 0;
+    const std::string reason = failureReason();
     logDatabaseError(line, "Database result was: " + std::to_string(result) + ", " + std::to_string(extended) +
-                               ", expected: " + std::to_string(expected) + " : Database(" + std::to_string(line) + ")");
-    throw DatabaseException("", result, extended);
+                               ", expected: " + std::to_string(expected) + " : Database(" + std::to_string(line) +
+                               "): " + reason);
+    throw DatabaseException(reason, result, extended);
 }
 
 void Database::checkGlobalResult(int result, int expected, int line)
@@ -366,9 +380,9 @@ Database::OpenResult Database::open(const std::string& path, std::int32_t& versi
         // anything is read from it or written into it. Repairing it would rewrite the player's
         // only copy; it is left exactly as it is.
         damage = checkIntegrity();
-    } catch (const DatabaseException&) {
+    } catch (const DatabaseException& error) {
         // Not a save file (no Game table), or an unreadable one.
-        return fail(__LINE__, "Failed to open save file: '" + path + "'");
+        return fail(__LINE__, "Failed to open save file: '" + path + "'\n" + error.what());
     }
     if (!damage.empty())
         return fail(__LINE__, "Failed to open save file: '" + path + "'\nThe file is damaged and was left as it is:\n" +

@@ -135,7 +135,10 @@ public:
     void loadGenericData(BitStream& out, std::uint32_t mask, std::uint32_t value);
     void loadAllGenericDataUuid(BitStream& out);
 
-    // Logs "Database result was: ..." and throws DatabaseException when result != expected.
+    // SQLite's message for the last failure, with the system's error text when there is one.
+    std::string failureReason() const;
+    // Logs "Database result was: ..." and throws DatabaseException when result != expected; the
+    // exception's text is failureReason().
     void checkResult(int result, int expected, int line) const;
     static void checkGlobalResult(int result, int expected, int line);
 

@@ -55,12 +55,16 @@ std::uint32_t blockRecordLength(std::int32_t version)
     return 61;
 }
 
-// Reads a record's u32 length framing; false at the end.
+// Reads a record's u32 length framing; false at the end. A length the stream cannot hold ends the
+// walk with a line: the bytes after it are not taken as a record. The bound is compared in bytes,
+// since a length near 2^32 times 8 no longer fits 32 bits.
 bool beginRecord32(BitStream& in, std::uint32_t& size, std::size_t& start)
 {
     start = in.getReadOffset();
     if (!in.read(size)) return false;
-    if (size < 4 || in.getNumberOfUnreadBits() < (size - 4u) * 8u) {
+    const std::size_t unreadBytes = in.getNumberOfUnreadBits() / 8;
+    if (size < 4 || unreadBytes < size - 4u) {
+        LOG_ERROR("Refused a stored blob record of ", size, " bytes with ", unreadBytes, " bytes left in its stream");
         in.setReadOffset(start);
         return false;
     }

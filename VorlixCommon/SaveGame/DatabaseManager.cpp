@@ -226,7 +226,7 @@ void DatabaseManager::execute(float)
         rollBackOpenTransaction();
         m_runFailure = error.what();
         if (auto* database = dynamic_cast<const DatabaseException*>(&error))
-            m_runFailure = "Saving failed. " + database->getDetails();
+            m_runFailure = "Saving failed. " + std::string(database->what()) + " (" + database->getDetails() + ")";
         LOG_ERROR("Background save failed, work kept for the next try: ", m_runFailure);
         m_bRunFailed = true;
     }

@@ -288,7 +288,10 @@ EVENTS = [
     ("collision/vehicle", "collision_vehicle.wav", lambda: thump(51, 70, 0.4), False,
      {"size": {"volume": [0.4, 1.0]}, "parts": {"pitch": [1.0, 0.8]}, "velocity": {"volume": [0.3, 1.0]}}),
     ("construction/block_placed", "block_placed.wav", lambda: click(52, 500, 0.08), False, {}),
-    ("destruction/block_destroyed", "block_destroyed.wav", lambda: thump(53, 160, 0.3), False, {}),
+    # A block broken by a hammer or a projectile: the material, the block's size and the blow's
+    # speed, as a collision's impact gives them.
+    ("destruction/block_destroyed", "block_destroyed.wav", lambda: thump(53, 160, 0.3), False,
+     {"Size": {"volume": [0.4, 1.0]}, "Material": {"pitch": [0.8, 1.2]}, "Velocity": {"volume": [0.5, 1.0]}}),
     ("lift/placed", "lift_placed.wav", lambda: thump(54, 90, 0.3), False, {}),
     # Added later: new events go last, so the network ids of the others stay.
     ("collision/rolling", "collision_rolling.wav", lambda: rumble(55, 0.55), True,

@@ -202,7 +202,9 @@ void LiveListenServer::receivePackets()
 
 void LiveListenServer::notifyShutdown()
 {
-    if (isStarted()) m_server->notifyShutdown();
+    if (m_bShutdownNotified || !isStarted()) return;
+    m_bShutdownNotified = true;
+    m_server->notifyShutdown();
     if (auto* direct = dynamic_cast<DirectNetworkServer*>(m_server.get())) direct->flush();
 }
 

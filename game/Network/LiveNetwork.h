@@ -79,6 +79,8 @@ private:
     SessionDescription m_description;
     std::int32_t m_gameMode = 0;
     SessionSave* m_sessionSave = nullptr;
+    // The joined players were told the game ends; they are told once.
+    bool m_bShutdownNotified = false;
     AreaRequests m_areaRequests;
     StartAreaLoader m_startArea;
 };

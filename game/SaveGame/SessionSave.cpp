@@ -41,7 +41,11 @@ bool SessionSave::open(const GameInfo& info)
         }
         m_database.loadSessionData();
     } catch (const std::exception& error) {
-        LOG_ERROR("The save file '", info.m_savePath, "' cannot be used: ", error.what());
+        // Refused before anything was written (a file that may not be written, the disk full, a
+        // file another program holds): the player is told why the game does not start.
+        const std::string reason = "The save file '" + info.m_savePath + "' cannot be used: " + error.what();
+        LOG_ERROR(reason);
+        pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), reason);
         return false;
     }
     return true;

@@ -341,6 +341,9 @@ void PlayState::leave()
     m_fLastProgress = -1.0f;
     m_requestedState = GameState_None;
     m_connectionTimeoutIndex = 0;
+    // Leaving by any way (the program closed with its window, too), the host tells its players
+    // the game ends while their connections still stand.
+    if (m_listenServer) m_listenServer->notifyShutdown();
     if (m_gameInstance) m_gameInstance->cleanupGameObjects();
     if (m_pNetworkClient) {
         logInfo("Cleaning up NetworkClient");
@@ -381,7 +384,12 @@ void PlayState::synchronizedUpdate(float dt)
     const bool host = static_cast<bool>(m_listenServer);
     if (m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected &&
         m_requestedState != GameState_MenuState) {
-        LOG_ERROR("Leaving the game: disconnected from the server (", disconnectText(), ")");
+        // The host ending its game is the ordinary end of a joined one; any other loss of the
+        // connection is an error.
+        if (m_pNetworkClient->disconnectReason() == ErrorKind::ServerShutdown)
+            logInfo("Leaving the game: the host ended the game");
+        else
+            LOG_ERROR("Leaving the game: disconnected from the server (", disconnectText(), ")");
         if (host) m_listenServer->notifyShutdown();
         m_requestedState = GameState_MenuState;
     }

@@ -326,7 +326,7 @@ void UdpPeer::close(std::uint32_t waitMs)
     while (!m_waiting.empty())
         dropWaiting(m_waiting.begin()->first);
     for (auto& [handle, peer] : m_peers)
-        enet_peer_disconnect(static_cast<ENetPeer*>(peer), 0);
+        enet_peer_disconnect_later(static_cast<ENetPeer*>(peer), 0);
     if (waitMs > 0 && !m_peers.empty()) {
         ENetEvent raw{};
         // Lets the disconnect notices leave; whatever else arrives meanwhile is dropped.

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "VorlixCommon/Audio/AudioEvent.h"
 #include "VorlixCommon/Constants/Hooks.h"
+#include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
 #include "game/Services/GameAudioManager.h"
 #include "platform/audio/AudioDevice.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -83,4 +88,39 @@ TEST(GameAudioManager, PartAndJointSoundsReachItsDeviceUntilItGoes)
     spring.reset();
     EXPECT_EQ(pistonJointCreateAudioEventHook("Piston"), nullptr);
     EXPECT_EQ(controllerCreateAudioEventHook("Horn"), nullptr);
+}
+
+// The hit and destroy sounds of every physics material, played as hammers, projectiles and
+// collisions play them: with the material, the size and the speed of the blow. Each event has
+// those parameters, so none is refused with an error line.
+TEST(GameAudioManager, EveryMaterialsHitAndDestroySoundTakesItsParameters)
+{
+    testsupport::RecordingConsole console;
+    auto owned = std::make_unique<SilentAudioDevice>();
+    SilentAudioDevice& device = *owned;
+    GameAudioManager manager(std::move(owned), std::string(VORLIX_SOURCE_DIR) + "/data/Data/Audio");
+    manager.initialize();
+    ASSERT_EQ(console.errorCount(), 0) << console.dump();
+
+    Json::Value materials;
+    std::string errors;
+    ASSERT_TRUE(parseJsonText(readTextFile(std::string(VORLIX_SOURCE_DIR) + "/data/Data/Objects/Database/physicsmaterials.json"),
+                              materials, errors))
+        << errors;
+    std::set<std::string> sounds;
+    for (const Json::Value& material : materials["materials"]) {
+        for (const char* key : {"hitSound", "destroySound"})
+            if (material[key].isString()) sounds.insert(material[key].asString());
+    }
+    ASSERT_GE(sounds.size(), 2u);
+    const std::map<std::string, float> blow{{"Material", 2.0f}, {"Size", 0.5f}, {"Velocity", 10.0f}};
+    for (const std::string& sound : sounds) {
+        SCOPED_TRACE(sound);
+        const std::size_t before = device.getPlayed().size();
+        manager.playEvent3D(sound, blow, Vec3f{1, 2, 3}, Vec3f{}, false);
+        manager.update();
+        manager.execute(0.016f);
+        EXPECT_EQ(device.getPlayed().size(), before + 1);
+    }
+    EXPECT_EQ(console.count("Get parameter"), 0) << console.dump();
 }

@@ -74,6 +74,36 @@ TEST_F(PlayTest, HostingReachesThePlayStateThroughItsOwnServer)
     remote.shutdown();
 }
 
+// The host's program closed with its window (no exit through the menu): the state is left as the
+// application leaves its last one, and a joined player still hears that the game ended.
+TEST_F(PlayTest, APlayerHearsTheHostEndTheGameWhenTheHostsProgramCloses)
+{
+    host();
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    LiveListenServer* server = hostServer();
+    ASSERT_NE(server, nullptr);
+    DirectNetworkClient remote;
+    remote.initialize(false);
+    ASSERT_TRUE(remote.connect("127.0.0.1", std::to_string(server->port())));
+    for (int i = 0; i < 2000 && remote.getConnectionState() != NetworkClient::ConnectionState_Playing; ++i) {
+        remote.receive(true);
+        if (remote.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) ASSERT_TRUE(remote.sendChecksums());
+        if (remote.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
+            ASSERT_TRUE(remote.sendCharacterData({"Remote", "{}"}));
+        playFrames(1);
+    }
+    ASSERT_EQ(remote.getConnectionState(), NetworkClient::ConnectionState_Playing);
+
+    m_app->switchState(GameState_None);
+    for (int i = 0; i < 2000 && remote.getConnectionState() != NetworkClient::ConnectionState_Disconnected; ++i) {
+        remote.receive(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(remote.getDisconnectReason(), "SERVER_SHUTDOWN");
+    remote.shutdown();
+}
+
 // Nothing replicates the local player to a remote client yet: its load goes through the whole
 // handshake and then waits at the local-player step, as long as the stall guard allows.
 TEST_F(PlayTest, JoiningGoesThroughTheHandshakeAndWaitsForTheLocalPlayer)

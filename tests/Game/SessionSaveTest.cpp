@@ -13,6 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "VorlixCommon/Interactables/LogicController.h"
 #include "VorlixCommon/Interactables/ScriptController.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
@@ -25,6 +28,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 #include "game/ObjectModel/GameObjectManager.h"
+#include "game/Application/GameInfo.h"
 #include "game/SaveGame/SessionSave.h"
 #include "game/Session/Managers/GenericDataManager.h"
 #include "game/Session/Managers/PlayerManager.h"
@@ -448,6 +452,81 @@ TEST(SessionSave, AFailedSaveIsShownToThePlayerAndWrittenLater)
           {"VORLIX_SESSION_SAVE_DESCRIPTION", temp / "unused.txt"},
           {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}}});
     EXPECT_TRUE(run.passedExactly(1)) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holding a save's write lock, from a process of its own (the SQLite library of
+// this process is set up by the save under test and must not be in use before it).
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            sqlite3* db = nullptr;
+            char done = 0;
+            const bool held = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                              sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            done = held ? 1 : 2;
+            (void)!::write(ready[1], &done, 1);
+            (void)!::read(m_release[0], &done, 1);
+            ::_exit(0);
+        }
+        char answer = 0;
+        m_bHeld = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid <= 0) return;
+        const char done = 0;
+        (void)!::write(m_release[1], &done, 1);
+        ::waitpid(m_pid, nullptr, 0);
+        ::close(m_release[0]);
+        ::close(m_release[1]);
+    }
+    bool held() const { return m_bHeld; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release[2] = {-1, -1};
+    bool m_bHeld = false;
+};
+
+// A save that cannot be written when the game starts (here another program holds its write
+// lock) is refused untouched, and the player is told why in the game's pop-up.
+TEST(SessionSave, ASaveThatCannotBeWrittenAtTheStartIsRefusedWithItsReason)
+{
+    testsupport::RecordingConsole console;
+    testsupport::TempFolder temp;
+    const std::string path = temp / "world.db";
+    UniqueIdProvider ids;
+    GameInfo info;
+    info.m_eGameMode = EGameMode::Creative;
+    info.m_savePath = path;
+    {
+        GameObjectManager registry;
+        SessionSave first(registry, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(first.open(info)) << console.dump();
+    }
+    LockHolder other(path);
+    ASSERT_TRUE(other.held());
+
+    StandInPopUpManager popUps;
+    GameObjectManager registry;
+    SessionSave save(registry, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(save.open(info));
+    const std::vector<PopUpMessage> shown = popUps.pending();
+    ASSERT_EQ(shown.size(), 1u) << console.dump();
+    EXPECT_EQ(shown[0].title, "DATABASE_ERROR_MESSAGE");
+    EXPECT_NE(shown[0].text.find("database is locked"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(console.count("cannot be used: database is locked"), 1) << console.dump();
 }
 
 }  // namespace

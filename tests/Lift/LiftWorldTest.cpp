@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ObjectModel/RegistryTestSupport.h"
+#include "support/TestSupport.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBodyLinks.h"
@@ -355,6 +356,28 @@ TEST_F(LiftWorldTest, PlaceBodiesPutsTheCreationOnThePlatform)
     lift->placeBodies({fixed}, 0, Vec3i(0, 0, 0));
     EXPECT_FALSE(fixed->wantsDestruction());
     EXPECT_EQ(lift->getBodies().size(), 1u);
+    lift->releaseAllBodies();
+}
+
+// A creation placed on the lift in a frame (a blueprint imported onto it) gets its physics at the
+// next tick; the same frame's synchronize step finds none yet and keeps the pose it was placed at.
+TEST_F(LiftWorldTest, ACreationPlacedOnTheLiftWaitsForItsPhysicsWithoutComplaint)
+{
+    testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+    auto lift = s.registry->createLift(kOwner, btVector3(8, 0, 0), 2);
+    auto body = s.dynamicBody(at(5, 5, 5), {{0, 0, 0}, {1, 0, 0}});
+    frame();
+    lift->placeBodies({body}, 0, Vec3i(1, 0, 0));
+    ASSERT_EQ(lift->getBodies().size(), 1u);
+    const auto carried = *lift->getBodies().begin();
+    ASSERT_FALSE(s.registry->getBodyProxy(carried->getId()));
+    s.registry->synchronize(kPhysicsTickSeconds, 1);
+    EXPECT_TRUE(console.asserts.empty()) << console.asserts.front();
+    EXPECT_EQ(carried->getStoredTransform().getOrigin(), btVector3(1.75f, 0, 1.0f));
+    frame();
+    EXPECT_TRUE(s.registry->getBodyProxy(carried->getId()));
+    EXPECT_EQ(carried->getStoredTransform().getOrigin(), btVector3(1.75f, 0, 1.0f));
+    EXPECT_TRUE(console.asserts.empty()) << console.asserts.front();
     lift->releaseAllBodies();
 }
 

@@ -155,6 +155,48 @@ TEST(SaveTask, AFailedSaveRollsBackKeepsItsWorkAndWritesItWithTheNextSave)
     EXPECT_NE(sqlite3_get_autocommit(session.manager.getDatabase()->handle()), 0);
 }
 
+// A file that may not be written and a full disk: the player's report and the log carry SQLite's
+// reason, the report comes once however many saves fail, and nothing is lost meanwhile.
+TEST(SaveTask, AFailedSaveSaysWhyOnce)
+{
+    struct Case {
+        const char* name;
+        const char* refuse;  // run on the task's own connection
+        const char* allow;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only", "PRAGMA query_only = 1", "PRAGMA query_only = 0", "attempt to write a readonly database"},
+        // The file may not grow past the pages it has: SQLite's full disk.
+        {"disk full", "PRAGMA max_page_count = 1", "PRAGMA max_page_count = 1000000", "database or disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        Session session(temp / "World.db");
+        sqlite3* db = session.manager.getDatabase()->handle();
+        ASSERT_EQ(sqlite3_exec(db, c.refuse, nullptr, nullptr, nullptr), SQLITE_OK);
+        for (std::int32_t id = 1; id <= 3; ++id) {
+            session.feed.add(NetObjUpdateKind::Create,
+                             std::make_shared<FakeObject>(NetObjType::Container, NetObjTypeId::None, id,
+                                                          std::vector<std::uint8_t>(20000, 0xAB)));
+            session.manager.saveAll(id, false);
+            session.manager.waitForTask();
+            EXPECT_TRUE(session.manager.hasFailedWork());
+        }
+        ASSERT_EQ(session.failures.size(), 1u);
+        EXPECT_NE(session.failures[0].find(c.reason), std::string::npos) << session.failures[0];
+        EXPECT_GE(session.console.count(c.reason), 1) << session.console.dump();
+
+        ASSERT_EQ(sqlite3_exec(db, c.allow, nullptr, nullptr, nullptr), SQLITE_OK);
+        session.manager.saveAll(4, false);
+        session.manager.waitForTask();
+        EXPECT_FALSE(session.manager.hasFailedWork());
+        EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), 3);
+        EXPECT_EQ(session.failures.size(), 1u);
+    }
+}
+
 TEST(SaveTask, ARecordShorterThanItsIndexFieldsIsLeftOutAndTheRestIsSaved)
 {
     TempFolder temp;

@@ -233,6 +233,31 @@ TEST(SaveUpgradeRecords, KeyedBlobRecordsGainTheirWorldAndLoseTheirOldSize)
     EXPECT_EQ(bytesOf(upgradedGeneric), bytesOf(record32([](BitStream& s) { s.write(5u); s.write(std::uint16_t(9)); s.write(std::uint8_t(6)); s.write(std::uint8_t(3)); s.write(2u); s.write(std::uint16_t(0x1041)); })));
 }
 
+// A length that runs past the stream ends the walk with a line; the bytes behind it are not
+// rewritten as a record. 0x20000004 and more wrapped a bit count kept in 32 bits.
+TEST(SaveUpgradeRecords, AKeyedBlobLengthPastItsStreamIsRefused)
+{
+    BitStream good;
+    good.write(18u);
+    good.write(5u); good.write(std::uint16_t(9)); good.write(std::uint8_t(6)); good.write(std::uint8_t(3));
+    good.write(2u); good.write(std::uint16_t(0x1041));
+    for (const std::uint32_t corrupt : {0x20000004u, 0x20000010u, 0xFFFFFFFFu, 40u, 2u}) {
+        SCOPED_TRACE(corrupt);
+        testsupport::RecordingConsole console{testsupport::AssertMode::Record};
+        BitStream stream;
+        stream.writeBytes(good.getData(), good.getNumberOfBytesUsed());
+        stream.write(corrupt);
+        for (std::uint32_t i = 0; i < 4; ++i) stream.write(0x01020304u + i);
+        for (const auto upgrade : {&DatabaseBlobUpgrader::upgradeScriptData, &DatabaseBlobUpgrader::upgradeGenericData}) {
+            stream.resetReadPointer();
+            BitStream out;
+            upgrade(22, stream, out);
+            EXPECT_EQ(bytesOf(out), bytesOf(good));
+        }
+        EXPECT_EQ(console.count("Refused a stored blob record of " + std::to_string(corrupt) + " bytes"), 2);
+    }
+}
+
 // ---- Whole files -----------------------------------------------------------------------------------
 
 struct UpgradeSession {

@@ -123,7 +123,10 @@ void StaticBody::updateFromPhysics(bool)
     VORLIX_ASSERT(SharedCore::isServer());
     if (m_shapeVector.empty() || !isOnLift()) return;
     std::shared_ptr<BodyPhysicsProxy> proxy = getBodyProxy();
-    if (proxy && proxy->getRigidBody())
+    // A body put on the lift in this frame (a creation placed or imported onto it) gets its
+    // physics at the next tick; until then the pose it was placed at is its pose.
+    if (!proxy) return;
+    if (proxy->getRigidBody())
         setTransform(proxy->getRigidBody()->getWorldTransform() * proxy->m_localOffset);
     else
         ::assertFailed("0 && \"Proxy not found!\"", ::logSourceName(__FILE__), __LINE__);
