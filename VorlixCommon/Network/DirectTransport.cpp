@@ -44,6 +44,21 @@ std::int64_t nowMs()
         .count();
 }
 
+// The line for a connection this endpoint ended itself; nothing for one the library ended.
+void logLost(const platform::net::PeerEvent& event, const std::string& who)
+{
+    switch (event.cause) {
+    case platform::net::PeerEvent::Cause::TimedOut:
+        LOG_WARNING_REMOTE("Connection to ", who, " lost: nothing heard from it within the time-out");
+        break;
+    case platform::net::PeerEvent::Cause::Backlog:
+        LOG_WARNING_REMOTE("Connection to ", who, " dropped: it took what was sent to it too slowly, and the "
+                           "packets waiting for it passed their limit");
+        break;
+    case platform::net::PeerEvent::Cause::Library: break;
+    }
+}
+
 }  // namespace
 
 bool DirectNetworkSend::sendWith(const std::uint64_t* pUserId, const void* data, std::uint32_t byteCount,
@@ -180,6 +195,7 @@ void DirectNetworkClient::receive(bool)
             break;
         }
         case platform::net::PeerEvent::Kind::Disconnected:
+            logLost(event, "the server");
             m_connection = 0;
             m_pSend->unbind(m_uServerUserId);
             // A busy server (its queue for access checks from this address was full) is asked
@@ -383,6 +399,8 @@ void DirectNetworkServer::receive()
             onConnected(event.connection);
             break;
         case platform::net::PeerEvent::Kind::Disconnected:
+            if (auto it = m_users.find(event.connection); it != m_users.end())
+                logLost(event, "user " + std::to_string(it->second));
             onClosed(event.connection);
             break;
         case platform::net::PeerEvent::Kind::Received:

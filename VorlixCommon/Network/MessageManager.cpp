@@ -36,6 +36,8 @@ void MessageManager::queueMessage(std::uint8_t type, const BitStream& payload)
 
 void MessageManager::queueMessageForUser(std::uint64_t userId, const BitStream& payload)
 {
+    // The same lock as the broadcast stream: effects are queued from the simulation's threads.
+    std::lock_guard<std::mutex> lock(m_mutex);
     appendRecord(m_userStreams[userId], Receiver_EffectManager, payload);
 }
 
@@ -69,6 +71,7 @@ void MessageManager::sendBroadcasts(NetworkSendInterface& clientSend)
 
 void MessageManager::sendUserMessages(NetworkSendInterface& send)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [userId, stream] : m_userStreams) {
         if (stream.getNumberOfBitsUsed() == 0)
             continue;
@@ -107,9 +110,14 @@ void MessageManager::dispatch(BitStream& stream)
 
 void MessageManager::deliverLocal()
 {
-    if (m_local.getNumberOfBitsUsed() == 0)
-        return;
-    BitStream local = std::move(m_local);
-    m_local = BitStream();
+    BitStream local;
+    {
+        // Handlers may queue again: they run without the lock.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_local.getNumberOfBitsUsed() == 0)
+            return;
+        local = std::move(m_local);
+        m_local = BitStream();
+    }
     dispatch(local);
 }

@@ -33,7 +33,7 @@ public:
     void unregisterReceiver(std::uint8_t type) { m_receiverMap.erase(type); }
     // Any thread.
     void queueMessage(std::uint8_t type, const BitStream& payload);
-    // Main thread; an effect record (receiver type 4) for one user.
+    // Any thread; an effect record (receiver type 4) for one user.
     void queueMessageForUser(std::uint64_t userId, const BitStream& payload);
     // Set once the client knows its server; the broadcast stream waits until then.
     void setServerId(std::uint64_t serverId) { m_uServerId = serverId; }

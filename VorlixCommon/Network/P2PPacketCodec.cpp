@@ -92,24 +92,28 @@ std::vector<std::uint8_t> P2PSplitAssembler::addPiece(const std::uint8_t* data, 
     const std::uint32_t index = getLE(data + 5, 2);
     if (splitId < m_uCurrentSplit)
         return {};
-    if (splitId > m_uCurrentSplit) {
+    if (splitId > m_uCurrentSplit || m_pieceBytes.empty()) {
         m_uCurrentSplit = splitId;
         m_uExpected = 0xFFFFFFFFu;
         m_uReceived = 0;
         m_uTotal = 0;
+        m_pieceBytes.assign(kMaxPieces, -1);
     }
+    // No packet the sender makes has a piece this far out.
+    if (index >= kMaxPieces)
+        return {};
     std::uint32_t offset = 0;
     const std::uint8_t* payload = nullptr;
     std::uint32_t payloadBytes = 0;
+    // A piece longer than its place would write over the next piece's.
+    if (index == 0 ? byteCount < 11 || byteCount - 11 > kP2PFirstPieceData : byteCount - 7 > kP2PPieceData)
+        return {};
     if (index == 0) {
-        if (byteCount < 11)
-            return {};
         const std::uint32_t total = getLE(data + 7, 4);
         if (total == 0 || total > kP2PCompressBound + 1)
             return {};
         m_uTotal = total;
         m_uExpected = (total + 1196) / kP2PPieceData;
-        m_buffer.resize(total);
         payload = data + 11;
         payloadBytes = byteCount - 11;
     } else {
@@ -118,17 +122,30 @@ std::vector<std::uint8_t> P2PSplitAssembler::addPiece(const std::uint8_t* data, 
         payloadBytes = byteCount - 7;
     }
     // Pieces ahead of piece 0 land in a buffer sized for the largest packet.
-    if (m_buffer.size() < kP2PCompressBound + 1 && m_uTotal == 0)
+    if (m_buffer.size() < kP2PCompressBound + 1)
         m_buffer.resize(kP2PCompressBound + 1);
     if (offset < m_buffer.size()) {
         const std::size_t take = std::min<std::size_t>(payloadBytes, m_buffer.size() - offset);
         std::memcpy(m_buffer.data() + offset, payload, take);
     }
-    ++m_uReceived;
-    if (m_uReceived != m_uExpected)
+    // A piece sent again fills its own place again; it is counted once, or a repeated piece
+    // would stand in for one that never came.
+    if (m_pieceBytes[index] < 0)
+        ++m_uReceived;
+    m_pieceBytes[index] = std::int32_t(payloadBytes);
+    if (m_uExpected == 0xFFFFFFFFu || m_uReceived < m_uExpected)
         return {};
+    // Every piece of the packet is there, and each with the bytes of its place: a short piece
+    // would leave bytes of an earlier packet in the gap.
+    for (std::uint32_t i = 0; i < m_uExpected; ++i) {
+        const std::uint32_t start = i == 0 ? 0 : kP2PFirstPieceData + kP2PPieceData * (i - 1);
+        const std::uint32_t room = i == 0 ? kP2PFirstPieceData : kP2PPieceData;
+        if (m_pieceBytes[i] != std::int32_t(std::min(room, m_uTotal - start)))
+            return {};
+    }
     std::vector<std::uint8_t> whole(m_buffer.begin(), m_buffer.begin() + m_uTotal);
     m_uExpected = 0xFFFFFFFFu;
     m_uReceived = 0;
+    m_pieceBytes.assign(kMaxPieces, -1);
     return whole;
 }

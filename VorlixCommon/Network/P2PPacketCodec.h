@@ -24,13 +24,19 @@ std::vector<std::vector<std::uint8_t>> splitP2PPacket(const std::vector<std::uin
 class P2PSplitAssembler {
 public:
     // A complete compressed packet once its last piece arrived; empty otherwise. Pieces of older
-    // splits, pieces outside the buffer and totals above it are dropped.
+    // splits, pieces outside the buffer and totals above it are dropped; a piece received twice
+    // counts once, and a packet completes only when each of its pieces has its full length.
     std::vector<std::uint8_t> addPiece(const std::uint8_t* data, std::uint32_t byteCount);
 
 private:
+    // The pieces of the largest packet.
+    static constexpr std::uint32_t kMaxPieces = (kP2PCompressBound + 1 + 1196) / kP2PPieceData;
+
     std::uint32_t m_uCurrentSplit = 0;
     std::uint32_t m_uTotal = 0;
     std::uint32_t m_uExpected = 0xFFFFFFFFu;
     std::uint32_t m_uReceived = 0;
+    // Data bytes of each piece of the current split, -1 for a piece not yet received.
+    std::vector<std::int32_t> m_pieceBytes;
     std::vector<std::uint8_t> m_buffer;
 };

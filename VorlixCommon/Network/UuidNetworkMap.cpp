@@ -2,6 +2,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 
 UuidNetworkMap* g_vorlixUuidNetworkMap = nullptr;
 
@@ -51,7 +52,8 @@ Uuid UuidNetworkMap::getUuid(std::uint32_t eDomain, std::uint16_t uint16) const
 {
     VORLIX_ASSERT(eDomain < UuidNetworkDomain_Count);
     if (eDomain >= UuidNetworkDomain_Count) return Uuid();
-    VORLIX_ASSERT(uint16 < m_arrVecUuidOrdered[eDomain].size());
+    // The id comes off the wire (an effect's renderable, say): a peer can name one that is not there.
+    VORLIX_ASSERT_REMOTE(uint16 < m_arrVecUuidOrdered[eDomain].size());
     if (uint16 >= m_arrVecUuidOrdered[eDomain].size()) return Uuid();
     return m_arrVecUuidOrdered[eDomain][uint16];
 }

@@ -63,9 +63,8 @@ bool BlobData::read(BitStream& stream, std::uint32_t maxSize)
     std::uint32_t size = 0;
     const bool header = stream.read(key.id) && stream.read(key.worldId) && stream.read(key.channel) &&
                         stream.read(flags) && stream.read(size);
-    const bool enoughData = header && size <= maxSize && m_bytes.read(stream, size);
-    if (!enoughData) {
-        VORLIX_ASSERT(enoughData);
+    // Records come from peers and files: a short or oversized one is the caller's to report.
+    if (!header || size > maxSize || !m_bytes.read(stream, size)) {
         stream.setReadOffset(start);
         return false;
     }
@@ -95,9 +94,7 @@ bool BlobDataUuid::read(BitStream& stream, std::uint32_t maxSize)
     std::uint32_t channel = 0;
     std::uint32_t size = 0;
     const bool header = stream.read(id) && stream.read(channel) && stream.read(size);
-    const bool enoughData = header && size <= maxSize && m_bytes.read(stream, size);
-    if (!enoughData) {
-        VORLIX_ASSERT(enoughData);
+    if (!header || size > maxSize || !m_bytes.read(stream, size)) {
         stream.setReadOffset(start);
         return false;
     }

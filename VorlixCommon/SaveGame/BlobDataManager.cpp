@@ -4,6 +4,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/ObjectModel/NetObj.h"
@@ -317,7 +318,7 @@ void BlobDataManager::receiveFromServer(BitStream& stream)
     while (stream.getNumberOfUnreadBits() >= BlobData::kHeaderBytes * 8) {
         auto blob = std::make_shared<BlobData>();
         if (!blob->read(stream, kScratchBytes)) {
-            LOG_ERROR("Blob data from the server ends early; the rest of the packet is dropped");
+            LOG_ERROR_REMOTE("Blob data from the server ends early; the rest of the packet is dropped");
             return;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -360,7 +361,11 @@ void BlobDataManager::receiveFromClient(std::uint64_t userId, BitStream& stream)
     VORLIX_ASSERT(SharedCore::isServer());
     while (stream.getNumberOfUnreadBits() >= BlobData::kHeaderBytes * 8) {
         auto blob = std::make_shared<BlobData>();
-        if (!blob->read(stream, kScratchBytes)) return;
+        if (!blob->read(stream, kScratchBytes)) {
+            LOG_WARNING_REMOTE("BlobDataManager: refused malformed blob data from user ", userId,
+                               "; the rest of the packet is dropped");
+            return;
+        }
         if (blob->getSize() == 0) continue;
         std::lock_guard<std::mutex> lock(m_mutex);
         queueClientBlobLocked(userId, blob);

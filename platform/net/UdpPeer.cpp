@@ -127,6 +127,13 @@ bool UdpPeer::send(ConnectionHandle connection, std::uint8_t channel, const void
     auto waiting = m_waiting.find(connection);
     if (waiting == m_waiting.end() && handed >= kLibraryBacklog) handed = queuedInLibrary(peer, kLibraryBacklog);
     if (waiting != m_waiting.end() || handed >= kLibraryBacklog) {
+        std::size_t& bytes = m_waitingBytes[connection];
+        if (bytes + byteCount + kWaitingPacketOverhead > m_backlogLimitBytes) {
+            enet_packet_destroy(packet);
+            lose(connection, PeerEvent::Cause::Backlog);
+            return false;
+        }
+        bytes += byteCount + kWaitingPacketOverhead;
         // Behind what already waits, so that nothing overtakes an earlier packet.
         m_waiting[connection].push_back({channel, packet});
         return true;
@@ -152,17 +159,21 @@ void UdpPeer::feed(ConnectionHandle connection, bool all)
     auto* enetPeer = static_cast<ENetPeer*>(peer->second);
     std::size_t queued = all ? 0 : queuedInLibrary(enetPeer, kLibraryBacklog);
     std::deque<Waiting>& packets = waiting->second;
+    std::size_t& bytes = m_waitingBytes[connection];
     while (!packets.empty() && (all || queued < kLibraryBacklog)) {
         const Waiting next = packets.front();
         packets.pop_front();
         auto* packet = static_cast<ENetPacket*>(next.packet);
+        bytes -= std::min(bytes, packet->dataLength + kWaitingPacketOverhead);
         if (enet_peer_send(enetPeer, next.channel, packet) != 0)
             enet_packet_destroy(packet);  // the connection is going: the library takes nothing more
         ++queued;
     }
     m_handed[connection] = queued;
-    if (packets.empty())
+    if (packets.empty()) {
         m_waiting.erase(waiting);
+        m_waitingBytes.erase(connection);
+    }
 }
 
 void UdpPeer::dropWaiting(ConnectionHandle connection)
@@ -173,6 +184,57 @@ void UdpPeer::dropWaiting(ConnectionHandle connection)
     for (const Waiting& w : waiting->second)
         enet_packet_destroy(static_cast<ENetPacket*>(w.packet));
     m_waiting.erase(waiting);
+    m_waitingBytes.erase(connection);
+}
+
+std::size_t UdpPeer::waitingBytes(ConnectionHandle connection) const
+{
+    auto bytes = m_waitingBytes.find(connection);
+    return bytes == m_waitingBytes.end() ? 0 : bytes->second;
+}
+
+void UdpPeer::lose(ConnectionHandle connection, PeerEvent::Cause cause)
+{
+    auto it = m_peers.find(connection);
+    if (it == m_peers.end())
+        return;
+    auto* peer = static_cast<ENetPeer*>(it->second);
+    m_peers.erase(it);
+    dropWaiting(connection);
+    m_handed.erase(connection);
+    m_watched.erase(connection);
+    peer->data = nullptr;
+    // One notice goes out in case the other side still listens; nothing waits for it.
+    enet_peer_disconnect_now(peer, 0);
+    PeerEvent event;
+    event.kind = PeerEvent::Kind::Disconnected;
+    event.cause = cause;
+    event.connection = connection;
+    m_lost.push_back(std::move(event));
+}
+
+void UdpPeer::loseSilent()
+{
+    const enet_uint32 now = enet_time_get();
+    std::vector<ConnectionHandle> silent;
+    for (const auto& [connection, watch] : m_watched) {
+        auto it = m_peers.find(connection);
+        if (it == m_peers.end())
+            continue;
+        const auto* peer = static_cast<const ENetPeer*>(it->second);
+        // Connections still in their handshake are the library's to time out.
+        if (peer->state != ENET_PEER_STATE_CONNECTED && peer->state != ENET_PEER_STATE_DISCONNECT_LATER)
+            continue;
+        // Every answer counts, acknowledgements of the library's own pings too; a live peer
+        // answers one at least every ping interval.
+        // The library's clock wraps: times are compared by their signed difference.
+        const enet_uint32 heard =
+            std::int32_t(peer->lastReceiveTime - watch.sinceMs) < 0 ? watch.sinceMs : peer->lastReceiveTime;
+        if (std::int64_t(std::int32_t(now - heard)) > std::int64_t(watch.timeoutMs))
+            silent.push_back(connection);
+    }
+    for (ConnectionHandle connection : silent)
+        lose(connection, PeerEvent::Cause::TimedOut);
 }
 
 std::size_t UdpPeer::waitingPackets(ConnectionHandle connection) const
@@ -187,11 +249,18 @@ bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
         return false;
     for (auto it = m_waiting.begin(); it != m_waiting.end();)
         feed((it++)->first);
+    loseSilent();
+    if (!m_lost.empty()) {
+        event = std::move(m_lost.front());
+        m_lost.pop_front();
+        return true;
+    }
     ENetEvent raw{};
     if (enet_host_service(hostOf(m_host), &raw, waitMs) <= 0)
         return false;
     // The data buffer is kept for the next event instead of being freed and allocated again.
     event.kind = PeerEvent::Kind::Received;
+    event.cause = PeerEvent::Cause::Library;
     event.connection = 0;
     event.channel = 0;
     event.code = 0;
@@ -213,6 +282,7 @@ bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
         event.code = raw.data;
         dropWaiting(event.connection);
         m_handed.erase(event.connection);
+        m_watched.erase(event.connection);
         m_peers.erase(event.connection);
         raw.peer->data = nullptr;
         return true;
@@ -256,6 +326,7 @@ void UdpPeer::drop(ConnectionHandle connection, std::uint32_t code)
     m_peers.erase(it);
     dropWaiting(connection);
     m_handed.erase(connection);
+    m_watched.erase(connection);
     peer->data = nullptr;
     enet_peer_disconnect_now(peer, code);
 }
@@ -315,8 +386,10 @@ void UdpPeer::expireHandshakes(std::uint32_t maxAgeMs, std::size_t maxPerAddress
 void UdpPeer::setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs)
 {
     auto it = m_peers.find(connection);
-    if (it != m_peers.end())
-        enet_peer_timeout(static_cast<ENetPeer*>(it->second), 0, timeoutMs, timeoutMs);
+    if (it == m_peers.end())
+        return;
+    enet_peer_timeout(static_cast<ENetPeer*>(it->second), 0, timeoutMs, timeoutMs);
+    m_watched[connection] = {timeoutMs, enet_time_get()};
 }
 
 void UdpPeer::close(std::uint32_t waitMs)
@@ -339,6 +412,8 @@ void UdpPeer::close(std::uint32_t waitMs)
     }
     m_peers.clear();
     m_handed.clear();
+    m_watched.clear();
+    m_lost.clear();
     m_handshakes.clear();
     enet_host_destroy(hostOf(m_host));
     m_host = nullptr;

@@ -6,7 +6,15 @@
 // The library walks every packet queued on a connection each time it services the socket, so a
 // burst of sends would make every later service slower. A connection therefore hands the library
 // at most kLibraryBacklog packets at a time and keeps the rest itself, in send order, topping
-// the library up as it sends; order across channels and send kinds stays as sent.
+// the library up as it sends; order across channels and send kinds stays as sent. What waits
+// is bounded (setBacklogLimitBytes): a connection whose waiting packets would pass it (the other
+// side takes them far slower than they are sent) is lost, reported as Disconnected with
+// Cause::Backlog.
+//
+// The library notices a silent connection only when it next resends, and its resends come at
+// doubling intervals, so its time-out can run over by more than half. A connection with a
+// time-out is therefore also watched here: nothing heard from it within the time-out loses it,
+// reported as Disconnected with Cause::TimedOut.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,7 +28,11 @@ using ConnectionHandle = std::uint32_t;
 
 struct PeerEvent {
     enum class Kind { Connected, Disconnected, Received };
+    // Why a connection ended: the library said so (the other side closed it, or the library's
+    // own time-out), or this endpoint lost it.
+    enum class Cause { Library, TimedOut, Backlog };
     Kind kind = Kind::Received;
+    Cause cause = Cause::Library;
     ConnectionHandle connection = 0;
     std::uint8_t channel = 0;
     // Disconnected: the code the other side gave when it closed the connection (0 for none or a
@@ -39,6 +51,11 @@ class UdpPeer {
 public:
     // Packets the library holds for one connection before the rest wait here.
     static constexpr std::size_t kLibraryBacklog = 1024;
+    // Bytes that may wait for one connection, each packet counted with kWaitingPacketOverhead.
+    // A join sends the whole world at once, a few megabytes for a large one and at most some
+    // tens; the limit is far above what a connection that keeps up ever holds.
+    static constexpr std::size_t kDefaultBacklogLimitBytes = std::size_t(256) << 20;
+    static constexpr std::size_t kWaitingPacketOverhead = 64;
 
     UdpPeer();
     ~UdpPeer();
@@ -83,6 +100,10 @@ public:
     std::uint16_t getPort() const;
     // Lost-connection detection: the connection is dropped after timeoutMs without an answer.
     void setTimeout(ConnectionHandle connection, std::uint32_t timeoutMs);
+    // Smaller in tests.
+    void setBacklogLimitBytes(std::size_t bytes) { m_backlogLimitBytes = bytes; }
+    // Bytes of the connection's waiting packets, as the limit counts them.
+    std::size_t waitingBytes(ConnectionHandle connection) const;
     // Packets of the connection not yet handed to the library.
     std::size_t waitingPackets(ConnectionHandle connection) const;
 
@@ -98,6 +119,10 @@ private:
     // backlog; all of them when everything must go (before a graceful close).
     void feed(ConnectionHandle connection, bool all = false);
     void dropWaiting(ConnectionHandle connection);
+    // Ends the connection here and reports it as Disconnected with the cause.
+    void lose(ConnectionHandle connection, PeerEvent::Cause cause);
+    // Loses the watched connections that have been silent for their time-out.
+    void loseSilent();
 
     void* m_host = nullptr;
     ConnectionHandle m_nextHandle = 1;
@@ -106,6 +131,16 @@ private:
     std::map<ConnectionHandle, std::size_t> m_handed;
     // Only connections with packets waiting have an entry.
     std::map<ConnectionHandle, std::deque<Waiting>> m_waiting;
+    std::map<ConnectionHandle, std::size_t> m_waitingBytes;
+    std::size_t m_backlogLimitBytes = kDefaultBacklogLimitBytes;
+    struct Watch {
+        std::uint32_t timeoutMs = 0;
+        // Library time when the time-out was set: nothing heard before it counts.
+        std::uint32_t sinceMs = 0;
+    };
+    std::map<ConnectionHandle, Watch> m_watched;
+    // Disconnections found here, reported by poll before the library's events.
+    std::deque<PeerEvent> m_lost;
     struct Handshake {
         std::uint32_t connectId = 0;
         std::int64_t firstSeenMs = 0;

@@ -18,6 +18,8 @@ namespace platform::store {
 namespace {
 
 // Datagram header: magic, sender id, channel, flags, message sequence, fragment index and count.
+// A reliable message's sequence is its count among the reliable messages to its receiver, from
+// 1; a keep-alive's the count of the last one sent to its receiver.
 constexpr std::uint8_t kMagic = 0x56;
 constexpr std::size_t kHeaderBytes = 1 + 8 + 1 + 1 + 4 + 2 + 2;
 constexpr std::size_t kFragmentBytes = 60000;
@@ -167,6 +169,9 @@ void PeerLink::close()
     m_bClashReported = false;
     m_sessions.clear();
     m_lastHeardMs.clear();
+    m_reliableSent.clear();
+    m_reliableReceived.clear();
+    m_queuedBytes.clear();
     m_iNextCheckMs = 0;
     m_announced.clear();
     m_held.clear();
@@ -200,12 +205,13 @@ void PeerLink::openSession(UserId user)
         m_lastHeardMs[user] = nowMs();
 }
 
-void PeerLink::sendNotice(std::uint16_t toPort, std::uint8_t flags)
+void PeerLink::sendNotice(std::uint16_t toPort, std::uint8_t flags, std::uint32_t sequence)
 {
     std::uint8_t p[kHeaderBytes] = {};
     p[0] = kMagic;
     putLE(p + 1, m_self, 8);
     p[10] = flags;
+    putLE(p + 11, sequence, 4);
     putLE(p + 17, 1, 2);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -230,7 +236,7 @@ void PeerLink::checkSessions()
         if (silent || !lookUpPort(user, port))
             gone.push_back(user);
         else
-            sendNotice(port, kFlagKeepAlive);
+            sendNotice(port, kFlagKeepAlive, m_reliableSent[user]);
     }
     for (UserId user : gone) {
         closeP2PSessionWithUser(user);
@@ -256,7 +262,7 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
     const std::size_t fragments = byteCount == 0 ? 1 : (byteCount + kFragmentBytes - 1) / kFragmentBytes;
     if (type == P2PSendType::Unreliable && fragments > 1)
         return false;
-    const std::uint32_t sequence = ++m_uSequence;
+    const std::uint32_t sequence = type == P2PSendType::Reliable ? ++m_reliableSent[to] : ++m_uSequence;
     std::vector<std::uint8_t> datagram(kHeaderBytes + kFragmentBytes);
     for (std::size_t i = 0; i < fragments; ++i) {
         const std::size_t offset = i * kFragmentBytes;
@@ -279,10 +285,54 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
     return true;
 }
 
+void PeerLink::enqueue(int channel, UserId sender, std::vector<std::uint8_t> data)
+{
+    std::size_t& queued = m_queuedBytes[sender];
+    const std::size_t bytes = data.size() + kQueuedPacketOverhead;
+    if (queued + bytes > m_queueLimitBytes) {
+        dropPeer(sender, "its unread messages passed " + std::to_string(m_queueLimitBytes) + " bytes");
+        return;
+    }
+    queued += bytes;
+    m_queues[channel].push_back({sender, std::move(data)});
+}
+
+void PeerLink::dropPeer(UserId user, const std::string& why)
+{
+    closeP2PSessionWithUser(user);
+    m_failedConnects.push_back(user);
+    if (onPeerDropped)
+        onPeerDropped("Peer link: dropped user " + std::to_string(user) + ": " + why);
+}
+
+bool PeerLink::checkReliableCount(UserId user, std::uint32_t count, bool keepAlive)
+{
+    auto last = m_reliableReceived.find(user);
+    if (keepAlive) {
+        // Nothing counted from this user yet in this session: no base to compare with.
+        if (last == m_reliableReceived.end() || m_sessions.count(user) == 0 || count == last->second)
+            return true;
+        if (std::int32_t(count - last->second) < 0) {
+            // A new program under the user's id counts from the start again.
+            m_reliableReceived.erase(last);
+            return true;
+        }
+    } else {
+        // The first message in a session sets the base; a count of 1 is a new program's first.
+        if (last == m_reliableReceived.end() || count == 1 || count == last->second + 1) {
+            m_reliableReceived[user] = count;
+            return true;
+        }
+    }
+    const std::uint32_t lost = count - last->second - (keepAlive ? 0 : 1);
+    dropPeer(user, std::to_string(lost) + " reliable message(s) it sent never arrived (this program fell behind reading)");
+    return false;
+}
+
 void PeerLink::deliver(UserId sender, int channel, std::vector<std::uint8_t> data)
 {
     if (m_sessions.count(sender) != 0) {
-        m_queues[channel].push_back({sender, std::move(data)});
+        enqueue(channel, sender, std::move(data));
         return;
     }
     auto& held = m_held[sender];
@@ -323,11 +373,15 @@ void PeerLink::pump()
             continue;
         if (auto heard = m_lastHeardMs.find(sender); heard != m_lastHeardMs.end())
             heard->second = nowMs();
-        if ((flags & kFlagKeepAlive) != 0)
+        if ((flags & kFlagKeepAlive) != 0) {
+            (void)checkReliableCount(sender, sequence, true);
             continue;
+        }
+        const bool reliable = (flags & kFlagReliable) != 0;
         const std::size_t payload = std::size_t(got) - kHeaderBytes;
         if (count == 1) {
-            deliver(sender, channel, std::vector<std::uint8_t>(datagram.begin() + kHeaderBytes, datagram.begin() + got));
+            if (!reliable || checkReliableCount(sender, sequence, false))
+                deliver(sender, channel, std::vector<std::uint8_t>(datagram.begin() + kHeaderBytes, datagram.begin() + got));
             continue;
         }
         if (std::size_t(count) * kFragmentBytes > kMaxMessageBytes + kFragmentBytes)
@@ -341,8 +395,10 @@ void PeerLink::pump()
             continue;
         partial.data.insert(partial.data.end(), datagram.begin() + kHeaderBytes, datagram.begin() + kHeaderBytes + payload);
         if (++partial.received == count) {
-            deliver(sender, channel, std::move(partial.data));
+            std::vector<std::uint8_t> whole = std::move(partial.data);
             m_partials.erase({sender, channel});
+            if (!reliable || checkReliableCount(sender, sequence, false))
+                deliver(sender, channel, std::move(whole));
         }
     }
     checkSessions();
@@ -390,6 +446,11 @@ bool PeerLink::readP2PPacket(int channel, P2PPacket& packet)
         return false;
     packet = std::move(m_queues[channel].front());
     m_queues[channel].pop_front();
+    if (auto queued = m_queuedBytes.find(packet.sender); queued != m_queuedBytes.end()) {
+        queued->second -= std::min(queued->second, packet.data.size() + kQueuedPacketOverhead);
+        if (queued->second == 0)
+            m_queuedBytes.erase(queued);
+    }
     return true;
 }
 
@@ -397,10 +458,14 @@ void PeerLink::acceptP2PSessionWithUser(UserId user)
 {
     openSession(user);
     auto it = m_held.find(user);
-    if (it != m_held.end()) {
-        for (auto& [channel, data] : it->second)
-            m_queues[channel].push_back({user, std::move(data)});
-        m_held.erase(it);
+    if (it == m_held.end())
+        return;
+    auto held = std::move(it->second);
+    m_held.erase(it);
+    for (auto& [channel, data] : held) {
+        enqueue(channel, user, std::move(data));
+        if (m_sessions.count(user) == 0)
+            break;  // dropped for the flood
     }
 }
 
@@ -410,6 +475,8 @@ void PeerLink::closeP2PSessionWithUser(UserId user)
     m_lastHeardMs.erase(user);
     m_announced.erase(user);
     m_held.erase(user);
+    m_reliableReceived.erase(user);
+    m_queuedBytes.erase(user);
     for (auto& queue : m_queues)
         std::erase_if(queue, [user](const P2PPacket& p) { return p.sender == user; });
 }

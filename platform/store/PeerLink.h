@@ -11,6 +11,13 @@
 //
 // Reliable sends are carried whole (split into datagrams of at most 60000 bytes and joined again);
 // loopback delivery does not lose datagrams while the receiver keeps up, so there is no resend.
+// A receiver that falls behind does lose them (its socket buffer fills): reliable messages carry
+// a count of their own per receiver, and the keep-alives the last count sent, so a receiver
+// notices a lost one and ends the session with its sender instead of reading on past the gap.
+//
+// What a user sent and nobody has read yet is bounded (queueLimitBytes): a user whose waiting
+// messages pass it is dropped like one who went silent. Either way the link says why, once,
+// through onPeerDropped, and the connect-fail handlers hear of the user.
 //
 // One program per user id: the first link to open holds a lock named after its id for as long
 // as it is open (the system releases it when a program dies), and only the holder publishes and
@@ -47,6 +54,11 @@ public:
     static constexpr int kChannels = 8;
     // The same time-out as the direct transport's connections.
     static constexpr std::uint32_t kDefaultTimeoutMs = 120000;
+    // Bytes one user's unread messages may take, each counted with kQueuedPacketOverhead. A join
+    // queues the whole world the host sends while the client reads only its handshake channel,
+    // a few megabytes for a large world: the limit is far above that, and still bounds a flood.
+    static constexpr std::size_t kDefaultQueueLimitBytes = std::size_t(256) << 20;
+    static constexpr std::size_t kQueuedPacketOverhead = 64;
 
     // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
     // the runtime or temporary folder.
@@ -91,6 +103,18 @@ public:
     void pump();
     // How long a session's user may stay silent; shorter in tests.
     void setTimeoutMs(std::uint32_t timeoutMs) { m_uTimeoutMs = timeoutMs; }
+    // Smaller in tests.
+    void setQueueLimitBytes(std::size_t bytes) { m_queueLimitBytes = bytes; }
+    // Bytes of the user's unread messages, as the limit counts them.
+    std::size_t queuedBytes(UserId user) const
+    {
+        const auto it = m_queuedBytes.find(user);
+        return it == m_queuedBytes.end() ? 0 : it->second;
+    }
+
+    // A user dropped for its flood or for reliable messages it sent that never arrived: the text
+    // names the user and why.
+    std::function<void(const std::string& text)> onPeerDropped;
 
 private:
     struct Partial {
@@ -104,10 +128,16 @@ private:
     // Sends the keep-alives that are due and ends the sessions whose user is gone or silent.
     void checkSessions();
     void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
+    void enqueue(int channel, UserId sender, std::vector<std::uint8_t> data);
+    // Ends the session with the user as a failed connect and says why.
+    void dropPeer(UserId user, const std::string& why);
+    // A reliable message or a keep-alive from the user: false (and the user dropped) when the
+    // count shows reliable messages that never arrived.
+    bool checkReliableCount(UserId user, std::uint32_t count, bool keepAlive);
     // A datagram under this link's own id that did not come from its own socket.
     void onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort);
     // A datagram of the header alone: a clash notice or a keep-alive.
-    void sendNotice(std::uint16_t toPort, std::uint8_t flags);
+    void sendNotice(std::uint16_t toPort, std::uint8_t flags, std::uint32_t sequence = 0);
 
     UserId m_self;
     std::string m_folder;
@@ -119,6 +149,11 @@ private:
     std::set<std::uint16_t> m_clashingPorts;
     bool m_bClashReported = false;
     std::uint32_t m_uSequence = 0;
+    // Reliable messages sent to each user, and the count of the last one completed from each.
+    std::map<UserId, std::uint32_t> m_reliableSent;
+    std::map<UserId, std::uint32_t> m_reliableReceived;
+    std::size_t m_queueLimitBytes = kDefaultQueueLimitBytes;
+    std::map<UserId, std::size_t> m_queuedBytes;
     std::set<UserId> m_sessions;
     // Steady-clock milliseconds of the last datagram from each session's user.
     std::map<UserId, std::int64_t> m_lastHeardMs;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 #include "Network/NetworkTestSupport.h"
 #include "VorlixCommon/Network/MessageManager.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -73,6 +77,47 @@ TEST(MessageManager, EachSideSendsOnlyItsOwnStreams)
     EXPECT_EQ(toHex(client.sent[0].data), "af0300000008ab");
     ASSERT_EQ(server.sent.size(), 1u);
     EXPECT_EQ(toHex(server.sent[0].data), "ae040000000802");
+}
+
+// Effects are queued for users from the simulation's threads while the main thread sends: every
+// record goes out once, to its own user.
+TEST(MessageManager, PerUserRecordsQueuedFromManyThreadsAllGoOutOnce)
+{
+    MessageManager manager;
+    RecordingSend send;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 3000;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // A user of its own per thread, and a new one now and then, so that the map grows.
+            for (int i = 0; i < kPerThread; ++i)
+                manager.queueMessageForUser(std::uint64_t(100 + t * 1000 + i / 500), byteStream(std::uint8_t(t)));
+            --running;
+        });
+    while (running > 0)
+        manager.sendUserMessages(send);
+    for (auto& thread : threads)
+        thread.join();
+    manager.sendUserMessages(send);
+    std::map<int, int> receivedPerThread;
+    std::uint64_t user = 0;
+    MessageManager receiver;
+    receiver.registerReceiver(MessageManager::Receiver_EffectManager, [&](BitStream& payload) {
+        std::uint8_t t = 0;
+        ASSERT_TRUE(payload.read(t));
+        EXPECT_EQ(int(user - 100) / 1000, int(t)) << "a record went to another thread's user";
+        ++receivedPerThread[t];
+    });
+    for (const auto& packet : send.sent) {
+        ASSERT_EQ(packet.id(), ID_C_BROADCAST);
+        BitStream records(packet.data.data() + 1, packet.data.size() - 1);
+        user = packet.user;
+        receiver.dispatch(records);
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(receivedPerThread[t], kPerThread) << "thread " << t;
 }
 
 TEST(MessageManager, AReceiverThatLeftGetsNothing)

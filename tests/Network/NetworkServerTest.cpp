@@ -4,9 +4,11 @@
 #include <map>
 
 #include "Network/NetworkTestSupport.h"
+#include "ObjectModel/NetObjTestSupport.h"
 #include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/NetworkServer.h"
+#include "VorlixCommon/SaveGame/BlobDataManager.h"
 #include "support/TestSupport.h"
 
 using nettest::fromHex;
@@ -151,6 +153,64 @@ TEST_F(NetworkServerTest, AFloodOfJoinRequestsCostsTheLogAFewLinesAndDrawsOneDes
     packet(kBob, "89");
     EXPECT_EQ(descriptionsTo(kBob), 2u);
     EXPECT_EQ(server.findClient(kBob)->state, NetworkServer::HandshakeState::AwaitingChecksums);
+    LogRateLimiter::setClock({});
+}
+
+// Script data (142) and generic data (144) from a joined client go to their stores as the listen
+// server hands them on. A flood of blobs whose size claims more than the message holds is
+// refused with a few lines naming the sender, never an assertion, and good data still arrives.
+TEST_F(NetworkServerTest, MalformedBlobMessagesAreRefusedWithAFewLinesAndNoAssertion)
+{
+    testsupport::ServerScope scope;
+    struct BlobHandler : ServerRequestHandler {
+        void onClientData(std::uint64_t userId, std::uint8_t id, BitStream& data) override
+        {
+            (id == ID_C_SCRIPT_DATA_TO_SERVER ? scripts : generic).receiveFromClient(userId, data);
+        }
+        BlobDataManager scripts{143, 142};
+        BlobDataManager generic{145, 144};
+    } blobs;
+    blobs.scripts.acceptClientChannel(121);
+    blobs.generic.acceptClientChannel(1);
+    server.setRequestHandler(&blobs);
+    join(kAlice);
+    std::uint64_t now = 1'000'000'000ull;
+    LogRateLimiter::setClock([&] { return now; });
+    const auto blobMessage = [](std::uint8_t id, std::uint8_t channel, std::uint32_t claimedSize) {
+        BitStream out;
+        out.write(id);
+        out.write(std::uint32_t(1));
+        out.write(std::uint16_t(0));
+        out.write(channel);
+        out.write(std::uint8_t(0));
+        out.write(claimedSize);
+        out.writeBytes("\x10x", 2);  // the compressed block of "x"
+        return toHex(out);
+    };
+    const auto logBytes = [&] {
+        std::size_t bytes = 0;
+        for (const auto& line : console.lines())
+            bytes += line.text.size();
+        return bytes;
+    };
+    const std::size_t before = logBytes();
+    // 3,000 of each over three seconds.
+    for (int i = 0; i < 3000; ++i, now += 1'000'000ull) {
+        packet(kAlice, blobMessage(ID_C_SCRIPT_DATA_TO_SERVER, 121, 0xFFFFFFF0u));
+        packet(kAlice, blobMessage(ID_C_GENERIC_DATA_TO_SERVER, 1, 3));
+    }
+    EXPECT_FALSE(console.contains("ASSERT")) << console.dump();
+    EXPECT_TRUE(console.contains("refused malformed blob data from user 2000")) << console.dump();
+    EXPECT_LE(logBytes() - before, 4096u) << console.dump();
+    BlobDataKey key;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    EXPECT_EQ(blobs.scripts.popClientData(121, key, data, size), BlobDataManager::Result::NotFound);
+    EXPECT_EQ(blobs.generic.popClientData(1, key, data, size), BlobDataManager::Result::NotFound);
+    packet(kAlice, blobMessage(ID_C_SCRIPT_DATA_TO_SERVER, 121, 2));
+    packet(kAlice, blobMessage(ID_C_GENERIC_DATA_TO_SERVER, 1, 2));
+    EXPECT_EQ(blobs.scripts.popClientData(121, key, data, size), BlobDataManager::Result::Success);
+    EXPECT_EQ(blobs.generic.popClientData(1, key, data, size), BlobDataManager::Result::Success);
     LogRateLimiter::setClock({});
 }
 

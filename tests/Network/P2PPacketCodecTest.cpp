@@ -85,6 +85,35 @@ TEST(P2PPacketCodec, AssemblerRebuildsOnlyAfterTheLastPieceAndFollowsTheNewestSp
     EXPECT_EQ(assembler.addPiece(newer[1].data(), std::uint32_t(newer[1].size())), noise(1500, 4));
 }
 
+TEST(P2PPacketCodec, RepeatedOrShortPiecesNeverCompleteAPacket)
+{
+    // Three pieces; in each case one of them is never received whole.
+    const auto packet = noise(2383, 9);
+    const auto pieces = splitP2PPacket(packet, 3);
+    auto cut = pieces[1];
+    cut.resize(cut.size() - 100);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> arrivals;
+    };
+    const Case cases[] = {
+        {"piece 1 twice, piece 2 missing", {pieces[0], pieces[1], pieces[1]}},
+        {"piece 0 twice, piece 1 missing", {pieces[0], pieces[2], pieces[0]}},
+        {"piece 2 twice ahead of piece 0, piece 1 missing", {pieces[2], pieces[2], pieces[0]}},
+        {"piece 1 cut short", {pieces[0], cut, pieces[2]}},
+    };
+    for (const Case& c : cases) {
+        P2PSplitAssembler assembler;
+        for (const auto& piece : c.arrivals)
+            EXPECT_TRUE(assembler.addPiece(piece.data(), std::uint32_t(piece.size())).empty()) << c.name;
+    }
+    // The missing piece arriving late still completes the packet as it was sent.
+    P2PSplitAssembler assembler;
+    for (const auto& piece : {pieces[0], pieces[1], pieces[1]})
+        (void)assembler.addPiece(piece.data(), std::uint32_t(piece.size()));
+    EXPECT_EQ(assembler.addPiece(pieces[2].data(), std::uint32_t(pieces[2].size())), packet);
+}
+
 TEST(P2PPacketCodec, HostilePiecesNeverWriteOutsideTheBuffer)
 {
     P2PSplitAssembler assembler;

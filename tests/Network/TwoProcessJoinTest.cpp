@@ -42,35 +42,45 @@ void writeDataFolder(const std::string& root, const std::string& terrainBytes)
     }
 }
 
-// Drives a client through the join as the play state does; the last line says how it ended.
-std::string driveClient(NetworkClient& client)
+// One poll of a client's join as the play state does it: empty while the join goes on, else
+// how it ended.
+std::string joinStep(NetworkClient& client)
 {
     try {
-        for (int round = 0; round < kPollRounds; ++round) {
-            client.receive(false);
-            switch (client.getConnectionState()) {
-            case NetworkClient::ConnectionState_GameInfoReceived:
-                if (!client.sendChecksums())
-                    return "checksums failed";
-                break;
-            case NetworkClient::ConnectionState_ChecksumsAccepted:
-                client.sendCharacterData({"Child", "{}"});
-                break;
-            case NetworkClient::ConnectionState_Playing:
-                return "playing";
-            case NetworkClient::ConnectionState_Disconnected:
-                return "disconnected " + client.getDisconnectReason();
-            default:
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        client.receive(false);
+        switch (client.getConnectionState()) {
+        case NetworkClient::ConnectionState_GameInfoReceived:
+            if (!client.sendChecksums())
+                return "checksums failed";
+            break;
+        case NetworkClient::ConnectionState_ChecksumsAccepted:
+            client.sendCharacterData({"Child", "{}"});
+            break;
+        case NetworkClient::ConnectionState_Playing:
+            return "playing";
+        case NetworkClient::ConnectionState_Disconnected:
+            return "disconnected " + client.getDisconnectReason();
+        default:
+            break;
         }
-        return "gave up";
+        return "";
     } catch (const InvalidChecksumException& e) {
         return std::string("InvalidChecksumException ") + e.what();
     } catch (const ConnectionLostException& e) {
         return "ConnectionLostException";
     }
+}
+
+// Drives a client through the join; the last line says how it ended.
+std::string driveClient(NetworkClient& client)
+{
+    for (int round = 0; round < kPollRounds; ++round) {
+        const std::string result = joinStep(client);
+        if (!result.empty())
+            return result;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return "gave up";
 }
 
 TEST(NetworkJoinChild, Run)
@@ -222,11 +232,12 @@ constexpr std::uint32_t kDirectTimeoutMs = 3000;
 constexpr auto kDeathDeadline = std::chrono::seconds(90);  // the store link keeps its 120 s time-out
 
 std::unique_ptr<NetworkServer> startServer(const std::string& transport, std::unique_ptr<platform::store::PeerLink>& link,
-                                           const std::string& p2p, const std::string& secret, std::string& port)
+                                           const std::string& p2p, const std::string& secret, std::string& port,
+                                           std::uint32_t timeoutMs = kDirectTimeoutMs)
 {
     if (transport == "direct") {
         auto direct = std::make_unique<DirectNetworkServer>(secret);
-        direct->setPeerTimeoutMs(kDirectTimeoutMs);
+        direct->setPeerTimeoutMs(timeoutMs);
         direct->initialize();
         if (!direct->start(4, "0"))
             return nullptr;
@@ -245,11 +256,12 @@ std::unique_ptr<NetworkServer> startServer(const std::string& transport, std::un
 }
 
 std::unique_ptr<NetworkClient> connectClient(const std::string& transport, std::unique_ptr<platform::store::PeerLink>& link,
-                                             const std::string& p2p, const std::string& secret, const std::string& port)
+                                             const std::string& p2p, const std::string& secret, const std::string& port,
+                                             std::uint32_t timeoutMs = kDirectTimeoutMs)
 {
     if (transport == "direct") {
         auto client = std::make_unique<DirectNetworkClient>(secret);
-        client->setPeerTimeoutMs(kDirectTimeoutMs);
+        client->setPeerTimeoutMs(timeoutMs);
         client->initialize(false);
         if (!client->connect("127.0.0.1", port))
             return nullptr;
@@ -291,6 +303,38 @@ TEST(NetworkDeathChild, Run)
     ASSERT_TRUE(directories.addPathVariable("$GAME_DATA", env("VORLIX_NET_DATA")));
     const std::string transport = env("VORLIX_NET_CHILD");
     std::unique_ptr<platform::store::PeerLink> link;
+    if (role == "both") {
+        // A host of its own and a client of the other process's host, serving both until it
+        // is killed.
+        SessionDescription description;
+        description.saveVersion = 22;
+        description.gameMode = 1;
+        ASSERT_TRUE(description.computeChecksums());
+        std::string port;
+        auto server = startServer("direct", link, "", env("VORLIX_NET_SECRET"), port, kDirectPeerTimeoutMs);
+        ASSERT_NE(server, nullptr);
+        server->setSessionDescription(&description);
+        std::printf("CHILD-HOST-PORT %s\n", port.c_str());
+        std::fflush(stdout);
+        auto client = connectClient("direct", link, "", env("VORLIX_NET_SECRET"), env("VORLIX_NET_PORT"), kDirectPeerTimeoutMs);
+        ASSERT_NE(client, nullptr);
+        std::string joined;
+        const auto end = std::chrono::steady_clock::now() + 2 * kDeathDeadline;
+        while (std::chrono::steady_clock::now() < end) {
+            server->receive();
+            if (joined.empty()) {
+                joined = joinStep(*client);
+                if (!joined.empty()) {
+                    std::printf("CHILD-RESULT %s\n", joined.c_str());
+                    std::fflush(stdout);
+                }
+            } else {
+                client->receive(false);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return;
+    }
     if (role == "client") {
         auto client = connectClient(transport, link, env("VORLIX_P2P_FOLDER"), env("VORLIX_NET_SECRET"), env("VORLIX_NET_PORT"));
         ASSERT_NE(client, nullptr);
@@ -497,6 +541,81 @@ TEST(TwoProcessDeathPortFile, AJoinToAKilledHostFailsAtOnce)
     client->receive(true);
     EXPECT_EQ(client->getConnectionState(), NetworkClient::ConnectionState_Disconnected);
     EXPECT_EQ(client->getDisconnectReason(), "CONNECTION_FAILED");
+}
+
+// The direct transport at its own time-out, in one run for both sides: this process hosts a
+// session the other process joins, and joins the session the other process hosts. Once the other
+// process is killed, the host here lets its player go and the client here leaves its session,
+// each within the time-out of a silent connection plus the poll's slack. Two minutes long, so it
+// runs only with the slow tests (its ctest entry runs the disabled tests).
+TEST(TwoProcessTimeOut, DISABLED_ADirectPeerKilledIsNoticedWithinTheTimeOutOnBothSides)
+{
+    testsupport::RecordingConsole console;
+    testsupport::TempFolder temp;
+    writeDataFolder(temp / "data", "terrain");
+    DirectoryManager directories;
+    ASSERT_TRUE(directories.addPathVariable("$GAME_DATA", temp / "data"));
+    const std::string secret = "host-secret";
+    SessionDescription description;
+    description.saveVersion = 22;
+    description.gameMode = 1;
+    ASSERT_TRUE(description.computeChecksums());
+    std::unique_ptr<platform::store::PeerLink> unused;
+    std::string port;
+    auto server = startServer("direct", unused, "", secret, port, kDirectPeerTimeoutMs);
+    ASSERT_NE(server, nullptr);
+    server->setSessionDescription(&description);
+    LeaveRecorder recorder;
+    server->setRequestHandler(&recorder);
+    ChildProcess child({"VORLIX_NET_CHILD=direct", "VORLIX_NET_DATA=" + (temp / "data"), "VORLIX_NET_SECRET=" + secret,
+                        "VORLIX_NET_DEATH_ROLE=both", "VORLIX_NET_PORT=" + port});
+    ASSERT_TRUE(child.started());
+    std::string childPort;
+    ASSERT_TRUE(runUntil([&] { server->receive(); }, [&] {
+        const std::string& out = child.output();
+        const auto at = out.find("CHILD-HOST-PORT ");
+        const auto end = at == std::string::npos ? at : out.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        childPort = out.substr(at + 16, end - at - 16);
+        return true;
+    })) << "waited for the other process's host; it wrote:\n" << child.output();
+    auto client = connectClient("direct", unused, "", secret, childPort, kDirectPeerTimeoutMs);
+    ASSERT_NE(client, nullptr);
+    std::string joined;
+    ASSERT_TRUE(runUntil([&] {
+        server->receive();
+        if (joined.empty())
+            joined = joinStep(*client);
+        else
+            client->receive(false);
+    }, [&] { return !joined.empty() && child.output().find("CHILD-RESULT") != std::string::npos && !recorder.joined.empty(); }))
+        << "waited for both joins; here: " << joined << "; the other process wrote:\n" << child.output();
+    ASSERT_EQ(joined, "playing");
+    ASSERT_NE(child.output().find("CHILD-RESULT playing"), std::string::npos) << child.output();
+
+    child.kill();
+    const auto killed = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::milliseconds(kDirectPeerTimeoutMs) + std::chrono::seconds(5);
+    std::chrono::steady_clock::duration hostNoticed{}, clientNoticed{};
+    const bool bothNoticed = runUntil([&] {
+        server->receive();
+        client->receive(false);
+        const auto since = std::chrono::steady_clock::now() - killed;
+        if (recorder.left > 0 && hostNoticed == std::chrono::steady_clock::duration{})
+            hostNoticed = since;
+        if (client->getConnectionState() == NetworkClient::ConnectionState_Disconnected &&
+            clientNoticed == std::chrono::steady_clock::duration{})
+            clientNoticed = since;
+    }, [&] { return recorder.left > 0 && client->getConnectionState() == NetworkClient::ConnectionState_Disconnected; },
+       std::chrono::duration_cast<std::chrono::seconds>(deadline));
+    const auto seconds = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    std::printf("killed peer noticed by the host after %.1f s, by the client after %.1f s\n", seconds(hostNoticed),
+                seconds(clientNoticed));
+    EXPECT_TRUE(bothNoticed) << "host noticed: " << (recorder.left > 0) << ", client noticed: "
+                             << (client->getConnectionState() == NetworkClient::ConnectionState_Disconnected);
+    EXPECT_TRUE(console.contains("nothing heard from it within the time-out")) << console.dump();
+    server->stop();
 }
 
 }  // namespace

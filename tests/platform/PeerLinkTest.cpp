@@ -92,6 +92,77 @@ TEST(PeerLink, SendToAUserWhoIsNotThereFailsAndIsAnnounced)
     EXPECT_EQ(failed, std::vector<std::uint64_t>{9});
 }
 
+// A receiver that stops reading one channel while its peer floods it: the queue stays within its
+// limit and the peer is dropped once, with its leave, instead of the queue growing.
+TEST(PeerLink, AFloodOfUnreadMessagesDropsItsSenderOnce)
+{
+    testsupport::TempFolder folder;
+    PeerLink flooder(1, folder.path()), host(2, folder.path());
+    ASSERT_TRUE(flooder.open());
+    ASSERT_TRUE(host.open());
+    constexpr std::size_t kLimit = 64 * 1024;
+    host.setQueueLimitBytes(kLimit);
+    host.acceptP2PSessionWithUser(1);
+    std::vector<std::string> drops;
+    std::vector<std::uint64_t> failed;
+    host.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+    host.addConnectFailHandler([&](std::uint64_t user) { failed.push_back(user); });
+    const std::string message(1000, 'f');
+    std::size_t mostQueued = 0;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(flooder.sendP2PPacket(2, message.data(), message.size(), P2PSendType::Reliable, 1));
+        // The host keeps up with the socket and its handshake channel, never with channel 1.
+        host.pump();
+        P2PPacket packet;
+        while (host.readP2PPacket(3, packet)) {}
+        mostQueued = std::max(mostQueued, host.queuedBytes(1));
+    }
+    for (int i = 0; i < 50; ++i)
+        host.pump();
+    EXPECT_LE(mostQueued, kLimit);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NE(drops[0].find("user 1:"), std::string::npos) << drops[0];
+    EXPECT_EQ(failed, std::vector<std::uint64_t>{1});
+    EXPECT_FALSE(host.isP2PPacketAvailable(1));
+}
+
+// A receiver that does not read its socket for a while loses datagrams in the system's buffer.
+// Reliable messages that never arrived end the session, said once, instead of vanishing.
+TEST(PeerLink, ReliableMessagesLostInAFullSocketBufferDropTheSender)
+{
+    testsupport::TempFolder folder;
+    PeerLink sender(1, folder.path()), stalled(2, folder.path());
+    ASSERT_TRUE(sender.open());
+    ASSERT_TRUE(stalled.open());
+    sender.setTimeoutMs(400);  // keep-alives every 100 ms
+    stalled.acceptP2PSessionWithUser(1);
+    std::vector<std::string> drops;
+    std::vector<std::uint64_t> failed;
+    stalled.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+    stalled.addConnectFailHandler([&](std::uint64_t user) { failed.push_back(user); });
+    // A first message the receiver reads in time sets where it counts from.
+    ASSERT_TRUE(sender.sendP2PPacket(2, "first", 5, P2PSendType::Reliable, 0));
+    P2PPacket packet;
+    ASSERT_TRUE(waitFor(stalled, 0, packet));
+    // Far more than the socket buffer holds, while the receiver reads nothing.
+    const std::string chunk(50000, 'r');
+    constexpr int kSent = 800;
+    for (int i = 0; i < kSent; ++i)
+        (void)sender.sendP2PPacket(2, chunk.data(), chunk.size(), P2PSendType::Reliable, 0);
+    int read = 0;
+    for (int i = 0; i < 2000 && drops.empty(); ++i) {
+        sender.pump();
+        stalled.pump();
+        while (stalled.readP2PPacket(0, packet))
+            ++read;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_LT(read, kSent) << "nothing was lost: the buffer held it all";
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NE(drops[0].find("never arrived"), std::string::npos) << drops[0];
+    EXPECT_EQ(failed, std::vector<std::uint64_t>{1});
+}
+
 // Two programs under one user id (two copies under one login): the first keeps its id, its port
 // file and its own traffic; the second is refused and both hear of it. Two links in one process
 // stand for the two programs: the id's lock is per open file, as it is per program.

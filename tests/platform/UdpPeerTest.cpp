@@ -1,7 +1,10 @@
 // The UDP endpoint between two sockets on 127.0.0.1: a burst larger than what the library is
-// handed at once arrives whole and in send order, also when a graceful close follows it.
+// handed at once arrives whole and in send order, also when a graceful close follows it; what
+// waits for a connection that does not take it is bounded, and a silent connection is lost
+// within its time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -104,6 +107,65 @@ TEST(UdpPeer, AGracefulCloseDeliversWhatWasSentBeforeIt)
         return closed;
     }));
     EXPECT_EQ(pair.received(0), sent);
+}
+
+// The client stops taking what the server sends (it does not service its socket): the packets
+// waiting for it stay within the limit, and the connection is lost once, with its cause.
+TEST(UdpPeer, AConnectionThatTakesNothingIsLostAtTheBacklogLimit)
+{
+    Pair pair;
+    ASSERT_TRUE(pair.connect());
+    constexpr std::size_t kLimit = 64 * 1024;
+    pair.server.setBacklogLimitBytes(kLimit);
+    const std::vector<std::uint8_t> packet(1000, 0xAB);
+    bool refused = false;
+    std::size_t mostWaiting = 0;
+    for (std::size_t i = 0; i < 4 * UdpPeer::kLibraryBacklog && !refused; ++i) {
+        refused = !pair.server.send(pair.toClient, 0, packet.data(), packet.size(), true);
+        mostWaiting = std::max(mostWaiting, pair.server.waitingBytes(pair.toClient));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_LE(mostWaiting, kLimit);
+    EXPECT_FALSE(pair.server.isConnected(pair.toClient));
+    std::vector<PeerEvent> lost;
+    PeerEvent event;
+    for (int i = 0; i < 20; ++i)
+        while (pair.server.poll(event))
+            if (event.kind == PeerEvent::Kind::Disconnected) lost.push_back(event);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].connection, pair.toClient);
+    EXPECT_EQ(lost[0].cause, PeerEvent::Cause::Backlog);
+}
+
+// An idle connection both sides service stays up well past its time-out; once the client stops
+// answering, the server loses it on its own watch, not on the library's later resend.
+TEST(UdpPeer, ASilentConnectionIsLostWithinItsTimeOut)
+{
+    Pair pair;
+    ASSERT_TRUE(pair.connect());
+    constexpr std::uint32_t kTimeoutMs = 2000;
+    pair.server.setTimeout(pair.toClient, kTimeoutMs);
+    pair.client.setTimeout(pair.toServer, kTimeoutMs);
+    const auto idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kTimeoutMs);
+    pair.pump([&] { return std::chrono::steady_clock::now() >= idleUntil; });
+    const auto lostEvents = [&] {
+        std::vector<PeerEvent> lost;
+        for (const PeerEvent& e : pair.serverEvents)
+            if (e.kind == PeerEvent::Kind::Disconnected) lost.push_back(e);
+        return lost;
+    };
+    ASSERT_TRUE(lostEvents().empty());
+    ASSERT_TRUE(pair.server.isConnected(pair.toClient));
+    // The client falls silent: only the server is serviced from here on.
+    for (int round = 0; round < kRounds && lostEvents().empty(); ++round) {
+        PeerEvent event;
+        while (pair.server.poll(event))
+            pair.serverEvents.push_back(event);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto lost = lostEvents();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].cause, PeerEvent::Cause::TimedOut);
 }
 
 }  // namespace
