@@ -93,6 +93,11 @@ game_run_finish() {
   end_game "$host_pid" "the host"
   for pid in ${extra_pids:-} $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   check_logs
+  # A run changes no file of the build's game folder but its logs and caches (the programs are
+  # the build's own to write).
+  while IFS= read -r changed_file; do fault "the run changed the build's $changed_file"; done < <(
+    find "$(dirname "$(dirname "$game")")" -mindepth 1 \( -name Logs -o -name Cache \) -prune -o \
+      \( -type l -o -type f ! -perm -u+x \) -newer "$work/run-started" -print 2>/dev/null | head -n 5)
   if [ -n "$late_faults" ]; then
     echo "FAIL: the games ended badly or logged what no step of the run provoked:"
     printf '%s' "$late_faults" | head -n 20 | cut -c1-400 | sed 's/^/  /'
@@ -127,6 +132,7 @@ game_run_setup() {
   fi
   measure="$game_run_support/screen_measure.py"
   work="$(mktemp -d)"
+  touch "$work/run-started"
   logs="$(dirname "$game")/../Logs"
   mkdir -p "$logs"
   host_pid="" client_pid="" client_x="" client_log="" keep=0

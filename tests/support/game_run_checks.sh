@@ -12,7 +12,7 @@ game="$scratch/GameFolder/Release/Vandrel"
 cat >"$game" <<'GAME'
 #!/usr/bin/env bash
 # Holds its log open, as the game does; FAKE_LINES go in at the start, FAKE_END_LINES at the quit,
-# which ends with FAKE_CODE, or on FAKE_SIGNAL.
+# which ends with FAKE_CODE, or on FAKE_SIGNAL; FAKE_WRITES names a file it writes.
 exec 3>>"../Logs/game-$(date +%Y%m%d-%H%M%S)-$$.log"
 quit() {
   [ -n "${FAKE_END_LINES:-}" ] && printf '%s\n' "$FAKE_END_LINES" >&3
@@ -20,6 +20,7 @@ quit() {
   exit "${FAKE_CODE:-0}"
 }
 trap quit TERM
+[ -n "${FAKE_WRITES:-}" ] && echo '{}' >"$FAKE_WRITES"
 echo "12:00:00 (0) Loading Game..." >&3
 [ -n "${FAKE_LINES:-}" ] && printf '%s\n' "$FAKE_LINES" >&3
 echo "12:00:01 (1) Load finished" >&3
@@ -48,7 +49,7 @@ failures=0
 check() {
   local name="$1" expected="$2" text="$3" code=0
   shift 3
-  env FAKE_LINES= FAKE_END_LINES= FAKE_CODE= FAKE_SIGNAL= PROVOKED= RESTART= "$@" SUPPORT="$support" \
+  env FAKE_LINES= FAKE_END_LINES= FAKE_CODE= FAKE_SIGNAL= FAKE_WRITES= PROVOKED= RESTART= "$@" SUPPORT="$support" \
     VORLIX_LOG_DEADLINE=20 bash "$scratch/run.sh" "$game" /bin/true >"$scratch/out.txt" 2>&1 || code=$?
   if [ "$code" != "$expected" ] || { [ "$text" != - ] && ! grep -qF -- "$text" "$scratch/out.txt"; }; then
     echo "FAIL: $name: exit $code (expected $expected), output:"; sed 's/^/  | /' "$scratch/out.txt"
@@ -56,7 +57,7 @@ check() {
   else
     echo "ok: $name"
   fi
-  rm -rf "$scratch/GameFolder/Logs/"*
+  rm -rf "$scratch/GameFolder/Logs/"* "$scratch/GameFolder/Release/settings.json"
 }
 check "a clean log and a clean quit pass" 0 "the run's steps passed"
 check "an assertion fails the run with its text" 1 "ASSERT: '0 && \"planted\"' : Planted(7)" FAKE_LINES="$planted"
@@ -73,5 +74,8 @@ check "a non-zero exit after the quit fails it" 1 "ended with code 3" FAKE_CODE=
 check "an end on a signal fails it" 1 "ended on signal ABRT" FAKE_SIGNAL=ABRT
 check "a game the run ended itself is checked too" 1 "the first host (process" RESTART=1 FAKE_CODE=4
 check "the log of a game that has gone is checked" 1 "Planted(7)" RESTART=1 FAKE_LINES="$planted"
+check "a file written beside the program fails it" 1 "changed the build's $scratch/GameFolder/Release/settings.json" \
+  FAKE_WRITES="$scratch/GameFolder/Release/settings.json"
+check "a file written into the log folder passes" 0 - FAKE_WRITES="$scratch/GameFolder/Logs/extra.txt"
 [ "$failures" = 0 ] || { echo "$failures cases failed"; exit 1; }
 echo "PASS: the end of a run fails it on assertions, unprovoked ERROR lines and bad exits"
