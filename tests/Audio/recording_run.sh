@@ -126,7 +126,7 @@ join_game 4403 quiet
 quiet_started="$(recording_start quiet)"
 quiet_pid="$client_pid"
 client_pid="$loud_pid" client_log="$loud_log"
-extra_pids="$quiet_pid"
+extra_games="$quiet_pid"
 
 # ---- Each joined game takes its sledgehammer: the same sound at its own place -------------------
 # <pid>: the game of that process takes its sledgehammer (key 2); equipped is when the key went,
@@ -154,8 +154,10 @@ expect_games_running
 kill -0 "$quiet_pid" 2>/dev/null || fail "the quieter joined game ended while it was driven"
 
 # The games stop writing; the recordings are read as they are.
-for pid in $client_pid $quiet_pid $host_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-host_pid="" client_pid="" extra_pids=""
+end_game "$client_pid" "the louder joined game"
+end_game "$quiet_pid" "the quieter joined game"
+end_game "$host_pid" "the host"
+host_pid="" client_pid="" extra_games=""
 
 # ---- What each of them heard --------------------------------------------------------------------
 at_lift="$(into "$host_started" "$lift_placed")"

@@ -36,8 +36,9 @@ click $(at "${mods[@]}" 0.25 0.93)
 ticked() { above "$(field "$(colour mod-ticked e87503 "${tile[@]}")" 1)" 400; }
 shot_until mod-ticked ticked || fail "Select all did not tick the fixture mod"
 
-# The user deletes the mod while the menu is open.
+# The user deletes the mod while the menu is open. The pop-up's message goes to the log too.
 rm -rf "$user/Mods/FixtureMod"
+provokes "A piece of content used by this world no longer exists!"
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.49 0.05)
 xdotool type --delay 60 "Gone"

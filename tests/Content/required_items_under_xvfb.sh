@@ -79,7 +79,7 @@ echo "while downloading: $part of the box's pixels changed, $below of the loadin
 above "$part" 0.002 || fail "no moving progress bar was seen in the middle of the screen"
 
 # Bob leaves: the mod goes from his game, its installed folder stays.
-kill -TERM "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+end_game "$client_pid" "the joined game"; client_pid=""
 grep -q "Released workshop item $file_id of the session" "$client_log" || fail "the mod was not released when Bob left"
 [ -f "$store/users/$bob/installed/$file_id/Scripts/data.lua" ] || fail "the installed folder was deleted"
 echo "PASS: Bob was asked, saw the download's progress, played with the mod and released it when he left"

@@ -11,15 +11,18 @@ source "$(dirname "$0")/../support/game_run.sh"
 game_run_setup "$@"
 here="$(dirname "$(realpath "$0")")"
 
-release="$(dirname "$game")"
-[ -f "$release/editor.json" ] || fail "the build laid out no editor.json beside the editor"
-folder="$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["WorkingDir"])' "$release/editor.json")" ||
+# The build lays out editor.json beside the editor, naming a tile folder it made. The run works
+# on a copy of the build's game folder: what the editor saves stays in the run's folder.
+built="$(dirname "$game")"
+[ -f "$built/editor.json" ] || fail "the build laid out no editor.json beside the editor"
+folder="$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["WorkingDir"])' "$built/editor.json")" ||
   fail "editor.json does not parse"
+[ -d "$(cd "$built" && realpath -m "$folder")" ] || fail "the tile folder $folder of the build's editor.json is not a folder"
+own_game_folder
 tiles="$(cd "$release" && realpath -m "$folder")"
 [ -d "$tiles" ] && [ -w "$tiles" ] || fail "the tile folder $tiles of editor.json is not a writable folder"
 name="keeps-$$"
 tile="$tiles/$name.tile"
-trap 'rm -f "$tile"; game_run_finish' EXIT
 
 start_editor() {
   touch "$work/host-started"

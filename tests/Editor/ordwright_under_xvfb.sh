@@ -13,7 +13,11 @@ set -euo pipefail
 source "$(dirname "$0")/../support/game_run.sh"
 game_run_setup "$@"
 
-release="$(dirname "$game")"
+own_game_folder
+# The list names a tile of the game's tile editor and a missing one, and the game's tile is opened
+# from the menu once: the editor reports each as an error.
+provokes "Could not convert (game|missing)\.tile: it did not load"
+provokes "Could not load tile '.*(game|missing)\.tile'"
 tiles="$work/tiles"
 mkdir -p "$tiles"
 ORDWRIGHT_TILE="$tiles/hills.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_Hills \
@@ -22,10 +26,8 @@ cp "$tiles/hills.tile" "$work/original.tile"
 ORDWRIGHT_TILE="$tiles/game.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_GameTile \
   >"$work/writer.txt" 2>&1 || { cat "$work/writer.txt"; fail "the game's tile could not be written"; }
 cp "$tiles/game.tile" "$work/game-original.tile"
-# The editor reads its configuration from its working folder: the build's own comes back after the run.
-[ -e "$release/editor.json" ] && cp -p "$release/editor.json" "$work/editor.json.build"
+# The editor reads its configuration from its working folder, the run's own.
 printf '{"WorkingDir": "%s", "FOV": 45}\n' "$tiles" >"$release/editor.json"
-trap 'if [ -e "$work/editor.json.build" ]; then cp -p "$work/editor.json.build" "$release/editor.json"; else rm -f "$release/editor.json"; fi; game_run_finish' EXIT
 printf 'hills.tile\ngame.tile\nmissing.tile\n' >"$work/list.txt"
 
 touch "$work/host-started"

@@ -65,8 +65,8 @@ expect_games_running
 
 # ---- Saved and opened again ----------------------------------------------------------------------
 shot host_before_end
-kill -TERM "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
-kill -TERM "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
+end_game "$client_pid" "the joined game"; client_pid=""
+end_game "$host_pid" "the host"; host_pid=""
 start_host 4701 "$work/world.db"
 grep -q "Loading alpha terrain" "$host_log" || fail "the host did not open the saved world on the tile island"
 find_host_window

@@ -99,7 +99,7 @@ grep -q '"title" : "Hills"' "$item" || fail "the item is not titled Hills: $(cat
 grep -q "\"fileId\" : $file_id" "$(dirname "$(find "$(user_folder host $ann)/Tiles" -name Hills.tile)")/description.json" ||
   fail "the tile's description does not hold its workshop file id $file_id"
 kill -0 "$host_pid" 2>/dev/null || fail "Ann's game ended while it was driven"
-kill "$host_pid"; wait "$host_pid" 2>/dev/null || true
+end_game "$host_pid" "Ann's game"
 
 # ---- Bob, subscribed, opens it ---------------------------------------------------------------------
 mkdir -p "$store/users/$bob/subscribed"

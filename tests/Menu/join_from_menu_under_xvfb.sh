@@ -47,8 +47,9 @@ loaded_twice() {
 wait_until "a second 'Load finished' in the second game's log" loaded_twice || fail "the second game did not load the host's game"
 [ -e "$VORLIX_P2P_FOLDER/4912.join" ] && fail "the join choice was not taken"
 grep -q "Joining the game of 4911" "$client_log" || fail "the menu did not join the host's game"
-grep -q "refused" "$client_log" && fail "the join was refused"
-await_line "$host_log" "Bob" || fail "the host did not hear of the joining player"
+grep -q "Join request from .* refused" "$client_log" && fail "the join was refused: $(grep -m 1 "Join request from .* refused" "$client_log")"
+grep -q "Join request accepted" "$client_log" || fail "the host did not accept the join"
+await_line "$host_log" "Player joined: Bob (user 4912)" || fail "the host did not hear of the joining player"
 shot_until --client client-playing changed_more client-menu client-playing 0.2 || fail "the second game still shows its menu"
 expect_games_running
 echo "PASS: a join chosen in the main menu reaches the host's game and plays in it"

@@ -64,7 +64,7 @@ done
 # The version line under the buttons holds lighter text pixels on the dark panel.
 python3 "$measure" colour "$work/main-menu.xwd" BFCCD9 10 670 200 700 | awk '{exit !($1 > 20)}' ||
   fail "no version text under the buttons"
-grep -q "Menu widget .* is missing\|Could not load" "$host_log" && fail "a menu layout is incomplete"
+grep -q "Menu widget .* is missing\|Could not load '" "$host_log" && fail "a menu layout is incomplete"
 
 # Options: the graphics page first. Foliage (the eighth row) one step up; then the audio tab, and
 # the master volume's thumb dragged left from the bar's right end.
@@ -95,7 +95,7 @@ click $(at 281 634 307 86 0.26 0.7)
 ended() { ! kill -0 "$host_pid" 2>/dev/null; }
 wait_until "the program to end after Exit and Yes" ended || fail "Exit and Yes did not end the program"
 grep -q "asked to quit" "$host_log" || fail "the program ended without the menu's quit"
-wait "$host_pid" 2>/dev/null || true
+end_game "$host_pid" "the program after Exit and Yes"
 host_pid=""
 settings="$work/host/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json"
 # The options as chosen: <file> -> exit 0 when Foliage is 2 and the master volume below 1.

@@ -33,7 +33,7 @@ quit_by_menu() {
   click 360 693
   ended() { ! kill -0 "$host_pid" 2>/dev/null; }
   wait_until "the program to end after Exit and Yes" ended || fail "Exit and Yes did not end the program"
-  wait "$host_pid" 2>/dev/null || true
+  end_game "$host_pid" "the program after Exit and Yes"
   host_pid=""
 }
 

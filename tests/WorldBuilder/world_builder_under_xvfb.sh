@@ -38,6 +38,7 @@ PY
 
 # Two damaged tiles the registry finds before the user's own (their folders sort first): one cut
 # short, one whose size words are byte-swapped. Neither may be offered; each is named once.
+provokes "Left the tile .*/(short|swapped)\.tile.* out of the tile list"
 for damage in short swapped; do
   id="00000000-0000-4000-8000-0000000000$([ $damage = short ] && echo 01 || echo 02)"
   mkdir -p "$user/Tiles/$id"

@@ -11,9 +11,16 @@
 # Afterwards these are set: game, tests (absolute paths), work (the scratch folder, removed at the
 # end unless the run failed), logs (the game's log folder) and measure (screen_measure.py). The
 # functions below set port, host_pid, host_log, window, client_display, client_pid, client_log and
-# client_window. A run that starts more games lists their processes in extra_pids, to be ended
-# with the others; one that sets game_flags (such as "-dev", under which scripts' prints reach the
-# log) starts every game with them. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+# client_window. A run that starts more games lists their processes in extra_games, to be ended
+# and checked with the others, and other helpers (a process holding a file) in extra_pids, ended
+# only; one that sets game_flags (such as "-dev", under which scripts' prints reach the log)
+# starts every game with them. VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
+#
+# At its end a run fails, whatever its steps found, when a game's log holds an "ASSERT:" line or
+# an ERROR line the run did not name with `provokes`, or when a game ended with a code other than
+# 0: it quits on the TERM the clean-up sends it as on its window's close. The logs checked are
+# those the run's waits found (wait_for_line, start_host, join_game ...), host_log and client_log
+# at the end, the logs the games still hold then, and those named with note_log.
 
 game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 
@@ -30,13 +37,78 @@ fail() {
   keep=1; exit 1
 }
 
+# An ERROR line the run provokes on purpose, an extended regular expression of its text; each
+# ERROR line of a game's log that none matches fails the run. An "ASSERT:" line always fails it.
+provoked=()
+provokes() { provoked+=("$1"); }
+# A game's log to be checked at the end: <log>. The list is a file: the waits that find a log
+# run in a command substitution, a shell of their own.
+note_log() {
+  [ -n "${1:-}" ] && [ -f "$1" ] || return 0
+  grep -qxF -- "$1" "$work/game-logs" 2>/dev/null || echo "$1" >>"$work/game-logs"
+}
+# What the end of the run found wrong, one fault a line.
+late_faults=""
+fault() { late_faults+="$*"$'\n'; }
+# Ends a game as a quit does and checks how it ended: <pid> <what>. A game that has already ended
+# is only waited for; one the run waited for itself (wait answers 127) was checked by the run.
+end_game() {
+  local code=0 log
+  [ -n "${1:-}" ] || return 0
+  log="$(held_log "$1" 2>/dev/null)" && note_log "$log"
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || code=$?
+  if [ "$code" -gt 128 ] && [ "$code" != 127 ]; then
+    fault "$2 (process $1) ended on signal $(kill -l $((code - 128)) 2>/dev/null || echo $((code - 128)))"
+  elif [ "$code" != 0 ] && [ "$code" != 127 ]; then
+    fault "$2 (process $1) ended with code $code"
+  fi
+  return 0
+}
+# The ASSERT and unprovoked ERROR lines of the logs, as faults.
+check_logs() {
+  local log line pattern excused
+  note_log "$host_log"
+  note_log "$client_log"
+  # A game folder of the run's own holds the logs of its games alone.
+  for log in "$work"/GameFolder/Logs/game-*.log "$work"/GameFolder/Logs/editor-*.log; do note_log "$log"; done
+  [ -f "$work/game-logs" ] || return 0
+  while IFS= read -r log; do
+    while IFS= read -r line; do
+      excused=0
+      if [[ "$line" != *"ASSERT:"* ]]; then
+        for pattern in "${provoked[@]}"; do
+          [[ "$line" =~ $pattern ]] && { excused=1; break; }
+        done
+      fi
+      [ "$excused" = 1 ] || fault "$(basename "$log"): $line"
+    done < <(grep -a -e "ASSERT:" -e "ERROR: " "$log" || true)
+  done <"$work/game-logs"
+}
+
 game_run_finish() {
-  for pid in $host_pid $client_pid ${extra_pids:-} $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  local status=$? pid
+  # The joined games first: the host's going is no fault of theirs, their leaving is none of its.
+  for pid in $client_pid ${extra_games:-}; do end_game "$pid" "a joined game"; done
+  end_game "$host_pid" "the host"
+  for pid in ${extra_pids:-} $client_x; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  check_logs
+  # A run changes no file of the build's game folder but its logs and caches (the programs are
+  # the build's own to write).
+  while IFS= read -r changed_file; do fault "the run changed the build's $changed_file"; done < <(
+    find "$(dirname "$(dirname "$game")")" -mindepth 1 \( -name Logs -o -name Cache \) -prune -o \
+      \( -type l -o -type f ! -perm -u+x \) -newer "$work/run-started" -print 2>/dev/null | head -n 5)
+  if [ -n "$late_faults" ]; then
+    echo "FAIL: the games ended badly or logged what no step of the run provoked:"
+    printf '%s' "$late_faults" | head -n 20 | cut -c1-400 | sed 's/^/  /'
+    keep=1 status=1
+  fi
   if [ -n "${VORLIX_SHOTS:-}" ] && ls "$work"/*.xwd >/dev/null 2>&1; then
     mkdir -p "$VORLIX_SHOTS"
     for shot in "$work"/*.xwd; do python3 "$measure" png "$shot" "$VORLIX_SHOTS/$(basename "$shot" .xwd).png" >/dev/null || true; done
   fi
   if [ "${keep:-0}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+  exit "$status"
 }
 
 game_run_setup() {
@@ -60,6 +132,7 @@ game_run_setup() {
   fi
   measure="$game_run_support/screen_measure.py"
   work="$(mktemp -d)"
+  touch "$work/run-started"
   logs="$(dirname "$game")/../Logs"
   mkdir -p "$logs"
   host_pid="" client_pid="" client_x="" client_log="" keep=0
@@ -72,6 +145,27 @@ game_run_setup() {
   # bash runs the exit trap on a plain exit only.
   trap 'exit 130' INT
   trap 'exit 143' TERM
+}
+
+# A game folder of the run's own, for a program that writes beside itself (the editor keeps its
+# settings in editor.json and its tiles in the folder that names): the build's data and cache
+# behind links, the other folders copied, the settings files of the program's folder copied and
+# an empty log folder. The program itself starts from the build. Sets release, the program's
+# folder to start it in, and logs: no run changes a file of the build, nor sees another run's.
+own_game_folder() {
+  local built entry name
+  built="$(dirname "$(dirname "$game")")"
+  release="$work/GameFolder/Release" logs="$work/GameFolder/Logs"
+  mkdir -p "$release" "$logs"
+  for entry in "$built"/*; do
+    name="$(basename "$entry")"
+    case "$name" in
+      Logs) ;;
+      Release) find "$entry" -maxdepth 1 -type f ! -perm -u+x -exec cp -p {} "$release/" \; ;;
+      Cache) ln -s "$(realpath "$entry")" "$work/GameFolder/$name" ;;
+      *) if [ -L "$entry" ]; then ln -s "$(realpath "$entry")" "$work/GameFolder/$name"; else cp -rp "$entry" "$work/GameFolder/"; fi ;;
+    esac
+  done
 }
 
 # The play screen's quickbar holds item icons in the colours of blocks and tools; a run that
@@ -161,7 +255,7 @@ held_log() {
   local fd target
   for fd in /proc/"$1"/fd/*; do
     target="$(readlink "$fd" 2>/dev/null)" || continue
-    case "$target" in */game-*.log) echo "$target"; return 0 ;; esac
+    case "$target" in */game-*.log | */editor-*.log) echo "$target"; return 0 ;; esac
   done
   return 1
 }
@@ -178,7 +272,7 @@ wait_for_line() {
   local log="" start=$SECONDS
   while [ $((SECONDS - start)) -lt "$log_deadline" ]; do
     if [ -n "${3:-}" ]; then log="$(held_log "$3")"; else log="$(newest_log "$1")"; fi
-    [ -n "$log" ] && grep -q "$2" "$log" && { echo "$log"; return 0; }
+    [ -n "$log" ] && grep -q "$2" "$log" && { note_log "$log"; echo "$log"; return 0; }
     if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then echo "the game ended before its log held '$2'" >&2; return 1; fi
     sleep 0.5
   done
