@@ -153,12 +153,14 @@ void TileEditor::bindShortcuts()
     m_input->bindAction(Action_BlueprintFlag, unlessLooking([this] { m_entities->toggleSelectedBlueprints(); }));
     m_input->bindAction(Action_Delete, [this] {
         // A placement under way is the selection: deleting it ends the placement too.
+        const std::size_t before = storedObjectCount();
         m_entities->deleteSelection();
         if (!m_toolSettings->placementDone) {
             m_entities->remove(m_toolSettings->placingObjectId);
             m_toolSettings->placingObjectId = 0;
             m_toolSettings->placementDone = true;
         }
+        if (storedObjectCount() != before) m_bUnsavedChanges = true;
     });
 }
 
@@ -240,6 +242,9 @@ void TileEditor::update(float dt)
             m_bGridPlaced = true;
         }
     }
+    // A selected record marked changed carries an edit of the windows (colour, place, turn, size).
+    for (const Entity* selected : m_entities->getSelectedEntities())
+        if (selected->changed && isStoredObject(*selected)) m_bUnsavedChanges = true;
     m_entities->applySelectionEdits(m_toolSettings->colorName, packColour(m_toolSettings->assetColor));
     m_entities->setCameraPosition(m_pCamera->position);
     m_entities->updateVisuals(m_input->isActionDown(Action_Modifier));
@@ -361,8 +366,16 @@ void TileEditor::pickAsset()
     const bool addHeld = m_input->isActionDown(Action_Modifier);
     const bool copyHeld = m_input->isActionDown(Action_Duplicate);
     m_entities->setCameraPosition(m_pCamera->position);
+    const std::size_t before = storedObjectCount();
     m_entities->beginDrag(int(settings.gizmoMode), m_pCamera->getViewMatrix(), copyHeld, origin, end);
-    if (m_entities->dragPart() != -1) return;
+    if (m_entities->dragPart() != -1) {
+        // Shift copies the selection as the drag starts; the copies are new objects of the tile.
+        if (storedObjectCount() != before) m_bUnsavedChanges = true;
+        m_dragStart.clear();
+        for (const Entity* selected : m_entities->getSelectedEntities())
+            if (isStoredObject(*selected)) m_dragStart.emplace_back(selected->id, selected->transform);
+        return;
+    }
     const int winner = m_entities->pickEntity(origin, end);
     if (winner == 0) {
         if (addHeld) return;
@@ -382,6 +395,7 @@ void TileEditor::pickAsset()
                 settings.assetColor = unpackColour(colour->second);
                 primary->colors[settings.colorName] = colour->second;
                 primary->changed = true;
+                m_bUnsavedChanges = true;
                 m_bRefreshPending = true;
             }
         }
@@ -434,6 +448,14 @@ void TileEditor::onLeftRelease()
     m_interface->resetKeyFocus();
     if (m_entities->dragPart() != -1) {
         m_entities->endDrag();
+        // A press on a handle that moved nothing is no edit.
+        for (const auto& [id, start] : m_dragStart) {
+            const Entity* now = m_entities->getEntity(id);
+            if (now == nullptr || !(now->transform.position == start.position) || !(now->transform.rotation == start.rotation) ||
+                now->transform.scale != start.scale)
+                m_bUnsavedChanges = true;
+        }
+        m_dragStart.clear();
         if (const Entity* moved = m_entities->getEntity(m_entities->primarySelection())) {
             const Vec3f& at = moved->transform.position;
             logInfo("Gizmo drag ended: entity ", moved->id, " at (", at.x, ", ", at.y, ", ", at.z, ")");
@@ -484,6 +506,8 @@ void TileEditor::openTile(const TileDescription& description)
     m_grid->remove();
     m_bGridPlaced = false;
     m_bUnsavedChanges = false;
+    // The windows showed the old tile's selection.
+    m_bRefreshPending = true;
     const int sizeX = description.width * 64, sizeY = description.height * 64;
     glm::vec3 centre(0.0f);
     if (description.type == 0) {
@@ -497,6 +521,17 @@ void TileEditor::openTile(const TileDescription& description)
         centre = {0.1f, 0.1f, 0.1f};
     }
     m_pCamera->frame(centre);
+}
+
+bool TileEditor::isStoredObject(const Entity& entity)
+{
+    return entity.system == TileEditorSystemType::Asset || entity.system == TileEditorSystemType::Blueprint;
+}
+
+std::size_t TileEditor::storedObjectCount() const
+{
+    const std::vector<Entity>& all = m_entities->entities();
+    return std::size_t(std::count_if(all.begin(), all.end(), [](const Entity& e) { return isStoredObject(e); }));
 }
 
 bool TileEditor::isUserPath(const std::string& path) const
@@ -564,10 +599,25 @@ bool TileEditor::writeDescription(const std::string& folder, const std::string& 
         list.append(entry);
     }
     description["dependencies"] = list;
+    // Written beside the old description and renamed over it, so a failed write leaves that whole.
     Json::StreamWriterBuilder writer;
-    std::ofstream out(path, std::ios::trunc);
-    out << Json::writeString(writer, description);
-    return bool(out);
+    const std::string temporary = path + ".saving";
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (out) {
+            out << Json::writeString(writer, description);
+            out.flush();
+            out.close();
+            written = !out.fail();
+        }
+    }
+    std::error_code error;
+    if (written) fs::rename(temporary, path, error);
+    if (written && !error) return true;
+    fs::remove(temporary, error);
+    LOG_ERROR("Could not open file '", path, "' for writing.");
+    return false;
 }
 
 bool TileEditor::saveTileAs(const std::string& typedName, const std::string& directoryIn)
@@ -618,9 +668,12 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
         if (created) fs::remove_all(directory, error);
         return reportSaveFailure(directory, name);
     }
-    m_bUnsavedChanges = false;
     if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
-    if (isUserPath(directory + "/" + name) || created) writeDescription(directory, created ? typedName : "");
+    // The tile is written; its description (the mods its assets need) must follow it, or the save
+    // is not done: the user hears so and the work still counts as unsaved.
+    if ((isUserPath(directory + "/" + name) || created) && !writeDescription(directory, created ? typedName : ""))
+        return reportSaveFailure(directory, "description.json");
+    m_bUnsavedChanges = false;
     if (m_services.tileSaved) m_services.tileSaved(directory);
     m_interface->showNotice("Tile saved: " + name);
     return true;

@@ -155,6 +155,9 @@ private:
     bool writeTile(const std::string& typedName, std::string directory);
     bool reportSaveFailure(const std::string& folder, const std::string& name);
     bool isUserPath(const std::string& path) const;
+    // The objects a tile file keeps: assets and blueprints (never the character or the grid).
+    static bool isStoredObject(const Entity& entity);
+    std::size_t storedObjectCount() const;
 
     std::unique_ptr<EditorInput> m_input;
     EditorCamera* m_pCamera;
@@ -181,6 +184,8 @@ private:
     bool m_bKeepForeignPaths;
     StrokeTimer m_strokeTimer;
     float m_lastDt = 0.0f;
+    // The stored objects under the gizmo and where they were when the drag began.
+    std::vector<std::pair<int, EntityTransform>> m_dragStart;
 };
 
 // The editor running now (null when none).

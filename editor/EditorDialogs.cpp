@@ -153,6 +153,17 @@ void EditorInterface::onMenuButton(MyGUI::Widget* sender)
         requestQuit();
         return;
     }
+    // New and Load replace the open tile: its unsaved work goes only when the user agrees.
+    const bool replacesTile = sender != nullptr && (sender == m_menuButtons[0] || sender == m_menuButtons[1]);
+    if (replacesTile && m_questionWindow != nullptr && m_fileManager.hasUnsavedChanges()) {
+        askQuestion("The tile has unsaved changes. Continue without saving them?", [this, sender] { showMenuDialog(sender); });
+        return;
+    }
+    showMenuDialog(sender);
+}
+
+void EditorInterface::showMenuDialog(MyGUI::Widget* sender)
+{
     for (int i = NewDialog; i <= SettingsDialog; ++i)
         setVisible(m_dialogs[i], false);
     if (sender == m_menuButtons[0]) {

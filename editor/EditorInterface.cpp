@@ -306,16 +306,21 @@ void EditorInterface::setBrushSize(float size)
         m_brushSizeSlider->setScrollPosition(std::size_t(view.sliderPosition));
 }
 
+// A text a box refuses does not stay in it: the box shows the value that holds again.
 void EditorInterface::acceptOpacityText(const std::string& text)
 {
     if (const std::optional<float> value = parseDecimal(text))
         setBrushOpacity(*value * 0.01f);
+    if (m_pDocument != nullptr && m_pDocument->getToolSettings())
+        setCaption(m_opacityText, opacityView(m_pDocument->getToolSettings()->opacity).text);
 }
 
 void EditorInterface::acceptBrushSizeText(const std::string& text)
 {
     if (const std::optional<float> value = parseDecimal(text))
         setBrushSize(*value);
+    if (m_pDocument != nullptr && m_pDocument->getToolSettings())
+        setCaption(m_brushSizeText, brushSizeView(m_pDocument->getToolSettings()->brushSize).text);
 }
 
 void EditorInterface::onSliderMoved(MyGUI::ScrollBar* sender, std::size_t position)
@@ -360,8 +365,14 @@ void EditorInterface::setColourChannel(int channel, int position)
 
 void EditorInterface::acceptColourText(const std::string& text)
 {
-    if (!text.empty())
-        setColour(colorFromHexString(text));
+    if (text.empty())
+        return;
+    // Text whose digits cannot be read keeps the colour (and the box shows it again).
+    if (!isReadableColourText(text)) {
+        applyColour();
+        return;
+    }
+    setColour(colorFromHexString(text));
 }
 
 void EditorInterface::applyColour()

@@ -138,6 +138,8 @@ private:
     void onDrawClutterItem(MyGUI::ItemBox* sender, MyGUI::Widget* item, const MyGUI::IBDrawItemInfo& info);
     void onClutterItemClicked(MyGUI::Widget* sender);
     void onMenuButton(MyGUI::Widget* sender);
+    // Hides the other dialogs and shows the one of that menu button.
+    void showMenuDialog(MyGUI::Widget* sender);
     void onDialogButton(MyGUI::Widget* sender);
     void onPopupWindowButton(MyGUI::Window* sender, const std::string& button);
     void onTerrainHelperChosen(MyGUI::ComboBox* sender, std::size_t index);

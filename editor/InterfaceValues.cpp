@@ -1,5 +1,7 @@
 #include "editor/InterfaceValues.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,16 @@ BrushSizeView brushSizeView(float size)
     char text[48];
     std::snprintf(text, sizeof text, "%.2f", size);
     return {text, 4 * static_cast<int>(size)};
+}
+
+bool isReadableColourText(const std::string& text)
+{
+    if (text.size() < 6)
+        return true;
+    const std::size_t hash = text.find('#');
+    const std::string digits = hash == std::string::npos ? text.substr(0, 6) : text.substr(hash + 1, 6);
+    return digits.size() == 6 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::optional<float> parseDecimal(const std::string& text)

@@ -27,6 +27,11 @@ BrushSizeView brushSizeView(float size);
 // The whole text as a decimal number; nothing for any other text.
 std::optional<float> parseDecimal(const std::string& text);
 
+// Whether the colour box can read a colour from the text: fewer than six characters read as
+// white; otherwise the six characters after a '#' (or the first six) must all be hexadecimal
+// digits.
+bool isReadableColourText(const std::string& text);
+
 // The new-tile dialog: "128x128" 2 cells a side up to "1024x1024" 16; any other text 1.
 int cellsOfSizeText(const std::string& text);
 // "Terrain" 0, "Dungeon" 1; nothing for other texts.

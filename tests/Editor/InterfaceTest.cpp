@@ -248,6 +248,11 @@ TEST_F(EditorGuiTest, ClicksAndTypingDriveTheToolsBrushesAndBoxes)
     EXPECT_FLOAT_EQ(m_doc->tools().opacity, 0.5f);
     EXPECT_EQ(widgetAs<MyGUI::EditBox>(widget("OpacityText"))->getCaption(), "49.9%");
     EXPECT_EQ(widgetAs<MyGUI::ScrollBar>(widget("OpacitySlider"))->getScrollPosition(), 499u);
+    for (const char* refused : {"150", "half"}) {
+        type("OpacityText", refused);
+        EXPECT_FLOAT_EQ(m_doc->tools().opacity, 0.5f) << refused;
+        EXPECT_EQ(widgetAs<MyGUI::EditBox>(widget("OpacityText"))->getCaption(), "49.9%") << refused << " does not stay shown";
+    }
     EXPECT_TRUE(KeyBindingTable::getInstance().textInputActive) << "typing blocks the shortcuts";
 
     click("VertexPaintTool");
@@ -256,6 +261,11 @@ TEST_F(EditorGuiTest, ClicksAndTypingDriveTheToolsBrushesAndBoxes)
     EXPECT_EQ(m_doc->tools().paintColour, 0xFF00FF00u);
     EXPECT_EQ(widgetAs<MyGUI::EditBox>(widget("GText"))->getCaption(), "255");
     EXPECT_EQ(widgetAs<MyGUI::EditBox>(widget("RText"))->getCaption(), "0");
+    for (const char* unreadable : {"zzzzzz", "#00gg00"}) {
+        type("ColorBox", unreadable);
+        EXPECT_EQ(m_doc->tools().paintColour, 0xFF00FF00u) << unreadable << " keeps the colour";
+        EXPECT_EQ(widgetAs<MyGUI::EditBox>(widget("ColorBox"))->getCaption(), "00ff00") << unreadable;
+    }
 
     // The grass library: a click on the second item selects it alone.
     click("GrassTool");

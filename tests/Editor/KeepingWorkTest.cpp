@@ -137,6 +137,33 @@ TEST_F(EditorGuiTest, EndingWithUnsavedChangesAsksAndOnlyYesEnds)
     EXPECT_FALSE(visible("QuestionWindow"));
 }
 
+TEST_F(EditorGuiTest, NewAndLoadAskBeforeUnsavedWorkIsReplaced)
+{
+    // Nothing changed: the dialogs open at once.
+    for (const char* button : {"MenuNewButton", "MenuLoadButton"}) {
+        click(button);
+        EXPECT_FALSE(visible("QuestionWindow")) << button;
+    }
+    m_doc->entities().addAsset("Tree", {20.0f, 20.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 0.25f, {});
+    const struct {
+        const char* button;
+        const char* dialog;
+    } cases[] = {{"MenuNewButton", "NewWindow"}, {"MenuLoadButton", "LoadWindow"}};
+    for (const auto& c : cases) {
+        click("MenuSaveButton");
+        click(c.button);
+        ASSERT_TRUE(visible("QuestionWindow")) << c.button;
+        EXPECT_FALSE(visible(c.dialog)) << c.button;
+        click("QuestionNoButton");
+        EXPECT_FALSE(visible(c.dialog)) << "No keeps the tile: " << c.button;
+        click(c.button);
+        click("QuestionYesButton");
+        EXPECT_TRUE(visible(c.dialog)) << c.button;
+        EXPECT_FALSE(visible("SaveWindow")) << "one dialog at a time";
+    }
+    EXPECT_EQ(m_doc->entities().objects().size(), 1u) << "asking replaced nothing";
+}
+
 TEST_F(EditorGuiTest, SettingsNameTheTileFolder)
 {
     click("MenuSettingsButton");

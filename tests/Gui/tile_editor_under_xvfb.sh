@@ -4,15 +4,19 @@
 #  - Ctrl+N, "Medium" and Create start a 2 x 2 tile;
 #  - "Terrain Height" in the palette and a drag with the left button raise a hill: the picture
 #    under the brush changes, and its lit side is not burnt out to full brightness;
+#  - Exit with the hill unsaved asks first; No keeps the editor and the hill;
 #  - "Ground Texture" and the "Dirt" cell, then a drag, paint the ground there;
 #  - "Ground Color", "#FF0000FF" typed into the colour editor's Hex row, then a drag, paint red;
 #  - Ctrl+S asks for a name; "Hills" and Save write Tiles/<id>/Hills.tile with its description;
 #  - "Assets" shows the asset library with its icons; its category menu offers "Nature"; the rock
 #    dragged from the library lands on the tile where it is dropped; with grid mode on the
-#    gizmo's x handle moves it in quarters; Ctrl+S saves it into Hills.tile (read back by the
-#    tests program); the pine dragged onto the tile stands there at its size in the game;
+#    gizmo's x handle moves it in quarters; that move is unsaved work: Ctrl+O asks, and No keeps
+#    it; Ctrl+S saves it into Hills.tile (read back by the tests program, the rock where the gizmo
+#    left it); the pine dragged onto the tile stands there at its size in the game;
 #  - space puts the preview figure on the ground, and a right drag with W held flies the camera;
-#  - Ctrl+O opens the open window over the tile (VORLIX_SHOTS shows it listing Hills.tile first).
+#  - Ctrl+O asks (the pine is unsaved); Yes opens the open window over the tile, listing
+#    Hills.tile first; Load opens it again, and Ctrl+S writes the reopened tile: the rock is still
+#    where the gizmo left it and the unsaved pine is gone.
 # Usage: tile_editor_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots as PNG
 # pictures.
@@ -46,6 +50,30 @@ above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raise
 # to the same full green.
 burnt="$(python3 "$measure" clipped "$work/hill.xwd" 540 320 740 520)"
 above 0.02 "$burnt" || fail "the lit ground is burnt out, its slopes unshaded: $burnt of the hill's pixels at full"
+
+# The unsaved-changes question: a yes/no pop-up centred on the screen, No on its right.
+asked_line="unsaved changes: asking before they are lost"
+question_box="380 270 900 450"
+no_button="720 416"
+yes_button="560 416"
+# <shot before> <what asks>: the question is logged and then shows over the picture.
+await_question() {
+  local asked
+  asked="$(count "$asked_line")"
+  shot_settled "$1" || true
+  eval "$2"
+  wait_count "$asked_line" $((asked + 1)) || fail "$2 did not ask about the unsaved work"
+  shot_until "$1-question" changed_more "$1" "$1-question" 0.05 $question_box || fail "$2 logged its question but showed none"
+}
+
+# Exit with the hill unsaved asks; No keeps the editor with the hill.
+await_question before-exit "click 682 16"
+click $no_button
+xdotool mousemove --sync 1200 700
+question_gone() { above 0.02 "$(changed before-exit exit-kept $question_box)"; }
+shot_until exit-kept question_gone || fail "No did not close the question or the editor went: $(changed before-exit exit-kept $question_box)"
+kill -0 "$host_pid" 2>/dev/null || fail "the game ended after No"
+above 0.05 "$(changed hill exit-kept 540 320 740 520)" || fail "the hill is not there after No"
 
 # Ground texture 3 ("Dirt", the second cell of the second row) painted beside the hill.
 click 112 180
@@ -135,6 +163,13 @@ steps = (b[0] - a[0]) / 0.25
 sys.exit(0 if abs(steps) >= 1 and abs(steps - round(steps)) < 0.01 and abs(b[1] - a[1]) < 1e-3 and abs(b[2] - a[2]) < 1e-3 else 1)
 PY
 
+# The move alone is unsaved work: Ctrl+O asks; No keeps the tile as it is.
+await_question before-open "xdotool key --clearmodifiers ctrl+o"
+click $no_button
+xdotool mousemove --sync 1200 700
+open_refused() { above 0.02 "$(changed before-open open-refused $question_box)"; }
+shot_until open-refused open_refused || fail "No did not close the question: $(changed before-open open-refused $question_box)"
+
 # Saved again in place: the tile file carries the rock.
 xdotool key --clearmodifiers ctrl+s
 # The file is read until it holds the rock (the save lands a frame or more after the key).
@@ -147,6 +182,15 @@ if ! wait_until "the saved tile to hold the rock" holds_rock; then
   cat "$work/tile-read.txt"; fail "the saved tile does not hold the rock"
 fi
 grep "^asset " "$work/tile-read.txt"
+# <x> of the rock in the saved tile is the x its move ended at.
+rock_at_moved_x() {
+  python3 - "$(grep "^asset $rock " "$work/tile-read.txt" | head -n 1 | awk '{print $4}')" "$moved_at" <<'PY'
+import sys
+saved, moved = sys.argv[1], sys.argv[2].split(",")
+sys.exit(0 if saved and abs(float(saved) - float(moved[0])) < 1e-2 else 1)
+PY
+}
+rock_at_moved_x || fail "the saved tile has the rock where it was before the move: $(grep "^asset " "$work/tile-read.txt")"
 
 # The pine dragged from its icon onto the ground north of the hill stands there at its size in the
 # game: a crown of its needles some twenty pixels tall on the framed tile, not a dot.
@@ -188,8 +232,32 @@ hold_until w "$shot_deadline" eval 'shot flown; changed_more figure flown 0.2' |
 xdotool mouseup 3
 above "$(changed figure flown)" 0.2 || fail "the camera did not fly: $(changed figure flown)"
 
-# The open window lists it first.
-xdotool key --clearmodifiers ctrl+o; sleep 1
-shot open-window
+# The pine is unsaved: Ctrl+O asks, and Yes shows the open window, which lists Hills.tile first.
+xdotool mousemove --sync 1200 700
+await_question before-reopen "xdotool key --clearmodifiers ctrl+o"
+click $yes_button
+xdotool mousemove --sync 1200 700
+shot_until open-window changed_more before-reopen-question open-window 0.05 $question_box || fail "Yes showed no open window"
+shot_settled open-window || true
+click 450 206
+click 438 530
+await_line "$host_log" "Loading: .*Hills.tile" || fail "the tile was not opened again"
+xdotool mousemove --sync 1200 700
+shot_settled reopened || true
+# Saved again as it was opened: the file holds what the editor reopened. A save writes a new file
+# and renames it over the old one, so the file's inode tells when it has landed.
+rm -f "$work/tile-read.txt"
+inode="$(stat -c %i "$saved")"
+reopened_saved() {
+  [ "$(stat -c %i "$saved")" != "$inode" ] && holds_rock && [ "$(grep -c "^asset " "$work/tile-read.txt")" = 1 ] &&
+    ! grep -q "^asset $pine" "$work/tile-read.txt"
+}
+asked="$(count "$asked_line")"
+xdotool key --clearmodifiers ctrl+s
+if ! wait_until "the reopened tile saved with the rock alone" reopened_saved; then
+  cat "$work/tile-read.txt"; fail "the reopened tile is not the saved one"
+fi
+rock_at_moved_x || fail "the reopened tile lost the rock's move: $(grep "^asset " "$work/tile-read.txt")"
+[ "$(count "$asked_line")" = "$asked" ] || fail "the reopened, unchanged tile was asked about"
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended while it was driven"
-echo "PASS: $saved"
+echo "PASS: $saved, reopened with the rock at x $(grep "^asset $rock " "$work/tile-read.txt" | awk '{print $4}')"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -179,6 +180,39 @@ TEST_F(TileEditorTest, EverySaveThatLandsIsConfirmedAndHandedOn)
     EXPECT_EQ(m_notices, (std::vector<std::string>{"Tile saved: Ridge.tile", "Tile saved: Ridge.tile"}));
 }
 
+TEST_F(TileEditorTest, ADescriptionThatCannotBeWrittenFailsTheSaveAndTheOldOneStaysWhole)
+{
+    newTile(1);
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", "")) << m_console.dump();
+    const std::string folder = m_editor->fileManager().directory;
+    const auto readDescription = [&] {
+        std::ifstream in(folder + "/description.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string saved = readDescription();
+    std::array<std::uint8_t, 16> modAsset{0xAA, 1};
+    m_editor->entities().addAsset(Uuid(modAsset), {5, 5, 0}, {}, 0.25f, {});
+    m_editor->m_bUnsavedChanges = true;
+    m_notices.clear();
+
+    // Nothing can be written beside the old description.
+    fs::create_directory(folder + "/description.json.saving");
+    EXPECT_FALSE(m_editor->saveTileAs("Ridge", folder));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0], "ERROR_MESSAGE: Could not open file '" + folder + "/description.json' for writing.");
+    EXPECT_EQ(readDescription(), saved);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "the work is not kept yet";
+    EXPECT_TRUE(m_notices.empty()) << "no word of a save";
+
+    fs::remove(folder + "/description.json.saving");
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", folder));
+    EXPECT_NE(readDescription().find("mod-local-id"), std::string::npos) << readDescription();
+    EXPECT_FALSE(m_editor->m_bUnsavedChanges);
+    EXPECT_FALSE(fs::exists(folder + "/description.json.saving"));
+}
+
 TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)
 {
     newTile(1);
@@ -297,6 +331,67 @@ TEST_F(TileEditorTest, ClicksSelectWhatIsUnderTheCursorAndTheGizmoMovesItInQuart
     EXPECT_EQ(m_editor->entities().dragPart(), -1);
     EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.x, 20.25f);
     EXPECT_FLOAT_EQ(m_editor->entities().getEntity(rock)->transform.position.y, 30.0f);
+}
+
+TEST_F(TileEditorTest, EveryEditOfThePlacedObjectsIsAnUnsavedChangeAndLookingIsNot)
+{
+    newTile(1);
+    m_editor->enterAssetsMode();
+    ToolSettings& settings = m_editor->toolSettings();
+    settings.libraryAsset = Uuid::generateRandom();
+    settings.placementDone = false;
+    aimAt(20.0f, 30.0f);
+    m_editor->update(0.016f);
+    const int rock = settings.placingObjectId;
+    m_editor->onLeftRelease();
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "placed";
+    m_editor->update(0.016f);
+
+    // Each step starts as just saved. The X arrow, seen from 200 above, lies 6 to 40 units east.
+    const auto pressArrow = [&](float grabAt, float releaseAt, bool copy) {
+        m_editor->m_bUnsavedChanges = false;
+        m_editor->input().setKey(vk::LeftShift, copy);
+        aimAt(grabAt, 30.0f);
+        m_keys.insert(vk::LeftButton);
+        m_editor->onLeftPress();
+        ASSERT_EQ(m_editor->entities().dragPart(), 0);
+        aimAt(releaseAt, 30.0f);
+        for (int frame = 0; frame < 3; ++frame) m_editor->update(0.016f);
+        m_keys.erase(vk::LeftButton);
+        m_editor->onLeftRelease();
+        m_editor->input().setKey(vk::LeftShift, false);
+        m_editor->update(0.016f);
+    };
+    pressArrow(30.0f, 30.0f, false);
+    EXPECT_FALSE(m_editor->m_bUnsavedChanges) << "a press on the arrow that moved nothing";
+    pressArrow(30.0f, 34.6f, false);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "moved with the gizmo";
+    EXPECT_NEAR(m_editor->entities().getEntity(rock)->transform.position.x, 24.6f, 1e-3f);
+    const std::size_t before = m_editor->entities().entities().size();
+    pressArrow(35.0f, 35.0f, true);
+    EXPECT_EQ(m_editor->entities().entities().size(), before + 1);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "copied with shift, not moved";
+
+    // The properties and colour windows mark the record they edit.
+    m_editor->m_bUnsavedChanges = false;
+    m_editor->entities().getEntity(m_editor->entities().primarySelection())->changed = true;
+    m_editor->update(0.016f);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "edited in a window";
+
+    m_editor->m_bUnsavedChanges = false;
+    m_editor->input().fireShortcut(46);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "deleted";
+    EXPECT_EQ(m_editor->entities().entities().size(), before);
+
+    // Neither the preview character nor a Delete with nothing selected is part of the tile.
+    m_editor->m_bUnsavedChanges = false;
+    m_editor->input().setKey(' ', true);
+    m_editor->update(0.016f);
+    m_editor->input().setKey(' ', false);
+    m_editor->input().fireShortcut(46);
+    m_editor->update(0.016f);
+    EXPECT_NE(m_editor->entities().characterEntity(), 0);
+    EXPECT_FALSE(m_editor->m_bUnsavedChanges);
 }
 
 TEST_F(TileEditorTest, AHeldButtonStampsTheBrushUnderTheCursor)

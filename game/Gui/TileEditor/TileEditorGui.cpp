@@ -6,6 +6,7 @@
 #include "TileEditorCommon/Entities.h"
 #include "TileEditorCommon/TileEditor.h"
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Gui/HyperTextBox.h"
 #include "game/Gui/TileEditor/AssetLibraryWindow.h"
 #include "game/Gui/TileEditor/BrushView.h"
@@ -283,7 +284,10 @@ void TileEditorGui::onMenuItem(MyGUI::Widget* sender)
     } else if (name == "Help") {
         openHelpWindow();
     } else if (name == "Exit") {
-        if (editor != nullptr) editor->requestExit();
+        // The answer comes later: the editor is looked up again then.
+        guarded([] {
+            if (TileEditor* current = g_vorlixTileEditor) current->requestExit();
+        });
     } else if (name == "Save") {
         if (editor != nullptr) editor->saveTile();
     } else if (name == "ImportCreation") {
@@ -329,6 +333,7 @@ void TileEditorGui::guarded(std::function<void()> open)
         open();
         return;
     }
+    logInfo("The tile has unsaved changes: asking before they are lost");
     askConfirmation("The tile has unsaved changes. Continue without saving them?", std::move(open));
 }
 

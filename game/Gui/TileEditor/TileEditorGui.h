@@ -94,9 +94,9 @@ public:
     WidgetLayout& clutterButtons() const { return *m_clutterButtons; }
 
 private:
-    // Shows the dimmer with exactly one pop-up over it; the user's unsaved work is asked about
-    // first when `guardChanges` is set.
+    // Shows the dimmer with exactly one pop-up over it.
     void showPopUp(MyGUI::Widget* popUp);
+    // Runs `open` at once, or, with unsaved changes to the tile, once the user agrees to lose them.
     void guarded(std::function<void()> open);
     void bindMenu();
     void onMenuItem(MyGUI::Widget* sender);

@@ -135,6 +135,7 @@ private:
     void onFocusLost(MyGUI::Widget* sender, MyGUI::Widget* next);
     void onViewCoordChanged(MyGUI::Widget* sender);
     void onEditChanged(MyGUI::EditBox* sender);
+    void onEditAccepted(MyGUI::EditBox* sender);
     void markChanged() const;
     void requestRefresh() const;
 

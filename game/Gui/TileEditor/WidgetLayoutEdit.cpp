@@ -68,7 +68,7 @@ MyGUI::EditBox* WidgetLayout::createEditBox()
     auto* edit = create(MyGUI::EditBox::getClassTypeName(), "VDEditBox_Small")->castType<MyGUI::EditBox>();
     edit->eventMouseLostFocus += MyGUI::newDelegate(this, &WidgetLayout::onFocusLost);
     edit->eventKeyLostFocus += MyGUI::newDelegate(this, &WidgetLayout::onFocusLost);
-    edit->eventEditSelectAccept += MyGUI::newDelegate(this, &WidgetLayout::onEditChanged);
+    edit->eventEditSelectAccept += MyGUI::newDelegate(this, &WidgetLayout::onEditAccepted);
     edit->eventEditTextChange += MyGUI::newDelegate(this, &WidgetLayout::onEditChanged);
     if (MyGUI::Widget* client = edit->getClientWidget())
         client->eventMouseWheel += MyGUI::newDelegate(this, &WidgetLayout::onMouseWheel);
@@ -184,6 +184,29 @@ void WidgetLayout::onEditChanged(MyGUI::EditBox* sender)
             }
         }
         markChanged();
+    }
+}
+
+void WidgetLayout::onEditAccepted(MyGUI::EditBox* sender)
+{
+    onEditChanged(sender);
+    if (sender == nullptr) return;
+    // After Enter a number box shows what its value holds: text it refused, or a number beyond
+    // its bounds, does not stay as if taken.
+    for (const auto& [key, row] : m_rows) {
+        const std::string name = row.findWidgetName(sender);
+        if (name.empty()) continue;
+        if (row.kind != RowKind::Number || row.value == nullptr) return;
+        const int component = name == "edit1" ? 0 : name == "edit2" ? 1 : name == "edit3" ? 2 : -1;
+        if (component < 0) return;
+        if (row.valueKind == Value_Float) {
+            sender->setOnlyText(formatFloat(static_cast<const float*>(row.value)[component], row.minValue, row.maxValue));
+        } else if (row.valueKind == Value_Integer) {
+            std::int32_t v = static_cast<const std::int32_t*>(row.value)[component];
+            v = std::min(std::max(v, std::int32_t(row.minValue)), std::int32_t(row.maxValue));
+            sender->setOnlyText(std::to_string(v));
+        }
+        return;
     }
 }
 

@@ -111,10 +111,15 @@ TEST_F(TileFileWindowsTest, SavingTwiceUnderItsNameKeepsOneTileAndAnotherTilesNa
     EXPECT_EQ(userTileFiles().size(), 1u);
 }
 
-TEST_F(TileFileWindowsTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndShare)
+TEST_F(TileFileWindowsTest, UnsavedChangesAreAskedAboutBeforeNewOpenShareAndExit)
 {
     newTile(1);
     m_editor->m_bUnsavedChanges = true;
+    click(widget("Exit"));
+    ASSERT_EQ(m_popUps.questions.size(), 1u) << "Exit asks before the work is lost";
+    EXPECT_TRUE(m_editor->isRunning());
+    m_popUps.yes();
+    EXPECT_FALSE(m_editor->isRunning());
     for (const char* item : {"New", "Open", "Share"}) {
         m_popUps.questions.clear();
         m_popUps.yes = nullptr;
@@ -129,6 +134,22 @@ TEST_F(TileFileWindowsTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndShare)
     click(widget("SaveAs"));
     EXPECT_TRUE(m_popUps.questions.empty());
     EXPECT_TRUE(visible("SaveWindow"));
+}
+
+TEST_F(TileFileWindowsTest, ANewTileShowsNoPropertiesOfTheOldTilesAsset)
+{
+    newTile(1);
+    const int rock = m_editor->entities().addAsset(Uuid::generateRandom(), {5, 5, 0}, {}, 0.25f, {});
+    m_editor->entities().select(rock, false);
+    m_editor->preRender();
+    ASSERT_TRUE(visible("PropertiesWindow"));
+    click(widget("New"));
+    ASSERT_EQ(m_popUps.questions.size(), 0u);
+    selectItem(widget("SizeList")->castType<MyGUI::ListBox>(), 0);
+    click(widget("CreateButton"));
+    m_editor->update(0.0f);
+    m_editor->preRender();
+    EXPECT_FALSE(visible("PropertiesWindow"));
 }
 
 TEST_F(TileFileWindowsTest, TheOpenWindowListsUserTilesFirstAndDeletesOnlyThem)

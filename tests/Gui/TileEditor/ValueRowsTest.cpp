@@ -106,6 +106,35 @@ TEST_F(ValueRowsTest, TypedNumbersAreParsedClampedAndStored)
     EXPECT_EQ(counts().changed, changedBefore) << "an emptied box tells nobody";
 }
 
+TEST_F(ValueRowsTest, EnterShowsTheValueThatHoldsNotTheRefusedText)
+{
+    static std::int32_t strength = 42;
+    static float opacity[2] = {0.5f, 0.5f};
+    m_layout->begin();
+    m_layout->addNumber("Strength", &strength, 1, false, 0, 100, nullptr, nullptr, false, 1.0f);
+    m_layout->addNumber("Opacity", opacity, 2, true, 0, 1, nullptr, nullptr, false, 1.0f);
+    m_layout->end();
+    const struct {
+        void* key;
+        const char* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {&strength, "edit1", "abc", "42"}, {&strength, "edit1", "150", "100"}, {&strength, "edit1", "7", "7"},
+        {opacity, "edit2", "x", "0.5"},    {opacity, "edit2", "2", "1.0"},     {opacity, "edit1", "0.25", "0.25"},
+    };
+    for (const auto& c : cases) {
+        MyGUI::EditBox* box = edit(c.key, c.box);
+        MyGUI::InputManager::getInstance().setKeyFocusWidget(box);
+        type(box, c.typed);
+        box->eventEditSelectAccept(box);
+        EXPECT_EQ(box->getOnlyText(), c.shown) << c.typed;
+    }
+    MyGUI::InputManager::getInstance().resetKeyFocusWidget();
+    EXPECT_EQ(opacity[0], 0.25f);
+    EXPECT_EQ(opacity[1], 1.0f);
+}
+
 TEST_F(ValueRowsTest, EachBoxWritesItsOwnComponent)
 {
     static float position[3] = {1.0f, 2.0f, 3.0f};
