@@ -20,7 +20,7 @@ public:
     // cube of the rows and the matrix their square: a pile of a few hundred loose blocks makes one
     // island of thousands of rows, which would stall the step for seconds. A larger island is
     // solved by the iterative fallback, as one whose pivoting failed.
-    static constexpr int kMaxPivotedRows = 128;
+    static constexpr int kMaxPivotedRows = 192;
 
 protected:
     void createMLCPFast(const btContactSolverInfo& infoGlobal) override;
