@@ -69,9 +69,11 @@ int Entities::addBlueprint(const std::string& name, const EntityTransform& trans
 
 std::size_t Entities::indexOf(int id) const
 {
-    for (std::size_t i = 0; i < m_entities.size(); ++i)
-        if (m_entities[i].id == id) return i;
-    return m_entities.size();
+    // Entities are only ever appended with the next id and erased in place, so the list stays
+    // sorted by id: a tile's thousands of assets are found without a scan.
+    const auto found = std::lower_bound(m_entities.begin(), m_entities.end(), id,
+                                        [](const Entity& entity, int key) { return entity.id < key; });
+    return found != m_entities.end() && found->id == id ? std::size_t(found - m_entities.begin()) : m_entities.size();
 }
 
 bool Entities::remove(int id)

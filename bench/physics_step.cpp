@@ -11,11 +11,12 @@
 //
 //   bench_physics_step [runs] [steps per run]
 //   bench_physics_step profile small|single|creation <blocks> <threads>|mlcp|mlcp+|mt<threads> <steps>
+//   bench_physics_step pile [runs] [steps per run]
 //
 // The second form steps only our world on one scene (threads 0: serial), or the plain MLCP world
 // with the library's Dantzig method (mlcp) or ours (mlcp+), for a profiler, and prints the
 // time per step of each block of 50 steps; mt<threads> steps the reference build's multithreaded
-// world instead, where the benchmark has it.
+// world instead, where the benchmark has it. The third form times piled creations (see pile()).
 //
 // Each figure is the median over the runs of the mean step time of one run, taken after a
 // warm-up of the same world. The runs of our serial and parallel worlds are taken in turn, so
@@ -415,6 +416,7 @@ public:
     {
         return m_islandSolves ? 100.0 * double(m_physics.getSolverPool()->getFallbackCount()) / double(m_islandSolves) : 0.0;
     }
+    int largestPivotedProblem() const { return m_physics.getSolverPool()->getLargestPivotedProblem(); }
     // Islands solved in the last step, and contact points over every manifold.
     int islands() const { return m_physics.getDynamicsWorld()->getLastIslandCount(); }
     int contacts() const
@@ -537,11 +539,52 @@ int profileOne(int argc, char** argv)
     return 0;
 }
 
+// About 100 creations stacked in pairs, from 1,000 to 16,000 blocks: the larger the creations, the
+// more rows each pair's island has. Our serial step against the library's plain world with its
+// default sequential-impulse solver on one thread (both with our world's solver settings), and our
+// step in parallel on every processor for the record.
+int pile(int argc, char** argv)
+{
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int steps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+    const unsigned all = platform::tasks::processorCount();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::printf("piled creations: median of %d runs of %d steps after %d warm-up steps\n", runs, steps, kWarmupSteps);
+    if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+        double oneMinute = 0;
+        if (std::fscanf(load, "%lf", &oneMinute) == 1) std::printf("load average (1 minute) at start: %.2f\n", oneMinute);
+        std::fclose(load);
+    }
+    for (int blocks : {1000, 2000, 4000, 8000, 16000}) {
+        Scene scene("pile", 100, creationCells(blocks / 100));
+        const StepTimes reference = plainWorld(scene, runs, steps, PlainSolver::Default);
+        double fallbacks = 0;
+        int contacts = 0, islands = 0, largest = 0;
+        std::vector<StepTimes> ours;
+        {
+            // Its own world first, for the scene's figures after the same warm-up.
+            OurWorld probe(scene, 0);
+            probe.enter();
+            for (int s = 0; s < kWarmupSteps; ++s) probe.step();
+            contacts = probe.contacts();
+            islands = probe.islands();
+            largest = probe.largestPivotedProblem();
+        }
+        ours = ourWorlds(scene, runs, steps, {0u, all}, fallbacks);
+        std::printf("pile %d ours %.3f reference %.3f  (ours/reference %.2f; parallel on %u: %.3f ms; %d contacts, %d islands, "
+                    "largest pivoted %d rows, %.1f%% of island solves iterative)\n",
+                    scene.blocks, ours[0].wall, reference.wall, ours[0].wall / reference.wall, all, ours[1].wall, contacts, islands,
+                    largest, fallbacks);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // As the game does at its start (see the heap policy).
     platform::memory::keepFreedMemory();
     if (argc > 1 && std::string(argv[1]) == "profile") return profileOne(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "pile") return pile(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const unsigned all = platform::tasks::processorCount();

@@ -1,9 +1,10 @@
 // One-block dynamic bodies on a ground plate, built the way the server builds them (a body, its
 // block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
 // of a tick (the physics step, the interpolation update and the pull of every pose into its body)
-// once they have come to rest and gone to sleep, against the same bodies kept awake.
+// once they have come to rest and gone to sleep, against the same bodies kept awake; and the time
+// to take all of them out of the world again.
 //
-//   bench_resting_bodies [bodies...]      (default: 500, 2,000 and 8,000)
+//   bench_resting_bodies [bodies...]      (default: 1,000, 4,000 and 16,000)
 //   bench_resting_bodies profile <bodies> <ticks>
 //
 // The second form settles the bodies and then only ticks them at rest, for a profiler.
@@ -84,8 +85,7 @@ struct Scene {
     }
     ~Scene()
     {
-        for (auto& proxy : proxies) physics->removeBodyPhysics(proxy);
-        proxies.clear();
+        removeAll();
         for (auto& body : bodies) {
             while (body->getShapeCount() > 0) {
                 const std::shared_ptr<ChildShape> shape = body->getShapes().back();
@@ -98,6 +98,15 @@ struct Scene {
         g_worldPhysicsLookup = nullptr;
     }
 
+    // Takes every body's physics out of the world, as removing the bodies does; milliseconds.
+    double removeAll()
+    {
+        const auto start = bench::Clock::now();
+        for (auto& proxy : proxies) physics->removeBodyPhysics(proxy);
+        const double ms = bench::millisecondsSince(start);
+        proxies.clear();
+        return ms;
+    }
     void tick()
     {
         g_physicsTickState.ticksThisFrame = 1;
@@ -131,6 +140,13 @@ struct Scene {
     }
 };
 
+std::string formatted(double ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", ms);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -153,7 +169,7 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder);
         return 0;
     }
-    std::vector<int> sizes{500, 2000, 8000};
+    std::vector<int> sizes{1000, 4000, 16000};
     if (argc > 1) {
         sizes.clear();
         for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
@@ -166,6 +182,7 @@ int main(int argc, char** argv)
     }
     std::printf("one-block bodies; ms per tick: median of %d runs of %d ticks\n", kRuns, kTimedTicks);
     std::printf("%8s %12s %10s %12s %12s %8s\n", "bodies", "bytes/body", "asleep", "resting ms", "awake ms", "ratio");
+    std::vector<std::string> lines;
     for (int count : sizes) {
         Scene scene(shapes, entry, count);
         for (int t = 0; t < kSettleTicks; ++t) scene.tick();
@@ -174,8 +191,15 @@ int main(int argc, char** argv)
         scene.keepAwake(true);
         const double awake = scene.msPerTick();
         scene.keepAwake(false);
+        // Asleep again before they are removed: removing a body wakes its neighbours, which
+        // sleeping ones have to notice.
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        const double removing = scene.removeAll();
         std::printf("%8d %12zu %10d %12.3f %12.3f %8.2f\n", count, scene.bytesPerBody, asleep, resting, awake, resting / awake);
+        lines.push_back(std::to_string(asleep) + " asleep, " + formatted(resting) + " ms a resting tick");
+        lines.push_back("removing " + std::to_string(count) + " bodies: " + formatted(removing) + " ms");
     }
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -5,7 +5,8 @@
 // the editor's surface and grass (heights into the heights and the vertices, colour bytes into
 // the packed and the float colours, texel words into the two texel grids, samples through an
 // index table into the cell's), cleared first as a new tile's are. Both load into the same grids run after run, as the editor keeps one surface
-// for its life. Prints the median of seven runs after a warm-up, one row per tile size.
+// for its life. Prints the median of seven runs after a warm-up, one row per tile size, then one
+// row per asset count for a tile of 256 cells with thousands of assets.
 //
 //   bench_tile_file
 #include <lz4.h>
@@ -50,21 +51,31 @@ struct Parts {
     tilebuilder::TileParts parts() { return {&surface, &grass, &entities}; }
 };
 
-void paint(Parts& p, int cells)
+// Four brush strokes and four assets a cell; `assets`, when larger, places the rest of them
+// across the tile without strokes.
+void paint(Parts& p, int cells, int assets = 0)
 {
     const int size = 64 * cells;
     p.surface.create(size, size);
     p.grass.create(size, size);
-    for (int i = 0; i < cells * cells * 4; ++i) {
+    const int strokes = cells * cells * 4;
+    for (int i = 0; i < std::max(strokes, assets); ++i) {
         const float x = float((i * 37) % size), y = float((i * 91) % size);
-        p.surface.raiseLower({x, y, 12.0f, 0.8f, &tilebuilder::smoothBrush()}, 1.0f);
-        p.surface.paintMaterial(i % 8, false, {x, y, 10.0f, 0.6f, &tilebuilder::linearBrush()});
-        p.surface.paintColour({0.4f, 0.7f, 0.2f, 1.0f}, {y, x, 9.0f, 0.5f, &tilebuilder::linearBrush()});
-        p.grass.paint({0}, {x, y, 6.0f, 1.0f, &tilebuilder::solidBrush()}, false);
+        if (i < strokes) {
+            p.surface.raiseLower({x, y, 12.0f, 0.8f, &tilebuilder::smoothBrush()}, 1.0f);
+            p.surface.paintMaterial(i % 8, false, {x, y, 10.0f, 0.6f, &tilebuilder::linearBrush()});
+            p.surface.paintColour({0.4f, 0.7f, 0.2f, 1.0f}, {y, x, 9.0f, 0.5f, &tilebuilder::linearBrush()});
+            p.grass.paint({0}, {x, y, 6.0f, 1.0f, &tilebuilder::solidBrush()}, false);
+        }
         std::array<std::uint8_t, 16> kind{std::uint8_t(1 + i % 5)};
-        p.entities.addAsset(Uuid(kind), {x, y, 1.0f}, {}, 0.25f, {{"main", 0xFF336699u}});
+        const float jitter = float((i * 13) % 61) * 0.01f;
+        p.entities.addAsset(Uuid(kind), {x + jitter, y + jitter, 1.0f}, {}, 0.25f, {{"main", 0xFF336699u}});
     }
 }
+
+struct Medians {
+    double kib = 0, save = 0, load = 0, pack = 0, unpack = 0;
+};
 
 }  // namespace
 
@@ -74,9 +85,10 @@ int main()
     std::filesystem::create_directories(folder);
     std::printf("%-8s %10s %12s %12s %14s %14s %10s %10s\n", "cells", "file_kib", "save_ms", "load_ms", "raw_pack_ms",
                 "raw_unpack_ms", "save/raw", "load/raw");
-    for (int cells : {1, 4, 16}) {
+    // One tile of `cells` x `cells` cells, saved and loaded run after run; false when a step failed.
+    const auto measure = [&folder](int cells, int assets, Medians& out) -> bool {
         Parts source;
-        paint(source, cells);
+        paint(source, cells, assets);
         tilebuilder::FileManager files;
         files.width = files.height = cells;
         files.uuid = Uuid::generateRandom();
@@ -115,7 +127,7 @@ int main()
         std::vector<double> save, load, pack, unpack;
         for (int run = 0; run <= kRuns; ++run) {
             auto start = Clock::now();
-            if (!files.save("bench.tile", folder, source.parts())) return 1;
+            if (!files.save("bench.tile", folder, source.parts())) return false;
             const double s = millisecondsSince(start);
             start = Clock::now();
             const bool ok = files.load(folder + "/bench.tile", [&](const tilebuilder::TileDescription& d) {
@@ -125,7 +137,7 @@ int main()
                 return target.parts();
             });
             const double l = millisecondsSince(start);
-            if (!ok) return 1;
+            if (!ok) return false;
             start = Clock::now();
             for (std::size_t i = 0; i < sections.size(); ++i)
                 packedSizes[i] = LZ4_compress_default(reinterpret_cast<const char*>(sections[i].bytes.data()), packed[i].data(),
@@ -155,7 +167,7 @@ int main()
                     if (!section.loaded()) continue;
                     const int n = LZ4_decompress_safe(bytes.data() + at, reinterpret_cast<char*>(work.data()), packedSizes[i],
                                                       int(section.bytes.size()));
-                    if (n != int(section.bytes.size())) return 1;
+                    if (n != int(section.bytes.size())) return false;
                     if (section.level == 0) rawGrids.spreadLevelZero(work.data(), section.cellX, section.cellY);
                     if (section.level == -1) rawGrids.spreadClutter(work.data(), std::size_t(n), section.cellX, section.cellY);
                 }
@@ -167,9 +179,23 @@ int main()
             pack.push_back(p);
             unpack.push_back(u);
         }
-        const double kib = double(std::filesystem::file_size(folder + "/bench.tile")) / 1024.0;
-        std::printf("%-8d %10.1f %12.2f %12.2f %14.2f %14.2f %10.2f %10.2f\n", cells * cells, kib, median(save), median(load),
-                    median(pack), median(unpack), median(save) / median(pack), median(load) / median(unpack));
+        out = {double(std::filesystem::file_size(folder + "/bench.tile")) / 1024.0, median(save), median(load), median(pack),
+               median(unpack)};
+        return true;
+    };
+    for (int cells : {1, 4, 16}) {
+        Medians m;
+        if (!measure(cells, 0, m)) return 1;
+        std::printf("%-8d %10.1f %12.2f %12.2f %14.2f %14.2f %10.2f %10.2f\n", cells * cells, m.kib, m.save, m.load, m.pack,
+                    m.unpack, m.save / m.pack, m.load / m.unpack);
+    }
+    // Tiles of 256 cells holding thousands of assets: the load clears the editor's entities and
+    // adds every asset again.
+    for (int assets : {4096, 8192, 16384}) {
+        Medians m;
+        if (!measure(16, assets, m)) return 1;
+        std::printf("assets %d load %.2f raw %.2f  (load/raw %.2f; save %.2f raw %.2f)\n", assets, m.load, m.unpack,
+                    m.load / m.unpack, m.save, m.pack);
     }
     std::filesystem::remove_all(folder);
     return 0;

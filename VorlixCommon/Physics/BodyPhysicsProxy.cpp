@@ -336,10 +336,29 @@ bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, cons
     return false;
 }
 
+bool BodyPhysicsProxy::restsAsUpdated() const
+{
+    if (!m_resting.valid || m_blendTick != 0 || m_blendFactor > 0.0f) return false;
+    const btRigidBody* body = getRigidBody();
+    // Anything that places a sleeping body (a received state, a lift) writes these fields.
+    return body && !body->isActive() && body->getWorldTransform() == m_resting.world &&
+           body->getInterpolationWorldTransform() == m_resting.interpolation &&
+           body->getLinearVelocity() == m_resting.linearVelocity && body->getAngularVelocity() == m_resting.angularVelocity;
+}
+
 void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksThisFrame, float sinceLastTick, float frameDelta)
 {
     btRigidBody* body = getRigidBody();
+    m_resting.valid = false;
     if (!body) return;
+    // What follows writes the query objects from these alone while the body sleeps unblended.
+    if (ticksThisFrame != 0 && !body->isActive() && m_blendTick == 0 && m_blendFactor <= 0.0f) {
+        m_resting.world = body->getWorldTransform();
+        m_resting.interpolation = body->getInterpolationWorldTransform();
+        m_resting.linearVelocity = body->getLinearVelocity();
+        m_resting.angularVelocity = body->getAngularVelocity();
+        m_resting.valid = true;
+    }
     if (ticksThisFrame != 0) {
         if (getTickQueryObject()) getTickQueryObject()->setWorldTransform(body->getWorldTransform());
         m_tickLinearVelocity = body->getLinearVelocity();

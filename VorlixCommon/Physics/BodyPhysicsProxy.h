@@ -77,6 +77,9 @@ public:
 
     // Once per frame, in the synchronized update.
     void updateTransforms(std::uint32_t tick, std::uint32_t ticksThisFrame, float sinceLastTick, float frameDelta);
+    // True while the body sleeps, blends nothing in and stands as it stood at an update with a
+    // tick: updateTransforms would write its query objects exactly as they are.
+    bool restsAsUpdated() const;
     // Starts (or restarts) the blend towards a correction for `tick`; call before the corrected
     // state is written into the rigid body.
     void beginCorrection(std::uint32_t tick);
@@ -122,6 +125,17 @@ private:
     bool emitChild(std::size_t index, const Group& group, Group& emitted);
     void growRecord(int axis, std::size_t index, const Group& group, btVector3& offset);
     bool isCovered(const Group& records, const Vec3i& boxMin, const Vec3i& boxSize);
+
+    // The rigid body's state at the last update that found it asleep with nothing to blend; the
+    // query objects were written from it.
+    struct RestingState {
+        btTransform world = btTransform::getIdentity();
+        btTransform interpolation = btTransform::getIdentity();
+        btVector3 linearVelocity{0, 0, 0};
+        btVector3 angularVelocity{0, 0, 0};
+        bool valid = false;
+    };
+    RestingState m_resting;
 
     // Merged children of the simulation compound that this proxy releases.
     std::vector<btBoxShape*> m_sharedBoxes;

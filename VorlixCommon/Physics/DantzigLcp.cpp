@@ -317,6 +317,7 @@ bool DantzigMlcpMethod::solveMLCP(const btMatrixXu& A, const btVectorXu& b, btVe
 {
     const int n = b.rows();
     if (n == 0) return true;
+    if (n > m_largestProblem) m_largestProblem = n;
     const std::size_t size = static_cast<std::size_t>(n);
     m_b.resize(size);
     m_x.resize(size);

@@ -39,7 +39,11 @@ public:
     // Solutions at or beyond this size are refused as blown up.
     static constexpr btScalar kAcceptableLimit = btScalar(1000);
 
+    // Rows of the largest problem this method was handed so far.
+    int getLargestProblem() const { return m_largestProblem; }
+
 private:
+    int m_largestProblem = 0;
     DantzigLcpWorkspace m_workspace;
     std::vector<btScalar> m_b, m_x, m_w, m_lo, m_hi;
     std::vector<int> m_findex;

@@ -1,5 +1,7 @@
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 
+#include <algorithm>
+
 #include "VorlixCommon/Physics/DantzigLcp.h"
 #include "VorlixCommon/Physics/MyMlcpSolver.h"
 
@@ -20,7 +22,7 @@ MyConstraintSolverPool::MyConstraintSolverPool(std::int32_t solverCount)
 MyConstraintSolverPool::~MyConstraintSolverPool()
 {
     for (SolverSlot& slot : m_solvers) delete slot.solver;
-    for (btMLCPSolverInterface* method : m_mlcpMethods) delete method;
+    for (DantzigMlcpMethod* method : m_mlcpMethods) delete method;
 }
 
 btScalar MyConstraintSolverPool::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
@@ -61,6 +63,13 @@ std::int64_t MyConstraintSolverPool::getFallbackCount() const
     std::int64_t count = 0;
     for (const SolverSlot& slot : m_solvers) count += static_cast<const btMLCPSolver*>(slot.solver)->getNumFallbacks();
     return count;
+}
+
+int MyConstraintSolverPool::getLargestPivotedProblem() const
+{
+    int largest = 0;
+    for (const DantzigMlcpMethod* method : m_mlcpMethods) largest = std::max(largest, method->getLargestProblem());
+    return largest;
 }
 
 void MyConstraintSolverPool::reset()

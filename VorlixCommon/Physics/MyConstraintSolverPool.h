@@ -7,7 +7,7 @@
 
 #include "VorlixCommon/Physics/SpinLock.h"
 
-class btMLCPSolverInterface;
+class DantzigMlcpMethod;
 
 class MyConstraintSolverPool : public btConstraintSolver {
 public:
@@ -34,12 +34,15 @@ public:
     // Island solves whose MLCP failed and that were solved iteratively instead, over all solvers
     // (read while no island is being solved).
     std::int64_t getFallbackCount() const;
+    // Rows of the largest LCP any solver handed to its pivoting method (read while no island is
+    // being solved).
+    int getLargestPivotedProblem() const;
     // Calls to solveGroup that found every record busy on their first scan.
     std::uint64_t getContendedSolveCount() const { return m_contendedSolves.load(std::memory_order_relaxed); }
 
 private:
     std::vector<SolverSlot> m_solvers;
-    std::vector<btMLCPSolverInterface*> m_mlcpMethods;
+    std::vector<DantzigMlcpMethod*> m_mlcpMethods;
     std::int32_t m_solverType = BT_SEQUENTIAL_IMPULSE_SOLVER;
     std::atomic<std::uint64_t> m_contendedSolves{0};
 };

@@ -74,9 +74,18 @@ void fillBodyRows(const btScalar* const J[kComponents], const btScalar* const M[
 
 }  // namespace
 
+bool MyMlcpSolver::solveMLCP(const btContactSolverInfo& infoGlobal)
+{
+    // False sends the island to the iterative solve, counted as a fallback.
+    if (m_pastBound) return false;
+    return btMLCPSolver::solveMLCP(infoGlobal);
+}
+
 void MyMlcpSolver::createMLCPFast(const btContactSolverInfo& infoGlobal)
 {
     const int n = m_allConstraintPtrArray.size();
+    m_pastBound = n > kMaxPivotedRows;
+    if (m_pastBound) return;
     m_b.resize(n);
     m_bSplit.resize(n);
     m_lo.resize(n);

@@ -16,8 +16,15 @@ class MyMlcpSolver : public btMLCPSolver {
 public:
     explicit MyMlcpSolver(btMLCPSolverInterface* method) : btMLCPSolver(method) {}
 
+    // The most rows an island may have for its LCP to be built and pivoted. Pivoting costs the
+    // cube of the rows and the matrix their square: a pile of a few hundred loose blocks makes one
+    // island of thousands of rows, which would stall the step for seconds. A larger island is
+    // solved by the iterative fallback, as one whose pivoting failed.
+    static constexpr int kMaxPivotedRows = 192;
+
 protected:
     void createMLCPFast(const btContactSolverInfo& infoGlobal) override;
+    bool solveMLCP(const btContactSolverInfo& infoGlobal) override;
 
 private:
     // Rows touching each solver body, ascending: m_entryRows[m_bodyStart[b] .. m_bodyStart[b + 1]).
@@ -28,4 +35,6 @@ private:
     std::vector<btScalar> m_jacobianInvMass;
     // Where each run of consecutive rows starts among one body's rows, and the end.
     std::vector<int> m_runStarts;
+    // The island being solved has more rows than kMaxPivotedRows: no matrix was built for it.
+    bool m_pastBound = false;
 };

@@ -276,6 +276,8 @@ void PhysicsBase::updateInterpolation()
     const PhysicsTickState& time = g_physicsTickState;
     const float since = std::min(time.timeSinceTick, 0.05f);
     for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
+        // A sleeping body that nothing moved keeps its query objects and their boxes.
+        if (proxy->restsAsUpdated()) continue;
         proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
         // A body at rest leaves its query objects where their boxes were made: only the moved
         // ones are boxed again.
@@ -293,11 +295,21 @@ void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
     if (!object || !object->getCollisionShape() || !m_pDynamicsWorld) return;
     btVector3 minA, maxA;
     object->getCollisionShape()->getAabb(object->getWorldTransform(), minA, maxA);
-    btCollisionObjectArray& objects = m_pDynamicsWorld->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        btBroadphaseProxy* handle = objects[i]->getBroadphaseHandle();
-        if (handle && boxesOverlap(minA, maxA, handle->m_aabbMin, handle->m_aabbMax)) objects[i]->activate(false);
-    }
+    // The broadphase tree finds the neighbours; its boxes are padded, so each is tested again on
+    // its exact box. A scan of every object made removing n bodies cost n times the world.
+    struct Wake : btBroadphaseAabbCallback {
+        btVector3 min, max;
+        bool process(const btBroadphaseProxy* handle) override
+        {
+            if (boxesOverlap(min, max, handle->m_aabbMin, handle->m_aabbMax)) {
+                static_cast<btCollisionObject*>(handle->m_clientObject)->activate(false);
+            }
+            return true;
+        }
+    } wake;
+    wake.min = minA;
+    wake.max = maxA;
+    m_pDynamicsWorld->getBroadphase()->aabbTest(minA, maxA, wake);
 }
 
 void PhysicsBase::addProxy(const std::shared_ptr<PhysicsProxy>& proxy)

@@ -5,6 +5,7 @@
 #include "VorlixCommon/Physics/ContactAddedCallback.h"
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Physics/MyMlcpSolver.h"
 #include "VorlixCommon/Framework/Queue.h"
 
 using namespace physicstest;
@@ -141,12 +142,52 @@ TEST_F(PhysicsWorldTest, RemovingABodyWakesThoseRestingOnIt)
     auto upper = bodies.build(2, BodyBuilder::row(1), at(0.25f, 0, 0.375f), 1.0f);
     physics.addBodyPhysics(lower);
     physics.addBodyPhysics(upper);
+    auto apart = bodies.build(3, BodyBuilder::row(1), at(3, 0, 0.125f), 1.0f);
+    physics.addBodyPhysics(apart);
     stepFrames(physics, 150);
     upper->getRigidBody()->setActivationState(ISLAND_SLEEPING);
+    apart->getRigidBody()->setActivationState(ISLAND_SLEEPING);
     physics.removeBodyPhysics(lower);
     EXPECT_TRUE(upper->getRigidBody()->isActive());
+    EXPECT_EQ(apart->getRigidBody()->getActivationState(), ISLAND_SLEEPING) << "a body far from the removed one was woken";
     EXPECT_EQ(physics.getBodyPhysics(1), nullptr);
     physics.removeBodyPhysics(upper);
+    physics.removeBodyPhysics(apart);
+}
+
+// 800 loose blocks dropped in a heap touch one another and form one island of thousands of rows:
+// the solver hands no island past its bound to the pivoting (whose cost is the cube of the rows)
+// and solves those iteratively, and the heap still stands on the ground.
+TEST_F(PhysicsWorldTest, PileOfLooseBlocksIsNotPivotedPastTheBound)
+{
+    Ground ground(physics);
+    std::int32_t id = 1;
+    for (int z = 0; z < 8; ++z)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                // Dropped a little apart, each layer shifted, so that they land on several below.
+                const float shift = (z % 2) * 0.06f;
+                physics.addBodyPhysics(bodies.build(id++, BodyBuilder::row(1),
+                                                    at(x * 0.27f + shift, y * 0.27f + shift, 0.13f + z * 0.3f), 1.0f));
+            }
+    // A block on its own beside the heap: an island as small as most are.
+    physics.addBodyPhysics(bodies.build(id++, BodyBuilder::row(1), at(-5, -5, 0.13f), 1.0f));
+    stepFrames(physics, 60);
+
+    MyConstraintSolverPool& pool = *physics.getSolverPool();
+    EXPECT_GT(pool.getFallbackCount(), 0) << "the heap never made an island past the bound";
+    EXPECT_GT(pool.getLargestPivotedProblem(), 0) << "no island was pivoted at all";
+    EXPECT_LE(pool.getLargestPivotedProblem(), MyMlcpSolver::kMaxPivotedRows);
+    float lowest = 1e9f, highest = -1e9f;
+    for (const auto& proxy : bodies.proxies) {
+        const float z = proxy->getWorldTransform().getOrigin().z();
+        ASSERT_EQ(z, z) << "body " << proxy->m_bodyId << " blew up";
+        lowest = std::min(lowest, z);
+        highest = std::max(highest, z);
+    }
+    EXPECT_GT(lowest, -0.125f) << "a block sank through the ground";
+    EXPECT_GT(highest, 1.0f) << "the heap fell apart";
+    for (auto& proxy : bodies.proxies) physics.removeBodyPhysics(proxy);
 }
 
 TEST_F(PhysicsWorldTest, RestingStackSleepsAsOneIslandAndWakesAsOne)
