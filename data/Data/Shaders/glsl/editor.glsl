@@ -46,19 +46,26 @@ layout(location = 12) in vec4 inInstanceRow1;
 layout(location = 13) in vec4 inInstanceRow2;
 layout(location = 14) in vec4 inInstanceRow3;
 
-void texturedToolVS()
+void placeToolVertex()
 {
     vec4 viewPosition = view * (world * vec4(inPosition, 1.0));
     vViewPosition = viewPosition.xyz;
     vCentreDepth = (view * (world * vec4(0.0, 0.0, 0.0, 1.0))).z;
-    vTexCoord = inTexCoord;
     gl_Position = projection * viewPosition;
 }
 
-// Line meshes have no texture coordinates: the unbound input reads as zero.
+void texturedToolVS()
+{
+    placeToolVertex();
+    vTexCoord = inTexCoord;
+}
+
+// Line meshes have no texture coordinates, so this stage reads none: a vertex input the layout
+// leaves unfed is reported by the renderer.
 void linesVS()
 {
-    texturedToolVS();
+    placeToolVertex();
+    vTexCoord = vec2(0.0);
     vLineColour = toolColour;
 }
 
