@@ -41,8 +41,8 @@ save="$(sed -n 's/.*Hosting \(.*\.db\) over direct UDP.*/\1/p' "$host_log" | hea
 [ -n "$save" ] && [ -f "$save" ] || fail "no save file named in the log ($save)"
 # The save file held, each background save fails as busy (SQLite's 5) and says so.
 provokes "Database result was: 5, 0, expected: 101"
-provokes "DatabaseException thrown 'Error code: 5\. Extended: 0'"
-provokes "Saving failed\. Error code: 5\. Extended: 0"
+provokes "DatabaseException thrown 'Error code: 5\. Extended: 0(: database is locked)?'"
+provokes "Saving failed\. (database is locked \()?Error code: 5\. Extended: 0"
 python3 - "$save" "$work/held" <<'PY' &
 import sqlite3, sys, time, pathlib
 db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
