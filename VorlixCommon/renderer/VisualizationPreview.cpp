@@ -37,6 +37,9 @@ int dominantAxisIndex(const Vec3i& v)
     return axis;
 }
 
+// Part meshes are modelled with one unit to a grid cell of 0.25.
+constexpr float kPartMeshScale = 0.25f;
+
 glm::vec3 toVec(const Vec3i& v) { return glm::vec3(float(v.x), float(v.y), float(v.z)); }
 
 glm::mat4 toGlm(const btTransform& t)
@@ -198,8 +201,8 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
         rebuildGhost(block);
     Transform& ghostNode = m_ghost.m_transforms[0];
     // The cube is one cell across: it takes the size of the block or the part's cell box. A part's
-    // meshes are drawn at their own size, as the built part is.
-    ghostNode.setScale(m_partMeshes ? glm::vec3(1.0f) : toVec(m_size));
+    // meshes are modelled in cells and drawn a quarter size, as the batches draw the built part.
+    ghostNode.setScale(m_partMeshes ? glm::vec3(kPartMeshScale) : toVec(m_size));
     if (!block) {
         if (m_uArrowsActive == 0)
             hideArrows();

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPart = "66666666-6666-4666-8666-666666666666";
 
-// A bar two units long and half a unit wide, running from the part's origin along +x: anything
-// that ignores the mesh or its turn draws somewhere else. Both windings, so culling keeps it.
-const char* const kBarObj = "v 0 0 0\nv 2 0 0\nv 2 0.5 0\nv 0 0.5 0\nvn 0 0 1\n"
+// A bar eight cells long and two wide (part meshes are modelled in cells of 0.25), running from
+// the part's origin along +x: anything that ignores the mesh, its scale or its turn draws
+// somewhere else. Both windings, so culling keeps it.
+const char* const kBarObj = "v 0 0 0\nv 8 0 0\nv 8 2 0\nv 0 2 0\nvn 0 0 1\n"
                             "f 1//1 2//1 3//1\nf 1//1 3//1 4//1\nf 1//1 3//1 2//1\nf 1//1 4//1 3//1\n";
 
 bool greenish(const batchtest::Colour& c) { return c[1] > 40 && c[1] > c[0] + 20 && c[1] > c[2] + 20; }
