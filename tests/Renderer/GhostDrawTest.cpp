@@ -31,6 +31,8 @@ struct GhostCase {
     glm::vec2 offBar;
 };
 
+void PrintTo(const GhostCase& c, std::ostream* os) { *os << c.name; }
+
 class GhostDraw : public batchtest::DrawFixture, public ::testing::WithParamInterface<GhostCase> {
 protected:
     void SetUp() override
