@@ -99,8 +99,8 @@ public:
     void registerWith(rend::RenderableProcessor& processor);
     void unregister(rend::RenderableProcessor& processor);
 
-    // A part's ghost: the cube over its cell box (cells on its own axes), placed by m at the box's
-    // centre.
+    // A part's ghost: its own meshes placed by m, as the built part will lie; without meshes to
+    // draw, the cube over its cell box (cells on its own axes) centred at m.
     void setShape(const Uuid& shape, const Vec3i& cells, const glm::mat4& m, std::uint8_t invalid);
     void setSizedShape(const Uuid& shape, const Vec3i& size, const glm::mat4& m, const glm::mat4& frame,
                        std::uint8_t invalid);
@@ -140,6 +140,8 @@ public:
     glm::quat m_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_position{0.0f};
     glm::mat4 m_frameMatrix{1.0f};
+    // The part renderable the ghost's sub-meshes were taken from; empty while the ghost is the cube.
+    std::shared_ptr<rend::Renderable> m_partMeshes;
 
 private:
     void updateArrows(const ViewRay& ray);

@@ -37,6 +37,9 @@ int dominantAxisIndex(const Vec3i& v)
     return axis;
 }
 
+// Part meshes are modelled with one unit to a grid cell of 0.25.
+constexpr float kPartMeshScale = 0.25f;
+
 glm::vec3 toVec(const Vec3i& v) { return glm::vec3(float(v.x), float(v.y), float(v.z)); }
 
 glm::mat4 toGlm(const btTransform& t)
@@ -193,9 +196,13 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
     frameNode.setScale(glm::vec3(0.25f));
 
     const bool block = isBlockShape(m_shape);
+    const bool geometryChanged = m_shape != m_lastShape || m_size != m_lastSize;
+    if (geometryChanged)
+        rebuildGhost(block);
     Transform& ghostNode = m_ghost.m_transforms[0];
-    // The cube is one cell across: it takes the size of the block or the part's cell box.
-    ghostNode.setScale(toVec(m_size));
+    // The cube is one cell across: it takes the size of the block or the part's cell box. A part's
+    // meshes are modelled in cells and drawn a quarter size, as the batches draw the built part.
+    ghostNode.setScale(m_partMeshes ? glm::vec3(kPartMeshScale) : toVec(m_size));
     if (!block) {
         if (m_uArrowsActive == 0)
             hideArrows();
@@ -205,9 +212,6 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
     ghostNode.setPosition(m_position);
     ghostNode.setRotation(m_rotation);
 
-    const bool geometryChanged = m_shape != m_lastShape || m_size != m_lastSize;
-    if (geometryChanged)
-        rebuildGhost(block);
     if (m_uActive != m_uLastActive || m_uInvalid != m_uLastInvalid || geometryChanged) {
         m_ghostShader.pixelEntry = m_uInvalid != 0 ? kBadShape : kGoodShape;
         for (rend::RenderableLod& lod : m_ghost.m_lods)
@@ -224,12 +228,44 @@ void ShapePreview::update(bool enabled, const ViewRay& ray)
 
 void ShapePreview::rebuildGhost(bool block)
 {
-    // A part's ghost is the cube over its cell box until the part's own meshes are listed by the
-    // shape database; a block's ghost is the cube scaled by its size. update() scales both.
-    rend::SubMesh& subMesh = m_ghost.m_lods[0].subMeshes[0];
-    m_ghost.m_lods[0].subMeshes.resize(1);
+    // A part's ghost is its own meshes, the first level the shape database gives it, so the player
+    // sees which way it will face; a block's is the cube scaled by its size. A part without a mesh
+    // to load (no device, a missing file) falls back to the cube over its cell box.
+    m_partMeshes.reset();
+    rend::RenderableLod& ghostLod = m_ghost.m_lods[0];
+    if (!block && g_vorlixShapeManager != nullptr && !m_shape.isNil()) {
+        MinMaxBox bounds;
+        std::uint32_t passMask = 0;
+        std::shared_ptr<rend::Renderable> part = g_vorlixShapeManager->createInstancedRenderable(m_shape, bounds, passMask);
+        std::vector<rend::SubMesh> subMeshes;
+        if (part && !part->m_lods.empty()) {
+            for (const rend::SubMesh& source : part->m_lods[0].subMeshes) {
+                if (source.vertexStream == nullptr)
+                    continue;
+                // Only the geometry is kept: the ghost look has no textures or material constants,
+                // and it is drawn in whatever passes the ghost is registered for.
+                rend::SubMesh& subMesh = subMeshes.emplace_back();
+                subMesh.vertexStream = source.vertexStream;
+                subMesh.indexStream = source.indexStream;
+                subMesh.vertexCountOverride = source.vertexCountOverride;
+                std::copy(source.bounds, source.bounds + 6, subMesh.bounds);
+                subMesh.shaderDesc = m_ghostShader;
+            }
+        }
+        if (!subMeshes.empty()) {
+            ghostLod.subMeshes = std::move(subMeshes);
+            m_partMeshes = std::move(part);
+            return;
+        }
+    }
+    ghostLod.subMeshes.resize(1);
+    rend::SubMesh& subMesh = ghostLod.subMeshes[0];
+    subMesh = rend::SubMesh{};
     subMesh.vertexStream = m_pCubeGeometry;
     subMesh.shaderDesc = m_ghostShader;
+    const float half = 0.125f;
+    const float cube[6] = {-half, -half, -half, half, half, half};
+    std::copy(cube, cube + 6, subMesh.bounds);
     if (block)
         m_ghostScale = toVec(m_size);
 }

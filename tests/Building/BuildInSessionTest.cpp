@@ -524,8 +524,8 @@ TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
         EXPECT_EQ(preview.placementState, c.state) << c.what;
         const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
         EXPECT_EQ(ghost.m_uActive, 1u) << c.what;
-        // The ghost covers the shape's cells, the cube being one cell across: a wheel's is no
-        // speck at its centre behind the row.
+        // Without a device no part mesh loads, and the ghost is the cube over the shape's cells,
+        // one cell across at scale 1: a wheel's is no speck at its centre behind the row.
         ASSERT_TRUE(preview.m_newShape_l);
         const Vec3i cells = preview.m_newShape_l->getCellBox().size.abs();
         const glm::mat4& drawn = const_cast<ShapePreview&>(ghost).m_ghost.m_transforms[0].getMatrix();

@@ -58,8 +58,9 @@ TEST_F(VisualizationTest, ABlockGhostHasItsSizeAndFrameAPartGhostItsCellBoxAndNo
     EXPECT_FLOAT_EQ(blockScale.z, 2.0f);
     EXPECT_FLOAT_EQ(shape().m_ghost.m_transforms[0].getMatrix()[3][1], 2.0f);
 
-    // A wheel's box, one cell deep and four across: the ghost covers it, not a speck at its centre
-    // that what it is built on hides.
+    // A wheel's box, one cell deep and four across, for a part with no mesh to load (no resource
+    // manager here): the ghost covers the box, not a speck at its centre that what it is built on
+    // hides.
     shape().setShape(kPart, {1, 4, -4}, glm::mat4(1.0f), 0);
     m_preview.updateBatches();
     EXPECT_EQ(shape().m_sizingFrame.m_uVisible, 0);
