@@ -457,6 +457,81 @@ TEST_F(BuildPartsInSessionTest, AWheelThatWouldReachIntoTheGroundIsNotBuilt)
     buildAxleOnFace(Vec3i(0, -1, 0), 0, false);
 }
 
+// Two bearings three cells apart on the front face of a row: the wheels, five cells across, would
+// cut half a metre into each other. The second wheel's preview is blocked and a click builds
+// nothing, though each wheel is a body of its own on its own bearing and neither is the body the
+// bearing stands on.
+TEST_F(BuildPartsInSessionTest, AWheelThatWouldOverlapTheWheelOnTheNextBearingIsNotBuilt)
+{
+    // A stack of three blocks, high enough for the wheels to clear the ground, and a row dragged
+    // out to the right across its top.
+    player()->setTools(m_hand);
+    player()->setPitch(kLookPitch);
+    player()->setYaw(0.05);
+    frames(20);
+    click(EAction::Create);
+    ASSERT_EQ(blockCells(), 1) << m_console.dump();
+    const auto base = shapesOf(kGameBlock).front();
+    const auto chassis = rigid_body_detail::asBody(base->getParentBody());
+    ASSERT_TRUE(chassis);
+    const auto pointOf = [&](const Vec3i& cell, const btVector3& inCell) {
+        return chassis->getWorldTransform() * ((toVector(cell) + inCell) * 0.25f);
+    };
+    const Vec3i column = base->getPosition();
+    for (int i = 0; i < 2; ++i) {
+        aimAt(pointOf(column + Vec3i(0, 0, i), btVector3(0.5f, 0.5f, 1.0f)));
+        frames(20);
+        click(EAction::Create);
+        ASSERT_EQ(blockCells(), i + 2) << m_console.dump();
+    }
+    const btVector3 top = pointOf(column + Vec3i(0, 0, 2), btVector3(0.5f, 0.5f, 1.0f));
+    aimAt(top);
+    frames(20);
+    player()->onActionPressed(EAction::Create);
+    frames(5);
+    aimAt(top + btVector3(1.05f, 0, 0));
+    frames(20);
+    player()->onActionReleased(EAction::Create);
+    frames(20);
+    std::shared_ptr<ChildShape> row;
+    for (const auto& shape : shapesOf(kGameBlock))
+        if (shape->getCellBox().size.x >= 4) row = shape;
+    ASSERT_TRUE(row) << m_console.dump();
+    const auto frontOf = [&](int i) { return pointOf(row->getPosition() + Vec3i(i, 0, 0), btVector3(0.5f, 0, 0.5f)); };
+
+    m_hand->held = kGameBearing;
+    for (int i : {0, 3}) {
+        aimAt(frontOf(i));
+        frames(20);
+        ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Body) << "cell " << i;
+        click(EAction::Create);
+    }
+    ASSERT_EQ(g_vorlixGOMBase->getJointMap().count(), 2u) << m_console.dump();
+
+    m_hand->held = kGameWheel;
+    player()->getBuildingTools()->construction().rotateNext();
+    const Construction::BuilderVars& preview = player()->getBuildingTools()->construction().getSyncedBuilderVars();
+    struct Case {
+        const char* what;
+        int cell;
+        std::int32_t state;
+        std::size_t wheels;
+    };
+    const Case cases[] = {
+        {"the first wheel", 3, Construction::Free, 1},
+        {"a wheel into the first one", 0, Construction::Colliding, 1},
+    };
+    for (const Case& c : cases) {
+        aimAt(frontOf(c.cell) + btVector3(0, -0.015f, 0));
+        frames(20);
+        ASSERT_EQ(player()->getLookTarget().type, PhysicsProxyType::Joint) << c.what << "\n" << m_console.dump();
+        EXPECT_EQ(preview.valid, 1u) << c.what;
+        EXPECT_EQ(preview.placementState, c.state) << c.what;
+        click(EAction::Create);
+        EXPECT_EQ(shapesOf(kGameWheel).size(), c.wheels) << c.what << "\n" << m_console.dump();
+    }
+}
+
 // A car is built on the lift: a row of blocks dragged out across its top. The row's face towards
 // the player takes a block and a wheel, each shown free where it is aimed; the gas engine, three
 // cells high around the aimed cell, would reach into the platform and is shown blocked.
