@@ -5,7 +5,8 @@
 #  - the inventory's search finds a block, the driver's seat, the electric engine, the bearing and
 #    the wheel, each dragged onto the quickbar (keys 4 to 8);
 #  - the lift is placed ahead and one drag across its top builds a row of 16 blocks, the look
-#    rising as it turns (a ray turned aside meets the drag's plane lower);
+#    rising as it turns (a ray turned aside meets the drag's plane lower); the joined player,
+#    having seen them, walks back out of the way of the car;
 #  - square to the row before its 12th cell: a block on its 7th cell's top with a bearing on its
 #    face and a wheel on the bearing; an upright bearing on the last cell, a block on the bearing
 #    (the knuckle), a block on that one's face towards the host, a bearing on its end and a wheel;
@@ -235,6 +236,27 @@ car_parts_to_quickbar 4641 electric
 # ---- The lift and a row of 16 blocks on it -------------------------------------------------------
 # Eleven looks of the drag build 16 blocks, the look rising less on every third.
 lift_and_row 1 2 2 1 2 2 1 2 2 1 2 2
+
+# ---- The joined player out of the car's way --------------------------------------------------------
+# The joined player appeared at the spawn point, a step right of the host and a little behind the
+# row's near side: where the car later comes down behind the host (some two to four metres from
+# the row). The lift seats what it carries at the lowest level where its whole box meets nothing,
+# so a car set down there would stand on a column above the joined player's head. The joined
+# player walks back, looking on at the row, until the row's cells in its view are at most 20
+# pixels wide (about 9 m off; 51 pixels at the spawn point), in steps measured one by one: the
+# measure says when, not how far a held key walks at the frame rate of the moment (a step walks
+# well under half a metre on a busy machine, metres on a quiet one). It watches the rest from there.
+client_row() { python3 "$car_measure" row "$work/$1.xwd" 0 40 1280 590; }
+# <shot>: the row is in the joined game's view, its cells at most 20 pixels wide.
+client_far() { client_cells="$(field "$(client_row "$1")" 6)"; above "$client_cells" 0 && above 20.5 "$client_cells"; }
+client_cells=0 stepped_back=0
+for _ in $(seq 1 40); do
+  client_shot client_back
+  client_far client_back && { stepped_back=1; break; }
+  if above "$client_cells" 30; then tap --client s 1; else tap --client s 0.4; fi
+done
+[ "$stepped_back" = 1 ] || fail "the joined player did not walk back from the row: its cells are $client_cells pixels in its view"
+echo "the joined player stands back from the row: its cells are $client_cells pixels in its view"
 # Back to where the drag began, and square to the row by its level top.
 look -165 19
 square_up || fail "the row's top does not run level across the view"
@@ -529,10 +551,9 @@ echo "the host sat down in the driver's seat"
 # "<pixels> <x> <y>" of the engine's blue in the joined game's view, which sees the car from beside
 # the row's start.
 client_engine() { colour "$1" 1c90ff 0 0 1280 720 | cut -d' ' -f1-3; }
-# The joined player stood beside the host while it built, in line with the row: the car, set down
-# behind the host, lies ahead of it end on, and drives towards it or away. A step aside (A held
-# for a second and a half) and a turn onto the car's dark mass (its tyres and seat) let it see the
-# car from the side, its engine in view.
+# The joined player stands well back from the row's near side, looking on at it: the car, set down
+# where the row was built, drives across its view. A turn onto the car's dark mass (its tyres and
+# seat) brings it to the middle, its engine in view.
 # Turns the joined player's view onto the car's dark mass, kept in mass.
 client_onto_car() {
   local _
@@ -546,10 +567,9 @@ client_onto_car() {
   done
   return 1
 }
-# Where the car came down the joined player may stand right beside it: it steps back while the
-# car fills much of its view, and aside while the engine is hidden behind the seat.
+# Should the car fill much of the joined player's view it steps back, and aside while the engine
+# is hidden behind the seat.
 parked="0 -1 -1"
-tap --client a 1.5
 for _ in $(seq 1 8); do
   client_onto_car || fail "the car is not in the joined game's view"
   shot_settled --client client_parked || true

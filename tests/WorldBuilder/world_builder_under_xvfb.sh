@@ -38,7 +38,9 @@ PY
 
 # Two damaged tiles the registry finds before the user's own (their folders sort first): one cut
 # short, one whose size words are byte-swapped. Neither may be offered; each is named once.
+# They come without icons.
 provokes "Left the tile .*/(short|swapped)\.tile.* out of the tile list"
+provokes "No icon file found for tile: Damaged (short|swapped)$"
 for damage in short swapped; do
   id="00000000-0000-4000-8000-0000000000$([ $damage = short ] && echo 01 || echo 02)"
   mkdir -p "$user/Tiles/$id"

@@ -20,7 +20,8 @@
 # an ERROR line the run did not name with `provokes`, or when a game ended with a code other than
 # 0: it quits on the TERM the clean-up sends it as on its window's close. The logs checked are
 # those the run's waits found (wait_for_line, start_host, join_game ...), host_log and client_log
-# at the end, the logs the games still hold then, and those named with note_log.
+# at the end, the logs the games still hold then, and those named with note_log. It fails too when
+# it changed a file of the build's game folder other than its logs and caches.
 
 game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 
@@ -58,7 +59,7 @@ end_game() {
   log="$(held_log "$1" 2>/dev/null)" && note_log "$log"
   kill -TERM "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || code=$?
-  if [ "$code" -gt 128 ] && [ "$code" != 127 ]; then
+  if [ "$code" -gt 128 ]; then
     fault "$2 (process $1) ended on signal $(kill -l $((code - 128)) 2>/dev/null || echo $((code - 128)))"
   elif [ "$code" != 0 ] && [ "$code" != 127 ]; then
     fault "$2 (process $1) ended with code $code"
@@ -99,7 +100,7 @@ game_run_finish() {
     find "$(dirname "$(dirname "$game")")" -mindepth 1 \( -name Logs -o -name Cache \) -prune -o \
       \( -type l -o -type f ! -perm -u+x \) -newer "$work/run-started" -print 2>/dev/null | head -n 5)
   if [ -n "$late_faults" ]; then
-    echo "FAIL: the games ended badly or logged what no step of the run provoked:"
+    echo "FAIL: the end of the run found what no step of it provoked:"
     printf '%s' "$late_faults" | head -n 20 | cut -c1-400 | sed 's/^/  /'
     keep=1 status=1
   fi
