@@ -119,8 +119,9 @@ retype() {  # <x> <y> <text>: the box's text replaced, then Enter
   xdotool type --delay 120 "$3"; sleep 0.5; xdotool key Return; sleep 0.8
 }
 
-# New, "512x512", "Terrain", OK.
+# New, "512x512", "Terrain", OK. The painted stroke is unsaved: New asks first, and Yes goes on.
 at 58 18
+at 710 425
 at 500 327
 at 700 271
 at 774 473

@@ -138,6 +138,10 @@ TEST_F(TileFileWindowsTest, UnsavedChangesAreAskedAboutBeforeNewOpenShareAndExit
 
 TEST_F(TileFileWindowsTest, ANewTileShowsNoPropertiesOfTheOldTilesAsset)
 {
+    // The panel reads the editor's own primary selection.
+    tileEditorSelection().selected = [this]() -> Entity* {
+        return m_editor->entities().getEntity(m_editor->entities().primarySelection());
+    };
     newTile(1);
     const int rock = m_editor->entities().addAsset(Uuid::generateRandom(), {5, 5, 0}, {}, 0.25f, {});
     m_editor->entities().select(rock, false);

@@ -111,6 +111,7 @@ TEST_F(ValueRowsTest, EnterShowsTheValueThatHoldsNotTheRefusedText)
     static std::int32_t strength = 42;
     static float opacity[2] = {0.5f, 0.5f};
     m_layout->begin();
+    m_layout->captionIsKey = false;
     m_layout->addNumber("Strength", &strength, 1, false, 0, 100, nullptr, nullptr, false, 1.0f);
     m_layout->addNumber("Opacity", opacity, 2, true, 0, 1, nullptr, nullptr, false, 1.0f);
     m_layout->end();
