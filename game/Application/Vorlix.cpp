@@ -14,6 +14,7 @@
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Resources/FontLoader.h"
+#include "VorlixCommon/renderer/FullscreenPass.h"
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
@@ -67,6 +68,9 @@ void releaseServices(Vorlix& app)
     app.m_inputManager.reset();
     app.m_inputLogger.reset();
     app.m_renderStateManager.reset();
+    // The frame renderer's fullscreen passes build one shared quad on first use; the GL device
+    // would keep it until the window goes, after the allocation report.
+    rend::releaseFullscreenQuad();
     app.m_resourceManager.reset();
     app.m_taskManager.reset();
     app.m_displayOptions.reset();
