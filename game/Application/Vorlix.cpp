@@ -14,6 +14,7 @@
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Resources/FontLoader.h"
+#include "VorlixCommon/renderer/FullscreenPass.h"
 #include "game/Application/AppClock.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/FramePacing.h"
@@ -47,6 +48,36 @@ constexpr std::uint32_t kConsoleMask = 0;
 constexpr std::uint32_t kFileMask = 0xFFFFEFE1;
 constexpr std::uint32_t kListenerMask = 0x80001800;
 constexpr std::uint32_t kVirtualKeyF4 = 0x73;
+
+void releaseServices(Vorlix& app)
+{
+    // The one release order, for shutdown and the destructor alike: start-up walked back, except
+    // that the states go first (their screens and scenes leave the audio, the GUI, the content
+    // manager's listeners and the renderer's lists as they go) and the pop-ups go before the
+    // content services. The GUI goes while the renderer and the GL context still live, and before
+    // the settings and folders it reads. A service already gone is skipped.
+    app.m_states.clear();
+    app.m_audioManager.reset();
+    app.m_popUpManager.reset();
+    app.m_workshopManager.reset();
+    if (app.m_contentManager) app.m_contentManager->cleanup();
+    app.m_contentManager.reset();
+    if (app.m_resourceManager) app.m_resourceManager->cleanup();
+    destroyApplicationGui();
+    app.m_keyBindings.reset();
+    app.m_inputManager.reset();
+    app.m_inputLogger.reset();
+    app.m_renderStateManager.reset();
+    // The frame renderer's fullscreen passes build one shared quad on first use; the GL device
+    // would keep it until the window goes, after the allocation report.
+    rend::releaseFullscreenQuad();
+    app.m_resourceManager.reset();
+    app.m_taskManager.reset();
+    app.m_displayOptions.reset();
+    app.m_gameSettings.reset();
+    app.m_logger.reset();
+    app.m_directoryManager.reset();
+}
 }  // namespace
 
 Vorlix::Vorlix(AppPlatform* platform) : m_pPlatform(platform) {}
@@ -56,25 +87,9 @@ Vorlix::~Vorlix()
     // Counted allocations never released show up here, on stderr.
     std::fprintf(stderr, "Total allocations made : %d \nCurrent Allocations left : %d \n", g_allocationsMade.load(),
                  g_allocationsLive.load());
-    m_audioManager.reset();
-    // The GUI reads this program's settings and folders: it must not outlive them. It goes while
-    // the GL context still lives (nothing happens when shutdown already destroyed it).
-    destroyApplicationGui();
-    // The states' screens and scenes leave the content manager's listeners and the renderer's
-    // lists as they go: they go before both (they went last, into freed memory).
-    m_states.clear();
-    m_renderStateManager.reset();
-    m_keyBindings.reset();
-    m_inputLogger.reset();
-    m_inputManager.reset();
-    m_popUpManager.reset();
-    m_contentManager.reset();
-    m_workshopManager.reset();
-    m_displayOptions.reset();
-    m_gameSettings.reset();
-    m_taskManager.reset();
-    m_logger.reset();
-    m_directoryManager.reset();
+    // After shutdown nothing is left to release; without it (a start-up that threw, a test) the
+    // services go in the same order as there.
+    releaseServices(*this);
 }
 
 int Vorlix::run(StartupOptions& options)
@@ -309,20 +324,12 @@ LoadState* Vorlix::loadState() const
 
 void Vorlix::shutdown()
 {
+    // The states go first, as in releaseServices, and before the settings are saved.
     m_states.clear();
-    m_audioManager.reset();
     // Back to the desktop's own display mode.
     if (m_displayOptions && DisplayOptions::getDisplayMode() == 1) m_displayOptions->suspendFullscreen();
     if (m_gameSettings) m_gameSettings->save();
-    m_popUpManager.reset();
-    m_workshopManager.reset();
-    if (m_contentManager) m_contentManager->cleanup();
-    m_contentManager.reset();
-    if (m_resourceManager) m_resourceManager->cleanup();
-    destroyApplicationGui();
-    m_renderStateManager.reset();
-    m_resourceManager.reset();
-    m_directoryManager.reset();
+    releaseServices(*this);
     if (!g_tempFolder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(g_tempFolder, ignored);

@@ -12,6 +12,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Application/Vorlix.h"
+#include "game/Gui/GuiSystem.h"
 #include "game/States/LoadState.h"
 #include "game/Settings/GameSettings.h"
 #include "game/Settings/DisplayBackend.h"
@@ -211,6 +212,59 @@ TEST_F(RunTest, AFirstStartWritesBothUserFilesAndASecondStartFindsEveryValue)
             const std::string log = readFile(logPath);
             EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
         }
+    }
+}
+
+// The services that exist, by name, in start-up order.
+std::string servicesOf(const Vorlix& app)
+{
+    const std::pair<const char*, bool> services[] = {
+        {"folders", app.m_directoryManager != nullptr}, {"logger", app.m_logger != nullptr},
+        {"settings", app.m_gameSettings != nullptr},    {"display", app.m_displayOptions != nullptr},
+        {"tasks", app.m_taskManager != nullptr},        {"resources", app.m_resourceManager != nullptr},
+        {"renderer", app.m_renderStateManager != nullptr}, {"gui", g_vorlixGuiSystem != nullptr},
+        {"input", app.m_inputManager != nullptr},       {"keys", app.m_keyBindings != nullptr},
+        {"pop-ups", app.m_popUpManager != nullptr},     {"content", app.m_contentManager != nullptr},
+        {"workshop", app.m_workshopManager != nullptr}, {"audio", app.m_audioManager != nullptr},
+    };
+    std::string names;
+    for (const auto& [name, present] : services)
+        if (present) names += std::string(names.empty() ? "" : " ") + name;
+    return names;
+}
+
+// A state that notes, as it is destroyed, which of the application's services are still there.
+class TeardownWitness : public GameState {
+public:
+    TeardownWitness(const Vorlix& app, std::string& seen) : GameState(nullptr), m_app(app), m_seen(seen) {}
+    ~TeardownWitness() override { m_seen = servicesOf(m_app); }
+    void preRender(float) override {}
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    EGameState getGameStateType() const override { return GameState_MenuState; }
+    EGameState getRequestedState() const override { return GameState_None; }
+
+private:
+    const Vorlix& m_app;
+    std::string& m_seen;
+};
+
+TEST_F(RunTest, ShutdownAndTheDestructorReleaseTheStatesFirstAndEveryServiceAfter)
+{
+    for (const bool shutdownFirst : {true, false}) {
+        SCOPED_TRACE(shutdownFirst ? "shutdown, then the destructor" : "the destructor alone");
+        int code = -1;
+        auto app = runOnce("", code);
+        ASSERT_EQ(code, 0);
+        const std::string running = servicesOf(*app);
+        ASSERT_NE(running.find("audio"), std::string::npos) << running;
+        std::string seen = "(not destroyed)";
+        app->setStates({nullptr, std::make_shared<TeardownWitness>(*app, seen)});
+        if (shutdownFirst) {
+            app->shutdown();
+            EXPECT_EQ(servicesOf(*app), "") << "shutdown released every service";
+        }
+        app.reset();
+        EXPECT_EQ(seen, running) << "the states went before any service";
     }
 }
 
