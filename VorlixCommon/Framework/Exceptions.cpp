@@ -39,5 +39,5 @@ DatabaseException::DatabaseException(const std::string& message, int resultCode,
       m_details("Error code: " + std::to_string(resultCode) + ". Extended: " + std::to_string(extendedResultCode)),
       m_resultCode(resultCode)
 {
-    logThrown("DatabaseException", message.empty() ? m_details : m_details + ": " + message);
+    logThrown("DatabaseException", m_details);
 }
