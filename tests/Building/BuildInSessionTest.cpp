@@ -599,13 +599,16 @@ TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
         EXPECT_EQ(preview.placementState, c.state) << c.what;
         const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
         EXPECT_EQ(ghost.m_uActive, 1u) << c.what;
-        // Without a device no part mesh loads, and the ghost is the cube over the shape's cells,
-        // one cell across at scale 1: a wheel's is no speck at its centre behind the row.
+        // A part whose meshes loaded is drawn at the built part's quarter scale; without them the
+        // ghost is the cube over the shape's cells, one cell across at scale 1: a wheel's is no
+        // speck at its centre behind the row.
         ASSERT_TRUE(preview.m_newShape_l);
         const Vec3i cells = preview.m_newShape_l->getCellBox().size.abs();
         const glm::mat4& drawn = const_cast<ShapePreview&>(ghost).m_ghost.m_transforms[0].getMatrix();
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(glm::length(glm::vec3(drawn[axis])), float(cells[axis]), 1e-4f) << c.what << " axis " << axis;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float expected = ghost.m_partMeshes ? 0.25f : float(cells[axis]);
+            EXPECT_NEAR(glm::length(glm::vec3(drawn[axis])), expected, 1e-4f) << c.what << " axis " << axis;
+        }
     }
 }
 
