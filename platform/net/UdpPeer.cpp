@@ -193,17 +193,25 @@ std::size_t UdpPeer::waitingBytes(ConnectionHandle connection) const
     return bytes == m_waitingBytes.end() ? 0 : bytes->second;
 }
 
-void UdpPeer::lose(ConnectionHandle connection, PeerEvent::Cause cause)
+void* UdpPeer::forget(ConnectionHandle connection)
 {
     auto it = m_peers.find(connection);
     if (it == m_peers.end())
-        return;
+        return nullptr;
     auto* peer = static_cast<ENetPeer*>(it->second);
     m_peers.erase(it);
     dropWaiting(connection);
     m_handed.erase(connection);
     m_watched.erase(connection);
     peer->data = nullptr;
+    return peer;
+}
+
+void UdpPeer::lose(ConnectionHandle connection, PeerEvent::Cause cause)
+{
+    auto* peer = static_cast<ENetPeer*>(forget(connection));
+    if (peer == nullptr)
+        return;
     // One notice goes out in case the other side still listens; nothing waits for it.
     enet_peer_disconnect_now(peer, 0);
     PeerEvent event;
@@ -319,16 +327,8 @@ void UdpPeer::disconnect(ConnectionHandle connection, std::uint32_t code)
 
 void UdpPeer::drop(ConnectionHandle connection, std::uint32_t code)
 {
-    auto it = m_peers.find(connection);
-    if (it == m_peers.end())
-        return;
-    auto* peer = static_cast<ENetPeer*>(it->second);
-    m_peers.erase(it);
-    dropWaiting(connection);
-    m_handed.erase(connection);
-    m_watched.erase(connection);
-    peer->data = nullptr;
-    enet_peer_disconnect_now(peer, code);
+    if (auto* peer = static_cast<ENetPeer*>(forget(connection)))
+        enet_peer_disconnect_now(peer, code);
 }
 
 bool UdpPeer::isConnected(ConnectionHandle connection) const

@@ -119,6 +119,9 @@ private:
     // backlog; all of them when everything must go (before a graceful close).
     void feed(ConnectionHandle connection, bool all = false);
     void dropWaiting(ConnectionHandle connection);
+    // Forgets everything kept for the connection and gives back its library peer (nullptr when
+    // the connection is not known); the caller says goodbye to it.
+    void* forget(ConnectionHandle connection);
     // Ends the connection here and reports it as Disconnected with the cause.
     void lose(ConnectionHandle connection, PeerEvent::Cause cause);
     // Loses the watched connections that have been silent for their time-out.
