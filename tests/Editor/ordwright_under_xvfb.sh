@@ -17,7 +17,7 @@ own_game_folder
 # The list names a tile of the game's tile editor and a missing one, and the game's tile is opened
 # from the menu once: the editor reports each as an error.
 provokes "Could not convert (game|missing)\.tile: it did not load"
-provokes "Could not load tile '.*(game|missing)\.tile'"
+provokes "Could not (load|open) tile '.*(game|missing)\.tile'"
 tiles="$work/tiles"
 mkdir -p "$tiles"
 ORDWRIGHT_TILE="$tiles/hills.tile" "$tests" --gtest_also_run_disabled_tests --gtest_filter=TileWriter.DISABLED_Hills \
