@@ -161,14 +161,17 @@ void UserGeneratedContentBlockMod::rewritePart(Json::Value& part, const NameMap&
                                                const NameMap& audioMap) const
 {
     remapMember(part, "rotationSet", rotationMap);
-    Json::Value& renderable = part["renderable"];
-    if (renderable.isObject() && renderable["lodList"].isArray()) {
-        for (Json::Value& lod : renderable["lodList"]) {
+    // Only members the mod wrote are rewritten: a lookup through a non-const value would add the
+    // member as null, and the renderable's reader takes a present pose key as a pose to load.
+    const bool hasLevels = part.isObject() && part.isMember("renderable") && part["renderable"].isObject() &&
+                           part["renderable"].isMember("lodList") && part["renderable"]["lodList"].isArray();
+    if (hasLevels) {
+        for (Json::Value& lod : part["renderable"]["lodList"]) {
             if (!lod.isObject()) continue;
             for (const char* key : {"mesh", "pose0", "pose1", "pose2"}) {
-                if (lod[key].isString()) lod[key] = rewritePath(lod[key].asString());
+                if (lod.isMember(key) && lod[key].isString()) lod[key] = rewritePath(lod[key].asString());
             }
-            if (!lod["subMeshList"].isArray()) continue;
+            if (!lod.isMember("subMeshList") || !lod["subMeshList"].isArray()) continue;
             for (Json::Value& subMesh : lod["subMeshList"]) {
                 if (!subMesh.isObject() || !subMesh["textureList"].isArray()) continue;
                 for (Json::Value& texture : subMesh["textureList"]) {

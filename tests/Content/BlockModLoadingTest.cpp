@@ -81,6 +81,8 @@ TEST_F(BlockModLoading, DocumentsAreRewrittenToTheRegisteredNames)
     const Json::Value& lod = part["renderable"]["lodList"][0];
     EXPECT_EQ(lod["mesh"].asString(), key + "/Objects/Mesh/lamp.obj");
     EXPECT_EQ(lod["subMeshList"][0]["textureList"][1].asString(), "") << "an empty texture slot stays empty";
+    for (const char* pose : {"pose0", "pose1", "pose2"})
+        EXPECT_FALSE(lod.isMember(pose)) << pose << ": a level without poses is given none to load";
     EXPECT_EQ(shapes["blockList"][0]["dif"].asString(), key + "/Objects/Textures/crate_dif.png");
 
     UserGeneratedContentBlockMod::NameMap none;

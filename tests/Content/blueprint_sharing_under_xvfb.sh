@@ -23,6 +23,8 @@ cat >"$blueprint/description.json" <<JSON
 {"type": "Blueprint", "version": 0, "localId": "$local_id", "name": "Wheelbarrow #{ALERT}", "description": "A yellow crate"}
 JSON
 echo '{"bodies": [], "version": 3}' >"$blueprint/blueprint.json"
+# The blueprint has no icon yet: both games say so when they find it (the import screen draws one).
+provokes "Blueprint without icon file"
 
 # Drives the game on a display: <display> then xdotool's arguments.
 on() { local display="$1"; shift; DISPLAY="$display" xdotool "$@"; }
