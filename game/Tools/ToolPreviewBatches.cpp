@@ -63,8 +63,20 @@ void ToolPreviewBatches::clear()
 
 void ToolPreviewBatches::addBodies(const std::set<std::shared_ptr<RigidBody>>& bodies, bool ownSlots)
 {
-    for (const auto& body : bodies)
-        if (body) addBody(*body, ownSlots ? bodySlot(*body) : kPreviewSlot);
+    for (const auto& body : bodies) {
+        if (!body) continue;
+        if (!ownSlots) {
+            addBody(*body, kPreviewSlot);
+            continue;
+        }
+        // A body the frame does not draw (a ghost, or one whose transform comes at the next
+        // frame) has no slot of its own: it is not highlighted, rather than drawn where another
+        // body's slot puts it.
+        std::uint32_t slot = 0;
+        const auto id = static_cast<std::uint32_t>(body->getId());
+        if (g_vorlixTransformManager != nullptr && g_vorlixTransformManager->findSlot(id, slot))
+            addBody(*body, static_cast<std::uint16_t>(slot));
+    }
 }
 
 void ToolPreviewBatches::addBody(const RigidBody& body, std::uint16_t slot)

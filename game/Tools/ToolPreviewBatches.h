@@ -33,7 +33,8 @@ public:
     static std::uint16_t bodySlot(const RigidBody& body);
 
     void clear();
-    // Every shape of the bodies; at the preview slot, or (ownSlots) each body at its own slot.
+    // Every shape of the bodies; at the preview slot, or (ownSlots) each body at its own slot,
+    // leaving out a body the frame does not draw.
     void addBodies(const std::set<std::shared_ptr<RigidBody>>& bodies, bool ownSlots);
     // One shape at its body's slot, in a colour (0xAABBGGRR) in place of its own.
     void addShape(const ChildShape& shape, std::uint32_t colour);
