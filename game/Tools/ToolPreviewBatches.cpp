@@ -1,6 +1,5 @@
 #include "game/Tools/ToolPreviewBatches.h"
 
-#include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/ObjectModel/Shapes/Shape.h"
@@ -26,6 +25,18 @@ rend::BatchManager* previewBatchManager(CreationBatches* batches)
     return manager != nullptr ? &manager->batches() : nullptr;
 }
 
+// A body the frame does not draw (a ghost, or one whose transform comes at the next frame) has no
+// slot of its own: it is not highlighted, rather than drawn where another body's slot puts it.
+bool findBodySlot(const RigidBody& body, std::uint16_t& slot)
+{
+    std::uint32_t found = 0;
+    if (g_vorlixTransformManager == nullptr ||
+        !g_vorlixTransformManager->findSlot(static_cast<std::uint32_t>(body.getId()), found))
+        return false;
+    slot = static_cast<std::uint16_t>(found);
+    return true;
+}
+
 }  // namespace
 
 ToolPreviewBatches::~ToolPreviewBatches() { clear(); }
@@ -34,16 +45,6 @@ CreationBatches* ToolPreviewBatches::batches() const
 {
     if (g_vorlixVisualization == nullptr) return nullptr;
     return (m_set == Set::Preview ? g_vorlixVisualization->m_toolBatches : g_vorlixVisualization->m_buildBatches).get();
-}
-
-std::uint16_t ToolPreviewBatches::bodySlot(const RigidBody& body)
-{
-    const auto id = static_cast<std::uint32_t>(body.getId());
-    std::uint32_t slot = 0;
-    if (g_vorlixTransformManager != nullptr && g_vorlixTransformManager->findSlot(id, slot))
-        return static_cast<std::uint16_t>(slot);
-    LOG_ERROR_CH(LogFlag::Render, "Get transform idx: No transform at id ", id, " found.");
-    return 1;
 }
 
 void ToolPreviewBatches::clear()
@@ -65,17 +66,8 @@ void ToolPreviewBatches::addBodies(const std::set<std::shared_ptr<RigidBody>>& b
 {
     for (const auto& body : bodies) {
         if (!body) continue;
-        if (!ownSlots) {
-            addBody(*body, kPreviewSlot);
-            continue;
-        }
-        // A body the frame does not draw (a ghost, or one whose transform comes at the next
-        // frame) has no slot of its own: it is not highlighted, rather than drawn where another
-        // body's slot puts it.
-        std::uint32_t slot = 0;
-        const auto id = static_cast<std::uint32_t>(body->getId());
-        if (g_vorlixTransformManager != nullptr && g_vorlixTransformManager->findSlot(id, slot))
-            addBody(*body, static_cast<std::uint16_t>(slot));
+        std::uint16_t slot = kPreviewSlot;
+        if (!ownSlots || findBodySlot(*body, slot)) addBody(*body, slot);
     }
 }
 
@@ -110,7 +102,8 @@ void ToolPreviewBatches::addShape(const ChildShape& shape, std::uint32_t colour)
     rend::BatchManager* manager = previewBatchManager(batches());
     const auto body = std::dynamic_pointer_cast<RigidBody>(shape.getParentBody());
     if (manager == nullptr || !body || !shape.getShape()) return;
-    const std::uint16_t slot = bodySlot(*body);
+    std::uint16_t slot = 0;
+    if (!findBodySlot(*body, slot)) return;
     if (shape.getShape()->getShapeType() == ShapeType_Block) {
         auto grid = std::make_shared<ShapeGridData>();
         grid->addBlock(shape.getShape()->getUuid(), shape.getPosition(), shape.getCellBox().size, colour);

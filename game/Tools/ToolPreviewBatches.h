@@ -29,9 +29,6 @@ public:
     ToolPreviewBatches(const ToolPreviewBatches&) = delete;
     ToolPreviewBatches& operator=(const ToolPreviewBatches&) = delete;
 
-    // The body's own slot of the transform table; a missing one is reported and slot 1 is used.
-    static std::uint16_t bodySlot(const RigidBody& body);
-
     void clear();
     // Every shape of the bodies; at the preview slot, or (ownSlots) each body at its own slot,
     // leaving out a body the frame does not draw.

@@ -86,7 +86,12 @@ void WeldTool::updateWeldMarker()
         visualization->setTransform(false, glm::mat4(1.0f));
         return;
     }
-    const std::uint32_t slot = phase2 ? ToolPreviewBatches::kPreviewSlot : ToolPreviewBatches::bodySlot(*s.hoveredBody);
+    // A hovered body the frame does not draw yet has no transform slot: no marker on it until it has.
+    std::uint32_t slot = ToolPreviewBatches::kPreviewSlot;
+    if (!phase2 && !g_vorlixTransformManager->findSlot(static_cast<std::uint32_t>(s.hoveredBody->getId()), slot)) {
+        visualization->setTransform(false, glm::mat4(1.0f));
+        return;
+    }
     const btTransform frame = weldBtOf(g_vorlixTransformManager->slotMatrix(slot));
     visualization->setTransform(true, weldGlmOf(frame * markerTransform(s.sourceCell, s.sourceNormal)));
 }
