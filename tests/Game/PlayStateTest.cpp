@@ -48,15 +48,7 @@ TEST_F(PlayTest, HostingReachesThePlayStateThroughItsOwnServer)
 
     // A remote client joins the running host and hears of its shutdown when the host leaves.
     DirectNetworkClient remote;
-    remote.initialize(false);
-    ASSERT_TRUE(remote.connect("127.0.0.1", std::to_string(server->port())));
-    for (int i = 0; i < 2000 && remote.getConnectionState() != NetworkClient::ConnectionState_Playing; ++i) {
-        remote.receive(true);
-        if (remote.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) ASSERT_TRUE(remote.sendChecksums());
-        if (remote.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
-            ASSERT_TRUE(remote.sendCharacterData({"Remote", "{}"}));
-        playFrames(1);
-    }
+    joinAsRemote(remote, *server);
     ASSERT_EQ(remote.getConnectionState(), NetworkClient::ConnectionState_Playing);
     EXPECT_EQ(remote.getSessionDescription().gameMode, static_cast<std::uint32_t>(EGameMode::Creative));
 
@@ -84,15 +76,7 @@ TEST_F(PlayTest, APlayerHearsTheHostEndTheGameWhenTheHostsProgramCloses)
     LiveListenServer* server = hostServer();
     ASSERT_NE(server, nullptr);
     DirectNetworkClient remote;
-    remote.initialize(false);
-    ASSERT_TRUE(remote.connect("127.0.0.1", std::to_string(server->port())));
-    for (int i = 0; i < 2000 && remote.getConnectionState() != NetworkClient::ConnectionState_Playing; ++i) {
-        remote.receive(true);
-        if (remote.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) ASSERT_TRUE(remote.sendChecksums());
-        if (remote.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
-            ASSERT_TRUE(remote.sendCharacterData({"Remote", "{}"}));
-        playFrames(1);
-    }
+    joinAsRemote(remote, *server);
     ASSERT_EQ(remote.getConnectionState(), NetworkClient::ConnectionState_Playing);
 
     m_app->switchState(GameState_None);

@@ -186,6 +186,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // A remote client joins the running host through the whole handshake; the caller checks
+    // that it reached the playing state.
+    void joinAsRemote(DirectNetworkClient& remote, LiveListenServer& server)
+    {
+        remote.initialize(false);
+        ASSERT_TRUE(remote.connect("127.0.0.1", std::to_string(server.port())));
+        for (int i = 0; i < 2000 && remote.getConnectionState() != NetworkClient::ConnectionState_Playing; ++i) {
+            remote.receive(true);
+            if (remote.getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived)
+                ASSERT_TRUE(remote.sendChecksums());
+            if (remote.getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
+                ASSERT_TRUE(remote.sendCharacterData({"Remote", "{}"}));
+            playFrames(1);
+        }
+    }
     // Whole frames as the main loop runs them: the synchronized update, the world physics and
     // the simulation chore (one after the other: a 16 ms frame runs at most one game tick, so no
     // party waits at the tick barriers), then the synchronize step.
