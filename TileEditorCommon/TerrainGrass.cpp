@@ -110,8 +110,21 @@ int TerrainGrass::sample(int cellX, int cellY, float px, float py, float& height
 std::size_t TerrainGrass::writeCell(std::uint8_t* out, std::size_t capacity, int cellX, int cellY)
 {
     GrassCell& cell = cellAt(cellX, cellY);
-    for (std::uint8_t s : cell.samples) {
-        if (s == kNone) continue;
+    // Which indices the samples hold, marked in one pass; the table is looked up once for each.
+    // Runs of one index, untouched grass above all, are passed over eight samples at a time.
+    std::array<bool, 256> held{};
+    std::uint64_t previous = ~std::uint64_t(0);
+    held[kNone] = true;
+    static_assert(sizeof(cell.samples) % 8 == 0);
+    for (std::size_t at = 0; at < cell.samples.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cell.samples.data() + at, 8);
+        if (word == previous) continue;
+        previous = word;
+        for (int b = 0; b < 8; ++b) held[std::uint8_t(word >> (8 * b))] = true;
+    }
+    for (std::size_t s = 0; s < held.size(); ++s) {
+        if (!held[s] || s == kNone) continue;
         const auto index = std::int8_t(s);
         if (cell.usedClutter.count(index) == 0 && s < m_clutter.size()) cell.usedClutter[index] = m_clutter[s].uuid;
     }

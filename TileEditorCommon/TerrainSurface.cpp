@@ -352,29 +352,67 @@ std::vector<Vec3f> TerrainSurface::brushOutline(float cx, float cy, float radius
 
 // ---- Mip sections --------------------------------------------------------------------------------
 
+namespace {
+
+void storeU32(std::uint8_t* p, std::uint32_t value)
+{
+    p[0] = std::uint8_t(value);
+    p[1] = std::uint8_t(value >> 8);
+    p[2] = std::uint8_t(value >> 16);
+    p[3] = std::uint8_t(value >> 24);
+}
+
+}  // namespace
+
 std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int level) const
 {
     if (level < 0 || level >= tile::kMipLevels) return 0;
     const int step = 1 << level;
     const int n = 32 / step + 1, m = 64 / step + 1;
-    tile::ByteWriter writer(out, capacity);
+    const std::size_t size = std::size_t(8 * (n * n + m * m));
+    if (!out || capacity < size) return 0;
+    // A row of samples at a time, each sample's row and vertex found once. A vertex's packed
+    // colour is always its float colour packed, so it is written as it stands.
+    std::uint8_t* p = out;
+    const int perRow = m_quadsX + 1;
+    // Columns past the surface's last repeat it; inside, a row's samples are evenly spaced.
+    const bool vertexColumnsInside = 32 * cellX + (n - 1) * step <= m_quadsX;
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const int col = std::min(32 * cellX + j * step, m_quadsX), row = std::min(32 * cellY + i * step, m_quadsY);
-            const std::size_t v = std::size_t(row * (m_quadsX + 1) + col);
-            writer.f32(m_heights[v]);
-            writer.u32(packColour(m_colors[v]));
+        const std::size_t first = std::size_t(std::min(32 * cellY + i * step, m_quadsY) * perRow);
+        if (vertexColumnsInside) {
+            const float* heights = &m_heights[first + std::size_t(32 * cellX)];
+            const Vertex* vertices = &m_vertices[first + std::size_t(32 * cellX)];
+            for (int j = 0; j < n; ++j, p += 8) {
+                std::memcpy(p, &heights[j * step], 4);
+                storeU32(p + 4, vertices[j * step].colour);
+            }
+            continue;
+        }
+        for (int j = 0; j < n; ++j, p += 8) {
+            const std::size_t v = first + std::size_t(std::min(32 * cellX + j * step, m_quadsX));
+            std::memcpy(p, &m_heights[v], 4);
+            storeU32(p + 4, m_vertices[v].colour);
         }
     }
+    const bool texelColumnsInside = 64 * cellX + (m - 1) * step <= m_texelsX - 1;
     for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < m; ++j) {
-            const int tx = std::min(64 * cellX + j * step, m_texelsX - 1), ty = std::min(64 * cellY + i * step, m_texelsY - 1);
-            const std::size_t t = std::size_t(ty * m_texelsX + tx);
-            writer.bytes(m_texelsLow[t].data(), 4);
-            writer.bytes(m_texelsHigh[t].data(), 4);
+        const std::size_t first = std::size_t(std::min(64 * cellY + i * step, m_texelsY - 1) * m_texelsX);
+        if (texelColumnsInside) {
+            const Texel* low = &m_texelsLow[first + std::size_t(64 * cellX)];
+            const Texel* high = &m_texelsHigh[first + std::size_t(64 * cellX)];
+            for (int j = 0; j < m; ++j, p += 8) {
+                std::memcpy(p, low[j * step].data(), 4);
+                std::memcpy(p + 4, high[j * step].data(), 4);
+            }
+            continue;
+        }
+        for (int j = 0; j < m; ++j, p += 8) {
+            const std::size_t t = first + std::size_t(std::min(64 * cellX + j * step, m_texelsX - 1));
+            std::memcpy(p, m_texelsLow[t].data(), 4);
+            std::memcpy(p + 4, m_texelsHigh[t].data(), 4);
         }
     }
-    return writer.failed() ? 0 : writer.position();
+    return size;
 }
 
 namespace {

@@ -6,8 +6,10 @@
 //
 //   bench_resting_bodies [bodies...]      (default: 1,000, 4,000 and 16,000)
 //   bench_resting_bodies profile <bodies> <ticks>
+//   bench_resting_bodies remove <bodies>
 //
-// The second form settles the bodies and then only ticks them at rest, for a profiler.
+// The second form settles the bodies and then only ticks them at rest, for a profiler; the third
+// settles them and takes them out.
 #include <btBulletDynamicsCommon.h>
 #include <malloc.h>
 
@@ -166,6 +168,14 @@ int main(int argc, char** argv)
         const int ticks = std::max(1, std::atoi(argv[3]));
         for (int t = 0; t < ticks; ++t) scene.tick();
         std::printf("%d asleep, %.3f ms a resting tick\n", scene.sleeping(), bench::millisecondsSince(start) / ticks);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "remove") {
+        Scene scene(shapes, entry, std::max(1, std::atoi(argv[2])));
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        const double removing = scene.removeAll();
+        std::printf("removing %s bodies: %s ms\n", argv[2], formatted(removing).c_str());
         std::filesystem::remove_all(folder);
         return 0;
     }

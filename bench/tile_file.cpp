@@ -183,7 +183,7 @@ int main()
                median(unpack)};
         return true;
     };
-    for (int cells : {1, 4, 16}) {
+    for (int cells : {1, 4, 16, 32}) {
         Medians m;
         if (!measure(cells, 0, m)) return 1;
         std::printf("%-8d %10.1f %12.2f %12.2f %14.2f %14.2f %10.2f %10.2f\n", cells * cells, m.kib, m.save, m.load, m.pack,

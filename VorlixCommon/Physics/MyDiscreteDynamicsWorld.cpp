@@ -119,6 +119,45 @@ MyDiscreteDynamicsWorld::~MyDiscreteDynamicsWorld()
     if (auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(getDispatcher())) dispatcher->setObjectShareKeys(nullptr);
 }
 
+void MyDiscreteDynamicsWorld::noteNonStaticAdded(int sizeBefore)
+{
+    if (m_nonStaticRigidBodies.size() > sizeBefore) {
+        const int index = m_nonStaticRigidBodies.size() - 1;
+        m_nonStaticIndex[m_nonStaticRigidBodies[index]] = index;
+    }
+}
+
+void MyDiscreteDynamicsWorld::addRigidBody(btRigidBody* body)
+{
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    noteNonStaticAdded(before);
+}
+
+void MyDiscreteDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask)
+{
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    noteNonStaticAdded(before);
+}
+
+void MyDiscreteDynamicsWorld::removeRigidBody(btRigidBody* body)
+{
+    auto it = m_nonStaticIndex.find(body);
+    if (it != m_nonStaticIndex.end()) {
+        // The library's removal: the last body moves into the hole.
+        const int index = it->second;
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        m_nonStaticIndex.erase(it);
+        if (index != last) {
+            m_nonStaticRigidBodies.swap(index, last);
+            m_nonStaticIndex[m_nonStaticRigidBodies[index]] = index;
+        }
+        m_nonStaticRigidBodies.pop_back();
+    }
+    btCollisionWorld::removeCollisionObject(body);
+}
+
 void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain)
 {
     const bool useContinuous = getDispatchInfo().m_useContinuous;

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // One simulation island as the solver sees it. Arrays are null when their count is 0.
@@ -72,6 +73,13 @@ public:
     // the object already holds would hand its cache line to this thread every step.
     void calculateSimulationIslands() override;
 
+    // As the library's, but the moving-body list keeps each body's position, so that removing a
+    // body does not search the list: taking every body out of a world cost the square of their
+    // number. The list keeps the library's order.
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
 protected:
     // Bodies moved on with their islands had their sleep timers and states updated there, on
     // their islands' threads, when the world has no actions (which the library runs between
@@ -108,7 +116,12 @@ private:
         const btCollisionShape* shape = nullptr;
         bool update = false;
     };
+    // A body just pushed onto the moving-body list is recorded at its position there.
+    void noteNonStaticAdded(int sizeBefore);
+
     btAlignedObjectArray<ObjectAabb> m_objectAabbs;
+    // Each moving body's position in m_nonStaticRigidBodies.
+    std::unordered_map<const btRigidBody*, int> m_nonStaticIndex;
     // Per collision object (world index): its element in the union-find, or -1.
     std::vector<int> m_unionIndex;
     std::vector<int> m_islandStarts;

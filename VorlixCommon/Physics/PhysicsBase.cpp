@@ -11,6 +11,7 @@
 #include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
+#include "VorlixCommon/Physics/PartnerPairCache.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "platform/tasks/TaskLayer.h"
@@ -113,7 +114,8 @@ void PhysicsBase::initWorld()
     // shared growing pool), and the relative breaking threshold is off.
     m_pDispatcher->setDispatcherFlags(btCollisionDispatcher::CD_DISABLE_CONTACTPOOL_DYNAMIC_ALLOCATION);
     m_pDispatcher->setContactPoolSize(m_contactPoolSize);
-    m_pBroadphase = new btDbvtBroadphase();
+    m_pPairCache = new PartnerPairCache();
+    m_pBroadphase = new btDbvtBroadphase(m_pPairCache);
     m_pSolver = new MyConstraintSolverPool(solverCount);
     m_pDynamicsWorld = new MyDiscreteDynamicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, m_pCollisionConfiguration);
     m_pDynamicsWorld->setGravity(btVector3(0, 0, -10));
@@ -163,6 +165,7 @@ void PhysicsBase::destroyWorld()
     deletePlain(m_pDynamicsWorld);
     deletePlain(m_pSolver);
     deletePlain(m_pBroadphase);
+    deletePlain(m_pPairCache);
     deletePlain(m_pGhostPairCallback);
     deletePlain(m_pDispatcher);
     deletePlain(m_pCollisionConfiguration);

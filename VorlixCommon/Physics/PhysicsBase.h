@@ -23,6 +23,7 @@
 class MyCollisionDispatcher;
 class MyConstraintSolverPool;
 class MyDiscreteDynamicsWorld;
+class PartnerPairCache;
 
 // One queued force. With isWorldSpace, vector and point are in world orientation (point is the
 // offset from the rigid body's centre of mass); otherwise both are in localFrame, a frame given
@@ -154,6 +155,8 @@ private:
     // Takes a proxy's objects out of the worlds (body replaced under the same id, or removed).
     void removeProxyObjects(PhysicsProxy& proxy, bool wake);
 
+    // Knows each proxy's pairs, so that a body leaves the world at the cost of its own pairs.
+    PartnerPairCache* m_pPairCache = nullptr;
     btDbvtBroadphase* m_pBroadphase = nullptr;
     btDefaultCollisionConfiguration* m_pCollisionConfiguration = nullptr;
     MyCollisionDispatcher* m_pDispatcher = nullptr;

@@ -65,6 +65,16 @@ TEST(TerrainGrass, SectionsCarryTheTableTheSamplesUse)
     EXPECT_EQ(grass.sampleAt(5, 0), 7);
     EXPECT_EQ(grass.sampleAt(6, 0), TerrainGrass::kNone);
     EXPECT_EQ(console.asserts.size(), 2u);
+
+    // A cell grown all over with kind 0 lists it, though no sample differs from the next.
+    TerrainGrass uniform(nullptr, tiletest::clutterKinds());
+    uniform.create(64, 64);
+    uniform.paint({0}, {32.0f, 32.0f, 200.0f, 1.0f, &solidBrush()}, false);
+    ASSERT_EQ(uniform.sampleAt(0, 0), 0);
+    ASSERT_EQ(uniform.sampleAt(127, 127), 0);
+    EXPECT_EQ(uniform.writeCell(buffer.data(), buffer.size(), 0, 0), 16385u + 17u);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(buffer[1], 0);
 }
 
 }  // namespace

@@ -105,9 +105,34 @@ TEST(TerrainSurface, MipSectionsHaveTheirSizesAndLevelZeroRestoresTheGround)
     FLAT_SURFACE(surface, 128);
     surface.raiseLower({70.0f, 40.0f, 30.0f, 0.8f, &smoothBrush()}, 1.0f);
     surface.paintColour({0.3f, 0.5f, 0.9f, 1.0f}, {80.0f, 30.0f, 20.0f, 0.6f, &linearBrush()});
+    surface.paintMaterial(3, false, {90.0f, 20.0f, 15.0f, 0.7f, &linearBrush()});
+    surface.paintMaterial(6, false, {100.0f, 30.0f, 15.0f, 0.7f, &linearBrush()});
     std::vector<std::uint8_t> buffer(tile::kSectionLimit);
     const std::size_t sizes[6] = {42512, 11024, 2960, 848, 272, 104};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(surface.writeMip(buffer.data(), buffer.size(), 1, 0, k), sizes[k]);
+    // Level k takes every 2^k-th vertex and texel of cell (1, 0), where the strokes are: height
+    // and colour, then the texels' low and high bytes.
+    for (int k = 1; k < 6; ++k) {
+        ASSERT_GT(surface.writeMip(buffer.data(), buffer.size(), 1, 0, k), 0u);
+        const int step = 1 << k, n = 32 / step + 1, m = 64 / step + 1;
+        const std::uint8_t* p = buffer.data();
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j, p += 8) {
+                const std::size_t v = std::size_t(i * step * 65 + 32 + j * step);
+                float z;
+                std::uint32_t colour;
+                std::memcpy(&z, p, 4);
+                std::memcpy(&colour, p + 4, 4);
+                ASSERT_EQ(z, surface.heights()[v]) << "level " << k << " vertex " << i << ", " << j;
+                ASSERT_EQ(colour, surface.vertices()[v].colour) << "level " << k << " vertex " << i << ", " << j;
+            }
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j, p += 8) {
+                const std::size_t t = std::size_t(i * step * 129 + 64 + j * step);
+                ASSERT_EQ(std::memcmp(p, surface.texelsLow()[t].data(), 4), 0) << "level " << k << " texel " << i << ", " << j;
+                ASSERT_EQ(std::memcmp(p + 4, surface.texelsHigh()[t].data(), 4), 0) << "level " << k << " texel " << i << ", " << j;
+            }
+    }
 
     FLAT_SURFACE(back, 128);
     back.m_bDirty = false;
