@@ -25,8 +25,8 @@ void PartnerPairCache::pairIndices(btBroadphaseProxy* proxy, std::vector<int>& i
     auto it = m_partners.find(proxy);
     if (it == m_partners.end()) return;
     const btBroadphasePair* first = getOverlappingPairArrayPtr();
-    for (btBroadphaseProxy* partner : it->second) {
-        if (const btBroadphasePair* pair = findPair(proxy, partner)) indices.push_back(static_cast<int>(pair - first));
+    for (const Link& link : it->second) {
+        if (const btBroadphasePair* pair = findPair(proxy, link.other)) indices.push_back(static_cast<int>(pair - first));
     }
     std::sort(indices.begin(), indices.end());
 }
@@ -65,16 +65,46 @@ std::size_t PartnerPairCache::partnerCount(const btBroadphaseProxy* proxy) const
 
 void PartnerPairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b)
 {
-    m_partners[a].insert(b);
-    m_partners[b].insert(a);
+    // Elements of the map stay where they are as it grows.
+    Links& fromA = m_partners[a];
+    Links& fromB = m_partners[b];
+    fromA.push_back({b, std::uint32_t(fromB.size())});
+    fromB.push_back({a, std::uint32_t(fromA.size() - 1)});
+}
+
+void PartnerPairCache::removeLink(const btBroadphaseProxy* owner, Links& links, std::uint32_t index)
+{
+    const std::uint32_t last = std::uint32_t(links.size() - 1);
+    if (index != last) {
+        links[index] = links[last];
+        const Link& moved = links[index];
+        m_partners[moved.other][moved.back].back = index;
+    }
+    links.pop_back();
+    if (links.empty()) m_partners.erase(owner);
 }
 
 void PartnerPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b)
 {
-    for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-        auto it = m_partners.find(from);
-        if (it == m_partners.end()) continue;
-        it->second.erase(to);
-        if (it->second.empty()) m_partners.erase(it);
+    auto itA = m_partners.find(a);
+    auto itB = m_partners.find(b);
+    if (itA == m_partners.end() || itB == m_partners.end()) return;
+    Links& fromA = itA->second;
+    Links& fromB = itB->second;
+    std::uint32_t atA = 0, atB = 0;
+    if (fromA.size() <= fromB.size()) {
+        auto link = std::find_if(fromA.begin(), fromA.end(), [b](const Link& l) { return l.other == b; });
+        if (link == fromA.end()) return;
+        atA = std::uint32_t(link - fromA.begin());
+        atB = link->back;
+    } else {
+        auto link = std::find_if(fromB.begin(), fromB.end(), [a](const Link& l) { return l.other == a; });
+        if (link == fromB.end()) return;
+        atB = std::uint32_t(link - fromB.begin());
+        atA = link->back;
     }
+    // Neither list holds a second link between the two, so moving a link in one never moves
+    // the other's.
+    removeLink(a, fromA, atA);
+    removeLink(b, fromB, atB);
 }

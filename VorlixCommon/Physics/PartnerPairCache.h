@@ -5,8 +5,8 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class PartnerPairCache : public btHashedOverlappingPairCache {
@@ -24,11 +24,22 @@ public:
     std::size_t partnerCount(const btBroadphaseProxy* proxy) const;
 
 private:
+    // One partner of a proxy, and where the partner's link back to the proxy stands in the
+    // partner's own list: a pair is unlinked by searching the shorter of the two lists, so the
+    // ground's thousands of partners are never searched for one body.
+    struct Link {
+        btBroadphaseProxy* other;
+        std::uint32_t back;
+    };
+    using Links = std::vector<Link>;
+
     void link(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
+    // Takes link `index` out of the owner's list; the last link moves into its place.
+    void removeLink(const btBroadphaseProxy* owner, Links& links, std::uint32_t index);
     // The array positions of the proxy's pairs, ascending.
     void pairIndices(btBroadphaseProxy* proxy, std::vector<int>& indices);
 
-    std::unordered_map<const btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> m_partners;
+    std::unordered_map<const btBroadphaseProxy*, Links> m_partners;
     std::vector<int> m_indices;
 };
