@@ -127,17 +127,18 @@ shot_settled --client client_still1 || fail "the joined game's view did not sett
 sleep 0.5; client_shot client_still2
 # The idle motion changes the box a little; a walking pose (at two moments) changes it more. A
 # model drawn in its bind pose stays the same throughout: the camera follows it. W is held until
-# both are seen, and the joined game has shown the host walking.
+# both are seen, and the joined game has shown the host walking. The joined game is looked at
+# first: the host walks out of its view within seconds, while the host's own camera follows it.
 standing="$(changed stand1 stand2 "${centre[@]}")"
 client_idle="$(changed client_still1 client_still2)"
 posed() { above "$(changed stand2 "$1" "${centre[@]}")" "$(calc "$standing + 0.03")"; }
 client_walking() { above "$(changed client_still2 client_walk)" "$(calc "$client_idle + 0.002")"; }
 out_start="$(date +%s.%N)"
 xdotool keydown w
+client_walked=0; shot_until --client client_walk client_walking || client_walked=1
 first_pose=0; shot_until pose1 posed pose1 || first_pose=1
 sleep 0.3
 second_pose=0; shot_until pose2 posed pose2 || second_pose=1
-client_walked=0; shot_until --client client_walk client_walking || client_walked=1
 xdotool keyup w
 out_time="$(calc "$(date +%s.%N) - $out_start")"
 echo "character box changed: standing $standing, walking $(changed stand2 pose1 "${centre[@]}") and $(changed stand2 pose2 "${centre[@]}")"
