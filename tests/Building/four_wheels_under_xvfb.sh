@@ -608,18 +608,16 @@ echo "W drove the car $last_moved m, as the joined game saw it"
 # anticlockwise for A and clockwise for D. The keys are held 1.5 s at a time, and the picture
 # measured once the car has stopped again, until it has turned a quarter of a half turn in all:
 # a slow machine's pictures, taken while it turned, could come after it had turned half round.
-# A machine that runs the game's ticks slower than the clock turns the car less in each hold, so
-# past twelve holds they go on while twice the shot deadline has not passed (forty at most).
+# A machine that runs the game's ticks slower than the clock turns the car less in each hold (one
+# or two degrees on two busy processors), so the holds go on until the turn is seen, forty at most.
 # <key>: W with that key; prints how far the car turned, in degrees, anticlockwise.
 heading_of() { python3 "$car_measure" heading "$work/$1.xwd"; }
 turn_with() {
-  local before now turned=0 seen=0 start presses=0
+  local before now turned=0 seen=0
   shot_settled "before_$1" || true
   before="$(heading_of "before_$1")"
   [ "$before" != nan ] || { echo nan; return; }
-  start=$SECONDS
-  while [ "$presses" -lt 40 ] && { [ "$presses" -lt 12 ] || [ $((SECONDS - start)) -lt $((2 * shot_deadline)) ]; }; do
-    presses=$((presses + 1))
+  for _ in $(seq 1 40); do
     xdotool keydown w keydown "$1"; sleep 1.5; xdotool keyup "$1" keyup w
     shot_settled "turning_$1" || true
     now="$(heading_of "turning_$1")"
