@@ -402,21 +402,36 @@ turn_view 250 -40
 # The car comes down on its near wheels and its far side and may still be tipping over when the
 # picture is taken: the look is put on its engine, the largest part and of a colour of its own,
 # and put on it again while the lift tool does not offer to take the car up.
-for _ in 1 2 3; do
-  shot_settled car_down || true
-  down="$(colour car_down 1c90ff 0 40 1280 590 | cut -d' ' -f1-3)"
-  echo "the car's engine on the ground: $down"
-  above "$(field "$down" 1)" 2000 || fail "the car is not in view once down from the lift: $down"
-  turn_to_pixel "$(field "$down" 2)" "$(field "$down" 3)"
-  shot_settled car_aimed || true
-  long_hint_shown car_aimed && break
+take_car() {
+  for _ in 1 2 3; do
+    shot_settled car_down || true
+    down="$(colour car_down 1c90ff 0 40 1280 590 | cut -d' ' -f1-3)"
+    echo "the car's engine on the ground: $down"
+    above "$(field "$down" 1)" 2000 || fail "the car is not in view once down from the lift: $down"
+    turn_to_pixel "$(field "$down" 2)" "$(field "$down" 3)"
+    shot_settled car_aimed || true
+    long_hint_shown car_aimed && break
+  done
+  shot_until car_aimed long_hint_shown car_aimed || fail "the lift tool does not offer to take up the car"
+  press 1
+}
+# Turned round from the car, the lift tool that carries it offers to place the lift on the ground
+# (its long hint); one that carries nothing offers to place the lift (its short one). A machine
+# slower than the clock draws the car still settling when it looks settled, and the look may pass
+# off the car before the click: the car is then aimed at and taken again, as a player would.
+behind_hint() { changed_at_least world 0.2 car_aimed "$1" && hint_shown "$1"; }
+for take in 1 2 3; do
+  take_car
+  car_view_x=$view_x car_view_y=$view_y
+  square
+  turn_view 500 0
+  turn_to_pixel 930 622
+  shot_until car_carried behind_hint car_carried || fail "the lift tool shows no hint turned round from the car"
+  long_hint_shown car_carried && break
+  [ "$take" != 3 ] || fail "the lift tool does not carry the car"
+  echo "the lift tool did not take up the car: it is aimed at again"
+  turn_view $((car_view_x - view_x)) $((car_view_y - view_y))
 done
-shot_until car_aimed long_hint_shown car_aimed || fail "the lift tool does not offer to take up the car"
-press 1
-square
-turn_view 500 0
-turn_to_pixel 930 622
-shot_until car_carried long_hint_shown car_carried || fail "the lift tool does not carry the car"
 press 1
 hold 1
 turn_view $((500 - view_x)) $((-view_y))
@@ -467,9 +482,10 @@ build_here "the far rear wheel" far_rear_wheel 8
 square
 turn_to_pixel "$knuckle_x" "$face_y"
 build_here "the knuckle's far arm" far_arm 4
-# Seen from between the knuckle and the rear block the arm's end lies a little left of where the
-# knuckle's face was met.
-turn_view -12 0
+# Seen from between the knuckle and the rear block the arm's end lies half a cell left of where the
+# knuckle's face was met: 12 mouse counts at cells of 99 pixels. A fixed turn from a step further
+# back would cross the arm's end onto its side, and the bearing would point along the row.
+turn_view "-$(calc "max(4, round(12 * $cell / 99))")" 0
 build_here "the far front bearing" far_front 7
 build_here "the far front wheel" far_front_wheel 8
 
