@@ -1,7 +1,6 @@
 #include "VorlixCommon/Physics/PartnerPairCache.h"
 
 #include <algorithm>
-#include <set>
 
 btBroadphasePair* PartnerPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
 {
@@ -37,17 +36,20 @@ void PartnerPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
     // The library walks the array from the front and removes each pair it meets; a removal moves
     // the last pair into the hole, where the walk looks again. Taking the lowest position left,
     // and counting the moved pair at its new position when it is one of ours, removes them in the
-    // same order.
-    std::set<int> left(m_indices.begin(), m_indices.end());
-    while (!left.empty()) {
-        const int index = *left.begin();
-        left.erase(left.begin());
+    // same order. The positions are sorted: the lowest left is at next, and the array's last
+    // position, when it is one of ours, is the highest left, at the end.
+    std::size_t next = 0, end = m_indices.size();
+    while (next < end) {
+        const int index = m_indices[next];
         const int last = getNumOverlappingPairs() - 1;
         btBroadphasePair& pair = getOverlappingPairArray()[index];
         btBroadphaseProxy* proxy0 = pair.m_pProxy0;
         btBroadphaseProxy* proxy1 = pair.m_pProxy1;
         removeOverlappingPair(proxy0, proxy1, dispatcher);
-        if (last != index && left.erase(last) > 0) left.insert(index);
+        if (last != index && m_indices[end - 1] == last)
+            --end;  // that pair now lies at index, which is looked at again
+        else
+            ++next;
     }
 }
 
