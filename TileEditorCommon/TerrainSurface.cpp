@@ -352,18 +352,6 @@ std::vector<Vec3f> TerrainSurface::brushOutline(float cx, float cy, float radius
 
 // ---- Mip sections --------------------------------------------------------------------------------
 
-namespace {
-
-void storeU32(std::uint8_t* p, std::uint32_t value)
-{
-    p[0] = std::uint8_t(value);
-    p[1] = std::uint8_t(value >> 8);
-    p[2] = std::uint8_t(value >> 16);
-    p[3] = std::uint8_t(value >> 24);
-}
-
-}  // namespace
-
 std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, int cellX, int cellY, int level) const
 {
     if (level < 0 || level >= tile::kMipLevels) return 0;
@@ -383,15 +371,15 @@ std::size_t TerrainSurface::writeMip(std::uint8_t* out, std::size_t capacity, in
             const float* heights = &m_heights[first + std::size_t(32 * cellX)];
             const Vertex* vertices = &m_vertices[first + std::size_t(32 * cellX)];
             for (int j = 0; j < n; ++j, p += 8) {
-                std::memcpy(p, &heights[j * step], 4);
-                storeU32(p + 4, vertices[j * step].colour);
+                tile::storeF32(p, heights[j * step]);
+                tile::storeU32(p + 4, vertices[j * step].colour);
             }
             continue;
         }
         for (int j = 0; j < n; ++j, p += 8) {
             const std::size_t v = first + std::size_t(std::min(32 * cellX + j * step, m_quadsX));
-            std::memcpy(p, &m_heights[v], 4);
-            storeU32(p + 4, m_vertices[v].colour);
+            tile::storeF32(p, m_heights[v]);
+            tile::storeU32(p + 4, m_vertices[v].colour);
         }
     }
     const bool texelColumnsInside = 64 * cellX + (m - 1) * step <= m_texelsX - 1;

@@ -125,6 +125,21 @@ private:
     bool m_failed = false;
 };
 
+// Little-endian stores at a place whose range the writer has checked once for a whole section.
+inline void storeU32(std::uint8_t* p, std::uint32_t value)
+{
+    p[0] = std::uint8_t(value);
+    p[1] = std::uint8_t(value >> 8);
+    p[2] = std::uint8_t(value >> 16);
+    p[3] = std::uint8_t(value >> 24);
+}
+inline void storeF32(std::uint8_t* p, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    storeU32(p, bits);
+}
+
 // Little-endian writes into a bounded byte range. A write that does not fit writes nothing and sets
 // the failure flag, which stays set.
 class ByteWriter {
