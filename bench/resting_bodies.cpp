@@ -1,6 +1,6 @@
 // One-block dynamic bodies on a ground plate, built the way the server builds them (a body, its
 // block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
-// of a tick (the physics step, the interpolation update and the pull of every pose into its body)
+// of a tick (the physics step, the interpolation update and the server's pull of poses into bodies)
 // once they have come to rest and gone to sleep, against the same bodies kept awake; and the time
 // to take all of them out of the world again.
 //
@@ -53,6 +53,7 @@ struct Scene {
     std::unique_ptr<btRigidBody> ground;
     std::vector<std::shared_ptr<DynamicBody>> bodies;
     std::vector<std::shared_ptr<BodyPhysicsProxy>> proxies;
+    std::vector<std::int32_t> pulled;
     std::size_t bytesPerBody = 0;
 
     Scene(ShapeManager& shapes, const ShapeEntry& entry, int count)
@@ -115,7 +116,9 @@ struct Scene {
         ++g_physicsTickState.tickNumber;
         physics->stepTicks();
         physics->updateInterpolation();
-        for (auto& body : bodies) body->updateFromPhysics(true);
+        // The server's pull: the bodies the world lists, found by id (body i has id i + 1).
+        physics->collectBodiesToPull(pulled);
+        for (std::int32_t id : pulled) bodies[std::size_t(id - 1)]->updateFromPhysics(true);
     }
     int sleeping() const
     {

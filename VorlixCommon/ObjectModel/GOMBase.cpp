@@ -243,6 +243,8 @@ bool GOMBase::addBody(const std::shared_ptr<RigidBody>& body)
     GOM_ASSERT_TEXT(!it.found(), "it == m_worldBodyMap.end()");
     if (it.found()) return false;
     m_worldBodyMap.set(body->getId(), body);
+    if (std::find(m_bodyWorldIds.begin(), m_bodyWorldIds.end(), body->getWorldId()) == m_bodyWorldIds.end())
+        m_bodyWorldIds.push_back(body->getWorldId());
     return true;
 }
 
@@ -664,13 +666,31 @@ void GOMBase::synchronize(float dt, std::uint32_t tickCount)
     const ControllerCycle::Controllers controllers = ControllerCycle::controllersOf(m_worldControllerMap);
     ControllerCycle::commitAll(controllers);
     for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->synchronize();
-    if (SharedCore::isServer() && tickCount > 0) {
-        for (std::uint32_t i = 0; i < m_worldBodyMap.count(); ++i) m_worldBodyMap.valueAt(i)->updateFromPhysics(true);
-    }
+    if (SharedCore::isServer() && tickCount > 0) pullBodiesFromPhysics();
     ControllerCycle::postSynchronizeAll(controllers, tickCount);
     for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->updateEffects(dt);
     if (tickCount > 0) {
         for (std::uint32_t i = 0; i < m_worldCharacterMap.count(); ++i) m_worldCharacterMap.valueAt(i)->clearJumped();
+    }
+}
+
+void GOMBase::pullBodiesFromPhysics()
+{
+    // Dynamic bodies come from their worlds' lists. A static body takes anything from its
+    // physics only while it rides a lift, and the lifts know their bodies.
+    for (std::uint16_t worldId : m_bodyWorldIds) {
+        const std::shared_ptr<PhysicsBase> physics = getWorldPhysics(worldId);
+        if (!physics) continue;
+        physics->collectBodiesToPull(m_bodiesToPull);
+        for (std::int32_t bodyId : m_bodiesToPull) {
+            const auto it = m_worldBodyMap.find(bodyId);
+            if (!it.found()) continue;
+            const std::shared_ptr<RigidBody>& body = it.value();
+            if (body->getWorldId() == worldId) body->updateFromPhysics(true);
+        }
+    }
+    for (std::uint32_t i = 0; i < m_worldLiftMap.count(); ++i) {
+        for (const auto& body : m_worldLiftMap.valueAt(i)->getBodies()) body->updateFromPhysics(true);
     }
 }
 

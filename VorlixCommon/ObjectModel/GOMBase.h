@@ -258,8 +258,16 @@ private:
     void characterTickPass();
     void cleanUpCharacters();
 
+    // Server, after a tick: every body the tick (or anything since the last pull) may have
+    // moved or woken takes its pose and sleep from its physics; the rest slept through and are
+    // not looked at.
+    void pullBodiesFromPhysics();
+
     class Links;
     std::unique_ptr<Links> m_pLinks;
+    // The worlds bodies were added in, for the pull; kept short, never shrunk.
+    std::vector<std::uint16_t> m_bodyWorldIds;
+    std::vector<std::int32_t> m_bodiesToPull;
 };
 
 extern GOMBase* g_vorlixGOMBase;

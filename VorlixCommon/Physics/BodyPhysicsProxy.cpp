@@ -111,6 +111,7 @@ std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
 void BodyPhysicsProxy::setFrozen(bool frozen)
 {
     m_isFrozen = frozen;
+    notePlacedAsleep();
     btRigidBody* body = getRigidBody();
     if (!body) return;
     if (frozen) {
@@ -336,6 +337,18 @@ bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, cons
     return false;
 }
 
+void BodyPhysicsProxy::notePlacedAsleep()
+{
+    m_pulledAsleep = false;
+    m_restingShown = false;
+}
+
+bool BodyPhysicsProxy::sleepsAsUpdated() const
+{
+    const btRigidBody* body = getRigidBody();
+    return m_restingShown && body && !body->isActive();
+}
+
 bool BodyPhysicsProxy::restsAsUpdated() const
 {
     if (!m_resting.valid || m_blendTick != 0 || m_blendFactor > 0.0f) return false;
@@ -350,6 +363,7 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
 {
     btRigidBody* body = getRigidBody();
     m_resting.valid = false;
+    m_restingShown = false;
     if (!body) return;
     // What follows writes the query objects from these alone while the body sleeps unblended.
     if (ticksThisFrame != 0 && !body->isActive() && m_blendTick == 0 && m_blendFactor <= 0.0f) {
@@ -358,6 +372,7 @@ void BodyPhysicsProxy::updateTransforms(std::uint32_t tick, std::uint32_t ticksT
         m_resting.linearVelocity = body->getLinearVelocity();
         m_resting.angularVelocity = body->getAngularVelocity();
         m_resting.valid = true;
+        m_restingShown = true;
     }
     if (ticksThisFrame != 0) {
         if (getTickQueryObject()) getTickQueryObject()->setWorldTransform(body->getWorldTransform());
@@ -407,6 +422,7 @@ void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
 {
     btRigidBody* body = getRigidBody();
     if (!body) return;
+    notePlacedAsleep();
     const btTransform ahead = integrate(body->getWorldTransform(), body->getLinearVelocity(), body->getAngularVelocity(), 0.1f);
     // Weight of the running blend's carried path. Kept as the established rule: the blend factor
     // less the frame time.

@@ -68,7 +68,12 @@ public:
     // position, or -1.
     std::int32_t findShapeIndexAt(const btVector3& position) const;
 
+    // Frozen, the body sleeps where it was put (a received state puts it there first): the
+    // per-tick passes look at it again.
     void setFrozen(bool frozen);
+    // For whoever places the body without waking it: the per-tick passes take it for moved and
+    // look at it again, though it sleeps.
+    void notePlacedAsleep();
 
     // Adds the record of one child shape (and a hull's shape to the simulation compound).
     void buildCollisionShape(const std::shared_ptr<ChildShapePhysicsSource>& child, const btTransform& bodyToCompound);
@@ -80,6 +85,11 @@ public:
     // True while the body sleeps, blends nothing in and stands as it stood at an update with a
     // tick: updateTransforms would write its query objects exactly as they are.
     bool restsAsUpdated() const;
+    // As restsAsUpdated for a dynamic body, read from its sleep alone: a dynamic body that sleeps
+    // is moved only by a step that wakes it or by whoever places it, and each of those ends the
+    // rest (setFrozen, beginCorrection, notePlacedAsleep, a new proxy). It reads the proxy and
+    // the body's activation state, not the transforms and velocities of every sleeping body.
+    bool sleepsAsUpdated() const;
     // Starts (or restarts) the blend towards a correction for `tick`; call before the corrected
     // state is written into the rigid body.
     void beginCorrection(std::uint32_t tick);
@@ -94,6 +104,11 @@ public:
     bool m_isDynamic = false;
     bool m_isKinematic = false;
     bool m_isFrozen = false;
+    // The server's last pull into the body found it asleep; cleared by anything that places it.
+    bool m_pulledAsleep = false;
+    // The last update with a tick found the body asleep with nothing to blend, and nothing has
+    // placed it since.
+    bool m_restingShown = false;
     std::int32_t m_probeTests = 0;
     std::int32_t m_coverageTests = 0;
     std::vector<ChildShapeRecord> m_shapeRecords;

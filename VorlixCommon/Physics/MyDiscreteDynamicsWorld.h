@@ -53,6 +53,8 @@ public:
 
     // Islands solved in the last step (sleeping islands are not counted).
     std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
+    // The bodies of the islands the last step solved: every body the step can have moved on.
+    const std::vector<btCollisionObject*>& getLastAwakeIslandBodies() const { return m_islandBodies; }
     // The most threads that solved this world's islands within one step, over its life.
     std::int32_t getMostIslandThreads() const { return m_mostIslandThreads; }
 

@@ -205,6 +205,12 @@ std::uint32_t PhysicsBase::stepTicks()
             m_currentSubTick = i;
             // With no sub-steps the library takes exactly one internal step of the given length.
             m_pDynamicsWorld->stepSimulation(kPhysicsTickSeconds, 0, 1.0f / 60.0f);
+            // A body the step moved may be asleep again by the end of the frame's ticks (its
+            // island can sleep in the next one): the passes after the ticks must look at it.
+            for (btCollisionObject* object : m_pDynamicsWorld->getLastAwakeIslandBodies()) {
+                PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
+                if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) static_cast<BodyPhysicsProxy*>(proxy)->notePlacedAsleep();
+            }
         }
         if (ticks > 0) {
             rescueTunneledObjects();
@@ -279,8 +285,10 @@ void PhysicsBase::updateInterpolation()
     const PhysicsTickState& time = g_physicsTickState;
     const float since = std::min(time.timeSinceTick, 0.05f);
     for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
-        // A sleeping body that nothing moved keeps its query objects and their boxes.
-        if (proxy->restsAsUpdated()) continue;
+        // A sleeping body that nothing moved keeps its query objects and their boxes. A dynamic
+        // one is known to be unmoved from its sleep, so a world of sleeping bodies costs a look
+        // at each one's activation state here, not a comparison of its whole state.
+        if (proxy->m_isDynamic ? proxy->sleepsAsUpdated() : proxy->restsAsUpdated()) continue;
         proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
         // A body at rest leaves its query objects where their boxes were made: only the moved
         // ones are boxed again.
@@ -290,6 +298,17 @@ void PhysicsBase::updateInterpolation()
         if (shown && shown->getBroadphaseHandle() && proxy->m_interpolatedBoxFrom.moved(*shown)) {
             m_pInterpolatedRaycastWorld->updateSingleAabb(shown);
         }
+    }
+}
+
+void PhysicsBase::collectBodiesToPull(std::vector<std::int32_t>& bodyIds) const
+{
+    bodyIds.clear();
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
+        if (!proxy->m_isDynamic) continue;
+        const btRigidBody* rb = proxy->getRigidBody();
+        if (proxy->m_pulledAsleep && rb && rb->getActivationState() == ISLAND_SLEEPING) continue;
+        bodyIds.push_back(proxy->m_bodyId);
     }
 }
 
@@ -349,6 +368,8 @@ void PhysicsBase::removeProxy(const std::shared_ptr<PhysicsProxy>& proxy)
 void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
 {
     if (!proxy) return;
+    // A proxy taken out and added again may have been placed while it was out.
+    proxy->notePlacedAsleep();
     const auto key = static_cast<std::uint32_t>(proxy->m_bodyId);
     auto it = m_bodyPhysicsMap.find(key);
     VORLIX_ASSERT(it == m_bodyPhysicsMap.end());
@@ -559,11 +580,15 @@ void PhysicsBase::liftTunneledCreation(const btCollisionObject* object, std::set
     std::vector<std::int32_t> creation;
     if (handled.count(bodyId) || !g_physicsObjectDirectory || !g_physicsObjectDirectory->getCreationBodyIds(bodyId, creation)) return;
     std::vector<btRigidBody*> bodies;
+    std::vector<std::shared_ptr<BodyPhysicsProxy>> members;
     handled.insert(bodyId);
     for (std::int32_t id : creation) {
         handled.insert(id);
         std::shared_ptr<BodyPhysicsProxy> member = getBodyPhysics(static_cast<std::uint32_t>(id));
-        if (member && member->getRigidBody()) bodies.push_back(member->getRigidBody());
+        if (member && member->getRigidBody()) {
+            bodies.push_back(member->getRigidBody());
+            members.push_back(member);
+        }
     }
     if (bodies.empty()) return;
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
@@ -595,6 +620,8 @@ void PhysicsBase::liftTunneledCreation(const btCollisionObject* object, std::set
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
     }
+    // A sleeping member is moved without being woken.
+    for (const std::shared_ptr<BodyPhysicsProxy>& member : members) member->notePlacedAsleep();
 }
 
 void PhysicsBase::dropTunneledCharacter(const btCollisionObject* object)

@@ -136,6 +136,11 @@ public:
     MyConstraintSolverPool* getSolverPool() const { return m_pSolver; }
     btPairCachingGhostObject* getTunnelingGhost() const { return m_pTunnelingGhost; }
     std::size_t getBodyCount() const { return m_bodyPhysicsMap.size(); }
+    // The dynamic bodies whose pose and sleep the server's pull must read again after a step:
+    // all but those that slept at their last pull and sleep still (nothing places a sleeping
+    // body without ending that, see BodyPhysicsProxy::sleepsAsUpdated). Static and lift bodies
+    // are not listed.
+    void collectBodiesToPull(std::vector<std::int32_t>& bodyIds) const;
 
     PhysicsWorldOwner* m_pWorld = nullptr;
 

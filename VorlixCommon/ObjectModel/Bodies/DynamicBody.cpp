@@ -250,6 +250,7 @@ void DynamicBody::updateFromPhysics(bool clearMark)
         if (proxy && proxy->getRigidBody()) {
             const btRigidBody& rb = *proxy->getRigidBody();
             proxy->m_isFrozen = !isAwake(rb);
+            proxy->m_pulledAsleep = rb.getActivationState() == ISLAND_SLEEPING;
             setTransform(rb.getWorldTransform() * proxy->m_localOffset);
         } else {
             ::assertFailed("0 && \"Proxy not found!\"", ::logSourceName(__FILE__), __LINE__);
