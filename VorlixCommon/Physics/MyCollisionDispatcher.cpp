@@ -28,21 +28,25 @@ bool eitherSideAwake(const btBroadphasePair& pair)
 void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                                       btDispatcher* dispatcher)
 {
-    const int count = pairCache->getNumOverlappingPairs();
-    if (count <= 0) return;
-    btBroadphasePair* pairs = pairCache->getOverlappingPairArrayPtr();
     btNearCallback nearCallback = getNearCallback();
+    const bool listed = m_listedPairs && pairCache == m_listedCache;
+    const int count = listed ? static_cast<int>(m_listedPairs->size()) : pairCache->getNumOverlappingPairs();
+    if (count <= 0) return;
+    btBroadphasePair* const* listedPairs = listed ? m_listedPairs->data() : nullptr;
+    btBroadphasePair* pairArray = listed ? nullptr : pairCache->getOverlappingPairArrayPtr();
+    const auto pairAt = [&](int i) -> btBroadphasePair& { return listed ? *listedPairs[i] : pairArray[i]; };
     // The library's near callback does nothing for a pair of which neither side is awake (it
-    // needs no collision): a world at rest is not handed out to threads for that.
+    // needs no collision): a world at rest is not handed out to threads for that. Listed pairs
+    // all have an awake side.
     std::int32_t awakePairs = count;
-    if (nearCallback == &btCollisionDispatcher::defaultNearCallback) {
+    if (!listed && nearCallback == &btCollisionDispatcher::defaultNearCallback) {
         awakePairs = 0;
-        for (int i = 0; i < count; ++i) awakePairs += eitherSideAwake(pairs[i]);
+        for (int i = 0; i < count; ++i) awakePairs += eitherSideAwake(pairArray[i]);
         if (awakePairs == 0) return;
     }
-    const std::int32_t threads = threadsForWork(collisionWorkNs(awakePairs));
+    const std::int32_t threads = threadsForWork(listed ? collisionWorkNs(awakePairs, m_listedManifolds) : collisionWorkNs(awakePairs));
     if (threads <= 1) {
-        for (int i = 0; i < count; ++i) nearCallback(pairs[i], *this, dispatchInfo);
+        for (int i = 0; i < count; ++i) nearCallback(pairAt(i), *this, dispatchInfo);
         return;
     }
     // Manifolds made and dropped while the threads collide are listed once they are done.
@@ -50,7 +54,7 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     m_deferListing = true;
     if (!m_objectShareKeys) {
         parallelClaim(count, threads, [&](std::int32_t first, std::int32_t last) {
-            for (std::int32_t i = first; i < last; ++i) nearCallback(pairs[i], *this, dispatchInfo);
+            for (std::int32_t i = first; i < last; ++i) nearCallback(pairAt(i), *this, dispatchInfo);
         });
         listDeferredManifolds();
         return;
@@ -61,8 +65,9 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
     m_pairShares.resize(static_cast<std::size_t>(count));
     m_shareStarts.assign(static_cast<std::size_t>(threads) + 1, 0);
     for (int i = 0; i < count; ++i) {
-        const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        const btBroadphasePair& pair = pairAt(i);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         const btCollisionObject* moving = a->isStaticOrKinematicObject() ? b : a;
         const int index = moving->getWorldArrayIndex();
         const std::uint32_t key = index >= 0 && static_cast<std::size_t>(index) < keys.size()
@@ -79,7 +84,7 @@ void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pa
         for (int i = 0; i < count; ++i) m_pairOrder[static_cast<std::size_t>(next[static_cast<std::size_t>(m_pairShares[static_cast<std::size_t>(i)])]++)] = i;
     }
     parallelClaimShares(m_shareStarts, [&](std::int32_t first, std::int32_t last) {
-        for (std::int32_t j = first; j < last; ++j) nearCallback(pairs[m_pairOrder[static_cast<std::size_t>(j)]], *this, dispatchInfo);
+        for (std::int32_t j = first; j < last; ++j) nearCallback(pairAt(m_pairOrder[static_cast<std::size_t>(j)]), *this, dispatchInfo);
     });
     listDeferredManifolds();
     (void)dispatcher;
@@ -160,7 +165,14 @@ std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount)
     // compound bodies), refreshed and collided again every step; last step's count stands in.
     constexpr std::int64_t kPairNs = 1000;
     constexpr std::int64_t kManifoldNs = 250;
-    return kPairNs * pairCount + kManifoldNs * getNumManifolds();
+    return collisionWorkNs(pairCount, getNumManifolds());
+}
+
+std::int64_t MyCollisionDispatcher::collisionWorkNs(int pairCount, int manifoldCount)
+{
+    constexpr std::int64_t kPairNs = 1000;
+    constexpr std::int64_t kManifoldNs = 250;
+    return kPairNs * pairCount + kManifoldNs * manifoldCount;
 }
 
 namespace {

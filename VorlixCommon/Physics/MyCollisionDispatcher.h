@@ -21,8 +21,20 @@ public:
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                    btDispatcher* dispatcher) override;
 
-    // Estimated time to collide this many pairs on one thread, in nanoseconds.
+    // While set, a dispatch of this cache's pairs runs the listed ones only (those with an awake
+    // side, which are all the near callback does anything for); the list must outlive it.
+    // `manifolds` estimates the manifolds the listed pairs hold.
+    void setListedPairs(const btOverlappingPairCache* cache, const std::vector<btBroadphasePair*>* pairs, int manifolds = 0)
+    {
+        m_listedCache = cache;
+        m_listedPairs = pairs;
+        m_listedManifolds = manifolds;
+    }
+
+    // Estimated time to collide this many pairs on one thread, in nanoseconds, with every listed
+    // manifold or (given) this many.
     std::int64_t collisionWorkNs(int pairCount);
+    std::int64_t collisionWorkNs(int pairCount, int manifoldCount);
 
     // The library's pools and manifold list are shared by every near callback and are not
     // thread-safe in the library build we link. Manifolds and collision algorithms are made on
@@ -78,4 +90,7 @@ private:
     std::unique_ptr<GrowingPool> m_grownPool;
     const std::vector<std::uint16_t>* m_objectShareKeys = nullptr;
     std::vector<std::int32_t> m_pairShares, m_shareStarts, m_pairOrder;
+    const btOverlappingPairCache* m_listedCache = nullptr;
+    const std::vector<btBroadphasePair*>* m_listedPairs = nullptr;
+    int m_listedManifolds = 0;
 };

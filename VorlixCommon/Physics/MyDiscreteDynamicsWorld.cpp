@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "VorlixCommon/Physics/MyCollisionDispatcher.h"
+#include "VorlixCommon/Physics/PartnerPairCache.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
 #include "platform/tasks/TaskLayer.h"
 
@@ -29,11 +30,6 @@ std::int32_t threadsForBodies(std::int64_t count, std::int64_t perBodyNs)
 int islandIdOf(const btCollisionObject* a, const btCollisionObject* b)
 {
     return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
-}
-
-int constraintIslandId(const btTypedConstraint* constraint)
-{
-    return islandIdOf(&constraint->getRigidBodyA(), &constraint->getRigidBodyB());
 }
 
 // Manifolds are made in whatever order the parallel narrow phase reaches its pairs. The solver's
@@ -158,11 +154,11 @@ void MyDiscreteDynamicsWorld::removeRigidBody(btRigidBody* body)
     btCollisionWorld::removeCollisionObject(body);
 }
 
-void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain)
+void MyDiscreteDynamicsWorld::splitContinuousBodies(const std::vector<btRigidBody*>& bodies, std::vector<btRigidBody*>& continuous,
+                                                    std::vector<btRigidBody*>& plain)
 {
     const bool useContinuous = getDispatchInfo().m_useContinuous;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    for (btRigidBody* body : bodies) {
         // The library's passes leave sleeping bodies alone; they are not handed out at all.
         if (!body->isActive()) continue;
         if (useContinuous && body->getCcdSquareMotionThreshold() != btScalar(0)) {
@@ -173,33 +169,141 @@ void MyDiscreteDynamicsWorld::splitContinuousBodies(std::vector<btRigidBody*>& c
     }
 }
 
+void MyDiscreteDynamicsWorld::gatherStepBodies()
+{
+    m_islandsSolved = false;
+    m_combinedBuilt = false;
+    m_syncListValid = false;
+    m_stepBodies.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isActive() || body->isKinematicObject() || !body->getLinearVelocity().isZero() ||
+            !body->getAngularVelocity().isZero()) {
+            m_stepBodies.push_back(body);
+        }
+    }
+    m_stepListsValid = true;
+}
+
+const std::vector<btRigidBody*>& MyDiscreteDynamicsWorld::passBodies()
+{
+    if (!m_stepListsValid) {
+        // A pass called on its own, outside a step: every moving body, as the library's.
+        m_allBodies.assign(m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr,
+                           m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] + m_nonStaticRigidBodies.size() : nullptr);
+        return m_allBodies;
+    }
+    if (!m_islandsSolved) return m_stepBodies;
+    if (m_combinedBuilt) return m_stepAndIslandBodies;
+    m_stepAndIslandBodies.clear();
+    m_listed.resize(static_cast<std::size_t>(m_collisionObjects.size()), 0);
+    const auto list = [&](btRigidBody* body) {
+        const int index = body->getWorldArrayIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_listed.size() || m_listed[static_cast<std::size_t>(index)]) return;
+        m_listed[static_cast<std::size_t>(index)] = 1;
+        m_stepAndIslandBodies.push_back(body);
+    };
+    for (btRigidBody* body : m_stepBodies) list(body);
+    for (btCollisionObject* object : m_islandBodies) {
+        btRigidBody* body = btRigidBody::upcast(object);
+        if (body && !body->isStaticObject()) list(body);
+    }
+    for (btRigidBody* body : m_stepAndIslandBodies) m_listed[static_cast<std::size_t>(body->getWorldArrayIndex())] = 0;
+    m_combinedBuilt = true;
+    return m_stepAndIslandBodies;
+}
+
+void MyDiscreteDynamicsWorld::saveKinematicState(btScalar timeStep)
+{
+    // Kinematic bodies are never static, so they are all on the moving-body list.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    }
+}
+
+void MyDiscreteDynamicsWorld::applyGravity()
+{
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isActive()) body->applyGravity();
+    }
+}
+
+void MyDiscreteDynamicsWorld::clearForces()
+{
+    m_syncListValid = false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero()) body->clearForces();
+    }
+}
+
+void MyDiscreteDynamicsWorld::synchronizeMotionStates()
+{
+    // Right after a step, the bodies it can have moved; otherwise (a world stepped by no time)
+    // every body is looked at, as the library does.
+    const bool afterStep = m_syncListValid;
+    m_syncListValid = false;
+    if (m_synchronizeAllMotionStates || !afterStep) {
+        btDiscreteDynamicsWorld::synchronizeMotionStates();
+        return;
+    }
+    for (btRigidBody* body : m_stepAndIslandBodies) {
+        if (body->isActive()) synchronizeSingleMotionState(body);
+    }
+}
+
 void MyDiscreteDynamicsWorld::updateAabbs()
 {
     BT_PROFILE("updateAabbs");
     const int count = m_collisionObjects.size();
+    for (int i : m_awakeObjects) {
+        if (static_cast<std::size_t>(i) < m_awakeFlags.size()) m_awakeFlags[static_cast<std::size_t>(i)] = 0;
+    }
+    m_awakeObjects.clear();
+    m_kinematicWakers.clear();
+    m_boxUpdates.clear();
+    m_awakeFlags.resize(static_cast<std::size_t>(count), 0);
+    m_awakeObjectsValid = false;
     if (count == 0) return;
     m_objectAabbs.resize(count);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btCollisionObject** objects = &m_collisionObjects[0];
     ObjectAabb* boxes = &m_objectAabbs[0];
-    // Objects at rest mostly keep their boxes and cost next to nothing: the awake ones are the work.
-    std::int32_t awake = 0;
-    for (int i = 0; i < count; ++i) awake += objects[i]->isActive();
-    parallelClaim(count, threadsForBodies(awake, kAabbNs), [&](std::int32_t first, std::int32_t last) {
-        for (std::int32_t i = first; i < last; ++i) {
-            const btCollisionObject* object = objects[i];
-            ObjectAabb& box = boxes[i];
-            box.update = m_forceUpdateAllAabbs || object->isActive();
-            if (!box.update) continue;
-            // An object that sleeps or never moves keeps the box it has while it stands where
-            // that box was made from; anything that places it elsewhere shows in its transforms.
-            if (!object->isActive() && box.object == object && box.shape == object->getCollisionShape() &&
-                box.transform == object->getWorldTransform() &&
+    // One look at every object: the awake ones are listed for the rest of the step, and an
+    // object that sleeps or never moves keeps the box it has while it stands where that box was
+    // made from (anything that places it elsewhere shows in its transforms).
+    for (int i = 0; i < count; ++i) {
+        const btCollisionObject* object = objects[i];
+        const int state = object->getActivationState();
+        const bool active = state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
+        if (active) {
+            m_awakeObjects.push_back(i);
+            m_awakeFlags[static_cast<std::size_t>(i)] = 1;
+        }
+        // The same test as the island builder's: an awake kinematic body wakes what it touches.
+        if (state != ISLAND_SLEEPING && object->isKinematicObject() && object->hasContactResponse()) m_kinematicWakers.push_back(i);
+        if (!active) {
+            if (!m_forceUpdateAllAabbs) continue;
+            const ObjectAabb& box = boxes[i];
+            if (box.object == object && box.shape == object->getCollisionShape() && box.transform == object->getWorldTransform() &&
                 box.interpolationTransform == object->getInterpolationWorldTransform()) {
-                box.update = false;
                 continue;
             }
+        }
+        m_boxUpdates.push_back(i);
+    }
+    // Finding pairs through their objects costs a few lookups each: worth it while most of the
+    // world sleeps, and the plain walk over every pair is cheaper past that.
+    m_awakeObjectsValid = m_stepListsValid && m_awakeObjects.size() * 4 < static_cast<std::size_t>(count) && partnerCache() != nullptr;
+    const int* updates = m_boxUpdates.data();
+    const std::int32_t updateCount = static_cast<std::int32_t>(m_boxUpdates.size());
+    parallelClaim(updateCount, threadsForBodies(updateCount, kAabbNs), [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t k = first; k < last; ++k) {
+            const btCollisionObject* object = objects[updates[k]];
+            ObjectAabb& box = boxes[updates[k]];
             box.object = object;
             box.shape = object->getCollisionShape();
             box.transform = object->getWorldTransform();
@@ -217,9 +321,8 @@ void MyDiscreteDynamicsWorld::updateAabbs()
             }
         }
     });
-    for (int i = 0; i < count; ++i) {
+    for (int i : m_boxUpdates) {
         const ObjectAabb& box = boxes[i];
-        if (!box.update) continue;
         btCollisionObject* object = objects[i];
         // A moving box this large means the body's state has blown up: it leaves the simulation
         // rather than dragging the broadphase down.
@@ -232,11 +335,53 @@ void MyDiscreteDynamicsWorld::updateAabbs()
     }
 }
 
+PartnerPairCache* MyDiscreteDynamicsWorld::partnerCache() const
+{
+    return dynamic_cast<PartnerPairCache*>(m_broadphasePairCache->getOverlappingPairCache());
+}
+
+void MyDiscreteDynamicsWorld::performDiscreteCollisionDetection()
+{
+    BT_PROFILE("performDiscreteCollisionDetection");
+    updateAabbs();
+    computeOverlappingPairs();
+    if (!m_dispatcher1) return;
+    auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(m_dispatcher1);
+    PartnerPairCache* partners = partnerCache();
+    // A pair of which neither side is awake needs no collision: only the awake objects' pairs
+    // are handed to the narrow phase, found through the objects rather than among all pairs.
+    const bool listed = dispatcher && partners && m_awakeObjectsValid;
+    if (listed) {
+        m_awakePairs.clear();
+        for (int i : m_awakeObjects) {
+            btBroadphaseProxy* proxy = m_collisionObjects[i]->getBroadphaseHandle();
+            if (!proxy) continue;
+            partners->forEachPairOf(proxy, [&](btBroadphasePair& pair) {
+                const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+                const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                const int j = other ? other->getWorldArrayIndex() : -1;
+                // A pair of two awake objects is listed from the first of them.
+                if (j >= 0 && j < i && static_cast<std::size_t>(j) < m_awakeFlags.size() && m_awakeFlags[static_cast<std::size_t>(j)]) return;
+                m_awakePairs.push_back(&pair);
+            });
+        }
+        // The solved islands' manifolds of the last step stand in for those of these pairs.
+        dispatcher->setListedPairs(partners, &m_awakePairs, static_cast<int>(m_gatheredManifolds.size()));
+    }
+    {
+        BT_PROFILE("dispatchAllCollisionPairs");
+        m_dispatcher1->dispatchAllCollisionPairs(m_broadphasePairCache->getOverlappingPairCache(), getDispatchInfo(), m_dispatcher1);
+    }
+    if (listed) dispatcher->setListedPairs(nullptr, nullptr);
+}
+
 void MyDiscreteDynamicsWorld::predictUnconstraintMotion(btScalar timeStep)
 {
     BT_PROFILE("predictUnconstraintMotion");
-    btRigidBody** bodies = m_nonStaticRigidBodies.size() ? &m_nonStaticRigidBodies[0] : nullptr;
-    const std::int32_t count = m_nonStaticRigidBodies.size();
+    // The first pass of a step after the pre-tick callback, which may wake or push bodies.
+    gatherStepBodies();
+    btRigidBody** bodies = m_stepBodies.data();
+    const std::int32_t count = static_cast<std::int32_t>(m_stepBodies.size());
     parallelClaim(count, threadsForBodies(count, kPredictNs), [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t i = first; i < last; ++i) {
             btRigidBody* body = bodies[i];
@@ -258,7 +403,7 @@ void MyDiscreteDynamicsWorld::createPredictiveContacts(btScalar timeStep)
     if (m_nonStaticRigidBodies.size() == 0) return;
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
-    splitContinuousBodies(continuous, plain);
+    splitContinuousBodies(passBodies(), continuous, plain);
     const std::int32_t count = static_cast<std::int32_t>(plain.size());
     parallelClaim(count, threadsForBodies(count, kPredictiveContactNs), [&](std::int32_t first, std::int32_t last) {
         createPredictiveContactsInternal(plain.data() + first, last - first, timeStep);
@@ -275,7 +420,7 @@ void MyDiscreteDynamicsWorld::integrateTransforms(btScalar timeStep)
     // body that was in no solved island.
     std::vector<btRigidBody*> continuous;
     std::vector<btRigidBody*> plain;
-    splitContinuousBodies(continuous, plain);
+    splitContinuousBodies(passBodies(), continuous, plain);
     plain.erase(std::remove_if(plain.begin(), plain.end(), [&](const btRigidBody* body) { return movedWithIsland(body); }),
                 plain.end());
     const std::int32_t count = static_cast<std::int32_t>(plain.size());
@@ -350,9 +495,7 @@ void MyDiscreteDynamicsWorld::updateActivationState(btScalar timeStep)
     BT_PROFILE("updateActivationState");
     const bool withIslands = m_activationWithIslands;
     m_activationWithIslands = false;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body) continue;
+    for (btRigidBody* body : passBodies()) {
         if (withIslands && movedWithIsland(body)) continue;
         updateBodyActivation(body, timeStep);
     }
@@ -392,6 +535,127 @@ private:
 void MyDiscreteDynamicsWorld::calculateSimulationIslands()
 {
     BT_PROFILE("calculateSimulationIslands");
+    m_floodedIslands = m_awakeObjectsValid && partnerCache() != nullptr;
+    if (m_floodedIslands) {
+        floodIslands();
+    } else {
+        calculateAllIslands();
+    }
+}
+
+void MyDiscreteDynamicsWorld::floodIslands()
+{
+    btUnionFind& unionFind = m_islandManager->getUnionFind();
+    PartnerPairCache& partners = *partnerCache();
+    const int objectCount = m_collisionObjects.size();
+    m_islandOfObject.resize(static_cast<std::size_t>(objectCount), -1);
+    // Enabled constraints and predictive contacts join moving bodies as overlapping pairs do;
+    // both directions, sorted by the first body.
+    m_joinLinks.clear();
+    const auto joinLink = [&](const btCollisionObject* a, const btCollisionObject* b) {
+        if (!a || !b || a->isStaticOrKinematicObject() || b->isStaticOrKinematicObject()) return;
+        m_joinLinks.emplace_back(a, b);
+        m_joinLinks.emplace_back(b, a);
+    };
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i) joinLink(m_predictiveManifolds[i]->getBody0(), m_predictiveManifolds[i]->getBody1());
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        const btTypedConstraint* constraint = m_constraints[i];
+        if (constraint->isEnabled()) joinLink(&constraint->getRigidBodyA(), &constraint->getRigidBodyB());
+    }
+    std::sort(m_joinLinks.begin(), m_joinLinks.end());
+
+    // Each island that holds an awake body (or one an awake kinematic body touches) is found
+    // from it through the pairs and links; islands all asleep are not looked at. They would
+    // stay asleep, and nothing else reads their tags.
+    m_floodObjects.clear();
+    std::vector<btCollisionObject*>& stack = m_floodStack;
+    int component = 0;
+    const auto visit = [&](const btCollisionObject* object) {
+        if (!object || object->isStaticOrKinematicObject()) return;
+        const int index = object->getWorldArrayIndex();
+        if (index < 0 || index >= objectCount || m_islandOfObject[static_cast<std::size_t>(index)] != -1) return;
+        m_islandOfObject[static_cast<std::size_t>(index)] = component;
+        m_floodObjects.push_back(index);
+        stack.push_back(const_cast<btCollisionObject*>(object));
+    };
+    const auto flood = [&](const btCollisionObject* seed) {
+        visit(seed);
+        while (!stack.empty()) {
+            btCollisionObject* object = stack.back();
+            stack.pop_back();
+            if (object->mergesSimulationIslands() && object->getBroadphaseHandle()) {
+                btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+                partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
+                    const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+                    const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                    if (other && other->mergesSimulationIslands()) visit(other);
+                });
+            }
+            const std::pair<const btCollisionObject*, const btCollisionObject*> from(object, nullptr);
+            for (auto it = std::lower_bound(m_joinLinks.begin(), m_joinLinks.end(), from); it != m_joinLinks.end() && it->first == object; ++it) {
+                visit(it->second);
+            }
+        }
+        ++component;
+    };
+    for (int i : m_awakeObjects) {
+        const btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticOrKinematicObject() && m_islandOfObject[static_cast<std::size_t>(i)] == -1) flood(object);
+    }
+    for (int i : m_kinematicWakers) {
+        btBroadphaseProxy* proxy = m_collisionObjects[i]->getBroadphaseHandle();
+        if (!proxy) continue;
+        partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
+            const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+            const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+            if (!other || other->isStaticOrKinematicObject()) return;
+            const int index = other->getWorldArrayIndex();
+            if (index >= 0 && index < objectCount && m_islandOfObject[static_cast<std::size_t>(index)] == -1) flood(other);
+        });
+    }
+
+    // Elements in world order, as the library numbers them; each island's root is its first.
+    std::sort(m_floodObjects.begin(), m_floodObjects.end());
+    const int elementCount = static_cast<int>(m_floodObjects.size());
+    m_componentRoots.assign(static_cast<std::size_t>(component), -1);
+    unionFind.reset(elementCount);
+    for (int e = 0; e < elementCount; ++e) {
+        const int index = m_floodObjects[static_cast<std::size_t>(e)];
+        int& root = m_componentRoots[static_cast<std::size_t>(m_islandOfObject[static_cast<std::size_t>(index)])];
+        if (root < 0) root = e;
+        btElement& element = unionFind.getElement(e);
+        element.m_id = root;
+        element.m_sz = index;
+        m_islandOfObject[static_cast<std::size_t>(index)] = root;
+        btCollisionObject* object = m_collisionObjects[index];
+        if (object->getIslandTag() != root) object->setIslandTag(root);
+        if (object->getCompanionId() != -1) object->setCompanionId(-1);
+        if (object->getHitFraction() != btScalar(1)) object->setHitFraction(btScalar(1));
+    }
+}
+
+int MyDiscreteDynamicsWorld::islandOf(const btCollisionObject* a, const btCollisionObject* b) const
+{
+    if (!m_floodedIslands) return islandIdOf(a, b);
+    for (const btCollisionObject* object : {a, b}) {
+        const int index = object->getWorldArrayIndex();
+        if (index >= 0 && static_cast<std::size_t>(index) < m_islandOfObject.size() && m_islandOfObject[static_cast<std::size_t>(index)] >= 0)
+            return m_islandOfObject[static_cast<std::size_t>(index)];
+    }
+    return -1;
+}
+
+void MyDiscreteDynamicsWorld::clearFloodedIslands()
+{
+    for (int index : m_floodObjects) {
+        if (static_cast<std::size_t>(index) < m_islandOfObject.size()) m_islandOfObject[static_cast<std::size_t>(index)] = -1;
+    }
+    m_floodObjects.clear();
+    m_floodedIslands = false;
+}
+
+void MyDiscreteDynamicsWorld::calculateAllIslands()
+{
     btUnionFind& unionFind = m_islandManager->getUnionFind();
     const int objectCount = m_collisionObjects.size();
     // The moving objects are numbered in world order. The library keeps the number in each
@@ -484,7 +748,7 @@ void MyDiscreteDynamicsWorld::buildIslands(btDispatcher* dispatcher)
             btCollisionObject* object = objects[unionFind.getElement(k).m_sz];
             if (object->getIslandTag() != islandId) continue;
             if (allSleeping) {
-                object->setActivationState(ISLAND_SLEEPING);
+                if (object->getActivationState() != ISLAND_SLEEPING) object->setActivationState(ISLAND_SLEEPING);
             } else if (object->getActivationState() == ISLAND_SLEEPING) {
                 object->setActivationState(WANTS_DEACTIVATION);
                 object->setDeactivationTime(btScalar(0));
@@ -493,6 +757,26 @@ void MyDiscreteDynamicsWorld::buildIslands(btDispatcher* dispatcher)
     }
 
     // Kinematic bodies do not join islands, but an awake one wakes whatever it touches.
+    if (m_floodedIslands) {
+        // Through the awake kinematic bodies' own pairs (the islands of what they touch were
+        // found from them).
+        PartnerPairCache& partners = *partnerCache();
+        for (int i : m_kinematicWakers) {
+            btCollisionObject* kinematic = m_collisionObjects[i];
+            partners.forEachPairOf(kinematic->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                if (!pair.m_algorithm) return;
+                m_pairManifolds.resize(0);
+                pair.m_algorithm->getAllContactManifolds(m_pairManifolds);
+                for (int m = 0; m < m_pairManifolds.size(); ++m) {
+                    btPersistentManifold* manifold = m_pairManifolds[m];
+                    btCollisionObject* a = const_cast<btCollisionObject*>(manifold->getBody0());
+                    btCollisionObject* b = const_cast<btCollisionObject*>(manifold->getBody1());
+                    (a == kinematic ? b : a)->activate();
+                }
+            });
+        }
+        return;
+    }
     const int manifoldCount = dispatcher->getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -544,20 +828,48 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
     // The same filter as the library's island builder: manifolds with an awake side that need a
     // response. Manifolds and constraints are bucketed by island in one counting pass.
-    const int manifoldCount = dispatcher->getNumManifolds();
+    // The manifolds to look at: every one the dispatcher lists or, when the islands were found
+    // from the awake bodies, those of the solved islands' own pairs and the predictive ones.
+    m_gatheredManifolds.clear();
+    if (m_floodedIslands) {
+        PartnerPairCache& partners = *partnerCache();
+        const auto solved = [&](const btCollisionObject* object) {
+            const int island = islandOf(object, object);
+            return island >= 0 && island < elementCount && slotOfIsland[static_cast<std::size_t>(island)] >= 0;
+        };
+        for (btCollisionObject* object : m_islandBodies) {
+            btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (!proxy) continue;
+            const int index = object->getWorldArrayIndex();
+            partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
+                if (!pair.m_algorithm) return;
+                const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+                const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                // A pair within the solved islands is taken from its first body.
+                if (other && other->getWorldArrayIndex() < index && solved(other)) return;
+                m_pairManifolds.resize(0);
+                pair.m_algorithm->getAllContactManifolds(m_pairManifolds);
+                for (int m = 0; m < m_pairManifolds.size(); ++m) m_gatheredManifolds.push_back(m_pairManifolds[m]);
+            });
+        }
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) m_gatheredManifolds.push_back(m_predictiveManifolds[i]);
+    } else {
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) m_gatheredManifolds.push_back(dispatcher->getManifoldByIndexInternal(i));
+    }
+    const int manifoldCount = static_cast<int>(m_gatheredManifolds.size());
     std::vector<int> manifoldSlot(static_cast<std::size_t>(manifoldCount), -1);
     std::vector<std::size_t> manifoldStart(spans.size() + 1, 0), constraintStart(spans.size() + 1, 0);
     std::vector<bool> hasKinematic(spans.size(), false);
     std::vector<int> contactCount(spans.size(), 0);
     const bool deterministicPairs = world->getDispatchInfo().m_deterministicOverlappingPairs;
     for (int i = 0; i < manifoldCount; ++i) {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        btPersistentManifold* manifold = m_gatheredManifolds[static_cast<std::size_t>(i)];
         if (deterministicPairs && manifold->getNumContacts() == 0) continue;
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
         if (a->getActivationState() == ISLAND_SLEEPING && b->getActivationState() == ISLAND_SLEEPING) continue;
         if (!dispatcher->needsResponse(a, b)) continue;
-        const int islandId = islandIdOf(a, b);
+        const int islandId = islandOf(a, b);
         if (islandId < 0 || islandId >= elementCount) continue;
         const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
         if (slot < 0) continue;
@@ -569,7 +881,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
     std::vector<int> constraintSlot(static_cast<std::size_t>(m_constraints.size()), -1);
     for (int i = 0; i < m_constraints.size(); ++i) {
         btTypedConstraint* constraint = m_constraints[i];
-        const int islandId = constraintIslandId(constraint);
+        const int islandId = islandOf(&constraint->getRigidBodyA(), &constraint->getRigidBodyB());
         if (islandId < 0 || islandId >= elementCount) continue;
         const int slot = slotOfIsland[static_cast<std::size_t>(islandId)];
         if (slot < 0) continue;
@@ -589,7 +901,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
         std::vector<std::size_t> next(manifoldStart.begin(), manifoldStart.end() - 1);
         for (int i = 0; i < manifoldCount; ++i) {
             const int slot = manifoldSlot[static_cast<std::size_t>(i)];
-            if (slot >= 0) m_islandManifolds[next[static_cast<std::size_t>(slot)]++] = dispatcher->getManifoldByIndexInternal(i);
+            if (slot >= 0) m_islandManifolds[next[static_cast<std::size_t>(slot)]++] = m_gatheredManifolds[static_cast<std::size_t>(i)];
         }
         std::vector<std::size_t> nextConstraint(constraintStart.begin(), constraintStart.end() - 1);
         for (int i = 0; i < m_constraints.size(); ++i) {
@@ -636,6 +948,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
 
     m_integratedWithIsland.assign(static_cast<std::size_t>(objects.size()), 0);
     m_activationWithIslands = m_actions.size() == 0;
+    m_islandsSolved = true;
     SolverIslandCallback callback(this, m_constraintSolver, solverInfo, getDebugDrawer(), dispatcher);
     parallelIslandDispatch(m_islands, callback);
     m_mostIslandThreads = std::max(m_mostIslandThreads, lastIslandDispatchThreadCount());
@@ -648,7 +961,26 @@ void MyDiscreteDynamicsWorld::internalSingleStepSimulation(btScalar t)
 {
     // The first loop worth sharing is usually the narrow phase: its helpers are woken now, so
     // that they are up by the time it comes.
-    if (auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(getDispatcher()))
-        wakeLoopHelpers(threadsForWork(dispatcher->collisionWorkNs(getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs())));
+    // A world at rest collides only its awake objects' pairs: last step's stand in for them.
+    if (auto* dispatcher = dynamic_cast<MyCollisionDispatcher*>(getDispatcher())) {
+        const bool listed = partnerCache() != nullptr && m_lastStepListed;
+        wakeLoopHelpers(threadsForWork(listed ? dispatcher->collisionWorkNs(static_cast<int>(m_awakePairs.size()), static_cast<int>(m_gatheredManifolds.size()))
+                                              : dispatcher->collisionWorkNs(getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs())));
+    }
     btDiscreteDynamicsWorld::internalSingleStepSimulation(t);
+    clearFloodedIslands();
+    m_lastStepListed = m_awakeObjectsValid;
+    m_awakeObjectsValid = false;
+    // What the step can have moved, for the motion states' pass that follows it; the passes
+    // called on their own from here on look at every body again.
+    if (m_stepListsValid) {
+        if (m_islandsSolved) {
+            passBodies();
+        } else {
+            m_stepAndIslandBodies = m_stepBodies;
+        }
+        m_syncListValid = true;
+    }
+    m_stepListsValid = false;
+    m_islandsSolved = false;
 }

@@ -3,6 +3,8 @@
 #include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include <btBulletDynamicsCommon.h>
 
+class PartnerPairCache;
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +57,8 @@ public:
     std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
     // The bodies of the islands the last step solved: every body the step can have moved on.
     const std::vector<btCollisionObject*>& getLastAwakeIslandBodies() const { return m_islandBodies; }
+    // The last step found its islands from the awake bodies and collided only their pairs.
+    bool lastStepWentByAwakeBodies() const { return m_lastStepListed; }
     // The most threads that solved this world's islands within one step, over its life.
     std::int32_t getMostIslandThreads() const { return m_mostIslandThreads; }
 
@@ -74,6 +78,11 @@ public:
     // changes: the objects belong to the threads that solved them last, and rewriting a field
     // the object already holds would hand its cache line to this thread every step.
     void calculateSimulationIslands() override;
+    // Within a step of a world whose pair cache keeps each proxy's partners and most of whose
+    // objects sleep, only the islands that hold an awake body are found, from those bodies
+    // (sleeping islands keep what they had), and the narrow phase and the solver look only at
+    // their pairs.
+    void performDiscreteCollisionDetection() override;
 
     // As the library's, but the moving-body list keeps each body's position, so that removing a
     // body does not search the list: taking every body out of a world cost the square of their
@@ -81,6 +90,14 @@ public:
     void addRigidBody(btRigidBody* body) override;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
+
+    // As the library's passes over the moving bodies, but a sleeping body that has stopped (the
+    // most a world holds) is only looked at, never written: clearing its forces, which are zero,
+    // would hand its cache line to this thread every step.
+    void saveKinematicState(btScalar timeStep) override;
+    void applyGravity() override;
+    void clearForces() override;
+    void synchronizeMotionStates() override;
 
 protected:
     // Bodies moved on with their islands had their sleep timers and states updated there, on
@@ -102,7 +119,29 @@ private:
     // does, waking what an awake kinematic body touches.
     void buildIslands(btDispatcher* dispatcher);
 
-    void splitContinuousBodies(std::vector<btRigidBody*>& continuous, std::vector<btRigidBody*>& plain);
+    // Splits the awake bodies of `bodies` (each once) by whether their continuous collision sweeps.
+    PartnerPairCache* partnerCache() const;
+    // The islands of the awake objects (and of what awake kinematic bodies touch), found through
+    // the pair cache; the union-find and the objects' tags hold them as calculateAllIslands
+    // leaves them for those objects.
+    void floodIslands();
+    // Every object's island, over all pairs, as the library finds them.
+    void calculateAllIslands();
+    // The island of the first of the two that is in one this step, or -1.
+    int islandOf(const btCollisionObject* a, const btCollisionObject* b) const;
+    void clearFloodedIslands();
+
+    void splitContinuousBodies(const std::vector<btRigidBody*>& bodies, std::vector<btRigidBody*>& continuous,
+                               std::vector<btRigidBody*>& plain);
+    // The step's moving bodies that are not asleep and stopped, found once after the pre-tick
+    // callback (in predictUnconstraintMotion): awake, kinematic, or sleeping with a velocity.
+    // A sleeping body is woken within the step only by its island, so these and the bodies of
+    // the islands the step solved are every body the rest of the step can change.
+    void gatherStepBodies();
+    // The moving bodies a pass of the step looks at: m_stepBodies and, once the islands have
+    // been solved, their bodies, each once; every moving body when the pass is called outside a
+    // step.
+    const std::vector<btRigidBody*>& passBodies();
     // The body was moved on with its island this step.
     bool movedWithIsland(const btRigidBody* body) const;
     // One body's part of the activation pass.
@@ -122,6 +161,40 @@ private:
     void noteNonStaticAdded(int sizeBefore);
 
     btAlignedObjectArray<ObjectAabb> m_objectAabbs;
+    // The objects updateAabbs found awake (world indexes, ascending), those of them that are
+    // awake kinematic bodies, and the boxes it made again; valid within the step.
+    std::vector<int> m_awakeObjects;
+    std::vector<int> m_kinematicWakers;
+    std::vector<int> m_boxUpdates;
+    bool m_awakeObjectsValid = false;
+    // The last step collided and solved from the awake objects' lists.
+    bool m_lastStepListed = false;
+    // Per collision object (world index): in m_awakeObjects.
+    std::vector<std::uint8_t> m_awakeFlags;
+    std::vector<btBroadphasePair*> m_awakePairs;
+    // This step's islands were found by floodIslands.
+    bool m_floodedIslands = false;
+    // Per collision object (world index): its island (root element) this step, or -1.
+    std::vector<int> m_islandOfObject;
+    std::vector<int> m_floodObjects;
+    std::vector<btCollisionObject*> m_floodStack;
+    std::vector<int> m_componentRoots;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> m_joinLinks;
+    std::vector<btPersistentManifold*> m_gatheredManifolds;
+    btManifoldArray m_pairManifolds;
+    std::vector<btRigidBody*> m_stepBodies;
+    std::vector<btRigidBody*> m_stepAndIslandBodies;
+    // Per collision object (world index): listed in m_stepAndIslandBodies (cleared after use).
+    std::vector<std::uint8_t> m_listed;
+    std::vector<btRigidBody*> m_allBodies;
+    // Between gatherStepBodies and the end of the step.
+    bool m_stepListsValid = false;
+    // The step's islands have been solved (m_islandBodies holds their bodies).
+    bool m_islandsSolved = false;
+    // m_stepAndIslandBodies is built for this step.
+    bool m_combinedBuilt = false;
+    // m_stepAndIslandBodies holds what the step just taken can have moved.
+    bool m_syncListValid = false;
     // Each moving body's position in m_nonStaticRigidBodies.
     std::unordered_map<const btRigidBody*, int> m_nonStaticIndex;
     // Per collision object (world index): its element in the union-find, or -1.

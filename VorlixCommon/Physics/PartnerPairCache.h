@@ -22,6 +22,17 @@ public:
 
     // The proxies the cache pairs with this one.
     std::size_t partnerCount(const btBroadphaseProxy* proxy) const;
+    // Calls visit(pair) for every pair the proxy is in, in no particular order; visit must not
+    // add or remove pairs.
+    template <typename Visit>
+    void forEachPairOf(btBroadphaseProxy* proxy, Visit&& visit)
+    {
+        const auto it = m_partners.find(proxy);
+        if (it == m_partners.end()) return;
+        for (const Link& link : it->second) {
+            if (btBroadphasePair* pair = findPair(proxy, link.other)) visit(*pair);
+        }
+    }
 
 private:
     // One partner of a proxy, and where the partner's link back to the proxy stands in the
