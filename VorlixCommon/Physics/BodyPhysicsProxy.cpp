@@ -341,6 +341,7 @@ void BodyPhysicsProxy::notePlacedAsleep()
 {
     m_pulledAsleep = false;
     m_restingShown = false;
+    if (m_owner) m_owner->listUnsettled(*this);
 }
 
 bool BodyPhysicsProxy::sleepsAsUpdated() const

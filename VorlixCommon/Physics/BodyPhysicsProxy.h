@@ -47,6 +47,8 @@ struct QueryBoxSource {
 // counters. Whoever deletes it lowers the live counter.
 btCompoundShape* createCompoundShape();
 
+class PhysicsBase;
+
 class BodyPhysicsProxy : public PhysicsProxy {
 public:
     BodyPhysicsProxy(std::int32_t bodyId, std::int32_t jointGroup, std::uint16_t worldId);
@@ -104,6 +106,12 @@ public:
     bool m_isDynamic = false;
     bool m_isKinematic = false;
     bool m_isFrozen = false;
+    // The physics the proxy is added to (set and cleared by it): told when the body is placed.
+    PhysicsBase* m_owner = nullptr;
+    // Listed among its physics' bodies the interpolation pass or the pull must look at.
+    bool m_listedUnshown = false;
+    bool m_listedUnpulled = false;
+    bool m_listedFixed = false;
     // The server's last pull into the body found it asleep; cleared by anything that places it.
     bool m_pulledAsleep = false;
     // The last update with a tick found the body asleep with nothing to blend, and nothing has

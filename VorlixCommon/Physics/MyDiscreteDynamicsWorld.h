@@ -57,6 +57,8 @@ public:
     std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
     // The bodies of the islands the last step solved: every body the step can have moved on.
     const std::vector<btCollisionObject*>& getLastAwakeIslandBodies() const { return m_islandBodies; }
+    // The moving (dynamic and kinematic) bodies, in no particular order.
+    const btAlignedObjectArray<btRigidBody*>& getMovingBodies() const { return m_nonStaticRigidBodies; }
     // The last step found its islands from the awake bodies and collided only their pairs.
     bool lastStepWentByAwakeBodies() const { return m_lastStepListed; }
     // The most threads that solved this world's islands within one step, over its life.

@@ -93,6 +93,9 @@ PhysicsBase::~PhysicsBase()
     // Bullet objects left by an owner that never called destroyWorld are released here rather
     // than leaked; proxies (and their objects) outlive the worlds that referenced them.
     if (m_pDynamicsWorld || m_pTickRaycastWorld) destroyWorld();
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
+        if (proxy->m_owner == this) proxy->m_owner = nullptr;
+    }
     --g_physicsBaseCount;
 }
 
@@ -280,36 +283,106 @@ void PhysicsBase::applyForce(const ForceRequest& request, bool torque)
     rb->activate(false);
 }
 
+template <typename Settled>
+std::vector<std::shared_ptr<BodyPhysicsProxy>>& PhysicsBase::pruneList(ProxyList& list, bool BodyPhysicsProxy::*listed, Settled settled)
+{
+    m_passProxies.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<BodyPhysicsProxy> proxy = list[i].lock();
+        if (!proxy) continue;
+        if (proxy->m_owner != this || settled(*proxy)) {
+            (*proxy).*listed = false;
+            continue;
+        }
+        list[kept++] = list[i];
+        m_passProxies.push_back(std::move(proxy));
+    }
+    list.resize(kept);
+    return m_passProxies;
+}
+
 void PhysicsBase::updateInterpolation()
 {
     const PhysicsTickState& time = g_physicsTickState;
     const float since = std::min(time.timeSinceTick, 0.05f);
-    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
-        // A sleeping body that nothing moved keeps its query objects and their boxes. A dynamic
-        // one is known to be unmoved from its sleep, so a world of sleeping bodies costs a look
-        // at each one's activation state here, not a comparison of its whole state.
-        if (proxy->m_isDynamic ? proxy->sleepsAsUpdated() : proxy->restsAsUpdated()) continue;
-        proxy->updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
+    const auto update = [&](BodyPhysicsProxy& proxy) {
+        proxy.updateTransforms(time.tickNumber, time.ticksThisFrame, since, static_cast<float>(time.frameDeltaTime));
         // A body at rest leaves its query objects where their boxes were made: only the moved
         // ones are boxed again.
-        btCollisionObject* tick = proxy->getTickQueryObject();
-        if (tick && tick->getBroadphaseHandle() && proxy->m_tickBoxFrom.moved(*tick)) m_pTickRaycastWorld->updateSingleAabb(tick);
-        btCollisionObject* shown = proxy->getInterpolatedQueryObject();
-        if (shown && shown->getBroadphaseHandle() && proxy->m_interpolatedBoxFrom.moved(*shown)) {
+        btCollisionObject* tick = proxy.getTickQueryObject();
+        if (tick && tick->getBroadphaseHandle() && proxy.m_tickBoxFrom.moved(*tick)) m_pTickRaycastWorld->updateSingleAabb(tick);
+        btCollisionObject* shown = proxy.getInterpolatedQueryObject();
+        if (shown && shown->getBroadphaseHandle() && proxy.m_interpolatedBoxFrom.moved(*shown)) {
             m_pInterpolatedRaycastWorld->updateSingleAabb(shown);
         }
+    };
+    // A sleeping body that nothing moved keeps its query objects and their boxes.
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy :
+         pruneList(m_fixedProxies, &BodyPhysicsProxy::m_listedFixed, [](const BodyPhysicsProxy&) { return false; })) {
+        if (!proxy->restsAsUpdated()) update(*proxy);
+    }
+    // A dynamic one is known to be unmoved from its sleep: one that slept at its last update
+    // with nothing placing it since leaves the list, and comes back when it wakes or is placed.
+    listAwakeProxies(m_unshownProxies, &BodyPhysicsProxy::m_listedUnshown, false);
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy :
+         pruneList(m_unshownProxies, &BodyPhysicsProxy::m_listedUnshown, [](const BodyPhysicsProxy& p) { return p.sleepsAsUpdated(); })) {
+        update(*proxy);
+    }
+    m_passProxies.clear();
+}
+
+void PhysicsBase::collectBodiesToPull(std::vector<std::int32_t>& bodyIds)
+{
+    bodyIds.clear();
+    listAwakeProxies(m_unpulledProxies, &BodyPhysicsProxy::m_listedUnpulled, true);
+    const auto settled = [](const BodyPhysicsProxy& proxy) {
+        const btRigidBody* rb = proxy.getRigidBody();
+        return proxy.m_pulledAsleep && rb && rb->getActivationState() == ISLAND_SLEEPING;
+    };
+    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : pruneList(m_unpulledProxies, &BodyPhysicsProxy::m_listedUnpulled, settled)) {
+        bodyIds.push_back(proxy->m_bodyId);
+    }
+    m_passProxies.clear();
+}
+
+void PhysicsBase::listAwakeProxies(ProxyList& list, bool BodyPhysicsProxy::*listed, bool pull)
+{
+    if (!m_pDynamicsWorld) return;
+    const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getMovingBodies();
+    for (int i = 0; i < bodies.size(); ++i) {
+        const btRigidBody* rb = bodies[i];
+        if (pull ? rb->getActivationState() == ISLAND_SLEEPING : !rb->isActive()) continue;
+        PhysicsProxy* found = PhysicsProxy::fromObject(rb);
+        if (!found || found->getProxyType() != PhysicsProxyType::Body) continue;
+        auto& proxy = static_cast<BodyPhysicsProxy&>(*found);
+        if (proxy.*listed || proxy.m_owner != this || !proxy.m_isDynamic || proxy.getRigidBody() != rb) continue;
+        const auto it = m_bodyPhysicsMap.find(static_cast<std::uint32_t>(proxy.m_bodyId));
+        if (it == m_bodyPhysicsMap.end() || m_bodyProxies[it->second].get() != &proxy) continue;
+        proxy.*listed = true;
+        list.push_back(m_bodyProxies[it->second]);
     }
 }
 
-void PhysicsBase::collectBodiesToPull(std::vector<std::int32_t>& bodyIds) const
+void PhysicsBase::listUnsettled(BodyPhysicsProxy& proxy)
 {
-    bodyIds.clear();
-    for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
-        if (!proxy->m_isDynamic) continue;
-        const btRigidBody* rb = proxy->getRigidBody();
-        if (proxy->m_pulledAsleep && rb && rb->getActivationState() == ISLAND_SLEEPING) continue;
-        bodyIds.push_back(proxy->m_bodyId);
+    if (proxy.m_owner != this || !proxy.m_isDynamic) return;
+    const auto it = m_bodyPhysicsMap.find(static_cast<std::uint32_t>(proxy.m_bodyId));
+    if (it == m_bodyPhysicsMap.end() || m_bodyProxies[it->second].get() != &proxy) return;
+    if (!proxy.m_listedUnshown) {
+        proxy.m_listedUnshown = true;
+        m_unshownProxies.push_back(m_bodyProxies[it->second]);
     }
+    if (!proxy.m_listedUnpulled) {
+        proxy.m_listedUnpulled = true;
+        m_unpulledProxies.push_back(m_bodyProxies[it->second]);
+    }
+}
+
+void PhysicsBase::forgetProxy(BodyPhysicsProxy& proxy)
+{
+    // Its entries in the lists go at their next pass (their owner no longer matches).
+    if (proxy.m_owner == this) proxy.m_owner = nullptr;
 }
 
 void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
@@ -368,8 +441,6 @@ void PhysicsBase::removeProxy(const std::shared_ptr<PhysicsProxy>& proxy)
 void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
 {
     if (!proxy) return;
-    // A proxy taken out and added again may have been placed while it was out.
-    proxy->notePlacedAsleep();
     const auto key = static_cast<std::uint32_t>(proxy->m_bodyId);
     auto it = m_bodyPhysicsMap.find(key);
     VORLIX_ASSERT(it == m_bodyPhysicsMap.end());
@@ -377,20 +448,31 @@ void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
         // A second registration under one id replaces the first. The first proxy's objects leave
         // the worlds now: left there, they would dangle once their owner frees them.
         std::shared_ptr<BodyPhysicsProxy>& old = m_bodyProxies[it->second];
-        if (old != proxy) removeProxyObjects(*old, false);
+        if (old != proxy) {
+            removeProxyObjects(*old, false);
+            forgetProxy(*old);
+        }
         addProxy(proxy);
         old = proxy;
-        return;
+    } else {
+        addProxy(proxy);
+        m_bodyPhysicsMap.emplace(key, m_bodyProxies.size());
+        m_bodyProxies.push_back(proxy);
     }
-    addProxy(proxy);
-    m_bodyPhysicsMap.emplace(key, m_bodyProxies.size());
-    m_bodyProxies.push_back(proxy);
+    proxy->m_owner = this;
+    if (!proxy->m_isDynamic && !proxy->m_listedFixed) {
+        proxy->m_listedFixed = true;
+        m_fixedProxies.push_back(proxy);
+    }
+    // A proxy taken out and added again may have been placed while it was out.
+    proxy->notePlacedAsleep();
 }
 
 void PhysicsBase::removeBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
 {
     if (!proxy) return;
     removeProxyObjects(*proxy, true);
+    forgetProxy(*proxy);
     const auto key = static_cast<std::uint32_t>(proxy->m_bodyId);
     auto it = m_bodyPhysicsMap.find(key);
     const bool count = it != m_bodyPhysicsMap.end();

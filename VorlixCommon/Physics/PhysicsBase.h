@@ -140,7 +140,10 @@ public:
     // all but those that slept at their last pull and sleep still (nothing places a sleeping
     // body without ending that, see BodyPhysicsProxy::sleepsAsUpdated). Static and lift bodies
     // are not listed.
-    void collectBodiesToPull(std::vector<std::int32_t>& bodyIds) const;
+    void collectBodiesToPull(std::vector<std::int32_t>& bodyIds);
+    // A dynamic body of this physics was placed or its passes' marks were cleared: both passes
+    // look at it again.
+    void listUnsettled(BodyPhysicsProxy& proxy);
 
     PhysicsWorldOwner* m_pWorld = nullptr;
 
@@ -173,6 +176,24 @@ private:
     // array, and a removal moves the last entry into the hole.
     std::vector<std::shared_ptr<BodyPhysicsProxy>> m_bodyProxies;
     std::unordered_map<std::uint32_t, std::size_t> m_bodyPhysicsMap;
+    // The dynamic bodies the interpolation pass and the pull look at: those not left settled by
+    // their last pass (asleep, with nothing placed since) and those placed since. A settled body
+    // is found again when it is placed (listUnsettled) or wakes (a look at every moving body's
+    // sleep), so a world of sleeping bodies costs that look and no more.
+    // The lists do not keep a proxy alive: one taken out or gone leaves them at their next pass.
+    using ProxyList = std::vector<std::weak_ptr<BodyPhysicsProxy>>;
+    ProxyList m_unshownProxies;
+    ProxyList m_unpulledProxies;
+    // The proxies that are not dynamic (static and lift bodies), for the interpolation pass.
+    ProxyList m_fixedProxies;
+    // Finds the awake moving bodies' dynamic proxies of this physics (awake: not asleep for the
+    // pull, active for the interpolation) and lists those not listed yet.
+    void listAwakeProxies(ProxyList& list, bool BodyPhysicsProxy::*listed, bool pull);
+    // The list's proxies still added here, for which `settled` is false; the others leave it.
+    template <typename Settled>
+    std::vector<std::shared_ptr<BodyPhysicsProxy>>& pruneList(ProxyList& list, bool BodyPhysicsProxy::*listed, Settled settled);
+    std::vector<std::shared_ptr<BodyPhysicsProxy>> m_passProxies;
+    void forgetProxy(BodyPhysicsProxy& proxy);
     std::unordered_map<std::int32_t, std::shared_ptr<JointPhysicsProxy>> m_jointPhysicsMap;
     std::unordered_map<std::int32_t, std::shared_ptr<CharacterControllerBase>> m_characterControllerMap;
     std::unordered_multimap<btCollisionObject*, std::shared_ptr<PhysicsProxy>> m_staticProxyMap;

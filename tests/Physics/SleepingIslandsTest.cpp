@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "VorlixCommon/Physics/MyCollisionDispatcher.h"
+#include "VorlixCommon/Physics/MyConstraintSolverPool.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PartnerPairCache.h"
 
@@ -21,7 +22,8 @@ struct Scene {
     MyCollisionDispatcher dispatcher{&configuration};
     std::unique_ptr<btOverlappingPairCache> pairs;
     std::unique_ptr<btDbvtBroadphase> broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    // Islands may be solved on several threads at once: each thread takes a solver of its own.
+    MyConstraintSolverPool solver{4};
     std::unique_ptr<MyDiscreteDynamicsWorld> world;
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape ground{btVector3(200, 200, 1)};
