@@ -2,7 +2,8 @@
 // block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
 // of a tick (the physics step, the interpolation update and the server's pull of poses into bodies)
 // once they have come to rest and gone to sleep, against the same bodies kept awake; and the time
-// to take all of them out of the world again.
+// to take all of them out of the world again, the median over scenes built and settled anew, since
+// one removal is over in milliseconds and a busy machine moves it by half.
 //
 //   bench_resting_bodies [bodies...]      (default: 1,000, 4,000 and 16,000)
 //   bench_resting_bodies profile <bodies> <ticks>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -40,6 +42,7 @@ namespace {
 constexpr int kSettleTicks = 200;  // 5 s of game time: the bodies land and their sleep timers run out
 constexpr int kTimedTicks = 40;
 constexpr int kRuns = 5;
+constexpr int kRemovalScenes = 5;
 
 std::size_t heapBytes()
 {
@@ -152,6 +155,18 @@ std::string formatted(double ms)
     return text;
 }
 
+// The median time to take `count` settled bodies out, over kRemovalScenes scenes: those timed
+// already, whose scenes are gone, and the rest built here one after another.
+double removalMs(ShapeManager& shapes, const ShapeEntry& entry, int count, std::vector<double> runs = {})
+{
+    while (int(runs.size()) < kRemovalScenes) {
+        Scene scene(shapes, entry, count);
+        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+        runs.push_back(scene.removeAll());
+    }
+    return bench::median(runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -175,9 +190,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "remove") {
-        Scene scene(shapes, entry, std::max(1, std::atoi(argv[2])));
-        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
-        const double removing = scene.removeAll();
+        const int count = std::max(1, std::atoi(argv[2]));
+        const double removing = removalMs(shapes, entry, count);
         std::printf("removing %s bodies: %s ms\n", argv[2], formatted(removing).c_str());
         std::filesystem::remove_all(folder);
         return 0;
@@ -197,19 +211,23 @@ int main(int argc, char** argv)
     std::printf("%8s %12s %10s %12s %12s %8s\n", "bodies", "bytes/body", "asleep", "resting ms", "awake ms", "ratio");
     std::vector<std::string> lines;
     for (int count : sizes) {
-        Scene scene(shapes, entry, count);
-        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
-        const int asleep = scene.sleeping();
-        const double resting = scene.msPerTick();
-        scene.keepAwake(true);
-        const double awake = scene.msPerTick();
-        scene.keepAwake(false);
-        // Asleep again before they are removed: removing a body wakes its neighbours, which
-        // sleeping ones have to notice.
-        for (int t = 0; t < kSettleTicks; ++t) scene.tick();
-        const double removing = scene.removeAll();
-        std::printf("%8d %12zu %10d %12.3f %12.3f %8.2f\n", count, scene.bytesPerBody, asleep, resting, awake, resting / awake);
-        lines.push_back(std::to_string(asleep) + " asleep, " + formatted(resting) + " ms a resting tick");
+        std::vector<double> removals;
+        {
+            Scene scene(shapes, entry, count);
+            for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+            const int asleep = scene.sleeping();
+            const double resting = scene.msPerTick();
+            scene.keepAwake(true);
+            const double awake = scene.msPerTick();
+            scene.keepAwake(false);
+            // Asleep again before they are removed: removing a body wakes its neighbours, which
+            // sleeping ones have to notice.
+            for (int t = 0; t < kSettleTicks; ++t) scene.tick();
+            removals.push_back(scene.removeAll());
+            std::printf("%8d %12zu %10d %12.3f %12.3f %8.2f\n", count, scene.bytesPerBody, asleep, resting, awake, resting / awake);
+            lines.push_back(std::to_string(asleep) + " asleep, " + formatted(resting) + " ms a resting tick");
+        }
+        const double removing = removalMs(shapes, entry, count, std::move(removals));
         lines.push_back("removing " + std::to_string(count) + " bodies: " + formatted(removing) + " ms");
     }
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());

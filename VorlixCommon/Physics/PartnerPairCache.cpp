@@ -6,7 +6,10 @@ btBroadphasePair* PartnerPairCache::addOverlappingPair(btBroadphaseProxy* proxy0
 {
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (getNumOverlappingPairs() != before) link(proxy0, proxy1);
+    if (getNumOverlappingPairs() != before) {
+        m_indicesProxy = nullptr;
+        link(proxy0, proxy1);
+    }
     return pair;
 }
 
@@ -14,15 +17,30 @@ void* PartnerPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroad
 {
     const int before = getNumOverlappingPairs();
     void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-    if (getNumOverlappingPairs() != before) unlink(proxy0, proxy1);
+    if (getNumOverlappingPairs() != before) {
+        m_indicesProxy = nullptr;
+        unlink(proxy0, proxy1);
+    }
     return info;
 }
 
 void PartnerPairCache::pairIndices(btBroadphaseProxy* proxy, std::vector<int>& indices)
 {
-    indices.clear();
     auto it = m_partners.find(proxy);
-    if (it == m_partners.end()) return;
+    const std::size_t count = it == m_partners.end() ? 0 : it->second.size();
+    if (m_indicesProxy == proxy && indices.size() == count) {
+        // Positions that each still hold one of the proxy's pairs, as many as it has, are all of
+        // them; whatever moved the array in between is caught here.
+        const btBroadphasePair* pairs = getOverlappingPairArrayPtr();
+        const int size = getNumOverlappingPairs();
+        const bool current = std::all_of(indices.begin(), indices.end(), [&](int index) {
+            return index < size && (pairs[index].m_pProxy0 == proxy || pairs[index].m_pProxy1 == proxy);
+        });
+        if (current) return;
+    }
+    m_indicesProxy = proxy;
+    indices.clear();
+    if (count == 0) return;
     const btBroadphasePair* first = getOverlappingPairArrayPtr();
     for (const Link& link : it->second) {
         if (const btBroadphasePair* pair = findPair(proxy, link.other)) indices.push_back(static_cast<int>(pair - first));
@@ -33,6 +51,7 @@ void PartnerPairCache::pairIndices(btBroadphaseProxy* proxy, std::vector<int>& i
 void PartnerPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
 {
     pairIndices(proxy, m_indices);
+    m_indicesProxy = nullptr;
     // The library walks the array from the front and removes each pair it meets; a removal moves
     // the last pair into the hole, where the walk looks again. Taking the lowest position left,
     // and counting the moved pair at its new position when it is one of ours, removes them in the
@@ -51,6 +70,9 @@ void PartnerPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
         else
             ++next;
     }
+    // Its list is empty now; one that is not still has partners pointing at it.
+    auto it = m_partners.find(proxy);
+    if (it != m_partners.end() && it->second.empty()) m_partners.erase(it);
 }
 
 void PartnerPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
@@ -67,23 +89,23 @@ std::size_t PartnerPairCache::partnerCount(const btBroadphaseProxy* proxy) const
 
 void PartnerPairCache::link(btBroadphaseProxy* a, btBroadphaseProxy* b)
 {
-    // Elements of the map stay where they are as it grows.
+    // Elements of the map stay where they are as it grows, so a list's address holds while the
+    // proxy has one.
     Links& fromA = m_partners[a];
     Links& fromB = m_partners[b];
-    fromA.push_back({b, std::uint32_t(fromB.size())});
-    fromB.push_back({a, std::uint32_t(fromA.size() - 1)});
+    fromA.push_back({b, &fromB, std::uint32_t(fromB.size())});
+    fromB.push_back({a, &fromA, std::uint32_t(fromA.size() - 1)});
 }
 
-void PartnerPairCache::removeLink(const btBroadphaseProxy* owner, Links& links, std::uint32_t index)
+void PartnerPairCache::removeLink(Links& links, std::uint32_t index)
 {
     const std::uint32_t last = std::uint32_t(links.size() - 1);
     if (index != last) {
         links[index] = links[last];
         const Link& moved = links[index];
-        m_partners[moved.other][moved.back].back = index;
+        (*moved.otherLinks)[moved.back].back = index;
     }
     links.pop_back();
-    if (links.empty()) m_partners.erase(owner);
 }
 
 void PartnerPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b)
@@ -107,6 +129,6 @@ void PartnerPairCache::unlink(btBroadphaseProxy* a, btBroadphaseProxy* b)
     }
     // Neither list holds a second link between the two, so moving a link in one never moves
     // the other's.
-    removeLink(a, fromA, atA);
-    removeLink(b, fromB, atB);
+    removeLink(fromA, atA);
+    removeLink(fromB, atB);
 }

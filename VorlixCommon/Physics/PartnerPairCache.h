@@ -35,22 +35,32 @@ public:
     }
 
 private:
-    // One partner of a proxy, and where the partner's link back to the proxy stands in the
-    // partner's own list: a pair is unlinked by searching the shorter of the two lists, so the
-    // ground's thousands of partners are never searched for one body.
+    // One partner of a proxy, the partner's own list, and where the partner's link back to the
+    // proxy stands in it: a pair is unlinked by searching the shorter of the two lists, so the
+    // ground's thousands of partners are never searched for one body, and the link moved into a
+    // hole is repointed without looking its partner up.
+    struct Link;
+    using Links = std::vector<Link>;
     struct Link {
         btBroadphaseProxy* other;
+        Links* otherLinks;
         std::uint32_t back;
     };
-    using Links = std::vector<Link>;
 
     void link(btBroadphaseProxy* a, btBroadphaseProxy* b);
     void unlink(btBroadphaseProxy* a, btBroadphaseProxy* b);
-    // Takes link `index` out of the owner's list; the last link moves into its place.
-    void removeLink(const btBroadphaseProxy* owner, Links& links, std::uint32_t index);
+    // Takes link `index` out of a list; the last link moves into its place.
+    static void removeLink(Links& links, std::uint32_t index);
     // The array positions of the proxy's pairs, ascending.
     void pairIndices(btBroadphaseProxy* proxy, std::vector<int>& indices);
 
+    // A proxy's list stays, emptied, when it loses its partners one by one, and goes with it when
+    // all its pairs go at once, as when it leaves the broadphase: a list that once held thousands
+    // of partners is a block whose freeing made the heap merge every small block freed before
+    // it, a stall of tens of milliseconds at the ground's last removed body.
     std::unordered_map<const btBroadphaseProxy*, Links> m_partners;
     std::vector<int> m_indices;
+    // Removing a collision object cleans its pairs and then removes them: the positions found
+    // for the cleaning serve the removal while no pair has come or gone in between.
+    const btBroadphaseProxy* m_indicesProxy = nullptr;
 };
