@@ -108,10 +108,11 @@ public:
     bool m_isFrozen = false;
     // The physics the proxy is added to (set and cleared by it): told when the body is placed.
     PhysicsBase* m_owner = nullptr;
-    // Listed among its physics' bodies the interpolation pass or the pull must look at.
-    bool m_listedUnshown = false;
-    bool m_listedUnpulled = false;
-    bool m_listedFixed = false;
+    // The physics whose list of bodies the interpolation pass or the pull must look at holds the
+    // proxy, or null.
+    PhysicsBase* m_listedUnshown = nullptr;
+    PhysicsBase* m_listedUnpulled = nullptr;
+    PhysicsBase* m_listedFixed = nullptr;
     // The server's last pull into the body found it asleep; cleared by anything that places it.
     bool m_pulledAsleep = false;
     // The last update with a tick found the body asleep with nothing to blend, and nothing has

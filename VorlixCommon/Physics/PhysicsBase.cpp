@@ -96,6 +96,16 @@ PhysicsBase::~PhysicsBase()
     for (const std::shared_ptr<BodyPhysicsProxy>& proxy : m_bodyProxies) {
         if (proxy->m_owner == this) proxy->m_owner = nullptr;
     }
+    // Proxies outlive this: none may take a later physics at this address for the one that
+    // listed it.
+    const auto unlist = [this](ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed) {
+        for (const std::weak_ptr<BodyPhysicsProxy>& entry : list) {
+            if (const std::shared_ptr<BodyPhysicsProxy> proxy = entry.lock(); proxy && (*proxy).*listed == this) (*proxy).*listed = nullptr;
+        }
+    };
+    unlist(m_unshownProxies, &BodyPhysicsProxy::m_listedUnshown);
+    unlist(m_unpulledProxies, &BodyPhysicsProxy::m_listedUnpulled);
+    unlist(m_fixedProxies, &BodyPhysicsProxy::m_listedFixed);
     --g_physicsBaseCount;
 }
 
@@ -284,7 +294,7 @@ void PhysicsBase::applyForce(const ForceRequest& request, bool torque)
 }
 
 template <typename Settled>
-std::vector<std::shared_ptr<BodyPhysicsProxy>>& PhysicsBase::pruneList(ProxyList& list, bool BodyPhysicsProxy::*listed, Settled settled)
+std::vector<std::shared_ptr<BodyPhysicsProxy>>& PhysicsBase::pruneList(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, Settled settled)
 {
     m_passProxies.clear();
     std::size_t kept = 0;
@@ -292,7 +302,7 @@ std::vector<std::shared_ptr<BodyPhysicsProxy>>& PhysicsBase::pruneList(ProxyList
         std::shared_ptr<BodyPhysicsProxy> proxy = list[i].lock();
         if (!proxy) continue;
         if (proxy->m_owner != this || settled(*proxy)) {
-            (*proxy).*listed = false;
+            if ((*proxy).*listed == this) (*proxy).*listed = nullptr;
             continue;
         }
         list[kept++] = list[i];
@@ -346,7 +356,7 @@ void PhysicsBase::collectBodiesToPull(std::vector<std::int32_t>& bodyIds)
     m_passProxies.clear();
 }
 
-void PhysicsBase::listAwakeProxies(ProxyList& list, bool BodyPhysicsProxy::*listed, bool pull)
+void PhysicsBase::listAwakeProxies(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, bool pull)
 {
     if (!m_pDynamicsWorld) return;
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getMovingBodies();
@@ -356,10 +366,10 @@ void PhysicsBase::listAwakeProxies(ProxyList& list, bool BodyPhysicsProxy::*list
         PhysicsProxy* found = PhysicsProxy::fromObject(rb);
         if (!found || found->getProxyType() != PhysicsProxyType::Body) continue;
         auto& proxy = static_cast<BodyPhysicsProxy&>(*found);
-        if (proxy.*listed || proxy.m_owner != this || !proxy.m_isDynamic || proxy.getRigidBody() != rb) continue;
+        if (proxy.*listed == this || proxy.m_owner != this || !proxy.m_isDynamic || proxy.getRigidBody() != rb) continue;
         const auto it = m_bodyPhysicsMap.find(static_cast<std::uint32_t>(proxy.m_bodyId));
         if (it == m_bodyPhysicsMap.end() || m_bodyProxies[it->second].get() != &proxy) continue;
-        proxy.*listed = true;
+        proxy.*listed = this;
         list.push_back(m_bodyProxies[it->second]);
     }
 }
@@ -369,12 +379,12 @@ void PhysicsBase::listUnsettled(BodyPhysicsProxy& proxy)
     if (proxy.m_owner != this || !proxy.m_isDynamic) return;
     const auto it = m_bodyPhysicsMap.find(static_cast<std::uint32_t>(proxy.m_bodyId));
     if (it == m_bodyPhysicsMap.end() || m_bodyProxies[it->second].get() != &proxy) return;
-    if (!proxy.m_listedUnshown) {
-        proxy.m_listedUnshown = true;
+    if (proxy.m_listedUnshown != this) {
+        proxy.m_listedUnshown = this;
         m_unshownProxies.push_back(m_bodyProxies[it->second]);
     }
-    if (!proxy.m_listedUnpulled) {
-        proxy.m_listedUnpulled = true;
+    if (proxy.m_listedUnpulled != this) {
+        proxy.m_listedUnpulled = this;
         m_unpulledProxies.push_back(m_bodyProxies[it->second]);
     }
 }
@@ -460,8 +470,8 @@ void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
         m_bodyProxies.push_back(proxy);
     }
     proxy->m_owner = this;
-    if (!proxy->m_isDynamic && !proxy->m_listedFixed) {
-        proxy->m_listedFixed = true;
+    if (!proxy->m_isDynamic && proxy->m_listedFixed != this) {
+        proxy->m_listedFixed = this;
         m_fixedProxies.push_back(proxy);
     }
     // A proxy taken out and added again may have been placed while it was out.

@@ -188,10 +188,10 @@ private:
     ProxyList m_fixedProxies;
     // Finds the awake moving bodies' dynamic proxies of this physics (awake: not asleep for the
     // pull, active for the interpolation) and lists those not listed yet.
-    void listAwakeProxies(ProxyList& list, bool BodyPhysicsProxy::*listed, bool pull);
+    void listAwakeProxies(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, bool pull);
     // The list's proxies still added here, for which `settled` is false; the others leave it.
     template <typename Settled>
-    std::vector<std::shared_ptr<BodyPhysicsProxy>>& pruneList(ProxyList& list, bool BodyPhysicsProxy::*listed, Settled settled);
+    std::vector<std::shared_ptr<BodyPhysicsProxy>>& pruneList(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, Settled settled);
     std::vector<std::shared_ptr<BodyPhysicsProxy>> m_passProxies;
     void forgetProxy(BodyPhysicsProxy& proxy);
     std::unordered_map<std::int32_t, std::shared_ptr<JointPhysicsProxy>> m_jointPhysicsMap;

@@ -487,3 +487,56 @@ TEST(PhysicsContactPool, BodiesPastAFullPoolStillLandOnATriangleGround)
     for (const auto& body : placed) physics.removeBodyPhysics(body);
     physics.removeProxy(ground);
 }
+
+namespace {
+
+std::vector<std::int32_t> pulled(PhysicsBase& physics)
+{
+    std::vector<std::int32_t> ids;
+    physics.collectBodiesToPull(ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+// The pull lists a body while it is awake and once after it fell asleep or was placed, then not
+// again; a body's physics taken to another world is listed by that world, never by the first.
+TEST_F(PhysicsWorldTest, ThePullListsBodiesUntilTheySettleAndFollowsABodyToAnotherWorld)
+{
+    Ground ground(physics);
+    auto resting = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0.125f), 1.0f);
+    auto moved = bodies.build(2, BodyBuilder::row(1), at(5, 5, 0.125f), 1.0f);
+    physics.addBodyPhysics(resting);
+    physics.addBodyPhysics(moved);
+    EXPECT_EQ(pulled(physics), (std::vector<std::int32_t>{1, 2}));
+    stepFrames(physics, 200);
+    ASSERT_EQ(resting->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
+    // The pull marks what it read; a body read asleep, and asleep still, is settled.
+    const auto pullAll = [&] {
+        for (const auto& proxy : bodies.proxies) proxy->m_pulledAsleep = proxy->getRigidBody()->getActivationState() == ISLAND_SLEEPING;
+    };
+    pulled(physics);
+    pullAll();
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
+    resting->getRigidBody()->activate();
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{1});
+    resting->getRigidBody()->forceActivationState(ISLAND_SLEEPING);
+    resting->notePlacedAsleep();
+    pullAll();
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
+
+    PhysicsBase other{4096};
+    other.initWorld();
+    // Placed while still listed by the first world, it goes to the other.
+    moved->notePlacedAsleep();
+    physics.removeBodyPhysics(moved);
+    other.addBodyPhysics(moved);
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
+    EXPECT_EQ(pulled(other), std::vector<std::int32_t>{2});
+    moved->notePlacedAsleep();
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
+    EXPECT_EQ(pulled(other), std::vector<std::int32_t>{2});
+    other.removeBodyPhysics(moved);
+    physics.removeBodyPhysics(resting);
+}
