@@ -54,6 +54,13 @@ bool manifoldBefore(const btPersistentManifold* a, const btPersistentManifold* b
     return false;
 }
 
+// The object on the other side of a pair of the proxy's (null when the pair holds none).
+const btCollisionObject* otherObjectOf(const btBroadphasePair& pair, const btBroadphaseProxy* proxy)
+{
+    const btBroadphaseProxy* other = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
+    return static_cast<const btCollisionObject*>(other->m_clientObject);
+}
+
 bool touchesKinematic(const btCollisionObject* a, const btCollisionObject* b)
 {
     return a->isKinematicObject() || b->isKinematicObject();
@@ -357,8 +364,7 @@ void MyDiscreteDynamicsWorld::performDiscreteCollisionDetection()
             btBroadphaseProxy* proxy = m_collisionObjects[i]->getBroadphaseHandle();
             if (!proxy) continue;
             partners->forEachPairOf(proxy, [&](btBroadphasePair& pair) {
-                const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
-                const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                const btCollisionObject* other = otherObjectOf(pair, proxy);
                 const int j = other ? other->getWorldArrayIndex() : -1;
                 // A pair of two awake objects is listed from the first of them.
                 if (j >= 0 && j < i && static_cast<std::size_t>(j) < m_awakeFlags.size() && m_awakeFlags[static_cast<std::size_t>(j)]) return;
@@ -586,8 +592,7 @@ void MyDiscreteDynamicsWorld::floodIslands()
             if (object->mergesSimulationIslands() && object->getBroadphaseHandle()) {
                 btBroadphaseProxy* proxy = object->getBroadphaseHandle();
                 partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
-                    const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
-                    const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                    const btCollisionObject* other = otherObjectOf(pair, proxy);
                     if (other && other->mergesSimulationIslands()) visit(other);
                 });
             }
@@ -606,8 +611,7 @@ void MyDiscreteDynamicsWorld::floodIslands()
         btBroadphaseProxy* proxy = m_collisionObjects[i]->getBroadphaseHandle();
         if (!proxy) continue;
         partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
-            const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
-            const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+            const btCollisionObject* other = otherObjectOf(pair, proxy);
             if (!other || other->isStaticOrKinematicObject()) return;
             const int index = other->getWorldArrayIndex();
             if (index >= 0 && index < objectCount && m_islandOfObject[static_cast<std::size_t>(index)] == -1) flood(other);
@@ -843,8 +847,7 @@ void MyDiscreteDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo)
             const int index = object->getWorldArrayIndex();
             partners.forEachPairOf(proxy, [&](btBroadphasePair& pair) {
                 if (!pair.m_algorithm) return;
-                const btBroadphaseProxy* otherProxy = pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0;
-                const auto* other = static_cast<const btCollisionObject*>(otherProxy->m_clientObject);
+                const btCollisionObject* other = otherObjectOf(pair, proxy);
                 // A pair within the solved islands is taken from its first body.
                 if (other && other->getWorldArrayIndex() < index && solved(other)) return;
                 m_pairManifolds.resize(0);
