@@ -123,6 +123,8 @@ private:
 
     // Splits the awake bodies of `bodies` (each once) by whether their continuous collision sweeps.
     PartnerPairCache* partnerCache() const;
+    // The object on the other side of a pair of the proxy's (null when the pair holds none).
+    static const btCollisionObject* otherObjectOf(const btBroadphasePair& pair, const btBroadphaseProxy* proxy);
     // The islands of the awake objects (and of what awake kinematic bodies touch), found through
     // the pair cache; the union-find and the objects' tags hold them as calculateAllIslands
     // leaves them for those objects.
