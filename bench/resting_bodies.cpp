@@ -134,6 +134,7 @@ struct Scene {
         for (const auto& proxy : proxies) {
             if (awake) proxy->getRigidBody()->forceActivationState(DISABLE_DEACTIVATION);
             else proxy->getRigidBody()->forceActivationState(ACTIVE_TAG);
+            proxy->noteWritten();
         }
     }
     double msPerTick()

@@ -155,6 +155,7 @@ void ThrusterController::onPhysicsTick()
                             m_power;
     if (m_power > 0.0f && rigidBody->getActivationState() == ISLAND_SLEEPING) rigidBody->activate();
     rigidBody->applyForce(force, centre - rigidBody->getCenterOfMassPosition());
+    noteBodyWritten(rigidBody);
 
     if (std::shared_ptr<RigidBody> body = getHostBody()) {
         if (std::shared_ptr<PhysicsBase> physics = getWorldPhysics(body->getWorldId())) {

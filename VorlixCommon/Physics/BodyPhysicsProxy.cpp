@@ -342,6 +342,12 @@ void BodyPhysicsProxy::notePlacedAsleep()
     m_pulledAsleep = false;
     m_restingShown = false;
     if (m_owner) m_owner->listUnsettled(*this);
+    noteWritten();
+}
+
+void BodyPhysicsProxy::noteWritten()
+{
+    if (m_owner) m_owner->noteBodyWritten(getRigidBody());
 }
 
 bool BodyPhysicsProxy::sleepsAsUpdated() const
@@ -439,4 +445,10 @@ void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
     }
     m_blendTimeLeft = kBlendSeconds;
     m_blendTick = tick;
+}
+
+void noteBodyWritten(const btCollisionObject* object)
+{
+    PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
+    if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) static_cast<BodyPhysicsProxy*>(proxy)->noteWritten();
 }

@@ -76,6 +76,9 @@ public:
     // For whoever places the body without waking it: the per-tick passes take it for moved and
     // look at it again, though it sleeps.
     void notePlacedAsleep();
+    // For whoever changes the body from outside a step in any way (places it, sets its velocity,
+    // pushes it, wakes it, changes its shape, flags or mass): a resting body is looked at again.
+    void noteWritten();
 
     // Adds the record of one child shape (and a hull's shape to the simulation compound).
     void buildCollisionShape(const std::shared_ptr<ChildShapePhysicsSource>& child, const btTransform& bodyToCompound);
@@ -165,3 +168,7 @@ private:
     std::vector<btBoxShape*> m_sharedBoxes;
     std::vector<btCollisionShape*> m_ownedCylinders;
 };
+
+// For code that holds only a body: tells the physics of the body's proxy that something changed
+// it from outside a step (see BodyPhysicsProxy::noteWritten). Bodies without a proxy never rest.
+void noteBodyWritten(const btCollisionObject* object);

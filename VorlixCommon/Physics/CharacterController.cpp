@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 
 namespace {
@@ -392,6 +393,7 @@ void CharacterController::applyPushes()
         const float k = std::clamp(inverseMass > 0.0f ? 1.0f / inverseMass + 1.0f : 150.0f, 0.0f, 150.0f);
         body->applyImpulse(record.normalSum.normalized() * rel.length() * k, r);
         body->activate();
+        noteBodyWritten(body);
     }
     m_pushes.clear();
 }

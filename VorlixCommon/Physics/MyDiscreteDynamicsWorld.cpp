@@ -48,6 +48,8 @@ void MyDiscreteDynamicsWorld::noteNonStaticAdded(int sizeBefore)
     if (m_nonStaticRigidBodies.size() > sizeBefore) {
         const int index = m_nonStaticRigidBodies.size() - 1;
         m_nonStaticIndex[m_nonStaticRigidBodies[index]] = index;
+        const int worldIndex = m_nonStaticRigidBodies[index]->getWorldArrayIndex();
+        if (worldIndex >= 0 && static_cast<std::size_t>(worldIndex) < m_restFlags.size()) m_restFlags[static_cast<std::size_t>(worldIndex)] |= kMoving;
     }
 }
 
@@ -79,7 +81,7 @@ void MyDiscreteDynamicsWorld::removeRigidBody(btRigidBody* body)
         }
         m_nonStaticRigidBodies.pop_back();
     }
-    btCollisionWorld::removeCollisionObject(body);
+    eraseObject(body);
 }
 
 void MyDiscreteDynamicsWorld::splitContinuousBodies(const std::vector<btRigidBody*>& bodies, std::vector<btRigidBody*>& continuous,
@@ -103,8 +105,10 @@ void MyDiscreteDynamicsWorld::gatherStepBodies()
     m_combinedBuilt = false;
     m_syncListValid = false;
     m_stepBodies.clear();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    refreshLiveObjects(true);
+    for (int i : m_liveObjects) {
+        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
         if (body->isActive() || body->isKinematicObject() || !body->getLinearVelocity().isZero() ||
             !body->getAngularVelocity().isZero()) {
             m_stepBodies.push_back(body);
@@ -143,17 +147,21 @@ const std::vector<btRigidBody*>& MyDiscreteDynamicsWorld::passBodies()
 
 void MyDiscreteDynamicsWorld::saveKinematicState(btScalar timeStep)
 {
-    // Kinematic bodies are never static, so they are all on the moving-body list.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    // Kinematic bodies are never static, so they are all on the moving-body list, and never rest.
+    refreshLiveObjects(false);
+    for (int i : m_liveObjects) {
+        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
         if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
     }
 }
 
 void MyDiscreteDynamicsWorld::applyGravity()
 {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    refreshLiveObjects(false);
+    for (int i : m_liveObjects) {
+        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
         if (body->isActive()) body->applyGravity();
     }
 }
@@ -161,8 +169,11 @@ void MyDiscreteDynamicsWorld::applyGravity()
 void MyDiscreteDynamicsWorld::clearForces()
 {
     m_syncListValid = false;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    // A resting body is free of forces.
+    refreshLiveObjects(false);
+    for (int i : m_liveObjects) {
+        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
         if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero()) body->clearForces();
     }
 }
@@ -194,16 +205,18 @@ void MyDiscreteDynamicsWorld::updateAabbs()
     m_boxUpdates.clear();
     m_awakeFlags.resize(static_cast<std::size_t>(count), 0);
     m_awakeObjectsValid = false;
+    refreshLiveObjects(false);
+    m_lastLookedAt = static_cast<std::int32_t>(m_liveObjects.size());
     if (count == 0) return;
     m_objectAabbs.resize(count);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     const bool useContinuous = getDispatchInfo().m_useContinuous;
     btCollisionObject** objects = &m_collisionObjects[0];
     ObjectAabb* boxes = &m_objectAabbs[0];
-    // One look at every object: the awake ones are listed for the rest of the step, and an
-    // object that sleeps or never moves keeps the box it has while it stands where that box was
-    // made from (anything that places it elsewhere shows in its transforms).
-    for (int i = 0; i < count; ++i) {
+    // One look at every object that is not resting: the awake ones are listed for the rest of
+    // the step, and an object that sleeps or never moves keeps the box it has while it stands
+    // where that box was made from (anything that places it elsewhere shows in its transforms).
+    for (int i : m_liveObjects) {
         const btCollisionObject* object = objects[i];
         const int state = object->getActivationState();
         const bool active = state != ISLAND_SLEEPING && state != DISABLE_SIMULATION;
@@ -440,6 +453,15 @@ void MyDiscreteDynamicsWorld::internalSingleStepSimulation(btScalar t)
                                               : dispatcher->collisionWorkNs(getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs())));
     }
     btDiscreteDynamicsWorld::internalSingleStepSimulation(t);
+    // The bodies of the islands the step solved were woken with them.
+    if (m_islandsSolved) {
+        for (const btCollisionObject* object : m_islandBodies) {
+            const int index = object->getWorldArrayIndex();
+            if (index >= 0 && static_cast<std::size_t>(index) < m_restFlags.size() && (m_restFlags[static_cast<std::size_t>(index)] & kResting)) {
+                noteWritten(object);
+            }
+        }
+    }
     clearFloodedIslands();
     m_lastStepListed = m_awakeObjectsValid;
     m_awakeObjectsValid = false;

@@ -6,6 +6,7 @@
 class PartnerPairCache;
 
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +94,29 @@ public:
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
 
+    // Bodies that may rest. Once such a body is asleep, stopped, free of forces and its box is
+    // made from where it stands, the steps stop looking at it: a resting body costs a step
+    // nothing until its island wakes or noteWritten is called for it. Whatever changes a body
+    // that may rest from outside a step (places it, sets its velocity, applies a force or an
+    // impulse, wakes it, changes its shape, flags or mass) must call noteWritten: one changed
+    // without it rests on as it was (setCheckResting finds such writers).
+    void letRest(const btCollisionObject* object);
+    void noteWritten(const btCollisionObject* object);
+    // Bodies resting now.
+    std::int32_t getRestingCount() const { return m_restingCount; }
+    // The objects the last step looked at (every object but the resting ones).
+    std::int32_t getLastLookedAtCount() const { return m_lastLookedAt; }
+    // Fills `bodies` with the moving bodies that are not resting: every awake one among them.
+    void listUnrestingBodies(std::vector<btRigidBody*>& bodies);
+    // Every resting body is looked at every step, and one found changed without notice is a
+    // fatal error: for tests and audits of the writers (also on with VORLIX_CHECK_RESTING=1).
+    static void setCheckResting(bool check);
+
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* object) override;
+    int stepSimulation(btScalar timeStep, int maxSubSteps = 1, btScalar fixedTimeStep = btScalar(1.) / btScalar(60.)) override;
+
     // As the library's passes over the moving bodies, but a sleeping body that has stopped (the
     // most a world holds) is only looked at, never written: clearing its forces, which are zero,
     // would hand its cache line to this thread every step.
@@ -163,6 +187,35 @@ private:
     };
     // A body just pushed onto the moving-body list is recorded at its position there.
     void noteNonStaticAdded(int sizeBefore);
+
+    // Per collision object (world index), what the resting lists know of it.
+    enum RestFlags : std::uint8_t {
+        kMayRest = 1,   // letRest was called for it
+        kResting = 2,   // looked at in no step
+        kListed = 4,    // in m_liveObjects (or m_notedObjects)
+        kMoving = 8,    // on the moving-body list
+    };
+    // Takes the noted objects into the live list (checking the resting ones first, when asked
+    // to) and leaves it in world order, each object once; with `settle`, the objects that now
+    // stand still leave it and rest.
+    void refreshLiveObjects(bool settle);
+    // The object is asleep, stopped, free of forces and its box is made from where it stands;
+    // `why` names what is not, when it is not.
+    bool standsStill(int index, const char** why) const;
+    // Takes the object out of the world, its rest flags and box following the object that takes
+    // its place.
+    void eraseObject(btCollisionObject* object);
+    void resetRestFlags();
+
+    std::vector<std::uint8_t> m_restFlags;
+    // The objects the steps look at, ascending after each refresh.
+    std::vector<int> m_liveObjects;
+    std::vector<int> m_refreshScratch;
+    // Objects woken or changed since the last refresh.
+    std::mutex m_noteMutex;
+    std::vector<int> m_notedObjects;
+    std::int32_t m_restingCount = 0;
+    std::int32_t m_lastLookedAt = 0;
 
     btAlignedObjectArray<ObjectAabb> m_objectAabbs;
     // The objects updateAabbs found awake (world indexes, ascending), those of them that are

@@ -291,6 +291,7 @@ void PhysicsBase::applyForce(const ForceRequest& request, bool torque)
         }
     }
     rb->activate(false);
+    proxy->noteWritten();
 }
 
 template <typename Settled>
@@ -359,9 +360,9 @@ void PhysicsBase::collectBodiesToPull(std::vector<std::int32_t>& bodyIds)
 void PhysicsBase::listAwakeProxies(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, bool pull)
 {
     if (!m_pDynamicsWorld) return;
-    const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getMovingBodies();
-    for (int i = 0; i < bodies.size(); ++i) {
-        const btRigidBody* rb = bodies[i];
+    // A body that wakes leaves its rest in the world first.
+    m_pDynamicsWorld->listUnrestingBodies(m_unrestingBodies);
+    for (const btRigidBody* rb : m_unrestingBodies) {
         if (pull ? rb->getActivationState() == ISLAND_SLEEPING : !rb->isActive()) continue;
         PhysicsProxy* found = PhysicsProxy::fromObject(rb);
         if (!found || found->getProxyType() != PhysicsProxyType::Body) continue;
@@ -389,6 +390,11 @@ void PhysicsBase::listUnsettled(BodyPhysicsProxy& proxy)
     }
 }
 
+void PhysicsBase::noteBodyWritten(const btCollisionObject* object)
+{
+    if (m_pDynamicsWorld) m_pDynamicsWorld->noteWritten(object);
+}
+
 void PhysicsBase::forgetProxy(BodyPhysicsProxy& proxy)
 {
     // Its entries in the lists go at their next pass (their owner no longer matches).
@@ -404,14 +410,18 @@ void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
     // its exact box. A scan of every object made removing n bodies cost n times the world.
     struct Wake : btBroadphaseAabbCallback {
         btVector3 min, max;
+        MyDiscreteDynamicsWorld* world = nullptr;
         bool process(const btBroadphaseProxy* handle) override
         {
             if (boxesOverlap(min, max, handle->m_aabbMin, handle->m_aabbMax)) {
-                static_cast<btCollisionObject*>(handle->m_clientObject)->activate(false);
+                auto* object = static_cast<btCollisionObject*>(handle->m_clientObject);
+                object->activate(false);
+                world->noteWritten(object);
             }
             return true;
         }
     } wake;
+    wake.world = m_pDynamicsWorld;
     wake.min = minA;
     wake.max = maxA;
     m_pDynamicsWorld->getBroadphase()->aabbTest(minA, maxA, wake);
@@ -470,6 +480,7 @@ void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
         m_bodyProxies.push_back(proxy);
     }
     proxy->m_owner = this;
+    if (proxy->m_isDynamic && m_pDynamicsWorld) m_pDynamicsWorld->letRest(proxy->getRigidBody());
     if (!proxy->m_isDynamic && proxy->m_listedFixed != this) {
         proxy->m_listedFixed = this;
         m_fixedProxies.push_back(proxy);
@@ -530,6 +541,7 @@ void PhysicsBase::addJointPhysics(const std::shared_ptr<JointPhysicsProxy>& prox
     if (constraintInWorld(*proxy) && m_pDynamicsWorld) {
         m_pDynamicsWorld->addConstraint(proxy->m_constraint, false);
         proxy->m_constraint->getRigidBodyB().activate();
+        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyB());
     }
     m_jointPhysicsMap.emplace(proxy->m_jointId, proxy);
 }
@@ -541,6 +553,8 @@ void PhysicsBase::removeJointPhysics(const std::shared_ptr<JointPhysicsProxy>& p
         m_pDynamicsWorld->removeConstraint(proxy->m_constraint);
         proxy->m_constraint->getRigidBodyA().activate();
         proxy->m_constraint->getRigidBodyB().activate();
+        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyA());
+        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyB());
     }
     const std::size_t count = m_jointPhysicsMap.erase(proxy->m_jointId);
     VORLIX_ASSERT(count);

@@ -144,6 +144,9 @@ public:
     // A dynamic body of this physics was placed or its passes' marks were cleared: both passes
     // look at it again.
     void listUnsettled(BodyPhysicsProxy& proxy);
+    // Something changed the body from outside a step (placed it, set its velocity, pushed it,
+    // woke it, changed its shape, flags or mass): the steps look at it again if it was resting.
+    void noteBodyWritten(const btCollisionObject* object);
 
     PhysicsWorldOwner* m_pWorld = nullptr;
 
@@ -178,8 +181,8 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> m_bodyPhysicsMap;
     // The dynamic bodies the interpolation pass and the pull look at: those not left settled by
     // their last pass (asleep, with nothing placed since) and those placed since. A settled body
-    // is found again when it is placed (listUnsettled) or wakes (a look at every moving body's
-    // sleep), so a world of sleeping bodies costs that look and no more.
+    // is found again when it is placed (listUnsettled) or wakes (a look at the moving bodies that
+    // are not resting in the world), so a world of sleeping bodies costs nothing here.
     // The lists do not keep a proxy alive: one taken out or gone leaves them at their next pass.
     using ProxyList = std::vector<std::weak_ptr<BodyPhysicsProxy>>;
     ProxyList m_unshownProxies;
@@ -193,6 +196,7 @@ private:
     template <typename Settled>
     std::vector<std::shared_ptr<BodyPhysicsProxy>>& pruneList(ProxyList& list, PhysicsBase* BodyPhysicsProxy::*listed, Settled settled);
     std::vector<std::shared_ptr<BodyPhysicsProxy>> m_passProxies;
+    std::vector<btRigidBody*> m_unrestingBodies;
     void forgetProxy(BodyPhysicsProxy& proxy);
     std::unordered_map<std::int32_t, std::shared_ptr<JointPhysicsProxy>> m_jointPhysicsMap;
     std::unordered_map<std::int32_t, std::shared_ptr<CharacterControllerBase>> m_characterControllerMap;

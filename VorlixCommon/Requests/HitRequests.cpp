@@ -161,6 +161,7 @@ bool ClientCommunication::handleHit(const HitRecord& record, std::uint64_t sende
         btRigidBody& rigid = *proxy->getRigidBody();
         rigid.applyImpulse(push * requestlimits::kHammerImpulse, hitPosition - rigid.getCenterOfMassPosition());
         rigid.activate(true);
+        proxy->noteWritten();
         std::static_pointer_cast<DynamicBody>(body)->m_hitMark = 1;
     }
 

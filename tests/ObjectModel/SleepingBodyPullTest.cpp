@@ -86,6 +86,7 @@ TEST(SleepingBodyPull, ABodyMovedOrWokenWhileAsleepIsPulledAndShownAgain)
              btTransform deep = rb.getCenterOfMassTransform();
              deep.getOrigin() += btVector3(8, 0, -150);
              rb.setCenterOfMassTransform(deep);
+             scene.upper->getBodyProxy()->noteWritten();
          },
          1, 1},
         {"the removal of the body under it wakes it",
@@ -99,6 +100,8 @@ TEST(SleepingBodyPull, ABodyMovedOrWokenWhileAsleepIsPulledAndShownAgain)
              scene.rigid(scene.lower).setActivationState(ACTIVE_TAG);
              scene.rigid(scene.upper).setActivationState(ACTIVE_TAG);
              scene.rigid(scene.upper).setLinearVelocity(btVector3(0, 0, 0.7f));
+             scene.lower->getBodyProxy()->noteWritten();
+             scene.upper->getBodyProxy()->noteWritten();
          },
          1, 2},
         {"its physics is taken out and added again elsewhere",

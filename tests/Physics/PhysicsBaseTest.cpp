@@ -206,6 +206,7 @@ TEST_F(PhysicsWorldTest, RestingStackSleepsAsOneIslandAndWakesAsOne)
 
     // Waking the lower body wakes what rests on it at the next step, and nothing else.
     lower->getRigidBody()->activate();
+    lower->noteWritten();
     stepFrames(physics, 1);
     EXPECT_TRUE(upper->getRigidBody()->isActive());
     EXPECT_EQ(apart->getRigidBody()->getActivationState(), ISLAND_SLEEPING);
@@ -520,6 +521,7 @@ TEST_F(PhysicsWorldTest, ThePullListsBodiesUntilTheySettleAndFollowsABodyToAnoth
     pullAll();
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
     resting->getRigidBody()->activate();
+    resting->noteWritten();
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{1});
     resting->getRigidBody()->forceActivationState(ISLAND_SLEEPING);
     resting->notePlacedAsleep();

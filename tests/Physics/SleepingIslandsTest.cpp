@@ -1,7 +1,8 @@
 // A world that mostly sleeps finds its awake islands from the awake bodies and collides and
-// solves only their pairs: stepped side by side with a world that walks every pair (the
-// library's pair cache), every body ends every step bit for bit where the other world's does,
-// with the same sleep, through each way a sleeping island is woken or touched.
+// solves only their pairs, and its bodies that sleep stopped rest, looked at by no step: stepped
+// side by side with a world that walks every pair (the library's pair cache) and rests nothing,
+// every body ends every step bit for bit where the other world's does, with the same sleep,
+// through each way a sleeping island is woken or touched, and through removals and additions.
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -36,8 +37,9 @@ struct Scene {
     btRigidBody* pushed = nullptr;
     btRigidBody* forced = nullptr;
     btRigidBody* anchor = nullptr;
+    bool resting = false;
 
-    explicit Scene(bool partners)
+    Scene(bool partners, bool rests) : resting(rests)
     {
         pairs.reset(partners ? static_cast<btOverlappingPairCache*>(new PartnerPairCache()) : new btHashedOverlappingPairCache());
         broadphase = std::make_unique<btDbvtBroadphase>(pairs.get());
@@ -76,6 +78,7 @@ struct Scene {
         bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia)));
         bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         world->addRigidBody(bodies.back().get());
+        if (resting && mass > 0) world->letRest(bodies.back().get());
         return bodies.back().get();
     }
     void step() { world->stepSimulation(1.0f / 40.0f, 0, 1.0f / 40.0f); }
@@ -87,6 +90,7 @@ struct Scene {
             dropped->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 4)));
             dropped->setInterpolationWorldTransform(dropped->getWorldTransform());
             dropped->activate(true);
+            world->noteWritten(dropped);
         }
         if (step == 160) {
             // A joint from a sleeping body to one that is woken.
@@ -94,6 +98,7 @@ struct Scene {
             world->addConstraint(constraints.back().get());
             tethered->applyCentralImpulse(btVector3(0, 3, 0));
             tethered->activate(true);
+            world->noteWritten(tethered);
         }
         if (step == 170) {
             // Placed elsewhere without being woken, given a velocity without being woken, and
@@ -101,6 +106,7 @@ struct Scene {
             placed->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(60, 5, 0.5f)));
             pushed->setLinearVelocity(btVector3(2, 0, 0));
             forced->applyCentralForce(btVector3(0, 0, 500));
+            for (btRigidBody* body : {placed, pushed, forced}) world->noteWritten(body);
         }
         if (step >= 180 && step < 230) {
             // The kinematic body is driven into the sleeping one beside it.
@@ -108,15 +114,28 @@ struct Scene {
             at.setOrigin(at.getOrigin() + btVector3(0.05f, 0, 0));
             kinematic->setWorldTransform(at);
         }
+        if (step == 240) {
+            // A new body drops onto a resting stack.
+            add(&box, 1, btVector3(3, 0, 6));
+        }
+        if (step == 241) {
+            // A resting body leaves from the middle of the world, and the falling one, last in
+            // the world, takes its place.
+            world->removeRigidBody(bodies[7].get());
+            bodies.erase(bodies.begin() + 7);
+        }
     }
 };
 
-TEST(SleepingIslands, AWorldFoundFromItsAwakeBodiesStepsAsOneThatWalksEveryPair)
+TEST(SleepingIslands, AWorldFoundFromItsAwakeBodiesAndRestingItsSleepersStepsAsOneThatWalksEveryPair)
 {
-    Scene all(false);
-    Scene awake(true);
+    // A resting body found changed without notice ends the test.
+    MyDiscreteDynamicsWorld::setCheckResting(true);
+    Scene all(false, false);
+    Scene awake(true, true);
     int sleepingSteps = 0;
     int stepsByAwakeBodies = 0;
+    int stepsMostlyResting = 0;
     for (int step = 0; step < 300; ++step) {
         all.act(step);
         awake.act(step);
@@ -131,15 +150,22 @@ TEST(SleepingIslands, AWorldFoundFromItsAwakeBodiesStepsAsOneThatWalksEveryPair)
             ASSERT_EQ(a.getWorldTransform().getOrigin(), b.getWorldTransform().getOrigin());
             ASSERT_EQ(a.getWorldTransform().getRotation(), b.getWorldTransform().getRotation());
             ASSERT_EQ(a.getLinearVelocity(), b.getLinearVelocity());
+            ASSERT_EQ(a.getTotalForce(), b.getTotalForce());
             sleeping += a.getActivationState() == ISLAND_SLEEPING;
         }
         sleepingSteps += sleeping * 4 > static_cast<int>(all.bodies.size()) * 3;
         stepsByAwakeBodies += awake.world->lastStepWentByAwakeBodies();
         EXPECT_FALSE(all.world->lastStepWentByAwakeBodies());
+        EXPECT_EQ(all.world->getRestingCount(), 0);
+        // The step looked at none of the bodies resting when it began.
+        stepsMostlyResting += awake.world->getRestingCount() * 4 > static_cast<int>(awake.bodies.size()) * 3 &&
+                              awake.world->getLastLookedAtCount() * 4 < static_cast<int>(awake.bodies.size());
     }
+    MyDiscreteDynamicsWorld::setCheckResting(false);
     // The comparison means something only when most of the world slept most of the time.
     EXPECT_GT(sleepingSteps, 150);
     EXPECT_GT(stepsByAwakeBodies, 150);
+    EXPECT_GT(stepsMostlyResting, 150);
     // Each thing done reached its body as in the other world, and did something.
     EXPECT_LT(awake.dropped->getWorldTransform().getOrigin().z(), 4.0f);
     EXPECT_NE(awake.placed->getWorldTransform().getOrigin().y(), 0.0f);

@@ -8,6 +8,7 @@
 #include "VorlixCommon/Audio/AudioEventInterface.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
 namespace {
 
@@ -99,7 +100,10 @@ void PistonJoint::beforePhysicsStep()
     const float error = m_syncedDriveState.targetLength - current;
     slider->setTargetLinMotorVelocity(driveVelocity(error, m_syncedDriveState.speed));
     slider->setMaxLinMotorForce(m_syncedDriveState.maxForce);
-    if (std::fabs(error) > 0.01f) slider->getRigidBodyB().activate();
+    if (std::fabs(error) > 0.01f) {
+        slider->getRigidBodyB().activate();
+        noteBodyWritten(&slider->getRigidBodyB());
+    }
     m_driveState.measuredLength = current;
 }
 

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
 #define BEARING_ASSERT_TEXT(condition, text) \
     do { if (!(condition)) ::assertFailed(text, ::logSourceName(__FILE__), __LINE__); } while (0)
@@ -83,6 +84,8 @@ void RotationalJoint::beforePhysicsStep()
     if (std::fabs(velocity) > 0.01 && motor.maxImpulse > 0.01f) {
         hinge->getRigidBodyA().activate();
         hinge->getRigidBodyB().activate();
+        noteBodyWritten(&hinge->getRigidBodyA());
+        noteBodyWritten(&hinge->getRigidBodyB());
     }
 }
 
