@@ -1,5 +1,5 @@
-// One-block dynamic bodies on a ground plate, built the way the server builds them (a body, its
-// block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
+// One-block dynamic bodies on a ground plate that is in every world as the terrain is, built the
+// way the server builds them (a body, its block, its physics rebuilt and added to the world): the heap bytes each body holds, and the time
 // of a tick (the physics step, the interpolation update and the server's pull of poses into bodies)
 // once they have come to rest and gone to sleep, against the same bodies kept awake; and the time
 // to take all of them out of the world again, the median over scenes built and settled anew, since
@@ -32,6 +32,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "platform/memory/HeapPolicy.h"
 #include "PlainBlock.h"
@@ -53,7 +54,7 @@ std::size_t heapBytes()
 struct Scene {
     std::shared_ptr<PhysicsBase> physics = std::make_shared<PhysicsBase>();
     btBoxShape groundShape{btVector3(1000, 1000, 1)};
-    std::unique_ptr<btRigidBody> ground;
+    std::shared_ptr<TerrainSurfacePhysicsProxy> ground = std::make_shared<TerrainSurfacePhysicsProxy>();
     std::vector<std::shared_ptr<DynamicBody>> bodies;
     std::vector<std::shared_ptr<BodyPhysicsProxy>> proxies;
     std::vector<std::int32_t> pulled;
@@ -63,11 +64,12 @@ struct Scene {
     {
         physics->initWorld();
         g_worldPhysicsLookup = [this](std::uint16_t) { return physics; };
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &groundShape);
-        info.m_startWorldTransform.setOrigin(btVector3(0, 0, -1));
-        info.m_friction = 3.1f;
-        ground = std::make_unique<btRigidBody>(info);
-        physics->getDynamicsWorld()->addRigidBody(ground.get());
+        PhysicsObjectDescription description;
+        description.shape = &groundShape;
+        description.startTransform = btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1));
+        description.friction = 3.1f;
+        buildPhysicsObjects(*ground, description);
+        physics->addProxy(ground);
 
         const std::size_t before = heapBytes();
         int columns = 1;
@@ -99,7 +101,7 @@ struct Scene {
             }
         }
         bodies.clear();
-        physics->getDynamicsWorld()->removeRigidBody(ground.get());
+        physics->removeProxy(ground);
         physics->destroyWorld();
         g_worldPhysicsLookup = nullptr;
     }

@@ -158,11 +158,13 @@ void PhysicsBase::initWorld()
     gContactAddedCallback = &contactAddedCallback;
 
     m_pTickRaycastConfiguration = counted(new btDefaultCollisionConfiguration());
-    m_pTickRaycastBroadphase = counted(new btDbvtBroadphase());
+    m_pTickRaycastPairs = counted(new btNullPairCache());
+    m_pTickRaycastBroadphase = counted(new btDbvtBroadphase(m_pTickRaycastPairs));
     m_pTickRaycastDispatcher = counted(new btCollisionDispatcher(m_pTickRaycastConfiguration));
     m_pTickRaycastWorld = counted(new btCollisionWorld(m_pTickRaycastDispatcher, m_pTickRaycastBroadphase, m_pTickRaycastConfiguration));
     m_pInterpolatedRaycastConfiguration = counted(new btDefaultCollisionConfiguration());
-    m_pInterpolatedRaycastBroadphase = counted(new btDbvtBroadphase());
+    m_pInterpolatedRaycastPairs = counted(new btNullPairCache());
+    m_pInterpolatedRaycastBroadphase = counted(new btDbvtBroadphase(m_pInterpolatedRaycastPairs));
     m_pInterpolatedRaycastDispatcher = counted(new btCollisionDispatcher(m_pInterpolatedRaycastConfiguration));
     m_pInterpolatedRaycastWorld = counted(new btCollisionWorld(m_pInterpolatedRaycastDispatcher, m_pInterpolatedRaycastBroadphase,
                                                                m_pInterpolatedRaycastConfiguration));
@@ -185,10 +187,12 @@ void PhysicsBase::destroyWorld()
     deleteCounted(m_pTickRaycastWorld);
     deleteCounted(m_pTickRaycastDispatcher);
     deleteCounted(m_pTickRaycastBroadphase);
+    deleteCounted(m_pTickRaycastPairs);
     deleteCounted(m_pTickRaycastConfiguration);
     deleteCounted(m_pInterpolatedRaycastWorld);
     deleteCounted(m_pInterpolatedRaycastDispatcher);
     deleteCounted(m_pInterpolatedRaycastBroadphase);
+    deleteCounted(m_pInterpolatedRaycastPairs);
     deleteCounted(m_pInterpolatedRaycastConfiguration);
 }
 

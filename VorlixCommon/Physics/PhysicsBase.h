@@ -201,6 +201,10 @@ private:
     std::unordered_map<std::int32_t, std::shared_ptr<JointPhysicsProxy>> m_jointPhysicsMap;
     std::unordered_map<std::int32_t, std::shared_ptr<CharacterControllerBase>> m_characterControllerMap;
     std::unordered_multimap<btCollisionObject*, std::shared_ptr<PhysicsProxy>> m_staticProxyMap;
+    // The query worlds answer rays and box tests from their broadphase trees and keep no pairs:
+    // nothing there would drop a pair whose boxes parted, and each removal would walk them all.
+    btNullPairCache* m_pTickRaycastPairs = nullptr;
+    btNullPairCache* m_pInterpolatedRaycastPairs = nullptr;
     btDefaultCollisionConfiguration* m_pTickRaycastConfiguration = nullptr;
     btDbvtBroadphase* m_pTickRaycastBroadphase = nullptr;
     btCollisionDispatcher* m_pTickRaycastDispatcher = nullptr;

@@ -155,6 +155,28 @@ TEST_F(PhysicsWorldTest, RemovingABodyWakesThoseRestingOnIt)
     physics.removeBodyPhysics(apart);
 }
 
+// The query worlds answer rays and box tests from their trees: they keep no pairs. Kept, the
+// pairs would only pile up (nothing there ever drops one whose boxes parted) and each removal
+// would walk all of them.
+TEST_F(PhysicsWorldTest, QueryWorldsKeepNoPairsAndStillMeetWhatTheyHold)
+{
+    Ground ground(physics);
+    std::vector<std::shared_ptr<BodyPhysicsProxy>> stack;
+    for (int i = 0; i < 4; ++i) {
+        stack.push_back(bodies.build(i + 1, BodyBuilder::row(1), at(0, 0, 0.125f + 0.25f * float(i)), 1.0f));
+        physics.addBodyPhysics(stack.back());
+    }
+    stepFrames(physics, 60);
+    for (EPhysicsCastWorld cast : {EPhysicsCastWorld::TickRaycastWorld, EPhysicsCastWorld::InterpolatedRaycastWorld}) {
+        btCollisionWorld* world = cast == EPhysicsCastWorld::TickRaycastWorld ? physics.getTickRaycastWorld() : physics.getInterpolatedRaycastWorld();
+        EXPECT_EQ(world->getPairCache()->getNumOverlappingPairs(), 0);
+        PhysicsHit hit;
+        ASSERT_TRUE(physics.rayTestClosest(cast, btVector3(0.125f, 0.125f, 5), btVector3(0, 0, -10), hit));
+        EXPECT_EQ(hit.proxy, stack.back().get());
+    }
+    for (auto& body : stack) physics.removeBodyPhysics(body);
+}
+
 // 800 loose blocks dropped in a heap touch one another and form one island of thousands of rows:
 // the solver hands no island past its bound to the pivoting (whose cost is the cube of the rows)
 // and solves those iteratively, and the heap still stands on the ground.
