@@ -106,14 +106,12 @@ void MyDiscreteDynamicsWorld::gatherStepBodies()
     m_syncListValid = false;
     m_stepBodies.clear();
     refreshLiveObjects(true);
-    for (int i : m_liveObjects) {
-        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    forEachUnrestingBody([&](btRigidBody* body) {
         if (body->isActive() || body->isKinematicObject() || !body->getLinearVelocity().isZero() ||
             !body->getAngularVelocity().isZero()) {
             m_stepBodies.push_back(body);
         }
-    }
+    });
     m_stepListsValid = true;
 }
 
@@ -148,34 +146,25 @@ const std::vector<btRigidBody*>& MyDiscreteDynamicsWorld::passBodies()
 void MyDiscreteDynamicsWorld::saveKinematicState(btScalar timeStep)
 {
     // Kinematic bodies are never static, so they are all on the moving-body list, and never rest.
-    refreshLiveObjects(false);
-    for (int i : m_liveObjects) {
-        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    forEachUnrestingBody([&](btRigidBody* body) {
         if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
-    }
+    });
 }
 
 void MyDiscreteDynamicsWorld::applyGravity()
 {
-    refreshLiveObjects(false);
-    for (int i : m_liveObjects) {
-        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    forEachUnrestingBody([&](btRigidBody* body) {
         if (body->isActive()) body->applyGravity();
-    }
+    });
 }
 
 void MyDiscreteDynamicsWorld::clearForces()
 {
     m_syncListValid = false;
     // A resting body is free of forces.
-    refreshLiveObjects(false);
-    for (int i : m_liveObjects) {
-        if (!(m_restFlags[static_cast<std::size_t>(i)] & kMoving)) continue;
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    forEachUnrestingBody([&](btRigidBody* body) {
         if (!body->getTotalForce().isZero() || !body->getTotalTorque().isZero()) body->clearForces();
-    }
+    });
 }
 
 void MyDiscreteDynamicsWorld::synchronizeMotionStates()

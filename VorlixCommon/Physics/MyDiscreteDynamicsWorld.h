@@ -199,6 +199,15 @@ private:
     // to) and leaves it in world order, each object once; with `settle`, the objects that now
     // stand still leave it and rest.
     void refreshLiveObjects(bool settle);
+    // Calls f(btRigidBody*) for each moving body that is not resting, in world order.
+    template <typename F>
+    void forEachUnrestingBody(F f)
+    {
+        refreshLiveObjects(false);
+        for (int i : m_liveObjects) {
+            if (m_restFlags[static_cast<std::size_t>(i)] & kMoving) f(btRigidBody::upcast(m_collisionObjects[i]));
+        }
+    }
     // The object is asleep, stopped, free of forces and its box is made from where it stands;
     // `why` names what is not, when it is not.
     bool standsStill(int index, const char** why) const;
@@ -210,6 +219,8 @@ private:
     std::vector<std::uint8_t> m_restFlags;
     // The objects the steps look at, ascending after each refresh.
     std::vector<int> m_liveObjects;
+    // m_liveObjects is in world order, each object once, and names no place past the end.
+    bool m_liveInOrder = false;
     std::vector<int> m_refreshScratch;
     // Objects woken or changed since the last refresh.
     std::mutex m_noteMutex;

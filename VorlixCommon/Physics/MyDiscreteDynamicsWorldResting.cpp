@@ -61,6 +61,8 @@ void MyDiscreteDynamicsWorld::eraseObject(btCollisionObject* object)
                          m_collisionObjects[index] == object;
     // The library's removal: the last object moves into the hole.
     btCollisionWorld::removeCollisionObject(object);
+    // The list may name the removed object's place, or the last place, which is gone.
+    m_liveInOrder = false;
     if (!tracked || m_collisionObjects.size() != last || (index != last && m_collisionObjects[index]->getWorldArrayIndex() != index)) {
         resetRestFlags();
         return;
@@ -89,6 +91,7 @@ void MyDiscreteDynamicsWorld::resetRestFlags()
     }
     m_liveObjects.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) m_liveObjects[static_cast<std::size_t>(i)] = i;
+    m_liveInOrder = true;
     std::lock_guard<std::mutex> lock(m_noteMutex);
     m_notedObjects.clear();
     m_restingCount = 0;
@@ -152,6 +155,8 @@ void MyDiscreteDynamicsWorld::refreshLiveObjects(bool settle)
     if (m_restFlags.size() != static_cast<std::size_t>(count)) resetRestFlags();
     {
         std::lock_guard<std::mutex> lock(m_noteMutex);
+        // Every change to the list since it was put in order is a note or a removal.
+        if (!settle && m_liveInOrder && m_notedObjects.empty()) return;
         m_liveObjects.insert(m_liveObjects.end(), m_notedObjects.begin(), m_notedObjects.end());
         m_notedObjects.clear();
     }
@@ -189,15 +194,13 @@ void MyDiscreteDynamicsWorld::refreshLiveObjects(bool settle)
         }
     }
     m_liveObjects.swap(kept);
+    m_liveInOrder = true;
 }
 
 void MyDiscreteDynamicsWorld::listUnrestingBodies(std::vector<btRigidBody*>& bodies)
 {
-    refreshLiveObjects(false);
     bodies.clear();
-    for (int i : m_liveObjects) {
-        if (m_restFlags[static_cast<std::size_t>(i)] & kMoving) bodies.push_back(btRigidBody::upcast(m_collisionObjects[i]));
-    }
+    forEachUnrestingBody([&](btRigidBody* body) { bodies.push_back(body); });
 }
 
 int MyDiscreteDynamicsWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep)
