@@ -20,6 +20,7 @@
 #include "VorlixCommon/ObjectModel/Bodies/StaticBody.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "platform/memory/HeapPolicy.h"
 #include "PlainBlock.h"
 #include "Timing.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
 {
     // As the game does at its start (see the heap policy).
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     // The body code runs on the server only; the manager's existence is the server test.
     NetObjManager server;
 

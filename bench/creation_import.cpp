@@ -27,6 +27,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeEntry.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "platform/memory/HeapPolicy.h"
 #include "PlainBlock.h"
 #include "Timing.h"
@@ -101,6 +102,7 @@ Times runOnce(ShapeManager& shapes, const CompressedText& packed)
 int main(int argc, char** argv)
 {
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     // Objects are made by the server only; the manager's existence is the server test.
     NetObjManager server;
 

@@ -46,6 +46,7 @@
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/ParallelRange.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "platform/memory/HeapPolicy.h"
 #include "platform/tasks/TaskLayer.h"
@@ -583,6 +584,7 @@ int main(int argc, char** argv)
 {
     // As the game does at its start (see the heap policy).
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     if (argc > 1 && std::string(argv[1]) == "profile") return profileOne(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "pile") return pile(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;

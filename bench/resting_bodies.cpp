@@ -5,6 +5,12 @@
 // to take all of them out of the world again, the median over scenes built and settled anew, since
 // one removal is over in milliseconds and a busy machine moves it by half.
 //
+// Each removal is timed after a sweep through more memory than the caches hold. A bench that does
+// nothing else keeps a small world's every object cached from the ticks that settled it, so the
+// smallest world would be timed on cache hits and the larger ones on misses; in a running game a
+// frame's drawing, sound and network pass through the caches in between, and every size meets the
+// same memory. The time with the caches left warm is printed beside it.
+//
 //   bench_resting_bodies [bodies...]      (default: 1,000, 4,000 and 16,000)
 //   bench_resting_bodies profile <bodies> <ticks>
 //   bench_resting_bodies remove <bodies>
@@ -14,6 +20,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +39,7 @@
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "VorlixCommon/Physics/PhysicsObjectBuilder.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
 #include "platform/memory/HeapPolicy.h"
@@ -43,12 +51,27 @@ namespace {
 constexpr int kSettleTicks = 200;  // 5 s of game time: the bodies land and their sleep timers run out
 constexpr int kTimedTicks = 40;
 constexpr int kRuns = 5;
-constexpr int kRemovalScenes = 5;
+// Bodies taken out over the removal scenes of one size, in all: a small world's removal is over
+// in a millisecond or two, so it gets more scenes. Half of them are timed cold, half warm.
+constexpr int kRemovalBodies = 40000;
+constexpr int kMinRemovalScenes = 10;
+constexpr std::size_t kSweepBytes = std::size_t(256) << 20;
 
+int removalScenes(int count) { return std::max(kMinRemovalScenes, kRemovalBodies / count); }
+
+// Walks a buffer larger than any cache, writing to every line of it, so that what the caches held
+// before is gone.
+void sweepCaches()
+{
+    static std::vector<unsigned char> buffer(kSweepBytes);
+    for (std::size_t i = 0; i < buffer.size(); i += 64) ++buffer[i];
+}
+
+// The general heap's blocks in use and the physics library's, which have a heap of their own.
 std::size_t heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + physicsHeapBytes();
 }
 
 struct Scene {
@@ -93,7 +116,7 @@ struct Scene {
     }
     ~Scene()
     {
-        removeAll();
+        removeAll(false);
         for (auto& body : bodies) {
             while (body->getShapeCount() > 0) {
                 const std::shared_ptr<ChildShape> shape = body->getShapes().back();
@@ -107,8 +130,9 @@ struct Scene {
     }
 
     // Takes every body's physics out of the world, as removing the bodies does; milliseconds.
-    double removeAll()
+    double removeAll(bool coldCaches)
     {
+        if (coldCaches) sweepCaches();
         const auto start = bench::Clock::now();
         for (auto& proxy : proxies) physics->removeBodyPhysics(proxy);
         const double ms = bench::millisecondsSince(start);
@@ -158,16 +182,29 @@ std::string formatted(double ms)
     return text;
 }
 
-// The median time to take `count` settled bodies out, over kRemovalScenes scenes: those timed
-// already, whose scenes are gone, and the rest built here one after another.
-double removalMs(ShapeManager& shapes, const ShapeEntry& entry, int count, std::vector<double> runs = {})
+// The times to take `count` settled bodies out of scenes built and settled one after another,
+// the first of them timed already, whose scene is gone: even scenes cold, odd ones warm.
+struct Removals {
+    std::vector<double> cold, warm;
+    void add(double ms) { (cold.size() > warm.size() ? warm : cold).push_back(ms); }
+    bool coldNext() const { return cold.size() <= warm.size(); }
+    std::size_t size() const { return cold.size() + warm.size(); }
+};
+
+void timeRemovals(ShapeManager& shapes, const ShapeEntry& entry, int count, Removals& runs)
 {
-    while (int(runs.size()) < kRemovalScenes) {
+    while (int(runs.size()) < removalScenes(count)) {
         Scene scene(shapes, entry, count);
         for (int t = 0; t < kSettleTicks; ++t) scene.tick();
-        runs.push_back(scene.removeAll());
+        runs.add(scene.removeAll(runs.coldNext()));
     }
-    return bench::median(runs);
+}
+
+void addRemovalLines(int count, const Removals& runs, std::vector<std::string>& lines)
+{
+    const std::string bodies = "removing " + std::to_string(count) + " bodies";
+    lines.push_back(bodies + ": " + formatted(bench::median(runs.cold)) + " ms");
+    lines.push_back(bodies + " with the caches still warm from settling them: " + formatted(bench::median(runs.warm)) + " ms");
 }
 
 }  // namespace
@@ -175,6 +212,7 @@ double removalMs(ShapeManager& shapes, const ShapeEntry& entry, int count, std::
 int main(int argc, char** argv)
 {
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     // The body code runs on the server only; the manager's existence is the server test.
     NetObjManager server;
     const auto folder = std::filesystem::temp_directory_path() / ("bench-resting-" + std::to_string(::getpid()));
@@ -194,8 +232,11 @@ int main(int argc, char** argv)
     }
     if (argc > 2 && std::string(argv[1]) == "remove") {
         const int count = std::max(1, std::atoi(argv[2]));
-        const double removing = removalMs(shapes, entry, count);
-        std::printf("removing %s bodies: %s ms\n", argv[2], formatted(removing).c_str());
+        Removals runs;
+        timeRemovals(shapes, entry, count, runs);
+        std::vector<std::string> lines;
+        addRemovalLines(count, runs, lines);
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
         std::filesystem::remove_all(folder);
         return 0;
     }
@@ -214,7 +255,7 @@ int main(int argc, char** argv)
     std::printf("%8s %12s %10s %12s %12s %8s\n", "bodies", "bytes/body", "asleep", "resting ms", "awake ms", "ratio");
     std::vector<std::string> lines;
     for (int count : sizes) {
-        std::vector<double> removals;
+        Removals removals;
         {
             Scene scene(shapes, entry, count);
             for (int t = 0; t < kSettleTicks; ++t) scene.tick();
@@ -226,12 +267,12 @@ int main(int argc, char** argv)
             // Asleep again before they are removed: removing a body wakes its neighbours, which
             // sleeping ones have to notice.
             for (int t = 0; t < kSettleTicks; ++t) scene.tick();
-            removals.push_back(scene.removeAll());
+            removals.add(scene.removeAll(removals.coldNext()));
             std::printf("%8d %12zu %10d %12.3f %12.3f %8.2f\n", count, scene.bytesPerBody, asleep, resting, awake, resting / awake);
             lines.push_back(std::to_string(asleep) + " asleep, " + formatted(resting) + " ms a resting tick");
         }
-        const double removing = removalMs(shapes, entry, count, std::move(removals));
-        lines.push_back("removing " + std::to_string(count) + " bodies: " + formatted(removing) + " ms");
+        timeRemovals(shapes, entry, count, removals);
+        addRemovalLines(count, removals, lines);
     }
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::filesystem::remove_all(folder);

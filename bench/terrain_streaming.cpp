@@ -24,6 +24,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/Terrain/Client/AssetRendering.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     // As the game does at its start (see the heap policy): the driver's per-draw blocks are
     // then reused instead of faulting in afresh every frame.
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     bench::HeadlessDevice headless(LogFlag::Error | LogFlag::Warning);
     const std::filesystem::path cache = std::filesystem::temp_directory_path() / "vorlix_bench_terrain" / "Cache";

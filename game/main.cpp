@@ -9,6 +9,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/Version.h"
+#include "VorlixCommon/Physics/PhysicsHeap.h"
 #include "game/Application/FatalError.h"
 #include "game/Application/SdlAppPlatform.h"
 #include "game/Application/StartupOptions.h"
@@ -90,6 +91,7 @@ std::unique_ptr<platform::store::LocalWorkshop> startLocalWorkshop(const platfor
 int main(int argc, char** argv)
 {
     platform::memory::keepFreedMemory();
+    usePhysicsHeap();
     useSystemLocale();
 
     std::unique_ptr<platform::crash::CrashReporter> crashReporter;
