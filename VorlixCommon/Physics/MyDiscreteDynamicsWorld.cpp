@@ -47,7 +47,7 @@ void MyDiscreteDynamicsWorld::noteNonStaticAdded(int sizeBefore)
 {
     if (m_nonStaticRigidBodies.size() > sizeBefore) {
         const int index = m_nonStaticRigidBodies.size() - 1;
-        m_nonStaticIndex[m_nonStaticRigidBodies[index]] = index;
+        m_nonStaticRigidBodies[index]->setUserIndex3(index);
         const int worldIndex = m_nonStaticRigidBodies[index]->getWorldArrayIndex();
         if (worldIndex >= 0 && static_cast<std::size_t>(worldIndex) < m_restFlags.size()) m_restFlags[static_cast<std::size_t>(worldIndex)] |= kMoving;
     }
@@ -69,18 +69,19 @@ void MyDiscreteDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mas
 
 void MyDiscreteDynamicsWorld::removeRigidBody(btRigidBody* body)
 {
-    auto it = m_nonStaticIndex.find(body);
-    if (it != m_nonStaticIndex.end()) {
+    // A moving body carries its place among the moving bodies, so taking it out does not look it
+    // up: in a large world a lookup table's every probe misses the caches.
+    const int index = body->getUserIndex3();
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    if (index >= 0 && index <= last && m_nonStaticRigidBodies[index] == body) {
         // The library's removal: the last body moves into the hole.
-        const int index = it->second;
-        const int last = m_nonStaticRigidBodies.size() - 1;
-        m_nonStaticIndex.erase(it);
         if (index != last) {
             m_nonStaticRigidBodies.swap(index, last);
-            m_nonStaticIndex[m_nonStaticRigidBodies[index]] = index;
+            m_nonStaticRigidBodies[index]->setUserIndex3(index);
         }
         m_nonStaticRigidBodies.pop_back();
     }
+    body->setUserIndex3(-1);
     eraseObject(body);
 }
 

@@ -7,7 +7,6 @@ class PartnerPairCache;
 
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 // One simulation island as the solver sees it. Arrays are null when their count is 0.
@@ -58,7 +57,8 @@ public:
     std::int32_t getLastIslandCount() const { return m_lastIslandCount; }
     // The bodies of the islands the last step solved: every body the step can have moved on.
     const std::vector<btCollisionObject*>& getLastAwakeIslandBodies() const { return m_islandBodies; }
-    // The moving (dynamic and kinematic) bodies, in no particular order.
+    // The moving (dynamic and kinematic) bodies, in no particular order. Each moving body's third
+    // user index holds its place here while it is in the world: nothing else may set it.
     const btAlignedObjectArray<btRigidBody*>& getMovingBodies() const { return m_nonStaticRigidBodies; }
     // The last step found its islands from the awake bodies and collided only their pairs.
     bool lastStepWentByAwakeBodies() const { return m_lastStepListed; }
@@ -263,8 +263,6 @@ private:
     bool m_combinedBuilt = false;
     // m_stepAndIslandBodies holds what the step just taken can have moved.
     bool m_syncListValid = false;
-    // Each moving body's position in m_nonStaticRigidBodies.
-    std::unordered_map<const btRigidBody*, int> m_nonStaticIndex;
     // Per collision object (world index): its element in the union-find, or -1.
     std::vector<int> m_unionIndex;
     std::vector<int> m_islandStarts;
