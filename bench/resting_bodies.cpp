@@ -52,9 +52,11 @@ constexpr int kSettleTicks = 200;  // 5 s of game time: the bodies land and thei
 constexpr int kTimedTicks = 40;
 constexpr int kRuns = 5;
 // Bodies taken out over the removal scenes of one size, in all: a small world's removal is over
-// in a millisecond or two, so it gets more scenes. Half of them are timed cold, half warm.
+// in a millisecond or two, so it gets more scenes. Half of them are timed cold, half warm; a
+// large world gets at least 7 of each, since on a busy machine the median of 5 moved by a sixth
+// from one run to the next.
 constexpr int kRemovalBodies = 40000;
-constexpr int kMinRemovalScenes = 10;
+constexpr int kMinRemovalScenes = 14;
 constexpr std::size_t kSweepBytes = std::size_t(256) << 20;
 
 int removalScenes(int count) { return std::max(kMinRemovalScenes, kRemovalBodies / count); }
