@@ -122,15 +122,18 @@ seek() {
   esac
 }
 # <block> [box]: the view turned until the middle of that block's pixels lies under the cross-hair
-# (0.75 mouse counts per pixel), at most ten looks, each once the turned view holds still.
+# (0.75 mouse counts per pixel), at most ten looks, each once the turned view holds still. A block
+# at the edge of the view shows only a part of itself: the view turns onto that part, which brings
+# the rest in.
 aim_at() {
   local got x y
   for _ in $(seq 1 10); do
     shot_settled aim || true
     got="$(seek aim "$@")"
-    above "$(field "$got" 1)" 150 || { echo "nothing of the $1 in view: $got"; return 1; }
+    above "$(field "$got" 1)" 20 || { echo "nothing of the $1 in view: $got"; return 1; }
     x="$(field "$got" 2)"; y="$(field "$got" 3)"
-    python3 -c "import sys; sys.exit(0 if abs($x - 640) < 8 and abs($y - 360) < 8 else 1)" && return 0
+    above "$(field "$got" 1)" 150 &&
+      python3 -c "import sys; sys.exit(0 if abs($x - 640) < 8 and abs($y - 360) < 8 else 1)" && return 0
     turn "$(calc "int(($x - 640) * 0.75)")" "$(calc "int(($y - 360) * 0.75)")"
   done
   echo "the cross-hair did not settle on the $1"; return 1
