@@ -2,7 +2,8 @@
 // Lines that a remote peer can cause (a refused request, a bad action, a message of a kind we no
 // longer take) are written through a limiter of their own call site: a few lines a window, then
 // silence, and with the next line after the window one summary "... N more suppressed". One
-// peer flooding bad messages so costs the log a few lines a second instead of one per message.
+// peer flooding bad messages so costs the log a few lines every quarter of a minute (a few KB a
+// minute for each call site) instead of one per message.
 //
 // Any thread; each limiter takes its own lock.
 #include <cstdint>
@@ -16,7 +17,7 @@ class LogRateLimiter {
 public:
     // Lines written per window and call site; the summary line comes on top.
     static constexpr std::uint32_t kLinesPerWindow = 4;
-    static constexpr std::uint64_t kWindowNanoseconds = 1'000'000'000ull;
+    static constexpr std::uint64_t kWindowNanoseconds = 15'000'000'000ull;
 
     constexpr LogRateLimiter() = default;
     LogRateLimiter(const LogRateLimiter&) = delete;

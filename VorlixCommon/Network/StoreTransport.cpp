@@ -1,5 +1,7 @@
 #include "VorlixCommon/Network/StoreTransport.h"
 
+#include <chrono>
+
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Network/NetworkIds.h"
 
@@ -9,6 +11,12 @@ using platform::store::P2PSendType;
 namespace {
 
 constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
+
+std::int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 
 BitStream messageOf(std::uint8_t id)
@@ -61,6 +69,8 @@ bool StoreNetworkSend::send(const std::uint64_t* pUserId, const void* data, std:
 StoreNetworkClient::StoreNetworkClient(platform::store::PeerLink& link, PresenceSetter presence)
     : m_link(link), m_presence(std::move(presence))
 {
+    m_link.readChannel(GameServer2ClientJoinCh);
+    m_link.readChannel(GameServer2ClientCh);
     std::weak_ptr<bool> alive = m_alive;
     m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
         if (alive.expired() || user != m_uServerUserId || m_uServerUserId == 0)
@@ -165,10 +175,15 @@ void StoreNetworkClient::receive(bool bHandshakeOnly)
 
 StoreNetworkServer::StoreNetworkServer(platform::store::PeerLink& link) : m_link(link)
 {
+    m_link.readChannel(Client2GameServerJoinCh);
+    m_link.readChannel(Client2GameServerCh);
     std::weak_ptr<bool> alive = m_alive;
     m_link.onSessionRequest = [this, alive](std::uint64_t user) {
-        if (!alive.expired() && isAdmitted(user))
-            m_link.acceptP2PSessionWithUser(user);
+        if (alive.expired() || !isAdmitted(user))
+            return;
+        m_link.acceptP2PSessionWithUser(user);
+        if (user != m_link.getLocalUserId() && !isConnected(user))
+            m_joiningSinceMs.emplace(user, steadyMs());
     };
     m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
         if (!alive.expired())
@@ -271,6 +286,18 @@ void StoreNetworkServer::receive()
             } else if (m_lostUsers.erase(user) != 0) {
                 sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
             }
+        }
+    }
+    // A session accepted for a user who never asks to join is let go, with whatever it holds.
+    const std::int64_t now = steadyMs();
+    for (auto it = m_joiningSinceMs.begin(); it != m_joiningSinceMs.end();) {
+        if (isConnected(it->first)) {
+            it = m_joiningSinceMs.erase(it);
+        } else if (now - it->second > m_iJoinTimeoutMs) {
+            m_link.closeP2PSessionWithUser(it->first);
+            it = m_joiningSinceMs.erase(it);
+        } else {
+            ++it;
         }
     }
 }

@@ -5,6 +5,7 @@
 // for 179 before it asks to join.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -77,6 +78,9 @@ public:
     // Checked on every connect while set. Never logged.
     void setPassphrase(const std::string& passphrase) { m_passphrase = passphrase; }
     void allowUser(std::uint64_t user) { m_allowedUsers.insert(user); }
+    // How long an accepted session may go without a connect request before it is closed.
+    static constexpr std::int64_t kDefaultJoinTimeoutMs = 30000;
+    void setJoinTimeoutMs(std::int64_t ms) { m_iJoinTimeoutMs = ms; }
     void blockUser(std::uint64_t user) { m_blockedUsers.insert(user); }
     // Friendship and display names as the platform knows them.
     std::function<bool(std::uint64_t user)> isFriend;
@@ -102,6 +106,9 @@ private:
     // Users let go for silence: one that speaks again is told once that its session is over,
     // instead of playing on unheard.
     std::set<std::uint64_t> m_lostUsers;
+    // Users whose session was accepted and who have not asked to join yet, since when.
+    std::map<std::uint64_t, std::int64_t> m_joiningSinceMs;
+    std::int64_t m_iJoinTimeoutMs = kDefaultJoinTimeoutMs;
     AccessMode m_eAccessMode = Access_Anyone;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

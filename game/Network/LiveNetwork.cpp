@@ -64,8 +64,9 @@ std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUser
         pushErrorPopUp(std::string(ErrorKind::ErrorMessage), text);
     };
     // A peer dropped for a flood, or for reliable messages lost while this program fell behind:
-    // its leave follows through the connect-fail handlers.
-    link->onPeerDropped = [](const std::string& text) { LOG_WARNING(text); };
+    // its leave follows through the connect-fail handlers. A flooding program comes back under
+    // new ids as often as it likes, so the lines are limited.
+    link->onPeerDropped = [](const std::string& text) { LOG_WARNING_REMOTE(text); };
     if (!link->open()) {
         LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open");
         return nullptr;

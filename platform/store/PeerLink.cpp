@@ -104,6 +104,10 @@ bool PeerLink::open()
     int buffer = 8 << 20;
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     ::setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+    // Each datagram read says how many the system dropped at this socket: a lost reliable
+    // message is then told apart from one its sender skipped.
+    int dropCount = 1;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RXQ_OVFL, &dropCount, sizeof(dropCount));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -172,6 +176,9 @@ void PeerLink::close()
     m_reliableSent.clear();
     m_reliableReceived.clear();
     m_queuedBytes.clear();
+    m_totalQueuedBytes = 0;
+    m_uSocketDrops = 0;
+    m_socketDropsAtReliable.clear();
     m_iNextCheckMs = 0;
     m_announced.clear();
     m_held.clear();
@@ -226,6 +233,8 @@ void PeerLink::checkSessions()
     if (now < m_iNextCheckMs)
         return;
     m_iNextCheckMs = now + std::min<std::int64_t>(kKeepAliveIntervalMs, std::max<std::int64_t>(m_uTimeoutMs / 4, 1));
+    m_iNextCheckMs = std::min(m_iNextCheckMs, now + std::max<std::int64_t>(m_iHeldForMs / 4, 1));
+    expireHeld(now);
     std::vector<UserId> gone;
     for (UserId user : m_sessions) {
         if (user == m_self)
@@ -285,6 +294,12 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
     return true;
 }
 
+void PeerLink::readChannel(int channel)
+{
+    if (channel >= 0 && channel < kChannels)
+        m_uChannelsRead |= 1u << channel;
+}
+
 void PeerLink::enqueue(int channel, UserId sender, std::vector<std::uint8_t> data)
 {
     std::size_t& queued = m_queuedBytes[sender];
@@ -294,7 +309,49 @@ void PeerLink::enqueue(int channel, UserId sender, std::vector<std::uint8_t> dat
         return;
     }
     queued += bytes;
+    m_totalQueuedBytes += bytes;
     m_queues[channel].push_back({sender, std::move(data)});
+    enforceTotalLimit();
+}
+
+void PeerLink::enforceTotalLimit()
+{
+    while (m_totalQueuedBytes > m_totalQueueLimitBytes) {
+        UserId most = 0;
+        std::size_t mostBytes = 0;
+        for (const auto& [user, bytes] : m_queuedBytes) {
+            const auto held = m_held.find(user);
+            const std::size_t all = bytes + (held == m_held.end() ? 0 : held->second.bytes);
+            if (all > mostBytes) {
+                most = user;
+                mostBytes = all;
+            }
+        }
+        for (const auto& [user, held] : m_held) {
+            if (m_queuedBytes.count(user) == 0 && held.bytes > mostBytes) {
+                most = user;
+                mostBytes = held.bytes;
+            }
+        }
+        if (mostBytes == 0)
+            break;  // the counts disagree with the queues: never loop on it
+        dropPeer(most, "the unread messages of all users passed " + std::to_string(m_totalQueueLimitBytes) +
+                           " bytes, and its " + std::to_string(mostBytes) + " bytes were the most");
+    }
+}
+
+void PeerLink::expireHeld(std::int64_t now)
+{
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (now - it->second.sinceMs <= m_iHeldForMs) {
+            ++it;
+            continue;
+        }
+        m_totalQueuedBytes -= std::min(m_totalQueuedBytes, it->second.bytes);
+        // A later message from the user asks again.
+        m_announced.erase(it->first);
+        it = m_held.erase(it);
+    }
 }
 
 void PeerLink::dropPeer(UserId user, const std::string& why)
@@ -321,11 +378,20 @@ bool PeerLink::checkReliableCount(UserId user, std::uint32_t count, bool keepAli
         // The first message in a session sets the base; a count of 1 is a new program's first.
         if (last == m_reliableReceived.end() || count == 1 || count == last->second + 1) {
             m_reliableReceived[user] = count;
+            m_socketDropsAtReliable[user] = m_uSocketDrops;
             return true;
         }
     }
     const std::uint32_t lost = count - last->second - (keepAlive ? 0 : 1);
-    dropPeer(user, std::to_string(lost) + " reliable message(s) it sent never arrived (this program fell behind reading)");
+    const auto dropsThen = m_socketDropsAtReliable.find(user);
+    const std::uint32_t dropped =
+        m_uSocketDrops - (dropsThen == m_socketDropsAtReliable.end() ? 0 : dropsThen->second);
+    if (dropped != 0)
+        dropPeer(user, std::to_string(lost) + " reliable message(s) it sent never arrived: this program's socket dropped " +
+                           std::to_string(dropped) + " datagram(s) while it fell behind reading");
+    else
+        dropPeer(user, std::to_string(lost) + " reliable message(s) are missing from its own count, and this "
+                       "program's socket dropped none: the sender skipped them");
     return false;
 }
 
@@ -335,11 +401,18 @@ void PeerLink::deliver(UserId sender, int channel, std::vector<std::uint8_t> dat
         enqueue(channel, sender, std::move(data));
         return;
     }
-    auto& held = m_held[sender];
-    if (held.size() < kMaxHeldPerUser)
-        held.emplace_back(channel, std::move(data));
+    Held& held = m_held[sender];
+    if (held.messages.empty())
+        held.sinceMs = nowMs();
+    const std::size_t bytes = data.size() + kQueuedPacketOverhead;
+    if (held.messages.size() < kMaxHeldPerUser && held.bytes + bytes <= kMaxHeldBytesPerUser) {
+        held.bytes += bytes;
+        m_totalQueuedBytes += bytes;
+        held.messages.emplace_back(channel, std::move(data));
+    }
     if (m_announced.insert(sender).second && onSessionRequest)
         onSessionRequest(sender);
+    enforceTotalLimit();
 }
 
 void PeerLink::pump()
@@ -347,12 +420,24 @@ void PeerLink::pump()
     if (m_socket < 0)
         return;
     std::vector<std::uint8_t> datagram(kHeaderBytes + kFragmentBytes + 1);
+    alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(std::uint32_t))];
     for (;;) {
         sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        const ssize_t got = ::recvfrom(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        iovec buffer{datagram.data(), datagram.size()};
+        msghdr header{};
+        header.msg_name = &from;
+        header.msg_namelen = sizeof(from);
+        header.msg_iov = &buffer;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof(control);
+        const ssize_t got = ::recvmsg(m_socket, &header, 0);
         if (got < 0)
             break;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL)
+                std::memcpy(&m_uSocketDrops, CMSG_DATA(c), sizeof(m_uSocketDrops));
+        }
         if (std::size_t(got) < kHeaderBytes || datagram[0] != kMagic || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
             continue;
         const UserId sender = getLE(datagram.data() + 1, 8);
@@ -378,9 +463,11 @@ void PeerLink::pump()
             continue;
         }
         const bool reliable = (flags & kFlagReliable) != 0;
+        // A message on a channel nobody reads is never kept; a reliable one still counts.
+        const bool keep = keepsChannel(channel);
         const std::size_t payload = std::size_t(got) - kHeaderBytes;
         if (count == 1) {
-            if (!reliable || checkReliableCount(sender, sequence, false))
+            if ((!reliable || checkReliableCount(sender, sequence, false)) && keep)
                 deliver(sender, channel, std::vector<std::uint8_t>(datagram.begin() + kHeaderBytes, datagram.begin() + got));
             continue;
         }
@@ -393,11 +480,12 @@ void PeerLink::pump()
         }
         if (index != partial.received)  // fragments come in order on loopback; anything else spoils it
             continue;
-        partial.data.insert(partial.data.end(), datagram.begin() + kHeaderBytes, datagram.begin() + kHeaderBytes + payload);
+        if (keep)
+            partial.data.insert(partial.data.end(), datagram.begin() + kHeaderBytes, datagram.begin() + kHeaderBytes + payload);
         if (++partial.received == count) {
             std::vector<std::uint8_t> whole = std::move(partial.data);
             m_partials.erase({sender, channel});
-            if (!reliable || checkReliableCount(sender, sequence, false))
+            if ((!reliable || checkReliableCount(sender, sequence, false)) && keep)
                 deliver(sender, channel, std::move(whole));
         }
     }
@@ -447,7 +535,9 @@ bool PeerLink::readP2PPacket(int channel, P2PPacket& packet)
     packet = std::move(m_queues[channel].front());
     m_queues[channel].pop_front();
     if (auto queued = m_queuedBytes.find(packet.sender); queued != m_queuedBytes.end()) {
-        queued->second -= std::min(queued->second, packet.data.size() + kQueuedPacketOverhead);
+        const std::size_t bytes = std::min(queued->second, packet.data.size() + kQueuedPacketOverhead);
+        queued->second -= bytes;
+        m_totalQueuedBytes -= std::min(m_totalQueuedBytes, bytes);
         if (queued->second == 0)
             m_queuedBytes.erase(queued);
     }
@@ -460,9 +550,10 @@ void PeerLink::acceptP2PSessionWithUser(UserId user)
     auto it = m_held.find(user);
     if (it == m_held.end())
         return;
-    auto held = std::move(it->second);
+    Held held = std::move(it->second);
     m_held.erase(it);
-    for (auto& [channel, data] : held) {
+    m_totalQueuedBytes -= std::min(m_totalQueuedBytes, held.bytes);
+    for (auto& [channel, data] : held.messages) {
         enqueue(channel, user, std::move(data));
         if (m_sessions.count(user) == 0)
             break;  // dropped for the flood
@@ -474,9 +565,16 @@ void PeerLink::closeP2PSessionWithUser(UserId user)
     m_sessions.erase(user);
     m_lastHeardMs.erase(user);
     m_announced.erase(user);
-    m_held.erase(user);
+    if (auto held = m_held.find(user); held != m_held.end()) {
+        m_totalQueuedBytes -= std::min(m_totalQueuedBytes, held->second.bytes);
+        m_held.erase(held);
+    }
     m_reliableReceived.erase(user);
-    m_queuedBytes.erase(user);
+    m_socketDropsAtReliable.erase(user);
+    if (auto queued = m_queuedBytes.find(user); queued != m_queuedBytes.end()) {
+        m_totalQueuedBytes -= std::min(m_totalQueuedBytes, queued->second);
+        m_queuedBytes.erase(queued);
+    }
     for (auto& queue : m_queues)
         std::erase_if(queue, [user](const P2PPacket& p) { return p.sender == user; });
 }

@@ -16,8 +16,15 @@
 // notices a lost one and ends the session with its sender instead of reading on past the gap.
 //
 // What a user sent and nobody has read yet is bounded (queueLimitBytes): a user whose waiting
-// messages pass it is dropped like one who went silent. Either way the link says why, once,
+// messages pass it is dropped like one who went silent. All users' unread messages together are
+// bounded too (totalQueueLimitBytes), so that many ids from one program cannot add up what one
+// may not: past it the user holding the most is dropped. Either way the link says why, once,
 // through onPeerDropped, and the connect-fail handlers hear of the user.
+//
+// Once its owner names the channels it reads (readChannel), a message on any other channel is
+// dropped as it arrives: nobody would ever read it. Messages from a user without a session are
+// held only up to kMaxHeldBytesPerUser, and only for kHeldForMs: a user nobody accepts holds next
+// to nothing and is forgotten.
 //
 // One program per user id: the first link to open holds a lock named after its id for as long
 // as it is open (the system releases it when a program dies), and only the holder publishes and
@@ -58,7 +65,13 @@ public:
     // queues the whole world the host sends while the client reads only its handshake channel,
     // a few megabytes for a large world: the limit is far above that, and still bounds a flood.
     static constexpr std::size_t kDefaultQueueLimitBytes = std::size_t(256) << 20;
+    // All users together: as much as one may take, since a client's one host may need it all.
+    static constexpr std::size_t kDefaultTotalQueueLimitBytes = kDefaultQueueLimitBytes;
     static constexpr std::size_t kQueuedPacketOverhead = 64;
+    // What a user without a session may have waiting: its first messages are a connect request
+    // of a few bytes.
+    static constexpr std::size_t kMaxHeldBytesPerUser = 64 * 1024;
+    static constexpr std::int64_t kHeldForMs = 10000;
 
     // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
     // the runtime or temporary folder.
@@ -105,6 +118,13 @@ public:
     void setTimeoutMs(std::uint32_t timeoutMs) { m_uTimeoutMs = timeoutMs; }
     // Smaller in tests.
     void setQueueLimitBytes(std::size_t bytes) { m_queueLimitBytes = bytes; }
+    void setTotalQueueLimitBytes(std::size_t bytes) { m_totalQueueLimitBytes = bytes; }
+    void setHeldForMs(std::int64_t ms) { m_iHeldForMs = ms; }
+    // The owner reads this channel. Until a first channel is named every channel is kept; after,
+    // messages on the others are dropped as they arrive.
+    void readChannel(int channel);
+    // Bytes of every user's unread and held messages, as the limits count them.
+    std::size_t totalQueuedBytes() const { return m_totalQueuedBytes; }
     // Bytes of the user's unread messages, as the limit counts them.
     std::size_t queuedBytes(UserId user) const
     {
@@ -113,10 +133,16 @@ public:
     }
 
     // A user dropped for its flood or for reliable messages it sent that never arrived: the text
-    // names the user and why.
+    // names the user and why (whether this program's socket dropped datagrams, or the user's own
+    // count skipped messages).
     std::function<void(const std::string& text)> onPeerDropped;
 
 private:
+    struct Held {
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> messages;
+        std::size_t bytes = 0;
+        std::int64_t sinceMs = 0;
+    };
     struct Partial {
         std::uint32_t sequence = 0;
         std::uint16_t received = 0;
@@ -129,6 +155,11 @@ private:
     void checkSessions();
     void deliver(UserId sender, int channel, std::vector<std::uint8_t> data);
     void enqueue(int channel, UserId sender, std::vector<std::uint8_t> data);
+    // Drops the user holding the most while all users together hold more than their limit.
+    void enforceTotalLimit();
+    // Forgets what users nobody accepted sent longer than kHeldForMs ago.
+    void expireHeld(std::int64_t now);
+    bool keepsChannel(int channel) const { return m_uChannelsRead == 0 || (m_uChannelsRead >> channel & 1u) != 0; }
     // Ends the session with the user as a failed connect and says why.
     void dropPeer(UserId user, const std::string& why);
     // A reliable message or a keep-alive from the user: false (and the user dropped) when the
@@ -153,14 +184,22 @@ private:
     std::map<UserId, std::uint32_t> m_reliableSent;
     std::map<UserId, std::uint32_t> m_reliableReceived;
     std::size_t m_queueLimitBytes = kDefaultQueueLimitBytes;
+    std::size_t m_totalQueueLimitBytes = kDefaultTotalQueueLimitBytes;
     std::map<UserId, std::size_t> m_queuedBytes;
+    std::size_t m_totalQueuedBytes = 0;
+    std::uint32_t m_uChannelsRead = 0;
+    std::int64_t m_iHeldForMs = kHeldForMs;
+    // Datagrams the system dropped at this link's socket (its buffer was full), as last read, and
+    // as it stood when each user's last reliable message arrived.
+    std::uint32_t m_uSocketDrops = 0;
+    std::map<UserId, std::uint32_t> m_socketDropsAtReliable;
     std::set<UserId> m_sessions;
     // Steady-clock milliseconds of the last datagram from each session's user.
     std::map<UserId, std::int64_t> m_lastHeardMs;
     std::uint32_t m_uTimeoutMs = kDefaultTimeoutMs;
     std::int64_t m_iNextCheckMs = 0;
     std::set<UserId> m_announced;
-    std::map<UserId, std::vector<std::pair<int, std::vector<std::uint8_t>>>> m_held;
+    std::map<UserId, Held> m_held;
     std::map<std::pair<UserId, int>, Partial> m_partials;
     std::deque<P2PPacket> m_queues[kChannels];
     std::vector<UserId> m_failedConnects;

@@ -25,10 +25,10 @@ protected:
     std::uint64_t now = 1000 * kMs;
 };
 
-TEST_F(LogRateLimiterTest, WritesAFewLinesPerSecondThenOneSummaryOfTheRest)
+TEST_F(LogRateLimiterTest, WritesAFewLinesAWindowThenOneSummaryOfTheRest)
 {
     struct Step {
-        std::uint64_t atMs;  // since the start
+        std::uint64_t atPermille;  // since the start, in thousandths of a window
         int calls;
         std::vector<std::string> written;  // lines the calls add, in order
     };
@@ -45,8 +45,8 @@ TEST_F(LogRateLimiterTest, WritesAFewLinesPerSecondThenOneSummaryOfTheRest)
     const std::uint64_t start = now;
     int n = 0;
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.atMs);
-        now = start + step.atMs * kMs;
+        SCOPED_TRACE(step.atPermille);
+        now = start + step.atPermille * (LogRateLimiter::kWindowNanoseconds / 1000);
         log.clear();
         for (int i = 0; i < step.calls; ++i) refuse(n++);
         std::vector<std::string> written;

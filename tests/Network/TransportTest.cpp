@@ -468,6 +468,40 @@ TEST_F(StoreTransportTest, APortFileWithoutItsLockCountsAsAbsent)
 // A user who stops answering (hung; a killed one is noticed sooner, by its lock) is let go once
 // the time-out has passed: the host removes the player and logs the leave, the client ends its
 // session as a failed connection. While both answer, the time-out never strikes.
+// A user whose session the host accepted but who never asks to join (it only keeps the session
+// alive and sends) is let go after the join time-out, and asks for a session again if it speaks.
+TEST_F(StoreTransportTest, ASessionThatNeverAsksToJoinIsLetGo)
+{
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(guestLink.open());
+    StoreNetworkServer server(hostLink);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    server.setJoinTimeoutMs(200);
+    int requests = 0;
+    auto accept = hostLink.onSessionRequest;
+    hostLink.onSessionRequest = [&](std::uint64_t user) {
+        ++requests;
+        accept(user);
+    };
+    auto speak = [&] { ASSERT_TRUE(guestLink.sendP2PPacket(11, "\x01xx", 3, platform::store::P2PSendType::Reliable, 0)); };
+    speak();
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return requests == 1; }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+        guestLink.pump();
+        server.receive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(requests, 1);
+    speak();
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return requests == 2; }, std::chrono::seconds(5)))
+        << "the session was never let go";
+    EXPECT_FALSE(server.isConnected(22));
+    server.stop();
+}
+
 TEST_F(StoreTransportTest, AUserThatStopsAnsweringIsLetGoAfterTheTimeOut)
 {
     constexpr std::uint32_t kTimeoutMs = 1000;

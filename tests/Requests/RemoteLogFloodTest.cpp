@@ -68,7 +68,7 @@ protected:
     std::uint64_t m_now = 5'000'000'000ull;
 };
 
-TEST_F(RemoteLogFlood, TenThousandBadMessagesInTenSecondsWriteAFewLinesASecond)
+TEST_F(RemoteLogFlood, TenThousandBadMessagesInTenWindowsWriteAFewLinesAWindow)
 {
     const auto bobsLift = world.s.registry->createLift(kBob, btVector3(0, 0, 0), 0);
     ASSERT_TRUE(bobsLift);
@@ -143,8 +143,9 @@ TEST_F(RemoteLogFlood, TenThousandBadMessagesInTenSecondsWriteAFewLinesASecond)
          "Trying to create world: 5"},
     };
     constexpr int kMessages = 10000;
-    constexpr std::uint64_t kMillisecond = 1'000'000ull;
-    constexpr int kSeconds = kMessages / 1000;
+    // A thousand messages a window of the limiter.
+    constexpr std::uint64_t kStep = LogRateLimiter::kWindowNanoseconds / 1000;
+    constexpr int kWindows = kMessages / 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         world.s.log.clear();
@@ -153,7 +154,7 @@ TEST_F(RemoteLogFlood, TenThousandBadMessagesInTenSecondsWriteAFewLinesASecond)
         const BitStream packet = c.packet();
         for (int i = 0; i < kMessages; ++i) {
             server.deliver(kAlice, packet);
-            m_now += kMillisecond;
+            m_now += kStep;
         }
         const auto lines = world.s.log.lines();
         // The session's sink records assertions instead of writing them as lines.
@@ -161,11 +162,11 @@ TEST_F(RemoteLogFlood, TenThousandBadMessagesInTenSecondsWriteAFewLinesASecond)
         for (const std::string& expression : world.s.log.asserts)
             refusals += expression.find(c.line) != std::string::npos ? 1 : 0;
         const int summaries = world.s.log.count(" more suppressed");
-        EXPECT_GE(refusals, kSeconds) << "every second still tells what is refused\n" << world.s.log.dump();
+        EXPECT_GE(refusals, kWindows) << "every window still tells what is refused\n" << world.s.log.dump();
         EXPECT_LE(lines.size() + world.s.log.asserts.size(),
-                  std::size_t((LogRateLimiter::kLinesPerWindow + 1) * kSeconds))
+                  std::size_t((LogRateLimiter::kLinesPerWindow + 1) * kWindows))
             << world.s.log.dump();
-        EXPECT_EQ(summaries, kSeconds - 1) << "one summary opens each later second";
+        EXPECT_EQ(summaries, kWindows - 1) << "one summary opens each later window";
         EXPECT_TRUE(world.s.log.contains("... " + std::to_string(1000 - LogRateLimiter::kLinesPerWindow) +
                                          " more suppressed"))
             << world.s.log.dump();

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/store/PeerLink.h"
@@ -39,7 +41,8 @@ TEST(PeerLink, HeldUntilTheSessionIsAcceptedThenDelivered)
     ASSERT_TRUE(b.open());
     std::vector<std::uint64_t> requests;
     b.onSessionRequest = [&](std::uint64_t user) { requests.push_back(user); };
-    const std::string big(150000, 'x');  // more than one datagram
+    // More than one datagram, and no more than a user without a session may have waiting.
+    const std::string big(63000, 'x');
     ASSERT_TRUE(a.sendP2PPacket(2, big.data(), big.size(), P2PSendType::Reliable, 3));
     P2PPacket packet;
     EXPECT_FALSE(waitFor(b, 3, packet));
@@ -160,7 +163,170 @@ TEST(PeerLink, ReliableMessagesLostInAFullSocketBufferDropTheSender)
     ASSERT_LT(read, kSent) << "nothing was lost: the buffer held it all";
     ASSERT_EQ(drops.size(), 1u);
     EXPECT_NE(drops[0].find("never arrived"), std::string::npos) << drops[0];
+    EXPECT_NE(drops[0].find("socket dropped"), std::string::npos) << drops[0];
     EXPECT_EQ(failed, std::vector<std::uint64_t>{1});
+}
+
+// A peer that is a plain socket: it publishes its port and holds its id's lock as a link does,
+// and sends datagrams in the link's form that it builds itself.
+struct RawPeer {
+    int socket = -1;
+    int lock = -1;
+    sockaddr_in to{};
+    RawPeer(const std::filesystem::path& folder, std::uint64_t id, std::uint64_t receiver)
+    {
+        socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(own);
+        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&own), sizeof(own)), 0);
+        EXPECT_EQ(::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &length), 0);
+        std::ofstream(folder / (std::to_string(id) + ".port")) << ntohs(own.sin_port) << '\n';
+        lock = ::open((folder / (std::to_string(id) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock held {};
+        held.l_type = F_WRLCK;
+        held.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(lock, F_OFD_SETLK, &held), 0);
+        int port = 0;
+        std::ifstream(folder / (std::to_string(receiver) + ".port")) >> port;
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(std::uint16_t(port));
+        m_id = id;
+    }
+    ~RawPeer()
+    {
+        ::close(socket);
+        ::close(lock);
+    }
+    // One whole reliable message of one datagram with the given count.
+    void sendReliable(std::uint32_t count, int channel, const std::string& payload)
+    {
+        std::vector<std::uint8_t> d = {0x56};
+        for (int i = 0; i < 8; ++i)
+            d.push_back(std::uint8_t(m_id >> (8 * i)));
+        d.push_back(std::uint8_t(channel));
+        d.push_back(1);
+        for (int i = 0; i < 4; ++i)
+            d.push_back(std::uint8_t(count >> (8 * i)));
+        d.insert(d.end(), {0, 0, 1, 0});
+        d.insert(d.end(), payload.begin(), payload.end());
+        EXPECT_EQ(::sendto(socket, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
+                  ssize_t(d.size()));
+    }
+
+private:
+    std::uint64_t m_id = 0;
+};
+
+// One program may publish many ids. What they send on a channel the receiver never reads is not
+// kept at all (and still counts, so nothing looks lost), and what they queue where it does read is
+// bounded for all of them together, not only for each: the one holding the most goes first.
+TEST(PeerLink, ManyIdsFromOneProgramAreBoundedTogetherAndChannelsNobodyReadsKeepNothing)
+{
+    testsupport::TempFolder folder;
+    PeerLink host(2, folder.path());
+    ASSERT_TRUE(host.open());
+    host.readChannel(0);
+    host.readChannel(2);
+    constexpr std::size_t kPerUser = 64 * 1024, kTotal = 128 * 1024;
+    host.setQueueLimitBytes(kPerUser);
+    host.setTotalQueueLimitBytes(kTotal);
+    host.onSessionRequest = [&](std::uint64_t user) { host.acceptP2PSessionWithUser(user); };
+    std::vector<std::string> drops;
+    host.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+    std::vector<std::unique_ptr<PeerLink>> ids;
+    for (std::uint64_t id = 11; id <= 16; ++id) {
+        ids.push_back(std::make_unique<PeerLink>(id, folder.path()));
+        ASSERT_TRUE(ids.back()->open());
+    }
+    const std::string message(1000, 'f');
+    std::size_t mostQueued = 0;
+    for (int i = 0; i < 60; ++i) {
+        for (auto& id : ids)
+            ASSERT_TRUE(id->sendP2PPacket(2, message.data(), message.size(), P2PSendType::Reliable, 5));
+        host.pump();
+        mostQueued = std::max(mostQueued, host.totalQueuedBytes());
+    }
+    for (int i = 0; i < 20; ++i)
+        host.pump();
+    EXPECT_EQ(mostQueued, 0u) << "a channel nobody reads kept what was sent on it";
+    EXPECT_TRUE(drops.empty()) << drops.front();
+    // Where the host reads, each id stays under its own limit and all of them together pass theirs.
+    for (int i = 0; i < 40; ++i) {
+        for (auto& id : ids)
+            ASSERT_TRUE(id->sendP2PPacket(2, message.data(), message.size(), P2PSendType::Reliable, 0));
+        host.pump();
+        mostQueued = std::max(mostQueued, host.totalQueuedBytes());
+    }
+    for (int i = 0; i < 20; ++i) {
+        host.pump();
+        mostQueued = std::max(mostQueued, host.totalQueuedBytes());
+    }
+    EXPECT_LE(mostQueued, kTotal);
+    ASSERT_FALSE(drops.empty());
+    EXPECT_NE(drops[0].find("of all users passed"), std::string::npos) << drops[0];
+    P2PPacket packet;
+    EXPECT_FALSE(host.isP2PPacketAvailable(5));
+    std::size_t read = 0;
+    while (host.readP2PPacket(0, packet))
+        read += packet.data.size();
+    EXPECT_GT(read, 0u);
+    EXPECT_EQ(host.totalQueuedBytes(), 0u);
+}
+
+// Before a session is accepted a user's messages are only held: a few kilobytes of them, for a
+// while. One nobody accepts holds next to nothing, is forgotten, and asks again when it speaks.
+TEST(PeerLink, AUserNobodyAcceptsHoldsNextToNothingAndIsForgotten)
+{
+    testsupport::TempFolder folder;
+    PeerLink stranger(1, folder.path()), host(2, folder.path());
+    ASSERT_TRUE(stranger.open());
+    ASSERT_TRUE(host.open());
+    host.setHeldForMs(200);
+    std::vector<std::uint64_t> requests;
+    host.onSessionRequest = [&](std::uint64_t user) { requests.push_back(user); };
+    const std::string message(10000, 's');
+    std::size_t mostHeld = 0;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(stranger.sendP2PPacket(2, message.data(), message.size(), P2PSendType::Reliable, 0));
+        host.pump();
+        mostHeld = std::max(mostHeld, host.totalQueuedBytes());
+    }
+    EXPECT_GT(mostHeld, 0u);
+    EXPECT_LE(mostHeld, PeerLink::kMaxHeldBytesPerUser);
+    EXPECT_EQ(requests, std::vector<std::uint64_t>{1});
+    for (int i = 0; i < 1000 && host.totalQueuedBytes() != 0; ++i) {
+        host.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(host.totalQueuedBytes(), 0u);
+    ASSERT_TRUE(stranger.sendP2PPacket(2, "again", 5, P2PSendType::Reliable, 0));
+    P2PPacket packet;
+    EXPECT_FALSE(waitFor(host, 0, packet));
+    EXPECT_EQ(requests, (std::vector<std::uint64_t>{1, 1}));
+}
+
+// A gap in a sender's reliable count with nothing dropped at this end is the sender's doing, and
+// the drop says so rather than blaming this program's reading.
+TEST(PeerLink, AGapInASendersCountWithNoDatagramDroppedHereIsTheSenders)
+{
+    testsupport::TempFolder folder;
+    PeerLink host(2, folder.path());
+    ASSERT_TRUE(host.open());
+    host.acceptP2PSessionWithUser(99);
+    std::vector<std::string> drops;
+    host.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+    RawPeer peer(folder.path(), 99, 2);
+    peer.sendReliable(1, 0, "one");
+    P2PPacket packet;
+    ASSERT_TRUE(waitFor(host, 0, packet));
+    peer.sendReliable(4, 0, "four");
+    EXPECT_FALSE(waitFor(host, 0, packet));
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NE(drops[0].find("2 reliable message(s) are missing from its own count"), std::string::npos) << drops[0];
+    EXPECT_NE(drops[0].find("the sender skipped them"), std::string::npos) << drops[0];
 }
 
 // Two programs under one user id (two copies under one login): the first keeps its id, its port
