@@ -102,6 +102,22 @@ void reflectConstantBuffers(GLuint program, std::unordered_map<std::uint64_t, st
     }
 }
 
+std::uint32_t reflectInputLocations(GLuint program)
+{
+    std::uint32_t locations = 0;
+    GLint inputs = 0;
+    glGetProgramInterfaceiv(program, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
+    for (GLint i = 0; i < inputs; ++i) {
+        const GLenum property = GL_LOCATION;
+        GLint location = -1;
+        glGetProgramResourceiv(program, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1, nullptr, &location);
+        // Built-ins (gl_VertexID, gl_InstanceID) have no location.
+        if (location >= 0 && location < 32)
+            locations |= 1u << location;
+    }
+    return locations;
+}
+
 }  // namespace
 
 std::int32_t GLDevice::compileShaderAsync(const std::string& file, const std::string& entry,
@@ -227,6 +243,8 @@ bool GLDevice::createShaderStage(ShaderCompileResult& result)
     target->m_uProgram[stage] = program;
     target->m_samplerSlots[stage] = result.samplerSlots;
     reflectConstantBuffers(program, target->m_constantBufferSlots[stage]);
+    if (stage == 0)
+        target->m_uVertexInputs = reflectInputLocations(program);
     target->m_status[stage] = ShaderStatus::Ready;
     return true;
 }
