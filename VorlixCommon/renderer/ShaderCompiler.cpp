@@ -1,7 +1,12 @@
 #include "VorlixCommon/renderer/ShaderCompiler.h"
 
-#include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -328,22 +333,33 @@ bool writeShaderCache(const ShaderCompileResult& result)
     bytes += key;
     bytes += result.payload;
 
-    // Two tasks may build the same permutation: each writes a file of its own and renames it.
-    static std::atomic<std::uint32_t> s_uTemporaryCounter{0};
-    const std::string temporary = result.cachePath + ".tmp" + std::to_string(s_uTemporaryCounter.fetch_add(1));
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
-            return false;
-        }
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
-            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    // The host and a joined game on one machine share the game folder's cache and build the same
+    // permutations at the same moment, in the same order. A temporary named by a counter of each
+    // process was one file to both: one truncated and rewrote what the other was renaming into
+    // place, and later starts read a torn program that the driver refused. mkstemp gives every
+    // write a file of its own, across processes and tasks alike.
+    std::string temporary = result.cachePath + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "': ", std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; a cache is read by whoever runs the game next.
+    ::fchmod(fd, 0644);
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            done += static_cast<std::size_t>(count);
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
+        ::unlink(temporary.c_str());
+        return false;
     }
     std::error_code error;
     std::filesystem::rename(temporary, result.cachePath, error);
