@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -175,7 +176,29 @@ std::string shaderPermutationKey(const std::string& file, const std::string& ent
     std::string key = file + "\n" + entry + "\n" + std::to_string(stage);
     for (const std::string& define : defines)
         key += "\n" + define;
+    // A binary is only good for the driver identity it was made under; a file of another counts
+    // as stale, so it is compiled again and not handed to the driver to be refused.
+    const std::string identity = shaderBinaryIdentity();
+    if (!identity.empty())
+        key += "\n@" + identity;
     return key;
+}
+
+namespace {
+std::mutex g_binaryIdentityMutex;
+std::string g_binaryIdentity;
+}  // namespace
+
+void setShaderBinaryIdentity(const std::string& identity)
+{
+    const std::lock_guard<std::mutex> lock(g_binaryIdentityMutex);
+    g_binaryIdentity = identity;
+}
+
+std::string shaderBinaryIdentity()
+{
+    const std::lock_guard<std::mutex> lock(g_binaryIdentityMutex);
+    return g_binaryIdentity;
 }
 
 std::string shaderCacheFolder()
