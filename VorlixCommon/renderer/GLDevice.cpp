@@ -9,6 +9,7 @@
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/renderer/FullscreenPass.h"
 #include "VorlixCommon/renderer/HardwareReport.h"
+#include "VorlixCommon/renderer/ShaderCompiler.h"
 #include "platform/gpu/GpuContext.h"
 
 namespace rend {
@@ -108,6 +109,7 @@ GLDevice::~GLDevice()
         glDeleteQueries(1, &m_uStartQuery);
         glDeleteQueries(1, &m_uEndQuery);
         glFlush();
+        setShaderBinaryIdentity({});
     }
     if (g_pCurrentDevice == this)
         g_pCurrentDevice = nullptr;
@@ -134,6 +136,7 @@ std::int32_t GLDevice::create(platform::gpu::GpuContext* context, std::uint32_t 
     // D3D-style clip space for the whole run (see the header).
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &m_iBinaryFormats);
+    setShaderBinaryIdentity(programBinaryIdentity());
     glCreateProgramPipelines(1, &m_uPipeline);
     glBindProgramPipeline(m_uPipeline);
     glUseProgram(0);

@@ -157,6 +157,9 @@ public:
     // Builds one stage from a compile result; false (logged, stage marked failed) on failure.
     bool createShaderStage(ShaderCompileResult& result);
     bool supportsProgramBinaries() const { return m_iBinaryFormats > 0; }
+    // What the driver's program binaries are only good for (a checksum of one fixed program's
+    // binary), empty when it keeps none; the shader cache records it with each binary.
+    std::string programBinaryIdentity();
 
     GLTexture* getBackBuffer() const { return m_backBuffer.get(); }
     GLRendertarget* getBackBufferView() const { return m_backBufferView.get(); }

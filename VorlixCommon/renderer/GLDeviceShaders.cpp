@@ -2,10 +2,13 @@
 // the GL programs on the main thread.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/TaskManager.h"
 #include "VorlixCommon/renderer/GLDevice.h"
 
@@ -102,7 +105,51 @@ void reflectConstantBuffers(GLuint program, std::unordered_map<std::uint64_t, st
     }
 }
 
+std::uint32_t reflectInputLocations(GLuint program)
+{
+    std::uint32_t locations = 0;
+    GLint inputs = 0;
+    glGetProgramInterfaceiv(program, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
+    for (GLint i = 0; i < inputs; ++i) {
+        const GLenum property = GL_LOCATION;
+        GLint location = -1;
+        glGetProgramResourceiv(program, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1, nullptr, &location);
+        // Built-ins (gl_VertexID, gl_InstanceID) have no location.
+        if (location >= 0 && location < 32)
+            locations |= 1u << location;
+    }
+    return locations;
+}
+
 }  // namespace
+
+std::string GLDevice::programBinaryIdentity()
+{
+    if (m_iBinaryFormats <= 0)
+        return {};
+    // The software rasteriser stamps its binaries with the build of the driver and the processors
+    // the process may run on: a program cached by a game pinned to two processors is refused by one
+    // that may use them all. The binary of one fixed program carries that stamp, so its checksum
+    // names the identity every binary of this start is made under.
+    std::string log;
+    const GLuint program = buildFromSource(0, "#version 450\nvoid main() { gl_Position = vec4(0.0); }\n", log);
+    if (program == 0)
+        return {};
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    std::string binary(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    GLenum format = 0;
+    if (length > 0)
+        glGetProgramBinary(program, length, nullptr, &format, binary.data());
+    glDeleteProgram(program);
+    if (glGetError() != GL_NO_ERROR || binary.empty())
+        return {};
+    std::uint32_t crc = crc32Update(0xFFFFFFFFu, &format, sizeof(format));
+    crc = ~crc32Update(crc, binary.data(), binary.size());
+    char text[16] = {};
+    std::snprintf(text, sizeof(text), "%08x", crc);
+    return text;
+}
 
 std::int32_t GLDevice::compileShaderAsync(const std::string& file, const std::string& entry,
                                           const std::vector<std::string>& defines, std::uint32_t stage,
@@ -227,6 +274,8 @@ bool GLDevice::createShaderStage(ShaderCompileResult& result)
     target->m_uProgram[stage] = program;
     target->m_samplerSlots[stage] = result.samplerSlots;
     reflectConstantBuffers(program, target->m_constantBufferSlots[stage]);
+    if (stage == 0)
+        target->m_uVertexInputs = reflectInputLocations(program);
     target->m_status[stage] = ShaderStatus::Ready;
     return true;
 }

@@ -214,11 +214,15 @@ void GLRenderer::clearShaderResources(std::uint32_t count, std::uint32_t stage, 
 std::vector<VertexElement> GLRenderer::composeInstancedElements(const Renderable& renderable, const SubMesh& subMesh)
 {
     std::vector<VertexElement> elements;
-    const PipelineState* stream = subMesh.vertexStream;
-    if (stream != nullptr) {
-        for (std::size_t i = 0; i < stream->m_pendingNames.size(); ++i)
-            elements.push_back({stream->m_pendingNames[i], stream->m_pendingSizes[i], stream->m_pendingIndices[i], 0, true});
-    }
+    composeInstancedElements(renderable, subMesh, elements);
+    return elements;
+}
+
+void GLRenderer::composeInstancedElements(const Renderable& renderable, const SubMesh& subMesh,
+                                          std::vector<VertexElement>& elements)
+{
+    if (subMesh.vertexStream != nullptr)
+        subMesh.vertexStream->appendOwnElements(elements);
     if ((renderable.m_uFlags & RENDERABLE_INSTANCE_MATRIX) != 0) {
         for (std::uint32_t row = 0; row < 4; ++row)
             elements.push_back({"LTW", 16, row, 1, false});
@@ -234,7 +238,6 @@ std::vector<VertexElement> GLRenderer::composeInstancedElements(const Renderable
                                 static_cast<std::uint32_t>(j) + 2, true});
         }
     }
-    return elements;
 }
 
 void GLRenderer::drawInstanced(Renderable* renderable, SubMesh* subMesh, std::uint32_t instanceCount,
@@ -249,6 +252,21 @@ void GLRenderer::drawInstanced(Renderable* renderable, SubMesh* subMesh, std::ui
     if (shader == nullptr || !shader->isUsable() || subMesh->vertexStream == nullptr)
         return;
 
+    // One stream is drawn in more than one way: a part's mesh is drawn instanced by the world's
+    // batches and the tooltip and plain as the build ghost. A layout kept from whichever drew
+    // first left the other without its instance matrix, and every instance of the part collapsed
+    // for the rest of the session; so each way of feeding the stream gets its layout, and a draw
+    // whose layout leaves an input of its vertex stage unfed is refused (and logged), not made.
+    PipelineState* stream = subMesh->vertexStream;
+    m_drawElements.clear();
+    if ((renderable->m_uFlags & RENDERABLE_INSTANCED) != 0)
+        composeInstancedElements(*renderable, *subMesh, m_drawElements);
+    else
+        stream->appendOwnElements(m_drawElements);
+    GLLayout* layout = stream->layoutFor(m_drawElements, shader);
+    if (layout == nullptr || !layout->feeds(*shader))
+        return;
+
     m_device->setVertexShader(shader);
     if (depthOnly) {
         m_device->setPixelShader(nullptr);
@@ -261,21 +279,13 @@ void GLRenderer::drawInstanced(Renderable* renderable, SubMesh* subMesh, std::ui
             buffer->bindByName(shader);
     }
 
-    PipelineState* stream = subMesh->vertexStream;
-    if (stream->m_bLayoutPending) {
-        if ((renderable->m_uFlags & RENDERABLE_INSTANCED) != 0)
-            stream->setElements(composeInstancedElements(*renderable, *subMesh));
-        if (!stream->createInputLayout(key))
-            return;
-    }
     stream->bind(0);
     for (std::size_t j = 0; j < subMesh->extraVertexStreams.size(); ++j) {
         if (subMesh->extraVertexStreams[j] != nullptr)
             subMesh->extraVertexStreams[j]->bind(static_cast<std::uint32_t>(j) + 2);
     }
-    // Binding the extra streams set their layouts; the vertex stream's is the one drawn with.
-    if (stream->m_layout)
-        m_device->setInputLayout(stream->m_layout.get());
+    // Binding the streams set their own layouts; this draw's is the one drawn with.
+    m_device->setInputLayout(layout);
     const PipelineState* indices = subMesh->indexStream;
     if (subMesh->vertexCountOverride != 0)
         m_device->drawInstanced(subMesh->vertexCountOverride, instanceCount, 0, 0);

@@ -42,8 +42,10 @@ public:
                        const std::vector<std::string>& extraDefines, bool depthOnly) override;
 
     GLDevice* getDevice() const { return m_device.get(); }
-    // The element list an instanced draw hands to the vertex stream (exposed for its rules).
+    // The element list an instanced draw feeds the vertex stream with (exposed for its rules).
     static std::vector<VertexElement> composeInstancedElements(const Renderable& renderable, const SubMesh& subMesh);
+    static void composeInstancedElements(const Renderable& renderable, const SubMesh& subMesh,
+                                         std::vector<VertexElement>& elements);
 
 private:
     PipelineState* makeCameraState(const char* name);
@@ -54,6 +56,8 @@ private:
     PipelineState* m_pProjectionState = nullptr;
     PipelineState* m_pViewState = nullptr;
     bool m_bOverlay = false;
+    // The elements of the draw being made, kept to spare an allocation a draw.
+    std::vector<VertexElement> m_drawElements;
 };
 
 }  // namespace rend

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "VorlixCommon/Framework/Assert.h"
@@ -167,26 +168,36 @@ void GLLayout::create(GLShader* shader)
         glVertexArrayBindingDivisor(m_uVertexArray, element.inputSlot, element.perVertex ? 0 : 1);
         fed |= 1u << attribute;
     }
-    // The vertex stage's inputs must all be fed; report the ones this layout leaves empty.
+    m_uFed = fed;
+    m_reportedPrograms.clear();
     if (shader != nullptr)
-        shader->buildDeferred();
-    if (shader == nullptr || shader->m_uProgram[0] == 0)
-        return;
+        feeds(*shader);
+}
+
+bool GLLayout::feeds(GLShader& shader)
+{
+    shader.buildDeferred();
+    const std::uint32_t missing = shader.m_uVertexInputs & ~m_uFed;
+    if (missing == 0 || shader.m_uProgram[0] == 0)
+        return true;
+    const GLuint program = shader.m_uProgram[0];
+    if (std::find(m_reportedPrograms.begin(), m_reportedPrograms.end(), program) != m_reportedPrograms.end())
+        return false;
+    m_reportedPrograms.push_back(program);
     GLint inputs = 0;
-    glGetProgramInterfaceiv(shader->m_uProgram[0], GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
+    glGetProgramInterfaceiv(program, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
     for (GLint i = 0; i < inputs; ++i) {
         const GLenum property = GL_LOCATION;
         GLint location = -1;
-        glGetProgramResourceiv(shader->m_uProgram[0], GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1,
-                               nullptr, &location);
-        if (location >= 0 && location < 32 && (fed & (1u << location)) == 0) {
+        glGetProgramResourceiv(program, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1, nullptr, &location);
+        if (location >= 0 && location < 32 && (missing & (1u << location)) != 0) {
             char name[128] = {};
-            glGetProgramResourceName(shader->m_uProgram[0], GL_PROGRAM_INPUT, static_cast<GLuint>(i), sizeof(name),
-                                     nullptr, name);
-            LOG_ERROR_CH(LogFlag::Render, "Input layout does not feed '", name, "' of ", shader->m_path, " (",
-                         shader->m_entries[0], ")");
+            glGetProgramResourceName(program, GL_PROGRAM_INPUT, static_cast<GLuint>(i), sizeof(name), nullptr, name);
+            LOG_ERROR_CH(LogFlag::Render, "Input layout does not feed '", name, "' of ", shader.m_path, " (",
+                         shader.m_entries[0], ")");
         }
     }
+    return false;
 }
 
 }  // namespace rend

@@ -101,6 +101,10 @@ public:
     // Builds the vertex array from the elements (at most 32). Inputs of the shader's vertex
     // stage that no element feeds are logged.
     void create(GLShader* shader);
+    // True when the elements feed every input of the shader's vertex stage. An input left unfed
+    // reads a constant, which collapses whatever reads a matrix there; each stage found unfed is
+    // logged once, naming what it misses.
+    bool feeds(GLShader& shader);
     // Byte offset of each converted element: 0 at the first element and wherever the input
     // slot changes, else right after the previous element.
     std::vector<std::uint32_t> computeOffsets() const;
@@ -109,6 +113,10 @@ public:
 
     std::uint32_t m_uVertexArray = 0;
     std::vector<VertexElement> m_elements;
+    // Attribute locations the elements feed, one bit each (set by create).
+    std::uint32_t m_uFed = 0;
+    // Vertex programs already reported as not fed.
+    std::vector<std::uint32_t> m_reportedPrograms;
 };
 
 }  // namespace rend

@@ -52,6 +52,8 @@ public:
     // Texture unit -> sampler state slot, for the units the source names (#pragma sampler_state).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_samplerSlots[2];
     std::vector<std::string> m_defines;
+    // The attribute locations the vertex stage reads, one bit each (set when it is built).
+    std::uint32_t m_uVertexInputs = 0;
     // A cached stage's compile result, kept until the stage is first used: the driver holds a
     // built program's code and data (a quarter of a megabyte a stage and more under the software
     // rasteriser), and most permutations are never drawn in a session, none at the main menu.

@@ -78,6 +78,66 @@ bool PipelineState::createInputLayout(const ShaderDesc& description)
     return true;
 }
 
+void PipelineState::appendOwnElements(std::vector<VertexElement>& elements) const
+{
+    // Elements handed over whole (addVertexElements) come first, as the pending ones follow them.
+    const std::vector<VertexElement>& given = m_bLayoutPending && m_layout ? m_layout->m_elements : m_givenElements;
+    elements.insert(elements.end(), given.begin(), given.end());
+    for (std::size_t i = 0; i < m_pendingNames.size(); ++i)
+        elements.push_back({m_pendingNames[i], m_pendingSizes[i], m_pendingIndices[i], 0, true});
+}
+
+namespace {
+
+bool sameElements(const std::vector<VertexElement>& a, const std::vector<VertexElement>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].semanticName != b[i].semanticName || a[i].size != b[i].size ||
+            a[i].semanticIndex != b[i].semanticIndex || a[i].inputSlot != b[i].inputSlot ||
+            a[i].perVertex != b[i].perVertex || a[i].format != b[i].format)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+GLLayout* PipelineState::layoutFor(const std::vector<VertexElement>& elements, GLShader* shader)
+{
+    if (m_layout && !m_bLayoutPending && sameElements(m_layout->m_elements, elements))
+        return m_layout.get();
+    for (const std::unique_ptr<GLLayout>& other : m_otherLayouts) {
+        if (sameElements(other->m_elements, elements))
+            return other.get();
+    }
+    if (shader == nullptr || shader->m_status[0] != ShaderStatus::Ready) {
+        LOG_ERROR_CH(LogFlag::Render, "Input layout of '", m_name, "' needs a built vertex stage");
+        return nullptr;
+    }
+    auto layout = std::make_unique<GLLayout>();
+    countAllocation();
+    layout->m_elements = elements;
+    layout->create(shader);
+    GLLayout* made = layout.get();
+    if (m_layout && !m_bLayoutPending) {
+        m_otherLayouts.push_back(std::move(layout));
+    } else {
+        // A layout wrapper made by addVertexElements before the first draw holds elements that
+        // the list given here already has (appendOwnElements put them in); they are kept for the
+        // other ways of drawing the stream, and the new layout takes the wrapper's place.
+        if (m_layout) {
+            m_givenElements = std::move(m_layout->m_elements);
+            m_layout->releaseNative();
+            countDeallocation();
+        }
+        m_layout = std::move(layout);
+        m_bLayoutPending = false;
+    }
+    return made;
+}
+
 void PipelineState::bind(std::uint32_t slot)
 {
     GLDevice* device = GLDevice::getCurrent();
@@ -147,6 +207,12 @@ void PipelineState::release()
         m_layout.reset();
         countDeallocation();
     }
+    for (std::unique_ptr<GLLayout>& other : m_otherLayouts) {
+        other->releaseNative();
+        other.reset();
+        countDeallocation();
+    }
+    m_otherLayouts.clear();
 }
 
 }  // namespace rend

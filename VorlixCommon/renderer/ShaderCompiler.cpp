@@ -1,9 +1,15 @@
 #include "VorlixCommon/renderer/ShaderCompiler.h"
 
-#include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -170,7 +176,29 @@ std::string shaderPermutationKey(const std::string& file, const std::string& ent
     std::string key = file + "\n" + entry + "\n" + std::to_string(stage);
     for (const std::string& define : defines)
         key += "\n" + define;
+    // A binary is only good for the driver identity it was made under; a file of another counts
+    // as stale, so it is compiled again and not handed to the driver to be refused.
+    const std::string identity = shaderBinaryIdentity();
+    if (!identity.empty())
+        key += "\n@" + identity;
     return key;
+}
+
+namespace {
+std::mutex g_binaryIdentityMutex;
+std::string g_binaryIdentity;
+}  // namespace
+
+void setShaderBinaryIdentity(const std::string& identity)
+{
+    const std::lock_guard<std::mutex> lock(g_binaryIdentityMutex);
+    g_binaryIdentity = identity;
+}
+
+std::string shaderBinaryIdentity()
+{
+    const std::lock_guard<std::mutex> lock(g_binaryIdentityMutex);
+    return g_binaryIdentity;
 }
 
 std::string shaderCacheFolder()
@@ -328,22 +356,33 @@ bool writeShaderCache(const ShaderCompileResult& result)
     bytes += key;
     bytes += result.payload;
 
-    // Two tasks may build the same permutation: each writes a file of its own and renames it.
-    static std::atomic<std::uint32_t> s_uTemporaryCounter{0};
-    const std::string temporary = result.cachePath + ".tmp" + std::to_string(s_uTemporaryCounter.fetch_add(1));
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
-            return false;
-        }
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file) {
-            LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    // The host and a joined game on one machine share the game folder's cache and build the same
+    // permutations at the same moment, in the same order. A temporary named by a counter of each
+    // process was one file to both: one truncated and rewrote what the other was renaming into
+    // place, and later starts read a torn program that the driver refused. mkstemp gives every
+    // write a file of its own, across processes and tasks alike.
+    std::string temporary = result.cachePath + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "': ", std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; a cache is read by whoever runs the game next.
+    ::fchmod(fd, 0644);
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            done += static_cast<std::size_t>(count);
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        LOG_ERROR_CH(LogFlag::Shader, "Failed to write to: '", result.cachePath, "'");
+        ::unlink(temporary.c_str());
+        return false;
     }
     std::error_code error;
     std::filesystem::rename(temporary, result.cachePath, error);

@@ -80,9 +80,14 @@ std::uint32_t fileCrc32(const std::string& path);
 constexpr std::size_t kMaxShaderCacheNameLength = 256;
 std::string shaderCacheFileName(const std::string& file, const std::string& entry,
                                 const std::vector<std::string>& defines, std::uint32_t stage);
-// What a cache file records of the permutation it holds: source path, entry, stage and defines.
+// What a cache file records of the permutation it holds: source path, entry, stage and defines,
+// then the program binary identity of the driver that made it when there is one.
 std::string shaderPermutationKey(const std::string& file, const std::string& entry,
                                  const std::vector<std::string>& defines, std::uint32_t stage);
+// The driver's program binary identity (GLDevice::programBinaryIdentity), set by the device when it
+// starts and read by the compile tasks; empty while no device keeps binaries.
+void setShaderBinaryIdentity(const std::string& identity);
+std::string shaderBinaryIdentity();
 // The cache folder (the game folder's "Cache/Shaders/Release/"), or empty when it is not set up.
 std::string shaderCacheFolder();
 

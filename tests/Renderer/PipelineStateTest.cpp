@@ -122,7 +122,7 @@ TEST_F(PipelineStateTest, ZeroInstancesAndMissingPermutationsTouchNothing)
 {
     PipelineState* stream = makeState(84, 28, BIND_VERTEX_BUFFER);
     stream->addVertexElement("POSITION", 12, 0);
-    stream->addVertexElement("COLOR", 16, 0);
+    stream->addVertexElement("TEXCOORD", 16, 0);  // the drawer's colour
     SubMesh subMesh;
     subMesh.shaderDesc = {"mainVS", "mainPS", {}, &lineShader()};
     subMesh.vertexStream = stream;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "DeviceTestSupport.h"
+#include "support/FreshProcess.h"
 #include "VorlixCommon/Resources/MaterialManager.h"
 #include "VorlixCommon/Resources/ResourceManager.h"
 #include "VorlixCommon/renderer/ShapeBatchSetUp.h"
@@ -316,6 +317,73 @@ TEST_F(ShaderBuildTest, StagesBuildTheSameWithTheTaskRunner)
     const int stages = start();
     EXPECT_EQ(m_log.count("Started compiling shader"), stages);
     for (std::size_t i = 0; i < m_resources.size(); ++i) EXPECT_TRUE(permutation(i)->isUsable());
+}
+
+// The host and a joined game on one machine share the game folder's cache, and a game may be
+// pinned to a few processors. Two fresh processes on two processors start together on an empty
+// cache, then one more on two processors and one on all of them. Each program cached by one start
+// is used by the next one that can use it (the third builds nothing), and the driver is never
+// handed a program it refuses.
+constexpr const char* kSharedCache = "VORLIX_SHARED_SHADER_CACHE";
+constexpr const char* kSharedCacheRun = "VORLIX_SHARED_SHADER_CACHE_RUN";
+
+TEST_F(ShaderBuildTest, AStartOnASharedCacheBuildsAndBindsEveryStage)
+{
+    const std::string cache = testsupport::environmentValue(kSharedCache);
+    if (cache.empty())
+        GTEST_SKIP() << "a start run by ProgramsCachedByOneProcessAreUsedByTheNext";
+    g_cacheFolder = cache;
+    for (const char* folder : {"Objects/Materials", "Terrain/Materials"})
+        m_data.copyGameData(folder);
+    m_renderer = std::make_unique<GLRenderer>();
+    ASSERT_TRUE(m_renderer->init(m_context.get(), 8, 8, false));
+    {
+        // The game's own permutations, registered in its order.
+        ResourceManager resources(2);
+        MaterialManager::loadPartShaders(resources);
+        MaterialManager::loadToolShaders(resources);
+        MaterialManager::loadParticleShaders(resources);
+        MaterialManager::loadTerrainShaders(resources);
+        MaterialManager::loadViewShaders(resources);
+        ASSERT_NE(blockGridShader(), nullptr);
+        m_renderer->getDevice()->finishShaderCompiles();
+        for (const char* file : {"visualization", "instanced_object_parts", "instanced_object_simple", "billboard",
+                                 "thick_line", "basic_material", "particles", "terrain_standard", "terrain_clutter"}) {
+            const ShaderResource* resource = resources.getShader(MaterialManager::engineShaderPath(file));
+            ASSERT_NE(resource, nullptr) << file;
+            for (const GLShader* registered : resource->getPermutationsInOrder()) {
+                GLShader* shader = resource->getPermutation(
+                    {registered->m_entries[0], registered->m_entries[1], registered->m_defines, const_cast<ShaderResource*>(resource)});
+                m_renderer->getDevice()->setVertexShader(shader);
+                m_renderer->getDevice()->setPixelShader(shader);
+                EXPECT_TRUE(shader->m_uProgram[0] != 0 && shader->m_uProgram[1] != 0) << file;
+            }
+        }
+    }
+    m_renderer.reset();
+    EXPECT_EQ(m_log.count("refused by the driver"), 0) << m_log.dump();
+    EXPECT_EQ(m_log.errorCount(), 0) << m_log.dump();
+    testsupport::writeFileWhole(cache + "/compiled-" + testsupport::environmentValue(kSharedCacheRun),
+                                std::to_string(m_log.count("Started compiling shader")));
+}
+
+TEST_F(ShaderBuildTest, ProgramsCachedByOneProcessAreUsedByTheNext)
+{
+    const std::string cache = std::filesystem::path(m_data.cacheFolder()).parent_path().parent_path().string();
+    const auto startOne = [&](const char* run, int cores) {
+        return testsupport::startFreshProcess({"ShaderBuildTest.AStartOnASharedCacheBuildsAndBindsEveryStage",
+                                               {{kSharedCache, cache}, {kSharedCacheRun, run}}, cores});
+    };
+    std::vector<testsupport::FreshProcess> together = {startOne("a", 2), startOne("b", 2)};
+    for (const testsupport::FreshProcess& process : together) {
+        const testsupport::FreshProcessRun run = testsupport::finishFreshProcess(process);
+        EXPECT_TRUE(run.passedExactly(1)) << run.output;
+    }
+    const testsupport::FreshProcessRun after = testsupport::finishFreshProcess(startOne("c", 2));
+    EXPECT_TRUE(after.passedExactly(1)) << after.output;
+    EXPECT_EQ(testsupport::readWholeFile(cache + "/compiled-c"), "0") << after.output;
+    const testsupport::FreshProcessRun unpinned = testsupport::finishFreshProcess(startOne("d", 0));
+    EXPECT_TRUE(unpinned.passedExactly(1)) << unpinned.output;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The shader cache's names, include records and file checks, without a GPU.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "RenderTestSupport.h"
+#include "support/FreshProcess.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/renderer/ShaderCompiler.h"
 
@@ -249,6 +252,69 @@ TEST_F(ShaderCacheFileTest, ExpansionInlinesIncludesOnceAndTakesOutSamplerLines)
     m_data.writeShader("missing.glsl", "#include \"nowhere.glsl\"\n");
     EXPECT_FALSE(expandShaderSource("$GAME_DATA/Shaders/glsl/missing.glsl", expanded, samplers, error));
     EXPECT_NE(error.find("nowhere.glsl"), std::string::npos);
+}
+
+// The host and a joined game on one machine share the game folder's cache and write the same
+// permutations at the same moment, each having written as many files before. Two fresh writers
+// started together stand for them: every write of either lands, and the file is always one
+// writer's whole, never a mix the driver would refuse at the next start.
+constexpr const char* kWriterPath = "VORLIX_SHADER_CACHE_WRITER_PATH";
+constexpr const char* kWriterFill = "VORLIX_SHADER_CACHE_WRITER_FILL";
+constexpr std::size_t kWriterPayload = 64 * 1024;
+constexpr int kWrites = 400;
+
+TEST(ShaderCacheWriter, WritesOnePermutationAgainAndAgain)
+{
+    const std::string path = testsupport::environmentValue(kWriterPath);
+    const std::string fill = testsupport::environmentValue(kWriterFill);
+    if (path.empty() || fill.empty())
+        GTEST_SKIP() << "a writer run by TwoWritersOfOnePermutationEachLeaveItWhole";
+    ShaderCompileResult written;
+    written.cachePath = path;
+    written.sourceCrc = 0x12345678u;
+    written.kind = ShaderPayload::Binary;
+    written.payload = std::string(kWriterPayload, fill[0]);
+    const std::string other(kWriterPayload, fill[0] == 'a' ? 'b' : 'a');
+    testsupport::writeFileWhole(path + ".ready-" + fill, "1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(path + ".go") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    int failed = 0;
+    int torn = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        failed += writeShaderCache(written) ? 0 : 1;
+        ShaderCompileResult read;
+        if (!readShaderCache(path, written.sourceCrc, read) || (read.payload != written.payload && read.payload != other))
+            ++torn;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(torn, 0);
+}
+
+TEST_F(ShaderCacheFileTest, TwoWritersOfOnePermutationEachLeaveItWhole)
+{
+    const std::string path = m_data.cacheFolder() + "/sharedmainVSVS.sco";
+    std::vector<testsupport::FreshProcess> writers;
+    for (const char* fill : {"a", "b"})
+        writers.push_back(testsupport::startFreshProcess(
+            {"ShaderCacheWriter.WritesOnePermutationAgainAndAgain", {{kWriterPath, path}, {kWriterFill, fill}}}));
+    // Both wait for the go before their first write.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(std::filesystem::exists(path + ".ready-a") && std::filesystem::exists(path + ".ready-b")) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::writeFileWhole(path + ".go", "1");
+    for (const testsupport::FreshProcess& writer : writers) {
+        const testsupport::FreshProcessRun run = testsupport::finishFreshProcess(writer);
+        EXPECT_TRUE(run.passedExactly(1)) << run.output;
+    }
+    ShaderCompileResult read;
+    EXPECT_TRUE(readShaderCache(path, 0x12345678u, read));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.cacheFolder()))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "temporaries left: " << testsupport::joined(left);
 }
 
 }  // namespace
