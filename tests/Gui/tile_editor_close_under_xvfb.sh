@@ -85,8 +85,9 @@ rm -f "$folder/description.json.saving"
 # The pop-up's text ends with the reason: its last line is drawn inside the box, above its button.
 python3 "$measure" png "$work/failed-save.xwd" "$work/failed-save.png" >/dev/null
 echo "the failed save's pop-up: $work/failed-save.png"
-# Closed with its button, centred under the text: the 520 x 260 panel's button at (200, 208).
-click 640 456
+# Closed with its button, centred under the text: a text this long (the whole path) has the long
+# message's 760 x 460 panel, its button at (320, 408).
+click 640 556
 xdotool mousemove --sync 1200 700
 error_gone() { above 0.02 "$(changed before-failed-save after-error $question_box)"; }
 shot_until after-error error_gone || fail "OK did not close the pop-up"
