@@ -179,7 +179,10 @@ TEST_F(TileEditorFrameTest, TheWindowsCloseAsksAboutUnsavedWorkFirst)
     EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_TileEditorState);
     EXPECT_TRUE(editor().m_bUnsavedChanges) << "No keeps the work";
 
-    ASSERT_TRUE(m_app->onCloseRequested()) << "asked again after No";
+    // Alt+F4 (F4, virtual key 0x73) is the same close: it asks again after No.
+    const KeyEvent altF4{0u, 0x73u, InputModifier::Alt};
+    m_app->onKeyPress(&altF4);
+    EXPECT_TRUE(m_app->m_bRunning) << "Alt+F4 asks first";
     popUps->update();
     ASSERT_TRUE(popUps->isShowing());
     popUps->onOk();
