@@ -10,6 +10,7 @@
 
 #include "TileEditorCommon/CornerPermutations.h"
 #include "TileEditorCommon/Entities.h"
+#include "TileEditorCommon/StagedFiles.h"
 #include "TileEditorCommon/TerrainGrass.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -140,6 +141,12 @@ int FileManager::cornerPermutationIndex() const
 
 bool FileManager::save(const std::string& name, const std::string& folder, const TileParts& parts)
 {
+    StagedFiles staged;
+    return save(name, folder, parts, staged) && staged.commit();
+}
+
+bool FileManager::save(const std::string& name, const std::string& folder, const TileParts& parts, StagedFiles& staged)
+{
     if (!isValidSaveName(name)) {
         LOG_ERROR("Refused to save a tile under the name '", printablePath(name), "'");
         return false;
@@ -241,20 +248,7 @@ bool FileManager::save(const std::string& name, const std::string& folder, const
     for (const tile::CellHeader& cell : cells) tile::writeCellHeader(writer, cell);
 
     // The old file stays whole until the new one is complete beside it.
-    const std::string temporary = path + ".saving";
-    bool written = false;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) {
-            stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-            stream.flush();
-            written = bool(stream);
-        }
-    }
-    std::error_code error;
-    if (written) fs::rename(temporary, path, error);
-    if (!written || error) {
-        fs::remove(temporary, error);
+    if (!staged.write(path, file.data(), file.size())) {
         LOG_ERROR("Could not open file '", name, "' for writing.");
         return false;
     }

@@ -13,6 +13,7 @@
 namespace tilebuilder {
 
 class Entities;
+class StagedFiles;
 class TerrainGrass;
 class TerrainSurface;
 
@@ -46,6 +47,8 @@ public:
     // Writes the current tile as folder + "/" + name; false (with an error line) when the name
     // is not a plain file name or the file cannot be written.
     bool save(const std::string& name, const std::string& folder, const TileParts& parts);
+    // The same, written into `staged` for the caller to commit with the save's other files.
+    bool save(const std::string& name, const std::string& folder, const TileParts& parts, StagedFiles& staged);
     // Reads a tile file; on success the description is the file's and `openTile` was called.
     // False, with nothing opened, for a missing, foreign or damaged file.
     bool load(const std::string& path, const OpenTileFunction& openTile);

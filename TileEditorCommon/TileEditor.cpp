@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "TileEditorCommon/Grid.h"
 #include "TileEditorCommon/PlacedAssetDrawing.h"
 #include "TileEditorCommon/Placement.h"
+#include "TileEditorCommon/StagedFiles.h"
 #include "TileEditorCommon/TerrainSurface.h"
 #include "TileEditorCommon/TerrainSurfaceMesh.h"
 #include "TileEditorCommon/TileEditorInterface.h"
@@ -566,7 +568,7 @@ void TileEditor::saveTile()
     saveTileAs(m_fileManager->fileName, m_fileManager->directory);
 }
 
-bool TileEditor::writeDescription(const std::string& folder, const std::string& name) const
+bool TileEditor::writeDescription(const std::string& folder, const std::string& name, StagedFiles& staged) const
 {
     Json::Value description(Json::objectValue);
     const std::string path = folder + "/description.json";
@@ -599,23 +601,9 @@ bool TileEditor::writeDescription(const std::string& folder, const std::string& 
         list.append(entry);
     }
     description["dependencies"] = list;
-    // Written beside the old description and renamed over it, so a failed write leaves that whole.
     Json::StreamWriterBuilder writer;
-    const std::string temporary = path + ".saving";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (out) {
-            out << Json::writeString(writer, description);
-            out.flush();
-            out.close();
-            written = !out.fail();
-        }
-    }
-    std::error_code error;
-    if (written) fs::rename(temporary, path, error);
-    if (written && !error) return true;
-    fs::remove(temporary, error);
+    const std::string text = Json::writeString(writer, description);
+    if (staged.write(path, text.data(), text.size())) return true;
     LOG_ERROR("Could not open file '", path, "' for writing.");
     return false;
 }
@@ -626,7 +614,8 @@ bool TileEditor::saveTileAs(const std::string& typedName, const std::string& dir
     std::string directory = directoryIn;
     std::error_code error;
     if (!directory.empty() && !fs::is_directory(expandEnginePath(directory), error)) directory.clear();
-    if (!FileManager::isValidSaveName(typedName)) return reportSaveFailure(directory, typedName);
+    if (!FileManager::isValidSaveName(typedName))
+        return reportSaveFailure(directory, typedName, "a tile name cannot hold '/', '\\', ':' or control characters");
     const std::string name = FileManager::normaliseTileName(typedName);
     std::string found;
     if (FileManager::findUserTileFolder(name, found) && found != directory) {
@@ -642,16 +631,20 @@ bool TileEditor::saveTileAs(const std::string& typedName, const std::string& dir
     return writeTile(typedName, directory);
 }
 
-bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name)
+bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason)
 {
-    if (m_services.showError)
-        m_services.showError("ERROR_MESSAGE", "Could not open file '" + folder + "/" + name + "' for writing.");
+    std::string text = "Could not open file '" + folder + "/" + name + "' for writing.";
+    if (!reason.empty()) text += " " + std::string(1, char(std::toupper(static_cast<unsigned char>(reason[0])))) + reason.substr(1) + ".";
+    if (m_services.showError) m_services.showError("ERROR_MESSAGE", text);
     return false;
 }
 
 bool TileEditor::writeTile(const std::string& typedName, std::string directory)
 {
     const std::string name = FileManager::normaliseTileName(typedName);
+    // A save that fails leaves the tile where it was: the next Save tries the same place again.
+    const std::string oldName = m_fileManager->fileName, oldDirectory = m_fileManager->directory;
+    const Uuid oldUuid = m_fileManager->uuid;
     std::error_code error;
     bool created = false;
     if (directory.empty()) {
@@ -661,18 +654,36 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
         directory = g_tilesFolder + "/" + Uuid::generateRandom().toString();
         fs::create_directories(directory, error);
         created = !error;
-        if (!created || !writeDescription(directory, typedName)) return reportSaveFailure(directory, name);
+        if (!created) {
+            m_fileManager->uuid = oldUuid;
+            return reportSaveFailure(directory, name, StagedFiles::reasonFor(error.value()));
+        }
     }
-    if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()})) {
+    // Every file of the save is written before any old one is replaced.
+    StagedFiles staged;
+    const auto fail = [&](const std::string& file) {
+        const std::string reason = staged.reason();
+        staged.discard();
         // A first save that fails leaves no empty content item behind.
         if (created) fs::remove_all(directory, error);
-        return reportSaveFailure(directory, name);
+        m_fileManager->fileName = oldName;
+        m_fileManager->directory = oldDirectory;
+        m_fileManager->uuid = oldUuid;
+        return reportSaveFailure(directory, file, reason);
+    };
+    if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()}, staged)) return fail(name);
+    if (m_services.render) {
+        const std::string icon = directory + "/" + m_fileManager->uuid.toString() + ".png";
+        // A picture that cannot be made leaves the old one; the tile is still saved.
+        if (!renderTileIcon(staged.stage(icon, true), true)) {
+            LOG_WARNING("The tile's icon could not be written: '", icon, "' stays as it was");
+            staged.unstage(icon);
+        }
     }
-    if (m_services.render) renderTileIcon(directory + "/" + m_fileManager->uuid.toString() + ".png", true);
-    // The tile is written; its description (the mods its assets need) must follow it, or the save
-    // is not done: the user hears so and the work still counts as unsaved.
-    if ((isUserPath(directory + "/" + name) || created) && !writeDescription(directory, created ? typedName : ""))
-        return reportSaveFailure(directory, "description.json");
+    // The description (the mods its assets need) belongs to the save as much as the tile does.
+    if ((isUserPath(directory + "/" + name) || created) && !writeDescription(directory, created ? typedName : "", staged))
+        return fail("description.json");
+    if (!staged.commit()) return fail(name);
     m_bUnsavedChanges = false;
     if (m_services.tileSaved) m_services.tileSaved(directory);
     m_interface->showNotice("Tile saved: " + name);

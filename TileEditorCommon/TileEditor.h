@@ -32,6 +32,7 @@ class EditorInput;
 class GrassDrawing;
 class Grid;
 class PlacedAssetDrawing;
+class StagedFiles;
 class TerrainSurface;
 class TerrainSurfaceMesh;
 class TileEditorInterface;
@@ -151,9 +152,10 @@ private:
     // Moves the selection along the grabbed handle while the button is held.
     void gizmoDrag();
     void bindShortcuts();
-    bool writeDescription(const std::string& folder, const std::string& name) const;
+    bool writeDescription(const std::string& folder, const std::string& name, StagedFiles& staged) const;
     bool writeTile(const std::string& typedName, std::string directory);
-    bool reportSaveFailure(const std::string& folder, const std::string& name);
+    // The save-error pop-up, with the reason the user can act on when there is one.
+    bool reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason);
     bool isUserPath(const std::string& path) const;
     // The objects a tile file keeps: assets and blueprints (never the character or the grid).
     static bool isStoredObject(const Entity& entity);

@@ -43,14 +43,22 @@ SdlAppPlatform::~SdlAppPlatform()
 bool SdlAppPlatform::pumpMessages(Vorlix& app)
 {
     platform::Event event;
+    // Closing the last window brings a quit request right behind the close: a close the state
+    // took over (it asks first) is not a quit.
+    bool closeTaken = false;
     while (platform::pollEvent(event)) {
         // After a fatal box the application no longer hears the window.
         if (g_bFatalErrorShown) continue;
         InputManager* input = app.inputManager();
         switch (event.type) {
         case platform::EventType::Quit:
+            if (closeTaken) break;
             return false;
         case platform::EventType::CloseRequested:
+            if (app.onCloseRequested()) {
+                closeTaken = true;
+                break;
+            }
             // Closing the window ends the loop once the rest of this pump is handled.
             platform::postQuit();
             break;

@@ -556,6 +556,12 @@ void Vorlix::onSteamApiWarning(int severity, const std::string& text)
     logErrorAt("Vorlix", __LINE__, 0u, "STEAM: ", text);
 }
 
+bool Vorlix::onCloseRequested()
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state && state->onCloseRequested();
+}
+
 void Vorlix::onFocusChanged(bool focused)
 {
     if (!m_displayOptions || DisplayOptions::getDisplayMode() != 1) return;
@@ -590,7 +596,7 @@ void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
 
 bool Vorlix::onKeyPress(const KeyEvent* event)
 {
-    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0 && m_bRunning) {
+    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0 && m_bRunning && !onCloseRequested()) {
         logInfo("Quitting: Alt+F4");
         m_bRunning = false;
     }

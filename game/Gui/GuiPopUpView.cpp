@@ -2,6 +2,9 @@
 // centred in it, one shown at a time.
 #include <MyGUI.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "game/Gui/GuiPopUpManager.h"
@@ -23,6 +26,63 @@ T* findPopUpChild(MyGUI::Widget* panel, const char* name)
     if (panel == nullptr) return nullptr;
     MyGUI::Widget* widget = panel->findWidget(name);
     return widget != nullptr ? widget->castType<T>(false) : nullptr;
+}
+
+// Word wrap breaks a line only at a blank, so a word wider than the box (a file's whole path) would
+// run out of it and be cut off. Such a word is broken where it reaches the box's edge: after its
+// last '/' that still fits, or else at the edge itself.
+std::string breakLongWords(MyGUI::TextBox* box, const std::string& text)
+{
+    // An edit box draws its text in its client, whose text view knows the font.
+    const MyGUI::ISubWidgetText* view = box->getSubWidgetText();
+    if (view == nullptr && box->getClientWidget() != nullptr) view = box->getClientWidget()->getSubWidgetText();
+    if (view == nullptr) return text;
+    MyGUI::IFont* font = MyGUI::FontManager::getInstance().getByName(view->getFontName());
+    // A little short of the edge, where the text cursor of an edit box takes its room.
+    const int limit = box->getTextRegion().width - 4;
+    if (font == nullptr || limit <= 0) return text;
+    const float scale = font->getDefaultHeight() > 0 ? float(view->getFontHeight()) / float(font->getDefaultHeight()) : 1.0f;
+    const auto advance = [&](MyGUI::UString::unicode_char c) {
+        const MyGUI::GlyphInfo* glyph = font->getGlyphInfo(c);
+        return glyph == nullptr ? 0.0f : (glyph->bearingX + glyph->advance) * scale;
+    };
+    const auto isHex = [](MyGUI::UString::unicode_char c) { return c < 128 && std::isxdigit(int(c)) != 0; };
+    const MyGUI::UString::utf32string in = MyGUI::UString(text).asUTF32();
+    MyGUI::UString::utf32string out;
+    out.reserve(in.size() + 8);
+    std::size_t wordStart = 0, lastSlash = MyGUI::UString::utf32string::npos;
+    float width = 0.0f;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const MyGUI::UString::unicode_char c = in[i];
+        if (c == ' ' || c == '\n' || c == '\t') {
+            out.push_back(c);
+            wordStart = out.size();
+            lastSlash = MyGUI::UString::utf32string::npos;
+            width = 0.0f;
+            continue;
+        }
+        // "#rrggbb" changes the colour and takes no room; "##" draws one '#'.
+        if (c == '#' && i + 6 < in.size() && std::all_of(in.begin() + std::ptrdiff_t(i) + 1, in.begin() + std::ptrdiff_t(i) + 7, isHex)) {
+            out.append(in, i, 7);
+            i += 6;
+            continue;
+        }
+        const bool escaped = c == '#' && i + 1 < in.size() && in[i + 1] == '#';
+        const float w = advance(c);
+        if (width + w > float(limit) && out.size() > wordStart) {
+            const std::size_t cut = lastSlash != MyGUI::UString::utf32string::npos ? lastSlash + 1 : out.size();
+            out.insert(cut, 1, MyGUI::UString::unicode_char('\n'));
+            wordStart = cut + 1;
+            lastSlash = MyGUI::UString::utf32string::npos;
+            width = 0.0f;
+            for (std::size_t j = wordStart; j < out.size(); ++j) width += out[j] == '#' ? 0.0f : advance(out[j]);
+        }
+        out.push_back(c);
+        if (escaped) out.push_back(in[++i]);
+        if (c == '/' || c == '\\') lastSlash = out.size() - 1;
+        width += w;
+    }
+    return MyGUI::UString(out).asUTF8();
 }
 
 class MyGuiPopUpView : public PopUpView {
@@ -79,7 +139,8 @@ public:
         } else {
             if (titleBox != nullptr && kind != PopUpKind_MessageNoTitle && kind != PopUpKind_YesNoNoTitle)
                 titleBox->setCaptionWithReplacing(title);
-            if (auto* message = findPopUpChild<MyGUI::TextBox>(m_current, "Message")) message->setCaptionWithReplacing(text);
+            if (auto* message = findPopUpChild<MyGUI::TextBox>(m_current, "Message"))
+                message->setCaption(breakLongWords(message, MyGUI::LanguageManager::getInstance().replaceTags(text).asUTF8()));
         }
         m_current->setVisible(true);
         MyGUI::LayerManager::getInstance().upLayerItem(m_current);

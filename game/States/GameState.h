@@ -70,6 +70,9 @@ public:
     virtual void collectTasks(std::list<Task*>& tasks) {}
     virtual Task* getTask() { return nullptr; }
     virtual bool isQuitRequested() { return m_bQuitRequested; }
+    // The window's close (or Alt+F4): true when the state takes it over, asking the user before
+    // it ends the program through the quit request; false ends the program at once.
+    virtual bool onCloseRequested() { return false; }
     virtual EGameState getGameStateType() const = 0;
     virtual EGameState getRequestedState() const = 0;
 

@@ -174,12 +174,14 @@ std::string EditorWorld::getTileAt(std::int32_t x, std::int32_t y) const
     return m_generator ? m_generator->getTileAt(x, y) : std::string("ERROR");
 }
 
-void EditorWorld::refreshDirtyCells()
+bool EditorWorld::refreshDirtyCells()
 {
-    if (!m_generator) return;
+    if (!m_generator) return false;
     std::vector<IntPos> cells = m_generator->popDirtyCells();
+    const bool changed = !cells.empty();
     dropCellsOutside(cells, m_bounds);
     refreshCells(cells);
+    return changed;
 }
 
 void EditorWorld::loadContent(const std::vector<ContentId>& ids, const UserGeneratedContentManager* registry)

@@ -63,7 +63,8 @@ public:
     Vec3f cameraPosition() const;
 
     std::string getTileAt(std::int32_t x, std::int32_t y) const;
-    void refreshDirtyCells();
+    // True when the script reported any changed cell.
+    bool refreshDirtyCells();
     // The asset sets of the terrain asset mods among the ids (tile dependencies) join the drawn
     // terrain's assets, each mod once. Null registry: the game's.
     void loadContent(const std::vector<ContentId>& ids, const UserGeneratedContentManager* registry = nullptr);

@@ -385,7 +385,15 @@ void MapEditorGui::onRotateLeft(MyGUI::Widget*) { m_tools.rotateLeft(); }
 void MapEditorGui::onDeleteTile(MyGUI::Widget*) { m_tools.deleteTile(); }
 void MapEditorGui::onMenu(MyGUI::Widget*)
 {
-    if (m_requestState) m_requestState(GameState_MenuState);
+    if (!m_requestState) return;
+    if (!m_tools.hasUnsavedChanges() || m_popUps == nullptr) {
+        m_requestState(GameState_MenuState);
+        return;
+    }
+    // Leaving drops the world: unsaved placements go only when the user agrees.
+    logInfo("The world has unsaved changes: asking before they are lost");
+    m_popUps->pushYesNoMessage("#{ERRMSG_TITLE_WARNING}", "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}",
+                               [this] { m_requestState(GameState_MenuState); }, [] {});
 }
 
 void MapEditorGui::onFreePlacement(MyGUI::Widget*)
@@ -423,6 +431,7 @@ void MapEditorGui::saveWorld(const std::string& name)
     auto* script = m_world.generator();
     if (script == nullptr) return;
     const bool saved = m_store.save(name, [script](const std::string& file) { script->saveWorld(file); }, m_catalogue.candidates());
+    if (saved) m_tools.markSaved();
     if (saved && m_popUps != nullptr) m_popUps->pushMessage("", "#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}", [] {});
 }
 
@@ -492,6 +501,7 @@ void MapEditorGui::onLoadWindowLoad(MyGUI::Widget*)
         if (auto* script = m_world.generator()) {
             script->loadWorld(path);
             m_world.refreshDirtyCells();
+            m_tools.markSaved();
         }
     };
     if (g_vorlixSteamWorkshopManager != nullptr && !world.dependencies.empty())

@@ -169,7 +169,7 @@ void WorldEditTools::release(const Vec3f& ground)
         const std::int32_t tx = whole(ground.x - m_grabOffset.x - shift);
         const std::int32_t ty = whole(ground.y - m_grabOffset.y - shift);
         if (script->moveTile(m_grabX, m_grabY, tx, ty, m_bFreePlacement)) {
-            m_world.refreshDirtyCells();
+            refreshChangedCells();
             showToolPanel(ground);
         } else {
             clearOutline();
@@ -182,21 +182,27 @@ void WorldEditTools::release(const Vec3f& ground)
     if (m_selected) {
         // The point of the last hover: the origin cell's centre. The script decides what fits.
         script->setTileAt(whole(m_cursor.x), whole(m_cursor.y), m_rotation, m_selected->file, m_bFreePlacement);
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     } else if (m_tool == EditTool::Cursor) {
         showToolPanel(ground);
     } else if (areaSize() > 0) {
         script->removeTiles(whole(m_cursor.x), whole(m_cursor.y), areaSize(), m_bFreePlacement);
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
     resetCursor();
+}
+
+void WorldEditTools::refreshChangedCells()
+{
+    // A placement the script refused changes no cell and is no edit.
+    if (m_world.refreshDirtyCells()) m_bUnsavedChanges = true;
 }
 
 void WorldEditTools::rotateRight()
 {
     if (auto* script = m_world.generator()) {
         script->rotateTile(whole(m_toolPanelAnchor.x), whole(m_toolPanelAnchor.y), -1);
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
 }
 
@@ -204,7 +210,7 @@ void WorldEditTools::rotateLeft()
 {
     if (auto* script = m_world.generator()) {
         script->rotateTile(whole(m_toolPanelAnchor.x), whole(m_toolPanelAnchor.y), 1);
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
 }
 
@@ -212,7 +218,7 @@ void WorldEditTools::deleteTile()
 {
     if (auto* script = m_world.generator()) {
         script->removeTile(whole(m_toolPanelAnchor.x), whole(m_toolPanelAnchor.y));
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
     m_bToolPanelVisible = false;
     clearOutline();
@@ -222,7 +228,7 @@ void WorldEditTools::undo()
 {
     if (auto* script = m_world.generator()) {
         script->loadState();
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
     clearOutline();
     m_bToolPanelVisible = false;
@@ -232,7 +238,7 @@ void WorldEditTools::clearWorld()
 {
     if (auto* script = m_world.generator()) {
         script->clearWorld();
-        m_world.refreshDirtyCells();
+        refreshChangedCells();
     }
     clearOutline();
     m_bToolPanelVisible = false;

@@ -81,6 +81,9 @@ public:
     float orbitX() const { return m_orbitX; }
     float orbitY() const { return m_orbitY; }
     const std::string& pointer() const { return m_pointer; }
+    // Whether the world changed since it was entered, loaded or saved.
+    bool hasUnsavedChanges() const { return m_bUnsavedChanges; }
+    void markSaved() { m_bUnsavedChanges = false; }
 
 private:
     std::int32_t areaSize() const;
@@ -88,6 +91,7 @@ private:
     void showToolPanel(const Vec3f& point);
     void clearOutline();
     void resetCursor();
+    void refreshChangedCells();
 
     EditorWorld& m_world;
     std::optional<SelectedTile> m_selected;
@@ -111,6 +115,7 @@ private:
     float m_scrollX = 0.0f, m_scrollY = 0.0f;
     float m_orbitX = 0.0f, m_orbitY = 0.0f;
     std::string m_pointer = "Point";
+    bool m_bUnsavedChanges = false;
 };
 
 }  // namespace worldbuilder

@@ -1,6 +1,7 @@
 // The GUI drawn through our GL platform: layouts, text and textures, read back from the GPU.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -381,6 +382,41 @@ TEST_F(GuiRenderTest, PopUpsShowCentredOverADimmedViewAndAnswerClicks)
     EXPECT_FALSE(panel->getInheritedVisible());
     EXPECT_FALSE(popUps.isShowing());
     assertHook = previousHook;
+}
+
+// A file's path is one word wider than the box: it is broken inside, so the message with its
+// reason is read whole, in the short message box and in the long one alike.
+TEST_F(GuiRenderTest, APathWiderThanThePopUpIsBrokenInsideIt)
+{
+    GuiPopUpManager popUps;
+    popUps.setView(makeMyGuiPopUpView(popUps));
+    popUps.initialize();
+    const std::string tiles = "/User/DefaultUser/Tiles/0f3c6a2e-8d41-4b7a-9c55-1e2f3a4b5c6d/description.json";
+    const struct {
+        std::string text;
+        const char* panel;
+    } cases[] = {
+        {"Could not open file '/tmp" + tiles + "' for writing. The disk is full.", "MessageMainPanel"},
+        {"Could not open file '/home/designer/.local/share/Osterik/Vandrel" + tiles + "' for writing. The folder is read-only.",
+         "MessageLargeMainPanel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        popUps.pushMessage("T", c.text, [] {});
+        popUps.update();
+        auto* panel = MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>(c.panel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->getInheritedVisible());
+        auto* message = panel->findWidget("Message")->castType<MyGUI::TextBox>();
+        const MyGUI::IntCoord region = message->getTextRegion();
+        EXPECT_LE(message->getTextSize().width, region.width) << "a line runs out of the box";
+        EXPECT_LE(message->getTextSize().height, region.height) << "the last line is below the box";
+        std::string shown = message->getCaption().asUTF8();
+        EXPECT_NE(shown.find("/\n"), std::string::npos) << "broken after a '/': " << shown;
+        shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+        EXPECT_EQ(shown, c.text) << "nothing of the text is lost";
+        popUps.onOk();
+    }
 }
 
 // The tool tip sizes itself to its text when shown, follows the point, and a move never shows it.

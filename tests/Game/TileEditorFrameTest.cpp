@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TileEditorFrameFixture.h"
+#include "game/Gui/GuiPopUpManager.h"
 
 namespace {
 
@@ -117,6 +118,76 @@ TEST_F(TileEditorFrameTest, AHeightStrokeRaisesALitHillThatIsSavedWithItsIconAnd
     ASSERT_TRUE(editor().loadTile(folder + "/Hill.tile"));
     EXPECT_EQ(editor().surface().heights(), heights);
     EXPECT_EQ(editor().fileManager().fileName, "Hill.tile") << "a user tile keeps its name";
+}
+
+// A save whose description cannot be written (the disk is full) leaves the tile, its icon and its
+// description of the last save byte for byte, and no temporary beside them.
+TEST_F(TileEditorFrameTest, ASaveThatFailsAtTheDescriptionKeepsTheOldTileIconAndDescription)
+{
+    newTile(1);
+    ASSERT_TRUE(editor().saveTileAs("Dune", "")) << m_console.dump();
+    const std::string folder = editor().fileManager().directory;
+    const std::string icon = folder + "/" + editor().fileManager().uuid.toString() + ".png";
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string tile = bytes(folder + "/Dune.tile"), picture = bytes(icon), description = bytes(folder + "/description.json");
+    ASSERT_FALSE(picture.empty()) << icon;
+
+    editor().toolSettings().editMode = tilebuilder::TileEditMode::TerrainHeight;
+    editor().toolSettings().strength = 100;
+    moveMouse(width() / 2, height() / 2);
+    leftButton(true);
+    for (int i = 0; i < 20; ++i) frame();
+    leftButton(false);
+    frame();
+    ASSERT_TRUE(editor().m_bUnsavedChanges);
+    fs::create_symlink("/dev/full", folder + "/description.json.saving");
+    EXPECT_FALSE(editor().saveTileAs("Dune", folder));
+    fs::remove(folder + "/description.json.saving");
+    EXPECT_EQ(bytes(folder + "/Dune.tile"), tile);
+    EXPECT_EQ(bytes(icon), picture);
+    EXPECT_EQ(bytes(folder + "/description.json"), description);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "no temporary stays";
+    EXPECT_TRUE(editor().m_bUnsavedChanges);
+
+    ASSERT_TRUE(editor().saveTileAs("Dune", folder));
+    EXPECT_NE(bytes(folder + "/Dune.tile"), tile);
+    EXPECT_NE(bytes(icon), picture) << "the icon of the raised tile replaces the old one";
+}
+
+// The window's close with unsaved work asks as Exit does: No keeps the editor and the work, Yes
+// ends the program. Without unsaved work the close ends it at once.
+TEST_F(TileEditorFrameTest, TheWindowsCloseAsksAboutUnsavedWorkFirst)
+{
+    auto* popUps = dynamic_cast<GuiPopUpManager*>(m_app->m_popUpManager.get());
+    ASSERT_NE(popUps, nullptr);
+    m_app->m_bRunning = true;  // as in the main loop
+    newTile(1);
+    EXPECT_FALSE(m_app->onCloseRequested()) << "nothing to lose: the close ends the program";
+    editor().m_bUnsavedChanges = true;
+    ASSERT_TRUE(m_app->onCloseRequested());
+    EXPECT_TRUE(m_app->onCloseRequested()) << "a second close while the question shows";
+    popUps->update();
+    ASSERT_TRUE(popUps->isShowing());
+    EXPECT_EQ(popUps->current().text, "The tile has unsaved changes. Quit without saving them?");
+    EXPECT_EQ(popUps->pendingCount(), 0) << "asked once";
+    popUps->onCancel();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(m_app->m_bRunning);
+    EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_TileEditorState);
+    EXPECT_TRUE(editor().m_bUnsavedChanges) << "No keeps the work";
+
+    // Alt+F4 (F4, virtual key 0x73) is the same close: it asks again after No.
+    const KeyEvent altF4{0u, 0x73u, InputModifier::Alt};
+    m_app->onKeyPress(&altF4);
+    EXPECT_TRUE(m_app->m_bRunning) << "Alt+F4 asks first";
+    popUps->update();
+    ASSERT_TRUE(popUps->isShowing());
+    popUps->onOk();
+    frame();
+    EXPECT_FALSE(m_app->m_bRunning) << "Yes ends the program";
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ above "$console_red" "$console_red_before" || fail "the console did not show the
 # ---- A smaller window keeps the pop-up ---------------------------------------------------------
 xdotool windowsize "$window" 1024 600
 shot_settled resized || fail "the resized window did not settle"
-# The message panel is 520 x 220, centred; its button 120 x 36 at (200, 168) inside it.
+# The message panel is 520 x 260, centred; its button 120 x 36 at (200, 208) inside it.
 bx=$(( (1024 - 520) / 2 + 260 ))
-by=$(( (600 - 220) / 2 + 186 ))
+by=$(( (600 - 260) / 2 + 226 ))
 xdotool mousemove --window "$window" "$bx" "$by"; sleep 0.5
 xdotool click 1
 lit_again() { above "$(field "$(python3 "$measure" brightened "$work/resized.xwd" "$work/closed.xwd" 0 420 1024 600)" 1)" 0.8; }

@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -201,7 +202,7 @@ TEST_F(TileEditorTest, ADescriptionThatCannotBeWrittenFailsTheSaveAndTheOldOneSt
     fs::create_directory(folder + "/description.json.saving");
     EXPECT_FALSE(m_editor->saveTileAs("Ridge", folder));
     ASSERT_EQ(m_errors.size(), 1u);
-    EXPECT_EQ(m_errors[0], "ERROR_MESSAGE: Could not open file '" + folder + "/description.json' for writing.");
+    EXPECT_EQ(m_errors[0], "ERROR_MESSAGE: Could not open file '" + folder + "/description.json' for writing. Is a directory.");
     EXPECT_EQ(readDescription(), saved);
     EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "the work is not kept yet";
     EXPECT_TRUE(m_notices.empty()) << "no word of a save";
@@ -211,6 +212,68 @@ TEST_F(TileEditorTest, ADescriptionThatCannotBeWrittenFailsTheSaveAndTheOldOneSt
     EXPECT_NE(readDescription().find("mod-local-id"), std::string::npos) << readDescription();
     EXPECT_FALSE(m_editor->m_bUnsavedChanges);
     EXPECT_FALSE(fs::exists(folder + "/description.json.saving"));
+}
+
+// A save writes the tile and its description beside the old ones and puts them in place only when
+// both are written: whichever write fails, and however (a full disk, a folder in the way), the old
+// files stay byte for byte, nothing of the save is left behind, and the pop-up gives the reason.
+TEST_F(TileEditorTest, ASaveThatFailsPartWayLeavesEveryOldFileAndSaysWhy)
+{
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const struct {
+        const char* failing;  // the file whose write fails
+        bool diskFull;        // its temporary writes into a full device, or is a folder
+        const char* reason;
+    } cases[] = {
+        {"description.json", true, "The disk is full."},
+        {"Ridge.tile", true, "The disk is full."},
+        {"description.json", false, "Is a directory."},
+        {"Ridge.tile", false, "Is a directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + (c.diskFull ? " on a full disk" : " with a folder in the way"));
+        newTile(1);
+        ASSERT_TRUE(m_editor->saveTileAs("Ridge", "")) << m_console.dump();
+        const std::string folder = m_editor->fileManager().directory;
+        const std::string tile = bytes(folder + "/Ridge.tile"), description = bytes(folder + "/description.json");
+        ASSERT_FALSE(tile.empty());
+        std::array<std::uint8_t, 16> modAsset{0xAA, 1};
+        m_editor->entities().addAsset(Uuid(modAsset), {5, 5, 0}, {}, 0.25f, {});
+        m_editor->surface().raiseLower({32, 32, 10, 1, &solidBrush()}, 1.0f);
+        m_editor->m_bUnsavedChanges = true;
+        m_errors.clear();
+
+        const fs::path blocked = fs::path(folder) / (std::string(c.failing) + ".saving");
+        if (c.diskFull) {
+            fs::create_symlink("/dev/full", blocked);
+        } else {
+            fs::create_directory(blocked);
+        }
+        EXPECT_FALSE(m_editor->saveTileAs("Ridge", folder));
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_EQ(m_errors[0], "ERROR_MESSAGE: Could not open file '" + folder + "/" + c.failing + "' for writing. " + c.reason);
+        EXPECT_EQ(bytes(folder + "/Ridge.tile"), tile) << "the old tile is replaced only by a whole save";
+        EXPECT_EQ(bytes(folder + "/description.json"), description);
+        EXPECT_TRUE(m_editor->m_bUnsavedChanges);
+        EXPECT_EQ(m_editor->fileManager().directory, folder);
+        EXPECT_EQ(m_editor->fileManager().fileName, "Ridge.tile");
+        fs::remove(blocked);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Ridge.tile", "description.json"})) << "no temporary stays";
+
+        // With room again the same Save lands.
+        ASSERT_TRUE(m_editor->saveTileAs("Ridge", folder));
+        EXPECT_NE(bytes(folder + "/Ridge.tile"), tile);
+        EXPECT_NE(bytes(folder + "/description.json").find("mod-local-id"), std::string::npos);
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)

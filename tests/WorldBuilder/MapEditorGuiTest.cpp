@@ -117,7 +117,8 @@ protected:
         if (HasFatalFailure()) return;
         m_registry.initialize();
         m_tools = std::make_unique<WorldEditTools>(m_world);
-        m_editor = std::make_unique<MapEditorGui>(m_world, *m_tools, m_registry, &m_popUps, [](EGameState) {});
+        m_editor = std::make_unique<MapEditorGui>(m_world, *m_tools, m_registry, &m_popUps,
+                                                  [this](EGameState state) { m_requested.push_back(state); });
         m_editor->setWorkshop(nullptr);
         m_editor->initialize();
         m_editor->setVisible(true);
@@ -159,6 +160,7 @@ protected:
     std::unique_ptr<MapEditorGui> m_editor;
     MyGUI::ItemBox* m_grid = nullptr;
     int m_wheel = 0;
+    std::vector<EGameState> m_requested;
 };
 
 TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)
@@ -445,6 +447,47 @@ TEST_F(MapEditorGuiTest, TheLoadWindowListsWorldsAsPicturedTilesAndDeletesThePic
     EXPECT_FALSE(fs::exists(g_worldsFolder + "/" + pickedName + "/" + pickedName + ".json"));
     EXPECT_TRUE(fs::exists(g_worldsFolder + "/" + other + "/" + other + ".json"));
     EXPECT_EQ(worlds->getItemCount(), 1u);
+}
+
+// Menu leaves at once while nothing is unsaved. A placement not saved yet makes it ask: No stays
+// in the world builder, Yes leaves. Once the world is saved Menu leaves at once again.
+TEST_F(MapEditorGuiTest, MenuAsksBeforeAnUnsavedPlacementIsLost)
+{
+    // The world builder's script and the tile world it runs on, from the game's data.
+    for (const char* folder : {"Scripts/tools/terrain", "Scripts/game/terrain"}) {
+        fs::create_directories(fs::path(m_data.gameData()) / folder);
+        fs::copy(fs::path(VORLIX_DATA_DIR "/Data") / folder, fs::path(m_data.gameData()) / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    m_world.createTerrain(nullptr);
+    ASSERT_NE(m_world.generator(), nullptr);
+    guitest::click(widget("MenuButton"));
+    EXPECT_EQ(m_requested, std::vector<EGameState>{GameState_MenuState});
+    EXPECT_TRUE(m_popUps.questions.empty()) << "an untouched world is not asked about";
+    m_requested.clear();
+
+    const std::string meadow = "$GAME_DATA/Terrain/Tiles/normal_meadow.tile";
+    m_tools->selectTile({meadow, 1});
+    m_tools->hover({10, 10, 0});
+    m_tools->release({10, 10, 0});
+    ASSERT_EQ(m_world.getTileAt(10, 10), meadow);
+    guitest::click(widget("MenuButton"));
+    ASSERT_EQ(m_popUps.questions.size(), 1u);
+    EXPECT_EQ(m_popUps.questions[0].text, "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}");
+    EXPECT_TRUE(m_requested.empty()) << "nothing leaves before the answer";
+    m_popUps.questions[0].onNo();
+    EXPECT_TRUE(m_requested.empty());
+    m_popUps.questions[0].onYes();
+    EXPECT_EQ(m_requested, std::vector<EGameState>{GameState_MenuState});
+
+    m_requested.clear();
+    m_popUps.questions.clear();
+    findMenuWidgetAs<MyGUI::EditBox>(m_editor->root(), "WorldName")->setOnlyText("Meadows");
+    guitest::click(widget("Save"));
+    ASSERT_EQ(m_popUps.messages, std::vector<std::string>{"|#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}"});
+    guitest::click(widget("MenuButton"));
+    EXPECT_TRUE(m_popUps.questions.empty()) << "a saved world is not asked about";
+    EXPECT_EQ(m_requested, std::vector<EGameState>{GameState_MenuState});
 }
 
 // The interface in each language the game ships.

@@ -76,6 +76,13 @@ void markChanged()
     }
 }
 
+// A tool setting (the brush's size and strength, the clutter kinds painted) changes how the
+// next stroke goes, not the tile: the rows are shown again, and nothing counts as unsaved.
+void markToolChanged()
+{
+    if (TileEditor* editor = g_vorlixTileEditor) editor->m_bInterfaceDirty = true;
+}
+
 void requestRefresh()
 {
     if (g_vorlixTileEditor != nullptr) g_vorlixTileEditor->m_bRefreshPending = true;
@@ -166,6 +173,13 @@ EditorCallbacks TileEditorGui::editorCallbacks()
     return callbacks;
 }
 
+EditorCallbacks TileEditorGui::toolCallbacks()
+{
+    EditorCallbacks callbacks = editorCallbacks();
+    callbacks.markChanged = &markToolChanged;
+    return callbacks;
+}
+
 TileEditorGui::TileEditorGui()
 {
     const EditorCallbacks callbacks = editorCallbacks();
@@ -197,16 +211,17 @@ TileEditorGui::TileEditorGui()
         std::make_unique<PropertiesView>(findAs<MyGUI::Window>(m_mainWidgets, "PropertiesWindow"), colorEditor, callbacks);
     m_colorPicker = std::make_unique<ColorPicker>(colorEditor, callbacks);
     m_colorButtons = std::make_unique<WidgetLayout>(viewIn(colorEditor, "ButtonArea"), callbacks);
-    m_brushView = std::make_unique<BrushView>(findAs<MyGUI::Window>(m_mainWidgets, "BrushWindow"), callbacks);
+    const EditorCallbacks tools = toolCallbacks();
+    m_brushView = std::make_unique<BrushView>(findAs<MyGUI::Window>(m_mainWidgets, "BrushWindow"), tools);
     m_tileSettingsWindow =
         std::make_unique<TileSettingsWindow>(findAs<MyGUI::Window>(m_mainWidgets, "TileSettingsWindow"), callbacks);
     m_terrainBrushWindow = findAs<MyGUI::Window>(m_mainWidgets, "TerrainBrushWindow");
-    m_terrainBrushButtons = std::make_unique<WidgetLayout>(viewIn(m_terrainBrushWindow, "TerrainBrushView"), callbacks);
+    m_terrainBrushButtons = std::make_unique<WidgetLayout>(viewIn(m_terrainBrushWindow, "TerrainBrushView"), tools);
     auto* help = findAs<MyGUI::Window>(m_popUpWidgets, "HelpWindow");
     m_helpWindow = help;
     replaceHandler(help->eventWindowButtonPressed, MyGUI::newDelegate(this, &TileEditorGui::onHelpWindowButton));
     m_clutterLibraryWindow = findAs<MyGUI::Window>(m_mainWidgets, "ClutterLibraryWindow");
-    m_clutterButtons = std::make_unique<WidgetLayout>(viewIn(m_clutterLibraryWindow, "ClutterLibraryView"), callbacks);
+    m_clutterButtons = std::make_unique<WidgetLayout>(viewIn(m_clutterLibraryWindow, "ClutterLibraryView"), tools);
     m_infoBox = findAs<MyGUI::TextBox>(m_mainWidgets, "InfoBox");
     m_noticeBox = findAs<MyGUI::TextBox>(m_mainWidgets, "NoticeBox");
     m_noticeBox->setVisible(false);

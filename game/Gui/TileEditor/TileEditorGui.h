@@ -42,6 +42,8 @@ public:
     static constexpr std::size_t kClutterKinds = 255;
     static std::array<bool, kClutterKinds>& grassValues();
     static EditorCallbacks editorCallbacks();
+    // The same for the tool windows, whose rows are settings of the tools rather than of the tile.
+    static EditorCallbacks toolCallbacks();
 
     TileEditorGui();
     ~TileEditorGui() override;

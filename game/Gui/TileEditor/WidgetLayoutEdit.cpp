@@ -94,16 +94,27 @@ void WidgetLayout::addNumber(const char* caption, void* values, std::uint32_t co
     MyGUI::Widget* text = row.widgets["text"];
     auto* textBox = text->castType<MyGUI::TextBox>();
     textBox->setCaption(caption != nullptr ? caption : "");
-    // A caption longer than its share of a narrow row takes what it needs, up to half the row.
-    const std::int32_t wanted = textBox->getTextSize().width + kCaptionMargin;
-    const std::int32_t label = std::min(std::max(std::int32_t(float(rw) * 0.3f), wanted), rw / 2);
-    place(text, {x, y, label, h});
-    const std::uint32_t each = count == 0 ? 0 : std::uint32_t(rw - label) / count;
+    // Several values (a position, a rotation) take the whole width under their caption: beside it
+    // each box would be too narrow for a value like 48.629 and show only its last digits.
+    const bool ownLine = count > 1;
+    std::int32_t boxX = x, boxY = y, boxesWidth = rw;
+    if (ownLine) {
+        place(text, {x, y, rw, h});
+        boxY = y + h + spacing;
+    } else {
+        // A caption longer than its share of a narrow row takes what it needs, up to half the row.
+        const std::int32_t wanted = textBox->getTextSize().width + kCaptionMargin;
+        const std::int32_t label = std::min(std::max(std::int32_t(float(rw) * 0.3f), wanted), rw / 2);
+        place(text, {x, y, label, h});
+        boxX = x + label;
+        boxesWidth = rw - label;
+    }
+    const std::uint32_t each = count == 0 ? 0 : std::uint32_t(boxesWidth) / count;
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto found = row.widgets.find("edit" + std::to_string(i + 1));
         if (found == row.widgets.end()) continue;
         auto* edit = found->second->castType<MyGUI::EditBox>();
-        place(edit, {x + label + std::int32_t(i * each), y, std::int32_t(each), h});
+        place(edit, {boxX + std::int32_t(i * each), boxY, std::int32_t(each), h});
         // The box the user types in keeps the user's text.
         if (hasFocus(edit)) continue;
         if (isFloat) {
@@ -116,7 +127,7 @@ void WidgetLayout::addNumber(const char* caption, void* values, std::uint32_t co
         }
     }
     row.declared = true;
-    endLine(h);
+    endLine(ownLine ? boxY - y + h : h);
 }
 
 void WidgetLayout::addTextEdit(const char* caption, std::string* value, RowFunction onChange, void* user,

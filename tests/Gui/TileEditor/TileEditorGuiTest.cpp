@@ -184,6 +184,76 @@ TEST_F(TileEditorGuiTest, ColourTerrainBrushAndClutterButtonsWriteTheToolSetting
     EXPECT_EQ(settings().clutterSelection, (std::vector<std::uint8_t>{0, 2})) << "kept while the tool is not shown";
 }
 
+// The brush's size and strength, its mode and the clutter kinds it paints are settings of the
+// tools: changed on an unchanged tile they leave nothing for Open or Exit to ask about. A typed
+// position of an object on the tile is an edit.
+TEST_F(TileEditorGuiTest, ToolSettingsAreNoEditOfTheTileButATypedPositionIs)
+{
+    newTile(1);
+    ASSERT_FALSE(m_editor->m_bUnsavedChanges);
+    const auto boundTo = [](const WidgetLayout& layout, WidgetLayout::RowKind kind, const void* value) -> MyGUI::Widget* {
+        for (const auto& [key, row] : layout.rows())
+            if (row.kind == kind && row.value == value) return row.widgets.at(kind == WidgetLayout::RowKind::Slider ? "sb" : "edit1");
+        return nullptr;
+    };
+    pressTab("Terrain Height");
+    auto* size = boundTo(m_gui->brushView().layout(), WidgetLayout::RowKind::Number, &settings().size);
+    ASSERT_NE(size, nullptr);
+    size->castType<MyGUI::EditBox>()->setOnlyText("37");
+    size->castType<MyGUI::EditBox>()->eventEditTextChange(size->castType<MyGUI::EditBox>());
+    EXPECT_EQ(settings().size, 37);
+    auto* strength = boundTo(m_gui->brushView().layout(), WidgetLayout::RowKind::Slider, &settings().strength);
+    ASSERT_NE(strength, nullptr);
+    strength->castType<MyGUI::ScrollBar>()->eventScrollChangePosition(strength->castType<MyGUI::ScrollBar>(), 60);
+    EXPECT_EQ(settings().strength, 60);
+    click(buttonIn(m_gui->terrainBrushButtons(), "Smooth"));
+    m_editor->preRender();
+    pressTab("Grass & Clutter");
+    click(rowWidget(m_gui->clutterButtons(), &TileEditorGui::grassValues()[1], "button"));
+    m_editor->preRender();
+    EXPECT_EQ(settings().clutterSelection, (std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(m_editor->m_bUnsavedChanges) << "a tool setting is no change to the tile";
+
+    pressTab("Assets");
+    const int id = m_editor->entities().addAsset(Uuid::generateRandom(), {1, 2, 3}, {}, 0.25f, {});
+    Entity* selected = m_editor->entities().getEntity(id);
+    tileEditorSelection().selected = [&selected] { return selected; };
+    m_editor->m_bRefreshPending = true;
+    m_editor->preRender();
+    MyGUI::Widget* x = nullptr;
+    for (const auto& [key, row] : m_gui->propertiesView().layout().rows())
+        if (row.kind == WidgetLayout::RowKind::Number && row.widgets.at("text")->castType<MyGUI::TextBox>()->getCaption() == "Position")
+            x = row.widgets.at("edit1");
+    ASSERT_NE(x, nullptr);
+    x->castType<MyGUI::EditBox>()->setOnlyText("12");
+    x->castType<MyGUI::EditBox>()->eventEditTextChange(x->castType<MyGUI::EditBox>());
+    m_editor->update(0.0f);
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges) << "a typed position moves an object of the tile";
+}
+
+// Every digit of a position is seen: each box of the Position row is wide enough for its value.
+TEST_F(TileEditorGuiTest, ThePositionBoxesShowTheirValuesWhole)
+{
+    newTile(1);
+    const int id = m_editor->entities().addAsset(Uuid::generateRandom(), {48.629f, 73.129f, -512.875f}, {}, 0.25f, {});
+    Entity* selected = m_editor->entities().getEntity(id);
+    tileEditorSelection().selected = [&selected] { return selected; };
+    m_editor->m_bRefreshPending = true;
+    m_editor->preRender();
+    ASSERT_TRUE(visible("PropertiesWindow"));
+    const WidgetLayout::Row* position = nullptr;
+    for (const auto& [key, row] : m_gui->propertiesView().layout().rows())
+        if (row.kind == WidgetLayout::RowKind::Number && row.widgets.at("text")->castType<MyGUI::TextBox>()->getCaption() == "Position")
+            position = &row;
+    ASSERT_NE(position, nullptr);
+    const char* shown[] = {"48.629", "73.129", "-512.875"};
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = position->widgets.at("edit" + std::to_string(i + 1))->castType<MyGUI::EditBox>();
+        EXPECT_EQ(edit->getOnlyText(), shown[i]);
+        EXPECT_LE(edit->getTextSize().width, edit->getClientCoord().width) << shown[i] << " is cut off";
+    }
+}
+
 TEST_F(TileEditorGuiTest, TheEditedColourFollowsTheTool)
 {
     const EditorCallbacks callbacks = TileEditorGui::editorCallbacks();

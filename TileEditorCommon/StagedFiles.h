@@ -1,0 +1,46 @@
+#pragma once
+// The files of one save (the tile, its icon, its description). Each is written to a temporary
+// beside the file it replaces, and only when every one is written are they all renamed into place:
+// a save that fails part-way (a full disk, a read-only folder) leaves every old file as it was.
+#include <string>
+#include <vector>
+
+namespace tilebuilder {
+
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    // Temporaries of a save that was not committed are removed.
+    ~StagedFiles();
+
+    // The temporary that `path` is written to. With `keepExtension` it ends in the file's own
+    // extension (for writers that choose the format by it); otherwise ".saving" is appended.
+    std::string stage(const std::string& path, bool keepExtension = false);
+    // Writes the bytes to the temporary of `path` and flushes them to the disk; false with the
+    // reason kept.
+    bool write(const std::string& path, const void* data, std::size_t size);
+    // Drops a staged file (its old file stays); used when a writer gave up on its temporary.
+    void unstage(const std::string& path);
+
+    // Renames every temporary over its file, in the order they were staged.
+    bool commit();
+    // Removes the temporaries written so far.
+    void discard();
+
+    // Why the last write or commit failed, as the user reads it ("the disk is full"), or empty.
+    const std::string& reason() const { return m_reason; }
+    // The reason for a system error number.
+    static std::string reasonFor(int error);
+
+private:
+    struct Entry {
+        std::string path;
+        std::string temporary;
+    };
+    std::vector<Entry> m_entries;
+    std::string m_reason;
+};
+
+}  // namespace tilebuilder
