@@ -2,7 +2,7 @@
 // container: what drags, drops and Shift-clicks ask of the server, the counts the quickbar shows
 // while a placement is pending, when the grids refill and the screens show, and the item tool tip
 // and model fit that it shares with the container window; then the same window over the game's
-// layouts in a started GUI, for what only its widgets show.
+// layouts in a started GUI, for what only its widgets show: icons and the search box's keys.
 #include "game/Gui/InventoryGui.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "Game/GuiTestSupport.h"
 #include "game/Gui/ContainerGui.h"
 #include "game/Gui/GuiFrame.h"
+#include "game/Gui/GuiInput.h"
 #include "game/Gui/ItemIcons.h"
 #include "game/Gui/ItemPreview.h"
 #include "game/Session/Managers/ToolManager.h"
@@ -399,6 +400,31 @@ TEST_F(InventoryWidgetsTest, AnIconShownAgainAfterItsCellWasEmptiedIsDrawn)
         drawFrame();
         EXPECT_EQ(stripIcon->_getTextureName(), row == 0 ? texture : std::string()) << "row " << row;
     }
+}
+
+TEST_F(InventoryWidgetsTest, EscapeInTheSearchBoxIsPassedOnAndOtherKeysAreTyped)
+{
+    int escapes = 0;
+    window->setSearchEscapeHandler([&] { ++escapes; });
+    open = true;
+    drawFrame();
+    drawFrame();
+    window->focusSearch();
+    const GuiInputSink sink = makeGuiInputSink();
+    EXPECT_TRUE(sink.text("st"));
+    EXPECT_TRUE(sink.keyPress(MyGUI::KeyCode::Return, 0));
+    sink.keyRelease(MyGUI::KeyCode::Return);
+    EXPECT_EQ(escapes, 0);
+    auto* search = MyGUI::Gui::getInstance().findWidget<MyGUI::EditBox>("Search", false);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->getOnlyText(), "st");
+    sink.keyPress(MyGUI::KeyCode::Escape, 0);
+    EXPECT_EQ(escapes, 1) << "the box took the key; the window that owns Escape must hear of it";
+    EXPECT_EQ(MyGUI::InputManager::getInstance().getKeyFocusWidget(), nullptr);
+    // Without the focus Escape is the game's: the box no longer sees it.
+    EXPECT_FALSE(sink.keyRelease(MyGUI::KeyCode::Escape));
+    EXPECT_FALSE(sink.keyPress(MyGUI::KeyCode::Escape, 0));
+    EXPECT_EQ(escapes, 1);
 }
 
 TEST(ItemToolTip, TheSameItemAgainKeepsThePanelAndPlaysNothingAndAnEmptyCellHidesIt)
