@@ -224,6 +224,9 @@ void GuiManager::initialize()
     m_containerGui->createWindow(m_frame);
     m_handbook->initialize(m_frame);
     m_inventoryGui->initialize(m_frame);
+    // The search box takes an Escape while it has the key focus; the press still closes the
+    // inventory as it does without the focus.
+    m_inventoryGui->setSearchEscapeHandler([this] { m_escapePressed = true; });
     m_inGameMainMenu = std::make_shared<InGameMainMenu>(InGameMainMenu::Hooks{
         [] {
             auto* play = dynamic_cast<PlayState*>(g_pCurrentGameState);

@@ -126,6 +126,7 @@ void InventoryGui::buildScreen(const GuiFrame& frame)
             client->eventMouseButtonClick += MyGUI::newDelegate(this, &InventoryGui::onSearchClick);
         m_pSearch->eventKeyLostFocus += MyGUI::newDelegate(this, &InventoryGui::onSearchLostFocus);
         m_pSearch->eventEditTextChange = MyGUI::newDelegate(this, &InventoryGui::onSearchChanged);
+        m_pSearch->eventKeyButtonPressed += MyGUI::newDelegate(this, &InventoryGui::onSearchKey);
     }
     m_indicators.clear();
     MyGUI::Widget* quickbarPanel = m_pRoot->findWidget("QuickbarPanel");
@@ -662,4 +663,9 @@ void InventoryGui::onSearchLostFocus(MyGUI::Widget*, MyGUI::Widget*)
 void InventoryGui::onSearchClick(MyGUI::Widget*)
 {
     if (m_pSearch != nullptr) m_pSearch->setTextSelection(0, m_pSearch->getTextLength());
+}
+
+void InventoryGui::onSearchKey(MyGUI::Widget*, MyGUI::KeyCode key, MyGUI::Char)
+{
+    if (key == MyGUI::KeyCode::Escape && m_searchEscape) m_searchEscape();
 }

@@ -23,6 +23,8 @@ class Inventory;
 namespace MyGUI {
 class Button;
 class EditBox;
+struct KeyCode;
+using Char = unsigned int;
 }  // namespace MyGUI
 
 class InventoryGui {
@@ -62,6 +64,9 @@ public:
     void setQuickbarAllowed(bool allowed) { m_bQuickbarAllowed = allowed; }
     void setHotbarIndex(std::uint32_t row);
     void focusSearch();
+    // Escape in the search box: the box drops the key focus and takes the key, so the window
+    // that owns Escape hears of the press from here.
+    void setSearchEscapeHandler(std::function<void()> handler) { m_searchEscape = std::move(handler); }
     void onSearchTextChanged(const std::string& text);
 
     bool isOpen() const { return m_bOpenApplied; }
@@ -126,6 +131,7 @@ private:
     void onSearchChanged(MyGUI::EditBox* sender);
     void onSearchLostFocus(MyGUI::Widget* sender, MyGUI::Widget* next);
     void onSearchClick(MyGUI::Widget* sender);
+    void onSearchKey(MyGUI::Widget* sender, MyGUI::KeyCode key, MyGUI::Char character);
 
     Services m_services;
     GuiFrame m_frame;
@@ -151,6 +157,7 @@ private:
     bool m_bQuickbarShown = false;
     bool m_bSearchShown = false;
     std::string m_searchText;
+    std::function<void()> m_searchEscape;
 
     std::vector<containerdrag::CellItem> m_tools, m_items, m_searchResults, m_quickbar;
     InventorySearch m_search;

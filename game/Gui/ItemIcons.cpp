@@ -40,6 +40,9 @@ void setItemIcon(MyGUI::ImageBox* icon, const Uuid& item)
     const ItemIconSet set = itemIconSetOf(item);
     MyGUI::ResourceManager* resources = MyGUI::ResourceManager::getInstancePtr();
     if (item.isNil() || resources == nullptr || !resources->isExist(set.resource)) {
+        // The box looks its image up again only when the resource, group or name changes: an
+        // emptied cell keeps no name, or the same item coming back would stay blank.
+        icon->setItemName("");
         icon->setImageTexture("");
         return;
     }

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/GuiTestSupport.h"
 #include "VorlixCommon/Constants/Hooks.h"
 #include "game/Gui/ChatGui.h"
+#include "game/Gui/GuiInput.h"
 #include "game/Gui/InGameConsole.h"
+#include "game/Gui/InventoryGui.h"
 
 namespace {
 
@@ -290,6 +293,63 @@ TEST_F(GuiManagerTest, KeysOpenChatAndSearchAndPickHotbarRowsWhileTheInventoryIs
     m_log.clear();
     EXPECT_TRUE(key(kManagerInventoryKey, true));
     EXPECT_EQ(m_log, std::vector<std::string>{"close inventory"});
+}
+
+// The manager over a started GUI, with its own inventory window built from the game's layouts.
+class GuiManagerOverWidgetsTest : public GuiManagerTest {
+protected:
+    void SetUp() override
+    {
+        m_gpu = guitest::makeContext(1280, 720);
+        ASSERT_TRUE(m_gpu);
+        m_system = std::make_unique<GuiSystem>(guitest::guiServices(m_data, m_settings));
+        ASSERT_TRUE(m_system->startGui(1280, 720));
+        GuiManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GuiManagerTest::TearDown();
+        m_gui.reset();
+        m_system.reset();
+        m_gpu.reset();
+    }
+    // A key as the input manager hands it on: to the GUI library first, to the manager only when
+    // the library leaves it.
+    void keyThroughGui(std::uint32_t scanCode, std::uint32_t code, bool pressed)
+    {
+        const bool taken = pressed ? m_sink.keyPress(scanCode, 0) : m_sink.keyRelease(scanCode);
+        if (!taken) key(code, pressed);
+    }
+
+    guitest::GuiDataFolder m_data;
+    GameSettings m_settings;
+    std::unique_ptr<guitest::TestGpu> m_gpu;
+    std::unique_ptr<GuiSystem> m_system;
+    GuiInputSink m_sink = makeGuiInputSink();
+};
+
+TEST_F(GuiManagerOverWidgetsTest, EscapeRightAfterTypingInTheInventorysSearchClosesTheInventory)
+{
+    constexpr std::uint32_t kEscapeScanCode = 0x01;
+    m_visible["inventory"] = true;
+    frame();
+    m_gui->inventoryGui().focusSearch();
+    ASSERT_NE(MyGUI::InputManager::getInstance().getKeyFocusWidget(), nullptr);
+    EXPECT_TRUE(m_sink.text("steel"));
+    m_log.clear();
+    m_useReleased = 0;
+    keyThroughGui(kEscapeScanCode, kManagerEscapeKey, true);
+    frame();
+    keyThroughGui(kEscapeScanCode, kManagerEscapeKey, false);
+    frame();
+    EXPECT_EQ(m_log, std::vector<std::string>{"close inventory"});
+    EXPECT_EQ(m_useReleased, 1) << "the closing key starts no interaction";
+    // The next Escape, with the inventory closed, opens the menu as usual, once.
+    keyThroughGui(kEscapeScanCode, kManagerEscapeKey, true);
+    frame();
+    keyThroughGui(kEscapeScanCode, kManagerEscapeKey, false);
+    frame();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"close inventory", "open menu"}));
 }
 
 TEST_F(GuiManagerTest, TheSessionHookOffersPartsUntilCleanUpLetsGoOfIt)

@@ -1,7 +1,8 @@
 // The inventory window without widgets, over a real inventory view of a hotbar and an inventory
 // container: what drags, drops and Shift-clicks ask of the server, the counts the quickbar shows
 // while a placement is pending, when the grids refill and the screens show, and the item tool tip
-// and model fit that it shares with the container window.
+// and model fit that it shares with the container window; then the same window over the game's
+// layouts in a started GUI, for what only its widgets show: icons and the search box's keys.
 #include "game/Gui/InventoryGui.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,11 @@
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Containers/ContainerManager2.h"
 #include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
+#include "Game/GuiTestSupport.h"
 #include "game/Gui/ContainerGui.h"
+#include "game/Gui/GuiFrame.h"
+#include "game/Gui/GuiInput.h"
+#include "game/Gui/ItemIcons.h"
 #include "game/Gui/ItemPreview.h"
 #include "game/Session/Managers/ToolManager.h"
 #include "game/Tools/Inventory.h"
@@ -322,6 +327,104 @@ TEST_F(InventoryGuiTest, TheItemGridRefillsOnlyWhenTheInventoryChangesAndAnEmpty
     // The placeholder's text is no search (without a language it is the empty text).
     gui.onSearchTextChanged("");
     EXPECT_FALSE(gui.isSearchShown());
+}
+
+// The same window over the game's own layouts in a started GUI, driven as the input manager
+// drives the GUI library: each call below is one input record, and a frame is drawn only where
+// the test says so.
+class InventoryWidgetsTest : public InventoryGuiTest {
+protected:
+    void SetUp() override
+    {
+        gpu = guitest::makeContext(kWidth, kHeight);
+        ASSERT_TRUE(gpu);
+        system = std::make_unique<GuiSystem>(guitest::guiServices(data, settings));
+        ASSERT_TRUE(system->startGui(kWidth, kHeight));
+        window = std::make_unique<InventoryGui>(services());
+        window->initialize(computeGuiFrame(kWidth, kHeight));
+    }
+    void TearDown() override
+    {
+        if (window) window->destroyWindow();
+        window.reset();
+        system.reset();
+        gpu.reset();
+    }
+    void drawFrame()
+    {
+        window->synchronizedUpdate();
+        window->preRender(0.016f);
+        gpu->showFrame(*system, 0, 0, 0);
+    }
+    // A cell of a grid of the inventory screen (the screen is built before the play screen's
+    // strip, so its "QuickbarGrid" is found first).
+    static MyGUI::Widget* cell(const char* grid, std::size_t index)
+    {
+        auto* box = MyGUI::Gui::getInstance().findWidget<MyGUI::ItemBox>(grid, false);
+        return box != nullptr && index < box->getItemCount() ? box->getWidgetByIndex(index) : nullptr;
+    }
+
+    static constexpr int kWidth = 1280, kHeight = 720;
+    guitest::GuiDataFolder data;
+    GameSettings settings;
+    std::unique_ptr<guitest::TestGpu> gpu;
+    std::unique_ptr<GuiSystem> system;
+    std::unique_ptr<InventoryGui> window;
+};
+
+TEST_F(InventoryWidgetsTest, AnIconShownAgainAfterItsCellWasEmptiedIsDrawn)
+{
+    // An item of the base icon set, in quickbar cell 0 of row 0; row 1 is empty there.
+    const Uuid iconed = uuidFromString("737681c5-7e30-4edd-a0bd-45fcdaf2fe02");
+    put(*hotbar, 0, iconed, -1, 1);
+    step();
+    drawFrame();
+    auto* icon = MyGUI::Gui::getInstance().findWidget<MyGUI::ImageBox>("ItemIcon", false);
+    ASSERT_NE(icon, nullptr);
+    setItemIcon(icon, iconed);
+    const std::string texture = icon->_getTextureName();
+    ASSERT_FALSE(texture.empty());
+    setItemIcon(icon, Uuid());
+    EXPECT_EQ(icon->_getTextureName(), "");
+    setItemIcon(icon, iconed);
+    EXPECT_EQ(icon->_getTextureName(), texture) << "the same item again after an empty cell";
+
+    // The same through the strip's row switches: row 1 and back to row 0.
+    MyGUI::Widget* first = cell("QuickbarGrid", 0);
+    ASSERT_NE(first, nullptr);
+    auto* stripIcon = first->findWidget("ItemIcon")->castType<MyGUI::ImageBox>();
+    EXPECT_EQ(stripIcon->_getTextureName(), texture);
+    for (std::uint32_t row : {1u, 0u}) {
+        inventory->setHotbarIndex(row);
+        step();
+        drawFrame();
+        EXPECT_EQ(stripIcon->_getTextureName(), row == 0 ? texture : std::string()) << "row " << row;
+    }
+}
+
+TEST_F(InventoryWidgetsTest, EscapeInTheSearchBoxIsPassedOnAndOtherKeysAreTyped)
+{
+    int escapes = 0;
+    window->setSearchEscapeHandler([&] { ++escapes; });
+    open = true;
+    drawFrame();
+    drawFrame();
+    window->focusSearch();
+    const GuiInputSink sink = makeGuiInputSink();
+    EXPECT_TRUE(sink.text("st"));
+    EXPECT_TRUE(sink.keyPress(MyGUI::KeyCode::Return, 0));
+    sink.keyRelease(MyGUI::KeyCode::Return);
+    EXPECT_EQ(escapes, 0);
+    auto* search = MyGUI::Gui::getInstance().findWidget<MyGUI::EditBox>("Search", false);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->getOnlyText(), "st");
+    sink.keyPress(MyGUI::KeyCode::Escape, 0);
+    EXPECT_EQ(escapes, 1) << "the box took the key; the window that owns Escape must hear of it";
+    EXPECT_EQ(MyGUI::InputManager::getInstance().getKeyFocusWidget(), nullptr);
+    // Without the focus Escape is the game's: the box no longer sees it.
+    EXPECT_FALSE(sink.keyRelease(MyGUI::KeyCode::Escape));
+    EXPECT_FALSE(sink.keyPress(MyGUI::KeyCode::Escape, 0));
+    EXPECT_EQ(escapes, 1);
 }
 
 TEST(ItemToolTip, TheSameItemAgainKeepsThePanelAndPlaysNothingAndAnEmptyCellHidesIt)

@@ -10,7 +10,9 @@
 #    that cell;
 #  - opened again, hovering an item shows its tool tip with a turning model, hovering the tools
 #    shows each one's model in its own colours, the paint tool's alone tinted, and typing "nor"
-#    into the search box leaves the one item with that word: the logic gate.
+#    into the search box leaves the one item with that word: the logic gate;
+#  - Escape straight after the typing closes the window, and the play screen's quickbar shows the
+#    same icons after Alt+Q has shown the next row and Alt+1 the first again.
 # Usage: inventory_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -127,5 +129,21 @@ above 50 "$(field "$blocks_found" 1)" || fail "the search for \"nor\" still show
 above "$(field "$parts_found" 1)" 50 || fail "the search for \"nor\" found nothing"
 above "$(calc "$(field "$parts" 1) / 5")" "$(field "$parts_found" 1)" || fail "the search for \"nor\" found more than the logic gate"
 
+# ---- Escape straight after typing closes the window, as it does without the box's focus -----------
+xdotool key Escape
+escaped() { above 0.2 "$(field "$(changes closed_again escaped 80 60 1200 560)" 1)"; }
+shot_until escaped escaped || fail "Escape right after typing in the search box did not close the inventory"
+
+# ---- Another row and back: the play screen's quickbar keeps its icons -----------------------------
+strip=(228 605 828 665)
+xdotool key alt+q
+shot_until row_second changed_more escaped row_second 0.05 "${strip[@]}" || fail "Alt+Q did not show the next quickbar row"
+xdotool key alt+1
+row_back() { above 0.01 "$(field "$(changes escaped row_back "${strip[@]}")" 1)"; }
+shot_until row_back row_back || true
+back="$(changes escaped row_back "${strip[@]}")"
+echo "Alt+Q and Alt+1: $(field "$back" 1) of the first row's strip differs from before"
+above 0.01 "$(field "$back" 1)" || fail "the first quickbar row lost its icons after another row was shown"
+
 expect_games_running
-echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, each tool's in its colours and the paint tool's tinted, and the search finds the logic gate by a keyword"
+echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, each tool's in its colours and the paint tool's tinted, the search finds the logic gate by a keyword, Escape straight after typing closes the window, and the quickbar keeps its icons through a change of rows"
