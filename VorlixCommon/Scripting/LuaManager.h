@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Scripting/LuaCallBuffer.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
@@ -204,6 +205,12 @@ private:
     // The session's store until a save file backs the script data.
     std::unique_ptr<ScriptBlobStore> m_ownedBlobStore;
     ScriptDataLimits m_limits;
+    // Refused script data is a peer's doing, at its pace: a few lines a minute reach the log,
+    // then one count of what was left out.
+    static constexpr std::uint32_t kPeerDataLogLines = 6;
+    static constexpr std::uint64_t kPeerDataLogWindow_ns = 60'000'000'000ull;
+    LogRateLimiter m_peerDataLog{kPeerDataLogLines, kPeerDataLogWindow_ns};
+    void logPeerDataRefusal(int line, const std::string& text);
     ScriptSendLimits m_sendLimits;
     struct SentThisTick {
         std::uint32_t messages = 0;
