@@ -53,6 +53,8 @@ struct ScriptInstance {
     // Set when a call of the instance went past the state's memory cap: it gets no calls again,
     // and what its table held was let go.
     bool stopped = false;
+    // The account of the VM's limits that what the instance allocates is charged to.
+    std::uint32_t account = 0;
 };
 
 // {type name, register function}; ends with {nullptr, nullptr}.
@@ -190,8 +192,13 @@ private:
     std::unordered_map<std::int32_t, ScriptInstance> m_instances;
     // Stops the instance whose call went past the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
+    // After a call that left the state under memory pressure: collects, and while the state is
+    // still full stops the instance that holds the most of it.
+    void relieveMemory();
+    // Marks the instance stopped and lets go of its table and of what only it reaches.
+    void releaseStoppedInstance(ScriptInstance& instance);
     // Lets go of the globals of the stopped instance's content that no running instance of it
-    // is made from.
+    // is made from; every global, code included, when none of the content runs any more.
     void releaseEnvironmentData(const ScriptInstance& stopped);
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
