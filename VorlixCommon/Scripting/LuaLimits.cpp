@@ -86,6 +86,15 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
     return static_cast<char*>(result) + kBlockHeader;
 }
 
+std::uint32_t LuaLimits::accountOfFunction(lua_State* L, int index)
+{
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
+        return kGameAccount;
+    std::uint32_t account = kGameAccount;
+    std::memcpy(&account, static_cast<const char*>(lua_topointer(L, index)) - kBlockHeader, sizeof account);
+    return account;
+}
+
 LuaLimits* LuaLimits::fromState(lua_State* L)
 {
     void* ud = nullptr;

@@ -110,6 +110,10 @@ public:
     {
         return account < m_accountBytes.size() ? m_accountBytes[account] : 0;
     }
+    // The account whose call made the Lua function at the stack index; kGameAccount for a C
+    // function or any other value. Each function object is a block of its own, and the address
+    // the state gives for it is that block's.
+    static std::uint32_t accountOfFunction(lua_State* L, int index);
     // Whether the last outermost call went into the reserve or was refused at the cap, or the
     // state holds more than its pressure level: the owner should collect and see who holds it.
     bool underPressure() const { return m_bOverdrawn || m_breach == Breach::Memory || m_usedBytes > m_pressureBytes; }

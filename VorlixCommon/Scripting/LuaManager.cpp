@@ -414,10 +414,12 @@ void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
     // the classes the content's running instances are made of stay; every other global goes.
     std::unordered_set<std::string> kept{"_G"};
     bool contentRuns = false;
+    bool fileRuns = false;
     for (const auto& [ref, other] : m_instances) {
         if (other.stopped || other.env != stopped.env)
             continue;
         contentRuns = true;
+        fileRuns = fileRuns || other.fileHash == stopped.fileHash;
         const auto name = m_classNames.find(other.classHash);
         if (name != m_classNames.end())
             kept.insert(name->second);
@@ -431,8 +433,10 @@ void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
     }
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        // A function keeps its upvalues: code stays only for a content that still runs.
-        const bool code = contentRuns && lua_isfunction(L, -1);
+        // A function keeps its upvalues: code stays only for a content that still runs, and
+        // not the functions the stopped instance made unless its file still runs for another.
+        const bool code = contentRuns && lua_isfunction(L, -1) &&
+                          (fileRuns || LuaLimits::accountOfFunction(L, -1) != stopped.account);
         lua_pop(L, 1);
         std::size_t length = 0;
         const char* key = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;

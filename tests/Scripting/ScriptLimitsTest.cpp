@@ -261,11 +261,13 @@ TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOt
     EXPECT_EQ(manager->instanceCount(), 1u);
 }
 
-// A heartbeat beside a script that fills the state: it allocates and lets go of 8 MiB a beat.
+// A heartbeat beside a script that fills the state: it allocates and lets go of 8 MiB a beat,
+// through a global function of its own.
 constexpr const char* kBeatScript = R"lua(
+function beatRoom() return string.rep('y', 2^23) end
 Beat = class()
 function Beat.server_onFixedUpdate(self, dt)
-  local room = string.rep('y', 2^23)
+  local room = beatRoom()
   print("beat", self.id, #room)
 end
 )lua";
@@ -362,7 +364,7 @@ TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
 
 // Hogs that add a little every few ticks, each keeping it somewhere else: in a global of the
 // game's scripts (beside the heartbeat), in the upvalue of a global function of a content of its
-// own, and in the upvalue of its class's method. None of their calls comes near the cap alone.
+// own or of the heartbeat's, and in the upvalue of its class's method. None of their calls comes near the cap alone.
 struct SlowHogCase {
     const char* name;
     // "$GAME_DATA" or the mod's variable: where the hog's file lies.
@@ -395,6 +397,17 @@ function Hog.server_onFixedUpdate(self, dt)
   if self.ticks % 4 ~= 0 then return end
   local store = hiddenStore()
   for i = 1, 32 do store[#store + 1] = string.rep('u', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua"},
+        {"globalFunctionUpvalueBesideTheHeartbeat", false, R"lua(
+local hidden = {}
+function hiddenStore() return hidden end
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  local store = hiddenStore()
+  for i = 1, 32 do store[#store + 1] = string.rep('s', 2^16 - 32) .. self.ticks .. ':' .. i end
 end
 )lua"},
         {"methodUpvalue", true, R"lua(
@@ -449,6 +462,32 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
 
 INSTANTIATE_TEST_SUITE_P(Hogs, SlowHog, ::testing::ValuesIn(slowHogCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two instances of one file: each runs the file anew, so the second made the global function the
+// first beats through, and the second hoards. The function stays for the first.
+TEST(ScriptMemoryInManager, AStoppedInstancesFunctionsStayForAnotherOfItsFile)
+{
+    ManagerWorld world;
+    world.write("Scripts/both.lua", R"lua(
+function room() return string.rep('y', 2^23) end
+Both = class()
+hoard = {}
+function Both.server_onFixedUpdate(self, dt)
+  if self.id == 1 then print("beat", #room()) return end
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  for i = 1, 32 do hoard[#hoard + 1] = string.rep('b', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua");
+    auto manager = world.make(true, false, nullptr, kTestCap);
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/both.lua", "Both");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/both.lua", "Both");
+    manager->update(0.0f);
+    for (int tick = 0; tick < 120; ++tick)
+        manager->fixedUpdate();
+    EXPECT_EQ(world.console.count("Script instance 2 held "), 1) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), 120u) << world.console.dump();
+}
 
 // The manager looks callbacks up in each instance; a class may turn that lookup into a call of its
 // own, which then runs under the same protections as any other call.
