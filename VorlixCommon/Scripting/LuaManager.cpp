@@ -406,24 +406,43 @@ void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
     if (found != list.end())
         list.erase(found);
 }
+
+// The chunk a Lua function at the stack index was compiled from; empty for anything else.
+std::string functionSource(lua_State* L, int index)
+{
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
+        return {};
+    lua_Debug ar{};
+    lua_pushvalue(L, index);
+    return lua_getinfo(L, ">S", &ar) && ar.source ? std::string(ar.source) : std::string();
+}
+
+// The chunk the methods of the class named in the table at envIndex come from; empty when it has
+// no Lua method.
+std::string classSource(lua_State* L, int envIndex, const std::string& className)
+{
+    std::string source;
+    lua_getfield(L, envIndex, className.c_str());
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (source.empty() && lua_next(L, -2) != 0) {
+            source = functionSource(L, -1);
+            lua_pop(L, 1);
+        }
+        if (!source.empty())
+            lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return source;
+}
 }  // namespace
 
 void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
 {
-    // What a script keeps outside its instance lies in the globals of its content. Its code and
-    // the classes the content's running instances are made of stay; every other global goes.
-    std::unordered_set<std::string> kept{"_G"};
-    bool contentRuns = false;
-    bool fileRuns = false;
-    for (const auto& [ref, other] : m_instances) {
-        if (other.stopped || other.env != stopped.env)
-            continue;
-        contentRuns = true;
-        fileRuns = fileRuns || other.fileHash == stopped.fileHash;
-        const auto name = m_classNames.find(other.classHash);
-        if (name != m_classNames.end())
-            kept.insert(name->second);
-    }
+    // What a script keeps outside its instance lies in the globals of its content. The classes
+    // the content's running instances are made of stay, and the code of the files they come from;
+    // every other global goes, the code of the stopped instance's file with it (a function keeps
+    // its upvalues).
     lua_State* L = m_luaVM->state();
     LUA_STACK_GUARD(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(stopped.env));
@@ -431,12 +450,30 @@ void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
         lua_pop(L, 1);
         return;
     }
+    const int envIndex = lua_gettop(L);
+    const auto stoppedClass = m_classNames.find(stopped.classHash);
+    const std::string stoppedSource =
+        stoppedClass == m_classNames.end() ? std::string() : classSource(L, envIndex, stoppedClass->second);
+    std::unordered_set<std::string> kept{"_G"};
+    bool contentRuns = false;
+    bool fileRuns = false;
+    for (const auto& [ref, other] : m_instances) {
+        if (other.stopped || other.env != stopped.env)
+            continue;
+        contentRuns = true;
+        const auto name = m_classNames.find(other.classHash);
+        if (name != m_classNames.end())
+            kept.insert(name->second);
+        fileRuns = fileRuns || other.fileHash == stopped.fileHash ||
+                   (name != m_classNames.end() && !stoppedSource.empty() &&
+                    classSource(L, envIndex, name->second) == stoppedSource);
+    }
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        // A function keeps its upvalues: code stays only for a content that still runs, and
-        // not the functions the stopped instance made unless its file still runs for another.
-        const bool code = contentRuns && lua_isfunction(L, -1) &&
-                          (fileRuns || LuaLimits::accountOfFunction(L, -1) != stopped.account);
+        bool code = contentRuns && lua_isfunction(L, -1);
+        if (code && !fileRuns)
+            code = LuaLimits::accountOfFunction(L, -1) != stopped.account &&
+                   (stoppedSource.empty() || functionSource(L, -1) != stoppedSource);
         lua_pop(L, 1);
         std::size_t length = 0;
         const char* key = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;

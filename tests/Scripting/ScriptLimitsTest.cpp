@@ -370,9 +370,24 @@ struct SlowHogCase {
     // "$GAME_DATA" or the mod's variable: where the hog's file lies.
     bool inMod;
     const char* script;
+    // The game ran the file before the instance was made, as it does to read a part's class, so
+    // that the file's functions are the game's own.
+    bool preloaded = false;
 };
 
 void PrintTo(const SlowHogCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kSharedUpvalueHog = R"lua(
+local hidden = {}
+function hiddenStore() return hidden end
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  local store = hiddenStore()
+  for i = 1, 32 do store[#store + 1] = string.rep('s', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua";
 
 // 2 MiB every fourth tick, in strings of 64 KiB: 20 adds fill the 40 MiB past which a state of
 // 64 is full.
@@ -399,17 +414,8 @@ function Hog.server_onFixedUpdate(self, dt)
   for i = 1, 32 do store[#store + 1] = string.rep('u', 2^16 - 32) .. self.ticks .. ':' .. i end
 end
 )lua"},
-        {"globalFunctionUpvalueBesideTheHeartbeat", false, R"lua(
-local hidden = {}
-function hiddenStore() return hidden end
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.ticks = (self.ticks or 0) + 1
-  if self.ticks % 4 ~= 0 then return end
-  local store = hiddenStore()
-  for i = 1, 32 do store[#store + 1] = string.rep('s', 2^16 - 32) .. self.ticks .. ':' .. i end
-end
-)lua"},
+        {"globalFunctionUpvalueBesideTheHeartbeat", false, kSharedUpvalueHog},
+        {"globalFunctionUpvalueOfAFileTheGameRan", false, kSharedUpvalueHog, true},
         {"methodUpvalue", true, R"lua(
 local stash = {}
 Hog = class()
@@ -438,7 +444,12 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
         world.write("Scripts/hog.lua", hog.script);
     }
     world.write("Scripts/beat.lua", kBeatScript);
-    auto manager = world.make(true, false, nullptr, kTestCap);
+    // In developer mode a file the game ran is not run again for the instance.
+    auto manager = world.make(true, hog.preloaded, nullptr, kTestCap);
+    if (hog.preloaded) {
+        ASSERT_TRUE(manager->getCurrentVM()->doFile(path, manager->getContentEnvironment(path)));
+        manager->update(1.0f);
+    }
     manager->queueCreateScript(kTestType, 1, path, "Hog");
     manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/beat.lua", "Beat");
     manager->update(0.0f);
