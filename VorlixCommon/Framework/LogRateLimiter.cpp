@@ -45,14 +45,14 @@ bool LogRateLimiter::admit(const char* file, int line, int colour, std::uint32_t
             m_suppressed = 0;
         }
         // A clock that went back (a test's fake clock set anew) starts a fresh window too.
-        if (!m_bStarted || time < m_windowStart || time - m_windowStart >= kWindowNanoseconds) {
+        if (!m_bStarted || time < m_windowStart || time - m_windowStart >= m_windowNanoseconds) {
             m_bStarted = true;
             m_windowStart = time;
             m_written = 0;
             summary = m_suppressed;
             m_suppressed = 0;
         }
-        if (m_written >= kLinesPerWindow) {
+        if (m_written >= m_linesPerWindow) {
             ++m_suppressed;
             return false;
         }

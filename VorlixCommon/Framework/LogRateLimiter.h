@@ -20,6 +20,11 @@ public:
     static constexpr std::uint64_t kWindowNanoseconds = 15'000'000'000ull;
 
     constexpr LogRateLimiter() = default;
+    // A budget of its own: lines per window of the given length.
+    constexpr LogRateLimiter(std::uint32_t linesPerWindow, std::uint64_t windowNanoseconds)
+        : m_linesPerWindow(linesPerWindow), m_windowNanoseconds(windowNanoseconds)
+    {
+    }
     LogRateLimiter(const LogRateLimiter&) = delete;
     LogRateLimiter& operator=(const LogRateLimiter&) = delete;
 
@@ -37,6 +42,8 @@ public:
     static void setClock(std::function<std::uint64_t()> clock);
 
 private:
+    std::uint32_t m_linesPerWindow = kLinesPerWindow;
+    std::uint64_t m_windowNanoseconds = kWindowNanoseconds;
     std::mutex m_mutex;
     std::uint64_t m_generation = 0;
     bool m_bStarted = false;

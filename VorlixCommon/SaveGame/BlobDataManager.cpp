@@ -336,8 +336,9 @@ void BlobDataManager::receiveFromServer(BitStream& stream)
 // Under the lock.
 void BlobDataManager::queueClientBlobLocked(std::uint64_t sender, const std::shared_ptr<BlobData>& blob)
 {
+    // Each client blob may be logged: a client sending many a second would fill the log.
     const auto log = [this](const std::string& text) {
-        if (m_clientLogLines++ < kClientLogLinesPerFrame) logInfo(text);
+        if (m_clientLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Plain, LogFlag::Default)) logInfo(text);
     };
     if (m_acceptedClientChannels.count(blob->m_key.channel) == 0) {
         log("BlobDataManager: dropped client data on channel " + std::to_string(blob->m_key.channel) +
@@ -398,5 +399,4 @@ void BlobDataManager::synchronize()
     // Events are for the clients of this moment: with none they are over, and one joining later
     // must not get them.
     if (m_clientVector.empty()) m_eventLists.clear();
-    m_clientLogLines = 0;
 }

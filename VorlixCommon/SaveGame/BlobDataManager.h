@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/SaveGame/BlobData.h"
 #include "VorlixCommon/SaveGame/BlobResult.h"
 #include "VorlixCommon/SaveGame/SaveObjectAccess.h"
@@ -37,8 +38,9 @@ public:
     // Per client, blobs and bytes waiting in the client queues.
     static constexpr std::size_t kClientQueueBlobs = 256;
     static constexpr std::size_t kClientQueueBytes = 4u * 1024u * 1024u;
-    // Log lines about client blobs per frame.
-    static constexpr int kClientLogLinesPerFrame = 8;
+    // Log lines about client blobs a minute, whatever the clients send; a count of the lines left
+    // out follows.
+    static constexpr std::uint32_t kClientLogLinesPerMinute = 6;
 
     BlobDataManager(std::uint8_t serverToClientMessageId, std::uint8_t clientToServerMessageId);
     ~BlobDataManager() override;
@@ -118,5 +120,5 @@ private:
     std::map<std::uint32_t, std::vector<std::shared_ptr<BlobData>>> m_eventLists;
     std::set<std::uint8_t> m_acceptedClientChannels;
     std::map<std::uint64_t, std::pair<std::size_t, std::size_t>> m_clientQueued;  // blobs, bytes
-    int m_clientLogLines = 0;
+    LogRateLimiter m_clientLog{kClientLogLinesPerMinute, 60'000'000'000ull};
 };

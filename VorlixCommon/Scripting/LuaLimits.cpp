@@ -1,11 +1,28 @@
 #include "VorlixCommon/Scripting/LuaLimits.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 #include <pthread.h>
 
-LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings) {}
+LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings)
+{
+    setPressureLevel(0);
+}
+
+std::uint32_t LuaLimits::openAccount()
+{
+    m_accountBytes.push_back(0);
+    return std::uint32_t(m_accountBytes.size() - 1);
+}
+
+void LuaLimits::setPressureLevel(std::size_t bytes)
+{
+    const std::size_t floor = m_settings.memoryCap / 4 * 3;
+    m_pressureBytes = bytes > floor ? bytes : floor;
+    m_bOverdrawn = false;
+}
 
 void LuaLimits::returnFreedMemory()
 {
@@ -24,30 +41,58 @@ std::size_t LuaLimits::reserveBytes() const
 void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize)
 {
     auto* limits = static_cast<LuaLimits*>(ud);
+    char* base = block ? static_cast<char*>(block) - kBlockHeader : nullptr;
     const std::size_t held = block ? oldSize : 0;
+    std::uint32_t owner = kGameAccount;
+    if (base)
+        std::memcpy(&owner, base, sizeof owner);
     if (newSize == 0) {
-        std::free(block);
+        if (base)
+            limits->m_accountBytes[owner] -= held;
+        std::free(base);
         limits->m_usedBytes -= held;
         return nullptr;
     }
+    const std::uint32_t account = limits->m_iDepth > 0 ? limits->m_account : kGameAccount;
     if (newSize > held) {
         const bool scriptRuns = limits->m_iDepth > 0 && !limits->m_bHandlingError;
-        const std::size_t ceiling = scriptRuns ? limits->m_settings.memoryCap : limits->hardCeiling();
-        const std::size_t room = ceiling > limits->m_usedBytes ? ceiling - limits->m_usedBytes : 0;
-        if (newSize - held > room) {
-            if (scriptRuns) {
+        const std::size_t grow = newSize - held;
+        const std::size_t wanted = limits->m_usedBytes + grow;
+        if (scriptRuns && wanted > limits->m_settings.memoryCap) {
+            // Past the cap, the holder of half the state is refused; a call that holds little
+            // gets the first half of the reserve (the rest stays the game's), and the owner
+            // stops the holder once the call is over.
+            const std::size_t holds = limits->m_accountBytes[account] + grow;
+            if (holds * 2 >= wanted || wanted > limits->m_settings.memoryCap + limits->reserveBytes() / 2) {
                 limits->m_breach = Breach::Memory;
-                const std::size_t wanted = limits->m_usedBytes + (newSize - held);
-                limits->m_breachHeldBytes = wanted;
-                limits->m_breachCallBytes = wanted > limits->m_callStartBytes ? wanted - limits->m_callStartBytes : 0;
+                limits->m_bOwnBreach = holds * 2 >= wanted;
+                return nullptr;
             }
+            limits->m_bOverdrawn = true;
+        } else if (!scriptRuns && wanted > limits->hardCeiling()) {
             return nullptr;
         }
     }
-    void* result = std::realloc(block, newSize);
-    if (result)
-        limits->m_usedBytes = limits->m_usedBytes - held + newSize;
-    return result;
+    void* result = std::realloc(base, newSize + kBlockHeader);
+    if (!result)
+        return nullptr;
+    // A block that grows is charged to the call that grew it: a table of the game's filled by a
+    // script is the script's.
+    if (base)
+        limits->m_accountBytes[owner] -= held;
+    limits->m_accountBytes[account] += newSize;
+    std::memcpy(result, &account, sizeof account);
+    limits->m_usedBytes = limits->m_usedBytes - held + newSize;
+    return static_cast<char*>(result) + kBlockHeader;
+}
+
+std::uint32_t LuaLimits::accountOfFunction(lua_State* L, int index)
+{
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
+        return kGameAccount;
+    std::uint32_t account = kGameAccount;
+    std::memcpy(&account, static_cast<const char*>(lua_topointer(L, index)) - kBlockHeader, sizeof account);
+    return account;
 }
 
 LuaLimits* LuaLimits::fromState(lua_State* L)

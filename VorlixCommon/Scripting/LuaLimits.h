@@ -12,6 +12,12 @@
 //   runs. The game's own code (between calls, and the error handler) may use a reserve above it,
 //   so that an allocation the game makes outside a protected call never fails because a script
 //   filled the heap; an unprotected failure would end the process.
+// - Who holds it: every block carries the account of the call that allocated it (its owner's
+//   instance, 0 for the game), and each account counts its live bytes, whatever path keeps them
+//   (a field, a global, an upvalue). At the cap only a call whose account holds half the state is
+//   refused; any other call may go into the first half of the reserve, and the owner decides after
+//   the call whom to stop. So does it whenever the state passes its pressure level: one that fills
+//   it slowly, a few MiB a call, is found the same way as one that fills it at once.
 // - C stack: LuaJIT has no limit of its own on calls that cross C functions (string.gsub with a
 //   function, table.sort with a comparator, metamethods called from C). Only its Lua stack is
 //   bounded (65,500 slots, about 6,000 gsub levels), which needs some 54 MB of C stack, far more
@@ -26,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct LuaLimitSettings {
     // Lua instructions one call from the game may run, its nested calls included.
@@ -42,6 +49,8 @@ public:
     static constexpr std::size_t kCStackReserve = std::size_t(256) << 10;
     // Files one call may have running at once, the outermost included.
     static constexpr int kMaxFileDepth = 32;
+    // The game's account, and that of every call begun without one.
+    static constexpr std::uint32_t kGameAccount = 0;
 
     enum class Breach : std::uint8_t { None, Instructions, Memory, CStack, FileDepth };
 
@@ -59,15 +68,16 @@ public:
     void attach(lua_State* L, lua_CFunction errorHandler);
 
     // Around every call from the game into the state. Only the outermost pair starts and ends a
-    // budget; the outermost end also collects what a call stopped for memory left behind.
-    void beginCall()
+    // budget and charges what the call allocates to the account; the outermost end also collects
+    // what a call stopped for memory left behind.
+    void beginCall(std::uint32_t account = kGameAccount)
     {
         if (m_iDepth++ > 0)
             return;
         m_instructions = 0;
-        m_callStartBytes = m_usedBytes;
-        m_breachCallBytes = 0;
-        m_breachHeldBytes = 0;
+        m_account = account < m_accountBytes.size() ? account : kGameAccount;
+        m_bOwnBreach = false;
+        m_bOverdrawn = false;
         m_breach = Breach::None;
         m_bSticky = false;
         m_bHandlingError = false;
@@ -77,6 +87,7 @@ public:
         if (m_iDepth == 0 || --m_iDepth > 0)
             return;
         m_bHandlingError = false;
+        m_account = kGameAccount;
         if (m_bSticky || m_breach == Breach::Memory)
             endBreachedCall();
     }
@@ -86,13 +97,32 @@ public:
 
     // Why the current (or last) outermost call was stopped.
     Breach breach() const { return m_breach; }
-    // Whether the call stopped for memory had itself added at least half of what the state held
-    // when its allocation was refused. A call that needed only a little more, on top of what
-    // other scripts keep, is not the one holding the memory.
-    bool memoryBreachWasTheCallsOwn() const
+    // Whether the call stopped for memory was refused because its own account held at least
+    // half of the state. One that needed only a little more, on top of what other scripts keep,
+    // is not the one holding the memory.
+    bool memoryBreachWasTheCallsOwn() const { return m_breach == Breach::Memory && m_bOwnBreach; }
+
+    // A new account with nothing charged; accounts are never reused, so a block outliving its
+    // owner's instance stays with that owner.
+    std::uint32_t openAccount();
+    // Live bytes allocated under the account and not freed yet.
+    std::size_t accountBytes(std::uint32_t account) const
     {
-        return m_breach == Breach::Memory && m_breachCallBytes * 2 >= m_breachHeldBytes;
+        return account < m_accountBytes.size() ? m_accountBytes[account] : 0;
     }
+    // The account whose call made the Lua function at the stack index; kGameAccount for a C
+    // function or any other value. Each function object is a block of its own, and the address
+    // the state gives for it is that block's.
+    static std::uint32_t accountOfFunction(lua_State* L, int index);
+    // Whether the last outermost call went into the reserve or was refused at the cap, or the
+    // state holds more than its pressure level: the owner should collect and see who holds it.
+    bool underPressure() const { return m_bOverdrawn || m_breach == Breach::Memory || m_usedBytes > m_pressureBytes; }
+    // After the owner's look: the state next asks for one when it passes the given level (never
+    // below three quarters of the cap), and the last call's overdraft is dealt with.
+    void setPressureLevel(std::size_t bytes);
+    std::size_t pressureLevel() const { return m_pressureBytes; }
+    // Past this, after a full collection, the largest holder is stopped.
+    std::size_t stopLevel() const { return m_settings.memoryCap / 8 * 5; }
     // Stops the running call for its nesting of files: raised in the file that would go past
     // kMaxFileDepth, and again in every caller until the outermost call returns.
     [[noreturn]] void raiseFileDepth(lua_State* L);
@@ -116,17 +146,23 @@ private:
     // The lowest C stack address a script call may reach on the running thread.
     static const char* stackFloor();
 
+    // Bytes in front of every block: its account, with the block kept at the heap's alignment.
+    static constexpr std::size_t kBlockHeader = 16;
+
     LuaLimitSettings m_settings;
     lua_State* m_pState = nullptr;
     lua_CFunction m_errorHandler = nullptr;
     std::size_t m_usedBytes = 0;
     std::uint64_t m_instructions = 0;
     int m_iDepth = 0;
-    // What the state held as the outermost call began, and at a refused allocation: what the
-    // call had added by then and what the state would have held with it.
-    std::size_t m_callStartBytes = 0;
-    std::size_t m_breachCallBytes = 0;
-    std::size_t m_breachHeldBytes = 0;
+    // Live bytes per account, the game's first.
+    std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
+    std::uint32_t m_account = kGameAccount;
+    std::size_t m_pressureBytes = 0;
+    // Set when the running outermost call's account was refused at the cap for holding half the
+    // state, and when a call of another account went into the reserve.
+    bool m_bOwnBreach = false;
+    bool m_bOverdrawn = false;
     bool m_bHandlingError = false;
     bool m_bSticky = false;
     Breach m_breach = Breach::None;

@@ -57,6 +57,7 @@ void LuaCallContext::reset()
     serverCallback = false;
     sandboxPresent = false;
     sender = 0;
+    account = 0;
 }
 
 bool LuaCallContext::beginSystemCall(std::string_view callName)
@@ -90,6 +91,7 @@ inline bool LuaCallContext::begin(const ScriptInstance& target, std::uint64_t ha
     serverCallback = server;
     sandboxPresent = true;
     sender = 0;
+    account = target.account;
     return true;
 }
 
@@ -153,6 +155,7 @@ void LuaManager::initialize(bool isServer, const ScriptTypeRegistration* types, 
     m_luaVM->setFileRunFilter([this](const ScriptFileRecord& record) { return loadFile(record.path); });
     m_luaVM->setOnFileRunFinished([this](bool ok) { loadFileDone(ok); });
     m_luaVM->setOnMemoryBreach([this](std::int32_t scriptRef) { stopForMemory(scriptRef); });
+    m_luaVM->setOnMemoryPressure([this]() { relieveMemory(); });
     for (const ScriptTypeRegistration* type = types; type && type->name; ++type)
         type->registerFunction(*this);
     for (const ScriptCallback& callback : systemCallbacks)
@@ -337,8 +340,12 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
                   "' id: ", objectId);
         return nullptr;
     }
+    // What the file and the class build is the new instance's.
+    const std::uint32_t account = m_luaVM->limits().openAccount();
+    context().account = account;
     const int top = lua_gettop(L);
     const bool loaded = m_luaVM->doFile(file->second, env);
+    context().account = 0;
     lua_settop(L, top);
     if (!loaded) {
         LOG_ERROR("createScriptInstance - failed to load file '", file->second, " scriptType '", type->name,
@@ -355,6 +362,7 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
         lua_pop(L, 1);
         return nullptr;
     }
+    context().account = account;
     const bool called = m_luaVM->call(1);
     context().reset();
     if (!called || !lua_istable(L, -1)) {
@@ -379,6 +387,7 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     instance.scriptRef = scriptRef;
     instance.instanceId = instanceId;
     instance.scriptTypeID = scriptTypeID;
+    instance.account = account;
     ScriptInstance* stored = &(m_instances[scriptRef] = instance);
     if (stored->hasServerFixedUpdate && m_bServer)
         m_serverFixedUpdates.push_back(stored);
@@ -397,20 +406,43 @@ void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
     if (found != list.end())
         list.erase(found);
 }
+
+// The chunk a Lua function at the stack index was compiled from; empty for anything else.
+std::string functionSource(lua_State* L, int index)
+{
+    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
+        return {};
+    lua_Debug ar{};
+    lua_pushvalue(L, index);
+    return lua_getinfo(L, ">S", &ar) && ar.source ? std::string(ar.source) : std::string();
+}
+
+// The chunk the methods of the class named in the table at envIndex come from; empty when it has
+// no Lua method.
+std::string classSource(lua_State* L, int envIndex, const std::string& className)
+{
+    std::string source;
+    lua_getfield(L, envIndex, className.c_str());
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (source.empty() && lua_next(L, -2) != 0) {
+            source = functionSource(L, -1);
+            lua_pop(L, 1);
+        }
+        if (!source.empty())
+            lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return source;
+}
 }  // namespace
 
 void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
 {
-    // What a script keeps outside its instance lies in the globals of its content. Its code and
-    // the classes the content's running instances are made of stay; every other global goes.
-    std::unordered_set<std::string> kept{"_G"};
-    for (const auto& [ref, other] : m_instances) {
-        if (other.stopped || other.env != stopped.env)
-            continue;
-        const auto name = m_classNames.find(other.classHash);
-        if (name != m_classNames.end())
-            kept.insert(name->second);
-    }
+    // What a script keeps outside its instance lies in the globals of its content. The classes
+    // the content's running instances are made of stay, and the code of the files they come from;
+    // every other global goes, the code of the stopped instance's file with it (a function keeps
+    // its upvalues).
     lua_State* L = m_luaVM->state();
     LUA_STACK_GUARD(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(stopped.env));
@@ -418,9 +450,30 @@ void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
         lua_pop(L, 1);
         return;
     }
+    const int envIndex = lua_gettop(L);
+    const auto stoppedClass = m_classNames.find(stopped.classHash);
+    const std::string stoppedSource =
+        stoppedClass == m_classNames.end() ? std::string() : classSource(L, envIndex, stoppedClass->second);
+    std::unordered_set<std::string> kept{"_G"};
+    bool contentRuns = false;
+    bool fileRuns = false;
+    for (const auto& [ref, other] : m_instances) {
+        if (other.stopped || other.env != stopped.env)
+            continue;
+        contentRuns = true;
+        const auto name = m_classNames.find(other.classHash);
+        if (name != m_classNames.end())
+            kept.insert(name->second);
+        fileRuns = fileRuns || other.fileHash == stopped.fileHash ||
+                   (name != m_classNames.end() && !stoppedSource.empty() &&
+                    classSource(L, envIndex, name->second) == stoppedSource);
+    }
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        const bool code = lua_isfunction(L, -1);
+        bool code = contentRuns && lua_isfunction(L, -1);
+        if (code && !fileRuns)
+            code = LuaLimits::accountOfFunction(L, -1) != stopped.account &&
+                   (stoppedSource.empty() || functionSource(L, -1) != stoppedSource);
         lua_pop(L, 1);
         std::size_t length = 0;
         const char* key = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
@@ -434,18 +487,14 @@ void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
     lua_pop(L, 1);
 }
 
-void LuaManager::stopForMemory(std::int32_t scriptRef)
+void LuaManager::releaseStoppedInstance(ScriptInstance& instance)
 {
-    const auto found = m_instances.find(scriptRef);
-    if (found == m_instances.end() || found->second.stopped)
-        return;
-    ScriptInstance& instance = found->second;
     instance.stopped = true;
     instance.disabled = true;
-    // The instance's table stays (the game object still names it), emptied; the collection then
-    // returns what its fields held.
+    // The instance's table stays (the game object still names it), emptied and without its class,
+    // whose methods' upvalues may be what it fills; the collection then returns what it held.
     lua_State* L = m_luaVM->state();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, scriptRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, instance.scriptRef);
     if (lua_istable(L, -1)) {
         lua_pushnil(L);
         while (lua_next(L, -2) != 0) {
@@ -454,13 +503,56 @@ void LuaManager::stopForMemory(std::int32_t scriptRef)
             lua_pushnil(L);
             lua_rawset(L, -4);
         }
+        lua_pushnil(L);
+        lua_setmetatable(L, -2);
     }
     lua_pop(L, 1);
     releaseEnvironmentData(instance);
     lua_gc(L, LUA_GCCOLLECT, 0);
     LuaLimits::returnFreedMemory();
+}
+
+void LuaManager::stopForMemory(std::int32_t scriptRef)
+{
+    const auto found = m_instances.find(scriptRef);
+    if (found == m_instances.end() || found->second.stopped)
+        return;
+    ScriptInstance& instance = found->second;
+    releaseStoppedInstance(instance);
     LOG_ERROR("Script instance ", instance.instanceId, " went past the memory cap on '", context().name,
               "' and is stopped; what it held is freed (", m_luaVM->limits().usedBytes() >> 20, " MiB held now)");
+}
+
+void LuaManager::relieveMemory()
+{
+    LuaLimits& limits = m_luaVM->limits();
+    lua_State* L = m_luaVM->state();
+    // Protected: a collection may run finalizers.
+    lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+    // What is left is live. A state this full leaves the others no room: the one holding the
+    // most goes, whether it filled the state at once or a little every call. Holders of less
+    // than a sixteenth are never taken for it.
+    while (limits.usedBytes() > limits.stopLevel()) {
+        ScriptInstance* largest = nullptr;
+        std::size_t held = limits.memoryCap() / 16;
+        for (auto& [ref, instance] : m_instances) {
+            const std::size_t bytes = limits.accountBytes(instance.account);
+            if (!instance.stopped && instance.account != LuaLimits::kGameAccount && bytes >= held) {
+                largest = &instance;
+                held = bytes;
+            }
+        }
+        if (!largest)
+            break;
+        releaseStoppedInstance(*largest);
+        LOG_ERROR("Script instance ", largest->instanceId, " held ", held >> 20, " MiB of the ",
+                  limits.memoryCap() >> 20, " MiB that scripts may use and is stopped; what it held is freed (",
+                  limits.usedBytes() >> 20, " MiB held now, ", limits.accountBytes(largest->account) >> 20,
+                  " MiB of it still its own)");
+    }
+    // Past what is live now by an eighth of the cap, so that a state full of what no instance
+    // holds is not collected after every call.
+    limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }
 
 void LuaManager::destroyScriptInstance(std::int32_t scriptRef)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Scripting/LuaCallBuffer.h"
 #include "VorlixCommon/Scripting/LuaVM.h"
@@ -52,6 +53,8 @@ struct ScriptInstance {
     // Set when a call of the instance went past the state's memory cap: it gets no calls again,
     // and what its table held was let go.
     bool stopped = false;
+    // The account of the VM's limits that what the instance allocates is charged to.
+    std::uint32_t account = 0;
 };
 
 // {type name, register function}; ends with {nullptr, nullptr}.
@@ -189,8 +192,13 @@ private:
     std::unordered_map<std::int32_t, ScriptInstance> m_instances;
     // Stops the instance whose call went past the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
+    // After a call that left the state under memory pressure: collects, and while the state is
+    // still full stops the instance that holds the most of it.
+    void relieveMemory();
+    // Marks the instance stopped and lets go of its table and of what only it reaches.
+    void releaseStoppedInstance(ScriptInstance& instance);
     // Lets go of the globals of the stopped instance's content that no running instance of it
-    // is made from.
+    // is made from; every global, code included, when none of the content runs any more.
     void releaseEnvironmentData(const ScriptInstance& stopped);
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
@@ -204,6 +212,12 @@ private:
     // The session's store until a save file backs the script data.
     std::unique_ptr<ScriptBlobStore> m_ownedBlobStore;
     ScriptDataLimits m_limits;
+    // Refused script data is a peer's doing, at its pace: a few lines a minute reach the log,
+    // then one count of what was left out.
+    static constexpr std::uint32_t kPeerDataLogLines = 6;
+    static constexpr std::uint64_t kPeerDataLogWindow_ns = 60'000'000'000ull;
+    LogRateLimiter m_peerDataLog{kPeerDataLogLines, kPeerDataLogWindow_ns};
+    void logPeerDataRefusal(int line, const std::string& text);
     ScriptSendLimits m_sendLimits;
     struct SentThisTick {
         std::uint32_t messages = 0;

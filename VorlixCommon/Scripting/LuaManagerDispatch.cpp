@@ -316,8 +316,8 @@ void LuaManager::deliverNetworkData()
                 if (messages > m_limits.maxMessagesPerFrame || bytes > m_limits.maxBytesPerFrame) {
                     if (!reported[blob.sender]) {
                         reported[blob.sender] = true;
-                        logLuaChannelError(logConcat("lua server request - rate limit reached, messages of client ",
-                                                     blob.sender, " dropped this frame"));
+                        logPeerDataRefusal(__LINE__, logConcat("lua server request - rate limit reached, messages of client ",
+                                                               blob.sender, " dropped this frame"));
                     }
                     continue;
                 }
@@ -341,59 +341,72 @@ void LuaManager::deliverScriptData(std::uint32_t objectId, const std::uint8_t* b
 {
     const std::string prefix(label);
     if (size > kMaxScriptDataPacket) {
-        logLuaChannelError(prefix + " - data larger than the packet limit refused");
+        logPeerDataRefusal(__LINE__, prefix + " - data larger than the packet limit refused");
         return;
     }
     BitStream stream(bytes, size);
     std::uint32_t length = 0;
     // The length is checked against what the message holds before anything is read into it.
     if (!stream.read(length) || std::uint64_t(length) * 8 > stream.getNumberOfUnreadBits()) {
-        logLuaChannelError(prefix + " - malformed script data");
+        logPeerDataRefusal(__LINE__, prefix + " - malformed script data");
         return;
     }
     std::string name(length, '\0');
     if (!stream.readBytes(name.data(), length)) {
-        logLuaChannelError(prefix + " - malformed script data");
+        logPeerDataRefusal(__LINE__, prefix + " - malformed script data");
         return;
     }
     const std::uint64_t hash = hashName64(name);
     if (isBlacklisted(hash)) {
-        logLuaChannelError(prefix + " - attempt to call blacklisted method: '" + name + "'");
+        logPeerDataRefusal(__LINE__, prefix + " - attempt to call blacklisted method: '" + name + "'");
         return;
     }
     // A client may only reach the server half of an instance.
     if (isServer && name.rfind("server_", 0) != 0) {
-        logLuaChannelError(prefix + " - attempt to call a non-server method: '" + name + "'");
+        logPeerDataRefusal(__LINE__, prefix + " - attempt to call a non-server method: '" + name + "'");
         return;
     }
     std::uint8_t scriptTypeID = 0;
     if (!stream.read(scriptTypeID)) {
-        logLuaChannelError(prefix + " - malformed script data");
+        logPeerDataRefusal(__LINE__, prefix + " - malformed script data");
         return;
     }
     const ScriptType* type = findScriptType(scriptTypeID);
     if (!type || !type->scriptRefOf) {
-        logLuaChannelError(logConcat(prefix, " - call to '", name, "' has unknown script type ID: ", unsigned(scriptTypeID)));
+        logPeerDataRefusal(__LINE__, logConcat(prefix, " - call to '", name, "' has unknown script type ID: ", unsigned(scriptTypeID)));
         return;
     }
     const std::int32_t scriptRef = type->scriptRefOf(objectId);
     ScriptInstance* instance = findInstance(scriptRef);
     if (!instance || instance->scriptTypeID != scriptTypeID) {
-        logLuaChannelError(logConcat(prefix, " - call to '", name, "' has invalid scriptRef: ", scriptRef));
+        logPeerDataRefusal(__LINE__, logConcat(prefix, " - call to '", name, "' has invalid scriptRef: ", scriptRef));
         return;
     }
     if (instance->stopped)
         return;
     if (!context().beginCall(*instance, name, hash, isServer)) {
-        logLuaChannelError(prefix + " - callback during ongoing callback: '" + std::string(context().name) + "'");
+        logPeerDataRefusal(__LINE__, prefix + " - callback during ongoing callback: '" + std::string(context().name) + "'");
         return;
     }
     context().sender = sender;
     lua_State* L = m_luaVM->state();
     {
         LUA_STACK_GUARD(L);
+        // Damaged values refuse the message: the method never runs on what the peer did not
+        // send. They are read once on their own first, since nothing may lie above the method
+        // once it is pushed.
+        if (stream.getNumberOfUnreadBits() > 0) {
+            BitStream probe = stream;
+            std::string damage;
+            lua_pop(L, LuaObjectSerializer::Deserialize(L, probe, false, damage));
+            if (!damage.empty()) {
+                logPeerDataRefusal(__LINE__, prefix + " - malformed script data: '" + name + "' was given " + damage);
+                context().reset();
+                return;
+            }
+        }
         if (!m_luaVM->pushMethod(name.c_str(), instance->scriptRef, instance->env)) {
-            logLuaChannelError(prefix + " - callback does not exist: '" + name + "'");
+            logPeerDataRefusal(__LINE__, prefix + " - callback does not exist: '" + name + "'");
         } else {
             // Values from a peer never refer to this VM's weak table.
             const int count = stream.getNumberOfUnreadBits() > 0 ? LuaObjectSerializer::Deserialize(L, stream) : 0;
@@ -409,4 +422,10 @@ void LuaManager::deliverScriptData(std::uint32_t objectId, const std::uint8_t* b
         }
     }
     context().reset();
+}
+
+void LuaManager::logPeerDataRefusal(int line, const std::string& text)
+{
+    if (m_peerDataLog.admit(VORLIX_LOG_FILE, line, LogColour::Error, LogFlag::Error | LogFlag::Lua))
+        logLuaChannelError(text);
 }

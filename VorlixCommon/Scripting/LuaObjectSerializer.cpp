@@ -157,6 +157,8 @@ struct Reader {
     LuaVM* vm;
     bool trusted;
     std::string error;
+    // Data from a peer: its faults go to error only.
+    bool quiet = false;
 
     bool fail(const std::string& reason)
     {
@@ -294,9 +296,12 @@ struct Reader {
             return fail("a userdata type runs past the end");
         const LuaUserdataDescriptor* descriptor = vm ? vm->getUserdataDescriptor(typeId) : nullptr;
         if (!descriptor) {
-            LOG_WARNING("Lua userdata type 'typeid ", typeId,
-                        "' is not known to the LuaVM that tires to deserialized it.");
+            if (!quiet)
+                LOG_WARNING("Lua userdata type 'typeid ", typeId,
+                            "' is not known to the LuaVM that tires to deserialized it.");
         } else if (!descriptor->deserialize) {
+            if (quiet)
+                return fail(std::string("a ") + descriptor->name + " that cannot be read");
             LOG_WARNING("Lua userdata type '", descriptor->name,
                         "' does not have a deserialize function and can't be deserialized.");
         } else {
@@ -315,13 +320,14 @@ struct DeserializeCall {
     bool trusted;
     int pushed;
     std::string error;
+    bool quiet = false;
 };
 
 int deserializeProtected(lua_State* L)
 {
     auto* call = static_cast<DeserializeCall*>(lua_touserdata(L, 1));
     lua_pop(L, 1);
-    Reader reader{L, *call->stream, LuaVM::fromState(L), call->trusted, {}};
+    Reader reader{L, *call->stream, LuaVM::fromState(L), call->trusted, {}, call->quiet};
     int pushed = 0;
     std::uint8_t tag = 0;
     while (call->stream->read(tag)) {
@@ -347,21 +353,22 @@ void LuaObjectSerializer::Serialize(lua_State* L, BitStream& stream, int index)
     writeValue(L, stream, index, LuaVM::fromState(L), 0);
 }
 
-int LuaObjectSerializer::Deserialize(lua_State* L, BitStream& stream, bool trusted)
+namespace {
+int deserializeValues(lua_State* L, BitStream& stream, bool trusted, bool quiet, std::string& error)
 {
+    error.clear();
     char magic[3] = {};
     if (!stream.readBytes(magic, 3) || magic[0] != 'L' || magic[1] != 'U' || magic[2] != 'A') {
-        LOG_ERROR("LuaObjectSerializer::Deserialize was given data that is not serlized Lua data.");
+        error = "data that is not serlized Lua data.";
         return 0;
     }
     std::uint32_t version = 0;
-    if (!stream.read(version) || version != kVersion) {
-        LOG_ERROR("LuaObjectSerializer::Deserialize was given data with version: ", version,
-                  " but the current version is: ", kVersion);
+    if (!stream.read(version) || version != LuaObjectSerializer::kVersion) {
+        error = logConcat("data with version: ", version, " but the current version is: ", LuaObjectSerializer::kVersion);
         return 0;
     }
     // Run protected: running out of memory inside the state must not bring the program down.
-    DeserializeCall call{&stream, trusted, 0, {}};
+    DeserializeCall call{&stream, trusted, 0, {}, quiet};
     const int top = lua_gettop(L);
     lua_pushcfunction(L, deserializeProtected);
     lua_pushlightuserdata(L, &call);
@@ -371,8 +378,23 @@ int LuaObjectSerializer::Deserialize(lua_State* L, BitStream& stream, bool trust
     }
     if (!call.error.empty()) {
         lua_settop(L, top);
-        LOG_ERROR("LuaObjectSerializer::Deserialize was given damaged data: ", call.error, ".");
+        error = "damaged data: " + call.error + ".";
         return 0;
     }
     return lua_gettop(L) - top;
+}
+}  // namespace
+
+int LuaObjectSerializer::Deserialize(lua_State* L, BitStream& stream, bool trusted)
+{
+    std::string error;
+    const int count = deserializeValues(L, stream, trusted, false, error);
+    if (!error.empty())
+        LOG_ERROR("LuaObjectSerializer::Deserialize was given ", error);
+    return count;
+}
+
+int LuaObjectSerializer::Deserialize(lua_State* L, BitStream& stream, bool trusted, std::string& error)
+{
+    return deserializeValues(L, stream, trusted, true, error);
 }

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <string>
 
 class BitStream;
 
@@ -39,4 +40,7 @@ public:
     // honoured only for trusted data the VM wrote for itself; data from a peer or a file refers
     // to nothing in this VM.
     static int Deserialize(lua_State* L, BitStream& stream, bool trusted = false);
+    // The same, for data a peer sent: nothing is logged; what was wrong with the data is put in
+    // error, which stays empty when the data was good.
+    static int Deserialize(lua_State* L, BitStream& stream, bool trusted, std::string& error);
 };

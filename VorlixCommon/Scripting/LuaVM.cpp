@@ -456,7 +456,7 @@ int LuaVM::protectedCall(int arguments, int results)
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_iTracebackRef);
     lua_insert(L, function + 1);
     const bool outermost = !m_limits->inCall();
-    m_limits->beginCall();
+    m_limits->beginCall(m_context.account);
     const int status = lua_pcall(L, arguments, results, function + 1);
     m_limits->endCall();
     lua_remove(L, function + 1);
@@ -469,7 +469,22 @@ int LuaVM::protectedCall(int arguments, int results)
     }
     lua_remove(L, function);
     reportFailedCall(status, script, outermost);
+    if (outermost)
+        relieveMemoryPressure();
     return status;
+}
+
+void LuaVM::relieveMemoryPressure()
+{
+    if (m_bRelievingMemory || !m_limits->underPressure())
+        return;
+    if (!m_onMemoryPressure) {
+        m_limits->setPressureLevel(0);
+        return;
+    }
+    m_bRelievingMemory = true;
+    m_onMemoryPressure();
+    m_bRelievingMemory = false;
 }
 
 void LuaVM::reportFailedCall(int status, const std::string& script, bool outermost)

@@ -84,6 +84,8 @@ struct LuaCallContext {
     bool inCallback = false;
     // The sender of the script data being delivered; 0 when the call did not come from a peer.
     std::uint32_t sender = 0;
+    // What the call allocates is charged to this account of the VM's limits (the instance's).
+    std::uint32_t account = 0;
 
     // Keeps isServer, which belongs to the VM's owner, not to the call.
     void reset();
@@ -149,6 +151,11 @@ public:
     // Called after a call of a script instance went past the memory cap, with the instance's
     // registry reference, once the call has unwound.
     void setOnMemoryBreach(std::function<void(std::int32_t scriptRef)> hook) { m_onMemoryBreach = std::move(hook); }
+    // Called after an outermost call that left the state under memory pressure (LuaLimits): the
+    // owner collects, stops the largest holder where the state is still full, and sets the next
+    // pressure level.
+    void setOnMemoryPressure(std::function<void()> hook) { m_onMemoryPressure = std::move(hook); }
+    LuaLimits& limits() { return *m_limits; }
 
     // --- Environments -----------------------------------------------------------------------------
     // Registry reference of the content's environment, made on first use. Never for the nil key.
@@ -217,6 +224,8 @@ private:
     // The logging protectedCall and dispatchMethod share for a failed call: what the handler
     // could not report, and the release of an instance that went past the memory cap.
     void reportFailedCall(int status, const std::string& script, bool outermost);
+    // After every outermost call: hands memory pressure to its owner.
+    void relieveMemoryPressure();
     // The call of a prepared method at the stack index function, found by table reads or looked
     // up by the dispatcher; missing tells a method the dispatcher did not find.
     int dispatchMethod(int function, int results, bool viaDispatcher, bool& missing);
@@ -299,6 +308,8 @@ private:
     std::function<bool(const ScriptFileRecord&)> m_fileRunFilter;
     std::function<void(bool)> m_onFileRunFinished;
     std::function<void(std::int32_t)> m_onMemoryBreach;
+    std::function<void()> m_onMemoryPressure;
+    bool m_bRelievingMemory = false;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
     // The environment pushMethod found last: environments are never taken out of the map, so

@@ -196,7 +196,7 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
     const bool outermost = !m_limits->inCall();
     // One result at least from the dispatcher: its answer for a missing method comes in the first.
     const int wanted = viaDispatcher && results == 0 ? 1 : results;
-    m_limits->beginCall();
+    m_limits->beginCall(m_context.account);
     const int status = lua_pcall(L, arguments, wanted, handler);
     m_limits->endCall();
     if (status != 0) {
@@ -206,6 +206,8 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
                                      ? methodScriptName(m_iPreparedInstanceRef, m_pCallName)
                                      : std::string(),
                          outermost);
+        if (outermost)
+            relieveMemoryPressure();
         return status;
     }
     // No other value gives that address: a full userdata's block is never that static.
@@ -219,6 +221,8 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
         }
     }
     lua_settop(L, handler + results - 1);
+    if (outermost)
+        relieveMemoryPressure();
     return 0;
 }
 

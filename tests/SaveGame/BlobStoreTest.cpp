@@ -2,6 +2,7 @@
 #include "ObjectModel/NetObjTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/NetworkSendInterface.h"
 #include "VorlixCommon/SaveGame/BlobDataManager.h"
@@ -264,7 +265,7 @@ TEST(KeyedBlobStore, ClientDataIsTakenOnlyOnReadChannelsAndWithinEachClientsShar
     }
     EXPECT_EQ(taken, int(BlobDataManager::kClientQueueBlobs) + 1);
     EXPECT_EQ(lastSender, 10u);
-    EXPECT_LE(server.console.count("BlobDataManager:"), BlobDataManager::kClientLogLinesPerFrame);
+    EXPECT_LE(server.console.count("BlobDataManager:"), int(BlobDataManager::kClientLogLinesPerMinute));
 
     // A size that claims more than the packet holds is read as the end, with nothing allocated.
     BitStream lying;
@@ -327,6 +328,37 @@ TEST(UuidBlobStore, AClientStoresNothingAndSaysSo)
     BlobDataUuidManager store;
     EXPECT_EQ(store.setData({Uuid::generateRandom(), 1}, "x", 1), BlobResult::Failed);
     EXPECT_EQ(store.size(), 0u);
+}
+
+// Blobs a client sends at 20 a frame for 61 seconds of frames: the log takes a few lines and a
+// count of the rest, not lines every frame.
+TEST(KeyedBlobStore, AMinuteOfClientBlobsLogsAFewLines)
+{
+    std::uint64_t now = 1'000'000'000ull;
+    LogRateLimiter::setClock([&now] { return now; });
+    Server server;
+    server.store.acceptClientChannel(121);
+    BitStream frameOfBlobs;
+    for (std::uint32_t i = 0; i < 20; ++i) BlobData(key(i + 1, i % 2 == 0 ? 121 : 77), 0, "\x10x", 2).write(frameOfBlobs);
+    server.console.clear();
+    for (int frame = 0; frame < 3660; ++frame) {
+        BitStream packet = frameOfBlobs;
+        server.store.receiveFromClient(9, packet);
+        BlobDataKey out;
+        const std::uint8_t* data = nullptr;
+        std::uint32_t size = 0;
+        while (server.store.popClientData(121, out, data, size) == BlobResult::Success) {
+        }
+        server.store.synchronize();
+        now += 1'000'000'000ull / 60;
+    }
+    LogRateLimiter::setClock({});
+    std::size_t bytes = 0;
+    for (const std::string& line : server.console.texts()) bytes += line.size() + 1;
+    EXPECT_LT(bytes, 4096u) << server.console.lines().size() << " lines";
+    EXPECT_TRUE(server.console.contains("BlobDataManager: recvClient2Server (channel: 121")) << server.console.dump();
+    EXPECT_TRUE(server.console.contains("that nothing reads")) << server.console.dump();
+    EXPECT_TRUE(server.console.contains("more suppressed")) << server.console.dump();
 }
 
 }  // namespace

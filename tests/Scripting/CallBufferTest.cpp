@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Scripting/ScriptManagerTestSupport.h"
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Scripting/LuaNetwork.h"
 #include "VorlixCommon/Scripting/LuaObjectSerializer.h"
@@ -238,6 +239,68 @@ TEST(ScriptDataDelivery, OneClientCannotFloodTheHost)
     EXPECT_EQ(world.console.count("rate limit reached, messages of client 9 dropped"), 1);
     // Messages on channels nobody drains are refused at the door.
     EXPECT_FALSE(clientStore.sendToServer(ScriptBlobKey{4, 0, 7}, bytes));
+}
+
+// A joined client sending well-formed blobs whose script data is garbage of every kind, 40 a
+// frame (more than the frame's share, so that the rate line comes too) for 61 seconds of frames.
+// The log takes the first refusals and a count of the rest: a few KB, not a line a message.
+TEST(ScriptDataDelivery, AMinuteOfGarbageFromAClientLogsAFewLines)
+{
+    std::uint64_t now = 1'000'000'000ull;
+    LogRateLimiter::setClock([&now] { return now; });
+    ManagerWorld world;
+    world.write("Scripts/part.lua", kPokeScript);
+    MemoryScriptBlobStore hostStore(true);
+    MemoryScriptBlobStore clientStore(false);
+    hostStore.connectClient(clientStore, 9);
+    auto manager = world.make(true, false, &hostStore);
+    ScriptDataLimits limits;
+    limits.maxMessagesPerFrame = 30;
+    manager->setScriptDataLimits(limits);
+    manager->queueCreateScript(kTestType, 4, "$GAME_DATA/Scripts/part.lua", "Part");
+    manager->update(0.0f);
+    lua_State* L = manager->getCurrentVM()->state();
+    auto damagedValues = packet(L, "server_greet", kTestType);
+    for (std::uint8_t junk : {0xAB, 0xCD, 0x01, 0x63, 0x00})
+        damagedValues.push_back(junk);
+    auto cutValues = packet(L, "server_greet", kTestType, "{a = 1, b = 'two'}");
+    cutValues.resize(cutValues.size() - 3);
+    struct Garbage {
+        std::uint32_t object;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Garbage> kinds = {
+        {4, {0xFF, 0xFF, 0xFF, 0xF0, 's', 'e'}},
+        {4, damagedValues},
+        {4, cutValues},
+        {4, packet(L, "server_onCreate", kTestType)},
+        {4, packet(L, "ping", kTestType)},
+        {4, packet(L, "server_greet", 99)},
+        {5, packet(L, "server_greet", kTestType)},
+        {4, packet(L, "server_missing", kTestType)},
+    };
+    world.console.clear();
+
+    constexpr int kFrames = 3660;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            const Garbage& kind = kinds[std::size_t(frame * 40 + i) % kinds.size()];
+            ASSERT_TRUE(clientStore.sendToServer(ScriptBlobKey{kind.object, 0, std::uint8_t(120 + kTestType)},
+                                                 kind.bytes));
+        }
+        manager->update(1.0f / 60.0f);
+        now += 1'000'000'000ull / 60;
+    }
+    LogRateLimiter::setClock({});
+
+    std::size_t bytes = 0;
+    for (const std::string& line : world.console.texts())
+        bytes += line.size() + 1;
+    EXPECT_LT(bytes, 4096u) << world.console.lines().size() << " lines";
+    EXPECT_TRUE(world.console.contains("lua server request - malformed script data")) << world.console.dump();
+    EXPECT_TRUE(world.console.contains("more suppressed")) << world.console.dump();
+    // Damaged values never reach the method as nil.
+    EXPECT_TRUE(printed(world.console, "ev 4 server_greet").empty());
 }
 
 }  // namespace

@@ -261,11 +261,13 @@ TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOt
     EXPECT_EQ(manager->instanceCount(), 1u);
 }
 
-// A heartbeat beside a script that fills the state: it allocates and lets go of 8 MiB a beat.
+// A heartbeat beside a script that fills the state: it allocates and lets go of 8 MiB a beat,
+// through a global function of its own.
 constexpr const char* kBeatScript = R"lua(
+function beatRoom() return string.rep('y', 2^23) end
 Beat = class()
 function Beat.server_onFixedUpdate(self, dt)
-  local room = string.rep('y', 2^23)
+  local room = beatRoom()
   print("beat", self.id, #room)
 end
 )lua";
@@ -346,18 +348,156 @@ TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
     ManagerWorld world;
     auto manager = beatWith(world, "Scripts/keeper.lua", kKeeperScript, "Keeper");
 
-    // While the keeper holds its 58 MiB the heartbeat's 8 MiB find no room: its beats fail, and it
-    // beats again once the keeper has let go.
+    // The keeper's 58 MiB of the 64 leave the heartbeat no room for its 8: the keeper is the one
+    // stopped, and the heartbeat beats every tick.
     for (int tick = 0; tick < 20; ++tick)
         manager->fixedUpdate();
 
-    EXPECT_TRUE(world.console.contains("went past the memory cap of 64 MiB")) << world.console.dump();
-    EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+    EXPECT_EQ(world.console.count("Script instance 1 held 5"), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count("went past the memory cap"), 0) << world.console.dump();
     const auto beats = printed(world.console, "beat ");
-    EXPECT_GE(beats.size(), 10u) << world.console.dump();
-    EXPECT_LE(beats.size(), 15u) << world.console.dump();
+    EXPECT_EQ(beats.size(), 20u) << world.console.dump();
     if (!beats.empty())
         EXPECT_EQ(beats.back(), "2 8388608");
+}
+
+// Hogs that add a little every few ticks, each keeping it somewhere else: in a global of the
+// game's scripts (beside the heartbeat), in the upvalue of a global function of a content of its
+// own or of the heartbeat's, and in the upvalue of its class's method. None of their calls comes near the cap alone.
+struct SlowHogCase {
+    const char* name;
+    // "$GAME_DATA" or the mod's variable: where the hog's file lies.
+    bool inMod;
+    const char* script;
+    // The game ran the file before the instance was made, as it does to read a part's class, so
+    // that the file's functions are the game's own.
+    bool preloaded = false;
+};
+
+void PrintTo(const SlowHogCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* kSharedUpvalueHog = R"lua(
+local hidden = {}
+function hiddenStore() return hidden end
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  local store = hiddenStore()
+  for i = 1, 32 do store[#store + 1] = string.rep('s', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua";
+
+// 2 MiB every fourth tick, in strings of 64 KiB: 20 adds fill the 40 MiB past which a state of
+// 64 is full.
+const std::vector<SlowHogCase>& slowHogCases()
+{
+    static const std::vector<SlowHogCase> cases = {
+        {"global", false, R"lua(
+Hog = class()
+hoard = {}
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  for i = 1, 32 do hoard[#hoard + 1] = string.rep('h', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua"},
+        {"globalFunctionUpvalue", true, R"lua(
+local hidden = {}
+function hiddenStore() return hidden end
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  local store = hiddenStore()
+  for i = 1, 32 do store[#store + 1] = string.rep('u', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua"},
+        {"globalFunctionUpvalueBesideTheHeartbeat", false, kSharedUpvalueHog},
+        {"globalFunctionUpvalueOfAFileTheGameRan", false, kSharedUpvalueHog, true},
+        {"methodUpvalue", true, R"lua(
+local stash = {}
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  for i = 1, 32 do stash[#stash + 1] = string.rep('m', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua"},
+    };
+    return cases;
+}
+
+class SlowHog : public ::testing::TestWithParam<SlowHogCase> {};
+
+TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
+{
+    const SlowHogCase& hog = GetParam();
+    ManagerWorld world;
+    std::string path = "$GAME_DATA/Scripts/hog.lua";
+    if (hog.inMod) {
+        world.addMod(kModVariable, "Mods/Hog");
+        world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "hog.lua", hog.script);
+        path = kModVariable + "/Scripts/hog.lua";
+    } else {
+        world.write("Scripts/hog.lua", hog.script);
+    }
+    world.write("Scripts/beat.lua", kBeatScript);
+    // In developer mode a file the game ran is not run again for the instance.
+    auto manager = world.make(true, hog.preloaded, nullptr, kTestCap);
+    if (hog.preloaded) {
+        ASSERT_TRUE(manager->getCurrentVM()->doFile(path, manager->getContentEnvironment(path)));
+        manager->update(1.0f);
+    }
+    manager->queueCreateScript(kTestType, 1, path, "Hog");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/beat.lua", "Beat");
+    manager->update(0.0f);
+    ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
+    const std::size_t before = manager->getCurrentVM()->limits().usedBytes();
+
+    constexpr int kTicks = 160;
+    for (int tick = 0; tick < kTicks; ++tick)
+        manager->fixedUpdate();
+
+    EXPECT_EQ(world.console.count("Script instance 1 held "), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
+    // The heartbeat never found the state full, and nothing logged a line a tick.
+    EXPECT_EQ(printed(world.console, "beat ").size(), std::size_t(kTicks)) << world.console.dump();
+    EXPECT_EQ(world.console.count("memory cap"), 0) << world.console.dump();
+    EXPECT_EQ(world.console.count("still its own)"), world.console.count("0 MiB of it still its own)"))
+        << world.console.dump();
+    lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+    EXPECT_LT(manager->getCurrentVM()->limits().usedBytes(), before + (std::size_t(8) << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hogs, SlowHog, ::testing::ValuesIn(slowHogCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two instances of one file: each runs the file anew, so the second made the global function the
+// first beats through, and the second hoards. The function stays for the first.
+TEST(ScriptMemoryInManager, AStoppedInstancesFunctionsStayForAnotherOfItsFile)
+{
+    ManagerWorld world;
+    world.write("Scripts/both.lua", R"lua(
+function room() return string.rep('y', 2^23) end
+Both = class()
+hoard = {}
+function Both.server_onFixedUpdate(self, dt)
+  if self.id == 1 then print("beat", #room()) return end
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  for i = 1, 32 do hoard[#hoard + 1] = string.rep('b', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua");
+    auto manager = world.make(true, false, nullptr, kTestCap);
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/both.lua", "Both");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/both.lua", "Both");
+    manager->update(0.0f);
+    for (int tick = 0; tick < 120; ++tick)
+        manager->fixedUpdate();
+    EXPECT_EQ(world.console.count("Script instance 2 held "), 1) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), 120u) << world.console.dump();
 }
 
 // The manager looks callbacks up in each instance; a class may turn that lookup into a call of its

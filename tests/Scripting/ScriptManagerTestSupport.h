@@ -81,6 +81,19 @@ public:
 
     fs::path root() const { return fs::path(m_folder.path()); }
 
+    // A content folder under the variable "$MOD_<key>", whose scripts run in their own environment.
+    void addMod(const std::string& variable, const std::string& folder)
+    {
+        fs::create_directories(root() / folder / "Scripts");
+        m_directories.addPathVariable(variable, (root() / folder).string());
+    }
+
+    void writeAt(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
     void write(const std::string& relative, const std::string& text)
     {
         const fs::path path = root() / "Data" / relative;
