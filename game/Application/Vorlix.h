@@ -69,6 +69,9 @@ public:
     void applyLanguage();
 
     void onSteamApiWarning(int severity, const std::string& text);
+    // The player closed the window or pressed Alt+F4: the program ends unless the current state
+    // keeps the player (GameState::mayLeave), which then ends it on the player's word.
+    void quitAtPlayersRequest(const std::string& how);
     void onGameRichPresenceJoinRequested(const JoinRequest& request);
 
     bool onKeyPress(const KeyEvent* event) override;

@@ -13,9 +13,9 @@ SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlo
     m_database.setChangeFeed(&m_feed);
     m_database.setBlobStores(scriptData, genericData, uuidData);
     // The failed run's records stay queued for the next one; the player learns the file is behind.
-    m_database.setFailureHandler([](const std::string& error) {
+    m_database.setFailureHandler([this](const std::string& error) {
         LOG_ERROR(error);
-        pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), error);
+        if (!m_bSavingToLeave) pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), error);
     });
 }
 
@@ -65,8 +65,38 @@ void SessionSave::update(std::uint32_t tickCount)
     deliverLoadedAreas();
 }
 
-void SessionSave::saveAndWait(std::uint32_t tickCount)
+bool SessionSave::saveAndWait(std::uint32_t tickCount)
 {
     m_database.saveAll(tickCount, true);
     m_database.waitForTask();
+    return !m_database.hasFailedWork();
+}
+
+bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> leaveAnyway)
+{
+    // The question is still open: its answer decides.
+    if (*m_leaveAsked) return false;
+    m_bSavingToLeave = true;
+    const bool saved = saveAndWait(tickCount);
+    m_bSavingToLeave = false;
+    if (saved) return true;
+    // Nobody to ask (no pop-ups in this program): the failure is in the log, and the player goes.
+    if (g_vorlixPopUpManager == nullptr) return true;
+    logInfo("Leaving waits for the player: the game could not be saved");
+    *m_leaveAsked = true;
+    const std::string text = m_database.failure() +
+                             "\n\nWhat was done since the last save is lost if you leave now.\nLeave anyway?";
+    // The answers may come after this session has ended: they hold the flag, not the session.
+    g_vorlixPopUpManager->pushYesNoMessage(
+        std::string(ErrorKind::DatabaseErrorMessage), text,
+        [asked = m_leaveAsked, leave = std::move(leaveAnyway)] {
+            *asked = false;
+            logInfo("Leaving without saving: the player chose to");
+            if (leave) leave();
+        },
+        [asked = m_leaveAsked] {
+            *asked = false;
+            logInfo("Staying in the game: the player chose not to leave unsaved");
+        });
+    return false;
 }

@@ -70,6 +70,8 @@ public:
     bool receivePackets(bool loading);
     // The in-game menu's exit: a host tells its clients first, then the menu is requested.
     void exitToMenu();
+    // A host whose save cannot be written asks before the player leaves (SessionSave::confirmLeave).
+    bool mayLeave(std::function<void()> leave) override;
     bool isGuiWindowOpen() const;
     // Once per frame: stops the player's movement input on the frame a window opens.
     void dropHeldMovementWhenAWindowOpens();
