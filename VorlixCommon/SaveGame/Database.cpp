@@ -327,7 +327,7 @@ void Database::checkResult(int result, int expected, int line) const
         logDatabaseError(line, "Database result was: " + std::to_string(result) + ", " + std::to_string(extended) +
                                ", expected: " + std::to_string(expected) + " : Database(" + std::to_string(line) +
                                "): " + reason);
-    throw DatabaseException(reason, result, extended);
+    throw DatabaseException(reason, result, extended, m_bLogFailures);
 }
 
 void Database::checkGlobalResult(int result, int expected, int line)

@@ -141,7 +141,7 @@ public:
     // exception's text is failureReason().
     void checkResult(int result, int expected, int line) const;
     static void checkGlobalResult(int result, int expected, int line);
-    // Off: checkResult throws without its log line. For the quiet tries of a save that keeps
+    // Off: checkResult throws without its log lines. For the quiet tries of a save that keeps
     // failing; set on the thread that uses the connection.
     void setFailureLogging(bool on) { m_bLogFailures = on; }
 

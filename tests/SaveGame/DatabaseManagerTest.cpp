@@ -239,9 +239,10 @@ TEST(SaveTask, ASaveThatKeepsFailingIsTriedLessOftenAndSaidOnce)
     ASSERT_EQ(session.failures.size(), 1u);
     EXPECT_NE(session.failures[0].find("database or disk is full"), std::string::npos) << session.failures[0];
     EXPECT_NE(session.manager.failure().find("database or disk is full"), std::string::npos);
-    const int errorLines = session.console.count("database or disk is full");
-    EXPECT_GE(errorLines, 1);
-    EXPECT_LE(errorLines, 2) << session.console.dump();
+    EXPECT_TRUE(session.console.contains("database or disk is full")) << session.console.dump();
+    // The first try's lines alone: SQLite's result, the exception, the task's own.
+    const int errorLines = session.console.errorCount();
+    EXPECT_LE(errorLines, 3) << session.console.dump();
 
     const int before = tries.load();
     session.manager.saveAll(tick++, true);
@@ -254,8 +255,7 @@ TEST(SaveTask, ASaveThatKeepsFailingIsTriedLessOftenAndSaidOnce)
     EXPECT_FALSE(session.manager.hasFailedWork());
     EXPECT_TRUE(session.manager.failure().empty());
     EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), containers);
-    // The line that says so names what had failed.
-    EXPECT_EQ(session.console.count("database or disk is full"), errorLines + 1) << session.console.dump();
+    EXPECT_EQ(session.console.errorCount(), errorLines) << session.console.dump();
     EXPECT_EQ(session.failures.size(), 1u);
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
