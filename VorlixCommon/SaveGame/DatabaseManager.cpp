@@ -225,6 +225,7 @@ void DatabaseManager::takeFailureReport()
         if (!m_bFailing) {
             m_bFailing = true;
             m_failure = m_runFailure;
+            m_failureReason = m_runReason;
             m_uFailedTick = m_uTick;
             m_uRetryTicks = kFirstRetryTicks;
             if (m_failureHandler) m_failureHandler(m_runFailure);
@@ -238,6 +239,7 @@ void DatabaseManager::takeFailureReport()
         logInfo("Saving works again: the saves held back since \"", m_failure, "\" are written");
         m_bFailing = false;
         m_failure.clear();
+        m_failureReason.clear();
         m_uRetryTicks = 0;
     }
 }
@@ -253,6 +255,7 @@ void DatabaseManager::execute(float)
     } catch (const std::exception& error) {
         rollBackOpenTransaction();
         m_runFailure = error.what();
+        m_runReason = error.what();
         if (auto* database = dynamic_cast<const DatabaseException*>(&error))
             m_runFailure = "Saving failed. " + std::string(database->what()) + " (" + database->getDetails() + ")";
         if (!m_bRunQuiet) LOG_ERROR("Background save failed, work kept for the next try: ", m_runFailure);

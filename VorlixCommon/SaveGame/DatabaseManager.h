@@ -109,6 +109,8 @@ public:
     void waitForRun();
     // Why the saves fail, from their first failure until they work again; empty while they work.
     const std::string& failure() const { return m_failure; }
+    // The same failure's reason alone, in the words of the file's library and the system.
+    const std::string& failureReason() const { return m_failureReason; }
 
     // The background run.
     void execute(float dt) override;
@@ -178,10 +180,12 @@ private:
     // Written by the run; the main thread reads the text only once the run has finished.
     std::atomic<bool> m_bRunFailed{false};
     std::string m_runFailure;
+    std::string m_runReason;
     std::function<void(const std::string&)> m_failureHandler;
     // Main thread. A failure lasts from the first failed run until a run writes the held work.
     bool m_bFailing = false;
     std::string m_failure;
+    std::string m_failureReason;
     std::uint32_t m_uTick = 0;  // of the last saveAll
     std::uint32_t m_uFailedTick = 0;
     std::uint32_t m_uRetryTicks = 0;

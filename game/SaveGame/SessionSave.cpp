@@ -5,6 +5,13 @@
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "game/Services/PopUpManager.h"
 
+namespace {
+
+// The longest question the yes/no box shows whole.
+constexpr std::size_t kLongestQuestion = 150;
+
+}  // namespace
+
 SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData,
                          UuidBlobStore* uuidData)
     : m_feed(registry), m_access(registry, m_feed)
@@ -84,11 +91,17 @@ bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> le
     if (g_vorlixPopUpManager == nullptr) return true;
     logInfo("Leaving waits for the player: the game could not be saved");
     *m_leaveAsked = true;
-    const std::string text = m_database.failure() +
-                             "\n\nWhat was done since the last save is lost if you leave now.\nLeave anyway?";
+    // The question's box holds about four lines: a reason too long for it (a save's long path)
+    // comes first in a message of its own, which the large box shows whole.
+    const std::string question = "Leave anyway? What was done since the last save would be lost.";
+    std::string text = "The game could not be saved: " + m_database.failureReason() + "\n" + question;
+    if (text.size() > kLongestQuestion) {
+        g_vorlixPopUpManager->pushMessage(std::string(ErrorKind::DatabaseErrorMessage), m_database.failure(), {});
+        text = "The game could not be saved.\n" + question;
+    }
     // The answers may come after this session has ended: they hold the flag, not the session.
     g_vorlixPopUpManager->pushYesNoMessage(
-        std::string(ErrorKind::DatabaseErrorMessage), text,
+        "#{ERRMSG_TITLE_ERROR}", text,
         [asked = m_leaveAsked, leave = std::move(leaveAnyway)] {
             *asked = false;
             logInfo("Leaving without saving: the player chose to");

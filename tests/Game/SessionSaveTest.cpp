@@ -421,8 +421,8 @@ TEST_F(DISABLED_SessionSaveChild, AsksBeforeLeavingWhenTheSaveFails)
     EXPECT_FALSE(save.confirmLeave(m_session->tickCount(), leave));
     std::vector<PopUpMessage> asked = popUps.pending();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "DATABASE_ERROR_MESSAGE");
-    EXPECT_NE(asked[0].text.find("database is locked"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(asked[0].title, "#{ERRMSG_TITLE_ERROR}");
+    EXPECT_NE(asked[0].text.find("could not be saved: database is locked"), std::string::npos) << asked[0].text;
     EXPECT_NE(asked[0].text.find("Leave anyway?"), std::string::npos) << asked[0].text;
     ASSERT_TRUE(asked[0].onNo);
     asked[0].onNo();
