@@ -43,22 +43,24 @@ SdlAppPlatform::~SdlAppPlatform()
 bool SdlAppPlatform::pumpMessages(Vorlix& app)
 {
     platform::Event event;
-    bool closeInBatch = false;
+    // Closing the last window brings a quit request right behind the close: a close the state
+    // took over (it asks first) is not a quit.
+    bool closeTaken = false;
     while (platform::pollEvent(event)) {
         // After a fatal box the application no longer hears the window.
         if (g_bFatalErrorShown) continue;
         InputManager* input = app.inputManager();
         switch (event.type) {
         case platform::EventType::Quit:
-            // Closing the last window also brings a quit request right behind it; the close has
-            // been answered already. Any other (a signal) ends the program.
-            if (closeInBatch) break;
+            if (closeTaken) break;
             return false;
         case platform::EventType::CloseRequested:
-            // Closing the window ends the loop once the rest of this pump is handled, unless the
-            // game keeps the player (a save that could not be written asks first).
-            closeInBatch = true;
-            app.quitAtPlayersRequest("the window was closed");
+            if (app.onCloseRequested()) {
+                closeTaken = true;
+                break;
+            }
+            // Closing the window ends the loop once the rest of this pump is handled.
+            platform::postQuit();
             break;
         case platform::EventType::FocusLost:
             // Keys let go of elsewhere would otherwise stay held in the game.

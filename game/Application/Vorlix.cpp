@@ -556,6 +556,12 @@ void Vorlix::onSteamApiWarning(int severity, const std::string& text)
     logErrorAt("Vorlix", __LINE__, 0u, "STEAM: ", text);
 }
 
+bool Vorlix::onCloseRequested()
+{
+    std::shared_ptr<GameState> state = getCurrentState();
+    return state && state->onCloseRequested();
+}
+
 void Vorlix::onFocusChanged(bool focused)
 {
     if (!m_displayOptions || DisplayOptions::getDisplayMode() != 1) return;
@@ -588,23 +594,12 @@ void Vorlix::onGameRichPresenceJoinRequested(const JoinRequest& request)
     if (auto* menu = dynamic_cast<MenuState*>(m_states[GameState_MenuState].get())) menu->joinGame(connectId, passphrase);
 }
 
-void Vorlix::quitAtPlayersRequest(const std::string& how)
-{
-    if (!m_bRunning) return;
-    const auto quit = [this, how] {
-        if (!m_bRunning) return;
-        logInfo("Quitting: ", how);
-        m_bRunning = false;
-    };
-    std::shared_ptr<GameState> state = getCurrentState();
-    if (state && !state->mayLeave(quit)) return;
-    quit();
-}
-
 bool Vorlix::onKeyPress(const KeyEvent* event)
 {
-    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0 && m_bRunning)
-        quitAtPlayersRequest("Alt+F4");
+    if (event->key == kVirtualKeyF4 && (event->modifiers & InputModifier::Alt) != 0 && m_bRunning && !onCloseRequested()) {
+        logInfo("Quitting: Alt+F4");
+        m_bRunning = false;
+    }
     std::shared_ptr<GameState> state = getCurrentState();
     return state ? state->onKeyPress(event) : false;
 }

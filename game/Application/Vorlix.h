@@ -69,9 +69,6 @@ public:
     void applyLanguage();
 
     void onSteamApiWarning(int severity, const std::string& text);
-    // The player closed the window or pressed Alt+F4: the program ends unless the current state
-    // keeps the player (GameState::mayLeave), which then ends it on the player's word.
-    void quitAtPlayersRequest(const std::string& how);
     void onGameRichPresenceJoinRequested(const JoinRequest& request);
 
     bool onKeyPress(const KeyEvent* event) override;
@@ -89,6 +86,9 @@ public:
     // The window lost or regained the input focus: exclusive full screen gives the desktop its
     // mode back while the game is inactive.
     void onFocusChanged(bool focused);
+    // The window's close or Alt+F4: true when the current state took it (it asks about unsaved
+    // work first); false when the program is to end now.
+    bool onCloseRequested();
     LoadState* loadState() const;
     // Replaces the built-in states of the table with the given ones (slot 0 stays empty).
     void setStates(std::vector<std::shared_ptr<GameState>> states) { m_states = std::move(states); }

@@ -2,7 +2,6 @@
 // The game-state interface, the state ids and the result of a resumable load step.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <list>
 
 #include "VorlixCommon/Framework/MathTypes.h"
@@ -71,10 +70,9 @@ public:
     virtual void collectTasks(std::list<Task*>& tasks) {}
     virtual Task* getTask() { return nullptr; }
     virtual bool isQuitRequested() { return m_bQuitRequested; }
-    // The player wants out of this state (the window closed, Alt+F4, the menu's exit): true when
-    // nothing keeps the player. A state that would lose work asks first and returns false; leave
-    // runs if the player then chooses to go anyway.
-    virtual bool mayLeave(std::function<void()> leave) { return true; }
+    // The window's close (or Alt+F4): true when the state takes it over, asking the user before
+    // it ends the program through the quit request; false ends the program at once.
+    virtual bool onCloseRequested() { return false; }
     virtual EGameState getGameStateType() const = 0;
     virtual EGameState getRequestedState() const = 0;
 

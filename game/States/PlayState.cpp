@@ -468,6 +468,11 @@ void PlayState::exitToMenu()
     if (mayLeave(leave)) leave();
 }
 
+bool PlayState::onCloseRequested()
+{
+    return !mayLeave([this] { requestQuit(); });
+}
+
 bool PlayState::mayLeave(std::function<void()> leave)
 {
     SessionSave* save = m_gameInstance ? m_gameInstance->sessionSave() : nullptr;

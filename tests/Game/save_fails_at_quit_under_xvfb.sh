@@ -77,7 +77,7 @@ panel_button 120
 for _ in $(seq 1 120); do alive || break; sleep 0.5; done
 alive && fail "Yes did not end the game"
 grep -q "Leaving without saving: the player chose to" "$host_log" || fail "the log does not say the player left unsaved"
-grep -q "Quitting: Alt+F4" "$host_log" || fail "the log does not say how the game ended"
+grep -q "Quitting: the .* asked to quit" "$host_log" || fail "the log does not say how the game ended"
 wait "$host_pid" || fail "the game ended with code $?"
 host_pid=""
 echo "PASS: a save that failed was asked about when the window closed (No stayed) and on Alt+F4 (Yes left)"
