@@ -35,9 +35,14 @@ VORLIX_DEFINE_EXCEPTION(BadUuidException)
 VORLIX_DEFINE_EXCEPTION(InvalidShapeException)
 
 DatabaseException::DatabaseException(const std::string& message, int resultCode, int extendedResultCode)
+    : DatabaseException(message, resultCode, extendedResultCode, true)
+{
+}
+
+DatabaseException::DatabaseException(const std::string& message, int resultCode, int extendedResultCode, bool logged)
     : VorlixException(NoLog{}, message),
       m_details("Error code: " + std::to_string(resultCode) + ". Extended: " + std::to_string(extendedResultCode)),
       m_resultCode(resultCode)
 {
-    logThrown("DatabaseException", m_details);
+    if (logged) logThrown("DatabaseException", m_details);
 }

@@ -45,6 +45,8 @@ VORLIX_DECLARE_EXCEPTION(InvalidShapeException)
 class DatabaseException : public VorlixException {
 public:
     DatabaseException(const std::string& message, int resultCode, int extendedResultCode);
+    // Without the log line when not logged: one more failure of a fault the log holds already.
+    DatabaseException(const std::string& message, int resultCode, int extendedResultCode, bool logged);
     // "Error code: " + result code + ". Extended: " + extended result code.
     const std::string& getDetails() const { return m_details; }
     int getResultCode() const { return m_resultCode; }

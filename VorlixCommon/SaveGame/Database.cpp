@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cmath>
 #include <iterator>
@@ -295,6 +297,22 @@ std::string Database::failureReason() const
 {
     if (m_db == nullptr) return {};
     std::string reason = sqlite3_errmsg(m_db);
+    // A file SQLite could not make or open (the journal beside the save, mostly): its system error
+    // is that of whatever it looked at last, often a file that does not exist. The save's folder
+    // and the file are asked directly instead.
+    const int primary = sqlite3_extended_errcode(m_db) & 0xFF;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) {
+        const char* file = sqlite3_db_filename(m_db, "main");
+        if (file != nullptr && *file != 0) {
+            const std::string path = file;
+            const std::size_t slash = path.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+            if (::access(folder.c_str(), W_OK | X_OK) != 0)
+                return reason + " (the folder '" + folder + "' may not be written: " + std::strerror(errno) + ")";
+            if (::access(file, W_OK) != 0)
+                return reason + " (the file '" + path + "' may not be written: " + std::strerror(errno) + ")";
+        }
+    }
     const int systemError = sqlite3_system_errno(m_db);
     if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
     return reason;
@@ -305,10 +323,11 @@ void Database::checkResult(int result, int expected, int line) const
     if (result == expected) return;
     const int extended = m_db != nullptr ? (sqlite3_extended_errcode(m_db) >> 8) : 0;
     const std::string reason = failureReason();
-    logDatabaseError(line, "Database result was: " + std::to_string(result) + ", " + std::to_string(extended) +
+    if (m_bLogFailures)
+        logDatabaseError(line, "Database result was: " + std::to_string(result) + ", " + std::to_string(extended) +
                                ", expected: " + std::to_string(expected) + " : Database(" + std::to_string(line) +
                                "): " + reason);
-    throw DatabaseException(reason, result, extended);
+    throw DatabaseException(reason, result, extended, m_bLogFailures);
 }
 
 void Database::checkGlobalResult(int result, int expected, int line)

@@ -141,6 +141,9 @@ public:
     // exception's text is failureReason().
     void checkResult(int result, int expected, int line) const;
     static void checkGlobalResult(int result, int expected, int line);
+    // Off: checkResult throws without its log lines. For the quiet tries of a save that keeps
+    // failing; set on the thread that uses the connection.
+    void setFailureLogging(bool on) { m_bLogFailures = on; }
 
     sqlite3* handle() const { return m_db; }
 
@@ -167,4 +170,5 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
     std::vector<bool> m_statementBusy;
     std::string m_openError;
+    bool m_bLogFailures = true;
 };

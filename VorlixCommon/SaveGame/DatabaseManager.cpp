@@ -123,6 +123,7 @@ void DatabaseManager::loadSessionData()
 
 void DatabaseManager::saveAll(std::uint32_t tick, bool force)
 {
+    m_uTick = tick;
     BitStream stream;
     bool wrote = false;
     if (m_pChangeFeed != nullptr) {
@@ -186,50 +187,81 @@ bool DatabaseManager::startTask(bool force)
 {
     if (m_bTaskStarted && !m_task.isDone()) return !m_updateQueue.empty() || !m_loadAreaRequestQueue.empty();
     takeFailureReport();
-    if (m_updateQueue.empty() && m_loadAreaRequestQueue.empty() && m_pendingUpdateQueue.empty() &&
-        m_pendingLoadAreaRequestQueue.empty())
-        return false;
+    // While a failure lasts, the writes wait out the pause since the last try (the disk stays full
+    // for a while, mostly); area loads only read and go on meanwhile.
+    const bool writesDue = force || !m_bFailing || m_uTick - m_uFailedTick >= m_uRetryTicks;
+    const bool writes = writesDue && (!m_updateQueue.empty() || !m_pendingUpdateQueue.empty());
+    if (!writes && m_loadAreaRequestQueue.empty() && m_pendingLoadAreaRequestQueue.empty()) return false;
 
-    // Work a failed run left behind goes first, so records are written in the order they were
-    // made.
-    m_pendingUpdateQueue.splice(m_pendingUpdateQueue.end(), m_updateQueue);
-    VORLIX_ASSERT(m_updateQueue.empty());
+    if (writes) {
+        // Work a failed run left behind goes first, so records are written in the order they were
+        // made.
+        m_pendingUpdateQueue.splice(m_pendingUpdateQueue.end(), m_updateQueue);
+        VORLIX_ASSERT(m_updateQueue.empty());
+    }
     m_loadedBodyIds.clear();
     m_loadedHarvestableIds.clear();
     if (m_pObjectAccess != nullptr) m_pObjectAccess->getLoadedIds(m_loadedBodyIds, m_loadedHarvestableIds);
     m_pendingLoadAreaRequestQueue.splice(m_pendingLoadAreaRequestQueue.end(), m_loadAreaRequestQueue);
     VORLIX_ASSERT(m_loadAreaRequestQueue.empty());
 
-    const bool urgent = force || m_pendingUpdateQueue.size() >= kUrgentUpdateRecords ||
+    const bool urgent = force || (writes && m_pendingUpdateQueue.size() >= kUrgentUpdateRecords) ||
                         m_pendingLoadAreaRequestQueue.size() >= kUrgentLoadRequests;
+    m_bRunWrites = writes;
+    m_bRunQuiet = m_bFailing;
+    m_bReportTaken = false;
     m_bRunFailed = false;
     m_bTaskStarted = true;
     runTaskAsync(m_task, this, urgent);
     return false;
 }
 
-// Main thread, no run active.
+// Main thread, no run active: once per finished run.
 void DatabaseManager::takeFailureReport()
 {
-    if (!m_bRunFailed || m_bFailureReported) return;
-    m_bFailureReported = true;
-    if (m_failureHandler) m_failureHandler(m_runFailure);
+    if (!m_bTaskStarted || m_bReportTaken) return;
+    m_bReportTaken = true;
+    if (m_bRunFailed) {
+        if (!m_bFailing) {
+            m_bFailing = true;
+            m_failure = m_runFailure;
+            m_failureReason = m_runReason;
+            m_uFailedTick = m_uTick;
+            m_uRetryTicks = kFirstRetryTicks;
+            if (m_failureHandler) m_failureHandler(m_runFailure);
+        } else if (m_bRunWrites) {
+            m_uFailedTick = m_uTick;
+            m_uRetryTicks = std::min(m_uRetryTicks * 2, kMaxRetryTicks);
+        }
+        return;
+    }
+    if (m_bFailing && m_bRunWrites) {
+        logInfo("Saving works again: the saves held back since \"", m_failure, "\" are written");
+        m_bFailing = false;
+        m_failure.clear();
+        m_failureReason.clear();
+        m_uRetryTicks = 0;
+    }
 }
 
 void DatabaseManager::execute(float)
 {
+    // The tries after the first failure of a lasting fault say nothing: on a full disk the log
+    // would grow by every one of them.
+    if (m_database) m_database->setFailureLogging(!m_bRunQuiet);
     try {
-        writeUpdates();
+        if (m_bRunWrites) writeUpdates();
         loadAreas();
-        m_bFailureReported = false;
     } catch (const std::exception& error) {
         rollBackOpenTransaction();
         m_runFailure = error.what();
+        m_runReason = error.what();
         if (auto* database = dynamic_cast<const DatabaseException*>(&error))
             m_runFailure = "Saving failed. " + std::string(database->what()) + " (" + database->getDetails() + ")";
-        LOG_ERROR("Background save failed, work kept for the next try: ", m_runFailure);
+        if (!m_bRunQuiet) LOG_ERROR("Background save failed, work kept for the next try: ", m_runFailure);
         m_bRunFailed = true;
     }
+    if (m_database) m_database->setFailureLogging(true);
 }
 
 void DatabaseManager::rollBackOpenTransaction()
@@ -337,6 +369,12 @@ void DatabaseManager::loadAreas()
     }
     m_loadedBodyIds.clear();
     m_loadedHarvestableIds.clear();
+}
+
+void DatabaseManager::waitForRun()
+{
+    if (m_bTaskStarted) m_task.wait();
+    takeFailureReport();
 }
 
 void DatabaseManager::waitForTask()

@@ -11,7 +11,9 @@
 //
 // A run that fails (a statement refused, the disk full) rolls its transaction back, keeps the
 // record that failed and every later one for the next run, and reports the failure once to the
-// main thread (setFailureHandler); later saves are never lost behind it.
+// main thread (setFailureHandler); later saves are never lost behind it. While the failure lasts
+// the writes are tried again with a growing pause between tries, quietly, and the log is told once
+// when they work again.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -69,6 +71,10 @@ public:
     static constexpr std::uint32_t kPeriodicSaveTicks = 2400;
     // Runs of the database task a failing save record is tried in before it is given up.
     static constexpr std::uint32_t kMaxRecordTries = 3;
+    // Ticks from a failed write to the next try, doubled by each further failure up to the most
+    // (half a minute at 40 ticks/s). A forced save tries at once.
+    static constexpr std::uint32_t kFirstRetryTicks = 40;
+    static constexpr std::uint32_t kMaxRetryTicks = 1200;
 
     DatabaseManager();
     ~DatabaseManager() override;
@@ -99,6 +105,12 @@ public:
     void waitForTask();
     // True when the last finished run failed and its work waits for the next one.
     bool hasFailedWork() const { return m_bRunFailed; }
+    // Waits for the run in progress, if any, without starting another.
+    void waitForRun();
+    // Why the saves fail, from their first failure until they work again; empty while they work.
+    const std::string& failure() const { return m_failure; }
+    // The same failure's reason alone, in the words of the file's library and the system.
+    const std::string& failureReason() const { return m_failureReason; }
 
     // The background run.
     void execute(float dt) override;
@@ -168,8 +180,20 @@ private:
     // Written by the run; the main thread reads the text only once the run has finished.
     std::atomic<bool> m_bRunFailed{false};
     std::string m_runFailure;
-    bool m_bFailureReported = false;
+    std::string m_runReason;
     std::function<void(const std::string&)> m_failureHandler;
+    // Main thread. A failure lasts from the first failed run until a run writes the held work.
+    bool m_bFailing = false;
+    std::string m_failure;
+    std::string m_failureReason;
+    std::uint32_t m_uTick = 0;  // of the last saveAll
+    std::uint32_t m_uFailedTick = 0;
+    std::uint32_t m_uRetryTicks = 0;
+    bool m_bReportTaken = true;
+    // Set before the run starts: whether it writes the update queue, and whether its failure is
+    // one more try of a lasting one (not logged again).
+    bool m_bRunWrites = true;
+    bool m_bRunQuiet = false;
 
     SaveChangeFeed* m_pChangeFeed = nullptr;
     SaveObjectAccess* m_pObjectAccess = nullptr;

@@ -15,7 +15,8 @@
 struct PopUpMessage {
     std::string title;  // an error-kind key for error reports
     std::string text;
-    std::function<void()> onClose;
+    std::function<void()> onClose;  // a question's "Yes"
+    std::function<void()> onNo;
 };
 
 class StandInPopUpManager : public PopUpManager {
@@ -25,8 +26,8 @@ public:
     void pushYesNoMessage(const std::string& title, const std::string& text, std::function<void()> onYes,
                           std::function<void()> onNo) override
     {
-        pushMessage(title, text, std::move(onYes));
-        (void)onNo;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({title, text, std::move(onYes), std::move(onNo)});
     }
     void pushProgress(const std::string& title, const std::string& text, ProgressPoll) override
     {

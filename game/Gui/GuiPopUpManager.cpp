@@ -54,7 +54,7 @@ PopUpTexts resolvePopUpTexts(const std::string& title, const std::string& text,
     }
     if (title == "ERROR_MESSAGE") return {"#{ERRMSG_TITLE_ERROR}", text, true};
     if (title == "DATABASE_ERROR_MESSAGE")
-        return {"#{ERRMSG_TITLE_ERROR}", "A problem occured when handling the save file: \n" + text, false};
+        return {"#{ERRMSG_TITLE_ERROR}", "A problem occurred when handling the save file: \n" + text, false};
     return {title, text, false};
 }
 

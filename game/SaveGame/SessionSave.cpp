@@ -5,6 +5,13 @@
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "game/Services/PopUpManager.h"
 
+namespace {
+
+// The longest question the yes/no box shows whole.
+constexpr std::size_t kLongestQuestion = 150;
+
+}  // namespace
+
 SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlobStore* genericData,
                          UuidBlobStore* uuidData)
     : m_feed(registry), m_access(registry, m_feed)
@@ -13,9 +20,9 @@ SessionSave::SessionSave(GOMBase& registry, KeyedBlobStore* scriptData, KeyedBlo
     m_database.setChangeFeed(&m_feed);
     m_database.setBlobStores(scriptData, genericData, uuidData);
     // The failed run's records stay queued for the next one; the player learns the file is behind.
-    m_database.setFailureHandler([](const std::string& error) {
+    m_database.setFailureHandler([this](const std::string& error) {
         LOG_ERROR(error);
-        pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), error);
+        if (!m_bSavingToLeave) pushErrorPopUp(std::string(ErrorKind::DatabaseErrorMessage), error);
     });
 }
 
@@ -65,8 +72,44 @@ void SessionSave::update(std::uint32_t tickCount)
     deliverLoadedAreas();
 }
 
-void SessionSave::saveAndWait(std::uint32_t tickCount)
+bool SessionSave::saveAndWait(std::uint32_t tickCount)
 {
     m_database.saveAll(tickCount, true);
     m_database.waitForTask();
+    return !m_database.hasFailedWork();
+}
+
+bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> leaveAnyway)
+{
+    // The question is still open: its answer decides.
+    if (*m_leaveAsked) return false;
+    m_bSavingToLeave = true;
+    const bool saved = saveAndWait(tickCount);
+    m_bSavingToLeave = false;
+    if (saved) return true;
+    // Nobody to ask (no pop-ups in this program): the failure is in the log, and the player goes.
+    if (g_vorlixPopUpManager == nullptr) return true;
+    logInfo("Leaving waits for the player: the game could not be saved");
+    *m_leaveAsked = true;
+    // The question's box holds about four lines: a reason too long for it (a save's long path)
+    // comes first in a message of its own, which the large box shows whole.
+    const std::string question = "Leave anyway? What was done since the last save would be lost.";
+    std::string text = "The game could not be saved: " + m_database.failureReason() + "\n" + question;
+    if (text.size() > kLongestQuestion) {
+        g_vorlixPopUpManager->pushMessage(std::string(ErrorKind::DatabaseErrorMessage), m_database.failure(), {});
+        text = "The game could not be saved.\n" + question;
+    }
+    // The answers may come after this session has ended: they hold the flag, not the session.
+    g_vorlixPopUpManager->pushYesNoMessage(
+        "#{ERRMSG_TITLE_ERROR}", text,
+        [asked = m_leaveAsked, leave = std::move(leaveAnyway)] {
+            *asked = false;
+            logInfo("Leaving without saving: the player chose to");
+            if (leave) leave();
+        },
+        [asked = m_leaveAsked] {
+            *asked = false;
+            logInfo("Staying in the game: the player chose not to leave unsaved");
+        });
+    return false;
 }

@@ -5,6 +5,7 @@
 // frame, and writes everything still pending when the session ends. Only a host with a save
 // path has one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,12 @@ public:
     // of finished area loads.
     void update(std::uint32_t tickCount);
     // Writes every pending change, including the state of moving bodies, and waits until the file
-    // holds it.
-    void saveAndWait(std::uint32_t tickCount);
+    // holds it. False when the file could not take it (the work stays queued).
+    bool saveAndWait(std::uint32_t tickCount);
+    // Before the player leaves the game: saves everything. True when the file holds it, and the
+    // player may go. Otherwise the player is asked, with the reason, whether to leave anyway;
+    // leaveAnyway runs only on that answer, and the game goes on meanwhile. One question at a time.
+    bool confirmLeave(std::uint32_t tickCount, std::function<void()> leaveAnyway);
 
     DatabaseManager& database() { return m_database; }
 
@@ -51,4 +56,7 @@ private:
     LoadedObjectAccess m_access;
     DatabaseManager m_database;
     bool m_bOpen = false;
+    // While set, a save failure found is told by the question to leave, not by a pop-up of its own.
+    bool m_bSavingToLeave = false;
+    std::shared_ptr<bool> m_leaveAsked = std::make_shared<bool>(false);
 };

@@ -458,9 +458,25 @@ Mat4f PlayState::getProjectionMatrix()
 
 void PlayState::exitToMenu()
 {
-    logInfo("Leaving the game: the player chose to exit");
-    if (m_listenServer) m_listenServer->notifyShutdown();
-    m_requestedState = GameState_MenuState;
+    const auto leave = [this, session = m_gameInstance.get()] {
+        // The answer may come after this session has ended some other way.
+        if (m_gameInstance.get() != session || m_requestedState != GameState_None) return;
+        logInfo("Leaving the game: the player chose to exit");
+        if (m_listenServer) m_listenServer->notifyShutdown();
+        m_requestedState = GameState_MenuState;
+    };
+    if (mayLeave(leave)) leave();
+}
+
+bool PlayState::onCloseRequested()
+{
+    return !mayLeave([this] { requestQuit(); });
+}
+
+bool PlayState::mayLeave(std::function<void()> leave)
+{
+    SessionSave* save = m_gameInstance ? m_gameInstance->sessionSave() : nullptr;
+    return save == nullptr || save->confirmLeave(m_gameInstance->tickCount(), std::move(leave));
 }
 
 bool PlayState::isGuiWindowOpen() const

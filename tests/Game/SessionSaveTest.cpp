@@ -399,6 +399,75 @@ TEST_F(DISABLED_SessionSaveChild, ShowsAFailedSaveAndCatchesUpLater)
     EXPECT_EQ(popUps.pending().size(), 1u);
 }
 
+// Leaving while the file is held by another program: the player is asked, with the reason, and
+// nothing goes until the answer. "No" keeps the game going; once the file may be written again
+// leaving saves and goes at once. "Yes" leaves without the save.
+TEST_F(DISABLED_SessionSaveChild, AsksBeforeLeavingWhenTheSaveFails)
+{
+    StandInPopUpManager popUps;
+    SessionSave& save = *m_session->sessionSave();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto block = m_registry->createStaticBody(at(1, 1, 0), 0);
+    m_registry->attachShapeToBody(m_registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                               m_session->shapeManager()->createBlockShape(
+                                                                   firstShape(true), 0xFF00FF00u, {1, 1, 1})),
+                                  block, true);
+    int left = 0;
+    const auto leave = [&left] { ++left; };
+    EXPECT_FALSE(save.confirmLeave(m_session->tickCount(), leave));
+    // One question while it is open, however often the player tries.
+    EXPECT_FALSE(save.confirmLeave(m_session->tickCount(), leave));
+    std::vector<PopUpMessage> asked = popUps.pending();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "#{ERRMSG_TITLE_ERROR}");
+    EXPECT_NE(asked[0].text.find("could not be saved: database is locked"), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find("Leave anyway?"), std::string::npos) << asked[0].text;
+    ASSERT_TRUE(asked[0].onNo);
+    asked[0].onNo();
+    EXPECT_EQ(left, 0);
+    runFrames(3);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(save.confirmLeave(m_session->tickCount(), leave));
+    EXPECT_EQ(popUps.pending().size(), 1u);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM RigidBody", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+    sqlite3_finalize(query);
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto second = m_registry->createStaticBody(at(4, 1, 0), 0);
+    m_registry->attachShapeToBody(m_registry->createChildShape({0, 0, 0}, {0, 0, 1}, {1, 0, 0},
+                                                               m_session->shapeManager()->createBlockShape(
+                                                                   firstShape(true), 0xFF00FF00u, {1, 1, 1})),
+                                  second, true);
+    EXPECT_FALSE(save.confirmLeave(m_session->tickCount(), leave));
+    asked = popUps.pending();
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(asked[1].onClose);
+    asked[1].onClose();
+    EXPECT_EQ(left, 1);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+    block.reset();
+    second.reset();
+    endSession();
+}
+
+TEST(SessionSave, AQuitWithASaveThatFailsAsksFirst)
+{
+    testsupport::TempFolder temp;
+    const auto run = testsupport::runInFreshProcess(
+        {"DISABLED_SessionSaveChild.AsksBeforeLeavingWhenTheSaveFails",
+         {{"VORLIX_SESSION_SAVE_PATH", temp / "world.db"},
+          {"VORLIX_SESSION_SAVE_DESCRIPTION", temp / "unused.txt"},
+          {"GTEST_ALSO_RUN_DISABLED_TESTS", "1"}}});
+    EXPECT_TRUE(run.passedExactly(1)) << run.output;
+}
+
 TEST(SessionSave, ACreationSavedByOneProcessComesBackInTheNextWithItsIdsTransformsAndContents)
 {
     testsupport::TempFolder temp;

@@ -103,7 +103,7 @@ TEST(PopUpTexts, ErrorKeysBecomeTaggedTitlesAndTexts)
         {"UNLOAD_MOD", "", "#{ERRMSG_TITLE_WARNING}", "#{ERRMSG_UNLOAD_MOD_LINE1}\n#{ERRMSG_UNLOAD_MOD_LINE2}\n#{ERRMSG_UNLOAD_MOD_LINE3}"},
         {"INVALID_SHAPE_ID", "item", "#{ERRMSG_TITLE_ERROR}", "#{ERRMSG_INVALID_SHAPE_ID}\n#{ERRMSG_REQUIRED_MOD}: #{UNKNOWN_MOD}"},
         {"ERROR_MESSAGE", "disk full", "#{ERRMSG_TITLE_ERROR}", "disk full"},
-        {"DATABASE_ERROR_MESSAGE", "locked", "#{ERRMSG_TITLE_ERROR}", "A problem occured when handling the save file: \nlocked"},
+        {"DATABASE_ERROR_MESSAGE", "locked", "#{ERRMSG_TITLE_ERROR}", "A problem occurred when handling the save file: \nlocked"},
         {"Plain title", "plain text", "Plain title", "plain text"},
         {"connection_lost", "t", "connection_lost", "t"},
     };

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace {
 
 using namespace savetest;
@@ -195,6 +198,66 @@ TEST(SaveTask, AFailedSaveSaysWhyOnce)
         EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), 3);
         EXPECT_EQ(session.failures.size(), 1u);
     }
+}
+
+// A disk that stays full for a minute of play, a change every quarter second: the writes are
+// tried again with a growing pause, not every tick; the log and the player hear of it once; a
+// forced save still tries at once; when there is room again the held work goes into the file
+// and the log says so, once.
+TEST(SaveTask, ASaveThatKeepsFailingIsTriedLessOftenAndSaidOnce)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    sqlite3* db = session.manager.getDatabase()->handle();
+    std::atomic<int> tries{0};
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql != nullptr && std::strncmp(sql, "BEGIN", 5) == 0) ++*static_cast<std::atomic<int>*>(context);
+            return 0;
+        },
+        &tries);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::int32_t containers = 0;
+    std::uint32_t tick = 1;
+    const auto play = [&](std::uint32_t ticks) {
+        for (const std::uint32_t end = tick + ticks; tick < end; ++tick) {
+            if (tick % 10 == 1)
+                session.feed.add(NetObjUpdateKind::Create,
+                                 std::make_shared<FakeObject>(NetObjType::Container, NetObjTypeId::None, ++containers,
+                                                              std::vector<std::uint8_t>(20000, 0xAB)));
+            session.manager.saveAll(tick, false);
+            session.manager.waitForRun();
+            if (session.console.contains("Saving works again")) return;
+        }
+    };
+    play(2400);
+    EXPECT_TRUE(session.manager.hasFailedWork());
+    EXPECT_GE(tries.load(), 3);
+    EXPECT_LE(tries.load(), 10);
+    ASSERT_EQ(session.failures.size(), 1u);
+    EXPECT_NE(session.failures[0].find("database or disk is full"), std::string::npos) << session.failures[0];
+    EXPECT_NE(session.manager.failure().find("database or disk is full"), std::string::npos);
+    EXPECT_TRUE(session.console.contains("database or disk is full")) << session.console.dump();
+    // The first try's lines alone: SQLite's result, the exception, the task's own.
+    const int errorLines = session.console.errorCount();
+    EXPECT_LE(errorLines, 3) << session.console.dump();
+
+    const int before = tries.load();
+    session.manager.saveAll(tick++, true);
+    session.manager.waitForRun();
+    EXPECT_EQ(tries.load(), before + 1);
+
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+    play(DatabaseManager::kMaxRetryTicks + 1);
+    EXPECT_EQ(session.console.count("Saving works again"), 1) << session.console.dump();
+    EXPECT_FALSE(session.manager.hasFailedWork());
+    EXPECT_TRUE(session.manager.failure().empty());
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), containers);
+    EXPECT_EQ(session.console.errorCount(), errorLines) << session.console.dump();
+    EXPECT_EQ(session.failures.size(), 1u);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 TEST(SaveTask, ARecordShorterThanItsIndexFieldsIsLeftOutAndTheRestIsSaved)

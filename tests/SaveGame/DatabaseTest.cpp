@@ -9,6 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 
@@ -245,6 +254,92 @@ TEST(SaveDatabase, AWriteToAReadOnlyFileThrowsWithItsResult)
         EXPECT_EQ(error.getDetails().rfind("Error code: 8", 0), 0u) << error.getDetails();
     }
     EXPECT_TRUE(console.contains("Database result was: 8")) << console.dump();
+}
+
+// A save in a folder that may not be written into: the journal cannot be made beside it. The
+// reason names the folder and the system's own words, not what SQLite's last look around found.
+// Each try runs in a child process that turns the folder unwritable under an open save: as an
+// ordinary user (root may write anywhere), or with the folder mounted read-only in a mount
+// namespace of its own.
+TEST(SaveDatabase, AWriteInAFolderThatMayNotBeWrittenSaysWhy)
+{
+    using std::filesystem::perms;
+    struct Case {
+        const char* name;
+        int error;
+        // In the child, once the save is open: empty when done, else why it cannot be.
+        std::string (*prepare)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"no write permission", EACCES,
+         [](const std::string& folder) -> std::string {
+             std::filesystem::permissions(folder, perms::owner_write | perms::group_write | perms::others_write,
+                                          std::filesystem::perm_options::remove);
+             if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "cannot drop root";
+             return {};
+         }},
+        {"read-only file system", EROFS,
+         [](const std::string& folder) -> std::string {
+             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                 ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                 return std::string("no read-only mount: ") + std::strerror(errno);
+             return {};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        savetest::TempFolder temp;
+        const std::string folder = temp / "Saves";
+        const std::string path = folder + "/World.db";
+        std::filesystem::create_directory(folder);
+        {
+            Database database;
+            std::int32_t version = 0;
+            ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+        }
+        std::filesystem::permissions(std::filesystem::path(folder).parent_path(), perms::all);
+        std::filesystem::permissions(path, perms::all);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            std::string reason = "no failure";
+            try {
+                // Opened while the folder may still be written, as a game in progress has it.
+                Database database;
+                std::int32_t version = 0;
+                const std::uint8_t byte = 0;
+                if (database.open(path, version) != Database::OpenedExisting) {
+                    reason = "not opened: " + database.getOpenError();
+                } else {
+                    const std::string unavailable = c.prepare(folder);
+                    if (unavailable.empty()) database.saveTool(1, &byte, 1);
+                    else reason = "unavailable: " + unavailable;
+                }
+            } catch (const DatabaseException& error) {
+                reason = error.what();
+            }
+            (void)!::write(pipeEnds[1], reason.data(), reason.size());
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        std::string reason;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, got);
+        ::close(pipeEnds[0]);
+        ::waitpid(child, nullptr, 0);
+        std::filesystem::permissions(folder, perms::owner_all);
+        if (reason.rfind("unavailable: ", 0) == 0) {
+            std::printf("%s: not tried here (%s)\n", c.name, reason.c_str());
+            continue;
+        }
+        EXPECT_NE(reason.find("the folder '" + folder + "' may not be written"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(std::strerror(ENOENT)), std::string::npos) << reason;
+    }
 }
 
 TEST(SaveDatabase, OpenFailuresAreReportedByResult)
