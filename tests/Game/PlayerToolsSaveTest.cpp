@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ namespace {
 using namespace sessiontest;
 
 constexpr std::uint64_t kFriend = 7001;
+constexpr std::uint64_t kNewcomer = 7002;
 
 std::string environmentValue(const char* name)
 {
@@ -127,7 +129,8 @@ TEST_F(DISABLED_PlayerToolsSaveChild, BothPlayInANewWorld)
 }
 
 // Both players' tools and slots are what the first session left, ids included; then the friend
-// joins and leaves again, which writes its player row anew.
+// joins and leaves again, which writes its player row anew, and a newcomer joins: its new tools
+// take ids no saved tool has.
 TEST_F(DISABLED_PlayerToolsSaveChild, OpensWithTheSameTools)
 {
     std::ifstream in(m_description);
@@ -137,6 +140,14 @@ TEST_F(DISABLED_PlayerToolsSaveChild, OpensWithTheSameTools)
     expectOwnToolsInSlots(g_localUserId);
     expectOwnToolsInSlots(kFriend);
     ASSERT_NO_FATAL_FAILURE(friendJoinsAndLeaves());
+    {
+        testsupport::ServerScope server;
+        m_session->playerManager()->addPlayer(kNewcomer);
+        ASSERT_NE(m_session->playerManager()->giveCharacter(kNewcomer, ""), nullptr);
+    }
+    runFrames(3);
+    expectOwnToolsInSlots(kNewcomer);
+    EXPECT_EQ(describeTools(g_localUserId) + describeTools(kFriend), expected);
     end();
 }
 
@@ -239,8 +250,11 @@ TEST_F(PlayerToolsSave, EveryPlayersToolsComeBackWithTheirIdsWhicheverPlayerRowC
             EXPECT_TRUE(opened.passedExactly(1)) << "player " << last << " last, open " << open << "\n" << opened.output;
         }
     }
+    // The two players' tools and the newcomer's, made once.
     SaveFile file(m_path);
-    EXPECT_EQ(file.ids("SELECT id FROM Tool"), tools) << "tools were made again or lost";
+    const std::set<std::int32_t> saved = file.ids("SELECT id FROM Tool");
+    EXPECT_TRUE(std::includes(saved.begin(), saved.end(), tools.begin(), tools.end())) << "tools were lost";
+    EXPECT_EQ(saved.size(), tools.size() + tools.size() / 2) << "tools were made again";
 }
 
 TEST_F(PlayerToolsSave, ASaveWithoutToolRowsGivesEveryPlayerSlotsOfItsOwnTools)
