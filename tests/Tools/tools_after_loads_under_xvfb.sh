@@ -103,8 +103,12 @@ aim_box=(560 280 720 440)
 preview_shown() {
   shot_until "preview_$1" changed_more "$1" "preview_$1" 0.005 "${aim_box[@]}" || fail "no preview of $2 by the cross-hair"
 }
-# The lift: 60 mouse steps down, the ground a little ahead, where a click places it.
-look 0 60
+# The lift: 60 mouse steps below level, the ground a little ahead, where a click places it. A
+# loaded game may start looking up or down (the pointer's way to the middle of the window can turn
+# the view), so the view goes down as far as it turns first, a quarter turn (250 steps) below
+# level, and comes back up 190 steps from there.
+look 0 300
+look 0 -190
 shot_settled ground || true
 take_own_tool 9 "lift"
 preview_shown ground "the lift"
