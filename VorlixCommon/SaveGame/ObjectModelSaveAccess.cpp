@@ -34,6 +34,8 @@
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 
 namespace {
 
@@ -203,6 +205,21 @@ std::shared_ptr<NetObj> ObjectModelSaveAccess::createObject(NetObjType type, Net
         harvestable->markChanged();
         if (!m_registry.addHarvestable(harvestable)) return nullptr;
         return harvestable;
+    }
+    if (type == NetObjType::Tool) {
+        // Hotbar slots name tools by id, so a tool comes back under its own; its owner comes with
+        // the update state.
+        if (g_vorlixToolManagerBase == nullptr || g_vorlixToolManagerBase->getTool(static_cast<std::uint32_t>(id)))
+            return nullptr;
+        auto tool = std::make_shared<Tool>(id);
+        tool->setSelf(tool);
+        tool->readCreationData(stream, true);
+        if (tool->getToolTypeId().isNil()) {
+            LOG_ERROR("Skipped the save row of tool ", id, ": it names no tool kind");
+            return nullptr;
+        }
+        g_vorlixToolManagerBase->addTool(tool);
+        return tool;
     }
     LOG_ERROR("Objects of type ", static_cast<int>(type), " are not loaded from save rows yet (id ", id, ")");
     return nullptr;

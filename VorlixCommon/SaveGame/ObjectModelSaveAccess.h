@@ -1,8 +1,7 @@
 #pragma once
 // The object model's side of save rows: the index fields of bodies, child shapes, joints and
-// interactables, and the making of those objects, of harvestables and of containers from rows into
-// the session's registry and container manager. Tools are not made from rows here (their records
-// are skipped with a log line).
+// interactables, and the making of those objects, of harvestables, of containers and of tools from
+// rows into the session's registry, container manager and tool manager.
 #include "VorlixCommon/SaveGame/SaveObjectAccess.h"
 
 class GOMBase;

@@ -155,7 +155,8 @@ void DatabaseManager::writeObjectRows(BitStream& stream)
             case 3: m_database->deleteController(id); break;
             case 5: m_database->deleteHarvestable(id); break;
             case 4: m_database->deleteContainer(id); break;
-            case 8: m_database->deleteTool(id); break;
+            // A tool belongs to its player for good and is never taken out of the file: a hotbar
+            // slot may name it at any later load.
             default: VORLIX_ASSERT(0 && "Invalid database type"); break;
             }
         }

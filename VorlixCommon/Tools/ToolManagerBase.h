@@ -67,6 +67,7 @@ public:
     std::vector<std::shared_ptr<Tool>> getPlayerTools(std::int32_t playerId) const;
     std::shared_ptr<Tool> findPlayerTool(const Uuid& typeId, std::int32_t playerId) const;
     std::uint32_t getToolCount() const { return m_tools.count(); }
+    const Map<std::uint32_t, std::shared_ptr<Tool>>& getToolMap() const { return m_tools; }
     std::shared_ptr<IToolImpl> createImplementation(const Uuid& typeId);
     // The tool's behaviour, made and initialised on first use; empty (with an assertion) for a
     // kind without one.

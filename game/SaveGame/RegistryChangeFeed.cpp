@@ -12,16 +12,20 @@
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 #include "VorlixCommon/Interactables/ControllerBase.h"
 #include "VorlixCommon/Terrain/Harvestable.h"
+#include "VorlixCommon/Tools/Tool.h"
+#include "VorlixCommon/Tools/ToolManagerBase.h"
 
 namespace {
 
 // Harvestables are kept as rows too: a cell spawns its harvestables once, so the ones left
-// standing exist nowhere else once its visit is recorded.
-constexpr NetObjType kSavedTypes[] = {NetObjType::Body,      NetObjType::Shape,       NetObjType::Joint,
-                                      NetObjType::Interactable, NetObjType::Container, NetObjType::Harvestable};
+// standing exist nowhere else once its visit is recorded. Tools keep their ids through the file
+// because the players' hotbars name them by id.
+constexpr NetObjType kSavedTypes[] = {NetObjType::Body,         NetObjType::Shape,     NetObjType::Joint,
+                                      NetObjType::Interactable, NetObjType::Container, NetObjType::Harvestable,
+                                      NetObjType::Tool};
 
-template <typename T>
-void appendAll(const Map<std::int32_t, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<NetObj>>& out)
+template <typename Key, typename T>
+void appendAll(const Map<Key, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<NetObj>>& out)
 {
     for (std::uint32_t i = 0; i < map.count(); ++i)
         if (map.valueAt(i)) out.push_back(map.valueAt(i));
@@ -43,6 +47,9 @@ std::vector<std::shared_ptr<NetObj>> RegistryChangeFeed::registryObjects(NetObjT
         if (g_vorlixContainerManager != nullptr)
             for (const auto& [id, container] : g_vorlixContainerManager->getContainerMap())
                 if (container) objects.push_back(container);
+        break;
+    case NetObjType::Tool:
+        if (g_vorlixToolManagerBase != nullptr) appendAll(g_vorlixToolManagerBase->getToolMap(), objects);
         break;
     default: break;
     }

@@ -89,7 +89,8 @@ TEST(SaveTask, ACreationSavedComesBackByArea)
     EXPECT_EQ(counts[0], 0u);
 }
 
-TEST(SaveTask, ARemoveRecordIsNineBytesAndRemovesToolsToo)
+// A tool's row stays: quickbar slots name the tool at every later load.
+TEST(SaveTask, ARemoveRecordIsNineBytesAndKeepsAToolsRow)
 {
     TempFolder temp;
     Session session(temp / "World.db");
@@ -107,7 +108,9 @@ TEST(SaveTask, ARemoveRecordIsNineBytesAndRemovesToolsToo)
     session.feed.add(NetObjUpdateKind::Destroy, tool);
     session.manager.saveAll(2, false);
     session.manager.waitForTask();
-    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Tool"), 0);
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Tool"), 1);
+    ASSERT_EQ(session.console.asserts.size(), 1u);
+    EXPECT_EQ(session.console.asserts[0], "0 && \"Invalid database type\"");
 }
 
 TEST(SaveTask, ARecordTooLongForItsLengthIsLeftOutAndTheRestIsSaved)

@@ -72,9 +72,10 @@ public:
     // hotbar and the shared creative inventory, or in game mode 14 a starter hotbar and
     // inventory; always an empty one-slot carry container).
     void givePlayerTools(PlayerBase& player);
-    // Host: a player loaded from the save gets the tools of kinds it lacks (filed into the hotbar
-    // slots that name the kind without a tool), a default hotbar when its own is missing and an
-    // empty carry container when that is missing.
+    // Host: a player loaded from the save gets the tools of kinds it lacks; every slot of its
+    // hotbar, own inventory and carry container that names a kind without naming the player's own
+    // tool of it (no tool, a tool gone, another player's) gets the player's tool. A missing hotbar
+    // becomes a default one, a missing carry container an empty one.
     void restorePlayerTools(PlayerBase& player);
     // Host: the container ids a loaded player's record names are its own, whether or not the save
     // holds those containers: the container counter moves past them so none is handed out again.

@@ -91,17 +91,35 @@ void PlayerManager::restorePlayerTools(PlayerBase& player)
 {
     if (!SharedCore::isServer() || g_vorlixToolManagerBase == nullptr) return;
     const auto playerId = static_cast<std::int32_t>(player.getId());
-    const std::shared_ptr<Container2> hotbar =
-        g_vorlixContainerManager != nullptr ? g_vorlixContainerManager->getContainer(player.getHotbarContainerId()) : nullptr;
+    const auto containerOf = [](std::int32_t id) {
+        return g_vorlixContainerManager != nullptr && id != ContainerManager2::CreativeInventoryId
+                   ? g_vorlixContainerManager->getContainer(id)
+                   : nullptr;
+    };
+    const std::shared_ptr<Container2> hotbar = containerOf(player.getHotbarContainerId());
+    const std::shared_ptr<Container2> held[] = {hotbar, containerOf(player.getInventoryContainerId()),
+                                                containerOf(player.getCarryContainerId())};
     for (const Uuid& uuid : g_vorlixToolManagerBase->getToolUuids()) {
-        if (g_vorlixToolManagerBase->findPlayerTool(uuid, playerId)) continue;
-        const std::shared_ptr<Tool> tool = g_vorlixToolManagerBase->createTool(uuid, playerId);
-        if (!tool || !hotbar) continue;
-        for (std::uint32_t slot = 0; slot < hotbar->getSize(); ++slot) {
-            const ItemData& held = hotbar->getItem(static_cast<std::int32_t>(slot));
-            if (held.uuid == uuid && held.instanceId == -1) hotbar->setItem(static_cast<std::int32_t>(slot), {uuid, tool->getId(), 0}, 1);
+        std::shared_ptr<Tool> tool = g_vorlixToolManagerBase->findPlayerTool(uuid, playerId);
+        if (!tool) tool = g_vorlixToolManagerBase->createTool(uuid, playerId);
+        if (!tool) continue;
+        // A slot of this kind that names no tool of this player (a save without tool rows, a
+        // damaged row) would leave the player holding nothing, or another player's tool: it gets
+        // the player's own, as a slot made before the tool existed does.
+        for (const std::shared_ptr<Container2>& container : held) {
+            if (!container) continue;
+            bool changed = false;
+            for (std::uint32_t slot = 0; slot < container->getSize(); ++slot) {
+                const ItemData& item = container->getItem(static_cast<std::int32_t>(slot));
+                if (item.uuid != uuid || item.instanceId == tool->getId()) continue;
+                const std::shared_ptr<Tool> named =
+                    item.instanceId >= 0 ? g_vorlixToolManagerBase->getTool(static_cast<std::uint32_t>(item.instanceId)) : nullptr;
+                if (named && named->getPlayerId() == playerId && named->getToolTypeId() == uuid) continue;
+                container->setItem(static_cast<std::int32_t>(slot), {uuid, tool->getId(), 0}, 1);
+                changed = true;
+            }
+            if (changed) container->markChanged();
         }
-        hotbar->markChanged();
     }
     if (g_vorlixContainerManager == nullptr) return;
     if (!hotbar) {
