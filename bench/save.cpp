@@ -265,7 +265,6 @@ Times runRaw(const std::string& path, int shapes)
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     times.load = millisecondsSince(start);
     sqlite3_close_v2(db);
-    sqlite3_shutdown();
     return times;
 }
 

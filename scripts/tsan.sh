@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Builds the session, physics and scripting tests with the thread sanitizer in build-tsan/ and runs
-# them; any data race it reports fails the run. Too slow for ./test.sh and CI: run it by hand after
-# a change to what the session's chores, the world steps or the scripts share.
+# Builds every test program with the thread sanitizer in build-tsan/ and runs each whole; any data
+# race it reports, and any failed test, fails the run. Too slow for ./test.sh and CI: run it by hand
+# after a change to what threads share (the session's and the worlds' chores, jobs, loops, scripts,
+# the network and terrain threads).
 #
-#   scripts/tsan.sh [--build-only] [--jobs N]
+#   scripts/tsan.sh [--build-only] [--jobs N] [program ...]
 #
-# Each program's output goes to build-tsan/logs/<program>.log; a race report names the two
-# accesses, their threads and where each thread was made.
+# The programs (all tests_* by default) run in N shards each, N at a time. Every shard's output
+# goes to build-tsan/logs/<program>-<shard>.log; a race report names the two accesses, their
+# threads and where each thread was made. First, races planted on purpose in a short job, a chore
+# and a parallel loop must each be reported: a suppression that hid them would hide ours too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 jobs=4
 buildOnly=0
+programs=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) buildOnly=1; shift ;;
     --jobs) jobs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -*) echo "unknown argument: $1" >&2; exit 2 ;;
+    *) programs+=("$1"); shift ;;
   esac
 done
+allPrograms=(tests_foundation tests_objects tests_app tests_render tests_editor tests_scripting tests_legacyscript)
+[ ${#programs[@]} -gt 0 ] || programs=("${allPrograms[@]}")
 
 bash scripts/install-deps.sh
 
@@ -28,33 +35,82 @@ build=build-tsan
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_TSAN=ON -DVORLIX_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --parallel "$jobs" --target tests_app tests_objects tests_scripting
+targets=("${programs[@]}")
+[[ " ${targets[*]} " == *" tests_foundation "* ]] || targets+=(tests_foundation)
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 [ "$buildOnly" -eq 1 ] && exit 0
-
-# The test suites of a set of source files, as a GoogleTest filter.
-suitesOf() {
-  grep -ho '^\(TEST\|TEST_F\|TEST_P\|TYPED_TEST\)( *[A-Za-z0-9_]*' "$@" | sed 's/.*( *//' | sort -u |
-    sed 's/$/.*/' | paste -sd: -
-}
 
 # TSan's own exit code for a run that reported anything; a failed test exits 1.
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=$root/scripts/tsan.supp"
+# As under ctest: whatever changes a resting body must tell its world.
+export VORLIX_CHECK_RESTING=1
 
-mkdir -p "$build/logs"
+logs="$build/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
 status=0
-runOne() {
-  local program="$1" filter="$2" log="$build/logs/$1.log"
-  # The tests find their fixtures and the game folder from the build's test folder, as under ctest.
-  if (cd "$build/tests" && "./$program" --gtest_filter="$filter" >"../logs/$program.log" 2>&1); then
-    echo "$program: clean ($(grep -c '^\[       OK \]' "$log") tests)"
+
+reports() { grep -c '^WARNING: ThreadSanitizer' "$1" || true; }
+
+# The planted races, each in a process of its own. A race needs two threads at once: on a busy
+# machine the pool may run both halves on one, so each has three tries.
+for planted in InShortJobs InChores InAParallelLoop; do
+  log="$logs/planted-$planted.log"
+  for try in 1 2 3; do
+    code=0
+    (cd "$build/tests" && ./tests_foundation --gtest_also_run_disabled_tests \
+      --gtest_filter="TasksPlantedRace.DISABLED_$planted" >"../logs/planted-$planted.log" 2>&1) || code=$?
+    [ "$code" -eq 66 ] && break
+  done
+  if [ "$code" -eq 66 ] && [ "$(reports "$log")" -gt 0 ]; then
+    echo "planted race $planted: reported"
   else
-    echo "$program: FAILED ($(grep -c '^WARNING: ThreadSanitizer' "$log") reports, $(grep -c '^\[  FAILED  \]' "$log") failures), see $log"
+    echo "planted race $planted: NOT reported (exit $code), see $log"
     status=1
   fi
+done
+
+# Tests that cannot hold under the sanitizer, with why.
+# - The C stack test sizes its threads' stacks for frames without the sanitizer's own.
+# - The crash reporter's test expects the default handler back on SIGSEGV; the sanitizer keeps
+#   its own there.
+excluded='ScriptCStack.RecursionThroughCStopsOnSmallThreadStacks:CrashReporterTest.OnlyOneReporterAtATimeAndHandlersAreRestored'
+
+# One shard: <program> <index>, every jobs-th test suite of the program. The shards are made with
+# filters, not GoogleTest's sharding variables: tests that start a copy of their program in a child
+# process (the joins and replication over two and three processes) would hand those on, and the
+# child would run a shard of its own filter. The tests find their fixtures and the game folder
+# from the build's test folder, as under ctest.
+runShard() {
+  local program="$1" index="$2" log="$logs/$1-$2.log" code=0 suites
+  suites="$(cd "$build/tests" && "./$program" --gtest_list_tests |
+    awk -v n="$jobs" -v i="$index" '!/^ / && $1 ~ /\.$/ && n_++ % n == i {printf "%s%s*", sep, $1; sep=":"}')"
+  if [ -z "$suites" ]; then
+    echo "$program shard $index: no tests"
+    return 0
+  fi
+  (cd "$build/tests" && "./$program" --gtest_filter="$suites-$excluded" >"../logs/$program-$index.log" 2>&1) || code=$?
+  local ok failed
+  ok="$(grep -c '^\[       OK \]' "$log" || true)"
+  failed="$(grep -c '^\[  FAILED  \] [A-Za-z]' "$log" || true)"
+  if [ "$code" -eq 0 ]; then
+    echo "$program shard $index: clean ($ok tests)"
+  else
+    echo "$program shard $index: FAILED (exit $code, $(reports "$log") reports, $failed failed tests), see $log"
+    return 1
+  fi
 }
-# The C stack test sizes its threads' stacks for frames without the sanitizer's own.
-runOne tests_scripting '-ScriptCStack.RecursionThroughCStopsOnSmallThreadStacks'
-runOne tests_objects "$(suitesOf tests/Physics/*.cpp)"
-runOne tests_app "$(suitesOf tests/Game/GameInstanceTest.cpp tests/Game/Session*Test.cpp tests/Game/Hosted*Test.cpp \
-  tests/Game/ScriptedPart*Test.cpp)"
+export -f runShard reports
+export build logs jobs excluded
+
+for program in "${programs[@]}"; do
+  for ((index = 0; index < jobs; ++index)); do echo "$program $index"; done
+done | xargs -P "$jobs" -L 1 bash -c 'runShard "$@"' _ || status=1
+
+if [ "$status" -eq 0 ]; then
+  echo "tsan: every program clean"
+else
+  echo "tsan: FAILED; the reports' first lines:"
+  grep -h -A3 '^WARNING: ThreadSanitizer' "$logs"/tests_*.log | grep -v '^--$' | head -n 40 || true
+fi
 exit $status

@@ -244,6 +244,8 @@ Vec3f ControllerBase::getWorldPosition() const
     return Vec3f{};
 }
 
+// Sounds are placed from evaluate, on the session's task, while the worlds step their bodies: the
+// frame and velocities come from the proxy's copy of the last tick, never the simulated body.
 bool ControllerBase::getAudioAttributes(Vec3f& position, Vec3f& velocity, Vec3f& axisA, Vec3f& axisB) const
 {
     std::shared_ptr<RigidBody> body = getHostBody();
@@ -251,16 +253,16 @@ bool ControllerBase::getAudioAttributes(Vec3f& position, Vec3f& velocity, Vec3f&
     if (!proxy) return false;
     btTransform frame;
     if (m_hostChildShape) {
-        frame = proxy->getWorldTransform() * m_hostChildShape->getLocalTransform();
+        frame = proxy->getTickWorldTransform() * m_hostChildShape->getLocalTransform();
     } else if (m_hostJoint) {
-        frame = controllerLinks().getJointWorldTransform(*m_hostJoint);
+        frame = proxy->getTickWorldTransform() * controllerLinks().getJointLocalTransform(*m_hostJoint);
     } else {
         return false;
     }
     position = toVec3f(frame.getOrigin());
-    if (const btRigidBody* rb = proxy->getRigidBody()) {
-        const btVector3 offset = frame.getOrigin() - rb->getCenterOfMassPosition();
-        velocity = toVec3f(rb->getLinearVelocity() + rb->getAngularVelocity().cross(offset));
+    if (proxy->getRigidBody()) {
+        const btVector3 offset = frame.getOrigin() - proxy->getTickCentreTransform().getOrigin();
+        velocity = toVec3f(proxy->m_tickLinearVelocity + proxy->m_tickAngularVelocity.cross(offset));
     }
     if (!(axisA == Vec3f{})) axisA = toVec3f(frame.getBasis() * toBt(axisA));
     if (!(axisB == Vec3f{})) axisB = toVec3f(frame.getBasis() * toBt(axisB));

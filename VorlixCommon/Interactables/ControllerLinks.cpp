@@ -75,6 +75,11 @@ public:
         std::shared_ptr<BodyPhysicsProxy> proxy = body && g_vorlixGOMBase ? g_vorlixGOMBase->getBodyProxy(body->getId()) : nullptr;
         return proxy ? proxy->getWorldTransform() * j->getLocalTransform() : j->getLocalTransform();
     }
+    btTransform getJointLocalTransform(const NetObj& joint) override
+    {
+        const Joint* j = asJoint(joint);
+        return j ? j->getLocalTransform() : btTransform::getIdentity();
+    }
     void removeControllerRender(std::uint16_t, std::int32_t) override {}
     void addChildShapeRender(std::uint16_t, const std::shared_ptr<ChildShape>&) override {}
     void addJointRender(std::uint16_t, const std::shared_ptr<NetObj>&) override {}

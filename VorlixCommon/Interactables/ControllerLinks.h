@@ -42,6 +42,8 @@ public:
     // Grid position of the joint on body A's grid (units of 0.25).
     virtual Vec3i getJointPosition(const NetObj& joint) = 0;
     virtual btTransform getJointWorldTransform(const NetObj& joint) = 0;
+    // The joint's frame on body A's body frame: getJointWorldTransform without the body.
+    virtual btTransform getJointLocalTransform(const NetObj& joint) = 0;
 
     // Render-side creation registry.
     virtual void removeControllerRender(std::uint16_t worldId, std::int32_t controllerId) = 0;

@@ -105,9 +105,6 @@ void ThrusterController::makeEffects()
 
 void ThrusterController::evaluate()
 {
-    // Each tick pushes once: clearing the flag only at the synchronize step, once a frame, left
-    // every later tick of a frame of several ticks without thrust.
-    m_forceApplied = false;
     makeEffects();
     if (!getHostBodyProxy()) return;
     m_pendingPower = (!m_parentList.empty() && m_parentList.front()->getPower() > 0.0f) ? 1.0f : 0.0f;
@@ -116,22 +113,22 @@ void ThrusterController::evaluate()
         if (m_flameEffect && !m_flameEffect->isPlaying()) m_flameEffect->start();
     } else if (m_flameRunning) {
         m_flameRunning = false;
-        m_groundDistance = 1.0f;
+        // The ground effect is the physics tick's to move; it is stopped once the frame is done.
+        m_flameStopped = true;
         if (m_flameEffect) m_flameEffect->stop();
-        if (m_groundEffect) {
-            m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
-            m_groundEffect->stop();
-        }
     }
     if (!m_flameEffect) return;
     Vec3f position, velocity, axisA, axisB;
-    if (getAudioAttributes(position, velocity, axisA, axisB))
-        m_flameEffect->setParameter(
-            "velocity", makeNumberValue(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z)));
+    getAudioAttributes(position, velocity, axisA, axisB);
+    m_flameEffect->setParameter(
+        "velocity", makeNumberValue(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z)));
     m_flameEffect->setParameter("power", makeNumberValue(getLevelPower()));
     m_groundEffect->setParameter("power", makeNumberValue(getLevelPower()));
 }
 
+// Runs on the world's task while evaluate may run on the session's, in either order: it touches
+// neither the effects nor anything evaluate writes, and leaves what its ray found for
+// postSynchronize.
 void ThrusterController::onPhysicsTick()
 {
     if (!SharedCore::isServer() && !m_phaseHistory.empty()) {
@@ -162,32 +159,67 @@ void ThrusterController::onPhysicsTick()
             PhysicsHit hit;
             const btVector3 from = centre + z * kRayStart;
             if (!physics->rayTestClosest(EPhysicsCastWorld::InterpolatedRaycastWorld, from, z * kRayLength, hit)) {
-                m_groundDistance = 1.0f;
-                if (m_groundEffect) {
-                    m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
-                    m_groundEffect->stop();
-                }
+                m_groundRay = GroundRay{GroundRay::Missed};
             } else if (hit.proxyType == PhysicsProxyType::TerrainSurface || hit.proxyType == PhysicsProxyType::TerrainAsset) {
-                m_groundDistance = hit.fraction;
-                if (m_groundEffect) {
-                    m_groundEffect->setParameter("ground_distance", makeNumberValue(hit.fraction));
-                    m_groundEffect->setPosition(Vec3f{hit.point.x(), hit.point.y(), hit.point.z()});
-                    const glm::quat turn = quatFromTo(glm::vec3(0.0f, 0.0f, 1.0f),
-                                                      glm::vec3(hit.normal.x(), hit.normal.y(), hit.normal.z()));
-                    m_groundEffect->setRotation(turn);
-                    if (m_flameEffect && m_flameEffect->isPlaying() && !m_groundEffect->isPlaying())
-                        m_groundEffect->start();
-                }
+                m_groundRay = GroundRay{GroundRay::Terrain, hit.fraction, hit.point, hit.normal};
+            } else {
+                m_groundRay = GroundRay{GroundRay::Other};
             }
         }
     }
     m_forceApplied = true;
 }
 
+// The session runs commit at the end of every tick, with the world's task held between its ticks:
+// the one place, ordered against both tasks, where the next tick's push is allowed.
+void ThrusterController::commit()
+{
+    ControllerBase::commit();
+    m_forceApplied = false;
+}
+
 void ThrusterController::postSynchronize(std::uint32_t)
 {
     m_power = m_pendingPower;
     applyLevel();
+    updateGroundEffect();
+}
+
+void ThrusterController::updateGroundEffect()
+{
+    if (m_flameStopped) {
+        m_flameStopped = false;
+        m_groundDistance = 1.0f;
+        if (m_groundEffect) {
+            m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
+            m_groundEffect->stop();
+        }
+    }
+    const GroundRay ray = m_groundRay;
+    m_groundRay = GroundRay{};
+    switch (ray.result) {
+    case GroundRay::NotCast:
+    case GroundRay::Other:
+        return;
+    case GroundRay::Missed:
+        m_groundDistance = 1.0f;
+        if (m_groundEffect) {
+            m_groundEffect->setParameter("ground_distance", makeNumberValue(1.0f));
+            m_groundEffect->stop();
+        }
+        return;
+    case GroundRay::Terrain:
+        m_groundDistance = ray.fraction;
+        if (m_groundEffect) {
+            m_groundEffect->setParameter("ground_distance", makeNumberValue(ray.fraction));
+            m_groundEffect->setPosition(Vec3f{ray.point.x(), ray.point.y(), ray.point.z()});
+            const glm::quat turn =
+                quatFromTo(glm::vec3(0.0f, 0.0f, 1.0f), glm::vec3(ray.normal.x(), ray.normal.y(), ray.normal.z()));
+            m_groundEffect->setRotation(turn);
+            if (m_flameEffect && m_flameEffect->isPlaying() && !m_groundEffect->isPlaying()) m_groundEffect->start();
+        }
+        return;
+    }
 }
 
 void ThrusterController::update(float dt)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <LinearMath/btVector3.h>
+
 #include "VorlixCommon/Interactables/ControllerBase.h"
 
 class Effect;
@@ -30,6 +32,7 @@ public:
     bool loadDefinition(const Json::Value& typeData) override;
     void evaluate() override;
     void onPhysicsTick() override;
+    void commit() override;
     void postSynchronize(std::uint32_t tickCount) override;
     void update(float dt) override;
     bool onInteract(const std::shared_ptr<NetObj>& character) override;
@@ -82,6 +85,17 @@ private:
     std::uint8_t clampLevel(std::uint32_t level) const;
     void applyLevel();
     void makeEffects();
+    // The ground effect after the frame's ticks: stopped with the flame, then placed by the last ray.
+    void updateGroundEffect();
+
+    // What the last physics tick's ground ray found, for postSynchronize.
+    struct GroundRay {
+        enum Result : std::uint8_t { NotCast, Missed, Terrain, Other };
+        Result result = NotCast;
+        float fraction = 1.0f;
+        btVector3 point{0, 0, 0};
+        btVector3 normal{0, 0, 1};
+    };
 
     std::vector<Level> m_levels{Level{}};
     std::uint8_t m_level = 0;
@@ -95,7 +109,11 @@ private:
     float m_flame = 0.0f;
     float m_pendingPower = 0.0f;
     float m_power = 0.0f;
+    // Written by the physics tick only (and cleared by commit): whether this tick has pushed.
     bool m_forceApplied = false;
+    GroundRay m_groundRay;
+    // evaluate put the flame out this frame; postSynchronize stops the ground effect.
+    bool m_flameStopped = false;
     std::uint8_t m_pendingLevel = 0;
     bool m_clientStateDirty = false;
     bool m_flameRunning = false;

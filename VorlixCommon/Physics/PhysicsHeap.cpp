@@ -80,3 +80,8 @@ std::size_t physicsHeapBytes()
     const platform::memory::SlabHeap* heap = g_heap.load(std::memory_order_acquire);
     return heap ? heap->bytesInUse() : 0;
 }
+
+bool physicsHeapInUse()
+{
+    return g_heap.load(std::memory_order_acquire) != nullptr;
+}

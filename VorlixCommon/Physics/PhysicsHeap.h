@@ -13,3 +13,6 @@ void usePhysicsHeap();
 // The bytes of the library's blocks held in that heap now, for memory counts that read the
 // general heap's statistics; zero before usePhysicsHeap.
 std::size_t physicsHeapBytes();
+// True once usePhysicsHeap has put the heap in place: never in sanitized builds, nor where the
+// address space for it cannot be reserved.
+bool physicsHeapInUse();

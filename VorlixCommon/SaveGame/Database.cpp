@@ -276,7 +276,20 @@ private:
 Database::Database()
 {
     static_assert(std::size(kSqlText) == static_cast<std::size_t>(Sql::Count), "a text for every statement");
-    checkGlobalResult(sqlite3_config(SQLITE_CONFIG_MULTITHREAD), SQLITE_OK, __LINE__);
+    setUpLibrary();
+}
+
+// The threading mode may only be set while the library is not initialised, and shutting it down
+// pulls it from under every connection still open: both are for the process, never for one
+// connection. Set up by whoever comes first, it stays up; a library some other code of the
+// process initialised first keeps its own threading mode, which is safe too.
+void Database::setUpLibrary()
+{
+    static const int result = [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        return sqlite3_initialize();
+    }();
+    checkGlobalResult(result, SQLITE_OK, __LINE__);
 }
 
 Database::~Database()
@@ -287,8 +300,6 @@ Database::~Database()
         m_db = nullptr;
         if (result != SQLITE_OK) logDatabaseError(__LINE__, "Database result was: " + std::to_string(result) + ", expected: 0");
     }
-    const int result = sqlite3_shutdown();
-    if (result != SQLITE_OK) logDatabaseError(__LINE__, "Database result was: " + std::to_string(result) + ", expected: 0");
 }
 
 // SQLite's own words for the last failure, and the system's when a file operation under it failed

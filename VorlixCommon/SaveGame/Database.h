@@ -37,6 +37,10 @@ public:
 
     Database();
     ~Database();
+    // Sets SQLite up for the whole process, once: its threading mode, then the library, which is
+    // never shut down while the process runs. Every Database does it; code that opens
+    // connections of its own calls it first.
+    static void setUpLibrary();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 

@@ -84,12 +84,12 @@ Vorlix::Vorlix(AppPlatform* platform) : m_pPlatform(platform) {}
 
 Vorlix::~Vorlix()
 {
+    // After shutdown nothing is left to release; without it (a start-up that threw, a test) the
+    // services go in the same order as there, before the report counts what is left.
+    releaseServices(*this);
     // Counted allocations never released show up here, on stderr.
     std::fprintf(stderr, "Total allocations made : %d \nCurrent Allocations left : %d \n", g_allocationsMade.load(),
                  g_allocationsLive.load());
-    // After shutdown nothing is left to release; without it (a start-up that threw, a test) the
-    // services go in the same order as there.
-    releaseServices(*this);
 }
 
 int Vorlix::run(StartupOptions& options)

@@ -378,16 +378,26 @@ void parallelFor(std::size_t begin, std::size_t end, const std::function<void(st
 {
     if (begin >= end)
         return;
+    // Handed back and taken over however a range or the loop ends: a body that throws ends the
+    // loop with the caller rethrowing, after what every thread did.
+    struct HandBack {
+        const void* key;
+        ~HandBack() { handOver(key); }
+    };
+    struct TakeOver {
+        const void* key;
+        ~TakeOver() { takeOver(key); }
+    };
     handOver(&body);
+    const TakeOver last{&body};
     tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end),
                       [&body](const tbb::blocked_range<std::size_t>& range) {
                           takeOver(&body);
+                          const HandBack handBack{&body};
                           crash::installThreadSignalStack();
                           for (std::size_t i = range.begin(); i != range.end(); ++i)
                               body(i);
-                          handOver(&body);
                       });
-    takeOver(&body);
 }
 
 // ---- priority ----

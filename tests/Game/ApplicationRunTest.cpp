@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "VorlixCommon/Framework/AllocationCounters.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Application/Vorlix.h"
@@ -234,10 +235,18 @@ std::string servicesOf(const Vorlix& app)
 }
 
 // A state that notes, as it is destroyed, which of the application's services are still there.
+// It holds a counted allocation, as states do, until then.
 class TeardownWitness : public GameState {
 public:
-    TeardownWitness(const Vorlix& app, std::string& seen) : GameState(nullptr), m_app(app), m_seen(seen) {}
-    ~TeardownWitness() override { m_seen = servicesOf(m_app); }
+    TeardownWitness(const Vorlix& app, std::string& seen) : GameState(nullptr), m_app(app), m_seen(seen)
+    {
+        countAllocation();
+    }
+    ~TeardownWitness() override
+    {
+        m_seen = servicesOf(m_app);
+        countDeallocation();
+    }
     void preRender(float) override {}
     LoadStepResult loadStep() override { return LoadStepResult::done(); }
     EGameState getGameStateType() const override { return GameState_MenuState; }
@@ -263,8 +272,14 @@ TEST_F(RunTest, ShutdownAndTheDestructorReleaseTheStatesFirstAndEveryServiceAfte
             app->shutdown();
             EXPECT_EQ(servicesOf(*app), "") << "shutdown released every service";
         }
+        testing::internal::CaptureStderr();
         app.reset();
+        const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_EQ(seen, running) << "the states went before any service";
+        // The report at the end counts what the states and services left, once they are gone.
+        std::smatch left;
+        ASSERT_TRUE(std::regex_search(report, left, std::regex("Current Allocations left : (-?[0-9]+)"))) << report;
+        EXPECT_EQ(std::stoi(left[1]), g_allocationsLive.load()) << report;
     }
 }
 

@@ -381,8 +381,11 @@ TEST_F(PlayFrameTest, TheHillyWorldsHorizonFollowsItsScriptAndItsGroundShowsLaye
     auto settle = [&](bool wantCells) {
         for (int i = 0; i < 200; ++i) {
             runFrame();
-            const bool has = !ground->clutter()->visibleCells().empty();
-            if (has == wantCells && !ground->isLoading() && !ground->resultsReady()) return true;
+            // The load job rewrites the visible cells: they are read only while none runs, and
+            // frames start the next one.
+            if (!ground->isLoading() && !ground->resultsReady() &&
+                ground->clutter()->visibleCells().empty() != wantCells)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;

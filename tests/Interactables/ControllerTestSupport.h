@@ -97,6 +97,7 @@ public:
     Uuid getJointShapeUuid(const NetObj&) override { return {}; }
     Vec3i getJointPosition(const NetObj& joint) override { return j(joint).position; }
     btTransform getJointWorldTransform(const NetObj&) override { return btTransform::getIdentity(); }
+    btTransform getJointLocalTransform(const NetObj&) override { return btTransform::getIdentity(); }
     void removeControllerRender(std::uint16_t, std::int32_t id) override { removedFromRender.push_back(id); }
     void addChildShapeRender(std::uint16_t, const std::shared_ptr<ChildShape>&) override {}
     void addJointRender(std::uint16_t, const std::shared_ptr<NetObj>&) override {}

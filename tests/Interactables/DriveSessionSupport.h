@@ -23,8 +23,19 @@ struct DriveSession : ServerSession {
             ControllerCycle::evaluateTick(ControllerCycle::controllersOf(registry->getControllerMap()));
             registry->applyTick(static_cast<std::int32_t>(tick));
         };
-        callbacks.postTick = [this](std::uint32_t tick) { registry->updateJoints(tick); };
+        callbacks.postTick = [this](std::uint32_t tick) {
+            registry->updateJoints(tick);
+            commitBetweenTicks(tick);
+        };
         worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
+    }
+
+    // The session commits the controllers between the first and second tick of a two-tick frame,
+    // while the world's task waits at the phase barrier.
+    void commitBetweenTicks(std::uint32_t tick)
+    {
+        if (tick == 0 && g_physicsTickState.ticksThisFrame > 1)
+            ControllerCycle::commitAll(ControllerCycle::controllersOf(registry->getControllerMap()));
     }
 
     template <typename T>

@@ -193,6 +193,108 @@ TEST(DriveSimulation, ThrusterPushesOnEveryTickOfAFrame)
     EXPECT_NEAR(climbAfter(2), oneTick, 0.05f * oneTick);
 }
 
+// The session's task evaluates the controllers while the world's task steps them, and within a
+// tick either may finish first. A thruster pushes once on every tick whichever order the two take,
+// frame by frame.
+TEST(DriveSimulation, ThrusterPushesOnEveryTickWhicheverTaskRunsFirst)
+{
+    const auto climbAfter = [](std::uint32_t ticksPerFrame, bool (*worldFirst)(int frame)) {
+        DriveSession s;
+        ThrusterCraft craft(s, 600.0f);
+        s.runFrames(40);
+        toggle(*craft.lever);
+        s.runFrames(1);
+        int frame = 0;
+        const auto controllers = [&] { return ControllerCycle::controllersOf(s.registry->getControllerMap()); };
+        WorldCallbacks callbacks;
+        callbacks.preTick = [&](std::uint32_t tick) {
+            if (!worldFirst(frame)) ControllerCycle::evaluateTick(controllers());
+            s.registry->applyTick(static_cast<std::int32_t>(tick));
+        };
+        callbacks.postTick = [&](std::uint32_t tick) {
+            s.registry->updateJoints(tick);
+            if (worldFirst(frame)) ControllerCycle::evaluateTick(controllers());
+            s.commitBetweenTicks(tick);
+        };
+        s.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
+        for (; frame < 20 / static_cast<int>(ticksPerFrame); ++frame) {
+            g_physicsTickState.ticksThisFrame = ticksPerFrame;
+            g_physicsTickState.tickNumber += ticksPerFrame;
+            const float dt = kPhysicsTickSeconds * static_cast<float>(ticksPerFrame);
+            g_physicsTickState.frameDeltaTime = dt;
+            s.registry->onGameTick(ticksPerFrame);
+            s.physics().execute(dt);
+            s.physics().updateInterpolation();
+            s.registry->synchronize(dt, ticksPerFrame);
+        }
+        return craft.climb(s);
+    };
+    const float evaluateFirst = climbAfter(1, [](int) { return false; });
+    EXPECT_GT(evaluateFirst, 5.0f);
+    const struct {
+        const char* order;
+        std::uint32_t ticksPerFrame;
+        bool (*worldFirst)(int frame);
+    } cases[] = {
+        {"world first", 1, [](int) { return true; }},
+        {"world first every other frame", 1, [](int frame) { return frame % 2 == 0; }},
+        {"world first every third frame", 1, [](int frame) { return frame % 3 == 1; }},
+        {"two ticks, world first", 2, [](int) { return true; }},
+        {"two ticks, world first every other frame", 2, [](int frame) { return frame % 2 == 1; }},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(climbAfter(c.ticksPerFrame, c.worldFirst), evaluateFirst, 0.05f * evaluateFirst) << c.order;
+}
+
+// Parts place their sounds from evaluate, on the session's task, while the world's task steps the
+// body: they get the last tick's frame and velocities, never what the simulated body holds mid-step.
+TEST(DriveSimulation, SoundAttributesAreTheLastTicksWhileTheBodyMoves)
+{
+    DriveSession s;
+    ThrusterCraft craft(s, 600.0f);
+    // The body's proxy is made by the first frame.
+    s.runFrames(1);
+    btRigidBody& rigid = craft.rigidBody(s);
+    const auto proxy = s.registry->getBodyProxy(craft.body->getId());
+    rigid.setLinearVelocity(btVector3(1, 2, 3));
+    rigid.setAngularVelocity(btVector3(0, 0, 2));
+    proxy->noteWritten();
+    s.runFrames(1);
+    struct Attributes {
+        Vec3f position, velocity, axisA{0, 1, 0}, axisB{0, 0, 1};
+    };
+    const auto attributes = [&] {
+        Attributes a;
+        craft.thruster->getAudioAttributes(a.position, a.velocity, a.axisA, a.axisB);
+        return a;
+    };
+    const auto expectNear = [](const Vec3f& got, const Vec3f& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
+    };
+    const Attributes tick = attributes();
+    // The tick's copy holds the body's motion.
+    EXPECT_GT(std::hypot(tick.velocity.x, tick.velocity.y, tick.velocity.z), 1.0f);
+
+    // Mid-step: the simulated body has gone 3 units along x, turned a quarter about x and stopped.
+    btTransform moved = rigid.getWorldTransform();
+    moved.setOrigin(moved.getOrigin() + btVector3(3, 0, 0));
+    moved.setRotation(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI) * moved.getRotation());
+    rigid.setWorldTransform(moved);
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    rigid.setAngularVelocity(btVector3(5, 0, 0));
+    proxy->noteWritten();
+    const Attributes midStep = attributes();
+    expectNear(midStep.position, tick.position, "position");
+    expectNear(midStep.velocity, tick.velocity, "velocity");
+    expectNear(midStep.axisA, tick.axisA, "first axis");
+    expectNear(midStep.axisB, tick.axisB, "second axis");
+
+    // The next tick's copy has the move.
+    s.runFrames(1);
+    EXPECT_GT(attributes().position.x - tick.position.x, 2.5f);
+}
+
 TEST(DriveSimulation, LightTakesItsPartsPaint)
 {
     DriveSession s;

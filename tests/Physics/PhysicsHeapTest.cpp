@@ -62,6 +62,19 @@ float fallingBoxes(int count)
 
 }  // namespace
 
+// Built with a sanitizer, the physics library's blocks stay on the general heap it watches.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(PhysicsHeap, WorldsLiveInItAndEveryBlockIsFreedWhereItCameFrom)
 {
     // Its own process, started afresh, so that the library's default allocator made the first
@@ -75,10 +88,15 @@ TEST(PhysicsHeap, WorldsLiveInItAndEveryBlockIsFreedWhereItCameFrom)
             check(physicsHeapBytes() == 0, "heap bytes before the heap");
 
             usePhysicsHeap();
+            // Sanitized builds keep the general heap, which their sanitizer watches: every block
+            // then comes from there, and the rest must hold all the same.
+            const bool inHeap = physicsHeapInUse();
+            if (!kSanitized) check(inHeap, "no heap in a build without sanitizers");
             const std::size_t empty = physicsHeapBytes();
             void* small = btAlignedAlloc(100, 16);
             check(small && reinterpret_cast<std::uintptr_t>(small) % 16 == 0, "small block");
-            check(physicsHeapBytes() >= empty + 100, "small block not in the heap");
+            if (inHeap) check(physicsHeapBytes() >= empty + 100, "small block not in the heap");
+            else check(physicsHeapBytes() == 0, "heap bytes without the heap");
 
             // Neither is served by the slab heap: both come from the general heap, aligned.
             void* wide = btAlignedAlloc(256, 64);

@@ -232,6 +232,27 @@ TEST(SaveDatabase, QueryIntGivesTheLastRowOrMinusOne)
     EXPECT_EQ(database.queryInt("SELECT MAX(id) FROM Tool"), 4);
 }
 
+// SQLite is set up for the process, not for one file: a save opened while another is in use (a
+// session's save beside the one a new game is making), or a raw connection beside both, leaves
+// each usable, and neither going takes the library from under the rest.
+TEST(SaveDatabase, SavesOpenAndGoWhileOthersAreInUse)
+{
+    savetest::TempFolder temp;
+    const std::uint8_t byte = 0;
+    Database first;
+    std::int32_t version = 0;
+    ASSERT_EQ(first.open(temp / "first.db", version), Database::CreatedNew);
+    first.saveTool(1, &byte, 1);
+    for (int round = 0; round < 2; ++round) {
+        Database second;
+        ASSERT_EQ(second.open(temp / "second.db", version), round == 0 ? Database::CreatedNew : Database::OpenedExisting);
+        second.saveTool(10 + round, &byte, 1);
+        EXPECT_EQ(rawQuery(temp / "second.db", "SELECT MAX(id) FROM Tool"), std::vector<std::string>{std::to_string(10 + round)});
+    }
+    first.saveTool(2, &byte, 1);
+    EXPECT_EQ(first.queryInt("SELECT MAX(id) FROM Tool"), 2);
+}
+
 TEST(SaveDatabase, AWriteToAReadOnlyFileThrowsWithItsResult)
 {
     savetest::TempFolder temp;

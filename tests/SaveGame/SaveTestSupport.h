@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VorlixCommon/SaveGame/Database.h"
+
 namespace savetest {
 
 class TempFolder {
@@ -28,6 +30,7 @@ private:
 // writable: a file left with a hot journal is rolled back first, as the next open of the game does.
 inline std::vector<std::string> rawQuery(const std::string& path, const std::string& sql, bool writable = false)
 {
+    Database::setUpLibrary();
     sqlite3* db = nullptr;
     std::vector<std::string> rows;
     if (sqlite3_open_v2(path.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -64,8 +67,6 @@ inline std::vector<std::string> rawQuery(const std::string& path, const std::str
     }
     sqlite3_finalize(statement);
     sqlite3_close_v2(db);
-    // The raw look must not keep the library initialised: the next Database configures it.
-    sqlite3_shutdown();
     return rows;
 }
 
@@ -73,6 +74,7 @@ inline std::vector<std::string> rawQuery(const std::string& path, const std::str
 // table, for one), to make damaged files.
 inline void rawExecute(const std::string& path, const std::string& sql)
 {
+    Database::setUpLibrary();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         char* error = nullptr;
@@ -82,7 +84,6 @@ inline void rawExecute(const std::string& path, const std::string& sql)
         ADD_FAILURE() << "cannot open " << path;
     }
     sqlite3_close_v2(db);
-    sqlite3_shutdown();
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <barrier>
 #include <stdexcept>
 #include <thread>
@@ -193,4 +194,57 @@ TEST(TasksScheduler, PolicyLimitsThePoolAndResets)
     EXPECT_EQ(tasks::currentConcurrency(), 2u);
     tasks::resetSchedulerPolicy();
     EXPECT_GE(tasks::currentConcurrency(), 1u);
+}
+
+// Races planted on purpose, one for each way work reaches the pool's and the chores' threads:
+// scripts/tsan.sh runs each alone and fails unless the thread sanitizer reports it, so that no
+// suppression of the task library's own reports ever hides a race of ours in a job. Disabled: a
+// race is no test to run in the normal suites.
+namespace {
+
+// Two overlapping calls write one plain int; neither waits for the other through anything the
+// sanitizer takes for an order (relaxed atomics only). Without a second thread in time, the
+// calls go on after two seconds and nothing races.
+struct PlantedRace {
+    int shared = 0;
+    std::atomic<int> arrived{0};
+
+    void touch(int value)
+    {
+        arrived.fetch_add(1, std::memory_order_relaxed);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (arrived.load(std::memory_order_relaxed) < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        // Both are here: the writes overlap in time.
+        for (int i = 0; i < 1000; ++i) {
+            shared = value + i;
+            std::this_thread::yield();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(TasksPlantedRace, DISABLED_InShortJobs)
+{
+    PlantedRace race;
+    tasks::JobHandle a = tasks::startJob([&] { race.touch(1); });
+    tasks::JobHandle b = tasks::startJob([&] { race.touch(2); });
+    a.wait();
+    b.wait();
+}
+
+TEST(TasksPlantedRace, DISABLED_InChores)
+{
+    PlantedRace race;
+    tasks::ChoreGroup chores;
+    chores.run([&] { race.touch(1); });
+    chores.run([&] { race.touch(2); });
+    chores.wait();
+}
+
+TEST(TasksPlantedRace, DISABLED_InAParallelLoop)
+{
+    PlantedRace race;
+    tasks::parallelFor(0, 2, [&](std::size_t i) { race.touch(static_cast<int>(i)); });
 }

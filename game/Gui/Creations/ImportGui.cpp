@@ -49,10 +49,13 @@ ImportGui::ImportGui(CreationScreenServices services, LiftBlueprintLinks& links)
 
 ImportGui::~ImportGui()
 {
-    for (PreviewTask& task : m_vecPreviewTasks) {
-        task.cancel.cancel();
-        task.job.waitFor(std::chrono::seconds(10));
-    }
+    // The preview jobs read the shape manager through a plain pointer, so none may outlive the
+    // screen; cancelled, each stops at its next check.
+    for (PreviewTask& task : m_vecPreviewTasks) task.cancel.cancel();
+    // waitFor, unlike wait, never rethrows a job's error out of the destructor.
+    for (PreviewTask& task : m_vecPreviewTasks)
+        while (!task.job.waitFor(std::chrono::seconds(1))) {
+        }
 }
 
 void ImportGui::initialize(const MyGUI::IntCoord& area, const GuiScale& scale)
