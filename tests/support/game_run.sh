@@ -18,8 +18,9 @@
 #
 # At its end a run fails, whatever its steps found, when a game's log holds an "ASSERT:" line or
 # an ERROR line the run did not name with `provokes`, or when a game ended with a code other than
-# 0: it quits on the TERM the clean-up sends it as on its window's close. The logs checked are
-# those the run's waits found (wait_for_line, start_host, join_game ...), host_log and client_log
+# 0: it quits on the TERM the clean-up sends it as on its window's close. Every game runs with
+# VORLIX_CHECK_RESTING=1, so a body changed without its notice ends it, named in the failure.
+# The logs checked are those the run's waits found (wait_for_line, start_host, join_game ...), host_log and client_log
 # at the end, the logs the games still hold then, and those named with note_log. It fails too when
 # it changed a file of the build's game folder other than its logs and caches.
 
@@ -73,6 +74,9 @@ check_logs() {
   note_log "$client_log"
   # A game folder of the run's own holds the logs of its games alone.
   for log in "$work"/GameFolder/Logs/game-*.log "$work"/GameFolder/Logs/editor-*.log; do note_log "$log"; done
+  # The resting check ends a game with its finding on the game's error output, not in its log.
+  while IFS= read -r line; do fault "$line"; done < <(
+    grep -ah "changed without notice" "$work"/*-output.txt 2>/dev/null | head -n 5 || true)
   [ -f "$work/game-logs" ] || return 0
   while IFS= read -r log; do
     while IFS= read -r line; do
@@ -141,6 +145,9 @@ game_run_setup() {
   # The games of this run find each other in a folder of its own: in the shared default, games
   # of runs beside it under the same user ids would refuse each other.
   export VORLIX_P2P_FOLDER="$work/p2p"
+  # Every game of a run ends at the first resting body found changed without notice: the runs
+  # are the only tests that move bodies through the game's own writers (cars, lifts, welds, hits).
+  export VORLIX_CHECK_RESTING=1
   trap game_run_finish EXIT
   # A run stopped from outside (a time-out, Ctrl-C) still stops its games and removes its folder:
   # bash runs the exit trap on a plain exit only.
