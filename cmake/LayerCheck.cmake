@@ -9,7 +9,8 @@
 # Run as a script: cmake -DROOT=<tree> -P LayerCheck.cmake
 # Fails, naming every offending line, when a source under one of the layer folders includes a
 # header of a higher layer, either by its path from the root ("game/...") or by a relative path
-# ("../game/...") that lands in another layer's folder.
+# ("../game/...") that lands in another layer's folder. A path's "." and ".." steps are taken
+# first, as the compiler takes them: "VorlixCommon/../game/..." and "./game/..." are the game's.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT DEFINED ROOT)
@@ -35,6 +36,39 @@ function(layer_of path out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# The include directives of a source, read from the file whole: each item is a directive up to its
+# closing quote or bracket, never the rest of its line. A CMake list of whole lines joined every
+# line after one holding an unbalanced "[" (a comment "in [0, 1)" after an include hid the includes
+# below it); "[", "]", ";" and backslashes are swapped for placeholders too, for a path holding one.
+string(ASCII 1 sub_open)
+string(ASCII 2 sub_close)
+string(ASCII 3 sub_semicolon)
+string(ASCII 4 sub_backslash)
+function(read_includes file out)
+  file(READ "${file}" text)
+  string(REPLACE "\\" "${sub_backslash}" text "${text}")
+  string(REPLACE ";" "${sub_semicolon}" text "${text}")
+  string(REPLACE "[" "${sub_open}" text "${text}")
+  string(REPLACE "]" "${sub_close}" text "${text}")
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*include[ \t]*[<\"][^>\"\n]+[>\"]" found "\n${text}")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(restore_text text out)
+  string(REPLACE "${sub_backslash}" "\\" text "${text}")
+  string(REPLACE "${sub_semicolon}" ";" text "${text}")
+  string(REPLACE "${sub_open}" "[" text "${text}")
+  string(REPLACE "${sub_close}" "]" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A path relative to ROOT with its "." and ".." steps taken, as the compiler takes them.
+function(normal_path path out)
+  cmake_path(SET full NORMALIZE "${ROOT}/${path}")
+  cmake_path(RELATIVE_PATH full BASE_DIRECTORY "${ROOT}" OUTPUT_VARIABLE relative)
+  set(${out} "${relative}" PARENT_SCOPE)
+endfunction()
+
 set(violations "")
 foreach(layer ${layers})
   if(NOT IS_DIRECTORY "${ROOT}/${layer}")
@@ -43,28 +77,30 @@ foreach(layer ${layers})
   file(GLOB_RECURSE sources RELATIVE "${ROOT}"
     "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.inl")
   foreach(source ${sources})
-    file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    read_includes("${ROOT}/${source}" lines)
     get_filename_component(folder "${source}" DIRECTORY)
     foreach(line ${lines})
-      if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
+      if(NOT line MATCHES "#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()
       endif()
-      set(target "${CMAKE_MATCH_1}")
-      # A quoted include is found beside the including file first, as the compiler does.
+      set(quoted "${CMAKE_MATCH_1}")
+      restore_text("${CMAKE_MATCH_2}" target)
+      # A quoted include is found beside the including file first, as the compiler does; else
+      # from the root. Either way "a/../b" and "./b" name b.
       set(resolved "")
-      if(line MATCHES "include[ \t]*\"" AND EXISTS "${ROOT}/${folder}/${target}")
-        get_filename_component(full "${ROOT}/${folder}/${target}" ABSOLUTE)
-        file(RELATIVE_PATH resolved "${ROOT}" "${full}")
+      if(quoted STREQUAL "\"" AND EXISTS "${ROOT}/${folder}/${target}")
+        normal_path("${folder}/${target}" resolved)
       endif()
       if(resolved STREQUAL "")
-        set(resolved "${target}")
+        normal_path("${target}" resolved)
       endif()
       layer_of("${resolved}" included)
       if(included STREQUAL "" OR included STREQUAL layer)
         continue()
       endif()
       if(NOT rank_${included} LESS rank_${layer})
-        string(STRIP "${line}" shown)
+        restore_text("${line}" shown)
+        string(STRIP "${shown}" shown)
         string(APPEND violations "  ${source} (${layer}) includes ${included}: ${shown}\n")
       endif()
     endforeach()

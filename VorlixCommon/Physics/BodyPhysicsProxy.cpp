@@ -9,6 +9,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/AllocationCounters.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
 #include "VorlixCommon/Physics/PhysicsBase.h"
 #include "VorlixCommon/Physics/PhysicsQueries.h"
 #include "VorlixCommon/Physics/PhysicsTickState.h"
@@ -111,7 +112,7 @@ std::int32_t BodyPhysicsProxy::findShapeIndexAt(const btVector3& position) const
 void BodyPhysicsProxy::setFrozen(bool frozen)
 {
     m_isFrozen = frozen;
-    notePlacedAsleep();
+    noteWritten();
     btRigidBody* body = getRigidBody();
     if (!body) return;
     if (frozen) {
@@ -337,17 +338,13 @@ bool BodyPhysicsProxy::isCovered(const Group& records, const Vec3i& boxMin, cons
     return false;
 }
 
-void BodyPhysicsProxy::notePlacedAsleep()
+void BodyPhysicsProxy::noteWritten()
 {
     m_pulledAsleep = false;
     m_restingShown = false;
-    if (m_owner) m_owner->listUnsettled(*this);
-    noteWritten();
-}
-
-void BodyPhysicsProxy::noteWritten()
-{
-    if (m_owner) m_owner->noteBodyWritten(getRigidBody());
+    if (!m_owner) return;
+    m_owner->listUnsettled(*this);
+    if (MyDiscreteDynamicsWorld* world = m_owner->getDynamicsWorld()) world->noteWritten(getRigidBody());
 }
 
 bool BodyPhysicsProxy::sleepsAsUpdated() const
@@ -429,7 +426,7 @@ void BodyPhysicsProxy::beginCorrection(std::uint32_t tick)
 {
     btRigidBody* body = getRigidBody();
     if (!body) return;
-    notePlacedAsleep();
+    noteWritten();
     const btTransform ahead = integrate(body->getWorldTransform(), body->getLinearVelocity(), body->getAngularVelocity(), 0.1f);
     // Weight of the running blend's carried path. Kept as the established rule: the blend factor
     // less the frame time.

@@ -73,11 +73,11 @@ public:
     // Frozen, the body sleeps where it was put (a received state puts it there first): the
     // per-tick passes look at it again.
     void setFrozen(bool frozen);
-    // For whoever places the body without waking it: the per-tick passes take it for moved and
-    // look at it again, though it sleeps.
-    void notePlacedAsleep();
-    // For whoever changes the body from outside a step in any way (places it, sets its velocity,
-    // pushes it, wakes it, changes its shape, flags or mass): a resting body is looked at again.
+    // The one call for whoever changes the body from outside a step in any way (places it, sets
+    // its velocity, pushes it, wakes it, changes its shape, flags or mass), asleep or awake: the
+    // world's steps look at it again if it was resting, and the interpolation pass and the pull
+    // take it for moved though it sleeps. A write without it leaves the body shown, pulled and
+    // simulated as it was.
     void noteWritten();
 
     // Adds the record of one child shape (and a hull's shape to the simulation compound).
@@ -92,7 +92,7 @@ public:
     bool restsAsUpdated() const;
     // As restsAsUpdated for a dynamic body, read from its sleep alone: a dynamic body that sleeps
     // is moved only by a step that wakes it or by whoever places it, and each of those ends the
-    // rest (setFrozen, beginCorrection, notePlacedAsleep, a new proxy). It reads the proxy and
+    // rest (setFrozen, beginCorrection, noteWritten, a new proxy). It reads the proxy and
     // the body's activation state, not the transforms and velocities of every sleeping body.
     bool sleepsAsUpdated() const;
     // Starts (or restarts) the blend towards a correction for `tick`; call before the corrected
@@ -169,6 +169,6 @@ private:
     std::vector<btCollisionShape*> m_ownedCylinders;
 };
 
-// For code that holds only a body: tells the physics of the body's proxy that something changed
-// it from outside a step (see BodyPhysicsProxy::noteWritten). Bodies without a proxy never rest.
+// BodyPhysicsProxy::noteWritten for code that holds only a body. Bodies without a proxy never
+// rest and are in no pass's list: for them it does nothing.
 void noteBodyWritten(const btCollisionObject* object);

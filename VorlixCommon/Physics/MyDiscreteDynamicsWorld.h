@@ -98,8 +98,10 @@ public:
     // made from where it stands, the steps stop looking at it: a resting body costs a step
     // nothing until its island wakes or noteWritten is called for it. Whatever changes a body
     // that may rest from outside a step (places it, sets its velocity, applies a force or an
-    // impulse, wakes it, changes its shape, flags or mass) must call noteWritten: one changed
-    // without it rests on as it was (setCheckResting finds such writers).
+    // impulse, wakes it, changes its shape, flags or mass) must say so: one changed without
+    // notice rests on as it was (setCheckResting finds such writers). The game's writers call
+    // BodyPhysicsProxy::noteWritten (or noteBodyWritten), which tells this world and the passes
+    // of its physics; noteWritten here is the world's own part of that.
     void letRest(const btCollisionObject* object);
     void noteWritten(const btCollisionObject* object);
     // Bodies resting now.

@@ -226,7 +226,7 @@ std::uint32_t PhysicsBase::stepTicks()
             // island can sleep in the next one): the passes after the ticks must look at it.
             for (btCollisionObject* object : m_pDynamicsWorld->getLastAwakeIslandBodies()) {
                 PhysicsProxy* proxy = PhysicsProxy::fromObject(object);
-                if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) static_cast<BodyPhysicsProxy*>(proxy)->notePlacedAsleep();
+                if (proxy && proxy->getProxyType() == PhysicsProxyType::Body) static_cast<BodyPhysicsProxy*>(proxy)->noteWritten();
             }
         }
         if (ticks > 0) {
@@ -394,11 +394,6 @@ void PhysicsBase::listUnsettled(BodyPhysicsProxy& proxy)
     }
 }
 
-void PhysicsBase::noteBodyWritten(const btCollisionObject* object)
-{
-    if (m_pDynamicsWorld) m_pDynamicsWorld->noteWritten(object);
-}
-
 void PhysicsBase::forgetProxy(BodyPhysicsProxy& proxy)
 {
     // Its entries in the lists go at their next pass (their owner no longer matches).
@@ -414,18 +409,16 @@ void PhysicsBase::wakeBodiesOverlapping(btCollisionObject* object)
     // its exact box. A scan of every object made removing n bodies cost n times the world.
     struct Wake : btBroadphaseAabbCallback {
         btVector3 min, max;
-        MyDiscreteDynamicsWorld* world = nullptr;
         bool process(const btBroadphaseProxy* handle) override
         {
             if (boxesOverlap(min, max, handle->m_aabbMin, handle->m_aabbMax)) {
                 auto* object = static_cast<btCollisionObject*>(handle->m_clientObject);
                 object->activate(false);
-                world->noteWritten(object);
+                noteBodyWritten(object);
             }
             return true;
         }
     } wake;
-    wake.world = m_pDynamicsWorld;
     wake.min = minA;
     wake.max = maxA;
     m_pDynamicsWorld->getBroadphase()->aabbTest(minA, maxA, wake);
@@ -490,7 +483,7 @@ void PhysicsBase::addBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
         m_fixedProxies.push_back(proxy);
     }
     // A proxy taken out and added again may have been placed while it was out.
-    proxy->notePlacedAsleep();
+    proxy->noteWritten();
 }
 
 void PhysicsBase::removeBodyPhysics(const std::shared_ptr<BodyPhysicsProxy>& proxy)
@@ -545,7 +538,7 @@ void PhysicsBase::addJointPhysics(const std::shared_ptr<JointPhysicsProxy>& prox
     if (constraintInWorld(*proxy) && m_pDynamicsWorld) {
         m_pDynamicsWorld->addConstraint(proxy->m_constraint, false);
         proxy->m_constraint->getRigidBodyB().activate();
-        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyB());
+        noteBodyWritten(&proxy->m_constraint->getRigidBodyB());
     }
     m_jointPhysicsMap.emplace(proxy->m_jointId, proxy);
 }
@@ -557,8 +550,8 @@ void PhysicsBase::removeJointPhysics(const std::shared_ptr<JointPhysicsProxy>& p
         m_pDynamicsWorld->removeConstraint(proxy->m_constraint);
         proxy->m_constraint->getRigidBodyA().activate();
         proxy->m_constraint->getRigidBodyB().activate();
-        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyA());
-        m_pDynamicsWorld->noteWritten(&proxy->m_constraint->getRigidBodyB());
+        noteBodyWritten(&proxy->m_constraint->getRigidBodyA());
+        noteBodyWritten(&proxy->m_constraint->getRigidBodyB());
     }
     const std::size_t count = m_jointPhysicsMap.erase(proxy->m_jointId);
     VORLIX_ASSERT(count);
@@ -731,7 +724,7 @@ void PhysicsBase::liftTunneledCreation(const btCollisionObject* object, std::set
         rb->setAngularVelocity(btVector3(0, 0, 0));
     }
     // A sleeping member is moved without being woken.
-    for (const std::shared_ptr<BodyPhysicsProxy>& member : members) member->notePlacedAsleep();
+    for (const std::shared_ptr<BodyPhysicsProxy>& member : members) member->noteWritten();
 }
 
 void PhysicsBase::dropTunneledCharacter(const btCollisionObject* object)

@@ -141,17 +141,14 @@ public:
     // body without ending that, see BodyPhysicsProxy::sleepsAsUpdated). Static and lift bodies
     // are not listed.
     void collectBodiesToPull(std::vector<std::int32_t>& bodyIds);
-    // A dynamic body of this physics was placed or its passes' marks were cleared: both passes
-    // look at it again.
-    void listUnsettled(BodyPhysicsProxy& proxy);
-    // Something changed the body from outside a step (placed it, set its velocity, pushed it,
-    // woke it, changed its shape, flags or mass): the steps look at it again if it was resting.
-    void noteBodyWritten(const btCollisionObject* object);
-
     PhysicsWorldOwner* m_pWorld = nullptr;
 
 private:
     friend struct PhysicsBaseTickHooks;
+    friend class BodyPhysicsProxy;
+    // A dynamic body of this physics was written (BodyPhysicsProxy::noteWritten): both passes
+    // look at it again.
+    void listUnsettled(BodyPhysicsProxy& proxy);
     void applyForce(const ForceRequest& request, bool torque);
     // The tunnelling rescue: every object the ghost below the ground penetrates is brought back
     // up, a creation as a whole onto whatever lies below its bounds, a character onto the ground.

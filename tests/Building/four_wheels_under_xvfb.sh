@@ -276,8 +276,10 @@ above "$at" 10.8 || fail "the host did not come before the row's 12th cell (at $
 # look that built it passes beside its face.
 # A loaded machine's steps may pass over the window, one way and back: each turn back widens it by
 # two pixels either side.
+# Far from the window, on two busy processors a short step moves the view a pixel or less: the
+# steps are longer until the cells are within a dozen pixels of it.
 near_enough=0 nearest=84 furthest=93 last_step=
-for _ in $(seq 1 30); do
+for _ in $(seq 1 40); do
   m="$(row_seen closer)"
   echo "the row: $m"
   if above "$(field "$m" 6)" "$furthest"; then step=s
@@ -286,7 +288,11 @@ for _ in $(seq 1 30); do
   fi
   [ -n "$last_step" ] && [ "$step" != "$last_step" ] && nearest=$((nearest - 2)) furthest=$((furthest + 2))
   last_step=$step
-  tap "$step" 0.06
+  if above "$(calc "$nearest - 12")" "$(field "$m" 6)" || above "$(field "$m" 6)" "$(calc "$furthest + 12")"; then
+    tap "$step" 0.15
+  else
+    tap "$step" 0.06
+  fi
 done
 [ "$near_enough" = 1 ] || fail "the host did not come close to the row: its cells are $(field "$m" 6) pixels"
 # Close by, a view a little off square shows the row's top sloping: squared again, and measured.

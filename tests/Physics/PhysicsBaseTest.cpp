@@ -546,21 +546,52 @@ TEST_F(PhysicsWorldTest, ThePullListsBodiesUntilTheySettleAndFollowsABodyToAnoth
     resting->noteWritten();
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{1});
     resting->getRigidBody()->forceActivationState(ISLAND_SLEEPING);
-    resting->notePlacedAsleep();
+    resting->noteWritten();
     pullAll();
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
 
     PhysicsBase other{4096};
     other.initWorld();
     // Placed while still listed by the first world, it goes to the other.
-    moved->notePlacedAsleep();
+    moved->noteWritten();
     physics.removeBodyPhysics(moved);
     other.addBodyPhysics(moved);
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
     EXPECT_EQ(pulled(other), std::vector<std::int32_t>{2});
-    moved->notePlacedAsleep();
+    moved->noteWritten();
     EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{});
     EXPECT_EQ(pulled(other), std::vector<std::int32_t>{2});
     other.removeBodyPhysics(moved);
     physics.removeBodyPhysics(resting);
+}
+
+// A writer that holds only the body places it without waking it. Its one notice must reach the
+// world, which stops counting it at rest, and both passes: the pull reads it again and the
+// interpolation pass shows it where it was put.
+TEST_F(PhysicsWorldTest, OneNoticeOfAPlacedSleepingBodyReachesTheWorldThePullAndTheShownPlace)
+{
+    Ground ground(physics);
+    auto body = bodies.build(1, BodyBuilder::row(1), at(0, 0, 0.125f), 1.0f);
+    physics.addBodyPhysics(body);
+    stepFrames(physics, 200);
+    btRigidBody& rb = *body->getRigidBody();
+    ASSERT_EQ(rb.getActivationState(), ISLAND_SLEEPING);
+    ASSERT_GE(physics.getDynamicsWorld()->getRestingCount(), 1);
+    g_physicsTickState.ticksThisFrame = 0;
+    physics.updateInterpolation();
+    pulled(physics);
+    body->m_pulledAsleep = true;
+    physics.updateInterpolation();
+    ASSERT_EQ(pulled(physics), std::vector<std::int32_t>{});
+
+    btTransform placed = rb.getCenterOfMassTransform();
+    placed.getOrigin() += btVector3(6, 0, 0);
+    rb.setCenterOfMassTransform(placed);
+    noteBodyWritten(&rb);
+    EXPECT_EQ(physics.getDynamicsWorld()->getRestingCount(), 0);
+    EXPECT_EQ(pulled(physics), std::vector<std::int32_t>{1});
+    physics.updateInterpolation();
+    EXPECT_EQ(body->getInterpolatedQueryObject()->getWorldTransform(), rb.getInterpolationWorldTransform());
+    EXPECT_FALSE(rb.isActive());
+    physics.removeBodyPhysics(body);
 }

@@ -37,7 +37,10 @@ tower() { python3 "$measure" magenta "$work/$1.xwd"; }
 tower_more() { above "$(field "$(tower "$1")" 1)" "$2"; }
 
 # ---- Standing still, the picture stays --------------------------------------------------------
-# A loaded machine may still be drawing the world in: the picture holds still within the deadline.
+# The loading screen stays up after the load until the first play frame is drawn, and it holds
+# still as well: the picture is looked at once the play screen shows the tower. A loaded machine
+# may still be drawing the world in then: the picture holds still within the deadline.
+shot_until still2 tower_more still2 1000 || fail "the tower is not in sight: $(tower still2)"
 shot_settled still2 || fail "the picture changes while nobody touches anything"
 start="$(tower still2)"
 above "$(field "$start" 1)" 1000 || fail "the tower is not in sight: $start"

@@ -18,10 +18,12 @@
 #
 # At its end a run fails, whatever its steps found, when a game's log holds an "ASSERT:" line or
 # an ERROR line the run did not name with `provokes`, or when a game ended with a code other than
-# 0: it quits on the TERM the clean-up sends it as on its window's close. The logs checked are
-# those the run's waits found (wait_for_line, start_host, join_game ...), host_log and client_log
-# at the end, the logs the games still hold then, and those named with note_log. It fails too when
-# it changed a file of the build's game folder other than its logs and caches.
+# 0: it quits on the TERM the clean-up sends it as on its window's close. Every game runs with
+# VORLIX_CHECK_RESTING=1, so a body changed without its notice ends it, named in the failure.
+# The logs checked are those the run's waits found (wait_for_line, start_host, join_game ...),
+# host_log and client_log at the end, the logs the games still hold then, and those named with
+# note_log. It fails too when it changed a file of the build's game folder other than its logs
+# and caches.
 
 game_run_support="$(dirname "$(realpath "${BASH_SOURCE[0]}")")"
 
@@ -73,6 +75,9 @@ check_logs() {
   note_log "$client_log"
   # A game folder of the run's own holds the logs of its games alone.
   for log in "$work"/GameFolder/Logs/game-*.log "$work"/GameFolder/Logs/editor-*.log; do note_log "$log"; done
+  # The resting check ends a game with its finding on the game's error output, not in its log.
+  while IFS= read -r line; do fault "$line"; done < <(
+    grep -ah "changed without notice" "$work"/*-output.txt 2>/dev/null | head -n 5 || true)
   [ -f "$work/game-logs" ] || return 0
   while IFS= read -r log; do
     while IFS= read -r line; do
@@ -141,6 +146,9 @@ game_run_setup() {
   # The games of this run find each other in a folder of its own: in the shared default, games
   # of runs beside it under the same user ids would refuse each other.
   export VORLIX_P2P_FOLDER="$work/p2p"
+  # Every game of a run ends at the first resting body found changed without notice: the runs
+  # are the only tests that move bodies through the game's own writers (cars, lifts, welds, hits).
+  export VORLIX_CHECK_RESTING=1
   trap game_run_finish EXIT
   # A run stopped from outside (a time-out, Ctrl-C) still stops its games and removes its folder:
   # bash runs the exit trap on a plain exit only.
@@ -678,12 +686,27 @@ look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
 # The inventory's search box lies over its item grid, whose first cell is at (252, 162); the
 # window's quickbar lies where the play screen's does, cells 60 px apart from x 228, at y 635.
 cell_box() { echo "$((228 + 60 * $1)) 605 $((288 + 60 * $1)) 665"; }
-# <search word> <quickbar cell>: the one item the word finds, dragged onto the cell. The grid
-# takes the drag once the pointer has passed over it after typing.
+# <shot>: the inventory's grid shows one item alone: the kind strip under its first cell's icon,
+# none under the cells beside it (a strip is 60 x 6 px; icons may hold the kinds' colours).
+search_shown() {
+  local first=0 beside=0 kind
+  for kind in 69a6d7 ca5d1f 6ba23b; do
+    first=$((first + $(field "$(colour "$1" "$kind" 220 185 285 196)" 1)))
+    beside=$((beside + $(field "$(colour "$1" "$kind" 285 185 820 196)" 1)))
+  done
+  [ "$first" -gt 200 ] && [ "$beside" -lt 100 ]
+}
+# <search word> <quickbar cell>: the one item the word finds, dragged onto the cell. A search is
+# a job of its own, and a busy machine shows its results seconds after the typing: a press
+# before that picks whatever the grid held. The grid takes the drag once the pointer has passed
+# over it after the results came.
 take() {
   click 500 100
   for _ in $(seq 1 12); do xdotool key BackSpace; done
-  xdotool type --delay 80 "$1"; sleep 1.5
+  xdotool type --delay 80 "$1"
+  shot_until "search_$1" search_shown "search_$1" || fail "the inventory's search for \"$1\" showed nothing"
+  # Each letter starts a search, and a shorter word's results stay shown until the next come.
+  shot_settled "search_$1" 0.002 220 130 820 580 || true
   xdotool mousemove 400 400; sleep 0.5
   local x=$((258 + 60 * $2))
   drag_through xdotool 252 162 400 300 "$x" 450 "$x" 560 "$x" 635
