@@ -17,9 +17,10 @@ settle_user host
 start_host 4201 RANDOM
 find_host_window
 alive() { kill -0 "$host_pid" 2>/dev/null; }
-# The pop-ups' panels are 520 x 220, centred: OK at (200, 168) inside, Yes at (120, 168), No at
-# (280, 168), each 120 x 36.
+# The question's panel is 520 x 220, centred: Yes at (120, 168) inside, No at (280, 168); the
+# message's panel is 520 x 260, centred, with OK at (200, 208); each button 120 x 36.
 panel_button() { click_at $((380 + $1 + 60)) $((250 + 168 + 18)); }
+message_ok() { click_at $((380 + 200 + 60)) $((230 + 208 + 18)); }
 click_at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.5; xdotool click 1; }
 # The pop-up's dim: most of the picture below its panel darker than in <before>: <before> <shot>.
 dimmed_from() { above "$(field "$(python3 "$measure" brightened "$work/$1.xwd" "$work/$2.xwd" 0 480 1280 720)" 2)" 0.8; }
@@ -52,7 +53,7 @@ sleep 1
 xdotool click 1
 await_line "$host_log" "ERROR.*Error code" || fail "the held save file did not make the save fail"
 shot_until failed dimmed_from start failed || fail "no pop-up showed the failed save"
-panel_button 200
+message_ok
 shot_until played lit_from failed played || fail "OK did not close the failed save's pop-up"
 
 # ---- The window closed: the game asks and stays; No goes on playing ----------------------------
