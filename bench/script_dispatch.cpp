@@ -26,23 +26,12 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
+#include "BenchScripts.h"
 #include "Timing.h"
 
 namespace {
 
-constexpr std::uint8_t kBenchType = 3;
-std::map<std::uint32_t, std::int32_t> g_refs;
-
-bool setup(LuaManager&, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t)
-{
-    g_refs[objectId] = scriptRef;
-    return true;
-}
-std::int32_t refOf(std::uint32_t objectId)
-{
-    const auto found = g_refs.find(objectId);
-    return found == g_refs.end() ? -1 : found->second;
-}
+using bench::kBenchType;
 const ScriptCallback kCallbacks[] = {makeScriptCallback(kBenchType, "client_onTick", false), ScriptCallback{}};
 
 bool invokeTick(LuaManager& manager, const LuaCallRecord& record, const ScriptCallback& callback)
@@ -54,7 +43,7 @@ bool registerBenchType(LuaManager& manager)
 {
     static ScriptCallback callbacks[2] = {kCallbacks[0], kCallbacks[1]};
     callbacks[0].invoke = invokeTick;
-    static ScriptType type{"Bench", kBenchType, setup, refOf, callbacks};
+    static ScriptType type{"Bench", kBenchType, bench::keepScriptRef, bench::scriptRefOf, callbacks};
     manager.registerScriptType(type);
     return true;
 }
@@ -126,7 +115,7 @@ int main(int argc, char** argv)
     std::printf("%-10s %12s %12s %12s %12s %9s %8s %8s %8s %11s %6s\n", "callbacks", "dispatch_us", "raw_us",
                 "bare_disp_us", "bare_raw_us", "x hooked", "x bare", "x raw", "hook x", "raw hook %", "load");
     for (const int count : sizes) {
-        g_refs.clear();
+        bench::scriptRefs().clear();
         LuaManager manager;
         static const ScriptTypeRegistration types[] = {{"Bench", registerBenchType}, {nullptr, nullptr}};
         manager.initialize(false, types, nullptr);
@@ -134,7 +123,7 @@ int main(int argc, char** argv)
             manager.queueCreateScript(kBenchType, std::uint32_t(i), "$GAME_DATA/Scripts/tick.lua", "Ticker");
         manager.update(0.0f);
         std::vector<std::int32_t> refs;
-        for (const auto& [id, ref] : g_refs)
+        for (const auto& [id, ref] : bench::scriptRefs())
             refs.push_back(ref);
 
         const auto dispatchTick = [&] {

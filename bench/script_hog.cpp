@@ -20,28 +20,17 @@
 
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaManager.h"
+#include "BenchScripts.h"
 #include "Timing.h"
 
 namespace {
 
-constexpr std::uint8_t kBenchType = 3;
-std::map<std::uint32_t, std::int32_t> g_refs;
-
-bool setup(LuaManager&, std::uint32_t objectId, std::int32_t scriptRef, std::uint32_t)
-{
-    g_refs[objectId] = scriptRef;
-    return true;
-}
-std::int32_t refOf(std::uint32_t objectId)
-{
-    const auto found = g_refs.find(objectId);
-    return found == g_refs.end() ? -1 : found->second;
-}
+using bench::kBenchType;
 
 bool registerBenchType(LuaManager& manager)
 {
     static const ScriptCallback callbacks[] = {ScriptCallback{}};
-    static ScriptType type{"Bench", kBenchType, setup, refOf, callbacks};
+    static ScriptType type{"Bench", kBenchType, bench::keepScriptRef, bench::scriptRefOf, callbacks};
     manager.registerScriptType(type);
     return true;
 }
@@ -87,7 +76,7 @@ long residentMiB()
 // A number field of the instance's table; -1 when it is not a number.
 double field(lua_State* L, std::uint32_t objectId, const char* name)
 {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, g_refs[objectId]);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, bench::scriptRefs()[objectId]);
     double value = -1;
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, name);
@@ -124,7 +113,7 @@ int main(int argc, char** argv)
     std::printf("%-17s %8s %9s %9s %9s %9s %9s %9s %7s %9s\n", "hog keeps it in", "stopped", "peak_MiB", "start_MiB",
                 "end_MiB", "rss_start", "rss_peak", "rss_end", "failed", "worst_ms");
     for (const Row& row : rows) {
-        g_refs.clear();
+        bench::scriptRefs().clear();
         LuaManager manager;
         static const ScriptTypeRegistration types[] = {{"Bench", registerBenchType}, {nullptr, nullptr}};
         manager.initialize(true, types, nullptr);

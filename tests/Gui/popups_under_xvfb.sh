@@ -37,22 +37,7 @@ console_red_before="$(red start 0 0 960 440)"
 grep -q "DevConsole" "$user/settings.json" || fail "the settings lost the console's setting"
 
 # ---- The save fails while another program holds the file --------------------------------------
-save="$(sed -n 's/.*Hosting \(.*\.db\) over direct UDP.*/\1/p' "$host_log" | head -n 1)"
-[ -n "$save" ] && [ -f "$save" ] || fail "no save file named in the log ($save)"
-# The save file held, each background save fails as busy (SQLite's 5) and says so.
-provokes "Database result was: 5, 0, expected: 101"
-provokes "DatabaseException thrown 'Error code: 5\. Extended: 0(: database is locked)?'"
-provokes "Saving failed\. (database is locked \()?Error code: 5\. Extended: 0"
-python3 - "$save" "$work/held" <<'PY' &
-import sqlite3, sys, time, pathlib
-db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
-db.execute("BEGIN EXCLUSIVE")
-pathlib.Path(sys.argv[2]).touch()
-time.sleep(600)
-PY
-extra_pids=$!
-for _ in $(seq 1 50); do [ -f "$work/held" ] && break; sleep 0.1; done
-[ -f "$work/held" ] || fail "the save file could not be held"
+hold_the_save
 # Build a plank block on the ground ahead: a change the save must write.
 xdotool key 3
 xdotool mousemove_relative -- 0 250

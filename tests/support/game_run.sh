@@ -193,6 +193,28 @@ write_save() {
   fi
 }
 
+# Another program holds the hosted game's save file (an exclusive lock) until the run ends: each
+# save the game then makes fails as busy (SQLite's 5), which the logs are told to expect. The
+# save is the one the host's log names.
+hold_the_save() {
+  local save
+  save="$(sed -n 's/.*Hosting \(.*\.db\) over direct UDP.*/\1/p' "$host_log" | head -n 1)"
+  [ -n "$save" ] && [ -f "$save" ] || fail "no save file named in the log ($save)"
+  provokes "Database result was: 5, 0, expected: 101"
+  provokes "DatabaseException thrown 'Error code: 5\. Extended: 0(: database is locked)?'"
+  provokes "Saving failed\. (database is locked \()?Error code: 5\. Extended: 0"
+  python3 - "$save" "$work/held" <<'PY' &
+import sqlite3, sys, time, pathlib
+db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+pathlib.Path(sys.argv[2]).touch()
+time.sleep(600)
+PY
+  extra_pids="${extra_pids:-} $!"
+  for _ in $(seq 1 50); do [ -f "$work/held" ] && break; sleep 0.1; done
+  [ -f "$work/held" ] || fail "the save file could not be held"
+}
+
 # A free UDP port for the host: any the system hands out, or one of a range ([first last]) so that
 # runs beside this one keep theirs. The game listens on IPv6 as well as IPv4: a port another game
 # holds on IPv6 alone is taken too (a joining game would reach that game).
