@@ -625,13 +625,15 @@ xdotool keydown w
 shot_until --client client_driven moved_at_least client_driven 3 || { xdotool keyup w; fail "W did not drive the car 3 m in the joined game's view (it moved $last_moved m)"; }
 xdotool keyup w
 echo "W drove the car $last_moved m, as the joined game saw it"
-# A turns the car one way, D the other. The seated host's view looks down on the car from behind
-# and does not turn with it: the way from the car's middle to its engine turns in the picture,
-# anticlockwise for A and clockwise for D. The keys are held 1.5 s at a time, and the picture
-# measured once the car has stopped again, until it has turned a quarter of a half turn in all:
-# a slow machine's pictures, taken while it turned, could come after it had turned half round.
-# A machine that runs the game's ticks slower than the clock turns the car less in each hold (one
-# or two degrees on two busy processors), so the holds go on until the turn is seen, forty at most.
+# A turns the car one way, D the other. The seated host's view does not turn with the car and
+# looks at it from beside, where a turn of the car shows as four or five times less in the picture;
+# so it first looks steeply down on the car, and the way from the car's middle to its engine turns
+# in the picture by about as much as the car turns, anticlockwise for A and clockwise for D. The
+# keys are held 1.5 s at a time, and the picture measured once the car has stopped again, until it
+# has turned a quarter of a half turn in all: a slow machine's pictures, taken while it turned, could
+# come after it had turned half round. A machine that runs the game's ticks slower than the clock
+# turns the car less in each hold (one hold turns it some forty degrees here, about a quarter of that
+# on two busy processors), so the holds go on until the turn is seen, forty at most.
 # <key>: W with that key; prints how far the car turned, in degrees, anticlockwise.
 heading_of() { python3 "$car_measure" heading "$work/$1.xwd"; }
 turn_with() {
@@ -650,6 +652,7 @@ turn_with() {
   done
   [ "$seen" = 1 ] && echo "$turned" || echo nan
 }
+turn_view 0 170
 left_turn="$(turn_with a)"
 right_turn="$(turn_with d)"
 echo "with A the car turned $left_turn degrees, with D $right_turn degrees (anticlockwise)"
