@@ -36,8 +36,10 @@ car_measure="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/car_measure.py"
 # stands beside the host and looks ahead: what the host builds lies low in its picture.
 world=(100 40 1000 590)
 client_world=(0 380 1280 720)
-# "<rows> <top> <bottom> <left> <right> <cell width> <frames...>" of the row in a new shot.
-row_seen() { shot "$1"; python3 "$car_measure" row "$work/$1.xwd" 0 40 1280 590; }
+# "<rows> <top> <bottom> <left> <right> <cell width> <frames...>" of the row in a new shot, taken
+# once the picture holds still: a loaded machine draws a second or more after a turn or a step, and
+# a shot taken before that measures the view as it was.
+row_seen() { shot_settled "$1" 0.002 >&2 || true; python3 "$car_measure" row "$work/$1.xwd" 0 40 1280 590; }
 # For aim_at_spot: the top of the row's cell nearest the cross-hair.
 cell_near() { python3 "$car_measure" near "$work/$1.xwd" 150 590; }
 # <x> <y>: the mouse counts that turn the view onto that pixel, across and down.
@@ -212,7 +214,7 @@ block_face() { python3 "$car_measure" face_near "$work/$1.xwd"; }
 lift_ahead() { above "$(field "$(hue "$1" 38 500 200 800 520)" 1)" 8000; }
 # The row seen from its far side, where only its top is lit: its cells are measured by the frames
 # on its unlit face.
-far_row_seen() { shot "$1"; python3 "$car_measure" far "$work/$1.xwd" 0 40 1280 590; }
+far_row_seen() { shot_settled "$1" 0.002 >&2 || true; python3 "$car_measure" far "$work/$1.xwd" 0 40 1280 590; }
 # <shot> <the row's measure>: "<knuckle's left> <right> <rear block's left> <right>", -1 for one
 # not in view.
 far_blocks() { python3 "$car_measure" far_blocks "$work/$1.xwd" "$(field "$2" 2)" "$(field "$2" 6)"; }
@@ -629,25 +631,50 @@ echo "W drove the car $last_moved m, as the joined game saw it"
 # looks at it from beside, where a turn of the car shows as four or five times less in the picture;
 # so it first looks steeply down on the car, and the way from the car's middle to its engine turns
 # in the picture by about as much as the car turns, anticlockwise for A and clockwise for D. The
-# keys are held 1.5 s at a time, and the picture measured once the car has stopped again, until it
-# has turned a quarter of a half turn in all: a slow machine's pictures, taken while it turned, could
-# come after it had turned half round. A machine that runs the game's ticks slower than the clock
-# turns the car less in each hold (one hold turns it some forty degrees here, about a quarter of that
-# on two busy processors), so the holds go on until the turn is seen, forty at most.
+# keys are held for 60 of the game's ticks at a time (1.5 s at its 40 a second), and the picture
+# measured once the car has stopped again, until it has turned a quarter of a half turn in all: a
+# slow machine's pictures, taken while it turned, could come after it had turned half round. A
+# machine that runs the game's ticks slower than the clock (four to ten a second on two busy
+# processors) holds the keys longer by the clock, from the rate the host's log gives, up to 15 s;
+# one hold turns the car some forty degrees, and the holds go on until the turn is seen, forty at
+# most.
+# The game's ticks a second over the last five minutes of the host's log, whose lines begin
+# "<hh:mm:ss> (<tick>)"; 40 until it tells.
+tick_rate() {
+  python3 - "$host_log" <<'PY'
+import re, sys
+samples = []
+for line in open(sys.argv[1], errors="replace"):
+    m = re.match(r"(\d\d):(\d\d):(\d\d) \((\d+)\)", line)
+    if m:
+        samples.append((int(m[1]) * 3600 + int(m[2]) * 60 + int(m[3]), int(m[4])))
+rate = 40.0
+if samples:
+    end, last = samples[-1]
+    for t, tick in samples:
+        seconds = (end - t) % 86400
+        if seconds <= 300 and tick < last:
+            if seconds >= 30:
+                rate = (last - tick) / seconds
+            break
+print(round(min(40.0, max(rate, 0.1)), 2))
+PY
+}
 # <key>: W with that key; prints how far the car turned, in degrees, anticlockwise.
 heading_of() { python3 "$car_measure" heading "$work/$1.xwd"; }
 turn_with() {
-  local before now turned=0 seen=0
+  local before now turned=0 seen=0 hold
   shot_settled "before_$1" || true
   before="$(heading_of "before_$1")"
   [ "$before" != nan ] || { echo nan; return; }
   for _ in $(seq 1 40); do
-    xdotool keydown w keydown "$1"; sleep 1.5; xdotool keyup "$1" keyup w
+    hold="$(calc "min(15, round(60 / $(tick_rate), 2))")"
+    xdotool keydown w keydown "$1"; sleep "$hold"; xdotool keyup "$1" keyup w
     shot_settled "turning_$1" || true
     now="$(heading_of "turning_$1")"
     [ "$now" != nan ] || continue
     turned="$(calc "round($turned + ($now - $before + 180) % 360 - 180, 1)")" before="$now" seen=1
-    echo "turning with $1: $turned degrees" >&2
+    echo "turning with $1: $turned degrees (held $hold s)" >&2
     above "$(calc "abs($turned)")" 22 && break
   done
   [ "$seen" = 1 ] && echo "$turned" || echo nan
