@@ -375,7 +375,21 @@ build_here "the near front wheel" near_front_wheel 8
 
 # ---- The engine on cells 1-3 -----------------------------------------------------------------------
 square
+# Four sideways steps bring the host from before the 12th cell to before the row's start here; on a
+# busy machine a step is shorter (it lasts as long as the frames drawn before the game sees the key
+# go up): the steps go on until the row's left end lies between half a cell and two and a half
+# cells left of the middle of the view, so that cell 1 is near the cross-hair.
 for _ in 1 2 3 4; do tap a 0.15; done
+for _ in $(seq 1 40); do
+  m="$(row_seen engine_place)"
+  left="$(field "$m" 4)"
+  echo "stepping to the row's start: its left end at $left"
+  if above 5 "$left"; then tap a 0.15
+  elif above "$(calc "640 - 2.5 * $cell")" "$left"; then tap a 0.06
+  elif above "$left" "$(calc "640 - 0.5 * $cell")"; then tap d 0.06
+  else break
+  fi
+done
 view_x=0 view_y=0
 level_to_row engine_place
 echo "before the row's start: $m"
