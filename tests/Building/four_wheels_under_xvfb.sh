@@ -645,50 +645,31 @@ echo "W drove the car $last_moved m, as the joined game saw it"
 # looks at it from beside, where a turn of the car shows as four or five times less in the picture;
 # so it first looks steeply down on the car, and the way from the car's middle to its engine turns
 # in the picture by about as much as the car turns, anticlockwise for A and clockwise for D. The
-# keys are held for 60 of the game's ticks at a time (1.5 s at its 40 a second), and the picture
-# measured once the car has stopped again, until it has turned a quarter of a half turn in all: a
-# slow machine's pictures, taken while it turned, could come after it had turned half round. A
-# machine that runs the game's ticks slower than the clock (four to ten a second on two busy
-# processors) holds the keys longer by the clock, from the rate the host's log gives, up to 15 s;
-# one hold turns the car some forty degrees, and the holds go on until the turn is seen, forty at
-# most.
-# The game's ticks a second over the last five minutes of the host's log, whose lines begin
-# "<hh:mm:ss> (<tick>)"; 40 until it tells.
-tick_rate() {
-  python3 - "$host_log" <<'PY'
-import re, sys
-samples = []
-for line in open(sys.argv[1], errors="replace"):
-    m = re.match(r"(\d\d):(\d\d):(\d\d) \((\d+)\)", line)
-    if m:
-        samples.append((int(m[1]) * 3600 + int(m[2]) * 60 + int(m[3]), int(m[4])))
-rate = 40.0
-if samples:
-    end, last = samples[-1]
-    for t, tick in samples:
-        seconds = (end - t) % 86400
-        if seconds <= 300 and tick < last:
-            if seconds >= 30:
-                rate = (last - tick) / seconds
-            break
-print(round(min(40.0, max(rate, 0.1)), 2))
-PY
-}
+# keys are held, and the picture measured once the car has stopped again, until it has turned a
+# quarter of a half turn in all: a slow machine's pictures, taken while it turned, could come after
+# it had turned half round. A hold of 1.5 s turns the car some forty degrees here; a machine that
+# runs the game's ticks slower than the clock (four to eight a second on two busy processors) turns
+# it a degree or two, since the steering takes some ten ticks to reach its lock. So a hold that
+# turned the car less than ten degrees is doubled for the next, up to 15 s, and one that turned it
+# more than sixty halved; the next turn starts from the last hold. Forty holds at most.
 # <key>: W with that key; prints how far the car turned, in degrees, anticlockwise.
 heading_of() { python3 "$car_measure" heading "$work/$1.xwd"; }
 turn_with() {
-  local before now turned=0 seen=0 hold
+  local before now turned=0 seen=0 hold step
+  hold="$(cat "$work/turn_hold" 2>/dev/null || echo 1.5)"
   shot_settled "before_$1" || true
   before="$(heading_of "before_$1")"
   [ "$before" != nan ] || { echo nan; return; }
   for _ in $(seq 1 40); do
-    hold="$(calc "min(15, round(60 / $(tick_rate), 2))")"
     xdotool keydown w keydown "$1"; sleep "$hold"; xdotool keyup "$1" keyup w
     shot_settled "turning_$1" || true
     now="$(heading_of "turning_$1")"
     [ "$now" != nan ] || continue
-    turned="$(calc "round($turned + ($now - $before + 180) % 360 - 180, 1)")" before="$now" seen=1
-    echo "turning with $1: $turned degrees (held $hold s)" >&2
+    step="$(calc "round(($now - $before + 180) % 360 - 180, 1)")"
+    turned="$(calc "round($turned + $step, 1)")" before="$now" seen=1
+    echo "turning with $1: $turned degrees ($step in a hold of $hold s)" >&2
+    hold="$(calc "min(15, $hold * 2) if abs($step) < 10 else $hold / 2 if abs($step) > 60 else $hold")"
+    echo "$hold" >"$work/turn_hold"
     above "$(calc "abs($turned)")" 22 && break
   done
   [ "$seen" = 1 ] && echo "$turned" || echo nan
