@@ -95,7 +95,8 @@ void SequenceController::updateBearingSounds()
         Vec3f position;
         if (const std::shared_ptr<RigidBody> bodyA = bearing->getBodyA()) {
             if (const auto proxy = getBodyProxy(*bodyA)) {
-                const btVector3 origin = (proxy->getWorldTransform() * bearing->getLocalFrameA()).getOrigin();
+                // The last tick's frame: the world's task may be stepping the body now.
+                const btVector3 origin = (proxy->getTickWorldTransform() * bearing->getLocalFrameA()).getOrigin();
                 position = Vec3f{origin.x(), origin.y(), origin.z()};
             }
         }

@@ -150,9 +150,12 @@ void ThrusterController::onPhysicsTick()
     const btVector3 force = (x * (m_forceVariation * std::cos(m_cyclePhase)) +
                              y * (m_forceVariation * std::sin(m_cyclePhase)) + z * -m_averageForce) *
                             m_power;
-    if (m_power > 0.0f && rigidBody->getActivationState() == ISLAND_SLEEPING) rigidBody->activate();
-    rigidBody->applyForce(force, centre - rigidBody->getCenterOfMassPosition());
-    noteBodyWritten(rigidBody);
+    // Switched off it leaves the body alone: a resting creation carrying it stays resting.
+    if (m_power != 0.0f) {
+        if (rigidBody->getActivationState() == ISLAND_SLEEPING) rigidBody->activate();
+        rigidBody->applyForce(force, centre - rigidBody->getCenterOfMassPosition());
+        noteBodyWritten(rigidBody);
+    }
 
     if (std::shared_ptr<RigidBody> body = getHostBody()) {
         if (std::shared_ptr<PhysicsBase> physics = getWorldPhysics(body->getWorldId())) {

@@ -661,11 +661,21 @@ void GOMBase::updateJoints(std::uint32_t)
     for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->afterPhysicsStep();
 }
 
+void GOMBase::handOverBetweenTicks()
+{
+    ControllerCycle::commitAll(ControllerCycle::controllersOf(m_worldControllerMap));
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->handOverTick();
+}
+
 void GOMBase::synchronize(float dt, std::uint32_t tickCount)
 {
     const ControllerCycle::Controllers controllers = ControllerCycle::controllersOf(m_worldControllerMap);
     ControllerCycle::commitAll(controllers);
-    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->synchronize();
+    for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) {
+        Joint& joint = *m_worldJointMap.valueAt(i);
+        joint.handOverTick();
+        joint.synchronize();
+    }
     if (SharedCore::isServer() && tickCount > 0) pullBodiesFromPhysics();
     ControllerCycle::postSynchronizeAll(controllers, tickCount);
     for (std::uint32_t i = 0; i < m_worldJointMap.count(); ++i) m_worldJointMap.valueAt(i)->updateEffects(dt);

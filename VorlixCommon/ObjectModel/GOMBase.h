@@ -87,10 +87,13 @@ public:
     // Physics task thread, once per fixed tick; walks the maps without changing them.
     virtual void applyTick(std::int32_t tickIndex);
     virtual void updateJoints(std::uint32_t tickIndex);
+    // The session's task, between the two ticks of a two-tick frame while the worlds wait at the
+    // tick barriers: the controllers commit and the joints take over what the first tick wrote.
+    void handOverBetweenTicks();
     // Physics task, once per frame of the world: every character's walk velocity from its input.
     virtual void updateMovement(float dt);
-    // Main thread, after the frame's tasks were joined: controllers commit, bodies take their
-    // simulated state, controllers post-synchronise.
+    // Main thread, after the frame's tasks were joined: controllers commit, joints take over the
+    // last tick and synchronise, bodies take their simulated state, controllers post-synchronise.
     virtual void synchronize(float dt, std::uint32_t tickCount);
     void unloadWorld(std::uint16_t worldId);
 

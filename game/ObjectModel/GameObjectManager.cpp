@@ -182,8 +182,3 @@ void GameObjectManager::evaluateControllers()
     for (std::uint32_t i = 0; i < m_worldControllerMap.count(); ++i) m_worldControllerMap.valueAt(i)->evaluate();
 }
 
-void GameObjectManager::commitControllers()
-{
-    for (std::uint32_t i = 0; i < m_worldControllerMap.count(); ++i) m_worldControllerMap.valueAt(i)->commit();
-}
-

@@ -84,10 +84,9 @@ public:
     void setPartSkeletonSource(PartSkeletonSource source) { m_partSkeletonSource = std::move(source); }
 
     // The session's simulation step, on its own thread: every interactable part's per-tick
-    // evaluation, and the commit it runs between the two ticks of a two-tick frame while the
-    // worlds wait at the phase barriers.
+    // evaluation (the hand-over it runs between the two ticks of a two-tick frame, while the
+    // worlds wait at the phase barriers, is GOMBase::handOverBetweenTicks).
     void evaluateControllers();
-    void commitControllers();
 
     // -1 while the client world shows none. Characters have graphics only in the visible world;
     // lifts in it always, and in another world from their registration until the view changes.

@@ -731,8 +731,8 @@ void GameInstance::execute(float dt)
         if (tick == 0 && m_uTicksThisFrame == 2) {
             g_tickDoneBarrier.wait();
             // Only the session runs between the barriers: controllers and joints may touch the
-            // physics objects the worlds step.
-            if (m_gameObjectManager) m_gameObjectManager->commitControllers();
+            // physics objects the worlds step, and take over what the first tick wrote.
+            if (m_gameObjectManager) m_gameObjectManager->handOverBetweenTicks();
             g_tickResumeBarrier.wait();
         }
     }

@@ -30,12 +30,11 @@ struct DriveSession : ServerSession {
         worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
     }
 
-    // The session commits the controllers between the first and second tick of a two-tick frame,
-    // while the world's task waits at the phase barrier.
+    // The session hands over between the first and second tick of a two-tick frame, while the
+    // world's task waits at the phase barrier.
     void commitBetweenTicks(std::uint32_t tick)
     {
-        if (tick == 0 && g_physicsTickState.ticksThisFrame > 1)
-            ControllerCycle::commitAll(ControllerCycle::controllersOf(registry->getControllerMap()));
+        if (tick == 0 && g_physicsTickState.ticksThisFrame > 1) registry->handOverBetweenTicks();
     }
 
     template <typename T>

@@ -22,6 +22,7 @@
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
 #include "VorlixCommon/ObjectModel/Joints/RotationalJoint.h"
+#include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 
 using namespace drivetest;
 
@@ -164,6 +165,39 @@ TEST(DriveSimulation, ThrusterLiftsItsBodyOnlyWhileOn)
     const float drop = climbAtOff - craft.climb(s);
     EXPECT_GT(drop, 2.45f) << climbAtOff << " -> " << craft.climb(s);
     EXPECT_LT(drop, 2.8f) << climbAtOff << " -> " << craft.climb(s);
+}
+
+// Switched off, a thruster leaves its body alone: a craft that came to rest stays resting through
+// every tick, not woken and listed as written by its own part.
+TEST(DriveSimulation, ASwitchedOffThrusterLeavesItsRestingBodyResting)
+{
+    DriveSession s;
+    ThrusterCraft craft(s, 300.0f);
+    s.runFrames(200);
+    const auto proxy = s.registry->getBodyProxy(craft.body->getId());
+    ASSERT_TRUE(proxy && proxy->sleepsAsUpdated()) << "the craft came to rest";
+    int restingTicks = 0, ticks = 0;
+    WorldCallbacks callbacks;
+    callbacks.preTick = [&](std::uint32_t tick) {
+        ControllerCycle::evaluateTick(ControllerCycle::controllersOf(s.registry->getControllerMap()));
+        s.registry->applyTick(static_cast<std::int32_t>(tick));
+    };
+    callbacks.postTick = [&](std::uint32_t tick) {
+        s.registry->updateJoints(tick);
+        ++ticks;
+        if (proxy->sleepsAsUpdated()) ++restingTicks;
+        s.commitBetweenTicks(tick);
+    };
+    s.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
+    s.runFrames(20);
+    EXPECT_EQ(ticks, 20);
+    EXPECT_EQ(restingTicks, ticks);
+
+    // Switched on, it pushes (and so tells the world) on the first tick.
+    toggle(*craft.lever);
+    s.runFrames(2);
+    EXPECT_LT(restingTicks, ticks);
+    EXPECT_GT(craft.climb(s), 0.0f);
 }
 
 // One frame may carry several simulation ticks (a slow frame catches up): the thrust acts on

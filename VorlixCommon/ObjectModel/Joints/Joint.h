@@ -53,9 +53,14 @@ public:
     void readUpdateState(BitStream& stream, bool fromDatabase) override;
 
     // ---- Per-tick work (the registry calls these) ----------------------------------------------
-    // Physics task, around each fixed step.
+    // Physics task, around each fixed step. They write only the kind's tick fields, which the
+    // controllers' evaluate and the scripts on the session's task never read.
     virtual void beforePhysicsStep() {}
     virtual void afterPhysicsStep() {}
+    // Only the session runs (between the two tick barriers of a frame, and in synchronize before
+    // synchronize): what the physics task wrote in the ticks before moves into the fields the
+    // session's task reads and writes.
+    virtual void handOverTick() {}
     // Main thread, synchronize phase: exchange double-buffered state, then visual state.
     virtual void synchronize() {}
     virtual void updateEffects(float /*dt*/) {}

@@ -104,7 +104,7 @@ void PistonJoint::beforePhysicsStep()
         slider->getRigidBodyB().activate();
         noteBodyWritten(&slider->getRigidBodyB());
     }
-    m_driveState.measuredLength = current;
+    m_tickMeasuredLength = current;
 }
 
 void PistonJoint::updateEffects(float dt)

@@ -2,7 +2,8 @@
 // The piston: body B slides along side A's joint axis between one cell and the full length,
 // without turning, pushed by a powered linear motor towards the commanded length. The hosted
 // piston controller writes the full length; the driving side writes the drive command, applied
-// after the next synchronize.
+// after the next synchronize. The length the physics task measures reaches the drive state at
+// the hand-over.
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 
 class PistonJoint : public Joint {
@@ -25,6 +26,7 @@ public:
     NetObjTypeId getTypeId() const override { return NetObjTypeId::PistonJoint; }
     JointType getJointType() const override { return JointType_Piston; }
     void beforePhysicsStep() override;
+    void handOverTick() override { m_driveState.measuredLength = m_tickMeasuredLength; }
     void synchronize() override { m_syncedDriveState = m_driveState; }
     void updateEffects(float dt) override;
     bool needsConstraintRebuild() const override { return m_rebuildConstraint; }
@@ -41,6 +43,7 @@ public:
 
     void setPistonLength(std::uint32_t length);
     std::uint32_t getPistonLength() const { return m_length; }
+    // The session's task's: the command, and the length measured up to the last hand-over.
     DriveState& driveState() { return m_driveState; }
     const DriveState& getSyncedDriveState() const { return m_syncedDriveState; }
     // 0 retracted .. 1 fully extended; 0 while incomplete.
@@ -64,4 +67,6 @@ private:
     std::uint32_t m_length = 0;
     DriveState m_driveState;
     DriveState m_syncedDriveState;
+    // The physics task's: the length its last tick measured.
+    float m_tickMeasuredLength = 1.0f;
 };

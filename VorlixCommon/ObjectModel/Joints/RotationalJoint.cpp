@@ -102,6 +102,13 @@ void RotationalJoint::afterPhysicsStep()
     m_angleReadPending = false;
 }
 
+void RotationalJoint::handOverTick()
+{
+    if (!m_tickMotorSet) return;
+    m_motorState = m_tickMotorState;
+    m_tickMotorSet = false;
+}
+
 void RotationalJoint::synchronize()
 {
     m_publishedHingeState = m_hingeState;

@@ -2,7 +2,8 @@
 // The bearing: body B turns freely about side A's joint axis, or at a commanded speed / towards
 // a commanded angle while a controller drives it. The game side (controllers, scripts) and the
 // physics side never share a value within one phase: the motor command is latched and the
-// hinge state published only in synchronize.
+// hinge state published only in synchronize, and a command given from the physics task reaches
+// the game side's command at the hand-over.
 #include "VorlixCommon/ObjectModel/Joints/Joint.h"
 
 class RotationalJoint : public Joint {
@@ -45,8 +46,14 @@ public:
     const HingeState& getPublishedHingeState() const { return m_publishedHingeState; }
     const MotorState& getAppliedMotorState() const { return m_appliedMotorState; }
     // From within the physics phase: the command acts in this very step, not after the next
-    // synchronize.
-    void setMotorStateNow(const MotorState& motor) { m_motorState = m_appliedMotorState = motor; }
+    // synchronize, and is the command from the next hand-over on (over one the session gave in
+    // the same ticks).
+    void setMotorStateNow(const MotorState& motor)
+    {
+        m_appliedMotorState = m_tickMotorState = motor;
+        m_tickMotorSet = true;
+    }
+    void handOverTick() override;
     bool isMotorEnabled() const { return m_motorEnabled; }
 
     // The motor speed of target-angle mode: the shortest way round to the target, at most
@@ -62,4 +69,7 @@ private:
     bool m_motorEnabled = false;
     MotorState m_motorState;
     MotorState m_appliedMotorState;
+    // The physics task's: the command it gave since the last hand-over.
+    MotorState m_tickMotorState;
+    bool m_tickMotorSet = false;
 };

@@ -1,0 +1,291 @@
+// The world's task and the session's task side by side, each on a thread of its own, over frames
+// of two ticks as the game runs them: the world steps (its tick calling the controllers' physics
+// tick and the joints' step work) while the session evaluates every controller and plays the
+// scripts' joint calls; the two meet at the tick barriers, where the session hands over, and the
+// main thread synchronises once both are done. Run under the thread sanitizer, a field that both
+// tasks touch without a hand-over is reported; the piston's length is checked here as well.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "DriveSessionSupport.h"
+#include "VorlixCommon/Audio/AudioEventRecorder.h"
+#include "VorlixCommon/Interactables/ButtonController.h"
+#include "VorlixCommon/Interactables/ChestController.h"
+#include "VorlixCommon/Interactables/ElectricMotor.h"
+#include "VorlixCommon/Interactables/HornController.h"
+#include "VorlixCommon/Interactables/LeverController.h"
+#include "VorlixCommon/Interactables/LightController.h"
+#include "VorlixCommon/Interactables/LogicController.h"
+#include "VorlixCommon/Interactables/ParticlePreviewController.h"
+#include "VorlixCommon/Interactables/PetrolMotor.h"
+#include "VorlixCommon/Interactables/PistonController.h"
+#include "VorlixCommon/Interactables/RadioController.h"
+#include "VorlixCommon/Interactables/ScriptController.h"
+#include "VorlixCommon/Interactables/SeatController.h"
+#include "VorlixCommon/Interactables/SensorController.h"
+#include "VorlixCommon/Interactables/SequenceController.h"
+#include "VorlixCommon/Interactables/SimpleController.h"
+#include "VorlixCommon/Interactables/SpotLightController.h"
+#include "VorlixCommon/Interactables/SpringController.h"
+#include "VorlixCommon/Interactables/SteeringController.h"
+#include "VorlixCommon/Interactables/ThrusterController.h"
+#include "VorlixCommon/Interactables/TimerController.h"
+#include "VorlixCommon/Interactables/ToneController.h"
+#include "VorlixCommon/ObjectModel/Joints/JointScriptLinks.h"
+#include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
+#include "VorlixCommon/ObjectModel/Joints/SpringJoint.h"
+#include "platform/tasks/TaskLayer.h"
+
+using namespace drivetest;
+
+namespace {
+
+constexpr int kFrames = 200;
+
+std::shared_ptr<ChildShape> shapeAt(const RigidBody& body, const Vec3i& cell)
+{
+    for (const auto& shape : body.getShapes())
+        if (shape->getPosition() == cell) return shape;
+    return nullptr;
+}
+
+// Side A in the cell above the base's block at `foot`, side B at `cellB` of the carried body's
+// only block, both along +z.
+void mountOver(const std::shared_ptr<Joint>& joint, const RigidBody& base, const Vec3i& foot, const RigidBody& carried,
+               const Vec3i& cellB)
+{
+    const auto shapeA = shapeAt(base, foot);
+    const auto shapeB = carried.getShapes().front();
+    ASSERT_TRUE(shapeA && shapeB);
+    const Vec3i cellA{foot.x, foot.y, foot.z + 1};
+    joint->setAttachmentA(cellA, {0, 0, 1}, {1, 0, 0}, shapeA);
+    shapeA->addJoint(cellA, joint);
+    joint->setAttachmentB(cellB, {0, 0, 1}, {1, 0, 0}, shapeB);
+    shapeB->addJoint(cellB, joint);
+}
+
+void toggle(LeverController& lever)
+{
+    BitStream none;
+    BitStream in = controllertest::readerOf(none);
+    lever.readClientState(in);
+}
+
+// One creation holding every kind of joint and controller, all wired as a builder would.
+struct EveryPartCreation {
+    std::shared_ptr<StaticBody> base;
+    std::shared_ptr<RotationalJoint> sequenceBearing;
+    std::vector<std::shared_ptr<RotationalJoint>> bearings;
+    std::vector<std::shared_ptr<PistonJoint>> pistons;
+    std::vector<std::shared_ptr<DynamicBody>> pistonHeads;
+    std::shared_ptr<SpringJoint> spring;
+    std::shared_ptr<LeverController> lever;
+
+    explicit EveryPartCreation(DriveSession& s)
+    {
+        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}};
+        base = s.registry->createStaticBody(at(0, 0, 3), 0);
+        for (const Vec3i& foot : feet) s.registry->attachShapeToBody(s.block(foot), base, true);
+        const auto carriedOver = [&](const Vec3i& foot, float height) {
+            return s.dynamicBody(at(foot.x * 0.25f, foot.y * 0.25f, 3.0f + height), {{0, 0, 0}});
+        };
+
+        // Four bearings: a sequence's, two engines' and a driver's seat's.
+        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4]}) {
+            auto bearing = s.registry->createRotationalJoint(kBearingPart, 0xFF00FF00u);
+            mountOver(bearing, *base, foot, *carriedOver(foot, 0.5f), {0, 0, -1});
+            bearings.push_back(bearing);
+        }
+        sequenceBearing = bearings[0];
+        // Two pistons of eight cells, each hosting its controller; the second carries a thruster.
+        std::vector<std::shared_ptr<PistonController>> pistonControllers;
+        for (const Vec3i& foot : {feet[1], feet[5]}) {
+            auto joint = s.registry->createPistonJoint(uuidOf(21), 0xFFFFFFFFu);
+            auto head = carriedOver(foot, 0.5f);
+            mountOver(joint, *base, foot, *head, {0, 0, 0});
+            auto controller = controllertest::make<PistonController>(800 + static_cast<std::uint32_t>(pistons.size()));
+            controllerLinks().setJointHostedController(*joint, controller);
+            Json::Value definition;
+            definition["length"] = 8;
+            EXPECT_TRUE(controller->loadDefinition(definition));
+            s.registry->addController(controller);
+            pistons.push_back(joint);
+            pistonHeads.push_back(head);
+            pistonControllers.push_back(controller);
+        }
+        spring = s.registry->createSpringJoint(uuidOf(22), 0xFFFFFFFFu);
+        mountOver(spring, *base, feet[6], *carriedOver(feet[6], 0.5f), {0, 0, 0});
+        auto springController = controllertest::make<SpringController>(810);
+        controllerLinks().setJointHostedController(*spring, springController);
+        EXPECT_TRUE(springController->loadDefinition(Json::Value(Json::objectValue)));
+        s.registry->addController(springController);
+
+        // The parts stand in a row beside the joints.
+        lever = place<LeverController>(s, "{}");
+        auto sequence = place<SequenceController>(s, "{}");
+        auto electric = place<ElectricMotor>(s, R"({"gears": [{"velocity": 90, "power": 2000}]})");
+        auto petrol = place<PetrolMotor>(s, R"({"gears": [{"velocity": 60, "power": 1000}]})");
+        auto steering = place<SteeringController>(s, "{}");
+        auto logic = place<LogicController>(s, "{}");
+        auto timer = place<TimerController>(s, "{}");
+        auto sensor = place<SensorController>(s, "{}");
+        auto horn = place<HornController>(s, "{}");
+        auto button = place<ButtonController>(s, "{}");
+        auto tone = place<ToneController>(s, R"({"audio": [{"event": "Tone A"}]})");
+        auto light = place<LightController>(s, "{}");
+        auto spotLight = place<SpotLightController>(s, "{}");
+        auto simple = place<SimpleController>(s, "{}");
+        place<RadioController>(s, "{}");
+        place<ParticlePreviewController>(s, "{}");
+        place<ChestController>(s, "{}");
+        place<SeatController>(s, "{}");
+        // A scripted part without its script: the scripts' calls are played by the session below.
+        auto scripted = controllertest::make<ScriptController>(m_nextId++);
+        s.hostOn(base, {m_nextCell, -8, 1}, scripted);
+        s.registry->addController(scripted);
+
+        // The thruster sits on the second piston's head, pushing it down.
+        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 20}]})");
+        s.hostOn(pistonHeads[1], {0, 0, 1}, thruster);
+
+        EXPECT_TRUE(lever->connectController(sequence));
+        EXPECT_TRUE(lever->connectController(logic));
+        EXPECT_TRUE(lever->connectController(thruster));
+        EXPECT_TRUE(lever->connectController(light));
+        EXPECT_TRUE(lever->connectController(spotLight));
+        EXPECT_TRUE(lever->connectController(simple));
+        EXPECT_TRUE(logic->connectController(timer));
+        EXPECT_TRUE(timer->connectController(pistonControllers[1]));
+        EXPECT_TRUE(sensor->connectController(horn));
+        EXPECT_TRUE(button->connectController(tone));
+        EXPECT_TRUE(sequence->connectJoint(bearings[0]));
+        EXPECT_TRUE(sequence->connectController(pistonControllers[0]));
+        EXPECT_TRUE(electric->connectJoint(bearings[1]));
+        EXPECT_TRUE(petrol->connectJoint(bearings[2]));
+        EXPECT_TRUE(steering->connectJoint(bearings[3]));
+
+        SequenceEditBuffer frames;
+        frames.timePerFrame = 0.25f;
+        frames.jointFrames[bearings[0]->getId()] = {0, 45, 90};
+        frames.controllerFrames[pistonControllers[0]->getId()] = {0, 3, 6};
+        sequence->requestEdit(frames);
+        BitStream edit;
+        sequence->writeClientState(edit);
+        BitStream in = controllertest::readerOf(edit);
+        sequence->readClientState(in);
+        EXPECT_EQ(sequence->getFrameCount(), 3);
+    }
+
+    template <typename T>
+    std::shared_ptr<T> place(DriveSession& s, const char* definition)
+    {
+        auto controller = s.controller<T>(m_nextId++, definition);
+        s.hostOn(base, {m_nextCell, -8, 1}, controller);
+        m_nextCell += 2;
+        return controller;
+    }
+
+    ~EveryPartCreation()
+    {
+        for (const auto& piston : pistons) controllerLinks().setJointHostedController(*piston, nullptr);
+        controllerLinks().setJointHostedController(*spring, nullptr);
+    }
+
+private:
+    std::int32_t m_nextCell = 0;
+    std::uint32_t m_nextId = 820;
+};
+
+}  // namespace
+
+TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
+{
+    AudioEventRecorder audio;
+    DriveSession s;
+    EveryPartCreation creation(s);
+    ASSERT_FALSE(HasFailure());
+    s.runFrames(5);
+
+    // What the world's task measured of each piston at each tick, and what the session's task
+    // saw of it at the end of its evaluate of that tick.
+    struct Lengths {
+        std::array<float, 2> measured{};
+        std::array<float, 2> seen{};
+    };
+    std::vector<std::array<Lengths, 2>> lengths(kFrames);
+    int frame = 0;
+    WorldCallbacks callbacks;
+    callbacks.preTick = [&](std::uint32_t tick) {
+        for (std::size_t p = 0; p < creation.pistons.size(); ++p)
+            lengths[frame][p].measured[tick] = creation.pistons[p]->getCurrentLength(false) * 4.0f;
+        s.registry->applyTick(static_cast<std::int32_t>(tick));
+    };
+    callbacks.postTick = [&](std::uint32_t tick) { s.registry->updateJoints(tick); };
+    s.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
+
+    JointScriptLinks& scripts = jointScriptLinks();
+    const auto sessionTick = [&](std::uint32_t tick) {
+        ControllerCycle::evaluateTick(ControllerCycle::controllersOf(s.registry->getControllerMap()));
+        // A script's fixed update reading the joints and commanding the sequence's bearing.
+        float lengthSum = 0.0f;
+        for (const auto& piston : creation.pistons) lengthSum += scripts.getLength(*piston);
+        const double angle = scripts.getAngle(*creation.sequenceBearing);
+        scripts.setBearingMotor(*creation.sequenceBearing, {std::isfinite(angle + lengthSum) ? 0.5 : 0.0, 10.0f, false, 0.0});
+        for (std::size_t p = 0; p < creation.pistons.size(); ++p)
+            lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
+    };
+
+    float highestHead = 0.0f;
+    platform::tasks::ChoreGroup tasks;
+    for (; frame < kFrames; ++frame) {
+        // The lever runs the sequence forward and back, and switches the thruster and the timer.
+        if (frame % 50 == 0) toggle(*creation.lever);
+        g_physicsTickState.ticksThisFrame = 2;
+        g_physicsTickState.tickNumber += 2;
+        g_physicsTickState.frameDeltaTime = 2 * kPhysicsTickSeconds;
+        s.registry->onGameTick(2);
+        g_tickDoneBarrier.setThreshold(2);
+        g_tickResumeBarrier.setThreshold(2);
+        tasks.run([&] { s.physics().execute(2 * kPhysicsTickSeconds); });
+        tasks.run([&] {
+            for (std::uint32_t tick = 0; tick < 2; ++tick) {
+                sessionTick(tick);
+                if (tick == 0) {
+                    g_tickDoneBarrier.wait();
+                    s.registry->handOverBetweenTicks();
+                    g_tickResumeBarrier.wait();
+                }
+            }
+        });
+        tasks.wait();
+        s.physics().updateInterpolation();
+        s.registry->synchronize(2 * kPhysicsTickSeconds, 2);
+        highestHead = std::max(highestHead, s.transformOf(creation.pistonHeads[0]).getOrigin().z());
+    }
+    g_tickDoneBarrier.setThreshold(1);
+    g_tickResumeBarrier.setThreshold(1);
+
+    // The session's task sees, through a whole tick, the length the tick before measured: the
+    // first tick of the frame, from the hand-over in synchronize; the second, from the one at
+    // the barrier.
+    int moving = 0, wrong = 0;
+    for (int f = 1; f < kFrames; ++f) {
+        for (std::size_t p = 0; p < creation.pistons.size(); ++p) {
+            const Lengths& now = lengths[f][p];
+            const float before[2] = {lengths[f - 1][p].measured[1], now.measured[0]};
+            for (int tick = 0; tick < 2; ++tick) {
+                if (now.measured[tick] != before[tick]) ++moving;
+                if (now.seen[tick] != before[tick]) ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "ticks whose session saw another length than the tick before measured";
+    EXPECT_GT(moving, 40) << "the pistons moved";
+    // The sequence extended its piston from one cell to six and back: the head rose a metre.
+    EXPECT_GT(highestHead, 3.5f + 1.0f);
+    EXPECT_EQ(s.log.errorCount(), 0) << s.log.dump();
+    EXPECT_TRUE(s.log.asserts.empty()) << s.log.asserts.front();
+}
