@@ -53,7 +53,10 @@ protected:
         ASSERT_TRUE(g_vorlixDirectoryManager->addPathVariable("$SURVIVAL_DATA", (m_root / "Survival").string()));
         ASSERT_TRUE(g_vorlixDirectoryManager->addPathVariable("$MOD_7", (m_root / "Mods" / "7").string()));
         ASSERT_TRUE(g_vorlixDirectoryManager->addPathVariable("$MOD_8", (m_root / "Mods" / "8").string()));
-        std::filesystem::create_directories(std::filesystem::path(g_cacheFolder) / "Mesh");
+        // The cache folders the directory manager makes at start: without them every load
+        // compresses its texture again.
+        for (const char* cache : {"Mesh", "Textures"})
+            std::filesystem::create_directories(std::filesystem::path(g_cacheFolder) / cache);
         m_manager = std::make_unique<ResourceManager>(2);
         m_manager->setTaskManager(nullptr);
     }
