@@ -329,6 +329,44 @@ TEST(DriveSimulation, SoundAttributesAreTheLastTicksWhileTheBodyMoves)
     EXPECT_GT(attributes().position.x - tick.position.x, 2.5f);
 }
 
+// A sequence places each bearing's sound from evaluate too: from the tick's copy of body A's frame,
+// never the simulated body the world's task may be stepping.
+TEST(DriveSimulation, SequenceBearingSoundsArePlacedFromTheLastTicksFrame)
+{
+    AudioEventRecorder audio;
+    DriveSession s;
+    auto base = s.dynamicBody(at(0, 0, 0.02f), {{0, 0, 0}, {1, 0, 0}});
+    std::shared_ptr<DynamicBody> hub;
+    auto bearing = s.bearingWithBlock(base, hub, {0, 0, 0.52f});
+    auto sequence = s.controller<SequenceController>(906, "{}");
+    s.hostOn(base, {1, 0, 1}, sequence);
+    ASSERT_TRUE(sequence->connectJoint(bearing));
+    s.runFrames(2);
+    const auto placed = [&] {
+        const auto calls = audio.calls("SequenceController", "set3DAttributes");
+        return calls.empty() ? Vec3f{-100.0f, 0.0f, 0.0f} : calls.back().position;
+    };
+    sequence->updateBearingSounds();
+    const Vec3f tick = placed();
+    EXPECT_NEAR(tick.x, 0.125f, 0.05f);
+
+    // Mid-step: the simulated base has gone 3 units along x.
+    const auto proxy = s.registry->getBodyProxy(base->getId());
+    btRigidBody& rigid = *proxy->getRigidBody();
+    btTransform moved = rigid.getWorldTransform();
+    moved.setOrigin(moved.getOrigin() + btVector3(3, 0, 0));
+    rigid.setWorldTransform(moved);
+    proxy->noteWritten();
+    sequence->updateBearingSounds();
+    EXPECT_NEAR(placed().x, tick.x, 1e-4f);
+    EXPECT_NEAR(placed().z, tick.z, 1e-4f);
+
+    // The next tick's copy has the move.
+    s.runFrames(1);
+    sequence->updateBearingSounds();
+    EXPECT_GT(placed().x - tick.x, 2.5f);
+}
+
 TEST(DriveSimulation, LightTakesItsPartsPaint)
 {
     DriveSession s;
