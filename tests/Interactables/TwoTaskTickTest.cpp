@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "DriveSessionSupport.h"
@@ -230,10 +229,9 @@ TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
     const auto sessionTick = [&](std::uint32_t tick) {
         ControllerCycle::evaluateTick(ControllerCycle::controllersOf(s.registry->getControllerMap()));
         // A script's fixed update reading the joints and commanding the sequence's bearing.
-        float lengthSum = 0.0f;
-        for (const auto& piston : creation.pistons) lengthSum += scripts.getLength(*piston);
-        const double angle = scripts.getAngle(*creation.sequenceBearing);
-        scripts.setBearingMotor(*creation.sequenceBearing, {std::isfinite(angle + lengthSum) ? 0.5 : 0.0, 10.0f, false, 0.0});
+        for (const auto& piston : creation.pistons) (void)scripts.getLength(*piston);
+        (void)scripts.getAngle(*creation.sequenceBearing);
+        scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
     };
