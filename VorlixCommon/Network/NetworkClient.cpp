@@ -37,6 +37,14 @@ void NetworkClient::enterDisconnected(const std::string& reason)
     onConnectionStateChanged();
 }
 
+void NetworkClient::endSession(const std::string& reason)
+{
+    m_disconnectReason = reason;
+    disconnect();
+    if (m_eConnectionState != ConnectionState_Disconnected)
+        enterDisconnected("");
+}
+
 void NetworkClient::handlePacket(const std::uint8_t* data, std::uint32_t byteCount)
 {
     if (data == nullptr || byteCount == 0 || byteCount > kMaxMessageBytes)
@@ -126,10 +134,10 @@ void NetworkClient::handlePacket(const std::uint8_t* data, std::uint32_t byteCou
         break;
     }
     case ID_C_SERVER_SHUTDOWN:
-        enterDisconnected(kServerShutdown);
+        endSession(kServerShutdown);
         break;
     case ID_C_KICKED:
-        enterDisconnected(kKickedFromServer);
+        endSession(kKickedFromServer);
         break;
     case ID_C_BUILD_REPLY: {
         std::string text;

@@ -90,6 +90,9 @@ protected:
     bool sendToServer(const BitStream& message, std::uint8_t channel);
     // State 7 with the reason (kept when empty), then the state-change notice.
     void enterDisconnected(const std::string& reason);
+    // Let go by the server (its shutdown, a kick): keeps the reason and ends the connection from
+    // this side as well, so that the server hears the client is gone.
+    void endSession(const std::string& reason);
 
     std::shared_ptr<NetworkSendInterface> m_sendInterface;
     ConnectionState m_eConnectionState = ConnectionState_None;

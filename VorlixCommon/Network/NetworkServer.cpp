@@ -46,6 +46,7 @@ NetworkServer::~NetworkServer() = default;
 void NetworkServer::stop()
 {
     m_clients.clear();
+    m_shutdownTold.clear();
     m_bStarted = false;
 }
 
@@ -119,9 +120,17 @@ void NetworkServer::notifyShutdown()
 {
     const BitStream message = messageOf(ID_C_SERVER_SHUTDOWN);
     for (const auto& [userId, client] : m_clients) {
-        if (client.state == HandshakeState::Joined && userId != m_uHostUserId)
-            sendTo(userId, message, GameServer2ClientCh);
+        if (client.state == HandshakeState::Joined && userId != m_uHostUserId && sendTo(userId, message, GameServer2ClientCh))
+            m_shutdownTold.insert(userId);
     }
+}
+
+bool NetworkServer::toldPlayersRemain() const
+{
+    for (std::uint64_t userId : m_shutdownTold)
+        if (m_clients.count(userId) != 0)
+            return true;
+    return false;
 }
 
 void NetworkServer::kick(std::uint64_t userId)

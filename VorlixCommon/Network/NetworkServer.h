@@ -113,6 +113,8 @@ protected:
     // another player or as a server line are removed.
     virtual std::string displayNameFor(std::uint64_t userId, const std::string& requestedName) const;
     bool sendTo(std::uint64_t userId, const BitStream& message, std::uint8_t channel);
+    // Players the shutdown notice went to who have not left yet.
+    bool toldPlayersRemain() const;
 
     std::shared_ptr<NetworkSendInterface> m_sendInterface;
     bool m_bStarted = false;
@@ -120,6 +122,8 @@ protected:
     std::uint64_t m_uHostUserId = 0;
     ServerRequestHandler* m_pRequestHandler = nullptr;
     std::map<std::uint64_t, ClientInstance> m_clients;
+    // Who the shutdown notice went to.
+    std::set<std::uint64_t> m_shutdownTold;
 
 private:
     void onJoinRequest(std::uint64_t userId);

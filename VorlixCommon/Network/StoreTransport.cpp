@@ -1,6 +1,7 @@
 #include "VorlixCommon/Network/StoreTransport.h"
 
 #include <chrono>
+#include <thread>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Network/NetworkIds.h"
@@ -187,7 +188,7 @@ StoreNetworkServer::StoreNetworkServer(platform::store::PeerLink& link) : m_link
     };
     m_link.addConnectFailHandler([this, alive](std::uint64_t user) {
         if (!alive.expired())
-            onSessionLost(user);
+            onLeave(user);
     });
 }
 
@@ -230,17 +231,39 @@ std::string StoreNetworkServer::displayNameFor(std::uint64_t userId, const std::
     return NetworkServer::displayNameFor(userId, requestedName);
 }
 
-void StoreNetworkServer::onLeave(std::uint64_t user)
+void StoreNetworkServer::forget(std::uint64_t user)
 {
     m_connectedUsers.erase(user);
     onPlayerLeft(user);
 }
 
-void StoreNetworkServer::onSessionLost(std::uint64_t user)
+void StoreNetworkServer::onLeave(std::uint64_t user)
 {
-    if (isConnected(user))
-        m_lostUsers.insert(user);
-    onLeave(user);
+    const bool connected = isConnected(user);
+    forget(user);
+    if (!connected)
+        return;
+    // The session ends on this side too, and whatever still speaks under the user's id is told
+    // once that it is over: a notice the player's program did not mean, or a silence it woke from,
+    // does not leave it playing against a host that no longer hears it.
+    m_lostUsers.insert(user);
+    m_link.closeP2PSessionWithUser(user);
+}
+
+void StoreNetworkServer::stop()
+{
+    // The players told of the shutdown read it from this link, and the link goes with the
+    // program: it stays open until each has left (the leave notice a client answers the shutdown
+    // with, or its session ended) or kShutdownLingerMs passed. Nothing is served meanwhile.
+    if (m_bStarted && toldPlayersRemain()) {
+        m_pRequestHandler = nullptr;
+        const std::int64_t until = steadyMs() + kShutdownLingerMs;
+        while (toldPlayersRemain() && steadyMs() < until) {
+            receive();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    NetworkServer::stop();
 }
 
 void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message)
@@ -259,7 +282,7 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
         m_link.closeP2PSessionWithUser(user);
         return;
     }
-    onLeave(user);
+    forget(user);
     m_lostUsers.erase(user);
     m_connectedUsers.insert(user);
     sendTo(user, messageOf(ID_C_P2P_CONNECT_ACCEPT), GameServer2ClientJoinCh);

@@ -72,7 +72,11 @@ public:
 
     void initialize() override;
     bool start(int maxConnections, const std::string& port) override;
+    // After a shutdown notice, waits (at most kShutdownLingerMs) for the told players to leave.
+    void stop() override;
     void receive() override;
+
+    static constexpr std::int64_t kShutdownLingerMs = 2000;
 
     void setAccessMode(AccessMode mode) { m_eAccessMode = mode; }
     // Checked on every connect while set. Never logged.
@@ -94,17 +98,18 @@ protected:
 
 private:
     void onConnectRequest(std::uint64_t user, const std::vector<std::uint8_t>& message);
+    // A user's leave: its notice, or its session ended by the link (gone or silent too long).
     void onLeave(std::uint64_t user);
-    // A user whose session the link ended (gone or silent too long) and who has not been told.
-    void onSessionLost(std::uint64_t user);
+    // Drops what the server holds for the user.
+    void forget(std::uint64_t user);
 
     platform::store::PeerLink& m_link;
     std::string m_passphrase;
     std::set<std::uint64_t> m_allowedUsers;
     std::set<std::uint64_t> m_blockedUsers;
     std::set<std::uint64_t> m_connectedUsers;
-    // Users let go for silence: one that speaks again is told once that its session is over,
-    // instead of playing on unheard.
+    // Users let go (their leave notice, or silence): one that speaks again is told once that its
+    // session is over, instead of playing on unheard.
     std::set<std::uint64_t> m_lostUsers;
     // Users whose session was accepted and who have not asked to join yet, since when.
     std::map<std::uint64_t, std::int64_t> m_joiningSinceMs;

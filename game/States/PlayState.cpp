@@ -26,6 +26,13 @@ extern bool g_bDevMode;
 
 namespace {
 LoadStepResult progressOf(float progress) { return LoadStepResult::inProgress(progress); }
+
+// The pop-up title for why the connection ended: its error-kind key. One that ended without a
+// reason (closed without a word, or silent past its time-out) is a lost connection.
+std::string disconnectTitle(const std::string& reason)
+{
+    return reason.empty() ? std::string(ErrorKind::ConnectionLost) : reason;
+}
 }  // namespace
 
 PlayState::PlayState(GameStartupParams* pGameStartupParams)
@@ -92,7 +99,7 @@ LoadStepResult PlayState::loadStep()
     }
     if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
         LOG_ERROR("Disconnected while loading: ", disconnectText());
-        pushErrorPopUp(m_pNetworkClient->disconnectReason(), "");
+        pushErrorPopUp(disconnectTitle(m_pNetworkClient->disconnectReason()), "");
         return LoadStepResult::failed();
     }
 
@@ -390,6 +397,8 @@ void PlayState::synchronizedUpdate(float dt)
             logInfo("Leaving the game: the host ended the game");
         else
             LOG_ERROR("Leaving the game: disconnected from the server (", disconnectText(), ")");
+        // Whoever let this player go and however, the player sees why.
+        pushErrorPopUp(disconnectTitle(m_pNetworkClient->disconnectReason()), "");
         if (host) m_listenServer->notifyShutdown();
         m_requestedState = GameState_MenuState;
     }

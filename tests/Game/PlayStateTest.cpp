@@ -323,18 +323,25 @@ public:
 class StoreChildPlayTest : public PlayTest {
 protected:
     AppPlatform* platform() override { return &m_childPlatform; }
+    // Sets up the join of the host the parent names in the environment, as the child's store
+    // user; false without one (the test runs in the parent and skips).
+    bool joinTheParentsHost()
+    {
+        const std::string hostUser = envOr("VORLIX_PLAY_HOST_USER");
+        if (hostUser.empty()) return false;
+        PlayStateServices services = m_play->services();
+        services.platform = &m_childPlatform;
+        m_play->setServices(services);
+        join("", std::stoull(hostUser));
+        m_app->m_startupParams.m_passphrase = envOr("VORLIX_PLAY_PASSPHRASE");
+        return true;
+    }
     ChildStorePlatform m_childPlatform;
 };
 
 TEST_F(StoreChildPlayTest, JoinsTheHostInTheOtherProcess)
 {
-    const std::string hostUser = envOr("VORLIX_PLAY_HOST_USER");
-    if (hostUser.empty()) GTEST_SKIP() << "runs only as the joining process of the two-process test";
-    PlayStateServices services = m_play->services();
-    services.platform = &m_childPlatform;
-    m_play->setServices(services);
-    join("", std::stoull(hostUser));
-    m_app->m_startupParams.m_passphrase = envOr("VORLIX_PLAY_PASSPHRASE");
+    if (!joinTheParentsHost()) GTEST_SKIP() << "runs only as the joining process of the two-process test";
     joinTheHostInTheOtherProcess(*m_app, *m_play, m_clock, [this] { requestPlay(); });
     if (m_app->getCurrentStateIndex() != GameState_PlayState) std::printf("%s\n", m_console.dump().c_str());
 }
@@ -497,6 +504,115 @@ TEST_F(PlayTest, AClientInASecondProcessReachesThePlayStateOverDirectUdp)
     options.filter = "PlayTest.ChildJoinsTheHostInTheOtherProcess";
     options.environment = {{"VORLIX_PLAY_HOST_PORT", std::to_string(hostServer()->port())}};
     expectChildReachesPlay(options, *m_app, m_clock, *hostServer());
+}
+
+// The joined half of the let-go test: plays until the host lets it go, then reports whether it
+// played, where it went and the pop-ups it showed ("[title|text]").
+void playUntilLetGo(Vorlix& app, apptest::FakeClock& clock, const std::function<void()>& requestPlay)
+{
+    auto frame = [&](int pauseMs) {
+        clock.advanceSeconds(0.016);
+        app.synchronizedUpdate(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    };
+    requestPlay();
+    for (int i = 0; i < 20000 && (i == 0 || app.getCurrentStateIndex() == GameState_LoadState); ++i) frame(1);
+    const bool played = app.getCurrentStateIndex() == GameState_PlayState;
+    // Playing, frames come as often as a game's do: what the host does between two of them is
+    // done whole when the next one reads. Leaving goes through the load state.
+    for (int i = 0; i < 2000 && played &&
+                    (app.getCurrentStateIndex() == GameState_PlayState || app.getCurrentStateIndex() == GameState_LoadState);
+         ++i)
+        frame(16);
+    apptest::updatePopUps(app);
+    std::string popUps;
+    for (const auto& popUp : apptest::popUps(app).shown()) popUps += " [" + popUp.title + "|" + popUp.text + "]";
+    std::printf("CHILD-LET-GO played %d state %d popups%s\n", int(played), int(app.getCurrentStateIndex()), popUps.c_str());
+    std::fflush(stdout);
+}
+
+TEST_F(PlayTest, ChildPlaysUntilTheHostLetsItGo)
+{
+    const std::string port = envOr("VORLIX_PLAY_HOST_PORT");
+    if (port.empty()) GTEST_SKIP() << "runs only as the joining process of the let-go test";
+    join(port);
+    playUntilLetGo(*m_app, m_clock, [this] { requestPlay(); });
+}
+
+TEST_F(StoreChildPlayTest, PlaysUntilTheHostLetsItGo)
+{
+    if (!joinTheParentsHost()) GTEST_SKIP() << "runs only as the joining process of the let-go test";
+    playUntilLetGo(*m_app, m_clock, [this] { requestPlay(); });
+}
+
+// A player in a second process plays in the host's game until the host lets it go, by every way
+// the host can, over both transports: it sees the pop-up for the reason and is back in the menu.
+TEST_F(StorePlayTest, APlayerTheHostLetsGoSeesWhyAndReturnsToTheMenu)
+{
+    struct Case {
+        const char* name;
+        bool store;
+        std::function<void(std::uint64_t player)> letGo;
+        const char* popUp;
+    };
+    const Case cases[] = {
+        {"direct: the host quits to the menu", false, [this](std::uint64_t) { m_play->exitToMenu(); },
+         "[SERVER_SHUTDOWN|]"},
+        // The notice and the program's end in one go: its link goes right after.
+        {"store: the host's program closes", true, [this](std::uint64_t) { m_app->switchState(GameState_None); },
+         "[SERVER_SHUTDOWN|]"},
+        {"direct: kicked", false, [this](std::uint64_t player) { hostServer()->server()->kick(player); },
+         "[KICKED_FROM_SERVER|]"},
+        {"store: kicked", true, [this](std::uint64_t player) { hostServer()->server()->kick(player); },
+         "[KICKED_FROM_SERVER|]"},
+        // Without a word: the host's program killed (its link gone), or its connection closed.
+        {"store: the host's program is killed", true,
+         [this](std::uint64_t) { hostServer()->storeLink()->close(); }, "[CONNECTION_FAILED|]"},
+        {"direct: the host's connection closes", false,
+         [this](std::uint64_t) { hostServer()->server()->stop(); }, "[CONNECTION_LOST|]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStateServices services = m_play->services();
+        services.platform = c.store ? static_cast<AppPlatform*>(&m_storePlatform) : &m_platform;
+        m_play->setServices(services);
+        host();
+        runLoad();
+        ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+        LiveListenServer& server = *hostServer();
+        testsupport::FreshProcessOptions options;
+        if (c.store) {
+            options.filter = "StoreChildPlayTest.PlaysUntilTheHostLetsItGo";
+            options.environment = {{"VORLIX_PLAY_HOST_USER", std::to_string(kStoreLocalUser)},
+                                   {"VORLIX_PLAY_PASSPHRASE", server.getConnectKey()},
+                                   {"VORLIX_PLAY_SHARED_P2P", m_p2pFolder.string()}};
+        } else {
+            options.filter = "PlayTest.ChildPlaysUntilTheHostLetsItGo";
+            options.environment = {{"VORLIX_PLAY_HOST_PORT", std::to_string(server.port())}};
+        }
+        options.timeLimit = std::chrono::seconds(60);
+        auto child = std::async(std::launch::async, [options] { return testsupport::runInFreshProcess(options); });
+        // The player plays once its input reaches the host: only the play state sends it.
+        auto playingPlayer = [&]() -> std::uint64_t {
+            for (const auto& [userId, client] : server.server()->clients())
+                if (userId != server.hostUserId() && client.lastInputTick != 0) return userId;
+            return 0;
+        };
+        std::uint64_t player = 0;
+        while (child.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready && (player = playingPlayer()) == 0)
+            playFrames(1);
+        ASSERT_NE(player, 0u) << child.get().output;
+        c.letGo(player);
+        while (child.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) playFrames(1);
+        const testsupport::FreshProcessRun run = child.get();
+        EXPECT_TRUE(run.passedExactly(1)) << run.output;
+        EXPECT_NE(run.output.find("CHILD-LET-GO played 1 state " + std::to_string(int(GameState_MenuState)) + " popups " +
+                                  c.popUp + "\n"),
+                  std::string::npos)
+            << run.output;
+        m_app->switchState(GameState_MenuState);
+        apptest::updatePopUps(*m_app);
+    }
 }
 
 }  // namespace

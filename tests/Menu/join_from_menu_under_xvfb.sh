@@ -5,7 +5,9 @@
 #    display of its own and sees the host among its friends;
 #  - the second user's join choice, left where the stand-in's overlay leaves it, is delivered to
 #    the menu, which joins the host's game: it loads into play and the host sees the player join;
-#  - both pictures show the world.
+#  - both pictures show the world;
+#  - the host's program closes (as on its window's close): the joined game is told that the host
+#    ended the game, goes back to its menu and shows why, a pop-up with the reason's lines.
 # Usage: join_from_menu_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set. VORLIX_SHOTS=<folder> keeps the screenshots.
 set -euo pipefail
@@ -52,4 +54,24 @@ grep -q "Join request accepted" "$client_log" || fail "the host did not accept t
 await_line "$host_log" "Player joined: Bob (user 4912)" || fail "the host did not hear of the joining player"
 shot_until --client client-playing changed_more client-menu client-playing 0.2 || fail "the second game still shows its menu"
 expect_games_running
-echo "PASS: a join chosen in the main menu reaches the host's game and plays in it"
+
+# ---- The host quits ----------------------------------------------------------------------------
+end_game "$host_pid" "the host"; host_pid=""
+await_line "$client_log" "Leaving the game: the host ended the game" 60 || fail "the joined game was not told that the host ended the game"
+back_in_menu() {
+  kill -0 "$client_pid" 2>/dev/null || fail "the second game ended"
+  [ "$(grep -c "Load finished" "$client_log" || true)" -ge 3 ]
+}
+wait_until "the joined game back in its menu" back_in_menu || fail "the joined game did not go back to its menu"
+# The pop-up over the menu: its flat panel at all four corners, where the menu shows its scene,
+# and the two lines of the reason as white text below its title (a pop-up without a message,
+# as a failed connection's, has none there).
+panel_corners() { python3 "$measure" pixel "$work/$1.xwd" 400 300 880 300 400 470 880 470; }
+told_why() {
+  local corners
+  corners="$(panel_corners "$1")"
+  [ "$(echo "$corners" | tr ' ' '\n' | sort -u | wc -l)" = 1 ] &&
+    above "$(python3 "$measure" white "$work/$1.xwd" 460 330 820 378)" 0.03
+}
+shot_until --client client-told told_why client-told || fail "the joined game shows no pop-up with the reason: corners $(panel_corners client-told), text $(python3 "$measure" white "$work/client-told.xwd" 460 330 820 378)"
+echo "PASS: a join chosen in the main menu reaches the host's game and plays in it; when the host quits, the player is back in its menu and told why"

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "VorlixCommon/Framework/Exceptions.h"
 #include "VorlixCommon/Network/DirectTransport.h"
 #include "VorlixCommon/Network/NetObjManager.h"
+#include "VorlixCommon/Network/NetworkIds.h"
 #include "VorlixCommon/Network/StoreTransport.h"
 #include "support/TestSupport.h"
 
@@ -583,6 +587,173 @@ TEST_F(StoreTransportTest, ASecondProgramUnderTheHostsIdIsRefusedAndTheHostPlays
     EXPECT_EQ(hostHeard.size(), 1u);
     EXPECT_EQ(twinHeard.size(), 1u);
     EXPECT_FALSE(console.contains("secret"));
+}
+
+// A joined player whom its host lets go, by every way there is, over both transports: what the
+// player is told (the reason it keeps, or the refusal its next message draws), and whether the
+// host lets go of the player as well. A host that quits says so first, and its program waits for
+// the told players to read it before its link goes.
+enum class Transport { Store, Direct };
+
+class LetGoTest : public ::testing::Test {
+public:
+    void join(Transport transport)
+    {
+        if (transport == Transport::Store) {
+            hostLink = std::make_unique<platform::store::PeerLink>(11, folder / "p2p");
+            guestLink = std::make_unique<platform::store::PeerLink>(22, folder / "p2p");
+            ASSERT_TRUE(hostLink->open());
+            ASSERT_TRUE(guestLink->open());
+            server = std::make_unique<StoreNetworkServer>(*hostLink);
+            server->initialize();
+            ASSERT_TRUE(server->start(-1, "0"));
+            auto store = std::make_unique<StoreNetworkClient>(*guestLink);
+            store->initialize(false);
+            store->connect(11, "");
+            guest = std::move(store);
+        } else {
+            auto direct = std::make_unique<DirectNetworkServer>("pw");
+            direct->initialize();
+            ASSERT_TRUE(direct->start(-1, "0"));
+            auto client = std::make_unique<DirectNetworkClient>("pw");
+            client->initialize(false);
+            ASSERT_TRUE(client->connect("127.0.0.1", std::to_string(direct->getPort())));
+            server = std::move(direct);
+            guest = std::move(client);
+        }
+        server->setSessionDescription(&description);
+        ASSERT_TRUE(pump(*server, {guest.get()}, [&] { return playing(*guest); }));
+        guestUser = transport == Transport::Store ? 22 : guest->getOwnUserId();
+    }
+    void flushHost()
+    {
+        if (auto* direct = dynamic_cast<DirectNetworkServer*>(server.get())) direct->flush();
+    }
+    // One frame of a playing guest: its input goes out, what came in is handled. Ends with what
+    // it was told: the reason it keeps, or "CONNECTION_LOST" for the refusal it met.
+    void guestFrame()
+    {
+        InputStateMessage input;
+        input.tick = ++tick;
+        guest->sendInputState(input);
+        try {
+            guest->receive(false);
+        } catch (const ConnectionLostException&) {
+            told = "CONNECTION_LOST";
+        }
+        if (!told && guest->getConnectionState() == NetworkClient::ConnectionState_Disconnected)
+            told = guest->getDisconnectReason();
+    }
+    // The host's program ends as the game's does: the shutdown notice, then the server and the link.
+    void hostQuits()
+    {
+        server->notifyShutdown();
+        flushHost();
+        server->stop();
+        if (hostLink) hostLink->close();
+    }
+
+    testsupport::RecordingConsole console;
+    testsupport::TempFolder folder;
+    SessionDescription description;
+    std::unique_ptr<platform::store::PeerLink> hostLink, guestLink;
+    std::unique_ptr<NetworkServer> server;
+    std::unique_ptr<NetworkClient> guest;
+    std::uint64_t guestUser = 0;
+    std::uint32_t tick = 0;
+    std::optional<std::string> told;
+};
+
+// A leave notice as it goes over the peer link, from any link.
+void sendLeaveNotice(platform::store::PeerLink& from, std::uint64_t to)
+{
+    const std::uint8_t leave = ID_C_JOIN_REFUSED;
+    std::vector<std::uint8_t> compressed;
+    ASSERT_TRUE(compressP2PPacket(&leave, 1, compressed));
+    ASSERT_TRUE(from.sendP2PPacket(to, compressed.data(), compressed.size(), platform::store::P2PSendType::Reliable,
+                                   Client2GameServerJoinCh));
+}
+
+TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
+{
+    enum class HostSide { Runs, Quits, Gone };
+    struct Case {
+        const char* name;
+        Transport transport;
+        // What the host (or another program) does; the host then runs on, quits or has gone.
+        std::function<void(LetGoTest&)> letGo;
+        HostSide host;
+        // What the guest is told; nullopt: it plays on.
+        std::optional<std::string> told;
+    };
+    const Case cases[] = {
+        {"store: the host quits", Transport::Store, [](LetGoTest&) {}, HostSide::Quits, "SERVER_SHUTDOWN"},
+        {"direct: the host quits", Transport::Direct, [](LetGoTest&) {}, HostSide::Quits, "SERVER_SHUTDOWN"},
+        {"store: kicked", Transport::Store, [](LetGoTest& t) { t.server->kick(t.guestUser); }, HostSide::Runs,
+         "KICKED_FROM_SERVER"},
+        {"direct: kicked",
+         Transport::Direct,
+         [](LetGoTest& t) {
+             t.server->kick(t.guestUser);
+             t.flushHost();
+         },
+         HostSide::Runs, "KICKED_FROM_SERVER"},
+        // Its own link sent it (another client object of the program, an earlier session's): the
+        // host takes it for the player's leave, and the player must not play on unheard.
+        {"store: a leave notice the client did not send", Transport::Store,
+         [](LetGoTest& t) { sendLeaveNotice(*t.guestLink, 11); }, HostSide::Runs, "CONNECTION_LOST"},
+        // From another id: it speaks for that id alone.
+        {"store: a leave notice from another id", Transport::Store,
+         [](LetGoTest& t) {
+             platform::store::PeerLink other(33, t.folder / "p2p");
+             ASSERT_TRUE(other.open());
+             sendLeaveNotice(other, 11);
+         },
+         HostSide::Runs, std::nullopt},
+        // Killed: nothing said, its link gone.
+        {"store: the host's program is killed", Transport::Store, [](LetGoTest& t) { t.hostLink->close(); },
+         HostSide::Gone, "CONNECTION_FAILED"},
+        // The connection closed without a word: no reason of its own (the play state shows the
+        // lost connection).
+        {"direct: the host's connection closes", Transport::Direct, [](LetGoTest& t) { t.server->stop(); },
+         HostSide::Gone, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.reset();
+        ASSERT_NO_FATAL_FAILURE(join(c.transport));
+        c.letGo(*this);
+        if (c.host == HostSide::Quits) {
+            // The host's program quits on its own thread while the guest plays on.
+            auto quit = std::async(std::launch::async, [this] { hostQuits(); });
+            EXPECT_TRUE(runUntil([&] { guestFrame(); }, [&] { return told.has_value(); }, std::chrono::seconds(10)));
+            quit.wait();
+        } else if (c.told) {
+            auto frame = [&] {
+                if (c.host == HostSide::Runs) server->receive();
+                guestFrame();
+            };
+            EXPECT_TRUE(runUntil(frame, [&] { return told.has_value(); }, std::chrono::seconds(10)));
+            if (c.host == HostSide::Runs)
+                EXPECT_TRUE(runUntil([&] { server->receive(); }, [&] { return server->findClient(guestUser) == nullptr; },
+                                     std::chrono::seconds(10)))
+                    << "the host still holds the player it let go";
+        } else {
+            auto frame = [&] {
+                server->receive();
+                guestFrame();
+            };
+            EXPECT_TRUE(holdsFor(frame, [&] { return !told && server->findClient(guestUser) != nullptr; },
+                                 std::chrono::milliseconds(500)));
+        }
+        EXPECT_EQ(told, c.told);
+        guest.reset();
+        server->stop();
+        server.reset();
+        hostLink.reset();
+        guestLink.reset();
+        console.clear();
+    }
 }
 
 }  // namespace
