@@ -479,6 +479,12 @@ void LuaVM::relieveMemoryPressure()
     if (m_bRelievingMemory || !m_limits->underPressure())
         return;
     if (!m_onMemoryPressure) {
+        // What a call stopped for memory built is garbage now; collected once, the next call
+        // starts with the room it had before. Protected: a collection may run finalizers.
+        if (m_limits->breach() == LuaLimits::Breach::Memory) {
+            lua_cpcall(m_pLuaState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+            LuaLimits::returnFreedMemory();
+        }
         m_limits->setPressureLevel(0);
         return;
     }
@@ -490,8 +496,10 @@ void LuaVM::relieveMemoryPressure()
 void LuaVM::reportFailedCall(int status, const std::string& script, bool outermost)
 {
     // A failed allocation skips the handler; so does an error inside the handler.
-    if (status == LUA_ERRMEM)
-        logLuaError(std::string("On '") + m_pCallName + "': " + m_limits->memoryMessage(script));
+    if (status == LUA_ERRMEM) {
+        if (admitMemoryLine())
+            logLuaError(std::string("On '") + m_pCallName + "': " + m_limits->memoryMessage(script));
+    }
     else if (status == LUA_ERRERR)
         logLuaError(std::string("On '") + m_pCallName + "': script '" + script + "' failed, and so did its error report");
     // Whatever the instance keeps may be what filled the state: its owner lets it go, or every
@@ -573,6 +581,11 @@ int LuaVM::tracebackHandler(lua_State* L)
     // was reached.
     if (vm)
         vm->m_limits->setHandlingError(true);
+    // A state at its cap refuses every call that wants more: those lines are few a minute.
+    if (vm && vm->m_limits->breach() == LuaLimits::Breach::Memory && !vm->admitMemoryLine()) {
+        vm->m_limits->setHandlingError(false);
+        return 0;
+    }
     // error() may raise any value; a non-string one is described rather than dropped.
     const std::string message = lua_type(L, -1) == LUA_TSTRING
                                     ? std::string(lua_tostring(L, -1))
@@ -589,6 +602,11 @@ int LuaVM::tracebackHandler(lua_State* L)
     if (vm)
         vm->m_limits->setHandlingError(false);
     return 0;
+}
+
+bool LuaVM::admitMemoryLine()
+{
+    return m_memoryLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error | LogFlag::Lua);
 }
 
 // --- Free functions -----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Scripting/LuaLimits.h"
 
@@ -224,6 +225,8 @@ private:
     // The logging protectedCall and dispatchMethod share for a failed call: what the handler
     // could not report, and the release of an instance that went past the memory cap.
     void reportFailedCall(int status, const std::string& script, bool outermost);
+    // Whether a line about a call refused for memory may be written now.
+    bool admitMemoryLine();
     // After every outermost call: hands memory pressure to its owner.
     void relieveMemoryPressure();
     // The call of a prepared method at the stack index function, found by table reads or looked
@@ -310,6 +313,8 @@ private:
     std::function<void(std::int32_t)> m_onMemoryBreach;
     std::function<void()> m_onMemoryPressure;
     bool m_bRelievingMemory = false;
+    // Calls refused for memory, their tracebacks included: a few lines a minute.
+    LogRateLimiter m_memoryLog{8, 60'000'000'000ull};
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
     // The environment pushMethod found last: environments are never taken out of the map, so
