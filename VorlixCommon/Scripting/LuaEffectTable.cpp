@@ -122,7 +122,12 @@ LiveEffect liveEffect(lua_State* L, int arguments)
     return live;
 }
 
-void warnUnused(const char* text) { logWrite(text, 14, LogFlag::Warning | LogFlag::Lua); }
+void warnUnused(lua_State* L, const char* text)
+{
+    LuaVM* vm = LuaVM::fromState(L);
+    if (!vm || vm->admitContentLine(L))
+        logWrite(text, 14, LogFlag::Warning | LogFlag::Lua);
+}
 
 int effectGetId(lua_State* L)
 {
@@ -157,7 +162,7 @@ int effectPlacementSetter(lua_State* L, bool forBound, const char* unusedWarning
     const auto effect = liveEffect(L, 2);
     const auto value = read(L);
     if (effect.bound != forBound)
-        warnUnused(unusedWarning);
+        warnUnused(L, unusedWarning);
     else
         apply(*effect.effect, value);
     return 0;

@@ -260,8 +260,36 @@ const ScriptType* LuaManager::findScriptType(std::uint8_t scriptTypeID) const
 
 ScriptInstance* LuaManager::findInstance(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    return found == m_instances.end() ? nullptr : &found->second;
+    return scriptRef >= 0 && std::size_t(scriptRef) < m_instanceByRef.size() ? m_instanceByRef[std::size_t(scriptRef)]
+                                                                            : nullptr;
+}
+
+ScriptInstance* LuaManager::storeInstance(const ScriptInstance& instance)
+{
+    if (m_freeInstances.empty()) {
+        m_instanceBlocks.push_back(std::make_unique<ScriptInstance[]>(kInstanceBlock));
+        ScriptInstance* block = m_instanceBlocks.back().get();
+        // Taken from the back: the block's first slot goes first.
+        for (std::size_t i = kInstanceBlock; i-- > 0;)
+            m_freeInstances.push_back(block + i);
+    }
+    ScriptInstance* slot = m_freeInstances.back();
+    m_freeInstances.pop_back();
+    *slot = instance;
+    const std::size_t ref = std::size_t(instance.scriptRef);
+    if (ref >= m_instanceByRef.size())
+        m_instanceByRef.resize(ref + 1, nullptr);
+    m_instanceByRef[ref] = slot;
+    ++m_instanceCount;
+    return slot;
+}
+
+void LuaManager::forgetInstance(ScriptInstance& instance)
+{
+    m_instanceByRef[std::size_t(instance.scriptRef)] = nullptr;
+    instance = ScriptInstance{};
+    m_freeInstances.push_back(&instance);
+    --m_instanceCount;
 }
 
 // --- Files ------------------------------------------------------------------------------------------------
@@ -396,7 +424,7 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     instance.instanceId = instanceId;
     instance.scriptTypeID = scriptTypeID;
     instance.account = account;
-    ScriptInstance* stored = &(m_instances[scriptRef] = instance);
+    ScriptInstance* stored = storeInstance(instance);
     if (stored->hasServerFixedUpdate && m_bServer)
         m_serverFixedUpdates.push_back(stored);
     if (stored->hasClientFixedUpdate)
@@ -464,9 +492,9 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
     };
     // Each instance's table stays (its game object still names it), emptied and without its
     // class, whose methods' upvalues may be what it fills.
-    for (auto& [ref, instance] : m_instances) {
+    forEachInstance([&](ScriptInstance& instance) {
         if (instance.env != env)
-            continue;
+            return;
         instance.stopped = true;
         instance.disabled = true;
         lua_rawgeti(L, LUA_REGISTRYINDEX, instance.scriptRef);
@@ -476,7 +504,7 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
             lua_setmetatable(L, -2);
         }
         lua_pop(L, 1);
-    }
+    });
     // Every global of the content goes, code and classes with them; the environment table itself
     // stays, with the sandbox it reads from. No other content's environment is touched.
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(env));
@@ -494,17 +522,18 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
 
 void LuaManager::stopForMemory(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    if (found == m_instances.end() || found->second.stopped)
+    const ScriptInstance* found = findInstance(scriptRef);
+    if (!found || found->stopped)
         return;
-    const Uuid env = found->second.env;
+    const Uuid env = found->env;
+    const std::uint32_t instanceId = found->instanceId;
     ContentRecord& content = contentRecord(env);
     const LuaLimits& limits = m_luaVM->limits();
     const std::size_t held = limits.accountBytes(content.account);
     const std::string call(context().name);
     stopContent(env, content);
     if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
-        LOG_ERROR("Script instance ", found->second.instanceId, " went past the memory cap on '", call,
+        LOG_ERROR("Script instance ", instanceId, " went past the memory cap on '", call,
                   "' and is stopped with all of ", contentName(env), ", which held ", held >> 20,
                   " MiB; what it held is freed (", limits.usedBytes() >> 20, " MiB held now, ",
                   limits.accountBytes(content.account) >> 20, " MiB of it still its own)");
@@ -542,8 +571,9 @@ void LuaManager::relieveMemory()
         if (!largest)
             break;
         std::uint32_t instances = 0;
-        for (const auto& [ref, instance] : m_instances)
+        forEachInstance([&](const ScriptInstance& instance) {
             instances += instance.env == *largest && !instance.stopped ? 1 : 0;
+        });
         stopContent(*largest, *record);
         if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
             LOG_ERROR(contentName(*largest), " held ", held >> 20, " MiB of the ", limits.memoryCap() >> 20,
@@ -558,12 +588,11 @@ void LuaManager::relieveMemory()
 
 void LuaManager::destroyScriptInstance(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    if (found == m_instances.end()) {
+    ScriptInstance* instance = findInstance(scriptRef);
+    if (!instance) {
         LOG_ERROR("destroyScriptInstance - unkowned script ref '", scriptRef, "'");
         return;
     }
-    ScriptInstance* instance = &found->second;
     if (!instance->stopped) {
         ContentRecord& content = contentRecord(instance->env);
         if (content.running > 0)
@@ -576,7 +605,7 @@ void LuaManager::destroyScriptInstance(std::int32_t scriptRef)
     auto file = m_fileIndex.find(instance->fileHash);
     if (file != m_fileIndex.end())
         eraseFirst(file->second, instance);
-    m_instances.erase(found);
+    forgetInstance(*instance);
     if (scriptRef != -2)
         luaL_unref(m_luaVM->state(), LUA_REGISTRYINDEX, scriptRef);
 }

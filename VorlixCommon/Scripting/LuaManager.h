@@ -180,7 +180,7 @@ public:
     const std::vector<ScriptInstance*>& serverFixedUpdateList() const { return m_serverFixedUpdates; }
     const std::vector<ScriptInstance*>& clientFixedUpdateList() const { return m_clientFixedUpdates; }
     const std::vector<ScriptInstance*>& clientUpdateList() const { return m_clientUpdates; }
-    std::size_t instanceCount() const { return m_instances.size(); }
+    std::size_t instanceCount() const { return m_instanceCount; }
 
     // Calls a method of the instance that takes no arguments; false when missing or failed.
     bool callLuaCallback(const LuaCallRecord& record, const ScriptCallback& callback);
@@ -207,7 +207,24 @@ private:
     std::unordered_map<std::uint8_t, ScriptType> m_scriptTypes;
     // Every record names its type: each looks it up here, by its id, not in the map.
     std::array<const ScriptType*, 256> m_scriptTypeIndex{};
-    std::unordered_map<std::int32_t, ScriptInstance> m_instances;
+    // Instances by scriptRef. Registry references are small integers the state reuses, so a
+    // dense table finds one with a single read; the instances lie in blocks, in the order they
+    // were made (which is mostly the order the game calls them in), not each in a node of its own
+    // somewhere in the heap: a call touches the same few lines of memory at any instance count.
+    static constexpr std::size_t kInstanceBlock = 256;
+    std::vector<std::unique_ptr<ScriptInstance[]>> m_instanceBlocks;
+    std::vector<ScriptInstance*> m_freeInstances;
+    std::vector<ScriptInstance*> m_instanceByRef;
+    std::size_t m_instanceCount = 0;
+    ScriptInstance* storeInstance(const ScriptInstance& instance);
+    void forgetInstance(ScriptInstance& instance);
+    template <typename Visit>
+    void forEachInstance(Visit visit)
+    {
+        for (ScriptInstance* instance : m_instanceByRef)
+            if (instance)
+                visit(*instance);
+    }
     // Stops the content whose call went past its share at the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
     // After a call that left the state under memory pressure: collects, and while the state is

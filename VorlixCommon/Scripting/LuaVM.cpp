@@ -582,7 +582,9 @@ int LuaVM::tracebackHandler(lua_State* L)
     if (vm)
         vm->m_limits->setHandlingError(true);
     // A state at its cap refuses every call that wants more: those lines are few a minute.
-    if (vm && vm->m_limits->breach() == LuaLimits::Breach::Memory && !vm->admitMemoryLine()) {
+    const bool admitted = !vm || (vm->m_limits->breach() == LuaLimits::Breach::Memory ? vm->admitMemoryLine()
+                                                                                     : vm->admitContentLine(L));
+    if (!admitted) {
         vm->m_limits->setHandlingError(false);
         return 0;
     }
@@ -602,6 +604,16 @@ int LuaVM::tracebackHandler(lua_State* L)
     if (vm)
         vm->m_limits->setHandlingError(false);
     return 0;
+}
+
+bool LuaVM::admitContentLine(lua_State* L)
+{
+    if (m_options.developerMode)
+        return true;
+    std::unique_ptr<LogRateLimiter>& limiter = m_contentLogs[callerEnvironment(L)];
+    if (!limiter)
+        limiter = std::make_unique<LogRateLimiter>(kContentLinesPerWindow, kContentLineWindow_ns);
+    return limiter->admit(VORLIX_LOG_FILE, __LINE__, LogColour::Warning, LogFlag::Warning | LogFlag::Lua);
 }
 
 bool LuaVM::admitMemoryLine()

@@ -169,6 +169,11 @@ public:
     Uuid callerEnvironment(lua_State* L) const;
     const Uuid& currentEnvironment() const { return m_currentEnv; }
 
+    // Whether a line the running content's script makes us write (a print, a warning of an API
+    // call, the report of its failed call) may be written now: each content has a few hundred
+    // lines a window, then one count of what was left out. In developer mode every line is.
+    bool admitContentLine(lua_State* L);
+
     // --- Registration ------------------------------------------------------------------------------
     void registerUserdataType(const LuaUserdataDescriptor& descriptor, const luaL_Reg* metamethods,
                               const luaL_Reg* methods);
@@ -315,6 +320,10 @@ private:
     bool m_bRelievingMemory = false;
     // Calls refused for memory, their tracebacks included: a few lines a minute.
     LogRateLimiter m_memoryLog{8, 60'000'000'000ull};
+    // Lines each content's scripts make us write.
+    static constexpr std::uint32_t kContentLinesPerWindow = 400;
+    static constexpr std::uint64_t kContentLineWindow_ns = 10'000'000'000ull;
+    std::map<Uuid, std::unique_ptr<LogRateLimiter>> m_contentLogs;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
     // The environment pushMethod found last: environments are never taken out of the map, so

@@ -52,11 +52,14 @@ struct HogFile {
     int instances = 1;
 };
 
+// What the host does about the form: stops the content, refuses its stores (it fills the store,
+// not the state), or leaves out its lines (it holds nothing).
+enum class Outcome { Stopped, StoresRefused, LinesLeftOut };
+
 struct HogForm {
     const char* name;
     std::vector<HogFile> files;
-    // The hog fills the store, not the state: its saves are refused, and nothing is stopped.
-    bool refusedStores = false;
+    Outcome outcome = Outcome::Stopped;
 };
 
 void PrintTo(const HogForm& form, std::ostream* out) { *out << form.name; }
@@ -157,6 +160,14 @@ function Hog.server_onFixedUpdate(self, dt)
 end
 )lua";
 
+// Lines, 2,000 a tick.
+const char* const kLineHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  for i = 1, 2000 do print("spam", i) end
+end
+)lua";
+
 const std::vector<HogForm>& hogForms()
 {
     static const std::vector<HogForm> forms = {
@@ -165,8 +176,9 @@ const std::vector<HogForm>& hogForms()
         {"inASharedClass", {{"hog.lua", kSharedClassHog, "Hog", 2}}},
         {"wrappingAnothersMethod", {{"victim.lua", kVictim, "Victim"}, {"wrapper.lua", kWrapper, "Wrapper"}}},
         {"engineEffectsKept", {{"hog.lua", kEffectHog, "Hog"}}},
-        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, true},
+        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, Outcome::StoresRefused},
         {"smallStrings", {{"hog.lua", kSmallStringHog, "Hog"}}},
+        {"lines", {{"hog.lua", kLineHog, "Hog"}}, Outcome::LinesLeftOut},
     };
     return forms;
 }
@@ -233,11 +245,15 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
     effects.preRender(0.0f);
     LuaLimits::returnFreedMemory();
 
-    if (form.refusedStores) {
+    if (form.outcome == Outcome::StoresRefused) {
         EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
         EXPECT_EQ(printed(world.console, "refused ").size(), 1u) << world.console.dump();
         EXPECT_TRUE(world.console.contains("Failed to set data.")) << world.console.dump();
         EXPECT_LE(manager->storedBytes(kModKey), kStoreShare);
+    } else if (form.outcome == Outcome::LinesLeftOut) {
+        EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+        EXPECT_GT(printed(world.console, "spam ").size(), 0u);
+        EXPECT_LT(printed(world.console, "spam ").size(), 1000u);
     } else {
         EXPECT_EQ(world.console.count("content " + kModKey.toString() + " held "), 1) << world.console.dump();
         EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
@@ -255,12 +271,12 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
         EXPECT_EQ(managertest::evalLuaText(L, "beats", manager->getCurrentVM()->getEnvironment(innocent)),
                   std::to_string(kTicks));
     // Memory back within 4 MiB (the string table the hoard grew), the store within the hog's
-    // share, the log a few lines longer.
+    // share, the log a few KB longer.
     lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
     EXPECT_LT(limits.usedBytes(), before + (std::size_t(4) << 20));
     EXPECT_LE(store.storedBytes(), storedBefore + kStoreShare + 1024);
     EXPECT_EQ(effects.effectCount(), 0u);
-    EXPECT_LT(logBytes(world.console) - logBefore, std::size_t(4096)) << world.console.dump();
+    EXPECT_LT(logBytes(world.console) - logBefore, std::size_t(8192)) << world.console.dump();
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(residentMiB(), residentBefore + 16 + long(kStoreShare >> 20)) << "resident before: " << residentBefore;
 #endif
