@@ -511,6 +511,7 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
     if (lua_istable(L, -1))
         clear(lua_gettop(L));
     lua_pop(L, 1);
+    m_luaVM->forgetCompiledChunks(env);
     // The first collection runs the finalizers of what the content held (an effect's handle lets
     // go of its effect); the second frees their blocks.
     for (int pass = 0; pass < 2; ++pass)

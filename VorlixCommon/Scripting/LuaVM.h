@@ -26,6 +26,7 @@
 #include "VorlixCommon/Scripting/LuaLimits.h"
 
 class BitStream;
+struct FileRead;
 class LuaVM;
 
 // One userdata type. The print function is mandatory; a type without a serialize function is
@@ -161,6 +162,8 @@ public:
     // --- Environments -----------------------------------------------------------------------------
     // Registry reference of the content's environment, made on first use. Never for the nil key.
     int getEnvironment(const Uuid& env);
+    // Lets go of the compiled files of a content that will run no more.
+    void forgetCompiledChunks(const Uuid& env);
     // The content whose code is running: the environment of the innermost Lua function on the
     // stack that belongs to a content. Falls back to the key of the prepared call when only C
     // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
@@ -224,6 +227,11 @@ public:
 
 private:
     bool runFile(ScriptFileRecord& record, bool registerRecord);
+    // Pushes the file's chunk, with the environment set: compiled once per file text and content
+    // outside developer mode, so that every instance made of a file shares its code (each run of
+    // the chunk still makes fresh closures, locals and tables). False, with the error logged and
+    // nothing pushed, when the text does not compile.
+    bool pushChunk(const ScriptFileRecord& record, const std::shared_ptr<FileRead>& file);
     // lua_pcall of the function below the arguments under the traceback handler and the call's
     // limits; reports what the handler cannot (memory). The error value stays on the stack.
     int protectedCall(int arguments, int results);
@@ -326,6 +334,13 @@ private:
     std::map<Uuid, std::unique_ptr<LogRateLimiter>> m_contentLogs;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
+    // Compiled chunks by content and resolved path, with the file text they were compiled from: a
+    // file whose text changed is compiled anew.
+    struct CompiledChunk {
+        std::shared_ptr<FileRead> file;
+        int ref = LUA_NOREF;
+    };
+    std::map<std::pair<Uuid, std::string>, CompiledChunk> m_compiledChunks;
     // The environment pushMethod found last: environments are never taken out of the map, so
     // one found stays valid, and the instances of a callback's type mostly share one.
     Uuid m_lastMethodEnv;
