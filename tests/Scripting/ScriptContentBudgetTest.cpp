@@ -260,6 +260,12 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
         EXPECT_EQ(world.console.count("(script instances: " + std::to_string(hogInstances) + ")"), 1)
             << world.console.dump();
         EXPECT_EQ(world.console.count("0 MiB of it still its own)"), 1) << world.console.dump();
+        // It stays stopped: no new instance of it is made.
+        manager->queueCreateScript(kTestType, 99, kModVariable + "/Scripts/" + form.files[0].name,
+                                   form.files[0].className);
+        manager->update(0.0f);
+        EXPECT_EQ(manager->instanceCount(), 2 + hogInstances);
+        EXPECT_EQ(world.console.count("was stopped for the memory it held"), 1) << world.console.dump();
     }
     // Every beat of both innocent contents, and their stores.
     const auto beats = printed(world.console, "beat ");
