@@ -606,6 +606,25 @@ int LuaVM::tracebackHandler(lua_State* L)
     return 0;
 }
 
+bool LuaVM::holdObject(std::uint64_t key, std::size_t bytes)
+{
+    releaseObject(key);
+    const std::uint32_t account = m_context.account;
+    if (!m_limits->chargeHeld(account, bytes))
+        return false;
+    m_heldObjects[key] = HeldObject{account, bytes};
+    return true;
+}
+
+void LuaVM::releaseObject(std::uint64_t key)
+{
+    const auto found = m_heldObjects.find(key);
+    if (found == m_heldObjects.end())
+        return;
+    m_limits->releaseHeld(found->second.account, found->second.bytes);
+    m_heldObjects.erase(found);
+}
+
 bool LuaVM::admitContentLine(lua_State* L)
 {
     if (m_options.developerMode)

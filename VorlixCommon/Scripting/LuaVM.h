@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "VorlixCommon/Framework/LogRateLimiter.h"
@@ -177,6 +178,13 @@ public:
     // lines a window, then one count of what was left out. In developer mode every line is.
     bool admitContentLine(lua_State* L);
 
+    // An engine object made for the running call's content and kept until let go (an area
+    // trigger, say), charged to its account at the bytes given like a block of the state: false,
+    // nothing charged, where a block of that size would be refused. The key names the object
+    // (its kind in the top byte); releaseObject lets go of the charge once, whoever asks.
+    bool holdObject(std::uint64_t key, std::size_t bytes);
+    void releaseObject(std::uint64_t key);
+
     // --- Registration ------------------------------------------------------------------------------
     void registerUserdataType(const LuaUserdataDescriptor& descriptor, const luaL_Reg* metamethods,
                               const luaL_Reg* methods);
@@ -332,6 +340,11 @@ private:
     static constexpr std::uint32_t kContentLinesPerWindow = 400;
     static constexpr std::uint64_t kContentLineWindow_ns = 10'000'000'000ull;
     std::map<Uuid, std::unique_ptr<LogRateLimiter>> m_contentLogs;
+    struct HeldObject {
+        std::uint32_t account = 0;
+        std::size_t bytes = 0;
+    };
+    std::unordered_map<std::uint64_t, HeldObject> m_heldObjects;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
     // Compiled chunks by content and resolved path, with the file text they were compiled from: a
