@@ -668,8 +668,21 @@ bool LuaManager::chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std
                             " bytes this tick.");
         return false;
     }
+    SentThisTick& content = m_contentSentThisTick[context().account];
+    if (content.messages + 1 > m_sendLimits.maxMessagesPerContentTick) {
+        refusal = logConcat("Failed to send data. the scripts of the content sent more than ",
+                            m_sendLimits.maxMessagesPerContentTick, " messages this tick.");
+        return false;
+    }
+    if (content.bytes + bytes > m_sendLimits.maxBytesPerContentTick) {
+        refusal = logConcat("Failed to send data. the scripts of the content sent more than ",
+                            m_sendLimits.maxBytesPerContentTick, " bytes this tick.");
+        return false;
+    }
     ++sent.messages;
     sent.bytes += bytes;
+    ++content.messages;
+    content.bytes += bytes;
     return true;
 }
 
@@ -696,6 +709,7 @@ std::size_t LuaManager::storedBytes(const Uuid& content) const
 void LuaManager::fixedUpdate()
 {
     m_sentThisTick.clear();
+    m_contentSentThisTick.clear();
     if (!m_serverFixedUpdates.empty())
         runUpdateList(m_serverFixedUpdates, systemCallback(ServerOnFixedUpdate), kFixedStep_s,
                       " server_onFixedUpdate callback - callback during ongoing callback '");

@@ -76,6 +76,9 @@ struct ScriptDataLimits {
 struct ScriptSendLimits {
     std::uint32_t maxMessagesPerTick = 32;
     std::uint32_t maxBytesPerTick = 64u << 10;
+    // What all the instances of one content may send together per tick.
+    std::uint32_t maxMessagesPerContentTick = 512;
+    std::uint32_t maxBytesPerContentTick = 1u << 20;
 };
 
 // What one content may keep in the host's stores (vd.storage, the Storage of its parts, the data
@@ -152,8 +155,9 @@ public:
     ScriptBlobStore* blobStore() const { return m_pBlobStore; }
     void setScriptDataLimits(const ScriptDataLimits& limits) { m_limits = limits; }
     void setScriptSendLimits(const ScriptSendLimits& limits) { m_sendLimits = limits; }
-    // Counts a message of the instance against this tick's limits. False, with the reason for the
-    // script's error, when it does not fit; nothing is counted then.
+    // Counts a message of the instance, and of the content whose call sends it, against this
+    // tick's limits. False, with the reason for the script's error, when it does not fit; nothing
+    // is counted then.
     bool chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std::string& refusal);
     void setScriptStorageLimits(const ScriptStorageLimits& limits) { m_storageLimits = limits; }
     // Counts bytes the calling content is about to store under the key (replacing what the
@@ -284,8 +288,9 @@ private:
         std::uint32_t messages = 0;
         std::size_t bytes = 0;
     };
-    // Per scriptRef; emptied at the start of every tick.
+    // Per scriptRef, and per content account; emptied at the start of every tick.
     std::unordered_map<std::int32_t, SentThisTick> m_sentThisTick;
+    std::unordered_map<std::uint32_t, SentThisTick> m_contentSentThisTick;
     std::uint16_t m_currentWorld = 0;
     bool m_bHasWorld = false;
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;

@@ -651,6 +651,23 @@ TEST(ScriptSendLimit, CapsWhatOneScriptSendsPerTick)
     while (store.popReceivedBlob(0, 121, blob))
         ++delivered;
     EXPECT_EQ(delivered, limits.maxMessagesPerTick + 3);
+
+    // Instances of one content share an allowance too: many instances send no more than it.
+    manager->fixedUpdate();
+    std::size_t sent = 0;
+    for (std::int32_t ref = 100; ref < 140; ++ref) {
+        as(ref, 9, 4);
+        luaPushNetwork(L, LuaNetwork{9, ref, 4, 0, 1});
+        lua_setglobal(L, "P");
+        sent += run("P:sendToClients('c', string.rep('y', 60000))") == "ok" ? 60000 : 0;
+    }
+    EXPECT_LE(sent, limits.maxBytesPerContentTick);
+    EXPECT_GE(sent, limits.maxBytesPerContentTick - 2 * 60000);
+    as(140, 9, 4);
+    luaPushNetwork(L, LuaNetwork{9, 140, 4, 0, 1});
+    lua_setglobal(L, "P");
+    EXPECT_NE(run("P:sendToClients('c', string.rep('z', 40000))").find("the scripts of the content sent more than 1048576 bytes this tick."),
+              std::string::npos);
 }
 
 }  // namespace
