@@ -112,8 +112,9 @@ int main(int argc, char** argv)
     DirectoryManager directories;
     directories.addPathVariable("$GAME_DATA", root.string());
 
-    std::printf("%-10s %12s %12s %12s %12s %9s %8s %8s %8s %11s %6s\n", "callbacks", "dispatch_us", "raw_us",
-                "bare_disp_us", "bare_raw_us", "x hooked", "x bare", "x raw", "hook x", "raw hook %", "load");
+    std::printf("%-10s %12s %12s %12s %12s %9s %8s %8s %8s %11s %6s %8s\n", "callbacks", "dispatch_us", "raw_us",
+                "bare_disp_us", "bare_raw_us", "x hooked", "x bare", "x raw", "hook x", "raw hook %", "load",
+                "B/inst");
     for (const int count : sizes) {
         bench::scriptRefs().clear();
         LuaManager manager;
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
         for (int i = 1; i <= count; ++i)
             manager.queueCreateScript(kBenchType, std::uint32_t(i), "$GAME_DATA/Scripts/tick.lua", "Ticker");
         manager.update(0.0f);
+        lua_gc(manager.getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+        const double bytesPerInstance = double(manager.getCurrentVM()->limits().usedBytes()) / count;
         std::vector<std::int32_t> refs;
         for (const auto& [id, ref] : bench::scriptRefs())
             refs.push_back(ref);
@@ -147,14 +150,16 @@ int main(int argc, char** argv)
             HooksOff off(L);
             std::tie(bareDispatch, bareRaw) = medianMicroseconds(dispatchTick, pcallTick);
         }
-        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %9.2f %8.2f %8.2f %8.2f %11.0f %6.1f\n", count, dispatch, raw,
-                    bareDispatch, bareRaw, dispatch / raw, bareDispatch / bareRaw, dispatch / bareRaw,
-                    (dispatch - bareDispatch) / bareRaw, 100.0 * (raw - bareRaw) / bareRaw, loadAverage());
+        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %9.2f %8.2f %8.2f %8.2f %11.0f %6.1f %8.0f\n", count, dispatch,
+                    raw, bareDispatch, bareRaw, dispatch / raw, bareDispatch / bareRaw, dispatch / bareRaw,
+                    (dispatch - bareDispatch) / bareRaw, 100.0 * (raw - bareRaw) / bareRaw, loadAverage(),
+                    bytesPerInstance);
     }
     std::printf("us: microseconds per tick; x hooked: dispatch over the plain call, both under the budget's hooks;\n"
                 "x bare: both without them; x raw: dispatch under the hooks over the plain call without them, of which\n"
                 "hook x is what the hooks add (x raw = x bare + hook x); raw hook %%: what the hooks add to the plain\n"
-                "call; load: the machine's one-minute load average after the row\n");
+                "call; load: the machine's one-minute load average after the row; B/inst: what the state holds per\n"
+                "instance, which is what a tick's calls walk through\n");
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -88,6 +88,12 @@ public:
     // Guards the queue, the budgets, the handle table and the fields handles write on instances.
     std::mutex& mutex() const { return m_mutex; }
     std::size_t activeInstanceCount() const { return m_vActiveInstances.size(); }
+    // Effects made and not yet let go of by the render side.
+    std::size_t effectCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_effects.size();
+    }
     const std::vector<std::shared_ptr<EffectInstance>>& activeInstances() const { return m_vActiveInstances; }
 
 private:

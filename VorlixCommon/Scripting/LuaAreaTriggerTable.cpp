@@ -5,6 +5,9 @@
 #include <ostream>
 #include <sstream>
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
 #include "VorlixCommon/ObjectModel/GOMBase.h"
@@ -25,6 +28,16 @@ struct LuaTriggerResult {
     std::uint32_t id = 0;
     std::uint8_t type = 0;
 };
+
+// What a trigger costs the host: the trigger, its sensor and box shape, its entry in the
+// manager's table, and (estimated) the sensor's pair cache and broadphase proxy.
+constexpr std::size_t kTriggerHeldBytes =
+    sizeof(AreaTrigger) + sizeof(btPairCachingGhostObject) + sizeof(btBoxShape) + 64 + 1024;
+
+std::uint64_t heldKey(std::uint32_t id)
+{
+    return (std::uint64_t(1) << 56) | id;
+}
 
 std::uint32_t triggerIdAt(lua_State* L, int index)
 {
@@ -53,6 +66,8 @@ void destroyTrigger(lua_State* L, std::uint32_t id)
         g_vorlixAreaTriggerManager->setScriptReference(id, AreaTrigger::kNoScriptReference);
     }
     g_vorlixAreaTriggerManager->removeAreaTrigger(id);
+    if (LuaVM* vm = LuaVM::fromState(L))
+        vm->releaseObject(heldKey(id));
 }
 
 // ---- vd.areaTrigger --------------------------------------------------------------------------------
@@ -70,8 +85,14 @@ int createBox(lua_State* L)
         static_cast<std::uint16_t>(filter));
     if (!id)
         return 0;
+    // Kept until destroyed or its value is collected: charged to the calling content.
+    LuaVM* vm = LuaVM::fromState(L);
+    if (vm && !vm->holdObject(heldKey(*id), kTriggerHeldBytes)) {
+        g_vorlixAreaTriggerManager->removeAreaTrigger(*id);
+        return luaL_error(L, "not enough memory");
+    }
     luaPushHandle(L, kAreaTrigger, std::int32_t(*id));
-    if (LuaVM* vm = LuaVM::fromState(L))
+    if (vm)
         g_vorlixAreaTriggerManager->setScriptReference(*id, vm->storeWeak());
     return 1;
 }
@@ -155,6 +176,8 @@ int triggerGc(lua_State* L)
     const std::uint32_t id = triggerIdAt(L, 1);
     if (g_vorlixAreaTriggerManager != nullptr && g_vorlixAreaTriggerManager->hasAreaTrigger(id))
         destroyTrigger(L, id);
+    else if (LuaVM* vm = LuaVM::fromState(L))
+        vm->releaseObject(heldKey(id));
     return 0;
 }
 

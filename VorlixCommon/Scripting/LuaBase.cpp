@@ -57,6 +57,8 @@ int luaPrint(lua_State* L)
 {
     LuaVM* vm = LuaVM::fromState(L);
     const bool developer = vm && vm->options().developerMode;
+    if (vm && !vm->admitContentLine(L))
+        return 0;
     logWrite(luaArgsToText(L), LogColour::Highlight, developer ? LogFlag::Lua : LogFlag::Print);
     return 0;
 }

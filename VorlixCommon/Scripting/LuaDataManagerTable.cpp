@@ -21,6 +21,14 @@ ScriptBlobStore* storeOf(lua_State* L)
     return manager ? manager->blobStore() : nullptr;
 }
 
+// Counts the entry's bytes against the share of the content whose code calls.
+bool chargeStored(lua_State* L, std::uint32_t id, std::size_t bytes)
+{
+    LuaManager* manager = LuaManager::fromState(L);
+    return !manager ||
+           manager->chargeStorage(LuaVM::fromState(L)->callerEnvironment(L), ScriptStore::DataManager, id, bytes);
+}
+
 ScriptBlobKey terrainKey(std::int32_t id, std::uint16_t world = 0)
 {
     return ScriptBlobKey{static_cast<std::uint32_t>(id), world, kTerrainChannel};
@@ -34,7 +42,8 @@ int saveTerrainData(lua_State* L)
     LuaObjectSerializer::Serialize(L, stream, 2);
     const std::vector<std::uint8_t> bytes(stream.getData(), stream.getData() + stream.getNumberOfBytesUsed());
     ScriptBlobStore* store = storeOf(L);
-    if (!store || store->setData(terrainKey(id), bytes, kTerrainFlags) != BlobResult::Success)
+    if (!store || !chargeStored(L, std::uint32_t(id), bytes.size()) ||
+        store->setData(terrainKey(id), bytes, kTerrainFlags) != BlobResult::Success)
         return luaL_error(L, "dataManager.saveTerrainData failed! 1 MB data limit (after compression).");
     return 0;
 }
@@ -63,7 +72,8 @@ int legacySetData(lua_State* L)
     const char* text = luaL_checklstring(L, 1, &length);
     const std::vector<std::uint8_t> bytes(text, text + length);
     ScriptBlobStore* store = storeOf(L);
-    if (!store || store->setData(terrainKey(0), bytes, kTerrainFlags) != BlobResult::Success)
+    if (!store || !chargeStored(L, 0, bytes.size()) ||
+        store->setData(terrainKey(0), bytes, kTerrainFlags) != BlobResult::Success)
         return luaL_error(L, "dataManager.legacySetData failed! 1 MB data limit (after compression).");
     return 0;
 }

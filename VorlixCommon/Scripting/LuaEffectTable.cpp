@@ -20,11 +20,17 @@ namespace {
 constexpr const char* kEffect = "Effect";
 constexpr std::uint32_t kEffectTypeId = 20005;
 
-// The value: the effect's id, and the host it was made on (-1: free), which never changes.
+// The value: the effect's id, and the host it was made on (-1: free), which never changes; the
+// account of the state's limits its effect is charged to until the handle is collected.
 struct LuaEffectHandle {
     std::int32_t id = 0;
     std::int32_t hostId = -1;
+    std::uint32_t account = LuaLimits::kGameAccount;
 };
+
+// What a kept effect costs the host: the effect with its shared count, and its node in the
+// manager's table.
+constexpr std::size_t kEffectHeldBytes = LuaLimits::blockCost(sizeof(Effect) + 16) + LuaLimits::blockCost(64);
 
 const LuaEffectHandle& effectHandle(lua_State* L, int index)
 {
@@ -76,10 +82,19 @@ int createEffect(lua_State* L)
     if (!lua_isnoneornil(L, 2))
         hostId = luaToInteractable(L, 2)->getId();
     const std::string known = knownEffectName(L, name);
+    // Charged to the calling content like the memory its script allocates: a content past its
+    // share at the cap is refused.
+    LuaVM* vm = LuaVM::fromState(L);
+    const std::uint32_t account = vm ? vm->context().account : LuaLimits::kGameAccount;
+    if (vm && !vm->limits().chargeHeld(account, kEffectHeldBytes))
+        return luaL_error(L, "not enough memory");
     const std::shared_ptr<Effect> effect = g_vorlixEffectManager->createEffectOnHost(known, hostId);
-    if (!effect)
+    if (!effect) {
+        if (vm)
+            vm->limits().releaseHeld(account, kEffectHeldBytes);
         return 0;
-    pushLuaValue(L, kEffect, LuaEffectHandle{effect->getId(), hostId});
+    }
+    pushLuaValue(L, kEffect, LuaEffectHandle{effect->getId(), hostId, vm ? account : LuaLimits::kGameAccount});
     return 1;
 }
 
@@ -107,7 +122,12 @@ LiveEffect liveEffect(lua_State* L, int arguments)
     return live;
 }
 
-void warnUnused(const char* text) { logWrite(text, 14, LogFlag::Warning | LogFlag::Lua); }
+void warnUnused(lua_State* L, const char* text)
+{
+    LuaVM* vm = LuaVM::fromState(L);
+    if (!vm || vm->admitContentLine(L))
+        logWrite(text, 14, LogFlag::Warning | LogFlag::Lua);
+}
 
 int effectGetId(lua_State* L)
 {
@@ -142,7 +162,7 @@ int effectPlacementSetter(lua_State* L, bool forBound, const char* unusedWarning
     const auto effect = liveEffect(L, 2);
     const auto value = read(L);
     if (effect.bound != forBound)
-        warnUnused(unusedWarning);
+        warnUnused(L, unusedWarning);
     else
         apply(*effect.effect, value);
     return 0;
@@ -195,8 +215,11 @@ int effectSetParameter(lua_State* L)
 // A handle no script holds any more takes its effect with it.
 int effectGc(lua_State* L)
 {
-    if (const auto effect = findEffect(effectHandle(L, 1).id))
+    const LuaEffectHandle& handle = effectHandle(L, 1);
+    if (const auto effect = findEffect(handle.id))
         effect->destroy();
+    if (LuaVM* vm = LuaVM::fromState(L))
+        vm->limits().releaseHeld(handle.account, kEffectHeldBytes);
     return 0;
 }
 

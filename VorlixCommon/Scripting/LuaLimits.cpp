@@ -38,11 +38,27 @@ std::size_t LuaLimits::reserveBytes() const
     return eighth > (std::size_t(4) << 20) ? eighth : (std::size_t(4) << 20);
 }
 
+bool LuaLimits::admitPastCap(std::uint32_t account, std::size_t grow, std::size_t wanted)
+{
+    // Past the cap, a content holding more than its share (or half the state) is refused; a call
+    // of one that holds little gets the first half of the reserve (the rest stays the game's),
+    // and the owner stops the largest holder once the call is over.
+    const std::size_t holds = m_accountBytes[account] + grow;
+    const bool own = holds > m_shareBytes || holds * 2 >= wanted;
+    if (own || wanted > m_settings.memoryCap + reserveBytes() / 2) {
+        m_breach = Breach::Memory;
+        m_bOwnBreach = own;
+        return false;
+    }
+    m_bOverdrawn = true;
+    return true;
+}
+
 void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize)
 {
     auto* limits = static_cast<LuaLimits*>(ud);
     char* base = block ? static_cast<char*>(block) - kBlockHeader : nullptr;
-    const std::size_t held = block ? oldSize : 0;
+    const std::size_t held = block ? blockCost(oldSize) : 0;
     std::uint32_t owner = kGameAccount;
     if (base)
         std::memcpy(&owner, base, sizeof owner);
@@ -54,21 +70,14 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
         return nullptr;
     }
     const std::uint32_t account = limits->m_iDepth > 0 ? limits->m_account : kGameAccount;
-    if (newSize > held) {
+    const std::size_t cost = blockCost(newSize);
+    if (cost > held) {
         const bool scriptRuns = limits->m_iDepth > 0 && !limits->m_bHandlingError;
-        const std::size_t grow = newSize - held;
+        const std::size_t grow = cost - held;
         const std::size_t wanted = limits->m_usedBytes + grow;
         if (scriptRuns && wanted > limits->m_settings.memoryCap) {
-            // Past the cap, the holder of half the state is refused; a call that holds little
-            // gets the first half of the reserve (the rest stays the game's), and the owner
-            // stops the holder once the call is over.
-            const std::size_t holds = limits->m_accountBytes[account] + grow;
-            if (holds * 2 >= wanted || wanted > limits->m_settings.memoryCap + limits->reserveBytes() / 2) {
-                limits->m_breach = Breach::Memory;
-                limits->m_bOwnBreach = holds * 2 >= wanted;
+            if (!limits->admitPastCap(account, grow, wanted))
                 return nullptr;
-            }
-            limits->m_bOverdrawn = true;
         } else if (!scriptRuns && wanted > limits->hardCeiling()) {
             return nullptr;
         }
@@ -80,10 +89,30 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
     // script is the script's.
     if (base)
         limits->m_accountBytes[owner] -= held;
-    limits->m_accountBytes[account] += newSize;
+    limits->m_accountBytes[account] += cost;
     std::memcpy(result, &account, sizeof account);
-    limits->m_usedBytes = limits->m_usedBytes - held + newSize;
+    limits->m_usedBytes = limits->m_usedBytes - held + cost;
     return static_cast<char*>(result) + kBlockHeader;
+}
+
+bool LuaLimits::chargeHeld(std::uint32_t account, std::size_t bytes)
+{
+    if (account >= m_accountBytes.size())
+        account = kGameAccount;
+    const std::size_t wanted = m_usedBytes + bytes;
+    if (account != kGameAccount && wanted > m_settings.memoryCap && !admitPastCap(account, bytes, wanted))
+        return false;
+    m_accountBytes[account] += bytes;
+    m_usedBytes += bytes;
+    return true;
+}
+
+void LuaLimits::releaseHeld(std::uint32_t account, std::size_t bytes)
+{
+    if (account >= m_accountBytes.size())
+        account = kGameAccount;
+    m_accountBytes[account] -= bytes;
+    m_usedBytes -= bytes;
 }
 
 std::uint32_t LuaLimits::accountOfFunction(lua_State* L, int index)
@@ -115,12 +144,6 @@ void LuaLimits::endBreachedCall()
     if (m_bSticky && m_pState)
         lua_sethook(m_pState, &LuaLimits::hook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
     m_bSticky = false;
-    if (m_breach == Breach::Memory && m_pState) {
-        // What the stopped call built is garbage now; collected here, the next call starts with
-        // the room it had before. Protected: a collection may run finalizers.
-        lua_cpcall(m_pState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
-        returnFreedMemory();
-    }
 }
 
 namespace {

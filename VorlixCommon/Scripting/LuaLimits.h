@@ -12,12 +12,16 @@
 //   runs. The game's own code (between calls, and the error handler) may use a reserve above it,
 //   so that an allocation the game makes outside a protected call never fails because a script
 //   filled the heap; an unprotected failure would end the process.
-// - Who holds it: every block carries the account of the call that allocated it (its owner's
-//   instance, 0 for the game), and each account counts its live bytes, whatever path keeps them
-//   (a field, a global, an upvalue). At the cap only a call whose account holds half the state is
-//   refused; any other call may go into the first half of the reserve, and the owner decides after
-//   the call whom to stop. So does it whenever the state passes its pressure level: one that fills
-//   it slowly, a few MiB a call, is found the same way as one that fills it at once.
+// - Who holds it: every block carries the account of the call that allocated it (the content
+//   whose instance is called, 0 for the game's own code), and each account counts what its live
+//   blocks really cost (the block, its account header and the C heap's own overhead), whatever
+//   path keeps them (a field, a global, an upvalue, a table another instance of the content
+//   shares). Engine objects a script asks for (an effect, say) are charged to the same account
+//   at their cost. At the cap a call whose account holds more than a content's share (or half
+//   the state) is refused; any other call may go into the first half of the reserve, and the
+//   owner decides after the call whom to stop. So does it whenever the state passes its pressure
+//   level: one that fills it slowly, a few MiB a call, is found the same way as one that fills
+//   it at once.
 // - C stack: LuaJIT has no limit of its own on calls that cross C functions (string.gsub with a
 //   function, table.sort with a comparator, metamethods called from C). Only its Lua stack is
 //   bounded (65,500 slots, about 6,000 gsub levels), which needs some 54 MB of C stack, far more
@@ -68,8 +72,8 @@ public:
     void attach(lua_State* L, lua_CFunction errorHandler);
 
     // Around every call from the game into the state. Only the outermost pair starts and ends a
-    // budget and charges what the call allocates to the account; the outermost end also collects
-    // what a call stopped for memory left behind.
+    // budget and charges what the call allocates to the account. What a call stopped for memory
+    // left behind is the owner's to collect (LuaVM), once, after the call.
     void beginCall(std::uint32_t account = kGameAccount)
     {
         if (m_iDepth++ > 0)
@@ -97,14 +101,29 @@ public:
 
     // Why the current (or last) outermost call was stopped.
     Breach breach() const { return m_breach; }
-    // Whether the call stopped for memory was refused because its own account held at least
-    // half of the state. One that needed only a little more, on top of what other scripts keep,
-    // is not the one holding the memory.
+    // Whether the call stopped for memory was refused because its own account held more than
+    // its share (or half of the state). One that needed only a little more, on top of what other
+    // scripts keep, is not the one holding the memory.
     bool memoryBreachWasTheCallsOwn() const { return m_breach == Breach::Memory && m_bOwnBreach; }
 
     // A new account with nothing charged; accounts are never reused, so a block outliving its
-    // owner's instance stays with that owner.
+    // owner stays with that owner.
     std::uint32_t openAccount();
+    // What one account may hold before, at the cap, its calls are refused: the owner sets it to
+    // the cap over the number of accounts (contents) that run.
+    void setShare(std::size_t bytes) { m_shareBytes = bytes; }
+    std::size_t share() const { return m_shareBytes; }
+    // An engine object made for the account, charged at its cost as a block would be: refused
+    // (false, nothing charged) where a block of that size would be refused. Released with
+    // releaseHeld when the object goes.
+    bool chargeHeld(std::uint32_t account, std::size_t bytes);
+    void releaseHeld(std::uint32_t account, std::size_t bytes);
+    // What a block of the size costs the state: the block, its header, the C heap's overhead.
+    static constexpr std::size_t blockCost(std::size_t size)
+    {
+        const std::size_t chunk = (size + kBlockHeader + 8 + 15) & ~std::size_t(15);
+        return chunk < 32 ? 32 : chunk;
+    }
     // Live bytes allocated under the account and not freed yet.
     std::size_t accountBytes(std::uint32_t account) const
     {
@@ -135,7 +154,13 @@ public:
     // "script '<name>' went past the memory cap of <n> MiB".
     std::string memoryMessage(const std::string& scriptName) const;
 
+    // Bytes in front of every block: its account, with the block kept at the heap's alignment.
+    static constexpr std::size_t kBlockHeader = 16;
+
 private:
+    // Whether a call of the account may grow the state by the bytes past the cap; sets the
+    // breach when not.
+    bool admitPastCap(std::uint32_t account, std::size_t grow, std::size_t wanted);
     // The end of an outermost call that ran out of its budget or past the memory cap.
     void endBreachedCall();
     // From now on every instruction of the running outermost call raises the breach again.
@@ -146,8 +171,6 @@ private:
     // The lowest C stack address a script call may reach on the running thread.
     static const char* stackFloor();
 
-    // Bytes in front of every block: its account, with the block kept at the heap's alignment.
-    static constexpr std::size_t kBlockHeader = 16;
 
     LuaLimitSettings m_settings;
     lua_State* m_pState = nullptr;
@@ -159,6 +182,7 @@ private:
     std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
     std::uint32_t m_account = kGameAccount;
     std::size_t m_pressureBytes = 0;
+    std::size_t m_shareBytes = SIZE_MAX;
     // Set when the running outermost call's account was refused at the cap for holding half the
     // state, and when a call of another account went into the reserve.
     bool m_bOwnBreach = false;

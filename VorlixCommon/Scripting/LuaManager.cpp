@@ -260,8 +260,36 @@ const ScriptType* LuaManager::findScriptType(std::uint8_t scriptTypeID) const
 
 ScriptInstance* LuaManager::findInstance(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    return found == m_instances.end() ? nullptr : &found->second;
+    return scriptRef >= 0 && std::size_t(scriptRef) < m_instanceByRef.size() ? m_instanceByRef[std::size_t(scriptRef)]
+                                                                            : nullptr;
+}
+
+ScriptInstance* LuaManager::storeInstance(const ScriptInstance& instance)
+{
+    if (m_freeInstances.empty()) {
+        m_instanceBlocks.push_back(std::make_unique<ScriptInstance[]>(kInstanceBlock));
+        ScriptInstance* block = m_instanceBlocks.back().get();
+        // Taken from the back: the block's first slot goes first.
+        for (std::size_t i = kInstanceBlock; i-- > 0;)
+            m_freeInstances.push_back(block + i);
+    }
+    ScriptInstance* slot = m_freeInstances.back();
+    m_freeInstances.pop_back();
+    *slot = instance;
+    const std::size_t ref = std::size_t(instance.scriptRef);
+    if (ref >= m_instanceByRef.size())
+        m_instanceByRef.resize(ref + 1, nullptr);
+    m_instanceByRef[ref] = slot;
+    ++m_instanceCount;
+    return slot;
+}
+
+void LuaManager::forgetInstance(ScriptInstance& instance)
+{
+    m_instanceByRef[std::size_t(instance.scriptRef)] = nullptr;
+    instance = ScriptInstance{};
+    m_freeInstances.push_back(&instance);
+    --m_instanceCount;
 }
 
 // --- Files ------------------------------------------------------------------------------------------------
@@ -340,8 +368,16 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
                   "' id: ", objectId);
         return nullptr;
     }
-    // What the file and the class build is the new instance's.
-    const std::uint32_t account = m_luaVM->limits().openAccount();
+    // A stopped content stays stopped for the session: what it made would only fill the state again.
+    ContentRecord& content = contentRecord(env);
+    if (content.stopped) {
+        if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
+            LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for the memory it held; no instance of '",
+                      file->second, "' is made");
+        return nullptr;
+    }
+    // What the file and the class build is the content's.
+    const std::uint32_t account = content.account;
     context().account = account;
     const int top = lua_gettop(L);
     const bool loaded = m_luaVM->doFile(file->second, env);
@@ -388,7 +424,7 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     instance.instanceId = instanceId;
     instance.scriptTypeID = scriptTypeID;
     instance.account = account;
-    ScriptInstance* stored = &(m_instances[scriptRef] = instance);
+    ScriptInstance* stored = storeInstance(instance);
     if (stored->hasServerFixedUpdate && m_bServer)
         m_serverFixedUpdates.push_back(stored);
     if (stored->hasClientFixedUpdate)
@@ -396,6 +432,8 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     if (stored->hasClientUpdate)
         m_clientUpdates.push_back(stored);
     m_fileIndex[fileHash].push_back(stored);
+    ++content.running;
+    updateContentShare();
     return stored;
 }
 
@@ -407,169 +445,168 @@ void eraseFirst(std::vector<ScriptInstance*>& list, ScriptInstance* instance)
         list.erase(found);
 }
 
-// The chunk a Lua function at the stack index was compiled from; empty for anything else.
-std::string functionSource(lua_State* L, int index)
-{
-    if (!lua_isfunction(L, index) || lua_iscfunction(L, index))
-        return {};
-    lua_Debug ar{};
-    lua_pushvalue(L, index);
-    return lua_getinfo(L, ">S", &ar) && ar.source ? std::string(ar.source) : std::string();
-}
-
-// The chunk the methods of the class named in the table at envIndex come from; empty when it has
-// no Lua method.
-std::string classSource(lua_State* L, int envIndex, const std::string& className)
-{
-    std::string source;
-    lua_getfield(L, envIndex, className.c_str());
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (source.empty() && lua_next(L, -2) != 0) {
-            source = functionSource(L, -1);
-            lua_pop(L, 1);
-        }
-        if (!source.empty())
-            lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return source;
-}
 }  // namespace
 
-void LuaManager::releaseEnvironmentData(const ScriptInstance& stopped)
+LuaManager::ContentRecord& LuaManager::contentRecord(const Uuid& env)
 {
-    // What a script keeps outside its instance lies in the globals of its content. The classes
-    // the content's running instances are made of stay, and the code of the files they come from;
-    // every other global goes, the code of the stopped instance's file with it (a function keeps
-    // its upvalues).
-    lua_State* L = m_luaVM->state();
-    LUA_STACK_GUARD(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(stopped.env));
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    const int envIndex = lua_gettop(L);
-    const auto stoppedClass = m_classNames.find(stopped.classHash);
-    const std::string stoppedSource =
-        stoppedClass == m_classNames.end() ? std::string() : classSource(L, envIndex, stoppedClass->second);
-    std::unordered_set<std::string> kept{"_G"};
-    bool contentRuns = false;
-    bool fileRuns = false;
-    for (const auto& [ref, other] : m_instances) {
-        if (other.stopped || other.env != stopped.env)
-            continue;
-        contentRuns = true;
-        const auto name = m_classNames.find(other.classHash);
-        if (name != m_classNames.end())
-            kept.insert(name->second);
-        fileRuns = fileRuns || other.fileHash == stopped.fileHash ||
-                   (name != m_classNames.end() && !stoppedSource.empty() &&
-                    classSource(L, envIndex, name->second) == stoppedSource);
-    }
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        bool code = contentRuns && lua_isfunction(L, -1);
-        if (code && !fileRuns)
-            code = LuaLimits::accountOfFunction(L, -1) != stopped.account &&
-                   (stoppedSource.empty() || functionSource(L, -1) != stoppedSource);
-        lua_pop(L, 1);
-        std::size_t length = 0;
-        const char* key = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
-        if (code || (key && kept.count(std::string(key, length))))
-            continue;
-        // Clearing a field that exists is allowed while the traversal goes on.
-        lua_pushvalue(L, -1);
-        lua_pushnil(L);
-        lua_rawset(L, -4);
-    }
-    lua_pop(L, 1);
+    const auto found = m_contents.find(env);
+    if (found != m_contents.end())
+        return found->second;
+    ContentRecord& made = m_contents[env];
+    made.account = m_luaVM->limits().openAccount();
+    return made;
 }
 
-void LuaManager::releaseStoppedInstance(ScriptInstance& instance)
+void LuaManager::updateContentShare()
 {
-    instance.stopped = true;
-    instance.disabled = true;
-    // The instance's table stays (the game object still names it), emptied and without its class,
-    // whose methods' upvalues may be what it fills; the collection then returns what it held.
+    std::size_t running = 0;
+    for (const auto& [env, content] : m_contents)
+        running += !content.stopped && content.running > 0 ? 1 : 0;
+    LuaLimits& limits = m_luaVM->limits();
+    limits.setShare(limits.memoryCap() / (running > 0 ? running : 1));
+}
+
+std::string LuaManager::contentName(const Uuid& env) const
+{
+    if (env == gameScriptsEnvironment())
+        return "the game's own scripts";
+    const std::string folder = getContentFolder(env);
+    return "content " + (folder.empty() ? env.toString() : "'" + folder + "'");
+}
+
+void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
+{
+    content.stopped = true;
+    content.running = 0;
     lua_State* L = m_luaVM->state();
-    lua_rawgeti(L, LUA_REGISTRYINDEX, instance.scriptRef);
-    if (lua_istable(L, -1)) {
+    LUA_STACK_GUARD(L);
+    const auto clear = [L](int table) {
         lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
+        while (lua_next(L, table) != 0) {
             lua_pop(L, 1);
+            // Clearing a field that exists is allowed while the traversal goes on.
             lua_pushvalue(L, -1);
             lua_pushnil(L);
-            lua_rawset(L, -4);
+            lua_rawset(L, table);
         }
-        lua_pushnil(L);
-        lua_setmetatable(L, -2);
-    }
+    };
+    // Each instance's table stays (its game object still names it), emptied and without its
+    // class, whose methods' upvalues may be what it fills.
+    forEachInstance([&](ScriptInstance& instance) {
+        if (instance.env != env)
+            return;
+        instance.stopped = true;
+        instance.disabled = true;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, instance.scriptRef);
+        if (lua_istable(L, -1)) {
+            clear(lua_gettop(L));
+            lua_pushnil(L);
+            lua_setmetatable(L, -2);
+        }
+        lua_pop(L, 1);
+    });
+    // Every global of the content goes, code and classes with them; the environment table itself
+    // stays, with the sandbox it reads from. No other content's environment is touched.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_luaVM->getEnvironment(env));
+    if (lua_istable(L, -1))
+        clear(lua_gettop(L));
     lua_pop(L, 1);
-    releaseEnvironmentData(instance);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    m_luaVM->forgetCompiledChunks(env);
+    // The first collection runs the finalizers of what the content held (an effect's handle lets
+    // go of its effect); the second frees their blocks.
+    for (int pass = 0; pass < 2; ++pass)
+        lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
     LuaLimits::returnFreedMemory();
+    m_liveAfterCollection = m_luaVM->limits().usedBytes();
+    updateContentShare();
 }
 
 void LuaManager::stopForMemory(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    if (found == m_instances.end() || found->second.stopped)
+    const ScriptInstance* found = findInstance(scriptRef);
+    if (!found || found->stopped)
         return;
-    ScriptInstance& instance = found->second;
-    releaseStoppedInstance(instance);
-    LOG_ERROR("Script instance ", instance.instanceId, " went past the memory cap on '", context().name,
-              "' and is stopped; what it held is freed (", m_luaVM->limits().usedBytes() >> 20, " MiB held now)");
+    const Uuid env = found->env;
+    const std::uint32_t instanceId = found->instanceId;
+    ContentRecord& content = contentRecord(env);
+    const LuaLimits& limits = m_luaVM->limits();
+    const std::size_t held = limits.accountBytes(content.account);
+    const std::string call(context().name);
+    stopContent(env, content);
+    if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
+        LOG_ERROR("Script instance ", instanceId, " went past the memory cap on '", call,
+                  "' and is stopped with all of ", contentName(env), ", which held ", held >> 20,
+                  " MiB; what it held is freed (", limits.usedBytes() >> 20, " MiB held now, ",
+                  limits.accountBytes(content.account) >> 20, " MiB of it still its own)");
 }
 
 void LuaManager::relieveMemory()
 {
     LuaLimits& limits = m_luaVM->limits();
     lua_State* L = m_luaVM->state();
+    // A state refused at its cap again and again is not collected after every call: until it has
+    // grown by an eighth of the cap since the last look, what that look found stands (what the
+    // refused calls left is garbage the collector's own steps take).
+    if (limits.usedBytes() <= m_liveAfterCollection + limits.memoryCap() / 8) {
+        limits.setPressureLevel(m_liveAfterCollection + limits.memoryCap() / 8);
+        return;
+    }
     // Protected: a collection may run finalizers.
     lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
-    // What is left is live. A state this full leaves the others no room: the one holding the
-    // most goes, whether it filled the state at once or a little every call. Holders of less
-    // than a sixteenth are never taken for it.
+    m_liveAfterCollection = limits.usedBytes();
+    // What is left is live. A state this full leaves the others no room: the content holding the
+    // most goes as a whole, whether it filled the state at once or a little every call, in one
+    // instance or spread over many. Holders of less than a sixteenth are never taken for it.
     while (limits.usedBytes() > limits.stopLevel()) {
-        ScriptInstance* largest = nullptr;
+        const Uuid* largest = nullptr;
+        ContentRecord* record = nullptr;
         std::size_t held = limits.memoryCap() / 16;
-        for (auto& [ref, instance] : m_instances) {
-            const std::size_t bytes = limits.accountBytes(instance.account);
-            if (!instance.stopped && instance.account != LuaLimits::kGameAccount && bytes >= held) {
-                largest = &instance;
+        for (auto& [env, content] : m_contents) {
+            const std::size_t bytes = limits.accountBytes(content.account);
+            if (!content.stopped && bytes >= held) {
+                largest = &env;
+                record = &content;
                 held = bytes;
             }
         }
         if (!largest)
             break;
-        releaseStoppedInstance(*largest);
-        LOG_ERROR("Script instance ", largest->instanceId, " held ", held >> 20, " MiB of the ",
-                  limits.memoryCap() >> 20, " MiB that scripts may use and is stopped; what it held is freed (",
-                  limits.usedBytes() >> 20, " MiB held now, ", limits.accountBytes(largest->account) >> 20,
-                  " MiB of it still its own)");
+        std::uint32_t instances = 0;
+        forEachInstance([&](const ScriptInstance& instance) {
+            instances += instance.env == *largest && !instance.stopped ? 1 : 0;
+        });
+        stopContent(*largest, *record);
+        if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
+            LOG_ERROR(contentName(*largest), " held ", held >> 20, " MiB of the ", limits.memoryCap() >> 20,
+                      " MiB that scripts may use (script instances: ", instances,
+                      ") and is stopped; what it held is freed (", limits.usedBytes() >> 20,
+                      " MiB held now, ", limits.accountBytes(record->account) >> 20, " MiB of it still its own)");
     }
-    // Past what is live now by an eighth of the cap, so that a state full of what no instance
+    // Past what is live now by an eighth of the cap, so that a state full of what no content
     // holds is not collected after every call.
     limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }
 
 void LuaManager::destroyScriptInstance(std::int32_t scriptRef)
 {
-    const auto found = m_instances.find(scriptRef);
-    if (found == m_instances.end()) {
+    ScriptInstance* instance = findInstance(scriptRef);
+    if (!instance) {
         LOG_ERROR("destroyScriptInstance - unkowned script ref '", scriptRef, "'");
         return;
     }
-    ScriptInstance* instance = &found->second;
+    if (!instance->stopped) {
+        ContentRecord& content = contentRecord(instance->env);
+        if (content.running > 0)
+            --content.running;
+        updateContentShare();
+    }
     eraseFirst(m_serverFixedUpdates, instance);
     eraseFirst(m_clientFixedUpdates, instance);
     eraseFirst(m_clientUpdates, instance);
     auto file = m_fileIndex.find(instance->fileHash);
     if (file != m_fileIndex.end())
         eraseFirst(file->second, instance);
-    m_instances.erase(found);
+    forgetInstance(*instance);
     if (scriptRef != -2)
         luaL_unref(m_luaVM->state(), LUA_REGISTRYINDEX, scriptRef);
 }
@@ -631,14 +668,48 @@ bool LuaManager::chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std
                             " bytes this tick.");
         return false;
     }
+    SentThisTick& content = m_contentSentThisTick[context().account];
+    if (content.messages + 1 > m_sendLimits.maxMessagesPerContentTick) {
+        refusal = logConcat("Failed to send data. the scripts of the content sent more than ",
+                            m_sendLimits.maxMessagesPerContentTick, " messages this tick.");
+        return false;
+    }
+    if (content.bytes + bytes > m_sendLimits.maxBytesPerContentTick) {
+        refusal = logConcat("Failed to send data. the scripts of the content sent more than ",
+                            m_sendLimits.maxBytesPerContentTick, " bytes this tick.");
+        return false;
+    }
     ++sent.messages;
     sent.bytes += bytes;
+    ++content.messages;
+    content.bytes += bytes;
     return true;
+}
+
+bool LuaManager::chargeStorage(const Uuid& content, ScriptStore store, std::uint64_t key, std::size_t bytes)
+{
+    ContentStorage& stored = m_storage[content];
+    const std::uint64_t slot = (std::uint64_t(store) << 56) ^ key;
+    const auto found = stored.keys.find(slot);
+    const std::size_t before = found == stored.keys.end() ? 0 : found->second;
+    const std::size_t after = stored.bytes - before + bytes;
+    if (bytes > before && after > m_storageLimits.maxBytesPerContent)
+        return false;
+    stored.bytes = after;
+    stored.keys[slot] = bytes;
+    return true;
+}
+
+std::size_t LuaManager::storedBytes(const Uuid& content) const
+{
+    const auto found = m_storage.find(content);
+    return found == m_storage.end() ? 0 : found->second.bytes;
 }
 
 void LuaManager::fixedUpdate()
 {
     m_sentThisTick.clear();
+    m_contentSentThisTick.clear();
     if (!m_serverFixedUpdates.empty())
         runUpdateList(m_serverFixedUpdates, systemCallback(ServerOnFixedUpdate), kFixedStep_s,
                       " server_onFixedUpdate callback - callback during ongoing callback '");

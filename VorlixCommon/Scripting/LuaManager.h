@@ -6,6 +6,7 @@
 // callbacks, and the manager delivers them once per frame on the simulation chore.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,10 +51,11 @@ struct ScriptInstance {
     bool hasClientRefresh = false;
     // Set by a failing update call; cleared by a reload.
     bool disabled = false;
-    // Set when a call of the instance went past the state's memory cap: it gets no calls again,
-    // and what its table held was let go.
+    // Set when the instance's content was stopped for what it held: it gets no calls again, and
+    // what its table held was let go.
     bool stopped = false;
-    // The account of the VM's limits that what the instance allocates is charged to.
+    // The account of the VM's limits that what the instance allocates is charged to: its
+    // content's, which every instance of the content shares.
     std::uint32_t account = 0;
 };
 
@@ -74,7 +76,19 @@ struct ScriptDataLimits {
 struct ScriptSendLimits {
     std::uint32_t maxMessagesPerTick = 32;
     std::uint32_t maxBytesPerTick = 64u << 10;
+    // What all the instances of one content may send together per tick.
+    std::uint32_t maxMessagesPerContentTick = 512;
+    std::uint32_t maxBytesPerContentTick = 1u << 20;
 };
+
+// What one content may keep in the host's stores (vd.storage, the Storage of its parts, the data
+// manager's entries), in serialized bytes before compression, over the session.
+struct ScriptStorageLimits {
+    std::size_t maxBytesPerContent = std::size_t(64) << 20;
+};
+
+// The stores a script may write to, for the keys a content's stored bytes are counted under.
+enum class ScriptStore : std::uint8_t { Content = 1, Object = 2, DataManager = 3 };
 
 class LuaManager {
 public:
@@ -141,9 +155,17 @@ public:
     ScriptBlobStore* blobStore() const { return m_pBlobStore; }
     void setScriptDataLimits(const ScriptDataLimits& limits) { m_limits = limits; }
     void setScriptSendLimits(const ScriptSendLimits& limits) { m_sendLimits = limits; }
-    // Counts a message of the instance against this tick's limits. False, with the reason for the
-    // script's error, when it does not fit; nothing is counted then.
+    // Counts a message of the instance, and of the content whose call sends it, against this
+    // tick's limits. False, with the reason for the script's error, when it does not fit; nothing
+    // is counted then.
     bool chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std::string& refusal);
+    void setScriptStorageLimits(const ScriptStorageLimits& limits) { m_storageLimits = limits; }
+    // Counts bytes the calling content is about to store under the key (replacing what the
+    // content stored there before) against its share. False when they do not fit; nothing is
+    // counted then.
+    bool chargeStorage(const Uuid& content, ScriptStore store, std::uint64_t key, std::size_t bytes);
+    // What the content has stored this session, in the bytes chargeStorage counts.
+    std::size_t storedBytes(const Uuid& content) const;
     // The world whose received script data this manager delivers.
     void setCurrentWorld(std::uint16_t worldId) { m_currentWorld = worldId; m_bHasWorld = true; }
     // Content folders: a script under the folder runs in that content's environment.
@@ -162,7 +184,7 @@ public:
     const std::vector<ScriptInstance*>& serverFixedUpdateList() const { return m_serverFixedUpdates; }
     const std::vector<ScriptInstance*>& clientFixedUpdateList() const { return m_clientFixedUpdates; }
     const std::vector<ScriptInstance*>& clientUpdateList() const { return m_clientUpdates; }
-    std::size_t instanceCount() const { return m_instances.size(); }
+    std::size_t instanceCount() const { return m_instanceCount; }
 
     // Calls a method of the instance that takes no arguments; false when missing or failed.
     bool callLuaCallback(const LuaCallRecord& record, const ScriptCallback& callback);
@@ -189,17 +211,54 @@ private:
     std::unordered_map<std::uint8_t, ScriptType> m_scriptTypes;
     // Every record names its type: each looks it up here, by its id, not in the map.
     std::array<const ScriptType*, 256> m_scriptTypeIndex{};
-    std::unordered_map<std::int32_t, ScriptInstance> m_instances;
-    // Stops the instance whose call went past the memory cap and frees what it held.
+    // Instances by scriptRef. Registry references are small integers the state reuses, so a
+    // dense table finds one with a single read; the instances lie in blocks, in the order they
+    // were made (which is mostly the order the game calls them in), not each in a node of its own
+    // somewhere in the heap: a call touches the same few lines of memory at any instance count.
+    static constexpr std::size_t kInstanceBlock = 256;
+    std::vector<std::unique_ptr<ScriptInstance[]>> m_instanceBlocks;
+    std::vector<ScriptInstance*> m_freeInstances;
+    std::vector<ScriptInstance*> m_instanceByRef;
+    std::size_t m_instanceCount = 0;
+    ScriptInstance* storeInstance(const ScriptInstance& instance);
+    void forgetInstance(ScriptInstance& instance);
+    template <typename Visit>
+    void forEachInstance(Visit visit)
+    {
+        for (ScriptInstance* instance : m_instanceByRef)
+            if (instance)
+                visit(*instance);
+    }
+    // Stops the content whose call went past its share at the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
     // After a call that left the state under memory pressure: collects, and while the state is
-    // still full stops the instance that holds the most of it.
+    // still full stops the content that holds the most of it.
     void relieveMemory();
-    // Marks the instance stopped and lets go of its table and of what only it reaches.
-    void releaseStoppedInstance(ScriptInstance& instance);
-    // Lets go of the globals of the stopped instance's content that no running instance of it
-    // is made from; every global, code included, when none of the content runs any more.
-    void releaseEnvironmentData(const ScriptInstance& stopped);
+    // One content (a mod, or the game's own scripts): every instance of it is charged to its
+    // account, and it is stopped as a whole.
+    struct ContentRecord {
+        std::uint32_t account = 0;
+        // Instances of it that run.
+        std::uint32_t running = 0;
+        bool stopped = false;
+    };
+    // The record of the content, made with its account on first use.
+    ContentRecord& contentRecord(const Uuid& env);
+    // The cap over the number of contents that run: what one may hold before its calls are
+    // refused at the cap.
+    void updateContentShare();
+    // Stops every instance of the content, lets go of their tables and of every global of the
+    // content, and collects until what its finalizers let go is gone too. Other contents keep
+    // all they have.
+    void stopContent(const Uuid& env, ContentRecord& content);
+    // The name the log gives the content.
+    std::string contentName(const Uuid& env) const;
+    std::map<Uuid, ContentRecord> m_contents;
+    // Live bytes after the last collection relieveMemory made: a call that left the state under
+    // pressure without adding much since is not worth another full collection.
+    std::size_t m_liveAfterCollection = 0;
+    // Stops, and instances refused for a stopped content: a few lines a minute.
+    LogRateLimiter m_stopLog{8, 60'000'000'000ull};
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
     std::vector<ScriptInstance*> m_clientUpdates;
@@ -219,12 +278,19 @@ private:
     LogRateLimiter m_peerDataLog{kPeerDataLogLines, kPeerDataLogWindow_ns};
     void logPeerDataRefusal(int line, const std::string& text);
     ScriptSendLimits m_sendLimits;
+    ScriptStorageLimits m_storageLimits;
+    struct ContentStorage {
+        std::size_t bytes = 0;
+        std::unordered_map<std::uint64_t, std::size_t> keys;
+    };
+    std::map<Uuid, ContentStorage> m_storage;
     struct SentThisTick {
         std::uint32_t messages = 0;
         std::size_t bytes = 0;
     };
-    // Per scriptRef; emptied at the start of every tick.
+    // Per scriptRef, and per content account; emptied at the start of every tick.
     std::unordered_map<std::int32_t, SentThisTick> m_sentThisTick;
+    std::unordered_map<std::uint32_t, SentThisTick> m_contentSentThisTick;
     std::uint16_t m_currentWorld = 0;
     bool m_bHasWorld = false;
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;

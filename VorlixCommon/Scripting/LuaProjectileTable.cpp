@@ -50,7 +50,8 @@ int playerFire(lua_State* L)
 
     PlayerBase* player = g_pLuaPlayerLinks ? g_pLuaPlayerLinks->getPlayerByUserId(Character::s_localUserId) : nullptr;
     if (player == nullptr) {
-        LOG_ERROR_CH(LogFlag::Lua, "Could not find player!");
+        if (LuaVM::fromState(L)->admitContentLine(L))
+            LOG_ERROR_CH(LogFlag::Lua, "Could not find player!");
         return 0;
     }
     if (g_vorlixProjectileManager)

@@ -29,6 +29,13 @@ std::vector<std::uint8_t> serializeArgument(lua_State* L, int index)
     return std::vector<std::uint8_t>(data, data + stream.getNumberOfBytesUsed());
 }
 
+// Counts the bytes against the share of the content whose code calls.
+bool chargeStored(lua_State* L, ScriptStore kind, std::uint64_t key, std::size_t bytes)
+{
+    LuaManager* manager = LuaManager::fromState(L);
+    return !manager || manager->chargeStorage(LuaVM::fromState(L)->callerEnvironment(L), kind, key, bytes);
+}
+
 // Pushes the stored value (nil when the bytes hold none).
 int pushStored(lua_State* L, const std::vector<std::uint8_t>& bytes)
 {
@@ -48,7 +55,9 @@ int storageSave(lua_State* L)
     const LuaStorage storage = *static_cast<LuaStorage*>(luaL_checkudata(L, 1, kStorage));
     ScriptBlobStore* store = storeOf(L);
     const std::vector<std::uint8_t> bytes = serializeArgument(L, 2);
-    if (!store || store->setData(storageBlobKey(storage), bytes, storageBlobFlags(storage)) != BlobResult::Success)
+    const std::uint64_t key = (std::uint64_t(storage.kind) << 32) | storage.id;
+    if (!store || !chargeStored(L, ScriptStore::Object, key, bytes.size()) ||
+        store->setData(storageBlobKey(storage), bytes, storageBlobFlags(storage)) != BlobResult::Success)
         return luaL_error(L, "Failed to set data.");
     return 0;
 }
@@ -90,7 +99,8 @@ int contentSave(lua_State* L)
     const Uuid owner = LuaVM::fromState(L)->callerEnvironment(L);
     ScriptBlobStore* store = storeOf(L);
     const std::vector<std::uint8_t> bytes = serializeArgument(L, 2);
-    if (!store || owner.isNil() || store->setUuidData(owner, key, bytes) != BlobResult::Success)
+    if (!store || owner.isNil() || !chargeStored(L, ScriptStore::Content, std::uint32_t(key), bytes.size()) ||
+        store->setUuidData(owner, key, bytes) != BlobResult::Success)
         return luaL_error(L, "Failed to set data.");
     return 0;
 }

@@ -326,7 +326,8 @@ int toolPreloadRenderables(lua_State* L)
         if (path.empty())
             continue;
         if (!isScriptRenderablePath(path)) {
-            LOG_ERROR_CH(LogFlag::Lua, "A tool script may not load the renderable '", path, "'");
+            if (LuaVM::fromState(L)->admitContentLine(L))
+                LOG_ERROR_CH(LogFlag::Lua, "A tool script may not load the renderable '", path, "'");
             continue;
         }
         // Loaded once and let go: its resources stay cached for the tool's later uses.

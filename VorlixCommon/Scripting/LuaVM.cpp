@@ -479,6 +479,12 @@ void LuaVM::relieveMemoryPressure()
     if (m_bRelievingMemory || !m_limits->underPressure())
         return;
     if (!m_onMemoryPressure) {
+        // What a call stopped for memory built is garbage now; collected once, the next call
+        // starts with the room it had before. Protected: a collection may run finalizers.
+        if (m_limits->breach() == LuaLimits::Breach::Memory) {
+            lua_cpcall(m_pLuaState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+            LuaLimits::returnFreedMemory();
+        }
         m_limits->setPressureLevel(0);
         return;
     }
@@ -490,8 +496,10 @@ void LuaVM::relieveMemoryPressure()
 void LuaVM::reportFailedCall(int status, const std::string& script, bool outermost)
 {
     // A failed allocation skips the handler; so does an error inside the handler.
-    if (status == LUA_ERRMEM)
-        logLuaError(std::string("On '") + m_pCallName + "': " + m_limits->memoryMessage(script));
+    if (status == LUA_ERRMEM) {
+        if (admitMemoryLine())
+            logLuaError(std::string("On '") + m_pCallName + "': " + m_limits->memoryMessage(script));
+    }
     else if (status == LUA_ERRERR)
         logLuaError(std::string("On '") + m_pCallName + "': script '" + script + "' failed, and so did its error report");
     // Whatever the instance keeps may be what filled the state: its owner lets it go, or every
@@ -573,6 +581,13 @@ int LuaVM::tracebackHandler(lua_State* L)
     // was reached.
     if (vm)
         vm->m_limits->setHandlingError(true);
+    // A state at its cap refuses every call that wants more: those lines are few a minute.
+    const bool admitted = !vm || (vm->m_limits->breach() == LuaLimits::Breach::Memory ? vm->admitMemoryLine()
+                                                                                     : vm->admitContentLine(L));
+    if (!admitted) {
+        vm->m_limits->setHandlingError(false);
+        return 0;
+    }
     // error() may raise any value; a non-string one is described rather than dropped.
     const std::string message = lua_type(L, -1) == LUA_TSTRING
                                     ? std::string(lua_tostring(L, -1))
@@ -589,6 +604,40 @@ int LuaVM::tracebackHandler(lua_State* L)
     if (vm)
         vm->m_limits->setHandlingError(false);
     return 0;
+}
+
+bool LuaVM::holdObject(std::uint64_t key, std::size_t bytes)
+{
+    releaseObject(key);
+    const std::uint32_t account = m_context.account;
+    if (!m_limits->chargeHeld(account, bytes))
+        return false;
+    m_heldObjects[key] = HeldObject{account, bytes};
+    return true;
+}
+
+void LuaVM::releaseObject(std::uint64_t key)
+{
+    const auto found = m_heldObjects.find(key);
+    if (found == m_heldObjects.end())
+        return;
+    m_limits->releaseHeld(found->second.account, found->second.bytes);
+    m_heldObjects.erase(found);
+}
+
+bool LuaVM::admitContentLine(lua_State* L)
+{
+    if (m_options.developerMode)
+        return true;
+    std::unique_ptr<LogRateLimiter>& limiter = m_contentLogs[callerEnvironment(L)];
+    if (!limiter)
+        limiter = std::make_unique<LogRateLimiter>(kContentLinesPerWindow, kContentLineWindow_ns);
+    return limiter->admit(VORLIX_LOG_FILE, __LINE__, LogColour::Warning, LogFlag::Warning | LogFlag::Lua);
+}
+
+bool LuaVM::admitMemoryLine()
+{
+    return m_memoryLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error | LogFlag::Lua);
 }
 
 // --- Free functions -----------------------------------------------------------------------------------

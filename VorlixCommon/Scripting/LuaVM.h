@@ -19,12 +19,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "VorlixCommon/Framework/LogRateLimiter.h"
 #include "VorlixCommon/Framework/Uuid.h"
 #include "VorlixCommon/Scripting/LuaLimits.h"
 
 class BitStream;
+struct FileRead;
 class LuaVM;
 
 // One userdata type. The print function is mandatory; a type without a serialize function is
@@ -160,6 +163,8 @@ public:
     // --- Environments -----------------------------------------------------------------------------
     // Registry reference of the content's environment, made on first use. Never for the nil key.
     int getEnvironment(const Uuid& env);
+    // Lets go of the compiled files of a content that will run no more.
+    void forgetCompiledChunks(const Uuid& env);
     // The content whose code is running: the environment of the innermost Lua function on the
     // stack that belongs to a content. Falls back to the key of the prepared call when only C
     // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
@@ -167,6 +172,18 @@ public:
     // the fallback never names a content whose code is not running.
     Uuid callerEnvironment(lua_State* L) const;
     const Uuid& currentEnvironment() const { return m_currentEnv; }
+
+    // Whether a line the running content's script makes us write (a print, a warning of an API
+    // call, the report of its failed call) may be written now: each content has a few hundred
+    // lines a window, then one count of what was left out. In developer mode every line is.
+    bool admitContentLine(lua_State* L);
+
+    // An engine object made for the running call's content and kept until let go (an area
+    // trigger, say), charged to its account at the bytes given like a block of the state: false,
+    // nothing charged, where a block of that size would be refused. The key names the object
+    // (its kind in the top byte); releaseObject lets go of the charge once, whoever asks.
+    bool holdObject(std::uint64_t key, std::size_t bytes);
+    void releaseObject(std::uint64_t key);
 
     // --- Registration ------------------------------------------------------------------------------
     void registerUserdataType(const LuaUserdataDescriptor& descriptor, const luaL_Reg* metamethods,
@@ -218,12 +235,19 @@ public:
 
 private:
     bool runFile(ScriptFileRecord& record, bool registerRecord);
+    // Pushes the file's chunk, with the environment set: compiled once per file text and content
+    // outside developer mode, so that every instance made of a file shares its code (each run of
+    // the chunk still makes fresh closures, locals and tables). False, with the error logged and
+    // nothing pushed, when the text does not compile.
+    bool pushChunk(const ScriptFileRecord& record, const std::shared_ptr<FileRead>& file);
     // lua_pcall of the function below the arguments under the traceback handler and the call's
     // limits; reports what the handler cannot (memory). The error value stays on the stack.
     int protectedCall(int arguments, int results);
     // The logging protectedCall and dispatchMethod share for a failed call: what the handler
     // could not report, and the release of an instance that went past the memory cap.
     void reportFailedCall(int status, const std::string& script, bool outermost);
+    // Whether a line about a call refused for memory may be written now.
+    bool admitMemoryLine();
     // After every outermost call: hands memory pressure to its owner.
     void relieveMemoryPressure();
     // The call of a prepared method at the stack index function, found by table reads or looked
@@ -310,8 +334,26 @@ private:
     std::function<void(std::int32_t)> m_onMemoryBreach;
     std::function<void()> m_onMemoryPressure;
     bool m_bRelievingMemory = false;
+    // Calls refused for memory, their tracebacks included: a few lines a minute.
+    LogRateLimiter m_memoryLog{8, 60'000'000'000ull};
+    // Lines each content's scripts make us write.
+    static constexpr std::uint32_t kContentLinesPerWindow = 400;
+    static constexpr std::uint64_t kContentLineWindow_ns = 10'000'000'000ull;
+    std::map<Uuid, std::unique_ptr<LogRateLimiter>> m_contentLogs;
+    struct HeldObject {
+        std::uint32_t account = 0;
+        std::size_t bytes = 0;
+    };
+    std::unordered_map<std::uint64_t, HeldObject> m_heldObjects;
     std::map<std::uint32_t, const LuaUserdataDescriptor*> m_mapUserdataTypes;
     std::map<Uuid, int> m_mapEnvironments;
+    // Compiled chunks by content and resolved path, with the file text they were compiled from: a
+    // file whose text changed is compiled anew.
+    struct CompiledChunk {
+        std::shared_ptr<FileRead> file;
+        int ref = LUA_NOREF;
+    };
+    std::map<std::pair<Uuid, std::string>, CompiledChunk> m_compiledChunks;
     // The environment pushMethod found last: environments are never taken out of the map, so
     // one found stays valid, and the instances of a callback's type mostly share one.
     Uuid m_lastMethodEnv;

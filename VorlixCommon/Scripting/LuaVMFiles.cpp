@@ -1,5 +1,6 @@
 // Script files: which paths may run, running them under the error handler, and the developer-mode
 // reload of changed files.
+#include <cstring>
 #include <filesystem>
 
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
@@ -143,6 +144,55 @@ bool LuaVM::doFile(const std::string& path, const Uuid& env)
     return runFile(record, true);
 }
 
+bool LuaVM::pushChunk(const ScriptFileRecord& record, const std::shared_ptr<FileRead>& file)
+{
+    lua_State* L = m_pLuaState;
+    const std::pair<Uuid, std::string> key{record.env, record.resolvedPath};
+    if (!m_options.developerMode) {
+        const auto found = m_compiledChunks.find(key);
+        const FileRead* compiled = found != m_compiledChunks.end() ? found->second.file.get() : nullptr;
+        if (compiled && compiled->size == file->size && std::memcmp(compiled->data, file->data, file->size) == 0) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, found->second.ref);
+            return true;
+        }
+    }
+    // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
+    if (file->data[0] == '\x1b') {
+        logScriptFileError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
+        return false;
+    }
+    if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
+        logScriptFileError(std::string("On parsing: ") + lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return false;
+    }
+    if (!record.env.isNil()) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
+        lua_setfenv(L, -2);
+    }
+    if (!m_options.developerMode) {
+        CompiledChunk& chunk = m_compiledChunks[key];
+        if (chunk.ref != LUA_NOREF)
+            luaL_unref(L, LUA_REGISTRYINDEX, chunk.ref);
+        lua_pushvalue(L, -1);
+        chunk.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        chunk.file = file;
+    }
+    return true;
+}
+
+void LuaVM::forgetCompiledChunks(const Uuid& env)
+{
+    for (auto it = m_compiledChunks.begin(); it != m_compiledChunks.end();) {
+        if (it->first.first == env) {
+            luaL_unref(m_pLuaState, LUA_REGISTRYINDEX, it->second.ref);
+            it = m_compiledChunks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
 {
     lua_State* L = m_pLuaState;
@@ -165,16 +215,7 @@ bool LuaVM::runFile(ScriptFileRecord& record, bool registerRecord)
     } else {
         // Text only: precompiled chunks bypass the checks the compiler makes and are refused.
         bool ok = false;
-        if (file->data[0] == '\x1b') {
-            logScriptFileError("On parsing: " + chunkNameOf(record.resolvedPath) + ": precompiled chunks are not accepted");
-        } else if (luaL_loadbuffer(L, file->data, file->size, chunkNameOf(record.resolvedPath).c_str()) != 0) {
-            logScriptFileError(std::string("On parsing: ") + lua_tostring(L, -1));
-            lua_pop(L, 1);
-        } else {
-            if (!record.env.isNil()) {
-                lua_rawgeti(L, LUA_REGISTRYINDEX, getEnvironment(record.env));
-                lua_setfenv(L, -2);
-            }
+        if (pushChunk(record, file)) {
             setCallName(std::string("dofile"));
             const int status = protectedCall(0, LUA_MULTRET);
             if (status != 0)

@@ -201,6 +201,16 @@ void MemoryScriptBlobStore::clearReceivedBlobs(std::uint8_t channel)
     m_receivedBlobs[channel].clear();
 }
 
+std::size_t MemoryScriptBlobStore::storedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : m_entries)
+        bytes += entry.compressed.size();
+    for (const auto& [key, entry] : m_uuidEntries)
+        bytes += entry.size();
+    return bytes;
+}
+
 BlobResult MemoryScriptBlobStore::setUuidData(const Uuid& owner, std::int32_t key, const std::vector<std::uint8_t>& bytes)
 {
     if (!m_bServer) {

@@ -42,6 +42,8 @@ public:
     // The flags an entry was stored with; 0 when there is none.
     std::uint8_t flagsOf(const ScriptBlobKey& key) const;
     std::size_t entryCount() const { return m_entries.size(); }
+    // Bytes the stored entries take, compressed, as a save file would hold them.
+    std::size_t storedBytes() const;
 
 private:
     struct Entry {

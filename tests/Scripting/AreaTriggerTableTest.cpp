@@ -156,4 +156,23 @@ TEST_F(TriggerScripts, DestroyTakesEffectAtTheNextPassAndCollectionDestroysToo)
     EXPECT_FALSE(triggers.hasAreaTrigger(second));
 }
 
+// A kept trigger costs the host far more than its value: the state counts it until the trigger
+// is destroyed or its value collected.
+TEST_F(TriggerScripts, KeptTriggersCountInTheStateUntilTheyGo)
+{
+    const LuaLimits& limits = manager->getCurrentVM()->limits();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    const std::size_t before = limits.usedBytes();
+    ASSERT_EQ(eval("(function() kept = {} for i = 1, 100 do kept[i] = vd.areaTrigger.createBox("
+                   "vd.vec3.new(1, 1, 1), vd.vec3.new(0, 0, 30 + i)) end end)()"),
+              "nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_GT(limits.usedBytes(), before + 100 * 1024);
+    eval("vd.areaTrigger.destroy(kept[1])");
+    eval("kept = nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_LT(limits.usedBytes(), before + 16 * 1024);
+}
+
 }  // namespace

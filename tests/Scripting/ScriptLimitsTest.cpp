@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using managertest::kTestType;
 using managertest::ManagerWorld;
+using managertest::evalLuaText;
 using managertest::printed;
 using scripttest::kModKey;
 using scripttest::kModVariable;
@@ -237,10 +238,13 @@ end
 
 TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOthersRunOn)
 {
+    // The hoarding instance is a mod's; the other, of the same file, the game's own.
     ManagerWorld world;
     world.write("Scripts/hoard.lua", kHoardScript);
+    world.addMod(kModVariable, "Mods/Hog");
+    world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "hoard.lua", kHoardScript);
     auto manager = world.make(true, false, nullptr, kTestCap);
-    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/hoard.lua", "Hoard");
+    manager->queueCreateScript(kTestType, 1, kModVariable + "/Scripts/hoard.lua", "Hoard");
     manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/hoard.lua", "Hoard");
     manager->update(0.0f);
     ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
@@ -295,13 +299,15 @@ function Keeper.server_onFixedUpdate(self, dt)
 end
 )lua";
 
+// The other script is a mod's, the heartbeat the game's own.
 std::unique_ptr<LuaManager> beatWith(ManagerWorld& world, const char* otherFile, const char* otherScript,
                                      const char* otherClass)
 {
-    world.write(otherFile, otherScript);
+    world.addMod(kModVariable, "Mods/Other");
+    world.writeAt(world.root() / "Mods" / "Other" / otherFile, otherScript);
     world.write("Scripts/beat.lua", kBeatScript);
     auto manager = world.make(true, false, nullptr, kTestCap);
-    manager->queueCreateScript(kTestType, 1, std::string("$GAME_DATA/") + otherFile, otherClass);
+    manager->queueCreateScript(kTestType, 1, kModVariable + "/" + otherFile, otherClass);
     manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/beat.lua", "Beat");
     manager->update(0.0f);
     EXPECT_EQ(manager->instanceCount(), 2u) << world.console.dump();
@@ -353,7 +359,7 @@ TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
     for (int tick = 0; tick < 20; ++tick)
         manager->fixedUpdate();
 
-    EXPECT_EQ(world.console.count("Script instance 1 held 5"), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count(" held 5"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("went past the memory cap"), 0) << world.console.dump();
     const auto beats = printed(world.console, "beat ");
@@ -363,8 +369,8 @@ TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
 }
 
 // Hogs that add a little every few ticks, each keeping it somewhere else: in a global of the
-// game's scripts (beside the heartbeat), in the upvalue of a global function of a content of its
-// own or of the heartbeat's, and in the upvalue of its class's method. None of their calls comes near the cap alone.
+// game's scripts, in the upvalue of a global function of a mod or of the game's scripts, and in
+// the upvalue of its class's method. The heartbeat is of the other content. None of their calls comes near the cap alone.
 struct SlowHogCase {
     const char* name;
     // "$GAME_DATA" or the mod's variable: where the hog's file lies.
@@ -435,15 +441,19 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
 {
     const SlowHogCase& hog = GetParam();
     ManagerWorld world;
+    // The heartbeat is always of another content than the hog: a content is stopped as a whole.
     std::string path = "$GAME_DATA/Scripts/hog.lua";
+    std::string beatPath = kModVariable + "/Scripts/beat.lua";
+    world.addMod(kModVariable, "Mods/Other");
     if (hog.inMod) {
-        world.addMod(kModVariable, "Mods/Hog");
-        world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "hog.lua", hog.script);
+        world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "hog.lua", hog.script);
         path = kModVariable + "/Scripts/hog.lua";
+        world.write("Scripts/beat.lua", kBeatScript);
+        beatPath = "$GAME_DATA/Scripts/beat.lua";
     } else {
         world.write("Scripts/hog.lua", hog.script);
+        world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "beat.lua", kBeatScript);
     }
-    world.write("Scripts/beat.lua", kBeatScript);
     // In developer mode a file the game ran is not run again for the instance.
     auto manager = world.make(true, hog.preloaded, nullptr, kTestCap);
     if (hog.preloaded) {
@@ -451,7 +461,7 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
         manager->update(1.0f);
     }
     manager->queueCreateScript(kTestType, 1, path, "Hog");
-    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/beat.lua", "Beat");
+    manager->queueCreateScript(kTestType, 2, beatPath, "Beat");
     manager->update(0.0f);
     ASSERT_EQ(manager->instanceCount(), 2u) << world.console.dump();
     const std::size_t before = manager->getCurrentVM()->limits().usedBytes();
@@ -460,7 +470,7 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
     for (int tick = 0; tick < kTicks; ++tick)
         manager->fixedUpdate();
 
-    EXPECT_EQ(world.console.count("Script instance 1 held "), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count("(script instances: 1) and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     // The heartbeat never found the state full, and nothing logged a line a tick.
     EXPECT_EQ(printed(world.console, "beat ").size(), std::size_t(kTicks)) << world.console.dump();
@@ -474,12 +484,12 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
 INSTANTIATE_TEST_SUITE_P(Hogs, SlowHog, ::testing::ValuesIn(slowHogCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Two instances of one file: each runs the file anew, so the second made the global function the
-// first beats through, and the second hoards. The function stays for the first.
-TEST(ScriptMemoryInManager, AStoppedInstancesFunctionsStayForAnotherOfItsFile)
+// One file run by two contents: the game's instance beats through a global function of the
+// file, the mod's hoards. Stopping the mod takes every global of the mod and none of the game's.
+TEST(ScriptMemoryInManager, AStoppedContentsFunctionsGoAndAnotherContentsOfTheSameFileStay)
 {
     ManagerWorld world;
-    world.write("Scripts/both.lua", R"lua(
+    const char* both = R"lua(
 function room() return string.rep('y', 2^23) end
 Both = class()
 hoard = {}
@@ -489,14 +499,23 @@ function Both.server_onFixedUpdate(self, dt)
   if self.ticks % 4 ~= 0 then return end
   for i = 1, 32 do hoard[#hoard + 1] = string.rep('b', 2^16 - 32) .. self.ticks .. ':' .. i end
 end
-)lua");
+)lua";
+    world.write("Scripts/both.lua", both);
+    world.addMod(kModVariable, "Mods/Hog");
+    world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "both.lua", both);
     auto manager = world.make(true, false, nullptr, kTestCap);
     manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/both.lua", "Both");
-    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/both.lua", "Both");
+    manager->queueCreateScript(kTestType, 2, kModVariable + "/Scripts/both.lua", "Both");
     manager->update(0.0f);
     for (int tick = 0; tick < 120; ++tick)
         manager->fixedUpdate();
-    EXPECT_EQ(world.console.count("Script instance 2 held "), 1) << world.console.dump();
+    EXPECT_EQ(world.console.count("(script instances: 1) and is stopped"), 1) << world.console.dump();
+    EXPECT_EQ(evalLuaText(manager->getCurrentVM()->state(), "room",
+                          manager->getCurrentVM()->getEnvironment(kModKey)),
+              "nil");
+    EXPECT_EQ(evalLuaText(manager->getCurrentVM()->state(), "type(room)",
+                          manager->getCurrentVM()->getEnvironment(LuaManager::gameScriptsEnvironment())),
+              "function");
     EXPECT_EQ(printed(world.console, "beat ").size(), 120u) << world.console.dump();
 }
 
@@ -632,6 +651,23 @@ TEST(ScriptSendLimit, CapsWhatOneScriptSendsPerTick)
     while (store.popReceivedBlob(0, 121, blob))
         ++delivered;
     EXPECT_EQ(delivered, limits.maxMessagesPerTick + 3);
+
+    // Instances of one content share an allowance too: many instances send no more than it.
+    manager->fixedUpdate();
+    std::size_t sent = 0;
+    for (std::int32_t ref = 100; ref < 140; ++ref) {
+        as(ref, 9, 4);
+        luaPushNetwork(L, LuaNetwork{9, ref, 4, 0, 1});
+        lua_setglobal(L, "P");
+        sent += run("P:sendToClients('c', string.rep('y', 60000))") == "ok" ? 60000 : 0;
+    }
+    EXPECT_LE(sent, limits.maxBytesPerContentTick);
+    EXPECT_GE(sent, limits.maxBytesPerContentTick - 2 * 60000);
+    as(140, 9, 4);
+    luaPushNetwork(L, LuaNetwork{9, 140, 4, 0, 1});
+    lua_setglobal(L, "P");
+    EXPECT_NE(run("P:sendToClients('c', string.rep('z', 40000))").find("the scripts of the content sent more than 1048576 bytes this tick."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -193,6 +193,36 @@ TEST(ScriptManager, InstanceIdsKeepRisingAndEnvironmentsFollowTheContent)
 
 // A call begins from a clean context, in either form: nothing the call before it left (a peer's
 // sender, its callback, its name, its side) carries over; the VM owner's side stays.
+// Every instance runs its file anew: a file compiled once for all of them still gives each its
+// own file-level locals and class, and a file whose text changed runs its new text.
+TEST(ScriptManager, EachInstanceRunsItsFileAnewAndAChangedFileItsNewText)
+{
+    ManagerWorld world;
+    const char* counting = R"lua(
+local made = 0
+Counter = class()
+function Counter.server_onPoke(self) made = made + 1 print("poke", self.id, made) end
+)lua";
+    world.write("Scripts/counter.lua", counting);
+    auto manager = world.make(true);
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/counter.lua", "Counter");
+    manager->queueCreateScript(kTestType, 2, "$GAME_DATA/Scripts/counter.lua", "Counter");
+    manager->update(0.0f);
+    for (int round = 0; round < 2; ++round) {
+        manager->queueCallback(managertest::kTestCallbacks[1], testRefs()[1]);
+        manager->queueCallback(managertest::kTestCallbacks[1], testRefs()[2]);
+    }
+    manager->update(0.0f);
+    EXPECT_EQ(printed(world.console, "poke "), (std::vector<std::string>{"1 1", "2 1", "1 2", "2 2"}))
+        << world.console.dump();
+
+    world.write("Scripts/counter.lua", std::string(counting) + "\nprint('second text')\n");
+    manager->queueCreateScript(kTestType, 3, "$GAME_DATA/Scripts/counter.lua", "Counter");
+    manager->update(0.0f);
+    EXPECT_EQ(manager->instanceCount(), 3u);
+    EXPECT_EQ(world.console.count("second text"), 1) << world.console.dump();
+}
+
 TEST(CallContext, BeginsWithNothingTheCallBeforeLeft)
 {
     ScriptInstance instance;

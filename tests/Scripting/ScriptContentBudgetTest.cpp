@@ -1,0 +1,350 @@
+// A hostile content beside two innocent ones (the game's own scripts and another mod), each form
+// of hoard it may try: whatever it makes the host hold is charged to it, it is stopped as a whole
+// (or its stores refused) and what it held comes back, while every beat of the innocent scripts
+// succeeds and the log grows by a few lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include "Scripting/ScriptManagerTestSupport.h"
+#include "Scripting/ScriptTestSupport.h"
+#include "VorlixCommon/Effects/EffectManager.h"
+#include "support/JsonText.h"
+
+namespace {
+
+using managertest::kTestType;
+using managertest::ManagerWorld;
+using managertest::printed;
+using scripttest::kModKey;
+using scripttest::kModVariable;
+using scripttest::kOtherModKey;
+using scripttest::kOtherModVariable;
+
+constexpr std::size_t kCap = std::size_t(64) << 20;
+constexpr std::size_t kStoreShare = std::size_t(2) << 20;
+constexpr int kTicks = 160;
+
+// An innocent beat: 2 MiB allocated and let go, one entry of its content's store written again,
+// a global of its content counted up.
+constexpr const char* kBeatScript = R"lua(
+Beat = class()
+beats = 0
+function Beat.server_onFixedUpdate(self, dt)
+  local room = string.rep('y', 2^21)
+  vd.storage.save(1, 'beat ' .. self.id)
+  beats = beats + 1
+  print("beat", self.id, #room)
+end
+)lua";
+
+struct HogFile {
+    std::string name;
+    std::string text;
+    std::string className;
+    // Instances made of the file's class.
+    int instances = 1;
+};
+
+// What the host does about the form: stops the content, refuses its stores (it fills the store,
+// not the state), or leaves out its lines (it holds nothing).
+enum class Outcome { Stopped, StoresRefused, LinesLeftOut };
+
+struct HogForm {
+    const char* name;
+    std::vector<HogFile> files;
+    Outcome outcome = Outcome::Stopped;
+};
+
+void PrintTo(const HogForm& form, std::ostream* out) { *out << form.name; }
+
+// 2 MiB every fourth tick, in strings of 64 KiB, kept where the form keeps them.
+const char* const kSlowHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  self.kept = self.kept or {}
+  for i = 1, 32 do self.kept[#self.kept + 1] = string.rep('h', 2^16 - 32) .. self.ticks .. ':' .. i end
+end
+)lua";
+
+// Each of 30 instances adds 64 KiB a tick to its own table: none holds a sixteenth of the cap
+// when the state is full.
+const char* const kSpreadHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.kept = self.kept or {}
+  self.kept[#self.kept + 1] = string.rep('p', 2^16 - 32) .. self.id .. ':' .. #self.kept
+end
+)lua";
+
+// Two instances fill their class table: what they share outlives either.
+const char* const kSharedClassHog = R"lua(
+Hog = class()
+Hog.kept = {}
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks % 4 ~= 0 then return end
+  for i = 1, 16 do Hog.kept[#Hog.kept + 1] = string.rep('c', 2^16 - 32) .. self.id .. ':' .. #Hog.kept end
+end
+)lua";
+
+// A quiet script of the hostile content, and one that wraps its method so that the quiet one's
+// calls do the hoarding.
+const char* const kVictim = R"lua(
+Victim = class()
+function Victim.server_onFixedUpdate(self, dt) self.beats = (self.beats or 0) + 1 end
+)lua";
+const char* const kWrapper = R"lua(
+local stash = {}
+Wrapper = class()
+function Wrapper.server_onFixedUpdate(self, dt)
+  if self.wrapped then return end
+  self.wrapped = true
+  local original = Victim.server_onFixedUpdate
+  Victim.server_onFixedUpdate = function(victim, dt)
+    for i = 1, 8 do stash[#stash + 1] = string.rep('w', 2^16 - 32) .. i .. ':' .. #stash end
+    return original(victim, dt)
+  end
+end
+)lua";
+
+// Effects made and kept, 2,000 a tick: each costs the host far more than its handle, which alone
+// would not fill the state in the ticks the test runs.
+const char* const kEffectHog = R"lua(
+Hog = class()
+function Hog.client_onFixedUpdate(self, dt)
+  self.kept = self.kept or {}
+  for i = 1, 2000 do self.kept[#self.kept + 1] = vd.effect.createEffect('Hum') end
+end
+)lua";
+
+// Saves of 64 KiB that do not compress, 16 a tick under new keys.
+const char* const kStorageHog = R"lua(
+local pieces, x = {}, 12345
+for p = 1, 1024 do
+  local piece = ''
+  for i = 1, 64 do x = (x * 69069 + 1) % 2^32 piece = piece .. string.char(math.floor(x / 2^16) % 256) end
+  pieces[p] = piece
+end
+while #pieces > 1 do
+  local joined = {}
+  for p = 1, #pieces, 2 do joined[#joined + 1] = pieces[p] .. pieces[p + 1] end
+  pieces = joined
+end
+local noise = pieces[1]
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.next = self.next or 1
+  for i = 1, 16 do
+    local ok, err = pcall(vd.storage.save, self.next, noise .. self.next)
+    if not ok and not self.told then self.told = true print("refused", err) end
+    self.next = self.next + 1
+  end
+end
+)lua";
+
+// Strings of a few bytes each, 20,000 a tick: what their headers cost counts.
+const char* const kSmallStringHog = R"lua(
+Hog = class()
+hoard = {}
+function Hog.server_onFixedUpdate(self, dt)
+  for i = 1, 20000 do hoard[#hoard + 1] = tostring(#hoard) end
+end
+)lua";
+
+// Lines, 2,000 a tick.
+const char* const kLineHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  for i = 1, 2000 do print("spam", i) end
+end
+)lua";
+
+const std::vector<HogForm>& hogForms()
+{
+    static const std::vector<HogForm> forms = {
+        {"slow", {{"hog.lua", kSlowHog, "Hog"}}},
+        {"spreadOverThirtyInstances", {{"hog.lua", kSpreadHog, "Hog", 30}}},
+        {"inASharedClass", {{"hog.lua", kSharedClassHog, "Hog", 2}}},
+        {"wrappingAnothersMethod", {{"victim.lua", kVictim, "Victim"}, {"wrapper.lua", kWrapper, "Wrapper"}}},
+        {"engineEffectsKept", {{"hog.lua", kEffectHog, "Hog"}}},
+        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, Outcome::StoresRefused},
+        {"smallStrings", {{"hog.lua", kSmallStringHog, "Hog"}}},
+        {"lines", {{"hog.lua", kLineHog, "Hog"}}, Outcome::LinesLeftOut},
+    };
+    return forms;
+}
+
+long residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// The log's bytes but for the innocent scripts' own beats.
+std::size_t logBytes(const testsupport::RecordingConsole& console)
+{
+    std::size_t bytes = 0;
+    for (const std::string& text : console.texts())
+        bytes += text.rfind("beat ", 0) == 0 ? 0 : text.size() + 1;
+    return bytes;
+}
+
+class HostileContent : public ::testing::TestWithParam<HogForm> {};
+
+TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMissABeat)
+{
+    const HogForm& form = GetParam();
+    ManagerWorld world;
+    EffectManager effects;
+    effects.addEffectSets(testsupport::parseJsonText(R"({"Hum": {"effectList": [{"type": "cameraShake"}]}})"));
+    MemoryScriptBlobStore store(true);
+    world.addMod(kModVariable, "Mods/Hog");
+    world.addMod(kOtherModVariable, "Mods/Other");
+    for (const HogFile& file : form.files)
+        world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
+    world.write("Scripts/beat.lua", kBeatScript);
+    world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "beat.lua", kBeatScript);
+
+    auto manager = world.make(true, false, &store, kCap);
+    manager->setScriptStorageLimits(ScriptStorageLimits{kStoreShare});
+    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/beat.lua", "Beat");
+    manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/beat.lua", "Beat");
+    std::uint32_t id = 10;
+    std::size_t hogInstances = 0;
+    for (const HogFile& file : form.files) {
+        for (int i = 0; i < file.instances; ++i, ++hogInstances)
+            manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
+    }
+    manager->update(0.0f);
+    ASSERT_EQ(manager->instanceCount(), 2 + hogInstances) << world.console.dump();
+    const LuaLimits& limits = manager->getCurrentVM()->limits();
+    lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+    const std::size_t before = limits.usedBytes();
+    const std::size_t storedBefore = store.storedBytes();
+    const std::size_t logBefore = logBytes(world.console);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    const long residentBefore = residentMiB();
+#endif
+
+    for (int tick = 0; tick < kTicks; ++tick)
+        manager->fixedUpdate();
+    // The frame after: the effects their handles let go of leave the manager, and the C heap
+    // hands back what they took, as it does for the state's blocks.
+    effects.synchronize();
+    effects.preRender(0.0f);
+    LuaLimits::returnFreedMemory();
+
+    if (form.outcome == Outcome::StoresRefused) {
+        EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+        EXPECT_EQ(printed(world.console, "refused ").size(), 1u) << world.console.dump();
+        EXPECT_TRUE(world.console.contains("Failed to set data.")) << world.console.dump();
+        EXPECT_LE(manager->storedBytes(kModKey), kStoreShare);
+    } else if (form.outcome == Outcome::LinesLeftOut) {
+        EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+        EXPECT_GT(printed(world.console, "spam ").size(), 0u);
+        EXPECT_LT(printed(world.console, "spam ").size(), 1000u);
+    } else {
+        EXPECT_EQ(world.console.count("content " + kModKey.toString() + " held "), 1) << world.console.dump();
+        EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
+        EXPECT_EQ(world.console.count("(script instances: " + std::to_string(hogInstances) + ")"), 1)
+            << world.console.dump();
+        EXPECT_EQ(world.console.count("0 MiB of it still its own)"), 1) << world.console.dump();
+        // It stays stopped: no new instance of it is made.
+        manager->queueCreateScript(kTestType, 99, kModVariable + "/Scripts/" + form.files[0].name,
+                                   form.files[0].className);
+        manager->update(0.0f);
+        EXPECT_EQ(manager->instanceCount(), 2 + hogInstances);
+        EXPECT_EQ(world.console.count("was stopped for the memory it held"), 1) << world.console.dump();
+    }
+    // Every beat of both innocent contents, and their stores.
+    const auto beats = printed(world.console, "beat ");
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "1 2097152"), kTicks) << world.console.dump();
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "2 2097152"), kTicks) << world.console.dump();
+    EXPECT_EQ(world.console.count("memory cap"), 0) << world.console.dump();
+    lua_State* L = manager->getCurrentVM()->state();
+    for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
+        EXPECT_EQ(managertest::evalLuaText(L, "beats", manager->getCurrentVM()->getEnvironment(innocent)),
+                  std::to_string(kTicks));
+    // Memory back within 4 MiB (the string table the hoard grew), the store within the hog's
+    // share, the log a few KB longer.
+    lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+    EXPECT_LT(limits.usedBytes(), before + (std::size_t(4) << 20));
+    EXPECT_LE(store.storedBytes(), storedBefore + kStoreShare + 1024);
+    EXPECT_EQ(effects.effectCount(), 0u);
+    EXPECT_LT(logBytes(world.console) - logBefore, std::size_t(8192)) << world.console.dump();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(residentMiB(), residentBefore + 16 + long(kStoreShare >> 20)) << "resident before: " << residentBefore;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HostileContent, ::testing::ValuesIn(hogForms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A state the game's own code has filled, which no content can be stopped for: every call that
+// wants room is refused, and the log and the collector take a few of those, not every one.
+TEST(ScriptMemoryRefusals, AreLoggedWithinARateAndDoNotCollectTheStateEveryTime)
+{
+    ManagerWorld world;
+    world.addMod(kModVariable, "Mods/Hog");
+    world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "want.lua", R"lua(
+Want = class()
+function Want.server_onFixedUpdate(self, dt) local room = string.rep('w', 2^23) end
+)lua");
+    auto manager = world.make(true, false, nullptr, kCap);
+    manager->queueCreateScript(kTestType, 1, kModVariable + "/Scripts/want.lua", "Want");
+    manager->update(0.0f);
+    ASSERT_EQ(manager->instanceCount(), 1u) << world.console.dump();
+    lua_State* L = manager->getCurrentVM()->state();
+    ASSERT_EQ(managertest::evalLuaText(L, "(function() full = {} for i = 1, 56 do full[i] = string.rep('g', 2^20 - 64) .. i end end)()"),
+              "nil");
+    ASSERT_EQ(managertest::evalLuaText(L, "(function() probe = setmetatable({}, {__mode = 'k'}) end)()"), "nil");
+    // The collector's own cycles wait for the state to grow tenfold: a cycle in the loop is one
+    // the manager asked for.
+    lua_gc(L, LUA_GCSETPAUSE, 1000);
+
+    constexpr int kRefusedTicks = 200;
+    int collected = 0;
+    for (int tick = 0; tick < kRefusedTicks; ++tick) {
+        // Garbage only a full collection finds: the probe's key is gone after one.
+        managertest::evalLuaText(L, "(function() probe[{}] = true end)()");
+        manager->fixedUpdate();
+        collected += managertest::evalLuaText(L, "next(probe) == nil") == "true" ? 1 : 0;
+        managertest::evalLuaText(L, "(function() for k in pairs(probe) do probe[k] = nil end end)()");
+    }
+    EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
+    EXPECT_LE(world.console.count("went past the memory cap"), 10) << world.console.dump();
+    EXPECT_LE(collected, 10) << world.console.dump();
+}
+
+// What the state counts is what the C heap gives it: a state of small objects costs its headers
+// and the heap's own overhead too.
+TEST(ScriptMemoryCount, AStateOfSmallObjectsCountsWhatTheHeapHolds)
+{
+    ManagerWorld world;
+    auto manager = world.make(true, false, nullptr, kCap);
+    lua_State* L = manager->getCurrentVM()->state();
+    const LuaLimits& limits = manager->getCurrentVM()->limits();
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCSTOP, 0);
+    const std::size_t counted = limits.usedBytes();
+    const std::size_t heap = mallinfo2().uordblks + mallinfo2().hblkhd;
+    ASSERT_EQ(managertest::evalLuaText(L, "(function() kept = {} for i = 1, 200000 do kept[i] = {} end end)()"), "nil");
+    const double countedGrowth = double(limits.usedBytes() - counted);
+    const double heapGrowth = double(mallinfo2().uordblks + mallinfo2().hblkhd - heap);
+    lua_gc(L, LUA_GCRESTART, 0);
+    EXPECT_GT(countedGrowth, heapGrowth * 0.97) << "counted " << countedGrowth << ", heap " << heapGrowth;
+    EXPECT_LT(countedGrowth, heapGrowth * 1.03) << "counted " << countedGrowth << ", heap " << heapGrowth;
+}
+
+}  // namespace
