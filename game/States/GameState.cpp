@@ -1,5 +1,7 @@
 #include "game/States/GameState.h"
 
+#include <algorithm>
+
 #include "VorlixCommon/Framework/Console.h"
 #include "game/Services/PopUpManager.h"
 
@@ -51,7 +53,8 @@ bool GameState::onCloseRequested()
 
 void GameState::onQuitWithoutAsking()
 {
-    const std::string question = unsavedWork();
+    std::string question = unsavedWork();
+    std::replace(question.begin(), question.end(), '\n', ' ');
     if (!question.empty())
         LOG_WARNING("The program ends without asking: the ", gameStateName(getGameStateType()),
                     "'s unsaved work is lost (", question, ")");

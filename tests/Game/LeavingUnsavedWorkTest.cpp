@@ -26,6 +26,8 @@ struct WayOut {
     std::function<bool(LeavingUnsavedWorkTest&)> taken;
 };
 
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
 class LeavingUnsavedWorkTest : public TileEditorFrameTest, public ::testing::WithParamInterface<WayOut> {
 protected:
     void SetUp() override
