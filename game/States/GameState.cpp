@@ -23,7 +23,7 @@ bool GameState::mayLeave(std::function<void()> leave)
         LOG_WARNING("Leaving the ", gameStateName(getGameStateType()), " with unsaved work that is lost: ", question);
         return true;
     }
-    logInfo("The ", gameStateName(getGameStateType()), " holds unsaved work: asking before it is lost");
+    logInfo("The ", gameStateName(getGameStateType()), " has unsaved changes: asking before they are lost");
     *m_leaveAsked = true;
     g_vorlixPopUpManager->pushYesNoMessage(
         "#{ERRMSG_TITLE_WARNING}", question,

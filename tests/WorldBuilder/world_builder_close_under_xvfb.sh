@@ -36,7 +36,7 @@ shot_until placed placed placed || fail "the placed tile's terrain is not drawn:
 shot_settled placed || true
 
 # The question is a yes/no pop-up centred on the screen, its two lines above Yes and No.
-asked_line="holds unsaved work: asking before it is lost"
+asked_line="unsaved changes: asking before they are lost"
 question_box="380 270 900 450"
 no_button="720 435"
 yes_button="560 435"
@@ -64,10 +64,5 @@ placed kept || fail "the placed tile is gone after No: $(changes empty kept $til
 asks kept alt_f4
 click $yes_button
 await_line "$host_log" "Leaving without saving: the user chose to" || fail "Yes was not taken"
-ended() { ! kill -0 "$host_pid" 2>/dev/null || grep -q '^[^ ]* ([^)]*) Z' "/proc/$host_pid/stat" 2>/dev/null; }
-wait_until "the game to end after Yes" ended || fail "the game did not end after Yes"
-code=0
-wait "$host_pid" || code=$?
-[ "$code" = 0 ] || fail "the game ended with code $code"
-host_pid=""
+host_ends_cleanly Yes
 echo "PASS: the close asked, No kept the placed tile, Alt+F4 asked again and Yes ended the game"
