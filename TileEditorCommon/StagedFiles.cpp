@@ -64,10 +64,9 @@ void StagedFiles::unstage(const std::string& path)
     }
 }
 
-bool StagedFiles::write(const std::string& path, const void* data, std::size_t size)
+int StagedFiles::writeWhole(const std::string& file, const void* data, std::size_t size)
 {
-    const std::string temporary = stage(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int error = fd < 0 ? errno : 0;
     const char* bytes = static_cast<const char*>(data);
     for (std::size_t done = 0; error == 0 && done < size;) {
@@ -82,8 +81,16 @@ bool StagedFiles::write(const std::string& path, const void* data, std::size_t s
     // A file system that allocates late reports a full disk only here.
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+bool StagedFiles::write(const std::string& path, const void* data, std::size_t size)
+{
+    const std::string temporary = stage(path);
+    const int error = writeWhole(temporary, data, size);
     if (error == 0) return true;
     m_reason = reasonFor(error);
+    m_failedPath = path;
     LOG_ERROR("Could not write '", printablePath(temporary), "': ", m_reason);
     unstage(path);
     return false;
@@ -97,6 +104,7 @@ bool StagedFiles::commit()
         fs::rename(m_entries[i].temporary, m_entries[i].path, error);
         if (!error) continue;
         m_reason = reasonFor(error.value());
+        m_failedPath = m_entries[i].path;
         LOG_ERROR("Could not put '", printablePath(m_entries[i].path), "' in place: ", m_reason);
         m_entries.erase(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(i));
         discard();

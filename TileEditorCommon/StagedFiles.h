@@ -33,6 +33,11 @@ public:
     const std::string& reason() const { return m_reason; }
     // The reason for a system error number.
     static std::string reasonFor(int error);
+    // Writes the bytes to `file` (made or emptied first) and flushes them to the disk: 0, or the
+    // system error of the first step that failed (a short write counts as a full disk).
+    static int writeWhole(const std::string& file, const void* data, std::size_t size);
+    // The file the last failed write or commit was for, or empty.
+    const std::string& failedPath() const { return m_failedPath; }
 
 private:
     struct Entry {
@@ -41,6 +46,7 @@ private:
     };
     std::vector<Entry> m_entries;
     std::string m_reason;
+    std::string m_failedPath;
 };
 
 }  // namespace tilebuilder

@@ -669,15 +669,19 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
         m_fileManager->fileName = oldName;
         m_fileManager->directory = oldDirectory;
         m_fileManager->uuid = oldUuid;
-        return reportSaveFailure(directory, file, reason);
+        // The file whose write failed, not the one the step began with.
+        const std::string failed = staged.failedPath().empty() ? file : fs::path(staged.failedPath()).filename().string();
+        return reportSaveFailure(directory, failed, reason);
     };
     if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()}, staged)) return fail(name);
+    bool iconKept = false;
     if (m_services.render) {
         const std::string icon = directory + "/" + m_fileManager->uuid.toString() + ".png";
         // A picture that cannot be made leaves the old one; the tile is still saved.
         if (!renderTileIcon(staged.stage(icon, true), true)) {
             LOG_WARNING("The tile's icon could not be written: '", icon, "' stays as it was");
             staged.unstage(icon);
+            iconKept = true;
         }
     }
     // The description (the mods its assets need) belongs to the save as much as the tile does.
@@ -686,7 +690,8 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
     if (!staged.commit()) return fail(name);
     m_bUnsavedChanges = false;
     if (m_services.tileSaved) m_services.tileSaved(directory);
-    m_interface->showNotice("Tile saved: " + name);
+    m_interface->showNotice(iconKept ? "Tile saved: " + name + " (its icon could not be written; the old one stays)"
+                                     : "Tile saved: " + name);
     return true;
 }
 

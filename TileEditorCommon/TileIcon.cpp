@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "VorlixCommon/renderer/Projection.h"
 #include "VorlixCommon/renderer/RenderStateManager.h"
 #include "VorlixCommon/renderer/TextureUtil.h"
+#include "TileEditorCommon/StagedFiles.h"
 
 namespace tilebuilder {
 
@@ -89,8 +91,24 @@ bool saveTextureImage(const rend::GLTexture& texture, const std::string& path, i
         bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
         if (!bitmap) return false;
     }
-    if (!FreeImage_Save(type, bitmap.get(), expandEnginePath(path).c_str(), 0)) {
-        LOG_ERROR("Failed to save image ", path);
+    // Encoded in memory and written by a writer that checks every step: the image library's own
+    // file writing reports success on a write that failed, and the staged picture would then
+    // replace the old icon.
+    std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(), &FreeImage_CloseMemory);
+    BYTE* encoded = nullptr;
+    DWORD encodedSize = 0;
+    if (!memory || !FreeImage_SaveToMemory(type, bitmap.get(), memory.get(), 0) ||
+        !FreeImage_AcquireMemory(memory.get(), &encoded, &encodedSize) || encodedSize == 0) {
+        LOG_ERROR("Failed to encode image ", path);
+        return false;
+    }
+    const std::string file = expandEnginePath(path);
+    if (const int error = StagedFiles::writeWhole(file, encoded, encodedSize); error != 0) {
+        LOG_ERROR("Failed to save image '", path, "': ", StagedFiles::reasonFor(error));
+        // What a failed write left is no picture.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(file, ignored)))
+            std::filesystem::remove(file, ignored);
         return false;
     }
     return true;

@@ -346,6 +346,12 @@ void EditorInterface::requestQuit()
     askQuestion("The tile has unsaved changes. Quit without saving them?", m_quit);
 }
 
+void EditorInterface::quitWithoutAsking()
+{
+    if (m_fileManager.hasUnsavedChanges())
+        LOG_WARNING("The editor was asked to end without a question: the tile's unsaved changes are lost");
+}
+
 void EditorInterface::answerQuestion(bool yes)
 {
     setVisible(m_questionWindow, false);

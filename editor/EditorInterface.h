@@ -101,6 +101,8 @@ public:
     // changes the question comes first and only Yes ends it; without, it ends at once.
     void requestQuit();
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
+    // The editor ends without a question (a signal): logs the unsaved changes it takes along.
+    void quitWithoutAsking();
 
     std::uint32_t packedColour() const { return m_uPackedColour; }
     const std::string& infoText() const { return m_infoText; }

@@ -415,8 +415,11 @@ void Ordwright::handleEvent(const platform::Event& event)
     case EventType::Quit:
         // Closing the last window also brings a quit request right behind it; the close has
         // already been answered. Any other (a signal) ends the editor.
-        if (!m_bCloseInBatch)
+        if (!m_bCloseInBatch) {
+            if (m_gui)
+                m_gui->quitWithoutAsking();
             m_bRunning = false;
+        }
         break;
     case EventType::CloseRequested:
         // Unsaved work is asked about first.

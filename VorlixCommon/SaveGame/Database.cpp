@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,8 +65,11 @@ std::string Database::failureReason() const
     // A file SQLite could not make or open (the journal beside the save, mostly): its system error
     // is that of whatever it looked at last, often a file that does not exist. The save's folder
     // and the file are asked directly instead.
+    // A write that failed under way (the folder's mount turned read-only) is a disk I/O error in
+    // SQLite's words: the folder and the system's reason say which and why.
     const int primary = sqlite3_extended_errcode(m_db) & 0xFF;
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) {
+    const int systemError = sqlite3_system_errno(m_db);
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) {
         const char* file = sqlite3_db_filename(m_db, "main");
         if (file != nullptr && *file != 0) {
             const std::string path = file;
@@ -75,9 +79,17 @@ std::string Database::failureReason() const
                 return reason + " (the folder '" + folder + "' may not be written: " + std::strerror(errno) + ")";
             if (::access(file, W_OK) != 0)
                 return reason + " (the file '" + path + "' may not be written: " + std::strerror(errno) + ")";
+            if (primary == SQLITE_IOERR) {
+                // SQLite keeps no system error for a failed write of an open file: the folder's
+                // file system is asked what it is now.
+                int cause = systemError;
+                struct statvfs space {};
+                if (cause == 0 && ::statvfs(folder.c_str(), &space) == 0)
+                    cause = (space.f_flag & ST_RDONLY) != 0 ? EROFS : space.f_bavail == 0 ? ENOSPC : 0;
+                return reason + " (writing in the folder '" + folder + "': " + std::strerror(cause != 0 ? cause : EIO) + ")";
+            }
         }
     }
-    const int systemError = sqlite3_system_errno(m_db);
     if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
     return reason;
 }

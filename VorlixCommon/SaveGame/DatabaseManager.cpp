@@ -233,6 +233,13 @@ void DatabaseManager::takeFailureReport()
             m_uFailedTick = m_uTick;
             m_uRetryTicks = std::min(m_uRetryTicks * 2, kMaxRetryTicks);
         }
+        // A lasting fault's later tries stay quiet; a different one (the disk full, then the
+        // folder read-only) is told with its own reason, not the first one's.
+        if (m_bFailing && m_runReason != m_failureReason) {
+            m_failure = m_runFailure;
+            m_failureReason = m_runReason;
+            if (m_failureHandler) m_failureHandler(m_runFailure);
+        }
         return;
     }
     if (m_bFailing && m_bRunWrites) {

@@ -438,6 +438,8 @@ bool Vorlix::runLoopIteration()
 
     if (m_pPlatform != nullptr && !m_pPlatform->pumpMessages(*this) && m_bRunning) {
         logInfo("Quitting: the window was closed or the program was asked to end");
+        // A signal asks nobody: what cannot be saved on the way out is at least said.
+        if (current) current->onQuitWithoutAsking();
         m_bRunning = false;
     }
     if (!m_bRunning) return false;

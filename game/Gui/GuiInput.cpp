@@ -1,8 +1,10 @@
 #include "game/Gui/GuiInput.h"
 
+#include <MyGUI_EditBox.h>
 #include <MyGUI_InputManager.h>
 #include <MyGUI_UString.h>
 
+#include "game/Gui/Creations/CreationWidgets.h"
 #include "game/Gui/GuiManager.h"
 
 namespace {
@@ -55,4 +57,12 @@ GuiInputSink makeGuiInputSink()
     // While a session's window or a pop-up holds the pointer, clicks stay out of the world.
     sink.isWindowOpen = [] { return g_vorlixGuiManager != nullptr && g_vorlixGuiManager->isWindowOpen(); };
     return sink;
+}
+
+void passEscapeOn(MyGUI::EditBox* box, std::function<void()> onEscape)
+{
+    if (box == nullptr || !onEscape) return;
+    box->eventKeyButtonPressed += lambdaDelegate([onEscape = std::move(onEscape)](MyGUI::Widget*, MyGUI::KeyCode key, MyGUI::Char) {
+        if (key == MyGUI::KeyCode::Escape) onEscape();
+    });
 }

@@ -243,7 +243,11 @@ void GuiManager::initialize()
         }});
     m_inGameMainMenu->initialize(m_frame);
     if (m_bOwnCreationScreens && !m_creationScreens && MyGUI::Gui::getInstancePtr() != nullptr) m_creationScreens = std::make_unique<CreationScreens>();
-    if (m_creationScreens) m_creationScreens->initialize(MyGUI::IntCoord(m_frame.left, m_frame.top, m_frame.width, m_frame.height), m_frame.scale);
+    if (m_creationScreens) {
+        // The screens' text boxes pass Escape on as the inventory's search does.
+        m_creationScreens->setTextBoxEscape([this] { m_escapePressed = true; });
+        m_creationScreens->initialize(MyGUI::IntCoord(m_frame.left, m_frame.top, m_frame.width, m_frame.height), m_frame.scale);
+    }
     registerChatCommand("/console", [this](const std::string& argument) {
         if (m_console) m_console->toggle(argument);
     });
@@ -294,13 +298,31 @@ bool GuiManager::openInteractableGui(const std::shared_ptr<ControllerBase>& cont
     return ::openInteractableGui(m_windows.interactables, controller, m_openControllerGui);
 }
 
+bool GuiManager::mainWindowsOpen() const
+{
+    const Windows& w = m_windows;
+    return w.inventory.isVisible() || w.container.isVisible() || w.inGameMenu.isVisible() || w.handbook.isVisible() ||
+           w.chatInput.isVisible() || w.welcome.isVisible() || colorPickerVisible() || m_services.isPopUpShowing() ||
+           w.importWindow.isVisible() || w.exportWindow.isVisible();
+}
+
+void GuiManager::refreshAfterKey()
+{
+    if (!m_guiActive) return;
+    bool open = mainWindowsOpen() || (m_openControllerGui && m_openControllerGui->isVisible());
+    for (const auto& gui : m_luaGuis) open = open || gui->isVisible();
+    if (open) return;
+    // The last window closed: the keys after it in this frame are the player's again.
+    m_guiActive = false;
+    m_services.setPlayerGuiOpen(false);
+    m_services.setPointerVisible(false);
+}
+
 void GuiManager::synchronizedUpdate(float dt)
 {
     if (!m_initialized) return;
     const Windows& w = m_windows;
-    m_guiActive = w.inventory.isVisible() || w.container.isVisible() || w.inGameMenu.isVisible() ||
-                  w.handbook.isVisible() || w.chatInput.isVisible() || w.welcome.isVisible() || colorPickerVisible() ||
-                  m_services.isPopUpShowing() || w.importWindow.isVisible() || w.exportWindow.isVisible();
+    m_guiActive = mainWindowsOpen();
     // Calls that scripts made since the last frame, and the script methods widgets fired.
     m_scriptGui->apply();
     m_chat->update(dt);
@@ -407,6 +429,13 @@ void GuiManager::handleEscapePress()
 bool GuiManager::onKeyEvent(const KeyEvent* event)
 {
     if (!m_initialized || event == nullptr) return false;
+    // An Escape earlier in this frame acts before the next key is judged: the window it closes
+    // no longer takes that key.
+    if (m_escapePressed && event->key != kGuiKeyEscape) {
+        handleEscapePress();
+        m_escapePressed = false;
+        refreshAfterKey();
+    }
     if (m_inGameMainMenu && m_inGameMainMenu->onKeyEvent(*event)) return true;
     Windows& w = m_windows;
     const bool pressed = event->state == 0;
@@ -481,6 +510,8 @@ bool GuiManager::onKeyEvent(const KeyEvent* event)
         closeColorPicker();
 
     if (!m_guiActive) return false;
+    // The window open when the key came takes it, even the key that closed it (I).
+    refreshAfterKey();
     m_services.clearPlayerMovement();
     return true;
 }

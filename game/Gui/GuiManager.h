@@ -176,6 +176,11 @@ private:
     void runFiredScriptCallbacks();
     void updatePointer();
     void handleEscapePress();
+    // The windows of the frame's own test, without the part and script windows.
+    bool mainWindowsOpen() const;
+    // After a key that may have closed the last open window (once a frame is too late for the
+    // keys that follow it in the same frame).
+    void refreshAfterKey();
     void closeColorPicker();
     bool colorPickerVisible() const;
 

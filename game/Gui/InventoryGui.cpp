@@ -9,6 +9,7 @@
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/Tools/Tool.h"
+#include "game/Gui/GuiInput.h"
 #include "game/Gui/ItemGridServices.h"
 #include "game/Gui/ItemGridSupport.h"
 #include "game/Gui/ItemIcons.h"
@@ -126,7 +127,9 @@ void InventoryGui::buildScreen(const GuiFrame& frame)
             client->eventMouseButtonClick += MyGUI::newDelegate(this, &InventoryGui::onSearchClick);
         m_pSearch->eventKeyLostFocus += MyGUI::newDelegate(this, &InventoryGui::onSearchLostFocus);
         m_pSearch->eventEditTextChange = MyGUI::newDelegate(this, &InventoryGui::onSearchChanged);
-        m_pSearch->eventKeyButtonPressed += MyGUI::newDelegate(this, &InventoryGui::onSearchKey);
+        passEscapeOn(m_pSearch, [this] {
+            if (m_searchEscape) m_searchEscape();
+        });
     }
     m_indicators.clear();
     MyGUI::Widget* quickbarPanel = m_pRoot->findWidget("QuickbarPanel");
@@ -665,7 +668,3 @@ void InventoryGui::onSearchClick(MyGUI::Widget*)
     if (m_pSearch != nullptr) m_pSearch->setTextSelection(0, m_pSearch->getTextLength());
 }
 
-void InventoryGui::onSearchKey(MyGUI::Widget*, MyGUI::KeyCode key, MyGUI::Char)
-{
-    if (key == MyGUI::KeyCode::Escape && m_searchEscape) m_searchEscape();
-}

@@ -131,7 +131,6 @@ private:
     void onSearchChanged(MyGUI::EditBox* sender);
     void onSearchLostFocus(MyGUI::Widget* sender, MyGUI::Widget* next);
     void onSearchClick(MyGUI::Widget* sender);
-    void onSearchKey(MyGUI::Widget* sender, MyGUI::KeyCode key, MyGUI::Char character);
 
     Services m_services;
     GuiFrame m_frame;

@@ -450,13 +450,20 @@ void GameInstance::showWelcomeMessage()
 
 // --- Clean-up -----------------------------------------------------------------------------
 
-void GameInstance::cleanupGameObjects()
+void GameInstance::storeLeavingRecords()
 {
-    logInfo("Cleaning up game objects");
     // The players keep where their characters were for the next session.
     if (m_playerManager && SharedCore::isServer()) m_playerManager->saveAllPlayers();
     if (m_clientUnitManager && SharedCore::isServer()) m_clientUnitManager->saveAllUnits();
-    if (m_sessionSave) m_sessionSave->saveAndWait(m_uTickCount);
+}
+
+void GameInstance::cleanupGameObjects()
+{
+    logInfo("Cleaning up game objects");
+    // Again here: a way out that asked nothing (a signal, a lost host) has not stored them yet.
+    storeLeavingRecords();
+    if (m_sessionSave && !m_sessionSave->saveAndWait(m_uTickCount))
+        LOG_ERROR("The last save failed, what was done since the save before is lost: ", m_sessionSave->database().failureReason());
     if (m_clientWorld) m_clientWorld->setWorld(nullptr, Vec3f{});
     if (m_playerManager) m_playerManager->clear();
     if (m_worldManager) {

@@ -124,6 +124,9 @@ public:
     EffectManager* effectManager() const { return m_effectManager.get(); }
     // The host's save file; none for a client or a host without a save path.
     SessionSave* sessionSave() const { return m_sessionSave.get(); }
+    // A host's players' and units' records into the save's queue, before a save that leaving
+    // waits for; again at clean-up.
+    void storeLeavingRecords();
 
 private:
     void syncProjectileWorlds();

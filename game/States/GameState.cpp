@@ -1,5 +1,10 @@
 #include "game/States/GameState.h"
 
+#include <algorithm>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "game/Services/PopUpManager.h"
+
 GameState* g_pCurrentGameState = nullptr;
 
 const char* gameStateName(std::int32_t state)
@@ -7,4 +12,50 @@ const char* gameStateName(std::int32_t state)
     static constexpr const char* kNames[] = {"NULL", "Load", "Game", "Menu", "TileBuilder", "WorldBuilder"};
     if (state < 0 || state > 5) return "NULL";
     return kNames[state];
+}
+
+bool GameState::mayLeave(std::function<void()> leave)
+{
+    if (*m_leaveAsked) return false;
+    const std::string question = unsavedWork();
+    if (question.empty()) return true;
+    if (g_vorlixPopUpManager == nullptr) {
+        LOG_WARNING("Leaving the ", gameStateName(getGameStateType()), " with unsaved work that is lost: ", question);
+        return true;
+    }
+    logInfo("The ", gameStateName(getGameStateType()), " has unsaved changes: asking before they are lost");
+    *m_leaveAsked = true;
+    g_vorlixPopUpManager->pushYesNoMessage(
+        "#{ERRMSG_TITLE_WARNING}", question,
+        [asked = m_leaveAsked, leave = std::move(leave)] {
+            *asked = false;
+            logInfo("Leaving without saving: the user chose to");
+            if (leave) leave();
+        },
+        [asked = m_leaveAsked] {
+            *asked = false;
+            logInfo("Staying: the user chose to keep the unsaved work");
+        });
+    return false;
+}
+
+void GameState::leaveOrAsk(std::function<void()> leave)
+{
+    // The copy runs now; the guard keeps the original for a Yes.
+    std::function<void()> now = leave;
+    if (mayLeave(std::move(leave)) && now) now();
+}
+
+bool GameState::onCloseRequested()
+{
+    return !mayLeave([this] { requestQuit(); });
+}
+
+void GameState::onQuitWithoutAsking()
+{
+    std::string question = unsavedWork();
+    std::replace(question.begin(), question.end(), '\n', ' ');
+    if (!question.empty())
+        LOG_WARNING("The program ends without asking: the ", gameStateName(getGameStateType()),
+                    "'s unsaved work is lost (", question, ")");
 }

@@ -2,7 +2,10 @@
 // The game-state interface, the state ids and the result of a resumable load step.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
+#include <string>
 
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "game/Input/InputTarget.h"
@@ -70,9 +73,21 @@ public:
     virtual void collectTasks(std::list<Task*>& tasks) {}
     virtual Task* getTask() { return nullptr; }
     virtual bool isQuitRequested() { return m_bQuitRequested; }
-    // The window's close (or Alt+F4): true when the state takes it over, asking the user before
-    // it ends the program through the quit request; false ends the program at once.
-    virtual bool onCloseRequested() { return false; }
+    // What the state holds that no file has yet, worded as the question that leaving it asks;
+    // empty while nothing would be lost.
+    virtual std::string unsavedWork() const { return {}; }
+    // The one guard every way out of the state goes through (the window's close, Alt+F4, Menu,
+    // Exit, a load that replaces the work): true when `leave` may run now; false when the user
+    // is asked (once, however often this is called while the question shows) and `leave` runs
+    // on Yes. Without pop-ups nobody can be asked: the loss is logged and the way out taken.
+    virtual bool mayLeave(std::function<void()> leave);
+    // Runs `leave` now, or once the user agrees to lose the unsaved work.
+    void leaveOrAsk(std::function<void()> leave);
+    // The window's close (or Alt+F4): true when the state holds it back to ask first (the answer
+    // ends the program through the quit request); false ends the program at once.
+    bool onCloseRequested();
+    // The program ends without a question (a signal): logs the work that is lost with it.
+    virtual void onQuitWithoutAsking();
     virtual EGameState getGameStateType() const = 0;
     virtual EGameState getRequestedState() const = 0;
 
@@ -84,6 +99,10 @@ protected:
     GameStartupParams* m_pGameStartupParams;
     bool m_bQuitRequested = false;
     ViewParams m_viewParams;
+
+private:
+    // The guard's question is showing; its answers hold the flag, not the state.
+    std::shared_ptr<bool> m_leaveAsked = std::make_shared<bool>(false);
 };
 
 // The state the main loop currently runs; refreshed once per frame (null while the slot is empty).

@@ -75,8 +75,14 @@ LoadStepResult MapEditorState::loadStep()
     if (!m_tools) {
         m_tools = std::make_unique<worldbuilder::WorldEditTools>(*m_world);
         if (s.registry != nullptr && MyGUI::Gui::getInstancePtr() != nullptr) {
-            m_gui = std::make_unique<worldbuilder::MapEditorGui>(*m_world, *m_tools, *s.registry, g_vorlixPopUpManager,
-                                                                 [this](EGameState state) { setRequestedState(state); });
+            m_gui = std::make_unique<worldbuilder::MapEditorGui>(
+                *m_world, *m_tools, *s.registry, g_vorlixPopUpManager, [this](EGameState state) { setRequestedState(state); },
+                [this](std::function<void()> wayOut) {
+                    // An answer that comes after the world builder was left has nothing to act on.
+                    leaveOrAsk([this, gui = m_gui.get(), wayOut = std::move(wayOut)] {
+                        if (m_gui.get() == gui) wayOut();
+                    });
+                });
             m_gui->initialize();
             m_gui->setVisualization(m_visualization.get());
         }
@@ -87,6 +93,12 @@ LoadStepResult MapEditorState::loadStep()
         return LoadStepResult::inProgress(0.95f);
     }
     return LoadStepResult::done();
+}
+
+std::string MapEditorState::unsavedWork() const
+{
+    if (!m_tools || !m_tools->hasUnsavedChanges()) return {};
+    return "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}";
 }
 
 void MapEditorState::enter()

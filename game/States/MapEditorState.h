@@ -48,6 +48,8 @@ public:
     void resize(std::int32_t width, std::int32_t height) override;
     EGameState getGameStateType() const override { return GameState_MapEditorState; }
     EGameState getRequestedState() const override { return m_requestedState; }
+    // Placements not saved yet: Menu, Load, the window's close and Alt+F4 ask first.
+    std::string unsavedWork() const override;
 
     void setRequestedState(EGameState state) { m_requestedState = state; }
     worldbuilder::EditorWorld* world() const { return m_world.get(); }

@@ -477,15 +477,13 @@ void PlayState::exitToMenu()
     if (mayLeave(leave)) leave();
 }
 
-bool PlayState::onCloseRequested()
-{
-    return !mayLeave([this] { requestQuit(); });
-}
-
 bool PlayState::mayLeave(std::function<void()> leave)
 {
     SessionSave* save = m_gameInstance ? m_gameInstance->sessionSave() : nullptr;
-    return save == nullptr || save->confirmLeave(m_gameInstance->tickCount(), std::move(leave));
+    if (save == nullptr) return true;
+    // The players' and units' records go into this save too: a failure to write them asks.
+    m_gameInstance->storeLeavingRecords();
+    return save->confirmLeave(m_gameInstance->tickCount(), std::move(leave));
 }
 
 bool PlayState::isGuiWindowOpen() const

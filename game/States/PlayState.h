@@ -70,8 +70,10 @@ public:
     bool receivePackets(bool loading);
     // The in-game menu's exit: a host tells its clients first, then the menu is requested.
     void exitToMenu();
-    // The window's close or Alt+F4: a host whose save cannot be written asks first.
-    bool onCloseRequested() override;
+    // Every way out (the in-game Exit, the window's close, Alt+F4): true to go at once; otherwise
+    // a host whose save cannot be written (the world, the players' or the units' records) asks
+    // (SessionSave::confirmLeave), and leave runs if the player goes anyway.
+    bool mayLeave(std::function<void()> leave) override;
     bool isGuiWindowOpen() const;
     // Once per frame: stops the player's movement input on the frame a window opens.
     void dropHeldMovementWhenAWindowOpens();
@@ -82,9 +84,6 @@ public:
     std::uint32_t connectionTimeoutIndex() const { return m_connectionTimeoutIndex; }
 
 private:
-    // The player wants out of the game: true to go at once; otherwise a host whose save cannot
-    // be written asks (SessionSave::confirmLeave), and leave runs if the player goes anyway.
-    bool mayLeave(std::function<void()> leave);
     LoadStepResult runLoadActions();
     std::uint64_t storeUserId() const;
     std::string playerName() const;

@@ -138,7 +138,6 @@ void TileEditorState::leave()
     m_keyDown.fill(false);
     m_keyPressed.fill(false);
     m_commandKey.fill(false);
-    m_bCloseAsked = false;
 }
 
 void TileEditorState::resize(std::int32_t width, std::int32_t height)
@@ -270,21 +269,10 @@ void TileEditorState::warpCursor(int x, int y)
     m_cursorY = y;
 }
 
-bool TileEditorState::onCloseRequested()
+std::string TileEditorState::unsavedWork() const
 {
-    if (!m_editor || !m_editor->m_bUnsavedChanges || g_vorlixPopUpManager == nullptr) return false;
-    if (m_bCloseAsked) return true;
-    m_bCloseAsked = true;
-    logInfo("The tile has unsaved changes: asking before they are lost");
-    g_vorlixPopUpManager->pushYesNoMessage(
-        "", "The tile has unsaved changes. Quit without saving them?",
-        [this] {
-            m_bCloseAsked = false;
-            logInfo("Quitting without saving the tile");
-            requestQuit();
-        },
-        [this] { m_bCloseAsked = false; });
-    return true;
+    if (!m_editor || !m_editor->m_bUnsavedChanges) return {};
+    return "The tile has unsaved changes. Quit without saving them?";
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------

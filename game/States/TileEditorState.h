@@ -40,8 +40,8 @@ public:
     void resize(std::int32_t width, std::int32_t height) override;
     EGameState getGameStateType() const override { return GameState_TileEditorState; }
     EGameState getRequestedState() const override { return m_requestedState; }
-    // With unsaved changes to the tile the close asks first, as Exit does.
-    bool onCloseRequested() override;
+    // Unsaved changes to the tile: the close and Alt+F4 ask first, as Exit does.
+    std::string unsavedWork() const override;
 
     tilebuilder::TileEditor* editor() const { return m_editor.get(); }
     tilebuilder::EditorCamera& camera() { return m_camera; }
@@ -69,8 +69,6 @@ private:
     std::array<bool, 256> m_keyPressed{};
     std::array<bool, 256> m_commandKey{};
     bool m_bCursorKnown = false;
-    // The close's question is showing: another close does not ask again.
-    bool m_bCloseAsked = false;
     int m_cursorX = 0, m_cursorY = 0;
     std::int32_t m_width = 1280, m_height = 720;
 };

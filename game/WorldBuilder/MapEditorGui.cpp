@@ -34,8 +34,9 @@ constexpr float kWorldItemWidth = 135.0f, kWorldItemHeight = 130.0f;
 }  // namespace
 
 MapEditorGui::MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry,
-                           PopUpManager* popUps, StateRequest requestState)
+                           PopUpManager* popUps, StateRequest requestState, LeaveGuard guard)
     : m_world(world), m_tools(tools), m_registry(registry), m_popUps(popUps), m_requestState(std::move(requestState)),
+      m_guard(std::move(guard)),
       m_store(registry, g_worldsFolder), m_view(std::make_unique<EditorView>())
 {
     listenToWorkshop(g_vorlixSteamWorkshopManager);
@@ -383,17 +384,19 @@ void MapEditorGui::onToolClicked(MyGUI::Widget* sender)
 void MapEditorGui::onRotateRight(MyGUI::Widget*) { m_tools.rotateRight(); }
 void MapEditorGui::onRotateLeft(MyGUI::Widget*) { m_tools.rotateLeft(); }
 void MapEditorGui::onDeleteTile(MyGUI::Widget*) { m_tools.deleteTile(); }
+void MapEditorGui::guarded(std::function<void()> wayOut)
+{
+    if (m_guard) {
+        m_guard(std::move(wayOut));
+    } else {
+        wayOut();
+    }
+}
+
 void MapEditorGui::onMenu(MyGUI::Widget*)
 {
     if (!m_requestState) return;
-    if (!m_tools.hasUnsavedChanges() || m_popUps == nullptr) {
-        m_requestState(GameState_MenuState);
-        return;
-    }
-    // Leaving drops the world: unsaved placements go only when the user agrees.
-    logInfo("The world has unsaved changes: asking before they are lost");
-    m_popUps->pushYesNoMessage("#{ERRMSG_TITLE_WARNING}", "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}",
-                               [this] { m_requestState(GameState_MenuState); }, [] {});
+    guarded([this] { m_requestState(GameState_MenuState); });
 }
 
 void MapEditorGui::onFreePlacement(MyGUI::Widget*)
@@ -497,20 +500,23 @@ void MapEditorGui::onLoadWindowLoad(MyGUI::Widget*)
 {
     if (m_selectedWorld < 0 || std::size_t(m_selectedWorld) >= m_worlds.size() || m_world.generator() == nullptr) return;
     const WorldEntry world = m_worlds[std::size_t(m_selectedWorld)];
-    const auto load = [this, path = world.path] {
-        if (auto* script = m_world.generator()) {
-            script->loadWorld(path);
-            m_world.refreshDirtyCells();
-            m_tools.markSaved();
-        }
-    };
-    if (g_vorlixSteamWorkshopManager != nullptr && !world.dependencies.empty())
-        g_vorlixSteamWorkshopManager->queueRequest(world.dependencies, load);
-    else
-        load();
     if (m_loadWindow != nullptr) m_loadWindow->setVisible(false);
-    if (m_worldName != nullptr) m_worldName->setOnlyText(world.name);
-    if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
+    // The loaded world replaces the placements: unsaved ones go only when the user agrees.
+    guarded([this, world] {
+        const auto load = [this, path = world.path] {
+            if (auto* script = m_world.generator()) {
+                script->loadWorld(path);
+                m_world.refreshDirtyCells();
+                m_tools.markSaved();
+            }
+        };
+        if (g_vorlixSteamWorkshopManager != nullptr && !world.dependencies.empty())
+            g_vorlixSteamWorkshopManager->queueRequest(world.dependencies, load);
+        else
+            load();
+        if (m_worldName != nullptr) m_worldName->setOnlyText(world.name);
+        if (m_toolPanel != nullptr) m_toolPanel->setVisible(false);
+    });
 }
 
 void MapEditorGui::onLoadWindowDelete(MyGUI::Widget*)

@@ -33,9 +33,12 @@ class WorldEditTools;
 class MapEditorGui {
 public:
     using StateRequest = std::function<void(EGameState)>;
+    // The world builder's guard against losing unsaved work (GameState::leaveOrAsk): runs a way
+    // out now, or once the user agrees. Without one, a way out is taken at once.
+    using LeaveGuard = std::function<void(std::function<void()>)>;
 
     MapEditorGui(EditorWorld& world, WorldEditTools& tools, UserGeneratedContentManager& registry, PopUpManager* popUps,
-                 StateRequest requestState);
+                 StateRequest requestState, LeaveGuard guard = {});
     ~MapEditorGui();
     MapEditorGui(const MapEditorGui&) = delete;
     MapEditorGui& operator=(const MapEditorGui&) = delete;
@@ -76,6 +79,8 @@ private:
     void refreshWorldList();
     void selectFilter(MyGUI::Widget* button);
     void saveWorld(const std::string& name);
+    // Menu and Load drop the world's placements: both go through the guard.
+    void guarded(std::function<void()> wayOut);
     bool framePoint(int left, int top, Vec3f& ground, float& fx, float& fy) const;
 
     void onCreateTileItem(MyGUI::ItemBox*, MyGUI::Widget* item);
@@ -121,6 +126,7 @@ private:
     UserGeneratedContentManager& m_registry;
     PopUpManager* m_popUps;
     StateRequest m_requestState;
+    LeaveGuard m_guard;
     WorldStore m_store;
     std::unique_ptr<EditorView> m_view;
     TileCatalogue m_catalogue;

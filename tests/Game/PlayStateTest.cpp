@@ -3,6 +3,11 @@
 // test, a host in this process and the client in a second run of this program.
 #include "PlayTestSupport.h"
 
+#include <sqlite3.h>
+
+#include "game/Player/MyPlayer.h"
+#include "game/SaveGame/SessionSave.h"
+
 namespace {
 
 TEST_F(PlayTest, HostingReachesThePlayStateThroughItsOwnServer)
@@ -264,6 +269,43 @@ TEST_F(PlayTest, EveryWayOutOfAHostedGameSaysWhyInTheLog)
         EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState) << c.name;
         EXPECT_EQ(m_console.count(c.line), 1) << c.name << "\n" << m_console.dump();
     }
+}
+
+// The players' and units' records go into the save that leaving waits for, not into one after
+// the decision: with every world change already in the file and the file held by another
+// program, the window's close asks (the players' records cannot be written), No stays, and once
+// the file is free the close saves and goes at once.
+TEST_F(PlayTest, AQuitWhoseSaveOfThePlayersRecordsFailsAsksFirst)
+{
+    testsupport::TempFolder temp;
+    host();
+    m_app->m_startupParams.m_gameInfo.m_savePath = temp / "World.db";
+    runLoad();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState) << m_console.dump();
+    playFrames(20, [this] { return m_play->gameInstance()->myPlayer() != nullptr && m_play->gameInstance()->myPlayer()->getCharacter() != nullptr; });
+    GameInstance& game = *m_play->gameInstance();
+    ASSERT_NE(game.sessionSave(), nullptr);
+    ASSERT_TRUE(game.sessionSave()->saveAndWait(game.tickCount())) << "the world's changes so far are in the file";
+    ASSERT_TRUE(game.sessionSave()->saveAndWait(game.tickCount())) << "nothing else waits";
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((temp / "World.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    m_app->m_bRunning = true;  // as in the main loop
+    EXPECT_TRUE(m_app->onCloseRequested()) << "the close is held back for the question\n" << m_console.dump();
+    apptest::updatePopUps(*m_app);
+    const std::vector<PopUpMessage> asked = apptest::popUps(*m_app).shown();
+    ASSERT_EQ(asked.size(), 1u) << m_console.dump();
+    EXPECT_NE(asked[0].text.find("could not be saved: database is locked"), std::string::npos) << asked[0].text;
+    ASSERT_TRUE(asked[0].onNo);
+    asked[0].onNo();
+    playFrames(3);
+    EXPECT_TRUE(m_app->m_bRunning);
+    EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_PlayState);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+    EXPECT_FALSE(m_app->onCloseRequested()) << "saved: the close ends the program at once";
 }
 
 // The store platform's peer link: joining with the published passphrase, and hosting.

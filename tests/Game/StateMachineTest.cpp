@@ -55,11 +55,13 @@ public:
     Vec3f getClearColour() override { return {0.5f, 0.25f, 0.125f}; }
     EGameState getGameStateType() const override { return m_type; }
     EGameState getRequestedState() const override { return m_requested; }
+    std::string unsavedWork() const override { return m_unsaved; }
 
     void note(const std::string& what) { m_log.push_back(std::string(gameStateName(m_type)) + " " + what); }
 
     EGameState m_requested = GameState_None;
     bool m_bQuitOnUpdate = false;
+    std::string m_unsaved;
     std::deque<std::function<LoadStepResult()>> m_results;
 
 private:
@@ -251,6 +253,26 @@ TEST_F(AppTest, QuitInThePumpEndsTheFrameBeforeInputAndStates)
     EXPECT_EQ(m_app->m_inputManager->queuedRecords(), 1u);
     EXPECT_TRUE(m_log.empty());
     EXPECT_EQ(m_platform.m_uPresents, 0u);
+}
+
+// A quit nobody can be asked about (a signal: the pump's quit) takes the state's unsaved work
+// along, and the log says which; a state with none says nothing of it.
+TEST_F(AppTest, AQuitThatCannotAskLogsTheUnsavedWorkItLoses)
+{
+    apptest::FakeClock clock;
+    useRecordingStates();
+    m_platform.m_onYield = [&] { clock.advanceSeconds(0.01); };
+    for (const std::string unsaved : {"", "The tile has unsaved changes."}) {
+        SCOPED_TRACE(unsaved);
+        startIn(GameState_TileEditorState);
+        recording(GameState_TileEditorState).m_unsaved = unsaved;
+        m_console.clear();
+        m_platform.m_pumpActions.push_back([](Vorlix&) { return false; });
+        m_app->m_bRunning = true;
+        m_app->mainLoop();
+        EXPECT_FALSE(m_app->m_bRunning);
+        EXPECT_EQ(m_console.contains("unsaved work is lost (The tile has unsaved changes.)"), !unsaved.empty()) << m_console.dump();
+    }
 }
 
 TEST_F(AppTest, AQuitRequestStillFinishesItsFrame)

@@ -117,6 +117,17 @@ protected:
         down ? m_state->onKeyPress(&event) : m_state->onKeyRelease(&event);
     }
     tilebuilder::TileEditor& editor() { return *m_state->editor(); }
+    // A full-strength height stroke in the middle of the view: the tile changes.
+    void raiseTheMiddle()
+    {
+        editor().toolSettings().editMode = tilebuilder::TileEditMode::TerrainHeight;
+        editor().toolSettings().strength = 100;
+        moveMouse(width() / 2, height() / 2);
+        leftButton(true);
+        for (int i = 0; i < 20; ++i) frame();
+        leftButton(false);
+        frame();
+    }
     void newTile(int cells)
     {
         tilebuilder::TileDescription description;

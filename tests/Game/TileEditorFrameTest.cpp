@@ -7,6 +7,12 @@
 
 namespace {
 
+std::string bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(TileEditorFrameTest, AHeightStrokeRaisesALitHillThatIsSavedWithItsIconAndReadBack)
 {
     newTile(2);
@@ -128,20 +134,10 @@ TEST_F(TileEditorFrameTest, ASaveThatFailsAtTheDescriptionKeepsTheOldTileIconAnd
     ASSERT_TRUE(editor().saveTileAs("Dune", "")) << m_console.dump();
     const std::string folder = editor().fileManager().directory;
     const std::string icon = folder + "/" + editor().fileManager().uuid.toString() + ".png";
-    const auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     const std::string tile = bytes(folder + "/Dune.tile"), picture = bytes(icon), description = bytes(folder + "/description.json");
     ASSERT_FALSE(picture.empty()) << icon;
 
-    editor().toolSettings().editMode = tilebuilder::TileEditMode::TerrainHeight;
-    editor().toolSettings().strength = 100;
-    moveMouse(width() / 2, height() / 2);
-    leftButton(true);
-    for (int i = 0; i < 20; ++i) frame();
-    leftButton(false);
-    frame();
+    raiseTheMiddle();
     ASSERT_TRUE(editor().m_bUnsavedChanges);
     fs::create_symlink("/dev/full", folder + "/description.json.saving");
     EXPECT_FALSE(editor().saveTileAs("Dune", folder));
@@ -155,6 +151,31 @@ TEST_F(TileEditorFrameTest, ASaveThatFailsAtTheDescriptionKeepsTheOldTileIconAnd
     ASSERT_TRUE(editor().saveTileAs("Dune", folder));
     EXPECT_NE(bytes(folder + "/Dune.tile"), tile);
     EXPECT_NE(bytes(icon), picture) << "the icon of the raised tile replaces the old one";
+}
+
+// An icon whose write fails (its staged file on a device that takes no bytes) is found out
+// before it would replace the old one: the old icon stays byte for byte, the tile itself is
+// saved, and the log says why the icon was kept.
+TEST_F(TileEditorFrameTest, AFailedIconWriteLeavesTheOldIconAndSaysSo)
+{
+    newTile(1);
+    ASSERT_TRUE(editor().saveTileAs("Dune", "")) << m_console.dump();
+    const std::string folder = editor().fileManager().directory;
+    const std::string uuid = editor().fileManager().uuid.toString();
+    const std::string icon = folder + "/" + uuid + ".png";
+    const std::string picture = bytes(icon), tile = bytes(folder + "/Dune.tile");
+    ASSERT_FALSE(picture.empty()) << icon;
+
+    raiseTheMiddle();
+    m_console.clear();
+    fs::create_symlink("/dev/full", folder + "/" + uuid + ".saving.png");
+    EXPECT_TRUE(editor().saveTileAs("Dune", folder)) << "the tile is saved without its new icon\n" << m_console.dump();
+    EXPECT_NE(bytes(folder + "/Dune.tile"), tile);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(icon))) << "the staged picture was put in the icon's place";
+    EXPECT_EQ(bytes(icon), picture) << "the failed picture did not replace the old icon";
+    EXPECT_TRUE(m_console.contains("the disk is full")) << m_console.dump();
+    EXPECT_TRUE(m_console.contains("The tile's icon could not be written")) << m_console.dump();
+    EXPECT_FALSE(editor().m_bUnsavedChanges);
 }
 
 // The window's close with unsaved work asks as Exit does: No keeps the editor and the work, Yes

@@ -19,6 +19,7 @@
 #include "game/Gui/Creations/BlueprintLibrary.h"
 #include "game/Gui/Creations/ExportGui.h"
 #include "game/Gui/Creations/ImportGui.h"
+#include "game/Gui/GuiInput.h"
 #include "support/StoreUsers.h"
 #include "support/TestSupport.h"
 
@@ -117,6 +118,39 @@ protected:
     std::unique_ptr<ExportGui> m_export;
     std::unique_ptr<ImportGui> m_import;
 };
+
+// Every text box of the screens passes Escape on while it holds the keys, right after typing, as
+// the inventory's search does: the press closes the screen as it does without the focus.
+TEST_F(CreationScreensFixture, EveryTextBoxPassesEscapeOnRightAfterTyping)
+{
+    int escapes = 0;
+    m_services.textBoxEscape = [&escapes] { ++escapes; };
+    struct Box {
+        const char* name;
+        std::function<MyGUI::EditBox*()> find;
+    };
+    const Box boxes[] = {
+        {"the library's search", [this] { return importScreen().searchBar(); }},
+        {"the library's title", [this] { return importScreen().title(); }},
+        {"the library's description", [this] { return importScreen().descriptionBox(); }},
+        {"the export's name", [this] { return exportScreen().nameBox(); }},
+        {"the export's description", [this] { return exportScreen().descriptionBox(); }},
+    };
+    GuiInputSink sink = makeGuiInputSink();
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        MyGUI::EditBox* edit = box.find();
+        ASSERT_NE(edit, nullptr);
+        MyGUI::InputManager::getInstance().setKeyFocusWidget(edit);
+        ASSERT_EQ(MyGUI::InputManager::getInstance().getKeyFocusWidget(), edit);
+        sink.text("steel");
+        escapes = 0;
+        sink.keyPress(0x01, 0);
+        sink.keyRelease(0x01);
+        EXPECT_EQ(escapes, 1);
+        MyGUI::InputManager::getInstance().resetKeyFocusWidget();
+    }
+}
 
 TEST_F(CreationScreensFixture, SavingWritesTheFolderRegistersItAndHandsOverToTheLibrary)
 {

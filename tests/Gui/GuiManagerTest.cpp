@@ -295,6 +295,26 @@ TEST_F(GuiManagerTest, KeysOpenChatAndSearchAndPickHotbarRowsWhileTheInventoryIs
     EXPECT_EQ(m_log, std::vector<std::string>{"close inventory"});
 }
 
+// A key pressed in the same frame as the I or Escape that closes the inventory is the player's:
+// the window it closed no longer holds the keys, though the frame's own refresh comes later.
+TEST_F(GuiManagerTest, AKeyRightAfterTheOneThatClosesTheInventoryIsNotLost)
+{
+    for (const std::uint32_t closing : {kManagerInventoryKey, kManagerEscapeKey}) {
+        SCOPED_TRACE(closing);
+        m_visible["inventory"] = true;
+        frame();
+        m_log.clear();
+        EXPECT_TRUE(key(closing, true)) << "the closing key is the window's";
+        EXPECT_FALSE(key(kManagerWalkKey, true)) << "the next key goes on to the player";
+        EXPECT_EQ(m_log, std::vector<std::string>{"close inventory"});
+        EXPECT_FALSE(m_playerGuiOpen);
+        key(closing, false);
+        key(kManagerWalkKey, false);
+        frame();
+        EXPECT_EQ(m_log, std::vector<std::string>{"close inventory"}) << "closed once, no menu opened";
+    }
+}
+
 // The manager over a started GUI, with its own inventory window built from the game's layouts.
 class GuiManagerOverWidgetsTest : public GuiManagerTest {
 protected:

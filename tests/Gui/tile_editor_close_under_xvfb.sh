@@ -28,11 +28,11 @@ stroke 640 420
 shot hill
 above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raised no hill"
 
-# The question is a yes/no pop-up centred on the screen, No on its right.
+# The question is a yes/no pop-up centred on the screen under its title, No on its right.
 asked_line="unsaved changes: asking before they are lost"
 question_box="380 270 900 450"
-no_button="720 416"
-yes_button="560 416"
+no_button="720 435"
+yes_button="560 435"
 close_window() { python3 "$game_run_support/close_window.py" "$window" || fail "no close message could be sent"; }
 # <shot before>: the window's close logs its question and then shows it over the picture.
 close_asks() {
@@ -95,11 +95,6 @@ shot_until after-error error_gone || fail "OK did not close the pop-up"
 # Still unsaved: the close asks again, and Yes ends the game.
 close_asks before-quit
 click $yes_button
-await_line "$host_log" "Quitting without saving the tile" || fail "Yes did not end the game"
-ended() { ! kill -0 "$host_pid" 2>/dev/null || grep -q '^[^ ]* ([^)]*) Z' "/proc/$host_pid/stat" 2>/dev/null; }
-wait_until "the game to end after Yes" ended || fail "the game did not end after Yes"
-code=0
-wait "$host_pid" || code=$?
-[ "$code" = 0 ] || fail "the game ended with code $code"
-host_pid=""
+await_line "$host_log" "Leaving without saving: the user chose to" || fail "Yes did not end the game"
+host_ends_cleanly Yes
 echo "PASS: the close asked twice, No kept the hill, Yes ended the game; the failed save left $saved whole"

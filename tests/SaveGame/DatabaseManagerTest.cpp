@@ -203,6 +203,43 @@ TEST(SaveTask, AFailedSaveSaysWhyOnce)
     }
 }
 
+// A lasting fault that turns into another (the disk full, then the file read-only): the second
+// is told with its own reason, once, and the kept failure is the second's, not the first's text.
+TEST(SaveTask, ASecondDifferentFailureGivesItsOwnReason)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    sqlite3* db = session.manager.getDatabase()->handle();
+    const auto saveOne = [&session](std::int32_t id) {
+        session.feed.add(NetObjUpdateKind::Create,
+                         std::make_shared<FakeObject>(NetObjType::Container, NetObjTypeId::None, id,
+                                                      std::vector<std::uint8_t>(20000, 0xAB)));
+        // Forced: tried at once, not after the pause a lasting failure waits.
+        session.manager.saveAll(std::uint32_t(id), true);
+        session.manager.waitForTask();
+    };
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    saveOne(1);
+    saveOne(2);
+    ASSERT_EQ(session.failures.size(), 1u);
+    EXPECT_NE(session.failures[0].find("database or disk is full"), std::string::npos) << session.failures[0];
+
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    saveOne(3);
+    saveOne(4);
+    ASSERT_EQ(session.failures.size(), 2u) << "the new fault is told, once";
+    EXPECT_NE(session.failures[1].find("attempt to write a readonly database"), std::string::npos) << session.failures[1];
+    EXPECT_EQ(session.failures[1].find("disk is full"), std::string::npos) << session.failures[1];
+    EXPECT_NE(session.manager.failureReason().find("readonly"), std::string::npos) << session.manager.failureReason();
+    EXPECT_EQ(session.manager.failure().find("disk is full"), std::string::npos) << session.manager.failure();
+
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    saveOne(5);
+    EXPECT_FALSE(session.manager.hasFailedWork());
+    EXPECT_EQ(session.count("SELECT COUNT(*) FROM Container"), 5);
+}
+
 // A disk that stays full for a minute of play, a change every quarter second: the writes are
 // tried again with a growing pause, not every tick; the log and the player hear of it once; a
 // forced save still tries at once; when there is room again the held work goes into the file

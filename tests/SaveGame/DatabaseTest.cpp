@@ -363,6 +363,72 @@ TEST(SaveDatabase, AWriteInAFolderThatMayNotBeWrittenSaysWhy)
     }
 }
 
+// A file system that fails every write while `failing` is set, as one whose mount turns
+// read-only under an open save does: SQLite's unix files with their write replaced.
+struct FailingWrites {
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_io_methods methods{};
+    static inline const sqlite3_io_methods* realMethods = nullptr;
+    static inline bool failing = false;
+
+    static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+    {
+        if (failing) return SQLITE_IOERR_WRITE;
+        return realMethods->xWrite(file, data, amount, offset);
+    }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int result = real->xOpen(real, name, file, flags, outFlags);
+        if (result != SQLITE_OK || file->pMethods == nullptr) return result;
+        if (realMethods == nullptr) {
+            realMethods = file->pMethods;
+            methods = *realMethods;
+            methods.xWrite = &FailingWrites::write;
+        }
+        if (file->pMethods == realMethods) file->pMethods = &methods;
+        return result;
+    }
+    // The default file system while it lives.
+    FailingWrites()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "failing-writes";
+        vfs.xOpen = &FailingWrites::open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~FailingWrites() { sqlite3_vfs_unregister(&vfs); }
+};
+
+// A write that fails part-way (the save's mount turned read-only during it) is only "disk I/O
+// error" in SQLite's words: the reason names the save's folder and the system's reason.
+TEST(SaveDatabase, AWriteThatFailsUnderWayNamesTheFolderAndTheReason)
+{
+    testsupport::RecordingConsole console;
+    savetest::TempFolder temp;
+    const std::string path = temp / "World.db";
+    { Database first; }  // the library is set up before another file system joins it
+    FailingWrites failingWrites;
+    Database database;
+    std::int32_t version = 0;
+    ASSERT_EQ(database.open(path, version), Database::CreatedNew);
+    FailingWrites::failing = true;
+    std::string reason;
+    try {
+        const std::uint8_t byte = 0;
+        database.saveTool(1, &byte, 1);
+    } catch (const DatabaseException& error) {
+        reason = error.what();
+    }
+    FailingWrites::failing = false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    EXPECT_NE(reason.find("disk I/O error"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("'" + folder + "'"), std::string::npos) << reason;
+    // The folder's file system is fine by now: the failed write's own words.
+    EXPECT_NE(reason.find(std::strerror(EIO)), std::string::npos) << reason;
+}
+
 TEST(SaveDatabase, OpenFailuresAreReportedByResult)
 {
     savetest::TempFolder temp;

@@ -83,6 +83,24 @@ std::optional<Picture> readPicture(const fs::path& path)
     return picture;
 }
 
+// Stands for the world builder's state: the guard its ways out go through, asking about the
+// tools' unsaved placements as the state does.
+class GuardingState : public GameState {
+public:
+    explicit GuardingState(const std::unique_ptr<WorldEditTools>& tools) : GameState(nullptr), m_tools(tools) {}
+    void preRender(float) override {}
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    EGameState getGameStateType() const override { return GameState_MapEditorState; }
+    EGameState getRequestedState() const override { return GameState_None; }
+    std::string unsavedWork() const override
+    {
+        return m_tools && m_tools->hasUnsavedChanges() ? "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}" : "";
+    }
+
+private:
+    const std::unique_ptr<WorldEditTools>& m_tools;
+};
+
 // The world builder's interface on a 1280 x 720 GUI over the game's tiles (one of them with its
 // icon) and one user tile with its own icon, in the language the test names.
 class MapEditorGuiTest : public guitest::StartedGuiTest {
@@ -118,7 +136,8 @@ protected:
         m_registry.initialize();
         m_tools = std::make_unique<WorldEditTools>(m_world);
         m_editor = std::make_unique<MapEditorGui>(m_world, *m_tools, m_registry, &m_popUps,
-                                                  [this](EGameState state) { m_requested.push_back(state); });
+                                                  [this](EGameState state) { m_requested.push_back(state); },
+                                                  [this](std::function<void()> wayOut) { m_guard.leaveOrAsk(std::move(wayOut)); });
         m_editor->setWorkshop(nullptr);
         m_editor->initialize();
         m_editor->setVisible(true);
@@ -161,6 +180,7 @@ protected:
     MyGUI::ItemBox* m_grid = nullptr;
     int m_wheel = 0;
     std::vector<EGameState> m_requested;
+    GuardingState m_guard{m_tools};
 };
 
 TEST_F(MapEditorGuiTest, TileRowsShowTheirIconsUserTilesFromTheirOwnFolder)

@@ -190,8 +190,9 @@ assert description["name"] == "Hills"
 assert [d["localId"] for d in (description.get("dependencies") or [])] == [sys.argv[3]], "one dependency, the user tile"
 PY
 
-# Clear world and its Yes empty the world; the load-world window brings Hills back, saved again
-# as Copy it holds the same cells; Copy is then deleted from the same window, with its folder.
+# Clear world and its Yes empty the world; the load-world window brings Hills back (asking first:
+# the cleared world is unsaved), saved again as Copy it holds the same cells; Copy is then deleted
+# from the same window, with its folder.
 # The window's worlds are 90 x 87 tiles from (399, 157), five to a row.
 click 640 416
 click 658 29
@@ -199,7 +200,11 @@ click 560 436
 click 1139 29
 shot load-window
 click 444 200
+# The cleared world is unsaved: Load asks before it replaces it, and Yes loads Hills.
+asked="$(count "unsaved changes: asking before they are lost")"
 click 804 537
+wait_count "unsaved changes: asking before they are lost" $((asked + 1)) || fail "Load did not ask about the cleared world"
+click 560 436
 sleep 1
 click 883 29
 xdotool key ctrl+a

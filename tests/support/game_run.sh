@@ -203,6 +203,9 @@ hold_the_save() {
   provokes "Database result was: 5, 0, expected: 101"
   provokes "DatabaseException thrown 'Error code: 5\. Extended: 0(: database is locked)?'"
   provokes "Saving failed\. (database is locked \()?Error code: 5\. Extended: 0"
+  # The game's end (a quit that leaves without the save, the run's closing TERM) tries once more
+  # and says that it failed.
+  provokes "The last save failed, what was done since the save before is lost: database is locked"
   python3 - "$save" "$work/held" <<'PY' &
 import sqlite3, sys, time, pathlib
 db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)
@@ -332,6 +335,17 @@ wait_until() {
     [ $((SECONDS - start)) -lt "$log_deadline" ] || { gave_up "$what" "$log_deadline"; return 1; }
     sleep 0.5
   done
+}
+
+# Waits until the host has ended after a way out the run answered, and checks it ended with
+# code 0: <what ended it>.
+host_ends_cleanly() {
+  local code=0
+  host_gone() { ! kill -0 "$host_pid" 2>/dev/null || grep -q '^[^ ]* ([^)]*) Z' "/proc/$host_pid/stat" 2>/dev/null; }
+  wait_until "the game to end after $1" host_gone || fail "the game did not end after $1"
+  wait "$host_pid" || code=$?
+  [ "$code" = 0 ] || fail "the game ended with code $code after $1"
+  host_pid=""
 }
 
 # How many lines of the host's log hold a text: <text>.

@@ -29,6 +29,9 @@ struct CreationScreenServices {
     // A canvas handler for one screen's preview; null where nothing can render.
     std::function<std::unique_ptr<CanvasHandler>()> makeCanvasHandler;
     rend::BatchManager* previewBatches = nullptr;
+    // Escape pressed in one of the screens' text boxes while it holds the keys: handed on as the
+    // press would be without the focus (it closes the screen).
+    std::function<void()> textBoxEscape;
     // A message to the player: title key and text.
     std::function<void(const std::string& title, const std::string& text)> message = [](const std::string&,
                                                                                           const std::string&) {};

@@ -32,6 +32,8 @@ public:
     void preRender(float dt);
     void onOwnLiftUsed(const Lift& lift);
     void onExportReceived(const std::string& text);
+    // Where an Escape in the screens' text boxes goes; set before the first initialize.
+    void setTextBoxEscape(std::function<void()> escape) { m_services.textBoxEscape = std::move(escape); }
 
     BlueprintLibrary& library() { return *m_library; }
     ImportGui& importGui() { return *m_import; }

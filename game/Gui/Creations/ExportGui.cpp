@@ -14,6 +14,7 @@
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
 #include "game/Gui/FontHeights.h"
+#include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/SettingsWindowSupport.h"
 #include "game/Gui/ToolTipGui.h"
@@ -110,6 +111,7 @@ void ExportGui::buildWindow(const MyGUI::IntCoord& area)
     descriptionClient->eventMouseWheel += lambdaDelegate([this](MyGUI::Widget*, int) {
         m_pDescriptionSlider->setScrollPosition(m_pDescriptionBox->getVScrollPosition());
     });
+    for (MyGUI::EditBox* box : {m_pNameBox, m_pDescriptionBox}) passEscapeOn(box, m_services.textBoxEscape);
     m_pDescriptionSlider = needWidget<MyGUI::ScrollBar>(needWidget<MyGUI::Widget>(m_pWindow, "DescriptionPanel"), "Slider");
     m_pDescriptionSlider->eventScrollChangePosition += lambdaDelegate(
         [this](MyGUI::ScrollBar*, size_t position) { m_pDescriptionBox->setVScrollPosition(position); });

@@ -7,6 +7,7 @@
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
 #include "game/Gui/FontHeights.h"
+#include "game/Gui/GuiInput.h"
 #include "game/Gui/GuiManager.h"
 #include "game/Gui/SettingsWindowSupport.h"
 #include "game/Gui/ToolTipGui.h"
@@ -146,6 +147,7 @@ void ImportGui::initialize(const MyGUI::IntCoord& area, const GuiScale& scale)
         if (m_pSearchBar->getCaption().empty()) m_pSearchBar->setCaptionWithReplacing("#{STEAM_WORKSHOP_IMPORT_SEARCH_TEXT}");
     });
     m_pModsRequired = needWidget<MyGUI::Widget>(m_pWindow, "ModsRequired");
+    for (MyGUI::EditBox* box : {m_pTitle, m_pDescriptionBox, m_pSearchBar}) passEscapeOn(box, m_services.textBoxEscape);
 
     if (m_pCanvasHandler) {
         m_pCanvasHandler->attachCanvas(canvas, MyGUI::TextureUsage::RenderTarget, MyGUI::PixelFormat::R8G8B8A8, false);
