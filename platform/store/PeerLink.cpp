@@ -164,7 +164,7 @@ void PeerLink::watchFolder()
         return;
     // The folder opened, not whatever its name points at by now.
     const std::string opened = "/proc/self/fd/" + std::to_string(m_dir.descriptor());
-    if (::inotify_add_watch(m_watch, opened.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE) < 0) {
+    if (::inotify_add_watch(m_watch, opened.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB) < 0) {
         ::close(m_watch);
         m_watch = -1;
         return;
