@@ -214,9 +214,20 @@ int tiny(std::uint64_t host, long pid, double rate, int seconds, int ids)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
         }
+        // In batches of one system call, so that one program reaches the rate.
         const std::size_t i = std::size_t(n % raw.size());
-        if (::sendto(raw[i]->socket, grams[i].data(), grams[i].size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) > 0)
-            sent += 1;
+        mmsghdr batch[64] = {};
+        iovec parts[64];
+        for (int k = 0; k < 64; ++k) {
+            parts[k] = {grams[i].data(), grams[i].size()};
+            batch[k].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
+            batch[k].msg_hdr.msg_namelen = sizeof(to);
+            batch[k].msg_hdr.msg_iov = &parts[k];
+            batch[k].msg_hdr.msg_iovlen = 1;
+        }
+        const int went = ::sendmmsg(raw[i]->socket, batch, 64, 0);
+        if (went > 0)
+            sent += went;
     }
     std::printf("%8s %14.0f %12ld\n", "end", sent, residentMb(pid));
     return 0;

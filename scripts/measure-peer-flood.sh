@@ -124,5 +124,8 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
 done
 echo "second player's join: ${joined:-not within the run}"
 host_log="$(held_log "$host_pid" || true)"
-[ -n "$host_log" ] && echo "host log lines from the peer link: $(grep -c "Peer link" "$host_log" || true)"
+if [ -n "$host_log" ]; then
+  echo "host log lines from the peer link: $(grep -c "Peer link" "$host_log" || true)"
+  grep -m 3 "Peer link" "$host_log" | cut -c1-240 || true
+fi
 [ -n "$flood_pid" ] && tail -n 2 "$work/flood.txt"

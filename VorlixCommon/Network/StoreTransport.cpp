@@ -267,7 +267,7 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
 
 // A frame's share of the messages waiting: a flood of tiny ones leaves the rest for the next
 // frames (its sender's queue bound still holds) instead of stopping this one.
-constexpr int kMaxMessagesPerReceive = 4096;
+constexpr int kMaxMessagesPerReceive = platform::store::PeerLink::kMaxDatagramsPerPump;
 
 void StoreNetworkServer::receive()
 {

@@ -82,9 +82,11 @@ public:
     // of a few bytes.
     static constexpr std::size_t kMaxHeldBytesPerUser = 64 * 1024;
     static constexpr std::int64_t kHeldForMs = 10000;
-    // A pump's share of a frame: far above what the players of a game send in one, and a flood
-    // of tiny datagrams costs a frame no more than this many reads.
-    static constexpr int kMaxDatagramsPerPump = 4096;
+    // A pump's share of a frame: far above what the players of a game send in one, and more than
+    // the tiny datagrams the socket's buffer holds (some 10,000), so that a frame never leaves
+    // behind what the buffer would have to drop; a sender faster than the reading costs a frame
+    // no more than this many reads (some 10 ms) instead of holding it in the loop.
+    static constexpr int kMaxDatagramsPerPump = 16384;
 
     // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
     // the runtime or temporary folder.
