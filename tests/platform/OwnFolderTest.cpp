@@ -45,10 +45,9 @@ const char* noVariables(const char*) { return nullptr; }
 
 TEST(OwnFolder, TheStandInsFolderAndFilesAreThisLoginsOwn)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "making files of another login needs root";
     struct Case {
         const char* what;
+        bool needsRoot;  // to make a file of another login
         std::function<void(const fs::path& folder, const fs::path& victim)> plant;
         bool opens;
         const char* errorSays;
@@ -56,26 +55,26 @@ TEST(OwnFolder, TheStandInsFolderAndFilesAreThisLoginsOwn)
     const std::string pid = std::to_string(::getpid());
     const std::string self = std::to_string(kSelf);
     const std::vector<Case> cases = {
-        {"another login made the folder first",
+        {"another login made the folder first", true,
          [](const fs::path& folder, const fs::path&) {
              fs::create_directory(folder);
              fs::permissions(folder, fs::perms::all);
              ASSERT_EQ(::chown(folder.c_str(), kOtherLogin, kOtherLogin), 0);
          },
          false, "belongs to user 12345"},
-        {"the folder is a link",
+        {"the folder is a link", false,
          [](const fs::path& folder, const fs::path& victim) {
              fs::create_directory(victim.parent_path() / "elsewhere");
              fs::create_directory_symlink(victim.parent_path() / "elsewhere", folder);
          },
          false, "a link"},
-        {"the folder is open to everyone",
+        {"the folder is open to everyone", false,
          [](const fs::path& folder, const fs::path&) {
              fs::create_directory(folder);
              fs::permissions(folder, fs::perms::all);
          },
          true, nullptr},
-        {"links are planted under every name the port and the presence are written to",
+        {"links are planted under every name the port and the presence are written to", false,
          [&](const fs::path& folder, const fs::path& victim) {
              fs::create_directory(folder);
              for (const std::string& name : {self + ".port", self + ".port.tmp", self + ".port.tmp" + pid, self + ".presence",
@@ -83,7 +82,7 @@ TEST(OwnFolder, TheStandInsFolderAndFilesAreThisLoginsOwn)
                  fs::create_symlink(victim, folder / name);
          },
          true, nullptr},
-        {"a link is planted as the lock",
+        {"a link is planted as the lock", false,
          [&](const fs::path& folder, const fs::path& victim) {
              fs::create_directory(folder);
              fs::create_symlink(victim, folder / (self + ".lock"));
@@ -92,6 +91,8 @@ TEST(OwnFolder, TheStandInsFolderAndFilesAreThisLoginsOwn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
         testsupport::TempFolder root;
         const fs::path folder = fs::path(root.path()) / "p2p";
         const fs::path victim = fs::path(root.path()) / "victim";
