@@ -1,6 +1,7 @@
 #include "VorlixCommon/Network/P2PPacketCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <lz4.h>
 
@@ -20,6 +21,47 @@ std::uint32_t getLE(const std::uint8_t* p, int bytes)
     for (int i = 0; i < bytes; ++i)
         value |= std::uint32_t(p[i]) << (8 * i);
     return value;
+}
+
+// The bytes an LZ4 block decodes to, read from its sequences' own length fields without decoding
+// it; false when the block ends inside a sequence or would decode to more than limit.
+bool lz4DecodedBytes(const std::uint8_t* p, std::size_t n, std::size_t limit, std::size_t& bytes)
+{
+    const auto length = [&](std::size_t& at, std::size_t base) -> std::size_t {
+        if (base != 15)
+            return base;
+        std::size_t sum = base;
+        for (;;) {
+            if (at >= n)
+                return SIZE_MAX;
+            const std::uint8_t b = p[at++];
+            sum += b;
+            if (b != 255 || sum > limit)
+                return sum;
+        }
+    };
+    bytes = 0;
+    std::size_t at = 0;
+    while (at < n) {
+        const std::uint8_t token = p[at++];
+        const std::size_t literals = length(at, token >> 4);
+        if (literals == SIZE_MAX || literals > n - at)
+            return false;
+        at += literals;
+        bytes += literals;
+        if (at == n)
+            return bytes <= limit;  // the last sequence has no match
+        if (n - at < 2)
+            return false;
+        at += 2;
+        const std::size_t match = length(at, token & 15u);
+        if (match == SIZE_MAX)
+            return false;
+        bytes += match + 4;
+        if (bytes > limit)
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -46,19 +88,22 @@ bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std:
     out.clear();
     if (data == nullptr || byteCount == 0 || byteCount > kP2PCompressBound + 1)
         return false;
-    out.resize(kMaxMessageBytes);
-    out[0] = data[0];
     if (byteCount == 1) {
-        out.resize(1);
+        out.assign(1, data[0]);
         return true;
     }
+    // Sized by what the block says it holds: a tiny packet never costs a buffer of the largest.
+    std::size_t bytes = 0;
+    if (!lz4DecodedBytes(data + 1, byteCount - 1, kMaxMessageBytes - 1, bytes))
+        return false;
+    out.resize(1 + bytes);
+    out[0] = data[0];
     const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(data + 1), reinterpret_cast<char*>(out.data() + 1),
-                                        int(byteCount - 1), int(kMaxMessageBytes - 1));
-    if (got < 0) {
+                                        int(byteCount - 1), int(bytes));
+    if (got < 0 || std::size_t(got) != bytes) {
         out.clear();
         return false;
     }
-    out.resize(1 + std::size_t(got));
     return true;
 }
 

@@ -288,13 +288,18 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
     sendTo(user, messageOf(ID_C_P2P_CONNECT_ACCEPT), GameServer2ClientJoinCh);
 }
 
+// A frame's share of the messages waiting: a flood of tiny ones leaves the rest for the next
+// frames (its sender's queue bound still holds) instead of stopping this one.
+constexpr int kMaxMessagesPerReceive = platform::store::PeerLink::kMaxDatagramsPerPump;
+
 void StoreNetworkServer::receive()
 {
     m_link.pump();
     P2PPacket packet;
     std::vector<std::uint8_t> message;
+    int budget = kMaxMessagesPerReceive;
     for (int channel : {int(Client2GameServerJoinCh), int(Client2GameServerCh)}) {
-        while (m_link.readP2PPacket(channel, packet)) {
+        for (; budget > 0 && m_link.readP2PPacket(channel, packet); --budget) {
             if (!decompressP2PPacket(packet.data.data(), std::uint32_t(packet.data.size()), message))
                 continue;
             const std::uint64_t user = packet.sender;

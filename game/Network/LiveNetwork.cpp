@@ -68,7 +68,8 @@ std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUser
     // new ids as often as it likes, so the lines are limited.
     link->onPeerDropped = [](const std::string& text) { LOG_WARNING_REMOTE(text); };
     if (!link->open()) {
-        LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open");
+        LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open",
+                  link->openError().empty() ? std::string() : ": " + link->openError());
         return nullptr;
     }
     if (!link->isPublished())

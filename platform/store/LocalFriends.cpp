@@ -1,16 +1,12 @@
 #include "platform/store/LocalFriends.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 namespace platform::store {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool parseId(const std::string& text, UserId& id)
 {
@@ -19,16 +15,11 @@ bool parseId(const std::string& text, UserId& id)
     return result.ec == std::errc() && result.ptr == end && id != 0;
 }
 
-// At most the bound; empty when the file is missing, larger or unreadable.
-std::string readSmallFile(const fs::path& path)
+// At most the bound; empty when the file is missing, larger, unreadable or not this login's own.
+std::string readSmallFile(const OwnFolder& folder, const std::string& name)
 {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error || size > LocalFriends::kMaxFileBytes) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    return folder.readFile(name, LocalFriends::kMaxFileBytes, text) ? text : std::string();
 }
 
 // "<key>\t<value>" lines; the first is the user's name under "name". Keys and values hold no tab
@@ -54,15 +45,15 @@ LocalFriends::LocalFriends(std::string folder) : m_folder(std::move(folder)) {}
 
 LocalFriends::~LocalFriends()
 {
-    if (!m_bPublishedOnce) return;
-    std::error_code error;
-    fs::remove(fs::path(m_folder) / presenceFileName(m_self), error);
+    if (m_bPublishedOnce) m_dir.removeFile(presenceFileName(m_self));
 }
 
 void LocalFriends::exchange(StorePlatform& store)
 {
     m_self = store.getLocalUserId();
     if (m_self == 0 || m_folder.empty()) return;
+    // A folder another login owns is refused (the peer link says so): nothing is written or read.
+    if (!m_dir.isOpen() && !m_dir.open(m_folder)) return;
     publish(store);
     readFriends(store);
     takeJoinChoice(store);
@@ -74,20 +65,8 @@ void LocalFriends::publish(const StorePlatform& store)
     for (const auto& [key, value] : store.getAllRichPresence())
         if (key != "name" && writable(key) && writable(value)) text += key + "\t" + value + "\n";
     if (m_bPublishedOnce && text == m_published) return;
-    std::error_code error;
-    fs::create_directories(m_folder, error);
-    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::replace, error);
-    const fs::path target = fs::path(m_folder) / presenceFileName(m_self);
-    const fs::path temporary = target.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return;
-    }
     // The passphrase is among the values: the file is the user's own to read.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-    fs::rename(temporary, target, error);
-    if (error) return;
+    if (!m_dir.writeFile(presenceFileName(m_self), text)) return;
     m_published = text;
     m_bPublishedOnce = true;
 }
@@ -95,15 +74,12 @@ void LocalFriends::publish(const StorePlatform& store)
 void LocalFriends::readFriends(StorePlatform& store)
 {
     std::set<UserId> present;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
-        const fs::path& path = entry.path();
-        if (path.extension() != ".presence") continue;
+    static const std::string kSuffix = ".presence";
+    for (const std::string& file : m_dir.names()) {
+        if (file.size() <= kSuffix.size() || file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) continue;
         UserId id = 0;
-        if (!parseId(path.stem().string(), id) || id == m_self) continue;
-        std::error_code statusError;
-        if (!entry.is_regular_file(statusError)) continue;
-        auto values = parsePresence(readSmallFile(path));
+        if (!parseId(file.substr(0, file.size() - kSuffix.size()), id) || id == m_self) continue;
+        auto values = parsePresence(readSmallFile(m_dir, file));
         if (values.count("name") == 0) continue;
         present.insert(id);
         const std::string name = values["name"];
@@ -130,11 +106,9 @@ void LocalFriends::readFriends(StorePlatform& store)
 
 void LocalFriends::takeJoinChoice(StorePlatform& store)
 {
-    const fs::path path = fs::path(m_folder) / joinFileName(m_self);
-    std::error_code error;
-    if (!fs::exists(path, error)) return;
-    std::string text = readSmallFile(path);
-    fs::remove(path, error);
+    std::string text;
+    if (!m_dir.readFile(joinFileName(m_self), kMaxFileBytes, text)) return;
+    m_dir.removeFile(joinFileName(m_self));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     UserId friendId = 0;
     // The platform refuses a choice of someone who is no friend or hosts nothing, with a line.

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/store/OwnFolder.h"
 #include "platform/store/StorePlatform.h"
 
 namespace platform::store {
@@ -41,6 +42,7 @@ private:
     void takeJoinChoice(StorePlatform& store);
 
     std::string m_folder;
+    OwnFolder m_dir;
     UserId m_self = 0;
     std::string m_published;
     bool m_bPublishedOnce = false;

@@ -3,13 +3,15 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,9 +51,9 @@ bool takeLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool lockIsHeld(const std::string& path)
+bool lockIsHeld(const OwnFolder& folder, const std::string& name)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = folder.openFile(name, O_RDONLY);
     if (fd < 0)
         return false;
     struct flock lock {};
@@ -76,6 +78,19 @@ std::uint64_t getLE(const std::uint8_t* p, int bytes)
     return value;
 }
 
+// The user of "<id>.port" or "<id>.lock", and which of the two; 0 for any other name.
+UserId userOfFile(const char* name, bool& isPort)
+{
+    const char* end = name + std::strlen(name);
+    UserId user = 0;
+    const auto parsed = std::from_chars(name, end, user);
+    if (parsed.ec != std::errc() || user == 0)
+        return 0;
+    const std::string_view rest(parsed.ptr, std::size_t(end - parsed.ptr));
+    isPort = rest == ".port";
+    return isPort || rest == ".lock" ? user : 0;
+}
+
 }  // namespace
 
 std::string PeerLink::defaultFolder()
@@ -95,9 +110,11 @@ bool PeerLink::open()
 {
     if (m_socket >= 0)
         return true;
-    std::error_code error;
-    std::filesystem::create_directories(m_folder, error);
-    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, error);
+    m_folderError.clear();
+    if (!m_dir.open(m_folder)) {
+        m_folderError = "Peer link: " + m_dir.error();
+        return false;
+    }
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_socket < 0)
         return false;
@@ -119,8 +136,8 @@ bool PeerLink::open()
         return false;
     }
     m_uPort = ntohs(address.sin_port);
-    const std::string lockPath = m_folder + "/" + std::to_string(m_self) + ".lock";
-    m_lockFile = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    watchFolder();
+    m_lockFile = m_dir.openFile(std::to_string(m_self) + ".lock", O_RDWR | O_CREAT);
     if (m_lockFile < 0) {
         close();
         return false;
@@ -132,23 +149,69 @@ bool PeerLink::open()
         return true;
     }
     m_bPublished = true;
-    // Written beside and renamed, so a reader never sees half a file.
-    m_portFile = m_folder + "/" + std::to_string(m_self) + ".port";
-    const std::string temporary = m_portFile + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << ntohs(address.sin_port) << '\n';
-        if (!out) {
-            close();
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, m_portFile, error);
-    if (error) {
+    m_portFile = std::to_string(m_self) + ".port";
+    if (!m_dir.writeFile(m_portFile, std::to_string(m_uPort) + "\n")) {
         close();
         return false;
     }
     return true;
+}
+
+void PeerLink::watchFolder()
+{
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return;
+    // The folder opened, not whatever its name points at by now.
+    const std::string opened = "/proc/self/fd/" + std::to_string(m_dir.descriptor());
+    if (::inotify_add_watch(m_watch, opened.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+        return;
+    }
+    listPortFiles();
+}
+
+void PeerLink::listPortFiles() const
+{
+    m_portFileUsers.clear();
+    m_knownPorts.clear();
+    for (const std::string& name : m_dir.names()) {
+        bool isPort = false;
+        if (const UserId user = userOfFile(name.c_str(), isPort); user != 0 && isPort)
+            m_portFileUsers.insert(user);
+    }
+}
+
+void PeerLink::readFolderChanges() const
+{
+    if (m_watch < 0)
+        return;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(m_watch, buffer, sizeof(buffer));
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                // Changes were missed: know again what the folder holds.
+                listPortFiles();
+                continue;
+            }
+            bool isPort = false;
+            const UserId user = event->len == 0 ? 0 : userOfFile(event->name, isPort);
+            if (user == 0)
+                continue;
+            // A lock file closed for writing is a program letting its id go, or dying.
+            m_knownPorts.erase(user);
+            if (isPort && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0)
+                m_portFileUsers.insert(user);
+            else if (isPort && (event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0)
+                m_portFileUsers.erase(user);
+        }
+    }
 }
 
 void PeerLink::close()
@@ -159,14 +222,20 @@ void PeerLink::close()
     }
     // Only the holder of the id removes its port file, and before it lets the id go.
     if (!m_portFile.empty()) {
-        std::error_code error;
-        std::filesystem::remove(m_portFile, error);
+        m_dir.removeFile(m_portFile);
         m_portFile.clear();
     }
     if (m_lockFile >= 0) {
         ::close(m_lockFile);
         m_lockFile = -1;
     }
+    if (m_watch >= 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+    m_portFileUsers.clear();
+    m_knownPorts.clear();
+    m_dir.close();
     m_bPublished = false;
     m_uPort = 0;
     m_clashingPorts.clear();
@@ -183,6 +252,7 @@ void PeerLink::close()
     m_announced.clear();
     m_held.clear();
     m_partials.clear();
+    m_partialBytes.clear();
     for (auto& queue : m_queues)
         queue.clear();
 }
@@ -194,13 +264,31 @@ bool PeerLink::lookUpPort(UserId user, std::uint16_t& port) const
         port = m_uPort;
         return true;
     }
-    const std::string stem = m_folder + "/" + std::to_string(user);
-    std::ifstream in(stem + ".port");
+    if (m_watch < 0)
+        return readPortFiles(user, port);
+    if (m_portFileUsers.count(user) == 0)
+        return false;
+    auto known = m_knownPorts.find(user);
+    if (known == m_knownPorts.end()) {
+        std::uint16_t found = 0;
+        known = m_knownPorts.emplace(user, readPortFiles(user, found) ? found : 0).first;
+    }
+    port = known->second;
+    return port != 0;
+}
+
+bool PeerLink::readPortFiles(UserId user, std::uint16_t& port) const
+{
+    const std::string stem = std::to_string(user);
+    std::string text;
+    if (!m_dir.readFile(stem + ".port", 16, text))
+        return false;
     unsigned value = 0;
-    if (!(in >> value) || value == 0 || value > 0xFFFF)
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (parsed.ec != std::errc() || value == 0 || value > 0xFFFF)
         return false;
     // A killed program leaves its port file behind, but not its lock.
-    if (!lockIsHeld(stem + ".lock"))
+    if (!lockIsHeld(m_dir, stem + ".lock"))
         return false;
     port = std::uint16_t(value);
     return true;
@@ -235,6 +323,7 @@ void PeerLink::checkSessions()
     m_iNextCheckMs = now + std::min<std::int64_t>(kKeepAliveIntervalMs, std::max<std::int64_t>(m_uTimeoutMs / 4, 1));
     m_iNextCheckMs = std::min(m_iNextCheckMs, now + std::max<std::int64_t>(m_iHeldForMs / 4, 1));
     expireHeld(now);
+    expirePartials(now);
     std::vector<UserId> gone;
     for (UserId user : m_sessions) {
         if (user == m_self)
@@ -257,6 +346,7 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
 {
     if (m_socket < 0 || channel < 0 || channel >= kChannels || byteCount > kMaxMessageBytes)
         return false;
+    readFolderChanges();
     std::uint16_t port = 0;
     if (!lookUpPort(to, port)) {
         m_failedConnects.push_back(to);
@@ -288,8 +378,10 @@ bool PeerLink::sendP2PPacket(UserId to, const void* data, std::size_t byteCount,
             std::memcpy(p + kHeaderBytes, bytes + offset, take);
         const ssize_t sent = ::sendto(m_socket, p, kHeaderBytes + take, 0, reinterpret_cast<sockaddr*>(&address),
                                       sizeof(address));
-        if (sent != ssize_t(kHeaderBytes + take))
+        if (sent != ssize_t(kHeaderBytes + take)) {
+            m_knownPorts.erase(to);  // looked up again on the next send
             return false;
+        }
     }
     return true;
 }
@@ -319,20 +411,20 @@ void PeerLink::enforceTotalLimit()
     while (m_totalQueuedBytes > m_totalQueueLimitBytes) {
         UserId most = 0;
         std::size_t mostBytes = 0;
-        for (const auto& [user, bytes] : m_queuedBytes) {
+        const auto weigh = [&](UserId user) {
             const auto held = m_held.find(user);
-            const std::size_t all = bytes + (held == m_held.end() ? 0 : held->second.bytes);
+            const std::size_t all = queuedBytes(user) + partialBytes(user) + (held == m_held.end() ? 0 : held->second.bytes);
             if (all > mostBytes) {
                 most = user;
                 mostBytes = all;
             }
-        }
-        for (const auto& [user, held] : m_held) {
-            if (m_queuedBytes.count(user) == 0 && held.bytes > mostBytes) {
-                most = user;
-                mostBytes = held.bytes;
-            }
-        }
+        };
+        for (const auto& entry : m_queuedBytes)
+            weigh(entry.first);
+        for (const auto& entry : m_held)
+            weigh(entry.first);
+        for (const auto& entry : m_partialBytes)
+            weigh(entry.first);
         if (mostBytes == 0)
             break;  // the counts disagree with the queues: never loop on it
         dropPeer(most, "the unread messages of all users passed " + std::to_string(m_totalQueueLimitBytes) +
@@ -352,6 +444,73 @@ void PeerLink::expireHeld(std::int64_t now)
         m_announced.erase(it->first);
         it = m_held.erase(it);
     }
+}
+
+void PeerLink::expirePartials(std::int64_t now)
+{
+    for (auto it = m_partials.begin(); it != m_partials.end();) {
+        const auto next = std::next(it);
+        if (now - it->second.lastMs > m_iHeldForMs)
+            forgetPartial(it);
+        it = next;
+    }
+}
+
+void PeerLink::forgetPartial(PartialMap::iterator it)
+{
+    const UserId user = it->first.first;
+    if (auto counted = m_partialBytes.find(user); counted != m_partialBytes.end()) {
+        counted->second -= std::min(counted->second, it->second.bytes);
+        if (counted->second == 0)
+            m_partialBytes.erase(counted);
+    }
+    m_totalQueuedBytes -= std::min(m_totalQueuedBytes, it->second.bytes);
+    m_partials.erase(it);
+}
+
+bool PeerLink::growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index,
+                           const std::uint8_t* payload, std::size_t payloadBytes, bool keep)
+{
+    auto it = m_partials.find({sender, channel});
+    if (index == 0 || (it != m_partials.end() && it->second.sequence != sequence)) {
+        if (it != m_partials.end())
+            forgetPartial(it);
+        if (index != 0)
+            return false;
+        it = m_partials.emplace(std::make_pair(sender, channel), Partial{}).first;
+        it->second.sequence = sequence;
+    }
+    if (it == m_partials.end())
+        return false;
+    Partial& partial = it->second;
+    // Datagrams come in order on loopback; anything else spoils the message.
+    if (index != partial.received) {
+        forgetPartial(it);
+        return false;
+    }
+    ++partial.received;
+    partial.lastMs = nowMs();
+    if (!keep)
+        return true;
+    partial.data.insert(partial.data.end(), payload, payload + payloadBytes);
+    partial.bytes += payloadBytes;
+    m_partialBytes[sender] += payloadBytes;
+    m_totalQueuedBytes += payloadBytes;
+    if (m_sessions.count(sender) != 0) {
+        if (queuedBytes(sender) + partialBytes(sender) > m_queueLimitBytes) {
+            dropPeer(sender, "its unread and unfinished messages passed " + std::to_string(m_queueLimitBytes) + " bytes");
+            return false;
+        }
+    } else {
+        // Never held whole: a user without a session may have no more than this waiting.
+        const auto held = m_held.find(sender);
+        if ((held == m_held.end() ? 0 : held->second.bytes) + partialBytes(sender) > kMaxHeldBytesPerUser) {
+            forgetPartial(it);
+            return false;
+        }
+    }
+    enforceTotalLimit();
+    return m_partials.count({sender, channel}) != 0;
 }
 
 void PeerLink::dropPeer(UserId user, const std::string& why)
@@ -419,9 +578,10 @@ void PeerLink::pump()
 {
     if (m_socket < 0)
         return;
+    readFolderChanges();
     std::vector<std::uint8_t> datagram(kHeaderBytes + kFragmentBytes + 1);
     alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(std::uint32_t))];
-    for (;;) {
+    for (int read = 0; read < m_iDatagramsPerPump; ++read) {
         sockaddr_in from{};
         iovec buffer{datagram.data(), datagram.size()};
         msghdr header{};
@@ -452,10 +612,18 @@ void PeerLink::pump()
         const auto sequence = std::uint32_t(getLE(datagram.data() + 11, 4));
         const auto index = std::uint16_t(getLE(datagram.data() + 15, 2));
         const auto count = std::uint16_t(getLE(datagram.data() + 17, 2));
-        std::uint16_t port = 0;
-        // Only the socket the sender published may speak for it.
-        if (channel >= kChannels || count == 0 || index >= count || !lookUpPort(sender, port) || port != ntohs(from.sin_port))
+        if (channel >= kChannels || count == 0 || index >= count)
             continue;
+        // Only the socket the sender published may speak for it. A port the folder's notices
+        // have not told of yet (published since they were read) is read once more, and costs
+        // no file.
+        std::uint16_t port = 0;
+        const auto published = [&] { return lookUpPort(sender, port) && port == ntohs(from.sin_port); };
+        if (!published()) {
+            readFolderChanges();
+            if (!published())
+                continue;
+        }
         if (auto heard = m_lastHeardMs.find(sender); heard != m_lastHeardMs.end())
             heard->second = nowMs();
         if ((flags & kFlagKeepAlive) != 0) {
@@ -473,18 +641,12 @@ void PeerLink::pump()
         }
         if (std::size_t(count) * kFragmentBytes > kMaxMessageBytes + kFragmentBytes)
             continue;
-        Partial& partial = m_partials[{sender, channel}];
-        if (partial.sequence != sequence || index == 0) {
-            partial = Partial{};
-            partial.sequence = sequence;
-        }
-        if (index != partial.received)  // fragments come in order on loopback; anything else spoils it
+        if (!growPartial(sender, channel, sequence, index, datagram.data() + kHeaderBytes, payload, keep))
             continue;
-        if (keep)
-            partial.data.insert(partial.data.end(), datagram.begin() + kHeaderBytes, datagram.begin() + kHeaderBytes + payload);
-        if (++partial.received == count) {
-            std::vector<std::uint8_t> whole = std::move(partial.data);
-            m_partials.erase({sender, channel});
+        const auto partial = m_partials.find({sender, channel});
+        if (partial->second.received == count) {
+            std::vector<std::uint8_t> whole = std::move(partial->second.data);
+            forgetPartial(partial);
             if ((!reliable || checkReliableCount(sender, sequence, false)) && keep)
                 deliver(sender, channel, std::move(whole));
         }
@@ -571,6 +733,11 @@ void PeerLink::closeP2PSessionWithUser(UserId user)
     }
     m_reliableReceived.erase(user);
     m_socketDropsAtReliable.erase(user);
+    for (auto it = m_partials.lower_bound({user, INT_MIN}); it != m_partials.end() && it->first.first == user;) {
+        const auto next = std::next(it);
+        forgetPartial(it);
+        it = next;
+    }
     if (auto queued = m_queuedBytes.find(user); queued != m_queuedBytes.end()) {
         m_totalQueuedBytes -= std::min(m_totalQueuedBytes, queued->second);
         m_queuedBytes.erase(queued);

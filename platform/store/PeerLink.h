@@ -24,7 +24,15 @@
 // Once its owner names the channels it reads (readChannel), a message on any other channel is
 // dropped as it arrives: nobody would ever read it. Messages from a user without a session are
 // held only up to kMaxHeldBytesPerUser, and only for kHeldForMs: a user nobody accepts holds next
-// to nothing and is forgotten.
+// to nothing and is forgotten. A message of many datagrams that has not arrived whole counts
+// against the same bounds as it grows (a user without a session may not start one larger than
+// what it may have held), and is forgotten when its next datagram has not come within kHeldForMs
+// or its session ends.
+//
+// A pump reads at most kMaxDatagramsPerPump datagrams; the rest wait in the socket for the next.
+// The ports users published are looked up in their files once and kept: the link watches its
+// folder and looks a user's port up again only when that user's port or lock file changed. The
+// folder is this login's own (OwnFolder): a link refuses to open in anyone else's.
 //
 // One program per user id: the first link to open holds a lock named after its id for as long
 // as it is open (the system releases it when a program dies), and only the holder publishes and
@@ -44,6 +52,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/store/OwnFolder.h"
 
 namespace platform::store {
 
@@ -72,6 +82,11 @@ public:
     // of a few bytes.
     static constexpr std::size_t kMaxHeldBytesPerUser = 64 * 1024;
     static constexpr std::int64_t kHeldForMs = 10000;
+    // A pump's share of a frame: far above what the players of a game send in one, and more than
+    // the tiny datagrams the socket's buffer holds (some 10,000), so that a frame never leaves
+    // behind what the buffer would have to drop; a sender faster than the reading costs a frame
+    // no more than this many reads (some 10 ms) instead of holding it in the loop.
+    static constexpr int kMaxDatagramsPerPump = 16384;
 
     // The folder where users publish their ports; VORLIX_P2P_FOLDER wins over the default under
     // the runtime or temporary folder.
@@ -83,6 +98,8 @@ public:
     PeerLink& operator=(const PeerLink&) = delete;
 
     bool open();
+    // Why open failed, when it was the folder.
+    const std::string& openError() const { return m_folderError; }
     void close();
     bool isOpen() const { return m_socket >= 0; }
     // False while another program holds this user id: nothing can reach this link.
@@ -93,6 +110,7 @@ public:
     // Whether the user publishes a port (it runs and has its link open).
     bool isReachable(UserId user) const
     {
+        readFolderChanges();
         std::uint16_t port = 0;
         return lookUpPort(user, port);
     }
@@ -119,11 +137,13 @@ public:
     // Smaller in tests.
     void setQueueLimitBytes(std::size_t bytes) { m_queueLimitBytes = bytes; }
     void setTotalQueueLimitBytes(std::size_t bytes) { m_totalQueueLimitBytes = bytes; }
+    // Also how long an unfinished message waits for its next datagram.
     void setHeldForMs(std::int64_t ms) { m_iHeldForMs = ms; }
+    void setDatagramsPerPump(int datagrams) { m_iDatagramsPerPump = datagrams; }
     // The owner reads this channel. Until a first channel is named every channel is kept; after,
     // messages on the others are dropped as they arrive.
     void readChannel(int channel);
-    // Bytes of every user's unread and held messages, as the limits count them.
+    // Bytes of every user's unread, held and unfinished messages, as the limits count them.
     std::size_t totalQueuedBytes() const { return m_totalQueuedBytes; }
     // Bytes of the user's unread messages, as the limit counts them.
     std::size_t queuedBytes(UserId user) const
@@ -147,9 +167,33 @@ private:
         std::uint32_t sequence = 0;
         std::uint16_t received = 0;
         std::vector<std::uint8_t> data;
+        // What the limits count of it: the bytes its buffer took.
+        std::size_t bytes = 0;
+        std::int64_t lastMs = 0;
     };
+    using PartialMap = std::map<std::pair<UserId, int>, Partial>;
 
+    // The port from the user's files (and kept), when its program runs.
     bool lookUpPort(UserId user, std::uint16_t& port) const;
+    bool readPortFiles(UserId user, std::uint16_t& port) const;
+    // Starts watching the folder and lists the users who publish a port.
+    void watchFolder();
+    // Forgets the kept ports of users whose port or lock file changed since the last call.
+    void readFolderChanges() const;
+    // Forgets every kept port and lists the users who publish one.
+    void listPortFiles() const;
+    // Adds a datagram to the user's unfinished message; false when the message is spoiled or over
+    // its bounds (and forgotten), or the user dropped.
+    bool growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index, const std::uint8_t* payload,
+                     std::size_t payloadBytes, bool keep);
+    void forgetPartial(PartialMap::iterator it);
+    // Forgets unfinished messages whose next datagram has not come within kHeldForMs.
+    void expirePartials(std::int64_t now);
+    std::size_t partialBytes(UserId user) const
+    {
+        const auto it = m_partialBytes.find(user);
+        return it == m_partialBytes.end() ? 0 : it->second;
+    }
     void openSession(UserId user);
     // Sends the keep-alives that are due and ends the sessions whose user is gone or silent.
     void checkSessions();
@@ -172,6 +216,13 @@ private:
 
     UserId m_self;
     std::string m_folder;
+    OwnFolder m_dir;
+    std::string m_folderError;
+    // The folder's change notices (-1 without them: then every look-up reads the files), the users
+    // with a port file in it, and the ports looked up since their files last changed (0: absent).
+    int m_watch = -1;
+    mutable std::set<UserId> m_portFileUsers;
+    mutable std::map<UserId, std::uint16_t> m_knownPorts;
     std::string m_portFile;
     int m_socket = -1;
     int m_lockFile = -1;
@@ -189,6 +240,7 @@ private:
     std::size_t m_totalQueuedBytes = 0;
     std::uint32_t m_uChannelsRead = 0;
     std::int64_t m_iHeldForMs = kHeldForMs;
+    int m_iDatagramsPerPump = kMaxDatagramsPerPump;
     // Datagrams the system dropped at this link's socket (its buffer was full), as last read, and
     // as it stood when each user's last reliable message arrived.
     std::uint32_t m_uSocketDrops = 0;
@@ -200,7 +252,8 @@ private:
     std::int64_t m_iNextCheckMs = 0;
     std::set<UserId> m_announced;
     std::map<UserId, Held> m_held;
-    std::map<std::pair<UserId, int>, Partial> m_partials;
+    PartialMap m_partials;
+    std::map<UserId, std::size_t> m_partialBytes;
     std::deque<P2PPacket> m_queues[kChannels];
     std::vector<UserId> m_failedConnects;
     std::vector<std::function<void(UserId)>> m_connectFailHandlers;

@@ -32,6 +32,30 @@ TEST(P2PPacketCodec, IdByteStaysAndTheRestRoundTrips)
     EXPECT_EQ(back, std::vector<std::uint8_t>{one});
 }
 
+// A packet decodes into a buffer of the size its block says, not one of the largest message: a
+// flood of tiny packets must not cost a megabyte of writing each. Sizes at the edges of LZ4's
+// extended length fields, runs and noise, up to the limit.
+TEST(P2PPacketCodec, APacketDecodesIntoWhatItsBlockHolds)
+{
+    struct Case {
+        std::size_t size;
+        bool runs;
+    };
+    for (const Case& c : std::vector<Case>{{2, false}, {16, false}, {19, true}, {270, true}, {271, false}, {5000, true},
+                                           {70000, false}, {kMaxMessageBytes, true}, {kMaxMessageBytes, false}}) {
+        std::vector<std::uint8_t> message = c.runs ? std::vector<std::uint8_t>(c.size, 9) : noise(c.size, unsigned(c.size));
+        message[0] = ID_C_CHAT;
+        std::vector<std::uint8_t> packed, back;
+        ASSERT_TRUE(compressP2PPacket(message.data(), std::uint32_t(message.size()), packed)) << c.size;
+        ASSERT_TRUE(decompressP2PPacket(packed.data(), std::uint32_t(packed.size()), back)) << c.size;
+        EXPECT_EQ(back, message) << c.size;
+        EXPECT_LE(back.capacity(), c.size + 64) << c.size << ": decoded into a buffer larger than the message";
+        // Cut short, the block says less than it holds or ends inside a sequence.
+        packed.pop_back();
+        EXPECT_FALSE(decompressP2PPacket(packed.data(), std::uint32_t(packed.size()), back) && back == message) << c.size;
+    }
+}
+
 TEST(P2PPacketCodec, HostileCompressedDataIsDropped)
 {
     std::vector<std::uint8_t> back;

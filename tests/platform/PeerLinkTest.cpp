@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/store/PeerLink.h"
@@ -203,17 +205,30 @@ struct RawPeer {
     // One whole reliable message of one datagram with the given count.
     void sendReliable(std::uint32_t count, int channel, const std::string& payload)
     {
+        sendDatagram(1, count, 0, 1, channel, payload);
+    }
+    // One datagram of a message of `of` datagrams: flags 1 reliable, 0 not.
+    void sendDatagram(std::uint8_t flags, std::uint32_t sequence, std::uint16_t index, std::uint16_t of, int channel,
+                      const std::string& payload)
+    {
         std::vector<std::uint8_t> d = {0x56};
         for (int i = 0; i < 8; ++i)
             d.push_back(std::uint8_t(m_id >> (8 * i)));
         d.push_back(std::uint8_t(channel));
-        d.push_back(1);
+        d.push_back(flags);
         for (int i = 0; i < 4; ++i)
-            d.push_back(std::uint8_t(count >> (8 * i)));
-        d.insert(d.end(), {0, 0, 1, 0});
+            d.push_back(std::uint8_t(sequence >> (8 * i)));
+        d.insert(d.end(), {std::uint8_t(index), std::uint8_t(index >> 8), std::uint8_t(of), std::uint8_t(of >> 8)});
         d.insert(d.end(), payload.begin(), payload.end());
         EXPECT_EQ(::sendto(socket, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
                   ssize_t(d.size()));
+    }
+    // Datagrams [from, to) of a reliable message of `of` full datagrams.
+    void sendPieces(std::uint32_t sequence, std::uint16_t from, std::uint16_t until, std::uint16_t of, int channel)
+    {
+        const std::string piece(60000, 'p');
+        for (std::uint16_t index = from; index < until; ++index)
+            sendDatagram(1, sequence, index, of, channel, piece);
     }
 
 private:
@@ -431,6 +446,142 @@ TEST(PeerLink, AClashNoticeFromAnotherSocketThanTheHoldersIsIgnored)
     }
     ::close(lock);
     EXPECT_TRUE(failed.empty());
+}
+
+// A message of many datagrams that never arrives whole. What it holds counts against its user's
+// bound and the bound of all users, as it grows; a user without a session may not start one larger
+// than it may have held; and it is forgotten when its next datagram is late and when its session
+// closes, so that its last datagram arriving after that completes nothing.
+TEST(PeerLink, UnfinishedMessagesAreBoundedAndForgotten)
+{
+    enum class Then { Nothing, WaitOutTheTimeOut, CloseTheSession };
+    struct Case {
+        const char* what;
+        bool accept;
+        std::size_t perUser, total;
+        int ids;
+        std::uint16_t sent;  // of 35 datagrams
+        Then then;
+        const char* dropSays;  // nullptr: nobody dropped
+    };
+    constexpr std::size_t kBig = std::size_t(256) << 20;
+    const std::vector<Case> cases = {
+        {"one user's unfinished message passes its own bound", true, 256 * 1024, kBig, 1, 34, Then::Nothing,
+         "unfinished"},
+        {"many users' unfinished messages pass the bound of all", true, kBig, 1 << 20, 8, 10, Then::Nothing,
+         "of all users passed"},
+        {"users without a session start nothing they could not have held", false, kBig, kBig, 20, 34, Then::Nothing,
+         nullptr},
+        {"forgotten when its next datagram is late", true, kBig, kBig, 1, 34, Then::WaitOutTheTimeOut, nullptr},
+        {"forgotten when the session closes", true, kBig, kBig, 1, 34, Then::CloseTheSession, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder;
+        PeerLink host(2, folder.path());
+        ASSERT_TRUE(host.open());
+        host.readChannel(0);
+        host.setQueueLimitBytes(c.perUser);
+        host.setTotalQueueLimitBytes(c.total);
+        host.setHeldForMs(300);
+        std::vector<std::string> drops;
+        host.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+        std::set<std::uint64_t> requests;
+        host.onSessionRequest = [&](std::uint64_t user) { requests.insert(user); };
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < c.ids; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(folder.path(), 100 + i, 2));
+            if (c.accept)
+                host.acceptP2PSessionWithUser(100 + i);
+        }
+        std::size_t most = 0;
+        for (std::uint16_t at = 0; at < c.sent; at += 2) {
+            for (auto& peer : peers)
+                peer->sendPieces(1, at, std::min<std::uint16_t>(at + 2, c.sent), 35, 0);
+            host.pump();
+            most = std::max(most, host.totalQueuedBytes());
+        }
+        for (int i = 0; i < 5; ++i) {
+            host.pump();
+            most = std::max(most, host.totalQueuedBytes());
+        }
+        EXPECT_LE(most, std::min(c.total, c.ids * (c.accept ? c.perUser : PeerLink::kMaxHeldBytesPerUser)));
+        if (c.dropSays != nullptr) {
+            EXPECT_FALSE(drops.empty()) << "nobody was dropped";
+            if (!drops.empty())
+                EXPECT_NE(drops[0].find(c.dropSays), std::string::npos) << drops[0];
+            continue;
+        }
+        EXPECT_TRUE(drops.empty()) << drops.front();
+        if (c.then == Then::WaitOutTheTimeOut) {
+            for (int i = 0; i < 2000 && host.totalQueuedBytes() != 0; ++i) {
+                host.pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(host.totalQueuedBytes(), 0u);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            host.pump();
+        } else if (c.then == Then::CloseTheSession) {
+            host.closeP2PSessionWithUser(100);
+            EXPECT_EQ(host.totalQueuedBytes(), 0u);
+            host.acceptP2PSessionWithUser(100);
+        }
+        for (auto& peer : peers)
+            peer->sendPieces(1, c.sent, 35, 35, 0);
+        P2PPacket packet;
+        EXPECT_FALSE(waitFor(host, 0, packet)) << "a message completed from a forgotten start, " << packet.data.size()
+                                               << " bytes";
+        if (!c.accept) {
+            EXPECT_TRUE(requests.empty()) << "a message never held whole asked for a session";
+            continue;
+        }
+        // The link reads on: a whole message after it arrives.
+        peers[0]->sendPieces(2, 0, 3, 3, 0);
+        ASSERT_TRUE(waitFor(host, 0, packet));
+        EXPECT_EQ(packet.data.size(), 180000u);
+    }
+}
+
+// A flood of tiny datagrams: one pump reads no more than its share and leaves the rest in the
+// socket for the next, and the sender's port is looked up once, not in its files per datagram (the
+// folder's open notices count every file opened in it).
+TEST(PeerLink, ATinyMessageFloodCostsAPumpItsShareAndOpensNoFile)
+{
+    testsupport::TempFolder folder;
+    PeerLink host(2, folder.path());
+    ASSERT_TRUE(host.open());
+    host.readChannel(0);
+    host.setDatagramsPerPump(100);
+    RawPeer flooder(folder.path(), 7, 2);
+    host.acceptP2PSessionWithUser(7);
+    flooder.sendDatagram(0, 1, 0, 1, 0, "x");
+    P2PPacket packet;
+    ASSERT_TRUE(waitFor(host, 0, packet));
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, folder.path().c_str(), IN_OPEN), 0);
+    constexpr int kFlood = 250;
+    for (int i = 0; i < kFlood; ++i)
+        flooder.sendDatagram(0, 2 + i, 0, 1, 0, "x");
+    std::vector<int> perPump;
+    int read = 0;
+    for (int pumps = 0; pumps < 1000 && read < kFlood; ++pumps) {
+        host.pump();
+        int now = 0;
+        while (host.readP2PPacket(0, packet))
+            ++now;
+        if (now != 0)
+            perPump.push_back(now);
+        read += now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(read, kFlood);
+    ASSERT_FALSE(perPump.empty());
+    EXPECT_LE(*std::max_element(perPump.begin(), perPump.end()), 100);
+    alignas(inotify_event) char buffer[65536];
+    const ssize_t noticed = ::read(opens, buffer, sizeof(buffer));
+    ::close(opens);
+    EXPECT_LE(noticed, 0) << "files in the folder were opened while the datagrams were read";
 }
 
 }  // namespace

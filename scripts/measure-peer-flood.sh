@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# By hand only, never in CI: a game hosted on the store platform's stand-in, with an honest player
+# joined, flooded by bench_peer_flood from another program; a second honest player joins while the
+# flood runs. Prints the host's resident size and ticks a second every two seconds, and how long
+# the second player's join took.
+#
+#   scripts/measure-peer-flood.sh <game program> <bench_peer_flood> pieces|tiny|none [seconds=60] [flood arguments...]
+#
+# pieces: 500 ids at 100 MB/s by default (ids, MB/s); tiny: 100000 datagrams a second by default. The host's ticks are read
+# from its tick counter (g_uCurrentTick) through /proc, which needs root or the same login and
+# the program's symbols.
+set -euo pipefail
+game="$(realpath "${1:?usage: measure-peer-flood.sh <game> <bench_peer_flood> pieces|tiny|none [seconds] [...]}")"
+bench="$(realpath "${2:?}")"
+mode="${3:?}"
+seconds="${4:-60}"
+shift 4 || shift $#
+work="$(mktemp -d)"
+export VORLIX_P2P_FOLDER="$work/p2p"
+host=5101 first=5102 second=5103
+pids=()
+finish() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  # The games take their files away as they end.
+  rm -rf "$work" 2>/dev/null || { sleep 2; rm -rf "$work"; }
+}
+trap finish EXIT
+
+display() {
+  exec 3>"$work/display-$1"
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >/dev/null 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  for _ in $(seq 1 50); do [ -s "$work/display-$1" ] && break; sleep 0.1; done
+  echo ":$(cat "$work/display-$1")"
+}
+held_log() {
+  local fd target
+  for fd in /proc/"$1"/fd/*; do
+    target="$(readlink "$fd" 2>/dev/null)" || continue
+    case "$target" in */game-*.log) echo "$target"; return 0 ;; esac
+  done
+  return 1
+}
+# Seconds until the game's log holds the line, or "never" after the limit: <pid> <line> <limit>.
+await() {
+  local start=$SECONDS log
+  while [ $((SECONDS - start)) -lt "$3" ]; do
+    log="$(held_log "$1" || true)"
+    [ -n "$log" ] && grep -q -- "$2" "$log" && { echo $((SECONDS - start)); return 0; }
+    kill -0 "$1" 2>/dev/null || { echo "ended"; return 1; }
+    sleep 0.5
+  done
+  echo never
+  return 1
+}
+player() {  # <name> <user id> <display> [game arguments...]
+  local name="$1" id="$2" shown="$3"
+  shift 3
+  mkdir -p "$work/$name/.local/share/Osterik/Vandrel/User/DefaultUser"
+  echo '{"ShadowQuality": 0, "ShadowResolution": 0, "SSAO": 0, "FXAA": 0, "DOF": 0, "Bloom": 0, "Godrays": 0, "CameraShake": 0, "Language": "English"}' \
+    >"$work/$name/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json"
+  (cd "$(dirname "$game")" && exec env DISPLAY="$shown" HOME="$work/$name" XDG_DATA_HOME="$work/$name/.local/share" \
+    VORLIX_USER_ID="$id" VORLIX_USER_NAME="$name" "$game" -w "$@") >"$work/$name-output.txt" 2>&1 &
+  pids+=($!)
+  echo $!
+}
+# The address of the host's tick counter (g_uCurrentTick) in its memory: <pid>.
+tick_address() {
+  python3 - "$1" "$game" <<'PY'
+import subprocess, sys
+pid, exe = sys.argv[1], sys.argv[2]
+symbol = next(l.split()[0] for l in subprocess.run(["nm", exe], capture_output=True, text=True).stdout.splitlines()
+              if l.endswith(" g_uCurrentTick"))
+for line in open(f"/proc/{pid}/maps"):
+    fields = line.split()
+    if len(fields) >= 6 and fields[5] == exe and int(fields[2], 16) == 0:
+        print(int(fields[0].split("-")[0], 16) + int(symbol, 16))
+        break
+PY
+}
+ticks() {  # <pid> <address>
+  python3 -c "import sys; m = open('/proc/' + sys.argv[1] + '/mem', 'rb'); m.seek(int(sys.argv[2])); print(int.from_bytes(m.read(4), 'little'))" "$1" "$2"
+}
+rss() { awk '/VmRSS/ { print int($2 / 1024) }' /proc/"$1"/status; }
+
+host_pid="$(player host "$host" "$(display host)" -open RANDOM)"
+echo "host loaded after $(await "$host_pid" "Load finished" 300) s"
+until grep -q connect "$VORLIX_P2P_FOLDER/$host.presence" 2>/dev/null; do sleep 0.5; done
+first_pid="$(player first "$first" "$(display first)" -connect_steam_id "$host" -friend_steam_id "$host")"
+echo "first player loaded after $(await "$first_pid" "Load finished" 300) s"
+sleep 5
+flood_pid=""
+case "$mode" in
+pieces) "$bench" pieces "$host" "$host_pid" "${1:-500}" "$seconds" "${2:-100}" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
+tiny) "$bench" tiny "$host" "$host_pid" "${1:-100000}" "$seconds" "${2:-1}" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
+none) ;;
+*) echo "unknown mode $mode" >&2; exit 2 ;;
+esac
+[ -n "$flood_pid" ] && pids+=("$flood_pid")
+second_display="$(display second)"
+printf '%8s %12s %10s   %s\n' second "host RSS MB" "ticks/s" event
+address="$(tick_address "$host_pid")"
+last="$(ticks "$host_pid" "$address")" last_at="$(date +%s.%N)"
+start=$SECONDS second_pid="" joined=""
+while [ $((SECONDS - start)) -lt "$seconds" ]; do
+  sleep 2
+  now="$(ticks "$host_pid" "$address")" now_at="$(date +%s.%N)"
+  event=""
+  if [ -z "$second_pid" ] && [ $((SECONDS - start)) -ge 10 ]; then
+    second_pid="$(player second "$second" "$second_display" -connect_steam_id "$host" -friend_steam_id "$host")"
+    joined_from=$SECONDS
+    event="second player starts"
+  fi
+  if [ -n "$second_pid" ] && [ -z "$joined" ]; then
+    log="$(held_log "$second_pid" || true)"
+    if [ -n "$log" ] && grep -q "Load finished" "$log"; then joined=$((SECONDS - joined_from)); event="second player loaded after $joined s"; fi
+    kill -0 "$second_pid" 2>/dev/null || { joined="ended"; event="second player's game ended"; }
+  fi
+  printf '%8d %12s %10.1f   %s\n' $((SECONDS - start)) "$(rss "$host_pid")" "$(echo "($now - $last) / ($now_at - $last_at)" | bc -l)" "$event"
+  last="$now" last_at="$now_at"
+done
+echo "second player's join: ${joined:-not within the run}"
+host_log="$(held_log "$host_pid" || true)"
+if [ -n "$host_log" ]; then
+  echo "host log lines from the peer link: $(grep -c "Peer link" "$host_log" || true)"
+  grep -m 3 "Peer link" "$host_log" | cut -c1-240 || true
+fi
+[ -n "$flood_pid" ] && tail -n 2 "$work/flood.txt"
