@@ -14,7 +14,9 @@
 #   by its real path, every link resolved;
 # - the include folders of every object's compile command;
 # - the targets each target links and the folders it offers its users, as the configure step
-#   recorded them (layer_check_record below, called at the end of the top CMakeLists.txt).
+#   recorded them (layer_check_record below, called at the end of the top CMakeLists.txt);
+# - for a header that only objects of higher layers read, what it reaches when listed alone with a
+#   compile command of its own layer.
 # The layer of an object is its target's (the folder of the CMakeLists.txt that made it), or, for a
 # target outside the layers (tests, benchmarks), that of its source when the source lies in one.
 # For each upward file it names the file that included it and the line, taken from the object's
