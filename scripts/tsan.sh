@@ -8,8 +8,9 @@
 #
 # The programs (all tests_* by default) run in N shards each, N at a time. Every shard's output
 # goes to build-tsan/logs/<program>-<shard>.log; a race report names the two accesses, their
-# threads and where each thread was made. First, races planted on purpose in a short job, a chore
-# and a parallel loop must each be reported: a suppression that hid them would hide ours too.
+# threads and where each thread was made. First, races planted on purpose in a short job, a chore,
+# a parallel loop and a job's capture destructor must each be reported: a suppression that hid
+# them would hide ours too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -45,6 +46,15 @@ export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:history
 # As under ctest: whatever changes a resting body must tell its world.
 export VORLIX_CHECK_RESTING=1
 
+# The software GL driver goes with every program from its start, so that it stays loaded when the
+# last context lets it go: scripts/tsan.supp leaves it out by library, which the sanitizer holds
+# only for a library that is never unloaded.
+driver=""
+for candidate in ${LIBGL_DRIVERS_PATH:+"$LIBGL_DRIVERS_PATH/swrast_dri.so"} /usr/lib/*/dri/swrast_dri.so; do
+  if [ -f "$candidate" ]; then driver="$candidate"; break; fi
+done
+[ -z "$driver" ] || export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+
 logs="$build/logs"
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -54,7 +64,7 @@ reports() { grep -c '^WARNING: ThreadSanitizer' "$1" || true; }
 
 # The planted races, each in a process of its own. A race needs two threads at once: on a busy
 # machine the pool may run both halves on one, so each has three tries.
-for planted in InShortJobs InChores InAParallelLoop; do
+for planted in InShortJobs InChores InAParallelLoop InAJobsCaptureDestructor; do
   log="$logs/planted-$planted.log"
   for try in 1 2 3; do
     code=0

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <pthread.h>
@@ -360,7 +361,7 @@ JobHandle startJob(std::function<void()> job, const JobOptions& options)
             std::lock_guard lock(pending.mutex);
             pending.jobs.push_back(std::move(body));
         }
-        jobArena().enqueue([] {
+        const auto takeNext = [] {
             PendingJobs& jobs = pendingJobs();
             std::function<void()> next;
             {
@@ -369,7 +370,11 @@ JobHandle startJob(std::function<void()> job, const JobOptions& options)
                 jobs.jobs.pop_front();
             }
             next();
-        });
+        };
+        // The pool makes and frees its task objects under frames that scripts/tsan.supp leaves
+        // out: nothing of ours may be moved or destroyed there.
+        static_assert(std::is_empty_v<decltype(takeNext)>, "a pool task holds nothing of a job");
+        jobArena().enqueue(takeNext);
     }
     return JobHandle(std::move(state));
 }
@@ -390,14 +395,19 @@ void parallelFor(std::size_t begin, std::size_t end, const std::function<void(st
     };
     handOver(&body);
     const TakeOver last{&body};
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end),
-                      [&body](const tbb::blocked_range<std::size_t>& range) {
-                          takeOver(&body);
-                          const HandBack handBack{&body};
-                          crash::installThreadSignalStack();
-                          for (std::size_t i = range.begin(); i != range.end(); ++i)
-                              body(i);
-                      });
+    const auto runRange = [&body](const tbb::blocked_range<std::size_t>& range) {
+        takeOver(&body);
+        const HandBack handBack{&body};
+        crash::installThreadSignalStack();
+        for (std::size_t i = range.begin(); i != range.end(); ++i)
+            body(i);
+    };
+    // Copied into the pool's range tasks under frames that scripts/tsan.supp leaves out: only a
+    // reference to the body, no code of ours runs when it is copied or destroyed.
+    static_assert(std::is_trivially_copyable_v<decltype(runRange)> &&
+                      std::is_trivially_destructible_v<decltype(runRange)>,
+                  "a range task holds only a reference to the loop's body");
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(begin, end), runRange);
 }
 
 // ---- priority ----

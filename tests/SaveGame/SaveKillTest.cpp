@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -76,40 +80,86 @@ TEST(DISABLED_SaveKillChild, SavesUntilStopped)
     }
 }
 
-// Starts the child and SIGKILLs it after the delay. Everything the child needs is built before
-// the fork.
-void runAndKill(const std::vector<std::pair<std::string, std::string>>& environment, std::chrono::milliseconds delay)
-{
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-    std::vector<std::string> arguments = {self, "--gtest_filter=DISABLED_SaveKillChild.*",
-                                          "--gtest_also_run_disabled_tests"};
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(122);
+// A child saving rounds, started with everything it needs built before the fork.
+class SavingChild {
+public:
+    explicit SavingChild(const std::vector<std::pair<std::string, std::string>>& environment)
+    {
+        char self[4096] = {};
+        EXPECT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+        std::vector<std::string> arguments = {self, "--gtest_filter=DISABLED_SaveKillChild.*",
+                                              "--gtest_also_run_disabled_tests"};
+        std::vector<std::string> entries;
+        for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+        for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (auto& entry : entries) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        m_started = std::chrono::steady_clock::now();
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(122);
+        }
+        ::close(devNull);
+        EXPECT_GT(m_child, 0);
     }
-    ::close(devNull);
-    ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
+    ~SavingChild() { kill(); }
+
+    std::chrono::steady_clock::time_point started() const { return m_started; }
+
+    // Waits until the progress file holds `round` or a later one; false when the child ended or
+    // the time ran out first.
+    bool waitForRound(const std::string& progress, int round, std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (lastCommitted(progress) < round) {
+            if (m_child <= 0 || std::chrono::steady_clock::now() > until) return false;
+            if (::waitpid(m_child, nullptr, WNOHANG) != 0) {
+                m_child = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    void killAt(std::chrono::steady_clock::time_point when)
+    {
+        std::this_thread::sleep_until(when);
+        kill();
+    }
+
+private:
+    void kill()
+    {
+        if (m_child <= 0) return;
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+    pid_t m_child = -1;
+    std::chrono::steady_clock::time_point m_started;
+};
+
+// The kills follow the child, not the clock: half of them land anywhere from its start to a
+// little past its first commit (as long as the last child measured took to get there: opening
+// the file, the first round, the commit), half anywhere in the kRoundsAfter rounds after its
+// second commit (a round as long as its first two commits measured apart), so the file grows by
+// some thousands of rounds over the kills. A slow machine or the thread sanitizer moves the kill
+// points with the child, and every child killed mid-rounds has committed.
+constexpr double kRoundsAfter = 300;
 
 TEST(SaveKill, EveryKillLeavesAWholeFileWithEverythingCommitted)
 {
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::milliseconds;
     TempFolder temp;
     const std::string path = temp / "World.db";
     const std::string progress = temp / "progress.txt";
@@ -118,17 +168,34 @@ TEST(SaveKill, EveryKillLeavesAWholeFileWithEverythingCommitted)
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delays(40, 700);
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
     int lastSeen = 0;
+    Clock::duration toFirstCommit{};
     for (int point = 0; point < 24; ++point) {
-        const int delay = delays(random);
-        runAndKill(environment, std::chrono::milliseconds(delay));
+        const bool midRounds = point % 2 == 0;
+        const int before = lastCommitted(progress);
+        std::string where = "kill " + std::to_string(point) + ", seed " + std::to_string(seed);
+        {
+            SavingChild child(environment);
+            if (midRounds) {
+                ASSERT_TRUE(child.waitForRound(progress, before + 1)) << "no first commit, " << where;
+                const auto first = Clock::now();
+                toFirstCommit = first - child.started();
+                ASSERT_TRUE(child.waitForRound(progress, before + 2)) << "no second commit, " << where;
+                const auto second = Clock::now();
+                const auto delay = std::chrono::duration_cast<Ms>(kRoundsAfter * fraction(random) * (second - first));
+                where += ", " + std::to_string(delay.count()) + " ms after its second commit";
+                child.killAt(second + delay);
+            } else {
+                const auto delay = std::chrono::duration_cast<Ms>(1.2 * fraction(random) * toFirstCommit);
+                where += ", " + std::to_string(delay.count()) + " ms after its start";
+                child.killAt(child.started() + delay);
+            }
+        }
         if (!std::filesystem::exists(path)) continue;
-        const std::string where = "kill " + std::to_string(point) + " after " + std::to_string(delay) + " ms, seed " +
-                                  std::to_string(seed);
         EXPECT_EQ(rawQuery(path, "PRAGMA integrity_check", true), std::vector<std::string>{"ok"}) << where;
         const int committed = lastCommitted(progress);
-        EXPECT_GE(committed, lastSeen) << where;
+        EXPECT_GE(committed, midRounds ? before + 2 : lastSeen) << where;
         lastSeen = committed;
         if (committed == 0) continue;
         // Every committed round's shape, and the bodies the last committed round kept.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <barrier>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -241,6 +242,25 @@ TEST(TasksPlantedRace, DISABLED_InChores)
     chores.run([&] { race.touch(1); });
     chores.run([&] { race.touch(2); });
     chores.wait();
+}
+
+// The race is in what a job captured: each job holds the last reference to a value whose release
+// touches the shared int, so the writes run in the jobs' capture destructors on the pool's
+// threads, under the pool's own frames.
+TEST(TasksPlantedRace, DISABLED_InAJobsCaptureDestructor)
+{
+    PlantedRace race;
+    const auto start = [&race](int value) {
+        std::shared_ptr<int> held(new int(value), [&race](int* released) {
+            race.touch(*released);
+            delete released;
+        });
+        return tasks::startJob([held = std::move(held)] {});
+    };
+    tasks::JobHandle a = start(1);
+    tasks::JobHandle b = start(2);
+    a.wait();
+    b.wait();
 }
 
 TEST(TasksPlantedRace, DISABLED_InAParallelLoop)

@@ -1,27 +1,63 @@
-# Runs the layer check on the small tree of tests/fixtures/layers, where each planted upward
-# include is of another kind, and fails unless it names exactly those: each one missed and each
-# line named that is not planted is listed.
+# Configures and builds the small tree of tests/fixtures/layers, where each way of reaching a layer
+# above is planted once, runs the layer check on that build and fails unless it names exactly the
+# planted ones: each one missed and each one named that is not planted is listed.
 #
-#   cmake -DCHECK=<LayerCheck.cmake> -DFIXTURE=<tests/fixtures/layers> -P layer_check_fixture.cmake
+#   cmake -DCHECK=<LayerCheck.cmake> -DFIXTURE=<tests/fixtures/layers> -DWORK=<scratch folder>
+#         -DNINJA=<ninja> -P layer_check_fixture.cmake
 cmake_minimum_required(VERSION 3.20)
 
 set(planted
   # A relative path out of the including file's folder.
-  "platform/io/File.h (platform) includes VorlixCommon: #include \"../../VorlixCommon/Framework/Log.h\""
+  "platform/io/File.cpp:1 (platform) includes VorlixCommon: VorlixCommon/Framework/Format.h"
   # From the root, after a step back out of the source's own layer.
-  "platform/io/Path.h (platform) includes VorlixCommon: #include \"platform/../VorlixCommon/Framework/Format.h\""
-  # Plain paths from the root.
-  "VorlixCommon/Framework/Log.h (VorlixCommon) includes game: #include \"game/Session/Session.h\""
-  "TileEditorCommon/Brush.h (TileEditorCommon) includes editor: #  include  <editor/Ordwright.h>"
+  "platform/io/Path.cpp:1 (platform) includes VorlixCommon: VorlixCommon/Framework/Format.h"
+  # A plain path from the root, after includes of the source's own layer and the one below.
+  "VorlixCommon/Framework/Log.cpp:4 (VorlixCommon) includes game: game/Session/Session.h"
+  # Angle brackets and spaces.
+  "TileEditorCommon/Brush.cpp:2 (TileEditorCommon) includes editor: editor/Ordwright.h"
   # The other program, on the same layer.
-  "game/Session/Session.h (game) includes editor: #include \"editor/Ordwright.h\""
+  "game/Session/Session.cpp:4 (game) includes editor: editor/Ordwright.h"
   # Paths with "." and ".." steps.
-  "VorlixCommon/Framework/Dotted.h (VorlixCommon) includes game: #include \"VorlixCommon/../game/Session/Session.h\""
-  "VorlixCommon/Framework/Dotted.h (VorlixCommon) includes game: #include \"./game/Session/Session.h\""
+  "VorlixCommon/Framework/Dotted.cpp:2 (VorlixCommon) includes game: game/Session/Session.h"
+  "VorlixCommon/Framework/DotSlash.cpp:1 (VorlixCommon) includes game: game/Session/Session.h"
   # After a line holding an unbalanced "[".
-  "VorlixCommon/Framework/Range.h (VorlixCommon) includes game: #include \"game/Session/Session.h\"")
+  "VorlixCommon/Framework/Range.cpp:3 (VorlixCommon) includes game: game/Session/Session.h"
+  # A header named by a macro.
+  "VorlixCommon/Framework/Macro.cpp:2 (VorlixCommon) includes game: game/Session/Session.h"
+  # A directive continued over a backslash and a newline: named by its last line.
+  "VorlixCommon/Framework/Continued.cpp:2 (VorlixCommon) includes game: game/Session/Session.h"
+  # A comment before the directive on its line.
+  "VorlixCommon/Framework/Noted.cpp:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # #include_next in a header of the layer.
+  "VorlixCommon/Framework/Next.h:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # #import.
+  "VorlixCommon/Framework/Imported.cpp:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # The digraph spelling %:include.
+  "VorlixCommon/Framework/Digraph.cpp:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # A path through a symbolic link inside the layer that points into the game's folder.
+  "VorlixCommon/Framework/ThroughLink.cpp:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # A file of another extension, included by a source of the layer.
+  "VorlixCommon/Framework/Table.def:1 (VorlixCommon) includes game: game/Session/Session.h"
+  # A header of the layer that only the game's sources include: named, not its line.
+  "VorlixCommon/Framework/OnlyAbove.h (VorlixCommon) includes game: game/Session/Session.h"
+  # The build's own: the game's folder on the engine's include path, the game's library linked.
+  "target VorlixCommon (VorlixCommon) searches game: game"
+  "target VorlixCommon (VorlixCommon) links game: target VandrelGame")
 
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${FIXTURE}" -B "${WORK}" -G Ninja
+    "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DLAYER_CHECK=${CHECK}"
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "The planted tree did not configure:\n${out}${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}" --parallel 2
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "The planted tree did not build:\n${out}${err}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} "-DBUILD=${WORK}" "-DNINJA=${NINJA}" -P "${CHECK}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(report "${out}${err}")
 if(code EQUAL 0)
@@ -32,7 +68,7 @@ set(faults "")
 string(REPLACE "\n" ";" report_lines "${report}")
 foreach(line IN LISTS report_lines)
   string(STRIP "${line}" line)
-  if(NOT line MATCHES "^[^ ]+ \\([A-Za-z]+\\) includes ")
+  if(NOT line MATCHES "^[^ ]+ \\([A-Za-z]+\\) includes " AND NOT line MATCHES "^target [^ ]+ \\(")
     continue()
   endif()
   list(FIND planted "${line}" at)
@@ -41,7 +77,7 @@ foreach(line IN LISTS report_lines)
   endif()
 endforeach()
 foreach(expected IN LISTS planted)
-  string(FIND "${report}" "${expected}" at)
+  string(FIND "${report}" "${expected}\n" at)
   if(at EQUAL -1)
     string(APPEND faults "  missed: ${expected}\n")
   endif()
@@ -51,4 +87,4 @@ if(NOT faults STREQUAL "")
     "Its report:\n${report}")
 endif()
 list(LENGTH planted count)
-message(STATUS "The layer check named the ${count} planted includes and nothing else")
+message(STATUS "The layer check named the ${count} planted escapes and nothing else")
