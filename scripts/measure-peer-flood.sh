@@ -128,4 +128,4 @@ if [ -n "$host_log" ]; then
   echo "host log lines from the peer link: $(grep -c "Peer link" "$host_log" || true)"
   grep -m 3 "Peer link" "$host_log" | cut -c1-240 || true
 fi
-[ -n "$flood_pid" ] && tail -n 2 "$work/flood.txt"
+if [ -n "$flood_pid" ]; then tail -n 2 "$work/flood.txt"; fi
