@@ -18,9 +18,12 @@ shift 4 || shift $#
 work="$(mktemp -d)"
 export VORLIX_P2P_FOLDER="$work/p2p"
 host=5101 first=5102 second=5103
+# Displays and games are started inside command substitutions, whose variables the script does
+# not see: their process ids go to a file, which the end reads.
 pids=()
 finish() {
   local pid
+  [ -f "$work/pids" ] && while read -r pid; do pids+=("$pid"); done <"$work/pids"
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   # The games take their files away as they end.
@@ -31,7 +34,7 @@ trap finish EXIT
 display() {
   exec 3>"$work/display-$1"
   Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset >/dev/null 2>&1 &
-  pids+=($!)
+  echo $! >>"$work/pids"
   exec 3>&-
   for _ in $(seq 1 50); do [ -s "$work/display-$1" ] && break; sleep 0.1; done
   echo ":$(cat "$work/display-$1")"
@@ -64,7 +67,7 @@ player() {  # <name> <user id> <display> [game arguments...]
     >"$work/$name/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json"
   (cd "$(dirname "$game")" && exec env DISPLAY="$shown" HOME="$work/$name" XDG_DATA_HOME="$work/$name/.local/share" \
     VORLIX_USER_ID="$id" VORLIX_USER_NAME="$name" "$game" -w "$@") >"$work/$name-output.txt" 2>&1 &
-  pids+=($!)
+  echo $! >>"$work/pids"
   echo $!
 }
 # The address of the host's tick counter (g_uCurrentTick) in its memory: <pid>.
