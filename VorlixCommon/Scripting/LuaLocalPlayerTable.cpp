@@ -16,6 +16,7 @@
 #include "VorlixCommon/Physics/PhysicsQueries.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaClientTables.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/LuaRaycastResult.h"
@@ -104,6 +105,7 @@ int particleCreate(lua_State* L)
     const std::uint32_t packed = std::uint32_t(colourByte(colour.r)) | std::uint32_t(colourByte(colour.g)) << 8 |
                                  std::uint32_t(colourByte(colour.b)) << 16 | std::uint32_t(colourByte(colour.a)) << 24;
     const std::map<std::uint64_t, TaggedValue> parameters = {{hashName64("Color"), makeColourValue(packed)}};
+    luaChargeEngineUse(L, ScriptObjectKind::Particle, "Failed to create particle.");
     particles->createParticleSystem(known, glm::vec3(position.x, position.y, position.z),
                                     glm::quat(rotation.w, rotation.x, rotation.y, rotation.z), parameters);
     return 0;
@@ -231,6 +233,7 @@ int localPlayerGetRaycast(lua_State* L)
                                 : localToBt(*checkVec3(L, 2));
     btVector3 direction = lua_isnoneornil(L, 3) ? cameraView().direction : localToBt(*checkVec3(L, 3));
     const std::shared_ptr<Character> character = localCharacterOrError(L);
+    luaChargeEngineUse(L, ScriptObjectKind::Raycast, "Failed to cast ray.");
     if (direction.length2() > 0.0f)
         direction.normalize();
     const btVector3 ray = direction * range;

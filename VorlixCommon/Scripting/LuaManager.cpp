@@ -710,6 +710,7 @@ void LuaManager::fixedUpdate()
 {
     m_sentThisTick.clear();
     m_contentSentThisTick.clear();
+    beginObjectTick();
     if (!m_serverFixedUpdates.empty())
         runUpdateList(m_serverFixedUpdates, systemCallback(ServerOnFixedUpdate), kFixedStep_s,
                       " server_onFixedUpdate callback - callback during ongoing callback '");

@@ -90,6 +90,24 @@ struct ScriptStorageLimits {
 // The stores a script may write to, for the keys a content's stored bytes are counted under.
 enum class ScriptStore : std::uint8_t { Content = 1, Object = 2, DataManager = 3 };
 
+// Engine objects a content's scripts make the host hold or do through the API tables, each
+// bounded per content.
+enum class ScriptObjectKind : std::uint8_t { Window, Projectile, Raycast, Explosion, Particle };
+inline constexpr std::size_t kScriptObjectKinds = 5;
+
+struct ScriptObjectLimits {
+    // Windows (vd.gui.load) a content keeps: until destroyed or their handle is collected.
+    std::uint32_t windowsPerContent = 64;
+    // Projectiles a content may have in flight: the shots it fired in the last
+    // kProjectileFlightTicks ticks. Never more than the world's projectiles over the contents
+    // that run, so that the others' shots and the players' always fly.
+    std::uint32_t projectilesPerContent = 2048;
+    // Per content and tick (frames between two ticks count toward the later one).
+    std::uint32_t raycastsPerContentTick = 4096;
+    std::uint32_t explosionsPerContentTick = 16;
+    std::uint32_t particlesPerContentTick = 32;
+};
+
 class LuaManager {
 public:
     // The fixed step handed to the fixed updates, in seconds.
@@ -166,6 +184,26 @@ public:
     bool chargeStorage(const Uuid& content, ScriptStore store, std::uint64_t key, std::size_t bytes);
     // What the content has stored this session, in the bytes chargeStorage counts.
     std::size_t storedBytes(const Uuid& content) const;
+    void setScriptObjectLimits(const ScriptObjectLimits& limits) { m_objectLimits = limits; }
+    const ScriptObjectLimits& scriptObjectLimits() const { return m_objectLimits; }
+    // Counts one use of the kind (a ray, an explosion, a particle system, a shot) by the
+    // content's code against its bound. False, with the end of the script's error, past it;
+    // nothing is counted then.
+    bool chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal);
+    // Keeps an engine object the content's code made (a window) under the key: counted against
+    // the content's bound and its cost held in the calling account of the state's limits until
+    // letGoEngineObject. At the bound the content's objects of the kind for which stillLive
+    // answers false are let go first. False, with the end of the script's error, when it does
+    // not fit; nothing is kept then.
+    bool keepEngineObject(const Uuid& content, ScriptObjectKind kind, std::uint64_t key, std::size_t bytes,
+                          bool (*stillLive)(std::uint64_t key), std::string& refusal);
+    // Idempotent: a key not kept is ignored.
+    void letGoEngineObject(std::uint64_t key);
+    // Objects of the kind the content keeps now.
+    std::uint32_t keptEngineObjects(const Uuid& content, ScriptObjectKind kind) const;
+    // Ticks a script's shot may live: its flight plus the furthest tick offset it may be given.
+    static constexpr std::uint32_t kProjectileFlightTicks = 520;
+    static constexpr std::int32_t kMaxProjectileTickOffset = 120;
     // The world whose received script data this manager delivers.
     void setCurrentWorld(std::uint16_t worldId) { m_currentWorld = worldId; m_bHasWorld = true; }
     // Content folders: a script under the folder runs in that content's environment.
@@ -291,6 +329,29 @@ private:
     // Per scriptRef, and per content account; emptied at the start of every tick.
     std::unordered_map<std::int32_t, SentThisTick> m_sentThisTick;
     std::unordered_map<std::uint32_t, SentThisTick> m_contentSentThisTick;
+    ScriptObjectLimits m_objectLimits;
+    struct ContentObjects {
+        // Uses this tick, by kind.
+        std::array<std::uint32_t, kScriptObjectKinds> thisTick{};
+        // Objects kept now, by kind.
+        std::array<std::uint32_t, kScriptObjectKinds> kept{};
+        // Shots fired, by tick, over the last kProjectileFlightTicks ticks (filled on first shot).
+        std::vector<std::uint32_t> shotsByTick;
+        std::uint64_t shotsUpToTick = 0;
+        std::uint32_t shotsInFlight = 0;
+    };
+    struct KeptObject {
+        Uuid content;
+        ScriptObjectKind kind = ScriptObjectKind::Window;
+    };
+    std::map<Uuid, ContentObjects> m_contentObjects;
+    std::unordered_map<std::uint64_t, KeptObject> m_keptObjects;
+    std::uint64_t m_objectTick = 0;
+    // At the start of every tick: the per-tick uses begin again.
+    void beginObjectTick();
+    // Brings the content's shots up to this tick: those older than a shot's life are gone.
+    void retireShots(ContentObjects& objects);
+    std::uint32_t projectileShare() const;
     std::uint16_t m_currentWorld = 0;
     bool m_bHasWorld = false;
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;
@@ -299,3 +360,7 @@ private:
 };
 
 extern LuaManager* g_vorlixLuaManager;
+
+// Counts one use of the kind by the content whose code calls; past its bound raises the script's
+// error, the failure followed by the reason.
+void luaChargeEngineUse(lua_State* L, ScriptObjectKind kind, const char* failure);

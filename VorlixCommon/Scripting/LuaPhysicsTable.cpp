@@ -8,6 +8,7 @@
 #include "VorlixCommon/Physics/PhysicsQueries.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaExplosion.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/LuaRaycastResult.h"
@@ -16,6 +17,8 @@
 std::function<bool(const LuaExplosionRequest&)> g_luaExplosionHandler;
 
 namespace {
+
+constexpr const char* kRayRefused = "Failed to cast ray.";
 
 btVector3 toBt(const LuaVec3& v)
 {
@@ -39,6 +42,7 @@ int raycast(lua_State* L)
     const LuaVec3 start = *checkVec3(L, 1);
     const LuaVec3 end = *checkVec3(L, 2);
     const std::shared_ptr<RigidBody> ignore = luaToOptionalBody(L, 3);
+    luaChargeEngineUse(L, ScriptObjectKind::Raycast, kRayRefused);
     RaycastResult result;
     result.originWorld = toBt(start);
     result.directionWorld = toBt(end) - toBt(start);
@@ -66,6 +70,7 @@ int distanceRaycast(lua_State* L)
     luaCheckArgCount(L, 2);
     const LuaVec3 start = *checkVec3(L, 1);
     const LuaVec3 ray = *checkVec3(L, 2);
+    luaChargeEngineUse(L, ScriptObjectKind::Raycast, kRayRefused);
     PhysicsBase* physics = sessionPhysics(L);
     PhysicsHit hit;
     const bool found = physics && physics->rayTestClosest(EPhysicsCastWorld::TickRaycastWorld, toBt(start), toBt(ray), hit);
@@ -164,6 +169,7 @@ int explode(lua_State* L)
     if (!lua_isnoneornil(L, 7))
         request.sparedShapeId = luaToShape(L, 7)->getId();
     request.contentKey = LuaVM::fromState(L)->callerEnvironment(L);
+    luaChargeEngineUse(L, ScriptObjectKind::Explosion, "Failed to explode.");
     if (g_luaExplosionHandler && !g_luaExplosionHandler(request))
         return luaL_error(L, "Effect not found: '%s'", request.effectName.c_str());
     return 0;

@@ -1,12 +1,15 @@
 // vd.projectile: the mass of a projectile kind, and shots fired by the local player (client
 // scripts) or from a part (host scripts). Flight, networking and hits belong to the projectile
 // manager; this table checks the arguments, picks the source and hands over.
+#include <algorithm>
+
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/ObjectModel/ChildShape.h"
 #include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/LuaValueTypes.h"
@@ -23,10 +26,17 @@ btVector3 optionalVec3(lua_State* L, int index, const btVector3& fallback)
     return lua_isnoneornil(L, index) ? fallback : toBtVector(*checkVec3(L, index));
 }
 
+// A shot offset further than a peer's shot may be would sit in the world unflown for as long as
+// the offset: it is brought to the furthest a peer's is relayed.
 std::int32_t optionalTickOffset(lua_State* L, int index)
 {
-    return lua_isnoneornil(L, index) ? 0 : std::int32_t(luaToInteger(L, index));
+    if (lua_isnoneornil(L, index))
+        return 0;
+    return std::int32_t(std::clamp<std::int64_t>(luaToInteger(L, index), -LuaManager::kMaxProjectileTickOffset,
+                                                 LuaManager::kMaxProjectileTickOffset));
 }
+
+constexpr const char* kFireRefused = "Failed to fire.";
 
 int getProjectileMass(lua_State* L)
 {
@@ -54,9 +64,11 @@ int playerFire(lua_State* L)
             LOG_ERROR_CH(LogFlag::Lua, "Could not find player!");
         return 0;
     }
-    if (g_vorlixProjectileManager)
-        g_vorlixProjectileManager->fire(name, kFiredByCharacter, std::uint32_t(player->getCharacterId()), position,
-                                        velocity, remoteStart, localStart, tickOffset);
+    if (g_vorlixProjectileManager == nullptr)
+        return 0;
+    luaChargeEngineUse(L, ScriptObjectKind::Projectile, kFireRefused);
+    g_vorlixProjectileManager->fire(name, kFiredByCharacter, std::uint32_t(player->getCharacterId()), position,
+                                    velocity, remoteStart, localStart, tickOffset);
     return 0;
 }
 
@@ -69,9 +81,11 @@ int shapeFire(lua_State* L)
     const btVector3 position = toBtVector(*checkVec3(L, 3));
     const btVector3 velocity = toBtVector(*checkVec3(L, 4));
     const std::int32_t tickOffset = optionalTickOffset(L, 5);
-    if (g_vorlixProjectileManager)
-        g_vorlixProjectileManager->fire(name, kFiredByShape, std::uint32_t(shape->getId()), position, velocity,
-                                        position, position, tickOffset);
+    if (g_vorlixProjectileManager == nullptr)
+        return 0;
+    luaChargeEngineUse(L, ScriptObjectKind::Projectile, kFireRefused);
+    g_vorlixProjectileManager->fire(name, kFiredByShape, std::uint32_t(shape->getId()), position, velocity,
+                                    position, position, tickOffset);
     return 0;
 }
 

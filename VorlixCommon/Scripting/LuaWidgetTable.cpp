@@ -1,7 +1,9 @@
 // vd.gui and the Widget value: client scripts open windows from layout files, find the widgets in
 // them by name, read and set captions, show and hide them, and bind their own methods to clicks,
 // slider moves, closing, resizing and destruction. A Widget holds only the widget's number; the
-// GUI behind g_vorlixScriptGui owns the widgets.
+// GUI behind g_vorlixScriptGui owns the widgets. A window is kept for the content whose code
+// loaded it, counted against its bound, until it is destroyed or the handle load gave is
+// collected (a stopped content's handles are): the window goes with that handle.
 #include <ostream>
 #include <sstream>
 
@@ -22,7 +24,29 @@ constexpr std::uint32_t kWidgetTypeId = 20006;
 
 struct LuaWidgetHandle {
     std::uint32_t id = 0;
+    // Set on the handle vd.gui.load gave: the window goes when it is collected.
+    bool ownsWindow = false;
 };
+
+// What a window costs the host (estimated): its views and layout entries here, and the widgets
+// and skins the GUI makes for it.
+constexpr std::size_t kWindowHeldBytes = 16 * 1024;
+
+std::uint64_t keptKey(std::uint32_t id)
+{
+    return (std::uint64_t(2) << 56) | id;
+}
+
+bool windowStillLive(std::uint64_t key)
+{
+    return g_vorlixScriptGui != nullptr && g_vorlixScriptGui->exists(std::uint32_t(key));
+}
+
+void letGoWindow(lua_State* L, std::uint32_t id)
+{
+    if (LuaManager* manager = LuaManager::fromState(L))
+        manager->letGoEngineObject(keptKey(id));
+}
 
 std::uint32_t widgetHandleId(lua_State* L, int index)
 {
@@ -39,7 +63,7 @@ std::uint32_t liveWidget(lua_State* L, int arguments)
     return id;
 }
 
-void pushWidget(lua_State* L, std::uint32_t id) { pushLuaValue(L, kWidget, LuaWidgetHandle{id}); }
+void pushWidget(lua_State* L, std::uint32_t id) { pushLuaValue(L, kWidget, LuaWidgetHandle{id, false}); }
 
 int guiLoad(lua_State* L)
 {
@@ -48,12 +72,21 @@ int guiLoad(lua_State* L)
     const std::string name = luaToString(L, 1);
     const bool closeOnUse = luaIsAbsent(L, 2) ? false : luaToBoolean(L, 2);
     std::string contentFolder;
+    Uuid content;
     if (LuaVM* vm = LuaVM::fromState(L)) {
-        if (g_vorlixLuaManager != nullptr) contentFolder = g_vorlixLuaManager->getContentFolder(vm->callerEnvironment(L));
+        content = vm->callerEnvironment(L);
+        if (g_vorlixLuaManager != nullptr) contentFolder = g_vorlixLuaManager->getContentFolder(content);
     }
     const std::uint32_t id = g_vorlixScriptGui != nullptr ? g_vorlixScriptGui->loadWindow(name, closeOnUse, contentFolder) : 0;
     if (id == 0) luaL_error(L, "Failed to load gui layout by name: '%s'", name.c_str());
-    pushWidget(L, id);
+    std::string refusal;
+    LuaManager* manager = LuaManager::fromState(L);
+    if (manager && !manager->keepEngineObject(content, ScriptObjectKind::Window, keptKey(id), kWindowHeldBytes,
+                                              windowStillLive, refusal)) {
+        g_vorlixScriptGui->destroyWidget(id);
+        luaL_error(L, "Failed to load gui layout by name: '%s'. %s", name.c_str(), refusal.c_str());
+    }
+    pushLuaValue(L, kWidget, LuaWidgetHandle{id, manager != nullptr});
     return 1;
 }
 
@@ -81,7 +114,21 @@ int widgetIsRoot(lua_State* L)
 
 int widgetDestroy(lua_State* L)
 {
-    g_vorlixScriptGui->destroyWidget(liveWidget(L, 1));
+    const std::uint32_t id = liveWidget(L, 1);
+    g_vorlixScriptGui->destroyWidget(id);
+    letGoWindow(L, id);
+    return 0;
+}
+
+// The handle load gave takes its window with it.
+int widgetGc(lua_State* L)
+{
+    const LuaWidgetHandle& handle = *static_cast<const LuaWidgetHandle*>(luaL_checkudata(L, 1, kWidget));
+    if (!handle.ownsWindow)
+        return 0;
+    if (g_vorlixScriptGui != nullptr && g_vorlixScriptGui->exists(handle.id))
+        g_vorlixScriptGui->destroyWidget(handle.id);
+    letGoWindow(L, handle.id);
     return 0;
 }
 
@@ -170,7 +217,7 @@ int widgetToString(lua_State* L)
 
 const LuaUserdataDescriptor kWidgetDescriptor = {kWidget, kWidgetTypeId, widgetPrint, nullptr, nullptr};
 const luaL_Reg kWidgetMeta[] = {{"__index", widgetIndex}, {"__newindex", widgetNewIndex}, {"__eq", widgetEq},
-                                {"__tostring", widgetToString}, {nullptr, nullptr}};
+                                {"__tostring", widgetToString}, {"__gc", widgetGc}, {nullptr, nullptr}};
 const luaL_Reg kWidgetMethods[] = {{"getId", widgetGetId},
                                    {"find", widgetFind},
                                    {"isRoot", widgetIsRoot},

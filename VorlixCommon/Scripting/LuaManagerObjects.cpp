@@ -1,0 +1,151 @@
+// The engine objects a content's scripts make the host hold or do: windows kept, shots in flight,
+// and rays, explosions and particle systems each tick, every one counted against its content's
+// bound.
+#include "VorlixCommon/Scripting/LuaManager.h"
+
+#include <algorithm>
+
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileWorldState.h"
+
+static_assert(LuaManager::kMaxProjectileTickOffset == std::int32_t(ProjectileManager::kRelayTickWindow),
+              "a script's shot may be offset as far as a peer's is relayed");
+static_assert(LuaManager::kProjectileFlightTicks ==
+                  ProjectileWorldState::kLifeTicks + std::uint32_t(LuaManager::kMaxProjectileTickOffset),
+              "a shot is counted for as long as it may fly");
+
+namespace {
+
+struct KindText {
+    const char* what;
+    const char* when;
+};
+
+// By ScriptObjectKind.
+constexpr KindText kKindTexts[kScriptObjectKinds] = {
+    {"windows", "kept at once"},
+    {"projectiles", "in flight"},
+    {"raycasts", "a tick"},
+    {"explosions", "a tick"},
+    {"particle systems", "a tick"},
+};
+
+std::string refusalText(ScriptObjectKind kind, std::uint32_t bound)
+{
+    const KindText& text = kKindTexts[std::size_t(kind)];
+    return logConcat("the content's scripts reached their bound of ", bound, " ", text.what, " ", text.when, ".");
+}
+
+}  // namespace
+
+void LuaManager::beginObjectTick()
+{
+    ++m_objectTick;
+    for (auto& [content, objects] : m_contentObjects)
+        objects.thisTick.fill(0);
+}
+
+void LuaManager::retireShots(ContentObjects& objects)
+{
+    if (objects.shotsByTick.empty())
+        objects.shotsByTick.assign(kProjectileFlightTicks, 0);
+    const std::uint64_t behind = m_objectTick - objects.shotsUpToTick;
+    for (std::uint64_t step = 1; step <= behind && step <= kProjectileFlightTicks; ++step) {
+        std::uint32_t& slot = objects.shotsByTick[(objects.shotsUpToTick + step) % kProjectileFlightTicks];
+        objects.shotsInFlight -= slot;
+        slot = 0;
+    }
+    objects.shotsUpToTick = m_objectTick;
+}
+
+std::uint32_t LuaManager::projectileShare() const
+{
+    std::uint32_t running = 0;
+    for (const auto& [env, content] : m_contents)
+        running += !content.stopped && content.running > 0 ? 1 : 0;
+    const std::uint32_t share = std::uint32_t(ProjectileWorldState::kMaxInstances) / (running > 0 ? running : 1);
+    return std::min(share, m_objectLimits.projectilesPerContent);
+}
+
+bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal)
+{
+    ContentObjects& objects = m_contentObjects[content];
+    if (kind == ScriptObjectKind::Projectile) {
+        retireShots(objects);
+        const std::uint32_t share = projectileShare();
+        if (objects.shotsInFlight >= share) {
+            refusal = refusalText(kind, share);
+            return false;
+        }
+        ++objects.shotsInFlight;
+        ++objects.shotsByTick[m_objectTick % kProjectileFlightTicks];
+        return true;
+    }
+    const std::uint32_t bound = kind == ScriptObjectKind::Raycast     ? m_objectLimits.raycastsPerContentTick
+                                : kind == ScriptObjectKind::Explosion ? m_objectLimits.explosionsPerContentTick
+                                                                      : m_objectLimits.particlesPerContentTick;
+    std::uint32_t& used = objects.thisTick[std::size_t(kind)];
+    if (used >= bound) {
+        refusal = refusalText(kind, bound);
+        return false;
+    }
+    ++used;
+    return true;
+}
+
+bool LuaManager::keepEngineObject(const Uuid& content, ScriptObjectKind kind, std::uint64_t key, std::size_t bytes,
+                                  bool (*stillLive)(std::uint64_t key), std::string& refusal)
+{
+    letGoEngineObject(key);
+    std::uint32_t& kept = m_contentObjects[content].kept[std::size_t(kind)];
+    // Windows are the only objects kept so far.
+    const std::uint32_t bound = m_objectLimits.windowsPerContent;
+    if (kept >= bound && stillLive) {
+        std::vector<std::uint64_t> gone;
+        for (const auto& [otherKey, object] : m_keptObjects)
+            if (object.kind == kind && object.content == content && !stillLive(otherKey))
+                gone.push_back(otherKey);
+        for (const std::uint64_t goneKey : gone)
+            letGoEngineObject(goneKey);
+    }
+    if (kept >= bound) {
+        refusal = refusalText(kind, bound);
+        return false;
+    }
+    if (!m_luaVM->holdObject(key, bytes)) {
+        refusal = "not enough memory";
+        return false;
+    }
+    ++kept;
+    m_keptObjects[key] = KeptObject{content, kind};
+    return true;
+}
+
+void LuaManager::letGoEngineObject(std::uint64_t key)
+{
+    const auto found = m_keptObjects.find(key);
+    if (found == m_keptObjects.end())
+        return;
+    --m_contentObjects[found->second.content].kept[std::size_t(found->second.kind)];
+    m_keptObjects.erase(found);
+    if (m_luaVM)
+        m_luaVM->releaseObject(key);
+}
+
+std::uint32_t LuaManager::keptEngineObjects(const Uuid& content, ScriptObjectKind kind) const
+{
+    const auto found = m_contentObjects.find(content);
+    return found == m_contentObjects.end() ? 0 : found->second.kept[std::size_t(kind)];
+}
+
+void luaChargeEngineUse(lua_State* L, ScriptObjectKind kind, const char* failure)
+{
+    LuaManager* manager = LuaManager::fromState(L);
+    LuaVM* vm = LuaVM::fromState(L);
+    if (manager == nullptr || vm == nullptr)
+        return;
+    std::string refusal;
+    if (!manager->chargeEngineUse(vm->callerEnvironment(L), kind, refusal))
+        luaL_error(L, "%s %s", failure, refusal.c_str());
+}
