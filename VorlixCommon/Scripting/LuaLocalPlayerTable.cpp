@@ -64,11 +64,12 @@ int audioPlay(lua_State* L)
     AudioManagerInterface* audio = g_vorlixAudioManagerInterface;
     const std::string known =
         knownLocalName(L, name, "Sound", [audio](const std::string& n) { return audio && audio->hasEvent(n); });
-    if (lua_isnoneornil(L, 2)) {
+    const LuaVec3* position = lua_isnoneornil(L, 2) ? nullptr : checkVec3(L, 2);
+    luaChargeEngineUse(L, ScriptObjectKind::Sound, "Failed to play sound.");
+    if (position == nullptr) {
         audio->playEvent(known);
     } else {
-        const LuaVec3 position = *checkVec3(L, 2);
-        audio->playEvent3D(known, Vec3f{position.x, position.y, position.z}, Vec3f{0, 0, 0}, false);
+        audio->playEvent3D(known, Vec3f{position->x, position->y, position->z}, Vec3f{0, 0, 0}, false);
     }
     return 0;
 }

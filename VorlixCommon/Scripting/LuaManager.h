@@ -92,8 +92,8 @@ enum class ScriptStore : std::uint8_t { Content = 1, Object = 2, DataManager = 3
 
 // Engine objects a content's scripts make the host hold or do through the API tables, each
 // bounded per content.
-enum class ScriptObjectKind : std::uint8_t { Window, Projectile, Raycast, Explosion, Particle };
-inline constexpr std::size_t kScriptObjectKinds = 5;
+enum class ScriptObjectKind : std::uint8_t { Window, Projectile, Raycast, Explosion, Particle, Sound, Force };
+inline constexpr std::size_t kScriptObjectKinds = 7;
 
 struct ScriptObjectLimits {
     // Windows (vd.gui.load) a content keeps: until destroyed or their handle is collected.
@@ -106,6 +106,9 @@ struct ScriptObjectLimits {
     std::uint32_t raycastsPerContentTick = 4096;
     std::uint32_t explosionsPerContentTick = 16;
     std::uint32_t particlesPerContentTick = 32;
+    std::uint32_t soundsPerContentTick = 64;
+    // Impulses and torques queued for the physics step.
+    std::uint32_t forcesPerContentTick = 4096;
 };
 
 class LuaManager {

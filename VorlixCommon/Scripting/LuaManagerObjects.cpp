@@ -29,6 +29,8 @@ constexpr KindText kKindTexts[kScriptObjectKinds] = {
     {"raycasts", "a tick"},
     {"explosions", "a tick"},
     {"particle systems", "a tick"},
+    {"sounds", "a tick"},
+    {"impulses and torques", "a tick"},
 };
 
 std::string refusalText(ScriptObjectKind kind, std::uint32_t bound)
@@ -84,7 +86,9 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
     }
     const std::uint32_t bound = kind == ScriptObjectKind::Raycast     ? m_objectLimits.raycastsPerContentTick
                                 : kind == ScriptObjectKind::Explosion ? m_objectLimits.explosionsPerContentTick
-                                                                      : m_objectLimits.particlesPerContentTick;
+                                : kind == ScriptObjectKind::Particle  ? m_objectLimits.particlesPerContentTick
+                                : kind == ScriptObjectKind::Sound     ? m_objectLimits.soundsPerContentTick
+                                                                      : m_objectLimits.forcesPerContentTick;
     std::uint32_t& used = objects.thisTick[std::size_t(kind)];
     if (used >= bound) {
         refusal = refusalText(kind, bound);

@@ -19,6 +19,7 @@ std::function<bool(const LuaExplosionRequest&)> g_luaExplosionHandler;
 namespace {
 
 constexpr const char* kRayRefused = "Failed to cast ray.";
+constexpr const char* kForceRefused = "Failed to apply force.";
 
 btVector3 toBt(const LuaVec3& v)
 {
@@ -127,6 +128,7 @@ int applyImpulse(lua_State* L)
         return luaL_error(L, "cannot apply impulse on '%s'", type.c_str());
     }
     if (request.vector.length2() > 0.0f) {
+        luaChargeEngineUse(L, ScriptObjectKind::Force, kForceRefused);
         if (PhysicsBase* physics = sessionPhysics(L))
             physics->pushImpulse(request);
     }
@@ -145,6 +147,7 @@ int applyTorque(lua_State* L)
     request.isWorldSpace = true;
     request.vector = worldSpace ? toBt(torque) : bodyRotation(*body) * toBt(torque);
     if (request.vector.length2() > 0.0f) {
+        luaChargeEngineUse(L, ScriptObjectKind::Force, kForceRefused);
         if (PhysicsBase* physics = sessionPhysics(L))
             physics->pushTorque(request);
     }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ObjectModel/RegistryTestSupport.h"
 #include "Scripting/ScriptManagerTestSupport.h"
 #include "Scripting/ScriptTestSupport.h"
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Network/PlayerBase.h"
@@ -74,6 +76,12 @@ private:
     LuaPlayerLinks* m_previous;
 };
 
+// Knows every sound.
+class EveryEventAudio : public AudioManagerInterface {
+public:
+    bool hasEvent(const std::string&) const override { return true; }
+};
+
 struct ObjectKind {
     const char* name;
     // "server" or "client": the callback the calls are made from.
@@ -110,6 +118,12 @@ const std::vector<ObjectKind>& objectKinds()
         {"particles", "client", "vd.particle.createParticle('puff', vd.vec3.new(0, 0, 0))",
          limits.particlesPerContentTick, limits.particlesPerContentTick,
          "Failed to create particle. the content's scripts reached their bound of 32 particle systems a tick."},
+        {"sounds", "client", "vd.audio.play('Hum', vd.vec3.new(0, 0, 0))", limits.soundsPerContentTick,
+         limits.soundsPerContentTick,
+         "Failed to play sound. the content's scripts reached their bound of 64 sounds a tick."},
+        {"forces", "server", "vd.physics.applyTorque(Pushed, vd.vec3.new(0, 0, 1))", limits.forcesPerContentTick,
+         limits.forcesPerContentTick,
+         "Failed to apply force. the content's scripts reached their bound of 4096 impulses and torques a tick."},
     };
     return kinds;
 }
@@ -149,6 +163,9 @@ class EngineObjects : public ::testing::TestWithParam<ObjectKind> {};
 TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesWithIt)
 {
     const ObjectKind& kind = GetParam();
+    // A body to push, in a registry of its own; the log is the world's, made after.
+    registrytest::ServerSession session(false);
+    const std::shared_ptr<StaticBody> pushed = session.registry->createStaticBody(btTransform::getIdentity(), 0);
     ManagerWorld world;
     world.addMod(kModVariable, "Mods/Hog");
     world.addMod(kOtherModVariable, "Mods/Other");
@@ -156,6 +173,9 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     world.write("Scripts/maker.lua", innocentScript(kind));
     world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "maker.lua", innocentScript(kind));
 
+    EveryEventAudio audio;
+    AudioManagerInterface* const previousAudio = g_vorlixAudioManagerInterface;
+    g_vorlixAudioManagerInterface = &audio;
     WindowGui gui;
     g_vorlixScriptGui = &gui;
     const std::uint64_t previousUser = Character::s_localUserId;
@@ -183,6 +203,14 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/maker.lua", "Maker");
     manager->update(0.0f);
     ASSERT_EQ(manager->instanceCount(), 3u) << world.console.dump();
+    lua_State* L = manager->getCurrentVM()->state();
+    for (const Uuid& content : {kModKey, LuaManager::gameScriptsEnvironment(), kOtherModKey}) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, manager->getCurrentVM()->getEnvironment(content));
+        lua_pushstring(L, "Pushed");
+        luaPushBody(L, pushed->getId());
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
 
     for (int tick = 0; tick < kTicks; ++tick)
         manager->fixedUpdate();
@@ -194,7 +222,6 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     EXPECT_EQ(hog[1], std::to_string(kind.secondTick) + refused) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(printed(world.console, "innocent refused: ").size(), 0u) << world.console.dump();
-    lua_State* L = manager->getCurrentVM()->state();
     for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
         EXPECT_EQ(managertest::evalLuaText(L, "made", manager->getCurrentVM()->getEnvironment(innocent)),
                   std::to_string(kTicks));
@@ -208,6 +235,7 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     g_vorlixScriptGui = nullptr;
     g_vorlixParticleSystemManager = nullptr;
     g_luaExplosionHandler = previousExplosions;
+    g_vorlixAudioManagerInterface = previousAudio;
     Character::s_localUserId = previousUser;
 }
 
