@@ -107,7 +107,7 @@ struct ScriptObjectLimits {
     std::uint32_t explosionsPerContentTick = 16;
     std::uint32_t particlesPerContentTick = 32;
     std::uint32_t soundsPerContentTick = 64;
-    // Impulses and torques queued for the physics step.
+    // Impulses, torques and gravity changes queued for the physics step.
     std::uint32_t forcesPerContentTick = 4096;
 };
 

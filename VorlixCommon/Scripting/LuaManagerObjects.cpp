@@ -30,7 +30,7 @@ constexpr KindText kKindTexts[kScriptObjectKinds] = {
     {"explosions", "a tick"},
     {"particle systems", "a tick"},
     {"sounds", "a tick"},
-    {"impulses and torques", "a tick"},
+    {"impulses, torques and gravity changes", "a tick"},
 };
 
 std::string refusalText(ScriptObjectKind kind, std::uint32_t bound)

@@ -183,6 +183,7 @@ int setGravity(lua_State* L)
     serverOnly(L);
     luaCheckArgCount(L, 1);
     const float gravity = luaToFiniteNumber(L, 1);
+    luaChargeEngineUse(L, ScriptObjectKind::Force, kForceRefused);
     if (PhysicsBase* physics = sessionPhysics(L))
         physics->pushGravity(gravity);
     return 0;

@@ -123,7 +123,7 @@ const std::vector<ObjectKind>& objectKinds()
          "Failed to play sound. the content's scripts reached their bound of 64 sounds a tick."},
         {"forces", "server", "vd.physics.applyTorque(Pushed, vd.vec3.new(0, 0, 1))", limits.forcesPerContentTick,
          limits.forcesPerContentTick,
-         "Failed to apply force. the content's scripts reached their bound of 4096 impulses and torques a tick."},
+         "Failed to apply force. the content's scripts reached their bound of 4096 impulses, torques and gravity changes a tick."},
     };
     return kinds;
 }
