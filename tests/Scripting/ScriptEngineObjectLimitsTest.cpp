@@ -19,6 +19,7 @@
 #include "VorlixCommon/Network/PlayerBase.h"
 #include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Projectiles/ProjectileManager.h"
+#include "VorlixCommon/Projectiles/ProjectileWorldState.h"
 #include "VorlixCommon/Scripting/LuaExplosion.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/ScriptGui.h"
@@ -94,6 +95,7 @@ struct ObjectKind {
     const char* refusal;
     // What the hog made lives on until it goes (windows): none is left after the stop.
     bool livesOn = false;
+    ScriptObjectLimits limits{};
 };
 
 void PrintTo(const ObjectKind& kind, std::ostream* out) { *out << kind.name; }
@@ -109,6 +111,12 @@ const std::vector<ObjectKind>& objectKinds()
         {"projectiles", "client", "vd.projectile.playerFire('pellet', vd.vec3.new(0, 0, 1), vd.vec3.new(0, 0, 10))",
          limits.projectilesPerContent, 0,
          "Failed to fire. the content's scripts reached their bound of 2048 projectiles in flight."},
+        // Three contents run: each may have a third of the world's projectiles at most.
+        {"projectilesShareOfTheWorld", "client",
+         "vd.projectile.playerFire('pellet', vd.vec3.new(0, 0, 1), vd.vec3.new(0, 0, 10))",
+         ProjectileWorldState::kMaxInstances / 3, 0,
+         "Failed to fire. the content's scripts reached their bound of 5461 projectiles in flight.", false,
+         ScriptObjectLimits{64, 100000}},
         {"raycasts", "server", "vd.physics.distanceRaycast(vd.vec3.new(0, 0, 0), vd.vec3.new(0, 0, 1))",
          limits.raycastsPerContentTick, limits.raycastsPerContentTick,
          "Failed to cast ray. the content's scripts reached their bound of 4096 raycasts a tick."},
@@ -135,7 +143,7 @@ std::string hogScript(const ObjectKind& kind)
     return std::string("Hog = class()\nfunction Hog.") + kind.side + R"lua(_onFixedUpdate(self, dt)
   self.kept = self.kept or {}
   local made, refused = 0, 'none'
-  for i = 1, 5000 do
+  for i = 1, 8000 do
     local ok, value = pcall(function() return )lua" + kind.call + R"lua( end)
     if not ok then refused = value break end
     made = made + 1
@@ -196,6 +204,7 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     g_luaExplosionHandler = [](const LuaExplosionRequest&) { return true; };
 
     auto manager = world.make(true, false, nullptr, kCap);
+    manager->setScriptObjectLimits(kind.limits);
     g_vorlixLuaManager = manager.get();
     // The hog first: the others make theirs after it took all it may.
     manager->queueCreateScript(kTestType, 10, kModVariable + "/Scripts/hog.lua", "Hog");

@@ -237,6 +237,22 @@ TEST_F(WorldValues, ProjectilesGoToTheManagerWithTheirSource)
     EXPECT_TRUE(session.log.contains("Could not find player!"));
 }
 
+// An offset past the window a peer's shot is relayed in would leave the shot unflown in the world
+// for as long: it is brought to the window's edge.
+TEST_F(WorldValues, AShotsTickOffsetStaysWithinTheRelayWindow)
+{
+    eval("vd.projectile.playerFire('potato', vd.vec3.new(1, 2, 3), vd.vec3.new(0, 0, 10))", false);
+    ASSERT_EQ(channel->published.size(), 1u);
+    const std::uint32_t tick = channel->record(0).tick;
+    const std::pair<const char*, std::int32_t> offsets[] = {{"120", 120}, {"1000000", 120}, {"-2000000000", -120}};
+    for (const auto& [offset, kept] : offsets) {
+        eval(std::string("vd.projectile.playerFire('potato', vd.vec3.new(1, 2, 3), vd.vec3.new(0, 0, 10), nil, nil, ") +
+                 offset + ")",
+             false);
+        EXPECT_EQ(channel->record(channel->published.size() - 1).tick, tick + std::uint32_t(kept)) << offset;
+    }
+}
+
 TEST_F(WorldValues, ProjectileMisuseGetsItsErrorsAndFiresNothing)
 {
     expectCalls({
