@@ -153,6 +153,21 @@ bool pathExists(const std::string& path)
     return !expanded.empty() && ::stat(expanded.c_str(), &info) == 0;
 }
 
+bool isPathInsideFolder(const std::string& path, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path realFolder = fs::weakly_canonical(fs::path(folder), error);
+    if (error || realFolder.empty())
+        return false;
+    const fs::path realPath = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return false;
+    const std::string inside = realPath.generic_string();
+    const std::string base = realFolder.generic_string();
+    return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
+}
+
 std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t size)
 {
     const auto& table = crcTable();

@@ -45,6 +45,11 @@ bool pathExistsFind(const std::string& path, std::uint64_t& lastWriteTime);
 // Whether the engine path names something that can be examined; every failure reads as missing.
 bool pathExists(const std::string& path);
 
+// True when the path, with every link resolved, lies below the folder, with its links resolved
+// (neither is expanded). A part of the path that does not exist yet resolves as written; reading
+// it fails later. The folder itself is not below itself.
+bool isPathInsideFolder(const std::string& path, const std::string& folder);
+
 // One step of the standard CRC-32 (reflected polynomial 0xEDB88320). Start at 0xFFFFFFFF and
 // complement the end value to get the usual checksum.
 std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t size);

@@ -1,5 +1,6 @@
 #include "VorlixCommon/Resources/CacheFile.h"
 
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 
 #include <cstdio>
@@ -153,6 +154,16 @@ std::string findOwningFolder(const std::string& path, const std::vector<std::str
             best = folder;
     }
     return best;
+}
+
+std::string folderFor(const std::string& path, const std::vector<std::string>& contentFolders, const std::string& kind)
+{
+    const std::string owner = findOwningFolder(path, contentFolders);
+    if (owner.empty())
+        return g_cacheFolder + "/" + kind + "/";
+    const std::string folder = owner + "/Cache/" + kind + "/";
+    createDirectories(folder);
+    return folder;
 }
 
 }  // namespace CacheFile

@@ -40,4 +40,11 @@ bool write(const std::string& cachePath, const std::string& sourcePath, const st
 // prefix of it ("/x/abc" owns "/x/abc/t.png" but not "/x/abcd/t.png"). Empty when none does.
 std::string findOwningFolder(const std::string& path, const std::vector<std::string>& folders);
 
+// The folder, with its trailing '/', that the `kind` cache ("Textures", "Mesh") of an expanded
+// source path goes in: "<owner>/Cache/<kind>/" when a content folder of the list owns the path,
+// made here when missing (a content folder comes without one); else the engine cache's
+// "<kind>/", which the directory manager makes at startup. A folder that cannot be made only
+// costs the cache: the write that fails there is reported by its writer.
+std::string folderFor(const std::string& path, const std::vector<std::string>& contentFolders, const std::string& kind);
+
 }  // namespace CacheFile

@@ -300,15 +300,8 @@ std::string MCO::getCachePath(std::uint32_t vertexFlags, std::uint32_t reserved,
                               const std::string& cacheFolder)
 {
     std::string folder = cacheFolder;
-    if (folder.empty()) {
-        const std::string owner = CacheFile::findOwningFolder(expandEnginePath(meshPath), TextureUtil::getContentFolders());
-        if (!owner.empty()) {
-            folder = owner + "/Cache/Mesh/";
-            createDirectories(folder);
-        } else {
-            folder = g_cacheFolder + "/Mesh/";
-        }
-    }
+    if (folder.empty())
+        folder = CacheFile::folderFor(expandEnginePath(meshPath), TextureUtil::getContentFolders(), "Mesh");
     const auto slash = meshPath.find_last_of("/\\");
     const std::string fileName = slash == std::string::npos ? meshPath : meshPath.substr(slash + 1);
     const std::uint64_t key = (std::uint64_t(reserved) << 32) + vertexFlags;

@@ -43,23 +43,6 @@ bool hasControlCharacter(const std::string& text)
     return false;
 }
 
-// True when the path, with every link resolved, lies below the folder, with its links resolved.
-// A part of the path that does not exist yet resolves as written; reading it fails later.
-bool isInsideFolder(const std::string& path, const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path realFolder = fs::weakly_canonical(fs::path(folder), error);
-    if (error || realFolder.empty())
-        return false;
-    const fs::path realPath = fs::weakly_canonical(fs::path(path), error);
-    if (error)
-        return false;
-    const std::string inside = realPath.generic_string();
-    const std::string base = realFolder.generic_string();
-    return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
-}
-
 }  // namespace
 
 // --- Files ----------------------------------------------------------------------------------------
@@ -125,7 +108,7 @@ std::string LuaVM::resolveScriptPath(const std::string& path, const Uuid& env) c
     // The text names a file inside the folder; links decide where it really is. A file that is a
     // link, or lies in a linked folder, is run only when its target is inside the folder too.
     const std::string folder = g_vorlixDirectoryManager->getPathVariable(variable) + (modScripts ? "/Scripts" : "");
-    if (!isInsideFolder(expandEnginePath(resolved), folder))
+    if (!isPathInsideFolder(expandEnginePath(resolved), folder))
         return invalid();
     return resolved;
 }

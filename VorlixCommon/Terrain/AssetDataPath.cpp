@@ -8,22 +8,6 @@
 #include "VorlixCommon/Framework/FileUtils.h"
 
 namespace terrain {
-namespace {
-
-bool insideFolder(const std::string& path, const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path realFolder = fs::weakly_canonical(fs::path(folder), error);
-    if (error || realFolder.empty()) return false;
-    const fs::path realPath = fs::weakly_canonical(fs::path(path), error);
-    if (error) return false;
-    const std::string inside = realPath.generic_string();
-    const std::string base = realFolder.generic_string();
-    return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
-}
-
-}  // namespace
 
 std::string resolveAssetDataPath(const std::string& path, const std::string& ownerVariable, const char* what)
 {
@@ -49,7 +33,7 @@ std::string resolveAssetDataPath(const std::string& path, const std::string& own
     const std::string folder = g_vorlixDirectoryManager->getPathVariable(variable);
     if (folder.empty()) return refuse();
     const std::string expanded = g_vorlixDirectoryManager->expandPath(path);
-    if (expanded.empty() || !insideFolder(expanded, folder)) return refuse();
+    if (expanded.empty() || !isPathInsideFolder(expanded, folder)) return refuse();
     return expanded;
 }
 

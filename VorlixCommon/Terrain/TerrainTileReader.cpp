@@ -23,20 +23,6 @@ namespace {
 
 bool isValidLevel(int level) { return level >= 0 && level < kLevelCount; }
 
-// True when the path, with every link resolved, lies below the folder, with its links resolved.
-bool tilePathIsInside(const std::string& path, const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path realFolder = fs::weakly_canonical(fs::path(folder), error);
-    if (error || realFolder.empty()) return false;
-    const fs::path realPath = fs::weakly_canonical(fs::path(path), error);
-    if (error) return false;
-    const std::string inside = realPath.generic_string();
-    const std::string base = realFolder.generic_string();
-    return inside.size() > base.size() + 1 && inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/';
-}
-
 // The little-endian word at p.
 std::uint32_t u32At(const std::uint8_t* p)
 {
@@ -144,7 +130,7 @@ std::string TerrainTileReader::expandTilePath(const std::string& path)
     const std::string folder = g_vorlixDirectoryManager->getPathVariable(variable);
     if (folder.empty()) return {};
     const std::string expanded = g_vorlixDirectoryManager->expandPath(variablePath);
-    if (expanded.empty() || expanded[0] == '$' || !tilePathIsInside(expanded, folder)) return {};
+    if (expanded.empty() || expanded[0] == '$' || !isPathInsideFolder(expanded, folder)) return {};
     return expanded;
 }
 

@@ -165,10 +165,7 @@ std::vector<std::string> getContentFolders()
 
 std::string getTextureCacheFolder(const std::string& path)
 {
-    const std::string owner = CacheFile::findOwningFolder(expandEnginePath(path), getContentFolders());
-    if (!owner.empty())
-        return owner + "/Cache/Textures/";
-    return g_cacheFolder + "/Textures/";
+    return CacheFile::folderFor(expandEnginePath(path), getContentFolders(), "Textures");
 }
 
 bool readTgaSize(const std::string& path, std::uint32_t& width, std::uint32_t& height)
@@ -417,7 +414,8 @@ bool loadTextureData(const std::string& path, const TextureLoadParams& params, L
         LOG_ERROR("Could not convert image! '", expanded, "'");
         return false;
     }
-    CacheFile::write(cachePath, expanded, keyBlock, data.data(), data.size());
+    if (!CacheFile::write(cachePath, expanded, keyBlock, data.data(), data.size()))
+        LOG_WARNING("Failed to write texture cache to disk: '", cachePath, "'");
     out.width = key.width;
     out.height = key.height;
     out.format = key.format;

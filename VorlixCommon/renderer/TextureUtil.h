@@ -74,7 +74,7 @@ std::uint32_t countMipLevels(std::uint32_t width, std::uint32_t height, std::uin
 std::string getTextureCachePath(const std::string& path, const TextureCacheKey& key,
                                 const std::string& cacheFolder);
 // The cache folder of an expanded texture path: the owning content folder's "/Cache/Textures/"
-// when a content folder owns it, else the engine cache's "/Textures/".
+// (made when missing) when a content folder owns it, else the engine cache's "/Textures/".
 std::string getTextureCacheFolder(const std::string& path);
 // Folders of loaded content items, consulted by getTextureCacheFolder; set by the content manager.
 void setContentFolders(std::vector<std::string> folders);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VorlixCommon/Network/BitStream.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaNetwork.h"
 #include "editor/legacyscript/LegacyLuaVM.h"
 
@@ -63,19 +64,9 @@ void checkArgRange(lua_State* L, int least, int most, const Site& site)
         raise(L, site, "Expected at most %d arguments (got %d)", most, got);
 }
 
-std::int64_t typeIdOf(lua_State* L, int index)
-{
-    if (!lua_getmetatable(L, index))
-        return -1;
-    lua_getfield(L, -1, "__typeid");
-    const std::int64_t id = lua_type(L, -1) == LUA_TNUMBER ? std::int64_t(lua_tonumber(L, -1)) : -1;
-    lua_pop(L, 2);
-    return id;
-}
-
 void* getUserdata(lua_State* L, int index, std::uint32_t typeId, const Site& site)
 {
-    const std::int64_t found = typeIdOf(L, index);
+    const std::int64_t found = luaTypeId(L, index);
     // Only a full userdata carries a metatable of a registered type, but a light one shares the
     // metatable of every light userdata, which a script cannot set: check the kind as well.
     if (found != std::int64_t(typeId) || lua_type(L, index) != LUA_TUSERDATA)

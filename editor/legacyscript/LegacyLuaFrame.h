@@ -49,8 +49,6 @@ struct Site {
 void checkArgCount(lua_State* L, int expected, const Site& site);
 void checkArgRange(lua_State* L, int least, int most, const Site& site);
 
-// __typeid of the value's metatable, -1 without one.
-std::int64_t typeIdOf(lua_State* L, int index);
 // The userdata block of the value at the index, after its type id is checked.
 void* getUserdata(lua_State* L, int index, std::uint32_t typeId, const Site& site);
 // The id (first 32 bits) of a userdata whose type id is checked.

@@ -88,6 +88,16 @@ std::error_code copyFileOverwrite(const std::string& source, const std::string& 
     return error;
 }
 
+bool copyToIconCache(const std::string& icon, const std::string& cached)
+{
+    std::error_code error;
+    if (icon.empty() || !fs::exists(fs::symlink_status(expandEnginePath(icon), error))) return false;
+    error = copyFileOverwrite(icon, cached);
+    if (!error) return true;
+    LOG_WARNING("Failed to write the icon cache '", printablePath(cached), "': ", error.message());
+    return false;
+}
+
 void copyFolderRecursive(const std::string& source, const std::string& target)
 {
     const fs::path from = expandEnginePath(source);

@@ -36,6 +36,11 @@ bool registerDirectoryKey(std::string& member, const std::string& key, const std
 // not a regular file is not copied.
 std::error_code copyFileOverwrite(const std::string& source, const std::string& destination);
 
+// Copies a content's icon over its copy in the icon cache (below the temporary folder). An icon
+// that is there but cannot be copied is logged; the content goes on without its cached icon. A
+// missing icon is left to the content's own check to report.
+bool copyToIconCache(const std::string& icon, const std::string& cached);
+
 // Copies a folder tree: new folders are made, regular files are copied where the target does not
 // exist yet, links are skipped. Failures are ignored.
 void copyFolderRecursive(const std::string& source, const std::string& target);

@@ -275,7 +275,7 @@ void UserGeneratedContentBlockMod::loadGuiResources()
                 }
                 const std::size_t dot = value.rfind('.');
                 const std::string copyName = folderName + (dot == std::string::npos ? std::string() : value.substr(dot));
-                copyFileOverwrite(m_folder + "/Gui/" + value, m_iconCacheFolder + "/" + copyName);
+                copyToIconCache(m_folder + "/Gui/" + value, m_iconCacheFolder + "/" + copyName);
                 group->setAttribute("texture", copyName);
             }
         }

@@ -70,5 +70,5 @@ bool UserGeneratedContentBlueprint::load()
 void UserGeneratedContentBlueprint::prepare()
 {
     if (g_workshopIconsFolder.empty() || m_cachedIconPath.empty()) return;
-    copyFileOverwrite(m_iconPath, m_cachedIconPath);
+    copyToIconCache(m_iconPath, m_cachedIconPath);
 }

@@ -81,7 +81,8 @@ void UserGeneratedContentManager::shutdown()
 {
     for (const ContentPtr& content : getContentOfKind(EContentKind::None)) content->removeDirectoryKey();
     if (m_nameCache.isObject() && !m_nameCache.empty() && !g_contentCacheFilePath.empty()) {
-        writeStringToFile(g_contentCacheFilePath, writeDescriptionText(m_nameCache));
+        if (!writeStringToFile(g_contentCacheFilePath, writeDescriptionText(m_nameCache)))
+            LOG_WARNING("Failed to write the content name cache '", printablePath(g_contentCacheFilePath), "'");
     }
 }
 

@@ -54,5 +54,5 @@ bool UserGeneratedContentTile::load() { return !m_tilePath.empty() && modFileSta
 
 void UserGeneratedContentTile::prepare()
 {
-    if (!m_iconPath.empty() && !m_cachedIconPath.empty()) copyFileOverwrite(m_iconPath, m_cachedIconPath);
+    if (!m_iconPath.empty() && !m_cachedIconPath.empty()) copyToIconCache(m_iconPath, m_cachedIconPath);
 }

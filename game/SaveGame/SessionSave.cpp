@@ -82,7 +82,7 @@ bool SessionSave::saveAndWait(std::uint32_t tickCount)
 bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> leaveAnyway)
 {
     // The question is still open: its answer decides.
-    if (*m_leaveAsked) return false;
+    if (m_leaveQuestion.isOpen()) return false;
     m_bSavingToLeave = true;
     const bool saved = saveAndWait(tickCount);
     m_bSavingToLeave = false;
@@ -90,7 +90,6 @@ bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> le
     // Nobody to ask (no pop-ups in this program): the failure is in the log, and the player goes.
     if (g_vorlixPopUpManager == nullptr) return true;
     logInfo("Leaving waits for the player: the game could not be saved");
-    *m_leaveAsked = true;
     // The question's box holds about four lines: a reason too long for it (a save's long path)
     // comes first in a message of its own, which the large box shows whole.
     const std::string question = "Leave anyway? What was done since the last save would be lost.";
@@ -99,17 +98,8 @@ bool SessionSave::confirmLeave(std::uint32_t tickCount, std::function<void()> le
         g_vorlixPopUpManager->pushMessage(std::string(ErrorKind::DatabaseErrorMessage), m_database.failure(), {});
         text = "The game could not be saved.\n" + question;
     }
-    // The answers may come after this session has ended: they hold the flag, not the session.
-    g_vorlixPopUpManager->pushYesNoMessage(
-        "#{ERRMSG_TITLE_ERROR}", text,
-        [asked = m_leaveAsked, leave = std::move(leaveAnyway)] {
-            *asked = false;
-            logInfo("Leaving without saving: the player chose to");
-            if (leave) leave();
-        },
-        [asked = m_leaveAsked] {
-            *asked = false;
-            logInfo("Staying in the game: the player chose not to leave unsaved");
-        });
+    m_leaveQuestion.ask({"#{ERRMSG_TITLE_ERROR}", std::move(text), "Leaving without saving: the player chose to",
+                         "Staying in the game: the player chose not to leave unsaved"},
+                        std::move(leaveAnyway));
     return false;
 }

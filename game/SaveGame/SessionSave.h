@@ -13,6 +13,7 @@
 #include "VorlixCommon/SaveGame/ObjectModelSaveAccess.h"
 #include "game/Application/GameInfo.h"
 #include "game/SaveGame/RegistryChangeFeed.h"
+#include "game/Services/LeaveQuestion.h"
 
 class GOMBase;
 
@@ -58,5 +59,5 @@ private:
     bool m_bOpen = false;
     // While set, a save failure found is told by the question to leave, not by a pop-up of its own.
     bool m_bSavingToLeave = false;
-    std::shared_ptr<bool> m_leaveAsked = std::make_shared<bool>(false);
+    LeaveQuestion m_leaveQuestion;
 };

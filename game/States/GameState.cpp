@@ -16,7 +16,7 @@ const char* gameStateName(std::int32_t state)
 
 bool GameState::mayLeave(std::function<void()> leave)
 {
-    if (*m_leaveAsked) return false;
+    if (m_leaveQuestion.isOpen()) return false;
     const std::string question = unsavedWork();
     if (question.empty()) return true;
     if (g_vorlixPopUpManager == nullptr) {
@@ -24,18 +24,9 @@ bool GameState::mayLeave(std::function<void()> leave)
         return true;
     }
     logInfo("The ", gameStateName(getGameStateType()), " has unsaved changes: asking before they are lost");
-    *m_leaveAsked = true;
-    g_vorlixPopUpManager->pushYesNoMessage(
-        "#{ERRMSG_TITLE_WARNING}", question,
-        [asked = m_leaveAsked, leave = std::move(leave)] {
-            *asked = false;
-            logInfo("Leaving without saving: the user chose to");
-            if (leave) leave();
-        },
-        [asked = m_leaveAsked] {
-            *asked = false;
-            logInfo("Staying: the user chose to keep the unsaved work");
-        });
+    m_leaveQuestion.ask({"#{ERRMSG_TITLE_WARNING}", question, "Leaving without saving: the user chose to",
+                         "Staying: the user chose to keep the unsaved work"},
+                        std::move(leave));
     return false;
 }
 

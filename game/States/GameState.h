@@ -9,6 +9,7 @@
 
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "game/Input/InputTarget.h"
+#include "game/Services/LeaveQuestion.h"
 
 class Task;
 struct GameStartupParams;
@@ -101,8 +102,7 @@ protected:
     ViewParams m_viewParams;
 
 private:
-    // The guard's question is showing; its answers hold the flag, not the state.
-    std::shared_ptr<bool> m_leaveAsked = std::make_shared<bool>(false);
+    LeaveQuestion m_leaveQuestion;
 };
 
 // The state the main loop currently runs; refreshed once per frame (null while the slot is empty).

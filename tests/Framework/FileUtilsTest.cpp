@@ -186,6 +186,34 @@ TEST(PathExists, FindsFilesFoldersAndPatternsThroughVariables)
     EXPECT_LE(time, unixEpoch + static_cast<std::uint64_t>(info.st_mtim.tv_sec + 5) * 10000000ull);
 }
 
+TEST(PathInsideFolder, LinksAreFollowedBeforeTheComparison)
+{
+    testsupport::TempFolder temp;
+    testsupport::writeFile(temp / "Mod/Scripts/a.lua", "a");
+    testsupport::writeFile(temp / "Modder/b.lua", "b");
+    testsupport::writeFile(temp / "Outside/c.lua", "c");
+    fs::create_directory_symlink(temp / "Outside", temp / "Mod/linkedOut");
+    fs::create_symlink(temp / "Outside/c.lua", temp / "Mod/c.lua");
+    fs::create_directory_symlink(temp / "Mod/Scripts", temp / "Mod/linkedIn");
+    const std::string mod = temp / "Mod";
+    const struct {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {temp / "Mod/Scripts/a.lua", true},
+        {temp / "Mod/Scripts/not_yet.lua", true},
+        {temp / "Mod/linkedIn/a.lua", true},
+        {temp / "Mod/Scripts/../../Outside/c.lua", false},
+        {temp / "Mod/linkedOut/c.lua", false},
+        {temp / "Mod/c.lua", false},
+        {temp / "Modder/b.lua", false},  // a sibling whose name starts with the folder's
+        {mod, false},
+        {mod + "/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isPathInsideFolder(c.path, mod), c.inside) << c.path;
+    EXPECT_FALSE(isPathInsideFolder(temp / "Mod/Scripts/a.lua", ""));
+}
+
 TEST(Base64, LengthsRoundTripAndPadding)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "LegacyScriptHarness.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "editor/legacyscript/LegacyScriptCallbacks.h"
 
@@ -176,7 +177,7 @@ TEST(LegacyFrame, ValuesCompareByIdAndSurviveTheBitStream)
     for (const char* global : {"a", "p"}) {
         SCOPED_TRACE(global);
         lua_getglobal(L, global);
-        const std::int64_t typeId = legacy::typeIdOf(L, -1);
+        const std::int64_t typeId = luaTypeId(L, -1);
         const LuaUserdataDescriptor* descriptor = harness.vm->vm().getUserdataDescriptor(typeId);
         ASSERT_NE(descriptor, nullptr);
         std::ostringstream text;
@@ -200,7 +201,7 @@ TEST(LegacyFrame, ValuesCompareByIdAndSurviveTheBitStream)
         lua_setglobal(L, "copy");
         lua_pop(L, 1);
         EXPECT_EQ(harness.eval(std::string("copy == ") + global), "true");
-        EXPECT_EQ(legacy::typeIdOf(L, (lua_getglobal(L, "copy"), -1)), typeId);
+        EXPECT_EQ(luaTypeId(L, (lua_getglobal(L, "copy"), -1)), typeId);
         lua_pop(L, 1);
         BitStream shortStream(out.getData(), 2);
         EXPECT_FALSE(descriptor->deserialize(L, shortStream));

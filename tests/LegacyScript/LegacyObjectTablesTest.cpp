@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LegacyScriptHarness.h"
+#include "VorlixCommon/Scripting/LuaArgs.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST(LegacyHarvestableAndWorld, IdsOnly)
         lua_getglobal(L, "material");
         ASSERT_EQ(lua_objlen(L, -1), 16u);
         EXPECT_EQ(std::memcmp(lua_touserdata(L, -1), zeros, 16), 0);
-        EXPECT_EQ(legacy::typeIdOf(L, -1), LegacyTypeId::Harvestable);
+        EXPECT_EQ(luaTypeId(L, -1), LegacyTypeId::Harvestable);
         lua_pop(L, 1);
     }
 
