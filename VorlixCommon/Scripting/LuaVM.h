@@ -250,6 +250,9 @@ private:
     bool admitMemoryLine();
     // After every outermost call: hands memory pressure to its owner.
     void relieveMemoryPressure();
+    // Instead of a call whose content ran its tick's instructions: the error on the stack, and a
+    // line for the content's first refusal of the tick, within a few a minute.
+    void refuseForTickBudget();
     // The call of a prepared method at the stack index function, found by table reads or looked
     // up by the dispatcher; missing tells a method the dispatcher did not find.
     int dispatchMethod(int function, int results, bool viaDispatcher, bool& missing);
@@ -336,6 +339,8 @@ private:
     bool m_bRelievingMemory = false;
     // Calls refused for memory, their tracebacks included: a few lines a minute.
     LogRateLimiter m_memoryLog{8, 60'000'000'000ull};
+    // Calls refused for their content's tick budget: a few lines a minute.
+    LogRateLimiter m_tickLog{8, 60'000'000'000ull};
     // Lines each content's scripts make us write.
     static constexpr std::uint32_t kContentLinesPerWindow = 400;
     static constexpr std::uint64_t kContentLineWindow_ns = 10'000'000'000ull;

@@ -196,6 +196,12 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
     const bool outermost = !m_limits->inCall();
     // One result at least from the dispatcher: its answer for a missing method comes in the first.
     const int wanted = viaDispatcher && results == 0 ? 1 : results;
+    if (!m_limits->admitCall(m_context.account)) {
+        // Nothing runs: the refusal stands where the handler stood, as an error would.
+        lua_settop(L, handler - 1);
+        refuseForTickBudget();
+        return LUA_ERRRUN;
+    }
     m_limits->beginCall(m_context.account);
     const int status = lua_pcall(L, arguments, wanted, handler);
     m_limits->endCall();
