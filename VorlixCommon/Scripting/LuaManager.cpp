@@ -513,6 +513,7 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::strin
         clear(lua_gettop(L));
     lua_pop(L, 1);
     m_luaVM->forgetCompiledChunks(env);
+    m_luaVM->forgetDispatchedMethod();
     // Nothing of it is reached now; the collector's steps free it over the next ticks (drainStopped),
     // and its line is written once they have.
     LuaLimits& limits = m_luaVM->limits();
@@ -569,13 +570,18 @@ void LuaManager::finishDrain(Drain& drain)
     LuaLimits& limits = m_luaVM->limits();
     limits.setLeaving(drain.account, false);
     const std::size_t left = limits.accountBytes(drain.account);
+    // No other content can reach a value of it (what they are handed is copied, what they share
+    // is read-only, and the dispatcher let go of its method): what is left is what the game's own
+    // registry keeps, its emptied instance tables and environment, and the state's own structures
+    // its calls grew (the string table, the stack) until the collector shrinks them.
     if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error)) {
-        if (left == 0)
-            LOG_ERROR(drain.line, "; what it held is freed (", limits.usedBytes() >> 20, " MiB held now, ",
+        if (left < kLeftByTheGame)
+            LOG_ERROR(drain.line, "; what it held is freed but for ", left >> 10,
+                      " KiB of its emptied tables the game keeps (", limits.usedBytes() >> 20, " MiB held now, ",
                       left >> 20, " MiB of it still its own)");
         else
-            LOG_ERROR(drain.line, "; what it held is freed but for ", left >> 10, " KiB still reached (",
-                      limits.usedBytes() >> 20, " MiB held now, ", left >> 20, " MiB of it still its own)");
+            LOG_ERROR(drain.line, "; ", left >> 10, " KiB of what it held is still reached (", limits.usedBytes() >> 20,
+                      " MiB held now, ", left >> 20, " MiB of it still its own)");
     }
     drain.line.clear();
 }

@@ -268,6 +268,9 @@ private:
     // what is still not freed is still reached.
     static constexpr std::chrono::microseconds kDrainSlice{4000};
     static constexpr int kDrainCycles = 3;
+    // Less than this left on a stopped content's account is its emptied instance tables and
+    // environment, which the game keeps.
+    static constexpr std::size_t kLeftByTheGame = std::size_t(1) << 20;
     // At each tick's start: the collector's steps for stopped contents, within kDrainSlice.
     void drainStopped();
     void finishDrain(Drain& drain);

@@ -165,6 +165,9 @@ public:
     int getEnvironment(const Uuid& env);
     // Lets go of the compiled files of a content that will run no more.
     void forgetCompiledChunks(const Uuid& env);
+    // The callback dispatcher (shared by every content) keeps the method it called last: it lets
+    // go of it, so that nothing of a stopped content stays reached through it.
+    void forgetDispatchedMethod();
     // The content whose code is running: the environment of the innermost Lua function on the
     // stack that belongs to a content. Falls back to the key of the prepared call when only C
     // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
@@ -307,6 +310,7 @@ private:
     int m_iIndexKeyRef = LUA_NOREF;
     int m_iGetTableRef = LUA_NOREF;
     int m_iDispatcherRef = LUA_NOREF;
+    int m_iDispatcherForgetRef = LUA_NOREF;
     struct CachedKey {
         const char* pointer = nullptr;
         std::string name;
