@@ -110,12 +110,24 @@ public:
     // run under the outermost one and are always admitted, as are the game's own.
     bool admitCall(std::uint32_t account)
     {
-        if (m_iDepth > 0 || account == kGameAccount || account >= m_tickInstructions.size() ||
+        if (m_iDepth > 0 || m_iLifecycle > 0 || account == kGameAccount || account >= m_tickInstructions.size() ||
             m_tickInstructions[account] < m_settings.contentTickBudget)
             return true;
         m_breach = Breach::TickBudget;
         return false;
     }
+    // While one lives, calls are counted but never refused for the tick: an instance's making and
+    // its end (its file, its class, onCreate, onDestroy) are not lost to a busy tick.
+    class LifecycleCalls {
+    public:
+        explicit LifecycleCalls(LuaLimits& limits) : m_limits(limits) { ++m_limits.m_iLifecycle; }
+        ~LifecycleCalls() { --m_limits.m_iLifecycle; }
+        LifecycleCalls(const LifecycleCalls&) = delete;
+        LifecycleCalls& operator=(const LifecycleCalls&) = delete;
+
+    private:
+        LuaLimits& m_limits;
+    };
     // True for the account's first refused call of the tick (the one worth a line).
     bool firstTickRefusal(std::uint32_t account)
     {
@@ -227,6 +239,7 @@ private:
     std::size_t m_usedBytes = 0;
     std::uint64_t m_instructions = 0;
     int m_iDepth = 0;
+    int m_iLifecycle = 0;
     // Live bytes per account, the game's first.
     std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
     // Instructions per account this tick, the game's first.

@@ -189,11 +189,32 @@ TEST_P(ContentProcessorTime, IsBoundPerTickForTheWholeContentAndTheOthersKeepThe
 INSTANTIATE_TEST_SUITE_P(Forms, ContentProcessorTime, ::testing::ValuesIn(kSpinForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- What a stopped content held -----------------------------------------------------------------------
-
-// Four spinners past the tick's budget every tick from the second (the first is the holder's):
-// the content is stopped at the tenth tick.
+// Four spinners past the tick's budget every tick from the second: the content is stopped at the
+// tenth tick.
 const ModFile kSpinners{"spin.lua", spinScript(2'000'000, 1'000'000, 1'000'000, 2), "Spin", 4};
+
+// An instance made while its content is past its tick's budget is made whole: its file, its class
+// and its onCreate are counted, never refused.
+TEST(ContentProcessorTimeLifecycle, AnInstanceMadeWhileItsContentIsPastItsBudgetIsMadeWhole)
+{
+    const ModFile born{"born.lua", R"lua(
+Born = class()
+function Born.server_onCreate(self) born = (born or 0) + 1 end
+)lua", "Born", 0};
+    World world({kSpinners, born});
+    for (int tick = 0; tick < 3; ++tick)
+        world.manager->fixedUpdate();
+    const LuaLimits& limits = world.manager->getCurrentVM()->limits();
+    ASSERT_TRUE(limits.pastTickBudget(world.manager->findInstance(managertest::testRefs()[10])->account));
+    world.manager->queueCreateScript(kTestType, 50, kModVariable + "/Scripts/born.lua", "Born");
+    world.manager->update(0.0f);
+    EXPECT_EQ(world.manager->instanceCount(), 3u + 4u + 1u) << world.files.console.dump();
+    EXPECT_EQ(world.global(kModKey, "born"), "1") << world.files.console.dump();
+}
+
+// --- What a stopped content held -----------------------------------------------------------------------
+// The spinners get the content stopped; the holder has made its hoard in the first tick, before
+// they spin.
 
 struct HoldForm {
     const char* name;
