@@ -37,8 +37,8 @@
 //   spent budget does.
 #include <lua.hpp>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -239,11 +239,13 @@ private:
     std::size_t m_usedBytes = 0;
     std::uint64_t m_instructions = 0;
     int m_iDepth = 0;
+    // LifecycleCalls alive.
     int m_iLifecycle = 0;
     // Live bytes per account, the game's first.
     std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
     // Instructions per account this tick, the game's first.
     std::vector<std::uint64_t> m_tickInstructions = std::vector<std::uint64_t>(1, 0);
+    // Whether the account's line for a refusal this tick was asked for; the leaving accounts.
     std::vector<std::uint8_t> m_tickRefused = std::vector<std::uint8_t>(1, 0);
     std::vector<std::uint32_t> m_leaving;
     std::uint32_t m_account = kGameAccount;

@@ -2,7 +2,6 @@
 #include "VorlixCommon/Scripting/LuaClientTables.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -373,7 +372,8 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     ContentRecord& content = contentRecord(env);
     if (content.stopped) {
         if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
-            LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for the memory it held; no instance of '",
+            LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for ",
+                      content.stoppedForTime ? "the processor time it took" : "the memory it held", "; no instance of '",
                       file->second, "' is made");
         return nullptr;
     }
@@ -514,76 +514,12 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::strin
     lua_pop(L, 1);
     m_luaVM->forgetCompiledChunks(env);
     m_luaVM->forgetDispatchedMethod();
-    // Nothing of it is reached now; the collector's steps free it over the next ticks (drainStopped),
-    // and its line is written once they have.
+    // Nothing of it is reached now; the collector's steps free it over the next ticks
+    // (drainStopped), and its line is written once they have.
     LuaLimits& limits = m_luaVM->limits();
     limits.setLeaving(content.account, true);
-    m_drains.push_back(Drain{env, content.account, std::move(line), 0});
+    m_drains.push_back(Drain{content.account, std::move(line), 0});
     updateContentShare();
-}
-
-void LuaManager::drainStopped()
-{
-    if (m_drains.empty())
-        return;
-    lua_State* L = m_luaVM->state();
-    LuaLimits& limits = m_luaVM->limits();
-    struct Steps {
-        std::chrono::steady_clock::time_point deadline;
-        int wanted = 0;
-        int cycles = 0;
-    } steps{std::chrono::steady_clock::now() + kDrainSlice, 0, 0};
-    for (const Drain& drain : m_drains)
-        steps.wanted = std::max(steps.wanted, kDrainCycles - drain.cycles);
-    // Protected: a step may run finalizers (an effect's handle lets go of its effect). The slice
-    // ends at its deadline, or once the cycles the drains still wait for are done.
-    lua_cpcall(L, [](lua_State* S) {
-        auto* run = static_cast<Steps*>(lua_touserdata(S, 1));
-        for (int step = 1; run->cycles < run->wanted; ++step) {
-            run->cycles += lua_gc(S, LUA_GCSTEP, 0) != 0 ? 1 : 0;
-            if (step % 32 == 0 && std::chrono::steady_clock::now() >= run->deadline)
-                break;
-        }
-        return 0;
-    }, &steps);
-    bool done = false;
-    for (Drain& drain : m_drains) {
-        drain.cycles += steps.cycles;
-        // The first cycle after the stop frees its blocks and runs its finalizers, the second
-        // frees what those let go; a third finds what a cycle under way at the stop had marked.
-        if (drain.cycles >= kDrainCycles) {
-            finishDrain(drain);
-            done = true;
-        }
-    }
-    if (!done)
-        return;
-    m_drains.erase(std::remove_if(m_drains.begin(), m_drains.end(), [](const Drain& d) { return d.line.empty(); }),
-                   m_drains.end());
-    LuaLimits::returnFreedMemory();
-    m_liveAfterCollection = limits.usedBytes();
-    limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
-}
-
-void LuaManager::finishDrain(Drain& drain)
-{
-    LuaLimits& limits = m_luaVM->limits();
-    limits.setLeaving(drain.account, false);
-    const std::size_t left = limits.accountBytes(drain.account);
-    // No other content can reach a value of it (what they are handed is copied, what they share
-    // is read-only, and the dispatcher let go of its method): what is left is what the game's own
-    // registry keeps, its emptied instance tables and environment, and the state's own structures
-    // its calls grew (the string table, the stack) until the collector shrinks them.
-    if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error)) {
-        if (left < kLeftByTheGame)
-            LOG_ERROR(drain.line, "; what it held is freed but for ", left >> 10,
-                      " KiB of its emptied tables the game keeps (", limits.usedBytes() >> 20, " MiB held now, ",
-                      left >> 20, " MiB of it still its own)");
-        else
-            LOG_ERROR(drain.line, "; ", left >> 10, " KiB of what it held is still reached (", limits.usedBytes() >> 20,
-                      " MiB held now, ", left >> 20, " MiB of it still its own)");
-    }
-    drain.line.clear();
 }
 
 void LuaManager::stopForMemory(std::int32_t scriptRef)
@@ -646,7 +582,8 @@ void LuaManager::relieveMemory()
     }
     // Past what is live now by an eighth of the cap, so that a state full of what no content
     // holds is not collected after every call; one that is being freed counts from where it was.
-    m_liveAfterCollection = std::max(m_liveAfterCollection, limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes()));
+    const std::size_t staying = limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
+    m_liveAfterCollection = std::max(m_liveAfterCollection, staying);
     limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }
 
@@ -769,27 +706,6 @@ std::size_t LuaManager::storedBytes(const Uuid& content) const
 {
     const auto found = m_storage.find(content);
     return found == m_storage.end() ? 0 : found->second.bytes;
-}
-
-void LuaManager::closeTick()
-{
-    LuaLimits& limits = m_luaVM->limits();
-    for (auto& [env, content] : m_contents) {
-        if (content.stopped)
-            continue;
-        content.ticksPastBudget = limits.pastTickBudget(content.account) ? content.ticksPastBudget + 1 : 0;
-        if (content.ticksPastBudget < kTicksPastBudgetToStop)
-            continue;
-        std::uint32_t instances = 0;
-        forEachInstance([&](const ScriptInstance& instance) {
-            instances += instance.env == env && !instance.stopped ? 1 : 0;
-        });
-        stopContent(env, content,
-                    logConcat(contentName(env), " ran past its budget of ", limits.settings().contentTickBudget,
-                              " instructions a tick for ", kTicksPastBudgetToStop,
-                              " ticks in a row (script instances: ", instances, ") and is stopped"));
-    }
-    limits.startTick();
 }
 
 void LuaManager::fixedUpdate()

@@ -244,6 +244,8 @@ private:
         // Ticks in a row its calls ran past its tick's instruction budget.
         std::uint32_t ticksPastBudget = 0;
         bool stopped = false;
+        // Stopped for its instructions, not for its memory.
+        bool stoppedForTime = false;
     };
     // The record of the content, made with its account on first use.
     ContentRecord& contentRecord(const Uuid& env);
@@ -258,7 +260,6 @@ private:
     // A stopped content whose blocks the collector is freeing, and the start of its stop line,
     // written (with what is left) once they are.
     struct Drain {
-        Uuid env;
         std::uint32_t account = 0;
         std::string line;
         int cycles = 0;

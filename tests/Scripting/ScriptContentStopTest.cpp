@@ -164,10 +164,17 @@ TEST_P(ContentProcessorTime, IsBoundPerTickForTheWholeContentAndTheOthersKeepThe
         world.manager->fixedUpdate();
 
     const auto& console = world.files.console;
-    EXPECT_EQ(console.count("ran past its budget of 6000000 instructions a tick for 8 ticks in a row (script instances: " +
-                            std::to_string(form.instances + 1) + ") and is stopped; what it held is freed"),
-              form.stopped ? 1 : 0)
-        << console.dump();
+    const std::string stopLine = "ran past its budget of 6000000 instructions a tick for 8 ticks in a row (script "
+                                 "instances: " +
+                                 std::to_string(form.instances + 1) + ") and is stopped; what it held is freed";
+    EXPECT_EQ(console.count(stopLine), form.stopped ? 1 : 0) << console.dump();
+    if (form.stopped) {
+        // It stays stopped, and the refusal says what for.
+        world.manager->queueCreateScript(kTestType, 99, kModVariable + "/Scripts/spin.lua", "Spin");
+        world.manager->update(0.0f);
+        EXPECT_EQ(world.manager->instanceCount(), 3u + form.instances);
+        EXPECT_EQ(console.count("was stopped for the processor time it took; no instance of"), 1) << console.dump();
+    }
     const int refusals = console.count("the call is refused: the scripts of its content ran 6000000 instructions");
     if (form.refused) {
         EXPECT_GT(refusals, 0) << console.dump();
