@@ -1,5 +1,6 @@
 #include "VorlixCommon/Scripting/LuaLimits.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,8 @@ LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings)
 std::uint32_t LuaLimits::openAccount()
 {
     m_accountBytes.push_back(0);
+    m_tickInstructions.push_back(0);
+    m_tickRefused.push_back(0);
     return std::uint32_t(m_accountBytes.size() - 1);
 }
 
@@ -38,8 +41,33 @@ std::size_t LuaLimits::reserveBytes() const
     return eighth > (std::size_t(4) << 20) ? eighth : (std::size_t(4) << 20);
 }
 
+void LuaLimits::setLeaving(std::uint32_t account, bool leaving)
+{
+    const auto found = std::find(m_leaving.begin(), m_leaving.end(), account);
+    if (leaving && found == m_leaving.end())
+        m_leaving.push_back(account);
+    else if (!leaving && found != m_leaving.end())
+        m_leaving.erase(found);
+}
+
+std::size_t LuaLimits::leavingBytes() const
+{
+    std::size_t bytes = 0;
+    for (const std::uint32_t account : m_leaving)
+        bytes += m_accountBytes[account];
+    return bytes;
+}
+
 bool LuaLimits::admitPastCap(std::uint32_t account, std::size_t grow, std::size_t wanted)
 {
+    // What stopped contents still hold goes with the collector's next steps: a call of any other
+    // account is judged on the state without it.
+    if (!m_leaving.empty() && std::find(m_leaving.begin(), m_leaving.end(), account) == m_leaving.end()) {
+        const std::size_t leaving = std::min(leavingBytes(), wanted);
+        wanted -= leaving;
+        if (wanted <= m_settings.memoryCap)
+            return true;
+    }
     // Past the cap, a content holding more than its share (or half the state) is refused; a call
     // of one that holds little gets the first half of the reserve (the rest stays the game's),
     // and the owner stops the largest holder once the call is over.
@@ -78,7 +106,8 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
         if (scriptRuns && wanted > limits->m_settings.memoryCap) {
             if (!limits->admitPastCap(account, grow, wanted))
                 return nullptr;
-        } else if (!scriptRuns && wanted > limits->hardCeiling()) {
+        } else if (!scriptRuns && wanted > limits->hardCeiling() &&
+                   wanted - std::min(limits->leavingBytes(), wanted) > limits->hardCeiling()) {
             return nullptr;
         }
     }

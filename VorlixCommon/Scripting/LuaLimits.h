@@ -8,6 +8,10 @@
 //   (a hot loop would otherwise run on unchecked). Once spent, the budget stays spent until the
 //   outermost call returns: every further instruction raises again, so a script cannot catch the
 //   error with pcall and carry on.
+// - Instructions a tick: what the outermost calls of an account run is summed over the tick, all
+//   its instances together. Once an account has run its tick's budget its further calls that
+//   tick are refused before they start (a call that begins under it may still run its own
+//   budget); the owner starts each tick and stops a content that is past it tick after tick.
 // - Memory: the state allocates through this class and holds at most the cap while a script
 //   runs. The game's own code (between calls, and the error handler) may use a reserve above it,
 //   so that an allocation the game makes outside a protected call never fails because a script
@@ -33,6 +37,7 @@
 //   spent budget does.
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +46,9 @@
 struct LuaLimitSettings {
     // Lua instructions one call from the game may run, its nested calls included.
     std::uint64_t instructionBudget = 10'000'000;
+    // Lua instructions the outermost calls of one content may run in one tick, all its instances'
+    // calls summed.
+    std::uint64_t contentTickBudget = 50'000'000;
     // Bytes the state may hold while a script runs.
     std::size_t memoryCap = std::size_t(512) << 20;
 };
@@ -56,7 +64,7 @@ public:
     // The game's account, and that of every call begun without one.
     static constexpr std::uint32_t kGameAccount = 0;
 
-    enum class Breach : std::uint8_t { None, Instructions, Memory, CStack, FileDepth };
+    enum class Breach : std::uint8_t { None, Instructions, Memory, CStack, FileDepth, TickBudget };
 
     explicit LuaLimits(const LuaLimitSettings& settings);
     LuaLimits(const LuaLimits&) = delete;
@@ -90,12 +98,65 @@ public:
     {
         if (m_iDepth == 0 || --m_iDepth > 0)
             return;
+        m_tickInstructions[m_account] += m_instructions;
         m_bHandlingError = false;
         m_account = kGameAccount;
         if (m_bSticky || m_breach == Breach::Memory)
             endBreachedCall();
     }
     bool inCall() const { return m_iDepth > 0; }
+    // Asked before an outermost call of the account: false once the account has run its tick's
+    // budget, with the breach set to TickBudget; the call must not be made then. Nested calls
+    // run under the outermost one and are always admitted, as are the game's own.
+    bool admitCall(std::uint32_t account)
+    {
+        if (m_iDepth > 0 || m_iLifecycle > 0 || account == kGameAccount || account >= m_tickInstructions.size() ||
+            m_tickInstructions[account] < m_settings.contentTickBudget)
+            return true;
+        m_breach = Breach::TickBudget;
+        return false;
+    }
+    // While one lives, calls are counted but never refused for the tick: an instance's making and
+    // its end (its file, its class, onCreate, onDestroy) are not lost to a busy tick.
+    class LifecycleCalls {
+    public:
+        explicit LifecycleCalls(LuaLimits& limits) : m_limits(limits) { ++m_limits.m_iLifecycle; }
+        ~LifecycleCalls() { --m_limits.m_iLifecycle; }
+        LifecycleCalls(const LifecycleCalls&) = delete;
+        LifecycleCalls& operator=(const LifecycleCalls&) = delete;
+
+    private:
+        LuaLimits& m_limits;
+    };
+    // True for the account's first refused call of the tick (the one worth a line).
+    bool firstTickRefusal(std::uint32_t account)
+    {
+        if (account >= m_tickRefused.size() || m_tickRefused[account])
+            return false;
+        m_tickRefused[account] = 1;
+        return true;
+    }
+    // Instructions the account's outermost calls ran since the tick began.
+    std::uint64_t tickInstructions(std::uint32_t account) const
+    {
+        return account < m_tickInstructions.size() ? m_tickInstructions[account] : 0;
+    }
+    bool pastTickBudget(std::uint32_t account) const
+    {
+        return tickInstructions(account) >= m_settings.contentTickBudget;
+    }
+    // A new tick: every account's count starts again.
+    void startTick()
+    {
+        std::fill(m_tickInstructions.begin(), m_tickInstructions.end(), 0);
+        std::fill(m_tickRefused.begin(), m_tickRefused.end(), 0);
+    }
+    // An account whose content was stopped and whose blocks the collector is freeing: what it
+    // still holds is on its way out, and another account's call is not refused at the cap for
+    // it (the state may hold that much more until it is gone).
+    void setLeaving(std::uint32_t account, bool leaving);
+    // What the leaving accounts still hold.
+    std::size_t leavingBytes() const;
     // Set while the error handler runs: it may use the reserve to describe the error.
     void setHandlingError(bool handling) { m_bHandlingError = handling; }
 
@@ -178,8 +239,15 @@ private:
     std::size_t m_usedBytes = 0;
     std::uint64_t m_instructions = 0;
     int m_iDepth = 0;
+    // LifecycleCalls alive.
+    int m_iLifecycle = 0;
     // Live bytes per account, the game's first.
     std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
+    // Instructions per account this tick, the game's first.
+    std::vector<std::uint64_t> m_tickInstructions = std::vector<std::uint64_t>(1, 0);
+    // Whether the account's line for a refusal this tick was asked for; the leaving accounts.
+    std::vector<std::uint8_t> m_tickRefused = std::vector<std::uint8_t>(1, 0);
+    std::vector<std::uint32_t> m_leaving;
     std::uint32_t m_account = kGameAccount;
     std::size_t m_pressureBytes = 0;
     std::size_t m_shareBytes = SIZE_MAX;

@@ -372,7 +372,8 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     ContentRecord& content = contentRecord(env);
     if (content.stopped) {
         if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
-            LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for the memory it held; no instance of '",
+            LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for ",
+                      content.stoppedForTime ? "the processor time it took" : "the memory it held", "; no instance of '",
                       file->second, "' is made");
         return nullptr;
     }
@@ -474,7 +475,7 @@ std::string LuaManager::contentName(const Uuid& env) const
     return "content " + (folder.empty() ? env.toString() : "'" + folder + "'");
 }
 
-void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
+void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::string line)
 {
     content.stopped = true;
     content.running = 0;
@@ -512,12 +513,12 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content)
         clear(lua_gettop(L));
     lua_pop(L, 1);
     m_luaVM->forgetCompiledChunks(env);
-    // The first collection runs the finalizers of what the content held (an effect's handle lets
-    // go of its effect); the second frees their blocks.
-    for (int pass = 0; pass < 2; ++pass)
-        lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
-    LuaLimits::returnFreedMemory();
-    m_liveAfterCollection = m_luaVM->limits().usedBytes();
+    m_luaVM->forgetDispatchedMethod();
+    // Nothing of it is reached now; the collector's steps free it over the next ticks
+    // (drainStopped), and its line is written once they have.
+    LuaLimits& limits = m_luaVM->limits();
+    limits.setLeaving(content.account, true);
+    m_drains.push_back(Drain{content.account, std::move(line), 0});
     updateContentShare();
 }
 
@@ -529,15 +530,11 @@ void LuaManager::stopForMemory(std::int32_t scriptRef)
     const Uuid env = found->env;
     const std::uint32_t instanceId = found->instanceId;
     ContentRecord& content = contentRecord(env);
-    const LuaLimits& limits = m_luaVM->limits();
-    const std::size_t held = limits.accountBytes(content.account);
+    const std::size_t held = m_luaVM->limits().accountBytes(content.account);
     const std::string call(context().name);
-    stopContent(env, content);
-    if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
-        LOG_ERROR("Script instance ", instanceId, " went past the memory cap on '", call,
-                  "' and is stopped with all of ", contentName(env), ", which held ", held >> 20,
-                  " MiB; what it held is freed (", limits.usedBytes() >> 20, " MiB held now, ",
-                  limits.accountBytes(content.account) >> 20, " MiB of it still its own)");
+    stopContent(env, content,
+                logConcat("Script instance ", instanceId, " went past the memory cap on '", call,
+                          "' and is stopped with all of ", contentName(env), ", which held ", held >> 20, " MiB"));
 }
 
 void LuaManager::relieveMemory()
@@ -551,13 +548,17 @@ void LuaManager::relieveMemory()
         limits.setPressureLevel(m_liveAfterCollection + limits.memoryCap() / 8);
         return;
     }
-    // Protected: a collection may run finalizers.
-    lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
-    m_liveAfterCollection = limits.usedBytes();
+    // While a stopped content's blocks are being freed a full collection would free them all in
+    // one tick: what is left of them does not count, and the state is judged without it.
+    if (m_drains.empty()) {
+        // Protected: a collection may run finalizers.
+        lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
+        m_liveAfterCollection = limits.usedBytes();
+    }
     // What is left is live. A state this full leaves the others no room: the content holding the
     // most goes as a whole, whether it filled the state at once or a little every call, in one
     // instance or spread over many. Holders of less than a sixteenth are never taken for it.
-    while (limits.usedBytes() > limits.stopLevel()) {
+    while (limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes()) > limits.stopLevel()) {
         const Uuid* largest = nullptr;
         ContentRecord* record = nullptr;
         std::size_t held = limits.memoryCap() / 16;
@@ -575,15 +576,14 @@ void LuaManager::relieveMemory()
         forEachInstance([&](const ScriptInstance& instance) {
             instances += instance.env == *largest && !instance.stopped ? 1 : 0;
         });
-        stopContent(*largest, *record);
-        if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
-            LOG_ERROR(contentName(*largest), " held ", held >> 20, " MiB of the ", limits.memoryCap() >> 20,
-                      " MiB that scripts may use (script instances: ", instances,
-                      ") and is stopped; what it held is freed (", limits.usedBytes() >> 20,
-                      " MiB held now, ", limits.accountBytes(record->account) >> 20, " MiB of it still its own)");
+        stopContent(*largest, *record,
+                    logConcat(contentName(*largest), " held ", held >> 20, " MiB of the ", limits.memoryCap() >> 20,
+                              " MiB that scripts may use (script instances: ", instances, ") and is stopped"));
     }
     // Past what is live now by an eighth of the cap, so that a state full of what no content
-    // holds is not collected after every call.
+    // holds is not collected after every call; one that is being freed counts from where it was.
+    const std::size_t staying = limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
+    m_liveAfterCollection = std::max(m_liveAfterCollection, staying);
     limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }
 
@@ -649,7 +649,9 @@ void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const S
         const LuaLimits& limits = m_luaVM->limits();
         const bool othersMemory =
             called && limits.breach() == LuaLimits::Breach::Memory && !limits.memoryBreachWasTheCallsOwn();
-        if (!ok && !othersMemory)
+        // Nor is one refused for its content's tick: it is called again next tick.
+        const bool refusedForTick = called && limits.breach() == LuaLimits::Breach::TickBudget;
+        if (!ok && !othersMemory && !refusedForTick)
             instance->disabled = true;
         context().reset();
     }
@@ -708,6 +710,8 @@ std::size_t LuaManager::storedBytes(const Uuid& content) const
 
 void LuaManager::fixedUpdate()
 {
+    closeTick();
+    drainStopped();
     m_sentThisTick.clear();
     m_contentSentThisTick.clear();
     beginObjectTick();

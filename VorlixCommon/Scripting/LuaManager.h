@@ -5,6 +5,7 @@
 // client callbacks. Game code never calls Lua directly: it queues creations, destructions and
 // callbacks, and the manager delivers them once per frame on the simulation chore.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -281,17 +282,44 @@ private:
         std::uint32_t account = 0;
         // Instances of it that run.
         std::uint32_t running = 0;
+        // Ticks in a row its calls ran past its tick's instruction budget.
+        std::uint32_t ticksPastBudget = 0;
         bool stopped = false;
+        // Stopped for its instructions, not for its memory.
+        bool stoppedForTime = false;
     };
     // The record of the content, made with its account on first use.
     ContentRecord& contentRecord(const Uuid& env);
     // The cap over the number of contents that run: what one may hold before its calls are
     // refused at the cap.
     void updateContentShare();
-    // Stops every instance of the content, lets go of their tables and of every global of the
-    // content, and collects until what its finalizers let go is gone too. Other contents keep
-    // all they have.
-    void stopContent(const Uuid& env, ContentRecord& content);
+    // Stops every instance of the content at once and lets go of their tables and of every global
+    // of the content; the collector frees what they held over the next ticks, and the line (what
+    // made it stop) is written with what was freed once that is done. Other contents keep all
+    // they have.
+    void stopContent(const Uuid& env, ContentRecord& content, std::string line);
+    // A stopped content whose blocks the collector is freeing, and the start of its stop line,
+    // written (with what is left) once they are.
+    struct Drain {
+        std::uint32_t account = 0;
+        std::string line;
+        int cycles = 0;
+    };
+    std::vector<Drain> m_drains;
+    // The collector's time a tick for what stopped contents held, and the cycles after which
+    // what is still not freed is still reached.
+    static constexpr std::chrono::microseconds kDrainSlice{4000};
+    static constexpr int kDrainCycles = 3;
+    // Less than this left on a stopped content's account is its emptied instance tables and
+    // environment, which the game keeps.
+    static constexpr std::size_t kLeftByTheGame = std::size_t(1) << 20;
+    // At each tick's start: the collector's steps for stopped contents, within kDrainSlice.
+    void drainStopped();
+    void finishDrain(Drain& drain);
+    // At each tick's start: counts the contents that ran past their instruction budget the tick
+    // before, stops the one past it kTicksPastBudgetToStop ticks in a row, starts the new tick.
+    static constexpr std::uint32_t kTicksPastBudgetToStop = 8;
+    void closeTick();
     // The name the log gives the content.
     std::string contentName(const Uuid& env) const;
     std::map<Uuid, ContentRecord> m_contents;

@@ -164,6 +164,7 @@ void LuaManager::dispatchCreation(const LuaCallRecord& record)
     std::memcpy(&fileHash, record.payload + 16, 8);
     std::memcpy(&classHash, record.payload + 24, 8);
     std::memcpy(&objectId, record.payload + 32, 4);
+    const LuaLimits::LifecycleCalls lifecycle(m_luaVM->limits());
     ScriptInstance* instance = createScriptInstance(record.scriptTypeID, objectId, Uuid(envBytes), fileHash, classHash);
     if (!instance)
         return;
@@ -190,6 +191,7 @@ void LuaManager::dispatchDestruction(const LuaCallRecord& record)
         destroyScriptInstance(record.scriptRef);
         return;
     }
+    const LuaLimits::LifecycleCalls lifecycle(m_luaVM->limits());
     if (m_bServer)
         runSystemCallback(*instance, systemCallback("server_onDestroy"),
                           "server_onDestroy - callback during ongoing callback '");

@@ -448,6 +448,11 @@ int LuaVM::protectedCall(int arguments, int results)
 {
     lua_State* L = m_pLuaState;
     const int function = lua_gettop(L) - arguments;
+    if (!m_limits->admitCall(m_context.account)) {
+        lua_settop(L, function - 1);
+        refuseForTickBudget();
+        return LUA_ERRRUN;
+    }
     // A memory error (or a failed error report) names the script, and the function is gone once
     // the call has failed: a copy stays below the call, and its name is looked up only when there
     // is such an error to report.
@@ -472,6 +477,16 @@ int LuaVM::protectedCall(int arguments, int results)
     if (outermost)
         relieveMemoryPressure();
     return status;
+}
+
+void LuaVM::refuseForTickBudget()
+{
+    const std::string text = logConcat("On '", m_pCallName, "': the call is refused: the scripts of its content ran ",
+                                       m_limits->settings().contentTickBudget, " instructions this tick");
+    if (m_limits->firstTickRefusal(m_context.account) &&
+        m_tickLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error | LogFlag::Lua))
+        logLuaError(text);
+    lua_pushlstring(m_pLuaState, text.data(), text.size());
 }
 
 void LuaVM::relieveMemoryPressure()

@@ -165,6 +165,9 @@ public:
     int getEnvironment(const Uuid& env);
     // Lets go of the compiled files of a content that will run no more.
     void forgetCompiledChunks(const Uuid& env);
+    // The callback dispatcher (shared by every content) keeps the method it called last: it lets
+    // go of it, so that nothing of a stopped content stays reached through it.
+    void forgetDispatchedMethod();
     // The content whose code is running: the environment of the innermost Lua function on the
     // stack that belongs to a content. Falls back to the key of the prepared call when only C
     // functions are on the stack (a tail call leaves no frame behind). Nil means the game's own
@@ -250,6 +253,9 @@ private:
     bool admitMemoryLine();
     // After every outermost call: hands memory pressure to its owner.
     void relieveMemoryPressure();
+    // Instead of a call whose content ran its tick's instructions: the error on the stack, and a
+    // line for the content's first refusal of the tick, within a few a minute.
+    void refuseForTickBudget();
     // The call of a prepared method at the stack index function, found by table reads or looked
     // up by the dispatcher; missing tells a method the dispatcher did not find.
     int dispatchMethod(int function, int results, bool viaDispatcher, bool& missing);
@@ -304,6 +310,7 @@ private:
     int m_iIndexKeyRef = LUA_NOREF;
     int m_iGetTableRef = LUA_NOREF;
     int m_iDispatcherRef = LUA_NOREF;
+    int m_iDispatcherForgetRef = LUA_NOREF;
     struct CachedKey {
         const char* pointer = nullptr;
         std::string name;
@@ -336,6 +343,8 @@ private:
     bool m_bRelievingMemory = false;
     // Calls refused for memory, their tracebacks included: a few lines a minute.
     LogRateLimiter m_memoryLog{8, 60'000'000'000ull};
+    // Calls refused for their content's tick budget: a few lines a minute.
+    LogRateLimiter m_tickLog{8, 60'000'000'000ull};
     // Lines each content's scripts make us write.
     static constexpr std::uint32_t kContentLinesPerWindow = 400;
     static constexpr std::uint64_t kContentLineWindow_ns = 10'000'000'000ull;

@@ -27,7 +27,8 @@ char g_missingMethod;
 // Under the budget's hooks every instruction and every call costs extra, so it takes few of
 // either and calls `type` only for a value it has not seen: the method it called last is known
 // to be a function, and so is every function in `known` (weak, so replaced methods are
-// collected).
+// collected). The method called last is the one value of a content it keeps strongly (with all
+// its upvalues): the second function it returns lets go of it, when a content is stopped.
 constexpr const char* kDispatcherChunk = R"lua(
 local type, setmetatable, missing = type, setmetatable, ...
 local known = setmetatable({}, { __mode = "k" })
@@ -42,7 +43,7 @@ return function(self, name, ...)
     last = method
   end
   return method(self, ...)
-end
+end, function() last = missing end
 )lua";
 
 }  // namespace
@@ -53,7 +54,7 @@ void LuaVM::makeDispatcher()
     bool made = luaL_loadbuffer(L, kDispatcherChunk, std::strlen(kDispatcherChunk), "=[callback dispatch]") == 0;
     if (made) {
         lua_pushlightuserdata(L, &g_missingMethod);
-        made = lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1);
+        made = lua_pcall(L, 1, 2, 0) == 0 && lua_isfunction(L, -1) && lua_isfunction(L, -2);
     }
     if (!made) {
         // Only a broken build gets here; without the dispatcher some callbacks could never run.
@@ -62,7 +63,17 @@ void LuaVM::makeDispatcher()
                  LogColour::Error, LogFlag::Error | LogFlag::Lua);
         std::abort();
     }
+    m_iDispatcherForgetRef = luaL_ref(L, LUA_REGISTRYINDEX);
     m_iDispatcherRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void LuaVM::forgetDispatchedMethod()
+{
+    lua_State* L = m_pLuaState;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_iDispatcherForgetRef);
+    // It allocates nothing and cannot fail; protected all the same, as every call into the state.
+    if (lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
 }
 
 bool LuaVM::findKnownEnvironment(const Uuid& env)
@@ -196,6 +207,12 @@ int LuaVM::dispatchMethod(int function, int results, bool viaDispatcher, bool& m
     const bool outermost = !m_limits->inCall();
     // One result at least from the dispatcher: its answer for a missing method comes in the first.
     const int wanted = viaDispatcher && results == 0 ? 1 : results;
+    if (!m_limits->admitCall(m_context.account)) {
+        // Nothing runs: the refusal stands where the handler stood, as an error would.
+        lua_settop(L, handler - 1);
+        refuseForTickBudget();
+        return LUA_ERRRUN;
+    }
     m_limits->beginCall(m_context.account);
     const int status = lua_pcall(L, arguments, wanted, handler);
     m_limits->endCall();
