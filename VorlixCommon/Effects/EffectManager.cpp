@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <malloc.h>
+
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Assert.h"
@@ -17,6 +19,9 @@ namespace {
 std::int32_t g_nextEffectId = 1;
 // The smallest parameter entry on the wire: an 8-byte key and a one-byte tag with no payload.
 constexpr std::size_t kSmallestEffectParameterBits = 72;
+// Effects dropped in one frame past which their memory is handed back to the system; a game's
+// own effects come and go a few at a time.
+constexpr std::size_t kEffectsDroppedBeforeTrim = 4096;
 
 void effectParticleUpdateHook(ParticleSystemHandle* handle)
 {
@@ -341,13 +346,23 @@ void EffectManager::preRender(float dt)
         m_vActiveInstances.pop_back();
     }
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_effects.begin(); it != m_effects.end();) {
-        if (it->second->isDestroyedRender())
-            it = m_effects.erase(it);
-        else
-            ++it;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_effects.begin(); it != m_effects.end();) {
+            if (it->second->isDestroyedRender()) {
+                it = m_effects.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
     }
+    // Thousands of effects let go of at once (a stopped script content's, an unloaded world's)
+    // leave their blocks mapped in the C heap's arenas, among blocks still in use that keep the
+    // heap from shrinking by itself: they are handed back here, where the last of them went.
+    if (dropped >= kEffectsDroppedBeforeTrim)
+        malloc_trim(0);
 }
 
 void EffectManager::onParticleSystemUpdate(ParticleSystemHandle handle)
