@@ -2,13 +2,12 @@
 
 #include <json/json.h>
 
-#include <malloc.h>
-
 #include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/FreedMemory.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/MessageManager.h"
 
@@ -19,9 +18,6 @@ namespace {
 std::int32_t g_nextEffectId = 1;
 // The smallest parameter entry on the wire: an 8-byte key and a one-byte tag with no payload.
 constexpr std::size_t kSmallestEffectParameterBits = 72;
-// Effects dropped in one frame past which their memory is handed back to the system; a game's
-// own effects come and go a few at a time.
-constexpr std::size_t kEffectsDroppedBeforeTrim = 4096;
 
 void effectParticleUpdateHook(ParticleSystemHandle* handle)
 {
@@ -358,11 +354,7 @@ void EffectManager::preRender(float dt)
             }
         }
     }
-    // Thousands of effects let go of at once (a stopped script content's, an unloaded world's)
-    // leave their blocks mapped in the C heap's arenas, among blocks still in use that keep the
-    // heap from shrinking by itself: they are handed back here, where the last of them went.
-    if (dropped >= kEffectsDroppedBeforeTrim)
-        malloc_trim(0);
+    FreedMemory::objectsDropped(dropped);
 }
 
 void EffectManager::onParticleSystemUpdate(ParticleSystemHandle handle)
