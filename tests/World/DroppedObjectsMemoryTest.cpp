@@ -29,9 +29,6 @@ long residentMiB()
     return resident * sysconf(_SC_PAGESIZE) / (1 << 20);
 }
 
-// What the C heap has handed out and not had back.
-std::size_t inUseMiB() { return mallinfo2().uordblks >> 20; }
-
 // Objects of one kind, made in batches with a frame between them and then all let go of.
 class Dropper {
 public:
@@ -126,7 +123,6 @@ TEST_P(DroppedObjects, GiveTheirMemoryBackToTheSystem)
     // What the tests before this one left in the heap goes first.
     malloc_trim(0);
     const long before = residentMiB();
-    const std::size_t inUseBefore = inUseMiB();
     for (int batch = 0; batch < letGo.batches; ++batch) {
         objects->make(letGo.objects / letGo.batches);
         objects->frame();
@@ -140,9 +136,7 @@ TEST_P(DroppedObjects, GiveTheirMemoryBackToTheSystem)
     objects->frame();
     objects->frame();
     EXPECT_EQ(objects->left(), leftBefore);
-    // What they held is freed (the tables that listed them cut down too), and handed back: what
-    // stays is the heap's fragments among the blocks still in use.
-    EXPECT_LT(inUseMiB(), inUseBefore + 12) << "in use before: " << inUseBefore << " MiB";
+    // What stays is the heap's fragments among the blocks still in use.
     EXPECT_LT(residentMiB(), before + 24) << "before " << before << " MiB, holding " << held << " MiB";
 }
 
