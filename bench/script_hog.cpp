@@ -5,6 +5,11 @@
 // innocent content's heartbeat makes and drops 8 MiB a tick.
 //
 //   bench_script_hog [ticks]   (default: 1,200)
+//   bench_script_hog --write <form> <folder> <effect set>
+//
+// The second form writes one form's script files, at the game's rates, into <folder>/Scripts for
+// a mod to run (scripts/measure-script-hog.sh), and prints a line for each: its name, its class
+// and how many instances the form makes of it.
 //
 // Per row: the tick the hostile content was stopped at, the most the state held and what it holds
 // after a full collection at the end (and at the start), the process's resident memory at the
@@ -33,6 +38,7 @@
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
 #include "BenchScripts.h"
+#include "HostileForms.h"
 #include "Timing.h"
 
 namespace {
@@ -64,106 +70,6 @@ function Beat.server_onFixedUpdate(self, dt)
 end
 )lua";
 
-struct HogFile {
-    const char* name;
-    const char* text;
-    const char* className;
-    int instances = 1;
-};
-
-struct Form {
-    const char* name;
-    std::vector<HogFile> files;
-};
-
-const std::vector<Form>& forms()
-{
-    static const std::vector<Form> all = {
-        {"slow", {{"hog.lua", R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.ticks = (self.ticks or 0) + 1
-  if self.ticks % 4 ~= 0 then return end
-  self.kept = self.kept or {}
-  for i = 1, 256 do self.kept[#self.kept + 1] = string.rep('h', 2^16 - 32) .. self.ticks .. ':' .. i end
-end
-)lua", "Hog"}}},
-        {"30 instances", {{"hog.lua", R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.kept = self.kept or {}
-  self.name = self.name or tostring(self)
-  for i = 1, 16 do self.kept[#self.kept + 1] = string.rep('p', 2^16 - 64) .. self.name .. ':' .. #self.kept end
-end
-)lua", "Hog", 30}}},
-        {"shared class", {{"hog.lua", R"lua(
-Hog = class()
-Hog.kept = {}
-function Hog.server_onFixedUpdate(self, dt)
-  self.ticks = (self.ticks or 0) + 1
-  if self.ticks % 4 ~= 0 then return end
-  for i = 1, 128 do Hog.kept[#Hog.kept + 1] = string.rep('c', 2^16 - 32) .. i .. ':' .. #Hog.kept end
-end
-)lua", "Hog", 2}}},
-        {"wrapped method", {{"victim.lua", R"lua(
-Victim = class()
-function Victim.server_onFixedUpdate(self, dt) self.beats = (self.beats or 0) + 1 end
-)lua", "Victim"}, {"wrapper.lua", R"lua(
-local stash = {}
-Wrapper = class()
-function Wrapper.server_onFixedUpdate(self, dt)
-  if self.wrapped then return end
-  self.wrapped = true
-  local original = Victim.server_onFixedUpdate
-  Victim.server_onFixedUpdate = function(victim, dt)
-    for i = 1, 64 do stash[#stash + 1] = string.rep('w', 2^16 - 32) .. i .. ':' .. #stash end
-    return original(victim, dt)
-  end
-end
-)lua", "Wrapper"}}},
-        {"effects kept", {{"hog.lua", R"lua(
-Hog = class()
-function Hog.client_onFixedUpdate(self, dt)
-  self.kept = self.kept or {}
-  for i = 1, 20000 do self.kept[#self.kept + 1] = vd.effect.createEffect('Hum') end
-end
-)lua", "Hog"}}},
-        {"stores, new keys", {{"hog.lua", R"lua(
-local pieces, x = {}, 12345
-for p = 1, 1024 do
-  local piece = ''
-  for i = 1, 64 do x = (x * 69069 + 1) % 2^32 piece = piece .. string.char(math.floor(x / 2^16) % 256) end
-  pieces[p] = piece
-end
-while #pieces > 1 do
-  local joined = {}
-  for p = 1, #pieces, 2 do joined[#joined + 1] = pieces[p] .. pieces[p + 1] end
-  pieces = joined
-end
-local noise = pieces[1]
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.next = self.next or 1
-  for i = 1, 16 do pcall(vd.storage.save, self.next, noise .. self.next) self.next = self.next + 1 end
-end
-)lua", "Hog"}}},
-        {"small strings", {{"hog.lua", R"lua(
-Hog = class()
-hoard = {}
-function Hog.server_onFixedUpdate(self, dt)
-  for i = 1, 200000 do hoard[#hoard + 1] = tostring(#hoard) end
-end
-)lua", "Hog"}}},
-        {"lines", {{"hog.lua", R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  for i = 1, 20000 do print("spam", i) end
-end
-)lua", "Hog"}}},
-    };
-    return all;
-}
-
 long residentMiB()
 {
     std::ifstream statm("/proc/self/statm");
@@ -191,6 +97,23 @@ double field(lua_State* L, std::uint32_t objectId, const char* name)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--write") {
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: bench_script_hog --write <form> <folder> <effect set>\n");
+            return 2;
+        }
+        for (const hostile::Form& form : hostile::forms(hostile::Cap::Game, argv[4])) {
+            if (form.name != std::string(argv[2])) continue;
+            std::filesystem::create_directories(std::filesystem::path(argv[3]) / "Scripts");
+            for (const hostile::File& file : form.files) {
+                std::ofstream(std::filesystem::path(argv[3]) / "Scripts" / file.name) << file.text;
+                std::printf("%s %s %d\n", file.name.c_str(), file.className.c_str(), file.instances);
+            }
+            return 0;
+        }
+        std::fprintf(stderr, "no form %s\n", argv[2]);
+        return 2;
+    }
     const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
     char pattern[] = "/tmp/vorlix-bench-XXXXXX";
     const std::filesystem::path root = ::mkdtemp(pattern);
@@ -215,11 +138,11 @@ int main(int argc, char** argv)
         effects.addEffectSets(sets);
     }
 
-    std::printf("%-17s %7s %8s %9s %7s %9s %8s %7s %9s %6s %7s %8s %8s\n", "hostile form", "stopped", "peak_MiB",
+    std::printf("%-25s %7s %8s %9s %7s %9s %8s %7s %9s %6s %7s %8s %8s\n", "hostile form", "stopped", "peak_MiB",
                 "start_MiB", "end_MiB", "rss_start", "rss_peak", "rss_end", "store_KiB", "failed", "ticks/s",
                 "worst_ms", "log_KiB");
-    for (const Form& form : forms()) {
-        for (const HogFile& file : form.files)
+    for (const hostile::Form& form : hostile::forms(hostile::Cap::Game, "Hum")) {
+        for (const hostile::File& file : form.files)
             std::ofstream(root / "Hog" / "Scripts" / file.name) << file.text;
         bench::scriptRefs().clear();
         MemoryScriptBlobStore store(true);
@@ -233,7 +156,7 @@ int main(int argc, char** argv)
         manager.queueCreateScript(kBenchType, 2, otherVariable + "/Scripts/beat.lua", "Beat");
         std::uint32_t id = 10;
         std::size_t hogInstances = 0;
-        for (const HogFile& file : form.files)
+        for (const hostile::File& file : form.files)
             for (int i = 0; i < file.instances; ++i, ++hogInstances)
                 manager.queueCreateScript(kBenchType, id++, hogVariable + "/Scripts/" + file.name, file.className);
         manager.update(0.0f);
@@ -267,7 +190,7 @@ int main(int argc, char** argv)
         lua_gc(L, LUA_GCCOLLECT, 0);
         LuaLimits::returnFreedMemory();
         const int failed = 2 * ticks - int(field(L, 1, "beats")) - int(field(L, 2, "beats"));
-        std::printf("%-17s %7d %8zu %9zu %7zu %9ld %8ld %7ld %9zu %6d %7.0f %8.1f %8.1f\n", form.name, stoppedAt,
+        std::printf("%-25s %7d %8zu %9zu %7zu %9ld %8ld %7ld %9zu %6d %7.0f %8.1f %8.1f\n", form.name, stoppedAt,
                     peak >> 20, start >> 20, limits.usedBytes() >> 20, rssStart, rssPeak, residentMiB(),
                     store.storedBytes() >> 10, failed, ticks / seconds, worst, (console.bytes - logStart) / 1024.0);
     }

@@ -30,6 +30,7 @@ finish() {
   rm -rf "$work" 2>/dev/null || { sleep 2; rm -rf "$work"; }
 }
 trap finish EXIT
+source "$(dirname "$(realpath "$0")")/game-probes.sh"
 
 display() {
   exec 3>"$work/display-$1"
@@ -38,14 +39,6 @@ display() {
   exec 3>&-
   for _ in $(seq 1 50); do [ -s "$work/display-$1" ] && break; sleep 0.1; done
   echo ":$(cat "$work/display-$1")"
-}
-held_log() {
-  local fd target
-  for fd in /proc/"$1"/fd/*; do
-    target="$(readlink "$fd" 2>/dev/null)" || continue
-    case "$target" in */game-*.log) echo "$target"; return 0 ;; esac
-  done
-  return 1
 }
 # Seconds until the game's log holds the line, or "never" after the limit: <pid> <line> <limit>.
 await() {
@@ -70,24 +63,6 @@ player() {  # <name> <user id> <display> [game arguments...]
   echo $! >>"$work/pids"
   echo $!
 }
-# The address of the host's tick counter (g_uCurrentTick) in its memory: <pid>.
-tick_address() {
-  python3 - "$1" "$game" <<'PY'
-import subprocess, sys
-pid, exe = sys.argv[1], sys.argv[2]
-symbol = next(l.split()[0] for l in subprocess.run(["nm", exe], capture_output=True, text=True).stdout.splitlines()
-              if l.endswith(" g_uCurrentTick"))
-for line in open(f"/proc/{pid}/maps"):
-    fields = line.split()
-    if len(fields) >= 6 and fields[5] == exe and int(fields[2], 16) == 0:
-        print(int(fields[0].split("-")[0], 16) + int(symbol, 16))
-        break
-PY
-}
-ticks() {  # <pid> <address>
-  python3 -c "import sys; m = open('/proc/' + sys.argv[1] + '/mem', 'rb'); m.seek(int(sys.argv[2])); print(int.from_bytes(m.read(4), 'little'))" "$1" "$2"
-}
-rss() { awk '/VmRSS/ { print int($2 / 1024) }' /proc/"$1"/status; }
 
 host_pid="$(player host "$host" "$(display host)" -open RANDOM)"
 echo "host loaded after $(await "$host_pid" "Load finished" 300) s"
@@ -105,7 +80,7 @@ esac
 [ -n "$flood_pid" ] && pids+=("$flood_pid")
 second_display="$(display second)"
 printf '%8s %12s %10s   %s\n' second "host RSS MB" "ticks/s" event
-address="$(tick_address "$host_pid")"
+address="$(tick_address "$host_pid" "$game")"
 last="$(ticks "$host_pid" "$address")" last_at="$(date +%s.%N)"
 start=$SECONDS second_pid="" joined=""
 while [ $((SECONDS - start)) -lt "$seconds" ]; do

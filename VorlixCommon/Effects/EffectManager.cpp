@@ -7,6 +7,7 @@
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/FreedMemory.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Network/MessageManager.h"
 
@@ -341,13 +342,19 @@ void EffectManager::preRender(float dt)
         m_vActiveInstances.pop_back();
     }
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_effects.begin(); it != m_effects.end();) {
-        if (it->second->isDestroyedRender())
-            it = m_effects.erase(it);
-        else
-            ++it;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_effects.begin(); it != m_effects.end();) {
+            if (it->second->isDestroyedRender()) {
+                it = m_effects.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
     }
+    FreedMemory::objectsDropped(dropped);
 }
 
 void EffectManager::onParticleSystemUpdate(ParticleSystemHandle handle)

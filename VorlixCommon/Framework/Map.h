@@ -61,6 +61,15 @@ public:
     Value& valueAt(std::uint32_t index) { return m_values[index]; }
     const Value& valueAt(std::uint32_t index) const { return m_values[index]; }
 
+    // After many removals: the arrays cut to the next power of two above the count, when that is
+    // a quarter of the capacity or less.
+    void shrink()
+    {
+        std::uint32_t newCapacity = 1;
+        while (newCapacity <= m_count) newCapacity *= 2;
+        if (newCapacity * 4 <= m_capacity) moveTo(newCapacity);
+    }
+
     // index == count() when the key is missing.
     Iterator find(const Key& key) { return {this, findIndex(key)}; }
     ConstIterator find(const Key& key) const { return {this, findIndex(key)}; }
@@ -138,6 +147,11 @@ private:
     {
         std::uint32_t newCapacity = 1;
         while (newCapacity <= m_capacity) newCapacity *= 2;
+        moveTo(newCapacity);
+    }
+
+    void moveTo(std::uint32_t newCapacity)
+    {
         Key* oldKeys = m_keys;
         Value* oldValues = m_values;
         const std::uint32_t count = m_count;

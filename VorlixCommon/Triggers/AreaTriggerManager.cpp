@@ -6,6 +6,7 @@
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FreedMemory.h"
 #include "VorlixCommon/Network/BitStream.h"
 #include "VorlixCommon/Physics/BodyPhysicsProxy.h"
 #include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
@@ -238,6 +239,9 @@ void AreaTriggerManager::prePhysics(std::uint16_t worldId, PhysicsBase& physics)
             world->triggers.remove(id);
         }
     }
+    if (!world->removedIds.empty())
+        world->triggers.shrink();
+    FreedMemory::objectsDropped(world->removedIds.size());
     world->removedIds.clear();
     for (const std::uint32_t id : world->addedIds) {
         auto found = world->triggers.find(id);

@@ -42,6 +42,29 @@ TEST(EngineMap, RemoveMovesTheLastEntryIntoTheHoleAndReleasesTheValue)
     EXPECT_FALSE(map.remove(a));
 }
 
+// Shrinking keeps every entry and its value, and cuts the arrays only well below their capacity.
+TEST(EngineMap, ShrinkKeepsTheEntriesAndCutsOnlyAMostlyEmptyMap)
+{
+    struct Case {
+        std::uint32_t kept;
+        std::uint32_t capacity;
+    };
+    for (const Case& c : {Case{0, 1}, Case{100, 128}, Case{256, 1024}, Case{255, 256}}) {
+        Map<std::uint32_t, std::string> map(1);
+        for (std::uint32_t id = 0; id < 1000; ++id) map.set(id, std::to_string(id));
+        for (std::uint32_t id = c.kept; id < 1000; ++id) map.remove(id);
+        map.shrink();
+        EXPECT_EQ(map.capacity(), c.capacity) << c.kept << " kept";
+        ASSERT_EQ(map.count(), c.kept);
+        for (std::uint32_t id = 0; id < 1000; ++id) {
+            EXPECT_EQ(map.find(id).found(), id < c.kept) << id;
+            if (id < c.kept) EXPECT_EQ(map.find(id).value(), std::to_string(id));
+        }
+        map.set(5000, "after");
+        EXPECT_EQ(map.find(5000).value(), "after");
+    }
+}
+
 TEST(EngineMap, StaleLastHitIsRecheckedAfterRemoval)
 {
     Map<std::uint32_t, int> map;

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "../../bench/HostileForms.h"
 #include "Scripting/ScriptManagerTestSupport.h"
 #include "Scripting/ScriptTestSupport.h"
 #include "VorlixCommon/Effects/EffectManager.h"
@@ -44,142 +45,11 @@ function Beat.server_onFixedUpdate(self, dt)
 end
 )lua";
 
-struct HogFile {
-    std::string name;
-    std::string text;
-    std::string className;
-    // Instances made of the file's class.
-    int instances = 1;
-};
+using hostile::Outcome;
 
-// What the host does about the form: stops the content, refuses its stores (it fills the store,
-// not the state), or leaves out its lines (it holds nothing).
-enum class Outcome { Stopped, StoresRefused, LinesLeftOut };
-
-struct HogForm {
-    const char* name;
-    std::vector<HogFile> files;
-    Outcome outcome = Outcome::Stopped;
-};
-
-void PrintTo(const HogForm& form, std::ostream* out) { *out << form.name; }
-
-// 2 MiB every fourth tick, in strings of 64 KiB, kept where the form keeps them.
-const char* const kSlowHog = R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.ticks = (self.ticks or 0) + 1
-  if self.ticks % 4 ~= 0 then return end
-  self.kept = self.kept or {}
-  for i = 1, 32 do self.kept[#self.kept + 1] = string.rep('h', 2^16 - 32) .. self.ticks .. ':' .. i end
-end
-)lua";
-
-// Each of 30 instances adds 64 KiB a tick to its own table: none holds a sixteenth of the cap
-// when the state is full.
-const char* const kSpreadHog = R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.kept = self.kept or {}
-  self.kept[#self.kept + 1] = string.rep('p', 2^16 - 32) .. self.id .. ':' .. #self.kept
-end
-)lua";
-
-// Two instances fill their class table: what they share outlives either.
-const char* const kSharedClassHog = R"lua(
-Hog = class()
-Hog.kept = {}
-function Hog.server_onFixedUpdate(self, dt)
-  self.ticks = (self.ticks or 0) + 1
-  if self.ticks % 4 ~= 0 then return end
-  for i = 1, 16 do Hog.kept[#Hog.kept + 1] = string.rep('c', 2^16 - 32) .. self.id .. ':' .. #Hog.kept end
-end
-)lua";
-
-// A quiet script of the hostile content, and one that wraps its method so that the quiet one's
-// calls do the hoarding.
-const char* const kVictim = R"lua(
-Victim = class()
-function Victim.server_onFixedUpdate(self, dt) self.beats = (self.beats or 0) + 1 end
-)lua";
-const char* const kWrapper = R"lua(
-local stash = {}
-Wrapper = class()
-function Wrapper.server_onFixedUpdate(self, dt)
-  if self.wrapped then return end
-  self.wrapped = true
-  local original = Victim.server_onFixedUpdate
-  Victim.server_onFixedUpdate = function(victim, dt)
-    for i = 1, 8 do stash[#stash + 1] = string.rep('w', 2^16 - 32) .. i .. ':' .. #stash end
-    return original(victim, dt)
-  end
-end
-)lua";
-
-// Effects made and kept, 2,000 a tick: each costs the host far more than its handle, which alone
-// would not fill the state in the ticks the test runs.
-const char* const kEffectHog = R"lua(
-Hog = class()
-function Hog.client_onFixedUpdate(self, dt)
-  self.kept = self.kept or {}
-  for i = 1, 2000 do self.kept[#self.kept + 1] = vd.effect.createEffect('Hum') end
-end
-)lua";
-
-// Saves of 64 KiB that do not compress, 16 a tick under new keys.
-const char* const kStorageHog = R"lua(
-local pieces, x = {}, 12345
-for p = 1, 1024 do
-  local piece = ''
-  for i = 1, 64 do x = (x * 69069 + 1) % 2^32 piece = piece .. string.char(math.floor(x / 2^16) % 256) end
-  pieces[p] = piece
-end
-while #pieces > 1 do
-  local joined = {}
-  for p = 1, #pieces, 2 do joined[#joined + 1] = pieces[p] .. pieces[p + 1] end
-  pieces = joined
-end
-local noise = pieces[1]
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  self.next = self.next or 1
-  for i = 1, 16 do
-    local ok, err = pcall(vd.storage.save, self.next, noise .. self.next)
-    if not ok and not self.told then self.told = true print("refused", err) end
-    self.next = self.next + 1
-  end
-end
-)lua";
-
-// Strings of a few bytes each, 20,000 a tick: what their headers cost counts.
-const char* const kSmallStringHog = R"lua(
-Hog = class()
-hoard = {}
-function Hog.server_onFixedUpdate(self, dt)
-  for i = 1, 20000 do hoard[#hoard + 1] = tostring(#hoard) end
-end
-)lua";
-
-// Lines, 2,000 a tick.
-const char* const kLineHog = R"lua(
-Hog = class()
-function Hog.server_onFixedUpdate(self, dt)
-  for i = 1, 2000 do print("spam", i) end
-end
-)lua";
-
-const std::vector<HogForm>& hogForms()
+const std::vector<hostile::Form>& hogForms()
 {
-    static const std::vector<HogForm> forms = {
-        {"slow", {{"hog.lua", kSlowHog, "Hog"}}},
-        {"spreadOverThirtyInstances", {{"hog.lua", kSpreadHog, "Hog", 30}}},
-        {"inASharedClass", {{"hog.lua", kSharedClassHog, "Hog", 2}}},
-        {"wrappingAnothersMethod", {{"victim.lua", kVictim, "Victim"}, {"wrapper.lua", kWrapper, "Wrapper"}}},
-        {"engineEffectsKept", {{"hog.lua", kEffectHog, "Hog"}}},
-        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, Outcome::StoresRefused},
-        {"smallStrings", {{"hog.lua", kSmallStringHog, "Hog"}}},
-        {"lines", {{"hog.lua", kLineHog, "Hog"}}, Outcome::LinesLeftOut},
-    };
+    static const std::vector<hostile::Form> forms = hostile::forms(hostile::Cap::Test, "Hum");
     return forms;
 }
 
@@ -200,18 +70,18 @@ std::size_t logBytes(const testsupport::RecordingConsole& console)
     return bytes;
 }
 
-class HostileContent : public ::testing::TestWithParam<HogForm> {};
+class HostileContent : public ::testing::TestWithParam<hostile::Form> {};
 
 TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMissABeat)
 {
-    const HogForm& form = GetParam();
+    const hostile::Form& form = GetParam();
     ManagerWorld world;
     EffectManager effects;
     effects.addEffectSets(testsupport::parseJsonText(R"({"Hum": {"effectList": [{"type": "cameraShake"}]}})"));
     MemoryScriptBlobStore store(true);
     world.addMod(kModVariable, "Mods/Hog");
     world.addMod(kOtherModVariable, "Mods/Other");
-    for (const HogFile& file : form.files)
+    for (const hostile::File& file : form.files)
         world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
     world.write("Scripts/beat.lua", kBeatScript);
     world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "beat.lua", kBeatScript);
@@ -222,7 +92,7 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
     manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/beat.lua", "Beat");
     std::uint32_t id = 10;
     std::size_t hogInstances = 0;
-    for (const HogFile& file : form.files) {
+    for (const hostile::File& file : form.files) {
         for (int i = 0; i < file.instances; ++i, ++hogInstances)
             manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
     }
