@@ -26,6 +26,8 @@ const Uuid kGameBlock = uuidFromString("737681c5-7e30-4edd-a0bd-45fcdaf2fe02");
 const Uuid kGameBearing = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 const Uuid kGameWheel = uuidFromString("2677d76e-ac54-4b94-9a06-f09b27cff047");
 const Uuid kGameEngine = uuidFromString("c56cf74a-ea56-4d41-96be-236a3f9a8c52");
+// A part that names no rotation set of its own.
+const Uuid kGameButton = uuidFromString("1bf6ed63-e704-4d79-a4f7-950c7834b8a7");
 
 // A hotbar whose selected slot holds one item: the block unless told otherwise.
 class BlockInHand : public PlayerTools {
@@ -533,8 +535,9 @@ TEST_F(BuildPartsInSessionTest, AWheelThatWouldOverlapTheWheelOnTheNextBearingIs
 }
 
 // A car is built on the lift: a row of blocks dragged out across its top. The row's face towards
-// the player takes a block and a wheel, each shown free where it is aimed; the gas engine, three
-// cells high around the aimed cell, would reach into the platform and is shown blocked.
+// the player takes a block, a wheel and a button, each shown free where it is aimed; the gas
+// engine, three cells high around the aimed cell, would reach into the platform and is shown
+// blocked.
 TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
 {
     auto tools = std::make_shared<BlockInHand>();
@@ -585,6 +588,8 @@ TEST_F(BuildPartsInSessionTest, ARowOnALiftTakesBlocksAndPartsOnItsFrontFace)
         {"a block", kGameBlock, 2, Construction::Free},
         {"a wheel", kGameWheel, 3, Construction::Free},
         {"the gas engine", kGameEngine, 3, Construction::Colliding},
+        // Unturned, it stands out of the face it is aimed at.
+        {"a button", kGameButton, 4, Construction::Free},
     };
     for (const Case& c : cases) {
         tools->held = c.item;

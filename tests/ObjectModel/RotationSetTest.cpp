@@ -1,5 +1,6 @@
 // Rotation sets: parsing, indexes across documents, name lookup and the rotation maths.
 #include "ShapeTestSupport.h"
+#include <set>
 #include "support/TestSupport.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 
@@ -143,6 +144,45 @@ TEST_F(RotationSetTest, BlocksAlwaysUseTheSquareBlockSet)
     db.getRotation(uuidFromString("80000000-0000-4000-8000-000000000003"), 1, {0, 0, 1}, up, east);
     EXPECT_EQ(up, Vec3i(1, 0, 0));
     EXPECT_EQ(log.errorCount(), 0);
+}
+
+TEST(GameRotationSets, APartWithoutItsOwnSetFacesOutOfEveryFaceAtRotationZero)
+{
+    RecordingConsole log;
+    GameShapeData game;
+    ShapeManager& db = game.db;
+    // The button names no set of its own, so it takes "Default".
+    const Uuid button = uuidFromString("1bf6ed63-e704-4d79-a4f7-950c7834b8a7");
+    ASSERT_NE(db.findShapeEntry(button), nullptr);
+    ASSERT_EQ(db.findShapeEntry(button)->m_rotationSet, db.getRotationNameMap().at("Default"));
+
+    const auto orientations = [&](const Vec3i& face) {
+        std::set<std::pair<std::array<int, 3>, std::array<int, 3>>> seen;
+        for (std::uint32_t number = 0; number < 24; ++number) {
+            Vec3i up, east;
+            db.getRotation(button, number, face, up, east);
+            seen.insert({{up.x, up.y, up.z}, {east.x, east.y, east.z}});
+        }
+        return seen;
+    };
+    struct Case {
+        Vec3i face;
+        Vec3i east;  // the frame's first reference axis
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, -1}},
+        {{-1, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, -1, 0}, {0, 0, -1}},
+    };
+    const auto onTop = orientations({0, 0, 1});
+    for (const Case& c : cases) {
+        Vec3i up, east;
+        db.getRotation(button, 0, c.face, up, east);
+        EXPECT_EQ(up, c.face) << c.face.x << c.face.y << c.face.z;
+        EXPECT_EQ(east, c.east) << c.face.x << c.face.y << c.face.z;
+        // Turning with Q still reaches every orientation the top face offers.
+        EXPECT_EQ(orientations(c.face), onTop) << c.face.x << c.face.y << c.face.z;
+    }
+    EXPECT_EQ(log.errorCount(), 0) << log.dump();
 }
 
 }  // namespace

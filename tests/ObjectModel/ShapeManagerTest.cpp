@@ -444,14 +444,10 @@ TEST(ShapeFlagsQuery, TheUnusedJointBitReportsUnimplemented)
 TEST(ShapeGameData, TheAuthoredDatabaseLoadsCompleteAndClean)
 {
     RecordingConsole log;
-    DirectoryManager directories;
-    const std::string data = VORLIX_DATA_DIR;
-    ASSERT_TRUE(directories.addPathVariable("$GAME_DATA", data + "/Data"));
-    ASSERT_TRUE(directories.addPathVariable("$SURVIVAL_DATA", data + "/Survival"));
-    UuidNetworkMap networkMap;
-    UniqueIdProvider ids;
-    ShapeManager db{data + "/Data"};
-    db.loadShapeSets();
+    GameShapeData game;
+    DirectoryManager& directories = game.directories;
+    UuidNetworkMap& networkMap = game.networkMap;
+    ShapeManager& db = game.db;
     ASSERT_EQ(log.errorCount(), 0) << log.dump();
     EXPECT_EQ(log.count("WARNING"), 0);
 

@@ -8,7 +8,11 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/Uuid.h"
+#include "VorlixCommon/Network/UuidNetworkMap.h"
+#include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
+#include "VorlixCommon/ObjectModel/UniqueIdProvider.h"
 
 namespace shapetest {
 
@@ -31,5 +35,21 @@ inline std::string fixture(const std::string& name)
 {
     return std::string(VORLIX_TEST_FIXTURES) + "/shapes/" + name;
 }
+
+// The game's own shape database, loaded the way the game loads it, with the services it files into.
+struct GameShapeData {
+    GameShapeData()
+    {
+        EXPECT_TRUE(directories.addPathVariable("$GAME_DATA", root + "/Data"));
+        EXPECT_TRUE(directories.addPathVariable("$SURVIVAL_DATA", root + "/Survival"));
+        db.loadShapeSets();
+    }
+
+    const std::string root = VORLIX_DATA_DIR;
+    DirectoryManager directories;
+    UuidNetworkMap networkMap;
+    UniqueIdProvider ids;
+    ShapeManager db{root + "/Data"};
+};
 
 }  // namespace shapetest
