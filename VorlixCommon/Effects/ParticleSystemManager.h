@@ -1,8 +1,8 @@
 #pragma once
 // The play session's registry and scheduler of particle systems: definitions found by 64-bit
 // name keys, 4096 handle slots, one-shot requests from any thread started on the main thread
-// (each owner's counted until its system ends),
-// and every running system's clock and transform handed to the particle engine each frame.
+// (each owner's counted until its system ends), and every running system's clock and transform
+// handed to the particle engine each frame.
 #include <array>
 #include <cstdint>
 #include <map>
