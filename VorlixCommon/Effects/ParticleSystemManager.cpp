@@ -139,6 +139,7 @@ void ParticleSystemManager::unloadParticles()
     m_engine.reset();
     for (ParticleSystemHandle handle : m_active) {
         m_activeSystems[handle.index].state = ParticleSystemState_Removed;
+        m_activeSystems[handle.index].owner = 0;
         m_freedIndices.push_back(handle.index);
     }
     m_active.clear();
@@ -149,6 +150,8 @@ void ParticleSystemManager::unloadParticles()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();
+        m_owned.clear();
+        m_ownerStops.clear();
     }
     m_pending.clear();
 }
@@ -160,21 +163,78 @@ bool ParticleSystemManager::hasParticleSystem(const std::string& name) const
 
 void ParticleSystemManager::createParticleSystem(const std::string& name, const glm::vec3& position,
                                                  const glm::quat& rotation,
-                                                 const std::map<std::uint64_t, TaggedValue>& params)
+                                                 const std::map<std::uint64_t, TaggedValue>& params,
+                                                 std::uint64_t owner)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back({name, position, rotation, params});
+    m_queue.push_back({name, position, rotation, params, owner});
+    if (owner != 0)
+        ++m_owned[owner];
+}
+
+std::uint32_t ParticleSystemManager::ownedSystems(std::uint64_t owner) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_owned.find(owner);
+    return found == m_owned.end() ? 0 : found->second;
+}
+
+void ParticleSystemManager::releaseOwned(std::uint64_t owner)
+{
+    const auto found = m_owned.find(owner);
+    if (found == m_owned.end())
+        return;
+    if (--found->second == 0)
+        m_owned.erase(found);
+}
+
+void ParticleSystemManager::dropRequestsOf(std::vector<ParticleSystemRequest>& requests, std::uint64_t owner)
+{
+    std::erase_if(requests, [this, owner](const ParticleSystemRequest& request) {
+        if (request.owner != owner)
+            return false;
+        releaseOwned(owner);
+        return true;
+    });
+}
+
+void ParticleSystemManager::stopOwnedSystems(std::uint64_t owner)
+{
+    if (owner == 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    dropRequestsOf(m_queue, owner);
+    m_ownerStops.push_back(owner);
+}
+
+void ParticleSystemManager::applyOwnerStops()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const std::uint64_t owner : m_ownerStops) {
+        dropRequestsOf(m_pending, owner);
+        for (const ParticleSystemHandle handle : m_active) {
+            ActiveParticleSystem& system = m_activeSystems[handle.index];
+            if (system.owner == owner && system.state == ParticleSystemState_Playing)
+                system.state = ParticleSystemState_Stopping;
+        }
+    }
+    m_ownerStops.clear();
 }
 
 void ParticleSystemManager::synchronize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A batch no pre-render started is dropped: its requests end with it.
+    for (const ParticleSystemRequest& request : m_pending)
+        if (request.owner != 0)
+            releaseOwned(request.owner);
     m_pending = std::move(m_queue);
     m_queue.clear();
 }
 
 void ParticleSystemManager::preRender(const Vec3f& wind, float dt)
 {
+    applyOwnerStops();
     removeStoppedParticleSystems();
     createQueuedParticleSystems();
     updateParticleSystems(dt);
@@ -187,8 +247,16 @@ void ParticleSystemManager::createQueuedParticleSystems()
     for (const ParticleSystemRequest& request : m_pending) {
         const std::uint64_t key = hashName64(request.name);
         m_keyTexts[key] = request.name;
-        spawnParticleSystem(key, request.position, request.rotation, request.params,
-                            std::numeric_limits<float>::max());
+        const ParticleSystemHandle handle = spawnParticleSystem(key, request.position, request.rotation,
+                                                                request.params, std::numeric_limits<float>::max());
+        if (request.owner == 0)
+            continue;
+        if (handle.isValid()) {
+            m_activeSystems[handle.index].owner = request.owner;
+        } else {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            releaseOwned(request.owner);
+        }
     }
     m_pending.clear();
 }
@@ -224,6 +292,7 @@ ParticleSystemHandle ParticleSystemManager::spawnParticleSystem(std::uint64_t ke
     system.position = position;
     system.rotation = rotation;
     system.updateCount = 0;
+    system.owner = 0;
     if (!instantiateParticleSystem(key, index, params)) {
         LOG_ERROR("Failed to create particle system. Reason: Particle system not found.");
         system.state = ParticleSystemState_Idle;
@@ -320,7 +389,13 @@ void ParticleSystemManager::removeStoppedParticleSystems()
         if (m_instances[handle.index].liveCount <= 0) {
             if (onParticleSystemRemoved != nullptr)
                 onParticleSystemRemoved(&handle);
-            m_activeSystems[handle.index].state = ParticleSystemState_Removed;
+            ActiveParticleSystem& system = m_activeSystems[handle.index];
+            system.state = ParticleSystemState_Removed;
+            if (system.owner != 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                releaseOwned(system.owner);
+                system.owner = 0;
+            }
             m_freedIndices.push_back(handle.index);
             continue;
         }

@@ -1,13 +1,15 @@
 #pragma once
 // The play session's registry and scheduler of particle systems: definitions found by 64-bit
-// name keys, 4096 handle slots, one-shot requests from any thread started on the main thread,
-// and every running system's clock and transform handed to the particle engine each frame.
+// name keys, 4096 handle slots, one-shot requests from any thread started on the main thread
+// (each owner's counted until its system ends), and every running system's clock and transform
+// handed to the particle engine each frame.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -22,6 +24,8 @@ struct ParticleSystemRequest {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::map<std::uint64_t, TaggedValue> params;
+    // Who asked for it (0: nobody in particular); counted as that owner's until the system ends.
+    std::uint64_t owner = 0;
 };
 
 enum ParticleSystemState : std::uint32_t {
@@ -39,6 +43,7 @@ struct ActiveParticleSystem {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::uint32_t updateCount = 0;
+    std::uint64_t owner = 0;
 };
 
 class ParticleSystemManager {
@@ -70,7 +75,13 @@ public:
     // Any thread.
     bool hasParticleSystem(const std::string& name) const;
     void createParticleSystem(const std::string& name, const glm::vec3& position, const glm::quat& rotation,
-                              const std::map<std::uint64_t, TaggedValue>& params = {});
+                              const std::map<std::uint64_t, TaggedValue>& params = {}, std::uint64_t owner = 0);
+    // The owner's systems asked for and not ended yet: queued, or running until their last
+    // emitter is done (a request that starts nothing ends at once).
+    std::uint32_t ownedSystems(std::uint64_t owner) const;
+    // The owner's queued requests are dropped; its running systems stop emitting at the next
+    // pre-render and end once their particles have.
+    void stopOwnedSystems(std::uint64_t owner);
 
     // Main thread.
     void synchronize();
@@ -97,10 +108,18 @@ private:
     bool instantiateParticleSystem(std::uint64_t key, std::uint16_t index,
                                    const std::map<std::uint64_t, TaggedValue>& params);
     std::uint16_t allocateIndex();
+    // With m_mutex held.
+    void releaseOwned(std::uint64_t owner);
+    void dropRequestsOf(std::vector<ParticleSystemRequest>& requests, std::uint64_t owner);
+    // Main thread: what stopOwnedSystems asked since the last pre-render.
+    void applyOwnerStops();
 
     mutable std::mutex m_mutex;
     std::vector<ParticleSystemRequest> m_queue;
     std::vector<ParticleSystemRequest> m_pending;
+    // Under m_mutex: systems not ended by owner, and owners stopped since the last pre-render.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_owned;
+    std::vector<std::uint64_t> m_ownerStops;
     std::uint16_t m_uNextFresh = 0;
     std::vector<std::uint16_t> m_freedIndices;  // oldest first
     std::uint16_t m_uAllocationCounter = 0;

@@ -107,8 +107,10 @@ int particleCreate(lua_State* L)
                                  std::uint32_t(colourByte(colour.b)) << 16 | std::uint32_t(colourByte(colour.a)) << 24;
     const std::map<std::uint64_t, TaggedValue> parameters = {{hashName64("Color"), makeColourValue(packed)}};
     luaChargeEngineUse(L, ScriptObjectKind::Particle, "Failed to create particle.");
+    const LuaVM* vm = LuaVM::fromState(L);
+    const std::uint64_t owner = vm != nullptr ? LuaManager::particleOwner(vm->callerEnvironment(L)) : 0;
     particles->createParticleSystem(known, glm::vec3(position.x, position.y, position.z),
-                                    glm::quat(rotation.w, rotation.x, rotation.y, rotation.z), parameters);
+                                    glm::quat(rotation.w, rotation.x, rotation.y, rotation.z), parameters, owner);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
@@ -514,6 +515,10 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::strin
     lua_pop(L, 1);
     m_luaVM->forgetCompiledChunks(env);
     m_luaVM->forgetDispatchedMethod();
+    // Its particle systems stop emitting (one may emit for as long as the session) and end with
+    // their particles.
+    if (g_vorlixParticleSystemManager != nullptr)
+        g_vorlixParticleSystemManager->stopOwnedSystems(particleOwner(env));
     // Nothing of it is reached now; the collector's steps free it over the next ticks
     // (drainStopped), and its line is written once they have.
     LuaLimits& limits = m_luaVM->limits();

@@ -107,6 +107,9 @@ struct ScriptObjectLimits {
     std::uint32_t raycastsPerContentTick = 4096;
     std::uint32_t explosionsPerContentTick = 16;
     std::uint32_t particlesPerContentTick = 32;
+    // Particle systems a content's scripts may keep alive at once (a system may emit for as long
+    // as the session): never more than the world's over the contents that run.
+    std::uint32_t particlesPerContent = 1024;
     std::uint32_t soundsPerContentTick = 64;
     // Impulses, torques and gravity changes queued for the physics step.
     std::uint32_t forcesPerContentTick = 4096;
@@ -194,6 +197,8 @@ public:
     // content's code against its bound. False, with the end of the script's error, past it;
     // nothing is counted then.
     bool chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal);
+    // The key the particle systems a content's scripts make are owned under in the world's.
+    static std::uint64_t particleOwner(const Uuid& content);
     // Keeps an engine object the content's code made (a window) under the key: counted against
     // the content's bound and its cost held in the calling account of the state's limits until
     // letGoEngineObject. At the bound the content's objects of the kind for which stillLive
@@ -383,6 +388,8 @@ private:
     // Brings the content's shots up to this tick: those older than a shot's life are gone.
     void retireShots(ContentObjects& objects);
     std::uint32_t projectileShare() const;
+    // Of a world bound: the content's own, and never more than the world's over the contents that run.
+    std::uint32_t worldShare(std::uint32_t world, std::uint32_t perContent) const;
     std::uint16_t m_currentWorld = 0;
     bool m_bHasWorld = false;
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;

@@ -1,10 +1,11 @@
 // The engine objects a content's scripts make the host hold or do: windows kept, shots in flight,
-// and rays, explosions and particle systems each tick, every one counted against its content's
-// bound.
+// particle systems alive, and rays, explosions and particle systems each tick, every one counted
+// against its content's bound.
 #include "VorlixCommon/Scripting/LuaManager.h"
 
 #include <algorithm>
 
+#include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Projectiles/ProjectileManager.h"
 #include "VorlixCommon/Projectiles/ProjectileWorldState.h"
@@ -33,10 +34,11 @@ constexpr KindText kKindTexts[kScriptObjectKinds] = {
     {"impulses, torques and gravity changes", "a tick"},
 };
 
-std::string refusalText(ScriptObjectKind kind, std::uint32_t bound)
+std::string refusalText(ScriptObjectKind kind, std::uint32_t bound, const char* when = nullptr)
 {
     const KindText& text = kKindTexts[std::size_t(kind)];
-    return logConcat("the content's scripts reached their bound of ", bound, " ", text.what, " ", text.when, ".");
+    return logConcat("the content's scripts reached their bound of ", bound, " ", text.what, " ",
+                     when != nullptr ? when : text.when, ".");
 }
 
 }  // namespace
@@ -61,13 +63,23 @@ void LuaManager::retireShots(ContentObjects& objects)
     objects.shotsUpToTick = m_objectTick;
 }
 
-std::uint32_t LuaManager::projectileShare() const
+std::uint32_t LuaManager::worldShare(std::uint32_t world, std::uint32_t perContent) const
 {
     std::uint32_t running = 0;
     for (const auto& [env, content] : m_contents)
         running += !content.stopped && content.running > 0 ? 1 : 0;
-    const std::uint32_t share = std::uint32_t(ProjectileWorldState::kMaxInstances) / (running > 0 ? running : 1);
-    return std::min(share, m_objectLimits.projectilesPerContent);
+    return std::min(world / (running > 0 ? running : 1), perContent);
+}
+
+std::uint32_t LuaManager::projectileShare() const
+{
+    return worldShare(std::uint32_t(ProjectileWorldState::kMaxInstances), m_objectLimits.projectilesPerContent);
+}
+
+std::uint64_t LuaManager::particleOwner(const Uuid& content)
+{
+    const std::uint64_t key = std::hash<Uuid>{}(content);
+    return key != 0 ? key : 1;
 }
 
 bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal)
@@ -93,6 +105,14 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
     if (used >= bound) {
         refusal = refusalText(kind, bound);
         return false;
+    }
+    if (kind == ScriptObjectKind::Particle && g_vorlixParticleSystemManager != nullptr) {
+        const std::uint32_t share =
+            worldShare(ParticleSystemManager::kMaxSystems, m_objectLimits.particlesPerContent);
+        if (g_vorlixParticleSystemManager->ownedSystems(particleOwner(content)) >= share) {
+            refusal = refusalText(kind, share, "alive");
+            return false;
+        }
     }
     ++used;
     return true;

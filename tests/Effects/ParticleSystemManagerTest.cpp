@@ -1,5 +1,6 @@
 // The particle system manager: 4096 handle slots reused oldest first, queued requests started at
-// the next pre-render, clocks that stop emission, tints from "Color", and stale handles refused.
+// the next pre-render, clocks that stop emission, tints from "Color", stale handles refused, and
+// the systems each owner has until they end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,4 +136,50 @@ TEST(ParticleSystemManager, RequestsStartAfterTheSynchronisationPoint)
     s.manager.preRender({}, 0.05f);
     EXPECT_EQ(s.console.count("Failed to create particle system : 'nothing'"), 1);
     EXPECT_EQ(s.manager.active().size(), 1u) << "the {2, 0, 0} request was dropped";
+}
+
+// Systems asked for under an owner count as its own from the request until they end, whichever
+// way they end; another owner's are not touched.
+TEST(ParticleSystemManager, AnOwnersSystemsCountUntilTheyEnd)
+{
+    enum class Stop { Never, WhileQueued, WhileRunning };
+    struct Case {
+        const char* what;
+        const char* name;
+        Stop stop;
+        // Two synchronisation points with no pre-render between them.
+        bool batchDropped;
+        std::uint32_t ownerLeft;
+        std::uint32_t otherLeft;
+    };
+    const Case cases[] = {
+        {"emits on", "puff", Stop::Never, false, 1, 1},
+        {"no emitter", "bare", Stop::Never, false, 0, 1},
+        {"no such system", "nothing", Stop::Never, false, 0, 1},
+        {"stopped while queued", "puff", Stop::WhileQueued, false, 0, 1},
+        {"stopped while running", "puff", Stop::WhileRunning, false, 0, 1},
+        {"batch dropped", "puff", Stop::Never, true, 0, 0},
+    };
+    constexpr std::uint64_t kOwner = 7;
+    constexpr std::uint64_t kOther = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleSession s;
+        s.manager.createParticleSystem(c.name, {}, kUnturned, {}, kOwner);
+        s.manager.createParticleSystem("puff", {}, kUnturned, {}, kOther);
+        EXPECT_EQ(s.manager.ownedSystems(kOwner), 1u) << "a queued request counts";
+        if (c.stop == Stop::WhileQueued)
+            s.manager.stopOwnedSystems(kOwner);
+        s.manager.synchronize();
+        if (c.batchDropped)
+            s.manager.synchronize();
+        s.manager.preRender({}, 0.05f);
+        if (c.stop == Stop::WhileRunning)
+            s.manager.stopOwnedSystems(kOwner);
+        // A second: the particles live a fifth of one.
+        for (int i = 0; i < 20; ++i) s.manager.preRender({}, 0.05f);
+        EXPECT_EQ(s.manager.ownedSystems(kOwner), c.ownerLeft);
+        EXPECT_EQ(s.manager.ownedSystems(kOther), c.otherLeft);
+        EXPECT_EQ(s.manager.active().size(), std::size_t(c.ownerLeft + c.otherLeft));
+    }
 }

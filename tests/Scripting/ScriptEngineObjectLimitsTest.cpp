@@ -1,7 +1,8 @@
 // A hostile content asking for as many engine objects of a kind as one call can, beside two
 // innocent contents (the game's own scripts and another mod) that make one of their own each tick:
 // the hog gets its bound and a clear error past it, every innocent call succeeds, and what the hog
-// keeps (windows) goes when it is stopped for the memory it then hoards.
+// keeps (windows, particle systems that emit on) goes when it is stopped for the memory it then
+// hoards, while the innocents' stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,8 +94,8 @@ struct ObjectKind {
     std::uint32_t firstTick;
     std::uint32_t secondTick;
     const char* refusal;
-    // What the hog made lives on until it goes (windows): none is left after the stop.
-    bool livesOn = false;
+    // What the hog made lives on until it goes: none is left after the stop.
+    enum class LivesOn { No, Windows, ParticleSystems } livesOn = LivesOn::No;
     ScriptObjectLimits limits{};
 };
 
@@ -107,7 +108,7 @@ const std::vector<ObjectKind>& objectKinds()
         {"windows", "client", "vd.gui.load('Window.layout')", limits.windowsPerContent, 0,
          "Failed to load gui layout by name: 'Window.layout'. the content's scripts reached their bound of 64 "
          "windows kept at once.",
-         true},
+         ObjectKind::LivesOn::Windows},
         {"projectiles", "client", "vd.projectile.playerFire('pellet', vd.vec3.new(0, 0, 1), vd.vec3.new(0, 0, 10))",
          limits.projectilesPerContent, 0,
          "Failed to fire. the content's scripts reached their bound of 2048 projectiles in flight."},
@@ -115,8 +116,8 @@ const std::vector<ObjectKind>& objectKinds()
         {"projectilesShareOfTheWorld", "client",
          "vd.projectile.playerFire('pellet', vd.vec3.new(0, 0, 1), vd.vec3.new(0, 0, 10))",
          ProjectileWorldState::kMaxInstances / 3, 0,
-         "Failed to fire. the content's scripts reached their bound of 5461 projectiles in flight.", false,
-         ScriptObjectLimits{64, 100000}},
+         "Failed to fire. the content's scripts reached their bound of 5461 projectiles in flight.",
+         ObjectKind::LivesOn::No, ScriptObjectLimits{64, 100000}},
         {"raycasts", "server", "vd.physics.distanceRaycast(vd.vec3.new(0, 0, 0), vd.vec3.new(0, 0, 1))",
          limits.raycastsPerContentTick, limits.raycastsPerContentTick,
          "Failed to cast ray. the content's scripts reached their bound of 4096 raycasts a tick."},
@@ -125,7 +126,19 @@ const std::vector<ObjectKind>& objectKinds()
          "Failed to explode. the content's scripts reached their bound of 16 explosions a tick."},
         {"particles", "client", "vd.particle.createParticle('puff', vd.vec3.new(0, 0, 0))",
          limits.particlesPerContentTick, limits.particlesPerContentTick,
-         "Failed to create particle. the content's scripts reached their bound of 32 particle systems a tick."},
+         "Failed to create particle. the content's scripts reached their bound of 32 particle systems a tick.",
+         ObjectKind::LivesOn::ParticleSystems},
+        // Its systems emit on: what it made in one tick is all it may have alive in the next.
+        {"particlesAliveAcrossTicks", "client", "vd.particle.createParticle('puff', vd.vec3.new(0, 0, 0))", 150, 0,
+         "Failed to create particle. the content's scripts reached their bound of 150 particle systems alive.",
+         ObjectKind::LivesOn::ParticleSystems,
+         ScriptObjectLimits{.particlesPerContentTick = 100000, .particlesPerContent = 150}},
+        // Three contents run: each may have a third of the world's particle systems alive at most.
+        {"particlesShareOfTheWorld", "client", "vd.particle.createParticle('puff', vd.vec3.new(0, 0, 0))",
+         ParticleSystemManager::kMaxSystems / 3, 0,
+         "Failed to create particle. the content's scripts reached their bound of 1365 particle systems alive.",
+         ObjectKind::LivesOn::ParticleSystems,
+         ScriptObjectLimits{.particlesPerContentTick = 100000, .particlesPerContent = 100000}},
         {"sounds", "client", "vd.audio.play('Hum', vd.vec3.new(0, 0, 0))", limits.soundsPerContentTick,
          limits.soundsPerContentTick,
          "Failed to play sound. the content's scripts reached their bound of 64 sounds a tick."},
@@ -195,7 +208,9 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     projectiles.setCurrentWorld(0);
     testsupport::TempFolder particleFolder;
     std::ofstream(particleFolder / "particles.json") << R"({"particleSystemList": ["puff.json"]})";
-    std::ofstream(particleFolder / "puff.json") << R"({"system": {"emitters": []}})";
+    // Emits for as long as it is not stopped.
+    std::ofstream(particleFolder / "puff.json")
+        << R"({"system": {"emitters": [{"emission_rate": 20, "time_to_live": 0.2, "visual_particle_quota": 8}]}})";
     ParticleSystemManager particles;
     particles.setEngine(createParticleEngine());
     particles.loadParticleList(particleFolder.path() + "/", "");
@@ -221,8 +236,15 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
         lua_pop(L, 1);
     }
 
-    for (int tick = 0; tick < kTicks; ++tick)
+    // A frame after each tick starts what the tick asked for and ends what is done.
+    const auto frame = [&particles] {
+        particles.synchronize();
+        particles.preRender({}, LuaManager::kFixedStep_s);
+    };
+    for (int tick = 0; tick < kTicks; ++tick) {
         manager->fixedUpdate();
+        frame();
+    }
 
     const std::vector<std::string> hog = printed(world.console, "hog made ");
     ASSERT_GE(hog.size(), 2u) << world.console.dump();
@@ -234,9 +256,18 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
         EXPECT_EQ(managertest::evalLuaText(L, "made", manager->getCurrentVM()->getEnvironment(innocent)),
                   std::to_string(kTicks));
-    if (kind.livesOn) {
+    if (kind.livesOn == ObjectKind::LivesOn::Windows) {
         EXPECT_EQ(manager->keptEngineObjects(kModKey, ScriptObjectKind::Window), 0u);
         EXPECT_EQ(gui.windows.size(), std::size_t(2 * kTicks));
+    }
+    if (kind.livesOn == ObjectKind::LivesOn::ParticleSystems) {
+        // The stopped hog's systems end with their last particles (a fifth of a second).
+        for (int step = 0; step < 40 && particles.ownedSystems(LuaManager::particleOwner(kModKey)) != 0; ++step)
+            frame();
+        EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(kModKey)), 0u);
+        for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
+            EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
+        EXPECT_EQ(particles.active().size(), std::size_t(2 * kTicks));
     }
 
     manager.reset();
