@@ -209,7 +209,7 @@ public:
     // below three quarters of the cap), and the last call's overdraft is dealt with.
     void setPressureLevel(std::size_t bytes);
     std::size_t pressureLevel() const { return m_pressureBytes; }
-    // Past this, after a full collection, the largest holder is stopped.
+    // Past this, once the collector has looked at the state, the largest holder is stopped.
     std::size_t stopLevel() const { return m_settings.memoryCap / 8 * 5; }
     // Stops the running call for its nesting of files: raised in the file that would go past
     // kMaxFileDepth, and again in every caller until the outermost call returns.

@@ -348,8 +348,8 @@ private:
     // The name the log gives the content.
     std::string contentName(const Uuid& env) const;
     std::map<Uuid, ContentRecord> m_contents;
-    // Live bytes after the last collection relieveMemory made: a call that left the state under
-    // pressure without adding much since is not worth another full collection.
+    // Live bytes the last look (or collection) found: a call that left the state under pressure
+    // without adding much since is not worth another look.
     std::size_t m_liveAfterCollection = 0;
     // Stops, and instances refused for a stopped content: a few lines a minute.
     LogRateLimiter m_stopLog{8, 60'000'000'000ull};
