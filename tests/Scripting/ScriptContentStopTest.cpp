@@ -324,4 +324,52 @@ TEST_P(StoppedContent, IsFreedOverTheNextTicksAndItsLineSaysFreedOnlyOnceItIs)
 INSTANTIATE_TEST_SUITE_P(Forms, StoppedContent, ::testing::ValuesIn(kHoldForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- What a content only made ------------------------------------------------------------------------
+// Garbage fast, beside what it keeps (under its share of the cap): the state passes its pressure
+// level again and again, and what the collector finds there, over the ticks its look takes, is
+// not held by anyone: what was built since its cycles began is not taken for kept.
+
+struct ChurnForm {
+    const char* name;
+    ModFile churner;
+};
+
+void PrintTo(const ChurnForm& form, std::ostream* out) { *out << form.name; }
+
+const ChurnForm kChurnForms[] = {
+    // 20 MiB kept in small strings (a cycle takes the collector several ticks' slices), and
+    // 28 MiB more built in every call and dropped: the state passes its pressure level at every
+    // call's end.
+    {"aPeakBesideWhatItKeeps", {"churn.lua", R"lua(
+Churn = class()
+kept = {}
+for i = 1, 250000 do kept[i] = 'kept string number ' .. i end
+calls = 0
+function Churn.server_onFixedUpdate(self, dt)
+  calls = calls + 1
+  local built = {}
+  for i = 1, 112 do built[i] = string.rep('p', 2^18) .. i end
+end
+)lua", "Churn"}},
+};
+
+class ContentMakingGarbage : public ::testing::TestWithParam<ChurnForm> {};
+
+TEST_P(ContentMakingGarbage, IsNeverStoppedAndEveryCallOfItRuns)
+{
+    World world({GetParam().churner});
+    ASSERT_EQ(world.manager->instanceCount(), 4u) << world.files.console.dump();
+    constexpr int kChurnTicks = 48;
+    for (int tick = 0; tick < kChurnTicks; ++tick)
+        world.manager->fixedUpdate();
+    const auto& console = world.files.console;
+    EXPECT_EQ(console.count("is stopped"), 0) << console.dump();
+    EXPECT_EQ(console.count("memory cap"), 0) << console.dump();
+    EXPECT_EQ(world.global(kModKey, "calls"), std::to_string(kChurnTicks)) << console.dump();
+    world.expectEveryInnocentBeat(kChurnTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ContentMakingGarbage, ::testing::ValuesIn(kChurnForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
