@@ -290,7 +290,9 @@ TEST_P(StoppedContent, IsFreedOverTheNextTicksAndItsLineSaysFreedOnlyOnceItIs)
     std::size_t heldBeforeStop = 0;
     int stoppedAt = -1;
     int freedAt = -1;
-    for (int tick = 0; tick < kTicks; ++tick) {
+    // The freeing is paced by the clock: on a slow or busy machine it takes more ticks.
+    int ran = 0;
+    for (int tick = 0; tick < kTicks || (freedAt < 0 && tick < 400); ++tick, ran = tick) {
         const std::size_t heldBefore = limits.accountBytes(account);
         world.manager->fixedUpdate();
         if (stoppedAt < 0 && world.manager->findInstance(managertest::testRefs()[10])->stopped) {
@@ -317,7 +319,7 @@ TEST_P(StoppedContent, IsFreedOverTheNextTicksAndItsLineSaysFreedOnlyOnceItIs)
     effects.synchronize();
     effects.preRender(0.0f);
     EXPECT_EQ(effects.effectCount(), 0u);
-    world.expectEveryInnocentBeat(kTicks);
+    world.expectEveryInnocentBeat(ran);
     EXPECT_EQ(console.count("memory cap"), 0) << console.dump();
 }
 

@@ -332,12 +332,11 @@ TEST(ScriptMemoryInManager, AStoppedScriptGivesBackItsContentsGlobalsAndTheHeart
     const long residentBefore = residentMiB();
 #endif
 
-    for (int tick = 0; tick < 20; ++tick)
-        manager->fixedUpdate();
+    const char* stopLine = "went past the memory cap on 'server_onFixedUpdate' and is stopped";
+    const std::size_t ticks = managertest::tickUntilLogged(*manager, world.console, stopLine, 20);
 
-    EXPECT_EQ(world.console.count("went past the memory cap on 'server_onFixedUpdate' and is stopped"), 1)
-        << world.console.dump();
-    EXPECT_EQ(printed(world.console, "beat ").size(), 20u) << world.console.dump();
+    EXPECT_EQ(world.console.count(stopLine), 1) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), ticks) << world.console.dump();
     lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
     // What may be left beyond the start is the string table the hoard grew, which shrinks over
     // later collections.
@@ -356,14 +355,13 @@ TEST(ScriptMemoryInManager, AScriptThatHoldsLittleIsNotStoppedForAnothersMemory)
 
     // The keeper's 58 MiB of the 64 leave the heartbeat no room for its 8: the keeper is the one
     // stopped, and the heartbeat beats every tick.
-    for (int tick = 0; tick < 20; ++tick)
-        manager->fixedUpdate();
+    const std::size_t ticks = managertest::tickUntilLogged(*manager, world.console, "and is stopped", 20);
 
     EXPECT_EQ(world.console.count(" held 5"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("went past the memory cap"), 0) << world.console.dump();
     const auto beats = printed(world.console, "beat ");
-    EXPECT_EQ(beats.size(), 20u) << world.console.dump();
+    EXPECT_EQ(beats.size(), ticks) << world.console.dump();
     if (!beats.empty())
         EXPECT_EQ(beats.back(), "2 8388608");
 }

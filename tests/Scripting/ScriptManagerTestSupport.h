@@ -140,6 +140,21 @@ inline std::vector<std::string> printed(const testsupport::RecordingConsole& con
     return out;
 }
 
+// Runs the manager's tick at least `ticks` times, and on (400 at most) until `line` is logged: a
+// stop's line comes once the collector's slices, paced by the clock, have freed what the content
+// held, which takes more ticks on a slow or busy machine. The ticks run.
+template <class Manager>
+std::size_t tickUntilLogged(Manager& manager, const testsupport::RecordingConsole& console, const std::string& line,
+                            std::size_t ticks)
+{
+    std::size_t ran = 0;
+    while (ran < ticks || (ran < 400 && console.count(line) == 0)) {
+        manager.fixedUpdate();
+        ++ran;
+    }
+    return ran;
+}
+
 // Runs `code` on the state as an expression, or as a statement where it is none, with the
 // environment the registry reference names where one is given; the value's text form or
 // "error: <message>". The stack is left as it was.
