@@ -15,7 +15,6 @@ LuaLimits::LuaLimits(const LuaLimitSettings& settings) : m_settings(settings)
 std::uint32_t LuaLimits::openAccount()
 {
     m_accountBytes.push_back(0);
-    m_accountCharged.push_back(0);
     m_tickInstructions.push_back(0);
     m_tickRefused.push_back(0);
     return std::uint32_t(m_accountBytes.size() - 1);
@@ -120,7 +119,6 @@ void* LuaLimits::allocate(void* ud, void* block, std::size_t oldSize, std::size_
     if (base)
         limits->m_accountBytes[owner] -= held;
     limits->m_accountBytes[account] += cost;
-    limits->m_accountCharged[account] += cost > held ? cost - held : 0;
     std::memcpy(result, &account, sizeof account);
     limits->m_usedBytes = limits->m_usedBytes - held + cost;
     return static_cast<char*>(result) + kBlockHeader;
@@ -134,7 +132,6 @@ bool LuaLimits::chargeHeld(std::uint32_t account, std::size_t bytes)
     if (account != kGameAccount && wanted > m_settings.memoryCap && !admitPastCap(account, bytes, wanted))
         return false;
     m_accountBytes[account] += bytes;
-    m_accountCharged[account] += bytes;
     m_usedBytes += bytes;
     return true;
 }

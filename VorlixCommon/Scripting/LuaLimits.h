@@ -190,14 +190,6 @@ public:
     {
         return account < m_accountBytes.size() ? m_accountBytes[account] : 0;
     }
-    // Bytes ever charged to the account (blocks grown, objects held), never lowered. Between two
-    // looks at it, what the account got in the meantime: of what it holds when a collector's
-    // cycle ends, only that can be garbage the cycle did not reach.
-    std::uint64_t chargedBytes(std::uint32_t account) const
-    {
-        return account < m_accountCharged.size() ? m_accountCharged[account] : 0;
-    }
-    std::uint32_t accountCount() const { return std::uint32_t(m_accountBytes.size()); }
     // The account whose call made the Lua function at the stack index; kGameAccount for a C
     // function or any other value. Each function object is a block of its own, and the address
     // the state gives for it is that block's.
@@ -209,7 +201,7 @@ public:
     // below three quarters of the cap), and the last call's overdraft is dealt with.
     void setPressureLevel(std::size_t bytes);
     std::size_t pressureLevel() const { return m_pressureBytes; }
-    // Past this, once the collector has looked at the state, the largest holder is stopped.
+    // Past this, after a full collection, the largest holder is stopped.
     std::size_t stopLevel() const { return m_settings.memoryCap / 8 * 5; }
     // Stops the running call for its nesting of files: raised in the file that would go past
     // kMaxFileDepth, and again in every caller until the outermost call returns.
@@ -251,7 +243,6 @@ private:
     int m_iLifecycle = 0;
     // Live bytes per account, the game's first.
     std::vector<std::size_t> m_accountBytes = std::vector<std::size_t>(1, 0);
-    std::vector<std::uint64_t> m_accountCharged = std::vector<std::uint64_t>(1, 0);
     // Instructions per account this tick, the game's first.
     std::vector<std::uint64_t> m_tickInstructions = std::vector<std::uint64_t>(1, 0);
     // Whether the account's line for a refusal this tick was asked for; the leaving accounts.

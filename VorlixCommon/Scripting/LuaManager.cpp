@@ -546,71 +546,29 @@ void LuaManager::relieveMemory()
 {
     LuaLimits& limits = m_luaVM->limits();
     lua_State* L = m_luaVM->state();
-    // While a stopped content's blocks are being freed what is left of them does not count, and
-    // the state is judged without it.
-    const auto staying = [&limits]() {
-        return limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
-    };
-    // Within an eighth of the cap no tick can wait: a content holding more than its share is
-    // stopped at once, as its own allocations at the cap would be refused.
-    const std::size_t nearCap = limits.memoryCap() - limits.memoryCap() / 8;
-    const std::size_t pastShare = limits.share() == SIZE_MAX ? SIZE_MAX : limits.share() + 1;
-    if (m_drains.empty() && staying() > nearCap)
-        stopLargestHolders(nearCap, pastShare, {});
-    const auto lookAgainAt = [&](std::size_t bytes) {
-        limits.setPressureLevel(std::min(bytes + limits.memoryCap() / 8, nearCap));
-    };
-    // A state refused at its cap again and again is not looked at after every call: until it has
+    // A state refused at its cap again and again is not collected after every call: until it has
     // grown by an eighth of the cap since the last look, what that look found stands (what the
     // refused calls left is garbage the collector's own steps take).
     if (limits.usedBytes() <= m_liveAfterCollection + limits.memoryCap() / 8) {
-        lookAgainAt(m_liveAfterCollection);
+        limits.setPressureLevel(m_liveAfterCollection + limits.memoryCap() / 8);
         return;
     }
-    if (m_drains.empty() && staying() <= nearCap) {
-        // Short of that there is time: the accounts say who holds what, but not what of it is
-        // garbage, and a full collection of a state this full stops the world for most of a
-        // second. The collector looks over the next ticks, a slice a tick (drainStopped).
-        if (!m_look.underWay)
-            m_look = Look{true, 0, {}};
-        lookAgainAt(limits.usedBytes());
-        return;
-    }
+    // While a stopped content's blocks are being freed a full collection would free them all in
+    // one tick: what is left of them does not count, and the state is judged without it.
     if (m_drains.empty()) {
-        // Near the cap with no content past its share: what is live is found at once.
         // Protected: a collection may run finalizers.
         lua_cpcall(L, [](lua_State* S) { lua_gc(S, LUA_GCCOLLECT, 0); return 0; }, nullptr);
         m_liveAfterCollection = limits.usedBytes();
-        m_look = Look{};
     }
     // What is left is live. A state this full leaves the others no room: the content holding the
     // most goes as a whole, whether it filled the state at once or a little every call, in one
     // instance or spread over many. Holders of less than a sixteenth are never taken for it.
-    stopLargestHolders(limits.stopLevel(), limits.memoryCap() / 16, {});
-    // Past what is live now by an eighth of the cap, so that a state full of what no content
-    // holds is not collected after every call; one that is being freed counts from where it was.
-    m_liveAfterCollection = std::max(m_liveAfterCollection, staying());
-    lookAgainAt(limits.usedBytes());
-}
-
-void LuaManager::stopLargestHolders(std::size_t level, std::size_t least, const std::vector<std::size_t>& recent)
-{
-    LuaLimits& limits = m_luaVM->limits();
-    const auto doubtful = [&](std::uint32_t account) {
-        return std::min(account < recent.size() ? recent[account] : 0, limits.accountBytes(account));
-    };
-    for (;;) {
-        std::size_t doubt = doubtful(LuaLimits::kGameAccount);
-        for (const auto& [env, content] : m_contents)
-            doubt += content.stopped ? 0 : doubtful(content.account);
-        const std::size_t staying = limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
-        if (staying - std::min(doubt, staying) <= level)
-            return;
+    while (limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes()) > limits.stopLevel()) {
         const Uuid* largest = nullptr;
         ContentRecord* record = nullptr;
-        std::size_t held = least;
+        std::size_t held = limits.memoryCap() / 16;
         for (auto& [env, content] : m_contents) {
-            const std::size_t bytes = limits.accountBytes(content.account) - doubtful(content.account);
+            const std::size_t bytes = limits.accountBytes(content.account);
             if (!content.stopped && bytes >= held) {
                 largest = &env;
                 record = &content;
@@ -618,9 +576,7 @@ void LuaManager::stopLargestHolders(std::size_t level, std::size_t least, const 
             }
         }
         if (!largest)
-            return;
-        // A look under way is overtaken: the stop's own cycles follow.
-        m_look = Look{};
+            break;
         std::uint32_t instances = 0;
         forEachInstance([&](const ScriptInstance& instance) {
             instances += instance.env == *largest && !instance.stopped ? 1 : 0;
@@ -629,6 +585,11 @@ void LuaManager::stopLargestHolders(std::size_t level, std::size_t least, const 
                     logConcat(contentName(*largest), " held ", held >> 20, " MiB of the ", limits.memoryCap() >> 20,
                               " MiB that scripts may use (script instances: ", instances, ") and is stopped"));
     }
+    // Past what is live now by an eighth of the cap, so that a state full of what no content
+    // holds is not collected after every call; one that is being freed counts from where it was.
+    const std::size_t staying = limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
+    m_liveAfterCollection = std::max(m_liveAfterCollection, staying);
+    limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }
 
 void LuaManager::destroyScriptInstance(std::int32_t scriptRef)

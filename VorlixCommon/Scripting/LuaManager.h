@@ -278,15 +278,9 @@ private:
     }
     // Stops the content whose call went past its share at the memory cap and frees what it held.
     void stopForMemory(std::int32_t scriptRef);
-    // After a call that left the state under memory pressure: has the collector look at the
-    // state over the next ticks (a look), or, past the cap, stops the content holding more than
-    // its share (collecting fully only when none does), and while the state is still full stops
-    // the content that holds the most of it.
+    // After a call that left the state under memory pressure: collects, and while the state is
+    // still full stops the content that holds the most of it.
     void relieveMemory();
-    // Stops, while what stays of the state (less what may still be garbage) is past `level`, the
-    // content holding the most, if it holds at least `least`. `recent[account]`: what of the
-    // account may be garbage no completed cycle has reached yet.
-    void stopLargestHolders(std::size_t level, std::size_t least, const std::vector<std::size_t>& recent);
     // One content (a mod, or the game's own scripts): every instance of it is charged to its
     // account, and it is stopped as a whole.
     struct ContentRecord {
@@ -319,31 +313,12 @@ private:
     std::vector<Drain> m_drains;
     // The collector's time a tick for what stopped contents held, and the cycles after which
     // what is still not freed is still reached.
-    static constexpr std::chrono::microseconds kDrainSlice{8000};
+    static constexpr std::chrono::microseconds kDrainSlice{4000};
     static constexpr int kDrainCycles = 3;
-    // The collector's step multiplier while a slice steps it: a step does a few units of work
-    // (at 1 it sweeps a single chain of the string table per call, too slow to keep up).
-    static constexpr int kSliceStepMultiplier = 10;
     // Less than this left on a stopped content's account is its emptied instance tables and
     // environment, which the game keeps.
     static constexpr std::size_t kLeftByTheGame = std::size_t(1) << 20;
-    // A look under way: the collector's cycles that ended since it began, and what each account
-    // had been charged when the last of them ended.
-    struct Look {
-        bool underWay = false;
-        int cycles = 0;
-        std::vector<std::uint64_t> charged;
-    };
-    Look m_look;
-    // At the end of a cycle of a look: after the first, what each account was charged is taken
-    // down; after the second, what an account holds less what it was charged since is live (all
-    // it held that was garbage when the cycle began is freed), and the state is judged on that.
-    void endLookCycle();
-    // Collector's steps, small ones with the clock read between them, until a cycle ends (true)
-    // or the deadline passes.
-    bool stepCollector(std::chrono::steady_clock::time_point deadline);
-    // At each tick's start: the collector's steps for stopped contents and for a look, within
-    // kDrainSlice.
+    // At each tick's start: the collector's steps for stopped contents, within kDrainSlice.
     void drainStopped();
     void finishDrain(Drain& drain);
     // At each tick's start: counts the contents that ran past their instruction budget the tick
@@ -353,8 +328,8 @@ private:
     // The name the log gives the content.
     std::string contentName(const Uuid& env) const;
     std::map<Uuid, ContentRecord> m_contents;
-    // Live bytes the last look (or collection) found: a call that left the state under pressure
-    // without adding much since is not worth another look.
+    // Live bytes after the last collection relieveMemory made: a call that left the state under
+    // pressure without adding much since is not worth another full collection.
     std::size_t m_liveAfterCollection = 0;
     // Stops, and instances refused for a stopped content: a few lines a minute.
     LogRateLimiter m_stopLog{8, 60'000'000'000ull};

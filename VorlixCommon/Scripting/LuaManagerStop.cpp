@@ -30,95 +30,49 @@ void LuaManager::closeTick()
     limits.startTick();
 }
 
-bool LuaManager::stepCollector(std::chrono::steady_clock::time_point deadline)
+void LuaManager::drainStopped()
 {
+    if (m_drains.empty())
+        return;
     lua_State* L = m_luaVM->state();
+    LuaLimits& limits = m_luaVM->limits();
     struct Steps {
         std::chrono::steady_clock::time_point deadline;
-        bool ended = false;
-    } steps{deadline, false};
-    // One step (lua_gc with LUA_GCSTEP) does the work its step multiplier sets, and then, while
-    // the collector is in debt (allocations outran it), again and again until the debt is paid,
-    // which after large allocations is the rest of the cycle. At the least multiplier a step
-    // does one unit of the collector's work (an object marked, a few dozen swept) and pays off
-    // as much debt as any: the clock, read between them, bounds the slice.
-    const int multiplier = lua_gc(L, LUA_GCSETSTEPMUL, kSliceStepMultiplier);
-    // Protected: a step may run finalizers (an effect's handle lets go of its effect).
+        int wanted = 0;
+        int cycles = 0;
+    } steps{std::chrono::steady_clock::now() + kDrainSlice, 0, 0};
+    for (const Drain& drain : m_drains)
+        steps.wanted = std::max(steps.wanted, kDrainCycles - drain.cycles);
+    // Protected: a step may run finalizers (an effect's handle lets go of its effect). The slice
+    // ends at its deadline, or once the cycles the drains still wait for are done. The deadline
+    // holds between steps only: one step runs on until the collector has paid its debt, which
+    // after large allocations may be the rest of the cycle.
     lua_cpcall(L, [](lua_State* S) {
         auto* run = static_cast<Steps*>(lua_touserdata(S, 1));
-        for (int step = 1;; ++step) {
-            if (lua_gc(S, LUA_GCSTEP, 0) != 0) {
-                run->ended = true;
-                break;
-            }
-            if (step % 16 == 0 && std::chrono::steady_clock::now() >= run->deadline)
+        for (int step = 1; run->cycles < run->wanted; ++step) {
+            run->cycles += lua_gc(S, LUA_GCSTEP, 0) != 0 ? 1 : 0;
+            if (step % 32 == 0 && std::chrono::steady_clock::now() >= run->deadline)
                 break;
         }
         return 0;
     }, &steps);
-    lua_gc(L, LUA_GCSETSTEPMUL, multiplier);
-    return steps.ended;
-}
-
-void LuaManager::drainStopped()
-{
-    if (m_drains.empty() && !m_look.underWay)
-        return;
-    LuaLimits& limits = m_luaVM->limits();
-    const auto deadline = std::chrono::steady_clock::now() + kDrainSlice;
-    // The slice ends at its deadline, or once the cycles the drains and the look wait for are
-    // done.
     bool done = false;
-    while ((!m_drains.empty() || m_look.underWay) && std::chrono::steady_clock::now() < deadline) {
-        if (!stepCollector(deadline))
-            break;
-        for (Drain& drain : m_drains) {
-            // The first cycle after the stop frees its blocks and runs its finalizers, the
-            // second frees what those let go; a third finds what a cycle under way at the stop
-            // had marked.
-            if (++drain.cycles >= kDrainCycles && !drain.line.empty()) {
-                finishDrain(drain);
-                done = true;
-            }
+    for (Drain& drain : m_drains) {
+        drain.cycles += steps.cycles;
+        // The first cycle after the stop frees its blocks and runs its finalizers, the second
+        // frees what those let go; a third finds what a cycle under way at the stop had marked.
+        if (drain.cycles >= kDrainCycles) {
+            finishDrain(drain);
+            done = true;
         }
-        m_drains.erase(std::remove_if(m_drains.begin(), m_drains.end(), [](const Drain& d) { return d.line.empty(); }),
-                       m_drains.end());
-        if (m_look.underWay)
-            endLookCycle();
     }
     if (!done)
         return;
+    m_drains.erase(std::remove_if(m_drains.begin(), m_drains.end(), [](const Drain& d) { return d.line.empty(); }),
+                   m_drains.end());
     LuaLimits::returnFreedMemory();
     m_liveAfterCollection = limits.usedBytes();
     limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
-}
-
-void LuaManager::endLookCycle()
-{
-    LuaLimits& limits = m_luaVM->limits();
-    const std::uint32_t accounts = limits.accountCount();
-    if (++m_look.cycles >= 2) {
-        // The cycle that just ended began after the last one ended: all that was garbage then
-        // is freed, and what an account holds now, less what it was charged since, was live.
-        std::vector<std::size_t> recent(accounts, 0);
-        for (std::uint32_t account = 0; account < accounts; ++account) {
-            const std::uint64_t before = account < m_look.charged.size() ? m_look.charged[account] : 0;
-            recent[account] = std::size_t(limits.chargedBytes(account) - before);
-        }
-        m_look = Look{};
-        std::size_t doubt = 0;
-        for (const std::size_t bytes : recent)
-            doubt += bytes;
-        stopLargestHolders(limits.stopLevel(), limits.memoryCap() / 16, recent);
-        // What was live, past which by an eighth of the cap the state is looked at again.
-        const std::size_t staying = limits.usedBytes() - std::min(limits.leavingBytes(), limits.usedBytes());
-        m_liveAfterCollection = staying - std::min(doubt, staying);
-        limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
-        return;
-    }
-    m_look.charged.resize(accounts);
-    for (std::uint32_t account = 0; account < accounts; ++account)
-        m_look.charged[account] = limits.chargedBytes(account);
 }
 
 void LuaManager::finishDrain(Drain& drain)
