@@ -13,6 +13,7 @@
 #include "VorlixCommon/Scripting/LuaToolScript.h"
 #include "VorlixCommon/Scripting/LuaUnitScript.h"
 #include "VorlixCommon/Scripting/MemoryScriptBlobStore.h"
+#include "platform/memory/HeapPolicy.h"
 
 LuaManager* g_vorlixLuaManager = nullptr;
 
@@ -131,6 +132,8 @@ LuaManager::~LuaManager()
     if (g_vorlixLuaManager == this)
         g_vorlixLuaManager = nullptr;
     m_luaVM.reset();
+    for (std::size_t drain = 0; drain < m_drains.size(); ++drain)
+        platform::memory::endMassRelease();
 }
 
 LuaManager* LuaManager::fromState(lua_State* L)
@@ -520,9 +523,11 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::strin
     if (g_vorlixParticleSystemManager != nullptr)
         g_vorlixParticleSystemManager->stopOwnedSystems(particleOwner(env));
     // Nothing of it is reached now; the collector's steps free it over the next ticks
-    // (drainStopped), and its line is written once they have.
+    // (drainStopped), and its line is written once they have. Whichever threads' heaps its blocks
+    // came from hand the memory back as the collector frees it.
     LuaLimits& limits = m_luaVM->limits();
     limits.setLeaving(content.account, true);
+    platform::memory::startMassRelease();
     m_drains.push_back(Drain{content.account, std::move(line), 0});
     updateContentShare();
 }

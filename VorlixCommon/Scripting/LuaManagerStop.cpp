@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "platform/memory/HeapPolicy.h"
 
 void LuaManager::closeTick()
 {
@@ -56,21 +57,23 @@ void LuaManager::drainStopped()
         }
         return 0;
     }, &steps);
-    bool done = false;
+    int done = 0;
     for (Drain& drain : m_drains) {
         drain.cycles += steps.cycles;
         // The first cycle after the stop frees its blocks and runs its finalizers, the second
         // frees what those let go; a third finds what a cycle under way at the stop had marked.
         if (drain.cycles >= kDrainCycles) {
             finishDrain(drain);
-            done = true;
+            ++done;
         }
     }
-    if (!done)
+    if (done == 0)
         return;
     m_drains.erase(std::remove_if(m_drains.begin(), m_drains.end(), [](const Drain& d) { return d.line.empty(); }),
                    m_drains.end());
     LuaLimits::returnFreedMemory();
+    for (; done > 0; --done)
+        platform::memory::endMassRelease();
     m_liveAfterCollection = limits.usedBytes();
     limits.setPressureLevel(limits.usedBytes() + limits.memoryCap() / 8);
 }

@@ -9,6 +9,7 @@
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaSandbox.h"
+#include "platform/memory/HeapPolicy.h"
 
 namespace {
 
@@ -497,8 +498,10 @@ void LuaVM::relieveMemoryPressure()
         // What a call stopped for memory built is garbage now; collected once, the next call
         // starts with the room it had before. Protected: a collection may run finalizers.
         if (m_limits->breach() == LuaLimits::Breach::Memory) {
+            platform::memory::startMassRelease();
             lua_cpcall(m_pLuaState, [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); return 0; }, nullptr);
             LuaLimits::returnFreedMemory();
+            platform::memory::endMassRelease();
         }
         m_limits->setPressureLevel(0);
         return;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -16,6 +19,7 @@
 #include "Scripting/ScriptManagerTestSupport.h"
 #include "Scripting/ScriptTestSupport.h"
 #include "VorlixCommon/Effects/EffectManager.h"
+#include "platform/memory/HeapPolicy.h"
 #include "support/JsonText.h"
 
 namespace {
@@ -160,6 +164,62 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
 
 INSTANTIATE_TEST_SUITE_P(Forms, HostileContent, ::testing::ValuesIn(hogForms()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+// The game keeps freed memory for reuse and drives the state from its own threads, each with a
+// heap of its own whose top a trim does not reach: the stopped content's memory goes back to the
+// system all the same. In a child process, which alone takes the game's heap policy.
+class HostileContentOnAThread : public ::testing::TestWithParam<hostile::Form> {};
+
+int stopOnAThreadUnderTheGamesHeapPolicy(const hostile::Form& form)
+{
+    platform::memory::keepFreedMemory();
+    int failed = 0;
+    std::thread([&] {
+        ManagerWorld world;
+        EffectManager effects;
+        effects.addEffectSets(testsupport::parseJsonText(R"({"Hum": {"effectList": [{"type": "cameraShake"}]}})"));
+        world.addMod(kModVariable, "Mods/Hog");
+        for (const hostile::File& file : form.files)
+            world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
+        auto manager = world.make(true, false, nullptr, kCap);
+        std::uint32_t id = 10;
+        for (const hostile::File& file : form.files) {
+            for (int i = 0; i < file.instances; ++i)
+                manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
+        }
+        manager->update(0.0f);
+        lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
+        const long before = residentMiB();
+        for (int tick = 0; tick < kTicks; ++tick)
+            manager->fixedUpdate();
+        effects.synchronize();
+        effects.preRender(0.0f);
+        LuaLimits::returnFreedMemory();
+        const long after = residentMiB();
+        if (world.console.count("0 MiB of it still its own)") != 1 || after >= before + 8) {
+            std::fprintf(stderr, "resident %ld MiB before, %ld after\n%s\n", before, after, world.console.dump().c_str());
+            failed = 1;
+        }
+    }).join();
+    return failed;
+}
+
+TEST_P(HostileContentOnAThread, GivesTheSystemBackWhatItHeld)
+{
+    EXPECT_EXIT(std::exit(stopOnAThreadUnderTheGamesHeapPolicy(GetParam())), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HostileContentOnAThread,
+                         ::testing::ValuesIn([] {
+                             std::vector<hostile::Form> stopped;
+                             for (const hostile::Form& form : hogForms())
+                                 if (form.outcome == Outcome::Stopped)
+                                     stopped.push_back(form);
+                             return stopped;
+                         }()),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // A state the game's own code has filled, which no content can be stopped for: every call that
 // wants room is refused, and the log and the collector take a few of those, not every one.
