@@ -2,6 +2,7 @@
 // What code outside the game's audio manager may ask of it. The bare interface is a silent audio
 // system: every operation does nothing, and createEvent gives an empty pointer. The audio manager
 // of the game program derives from it and sets g_vorlixAudioManagerInterface while it lives.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,20 @@ public:
     // A positioned one-shot; broadcast sends it to every player instead of playing it here.
     virtual void playEvent3D(const std::string&, const Vec3f&, const Vec3f&, bool) {}
     virtual void playEvent3D(const std::string&, const std::map<std::string, float>&, const Vec3f&, const Vec3f&, bool) {}
+    // A one-shot asked for by an owner (a key other than 0): `position` null follows the player.
+    // It counts for the owner from the call until it has ended (or was dropped).
+    virtual void playOwnedEvent(const std::string& name, const Vec3f* position, std::uint64_t)
+    {
+        if (position == nullptr)
+            playEvent(name);
+        else
+            playEvent3D(name, *position, Vec3f{0, 0, 0}, false);
+    }
+    virtual std::uint32_t ownedSounds(std::uint64_t) const { return 0; }
+    // The owner's queued one-shots are dropped, and its playing ones stop at the next audio frame.
+    virtual void stopOwnedSounds(std::uint64_t) {}
+    // The most sounds that play at once (0: no bound known).
+    virtual std::uint32_t voiceCount() const { return 0; }
     virtual std::shared_ptr<AudioEventInterface> createEvent(const std::string&) { return nullptr; }
     // The event names game code and scripts play, sorted; whether one of them is known.
     virtual std::vector<std::string> getEventNames() const { return {}; }

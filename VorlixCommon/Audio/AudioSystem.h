@@ -61,6 +61,7 @@ public:
     // operation answers NotInitialized.
     AudioResult initialize(int voices);
     bool isInitialized() const { return m_bInitialized; }
+    int voices() const { return m_voices; }
     // Once per audio frame, dt seconds after the last: advances the playing instances' timelines,
     // applies placement, volumes and parameters to their voices, stops one-shots whose sound ran
     // out (by their length, or when the device's voice ended) and frees released instances once

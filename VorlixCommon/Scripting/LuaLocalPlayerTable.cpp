@@ -66,11 +66,10 @@ int audioPlay(lua_State* L)
         knownLocalName(L, name, "Sound", [audio](const std::string& n) { return audio && audio->hasEvent(n); });
     const LuaVec3* position = lua_isnoneornil(L, 2) ? nullptr : checkVec3(L, 2);
     luaChargeEngineUse(L, ScriptObjectKind::Sound, "Failed to play sound.");
-    if (position == nullptr) {
-        audio->playEvent(known);
-    } else {
-        audio->playEvent3D(known, Vec3f{position->x, position->y, position->z}, Vec3f{0, 0, 0}, false);
-    }
+    const LuaVM* vm = LuaVM::fromState(L);
+    const std::uint64_t owner = vm != nullptr ? LuaManager::particleOwner(vm->callerEnvironment(L)) : 0;
+    const Vec3f at = position != nullptr ? Vec3f{position->x, position->y, position->z} : Vec3f{};
+    audio->playOwnedEvent(known, position != nullptr ? &at : nullptr, owner);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/Console.h"
@@ -522,6 +523,9 @@ void LuaManager::stopContent(const Uuid& env, ContentRecord& content, std::strin
     // their particles.
     if (g_vorlixParticleSystemManager != nullptr)
         g_vorlixParticleSystemManager->stopOwnedSystems(particleOwner(env));
+    // Its sounds stop too (a looping one plays for as long as the session).
+    if (g_vorlixAudioManagerInterface != nullptr)
+        g_vorlixAudioManagerInterface->stopOwnedSounds(particleOwner(env));
     // Nothing of it is reached now; the collector's steps free it over the next ticks
     // (drainStopped), and its line is written once they have. Whichever threads' heaps its blocks
     // came from hand the memory back as the collector frees it.

@@ -111,6 +111,9 @@ struct ScriptObjectLimits {
     // as the session): never more than the world's over the contents that run.
     std::uint32_t particlesPerContent = 1024;
     std::uint32_t soundsPerContentTick = 64;
+    // Sounds a content's scripts may have playing at once (a looping one plays until the session
+    // ends): never more than the audio system's voices over the contents that run.
+    std::uint32_t soundsPerContent = 64;
     // Impulses, torques and gravity changes queued for the physics step.
     std::uint32_t forcesPerContentTick = 4096;
 };
@@ -197,7 +200,8 @@ public:
     // content's code against its bound. False, with the end of the script's error, past it;
     // nothing is counted then.
     bool chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal);
-    // The key the particle systems a content's scripts make are owned under in the world's.
+    // The key the particle systems and sounds a content's scripts make are owned under in the
+    // world's particle and audio managers.
     static std::uint64_t particleOwner(const Uuid& content);
     // Keeps an engine object the content's code made (a window) under the key: counted against
     // the content's bound and its cost held in the calling account of the state's limits until

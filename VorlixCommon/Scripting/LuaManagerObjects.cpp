@@ -1,10 +1,11 @@
 // The engine objects a content's scripts make the host hold or do: windows kept, shots in flight,
-// particle systems alive, and rays, explosions and particle systems each tick, every one counted
+// particle systems alive and sounds playing, and rays, explosions and particle systems each tick, every one counted
 // against its content's bound.
 #include "VorlixCommon/Scripting/LuaManager.h"
 
 #include <algorithm>
 
+#include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Projectiles/ProjectileManager.h"
@@ -111,6 +112,15 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
             worldShare(ParticleSystemManager::kMaxSystems, m_objectLimits.particlesPerContent);
         if (g_vorlixParticleSystemManager->ownedSystems(particleOwner(content)) >= share) {
             refusal = refusalText(kind, share, "alive");
+            return false;
+        }
+    }
+    if (kind == ScriptObjectKind::Sound && g_vorlixAudioManagerInterface != nullptr) {
+        const std::uint32_t voices = g_vorlixAudioManagerInterface->voiceCount();
+        const std::uint32_t share =
+            voices != 0 ? worldShare(voices, m_objectLimits.soundsPerContent) : m_objectLimits.soundsPerContent;
+        if (g_vorlixAudioManagerInterface->ownedSounds(particleOwner(content)) >= share) {
+            refusal = refusalText(kind, share, "playing");
             return false;
         }
     }

@@ -154,6 +154,7 @@ void GameAudioManager::readDatabase()
     logChannel(LogFlag::Audio, "Initialising audio system");
     const int voiceCount = voices >= 1.0 && voices <= 4096.0 ? static_cast<int>(voices) : 0;
     if (!checkResult(m_system.initialize(voiceCount), "Studio init failed")) return;
+    m_voiceCount = m_system.voices();
 
     const Json::Value& banks = root["banks"];
     for (Json::ArrayIndex i = 0; banks.isArray() && i < banks.size(); ++i)
@@ -422,6 +423,42 @@ void GameAudioManager::playEvent3D(const std::string& eventName, const std::map<
     pushRequest(std::move(request));
 }
 
+void GameAudioManager::playOwnedEvent(const std::string& eventName, const Vec3f* position, std::uint64_t owner)
+{
+    AudioRequest request;
+    request.kind = position == nullptr ? AudioRequest_EventSingle : AudioRequest_EventSingle3D;
+    request.eventName = eventName;
+    if (position != nullptr) request.position = *position;
+    request.owner = owner;
+    if (owner != 0) {
+        std::lock_guard lock(m_ownerMutex);
+        ++m_owned[owner];
+    }
+    pushRequest(std::move(request));
+}
+
+std::uint32_t GameAudioManager::ownedSounds(std::uint64_t owner) const
+{
+    std::lock_guard lock(m_ownerMutex);
+    const auto found = m_owned.find(owner);
+    return found == m_owned.end() ? 0 : found->second;
+}
+
+void GameAudioManager::stopOwnedSounds(std::uint64_t owner)
+{
+    if (owner == 0) return;
+    std::lock_guard lock(m_ownerMutex);
+    m_ownerStopsMain.push_back(owner);
+}
+
+// With m_ownerMutex held.
+void GameAudioManager::releaseOwned(std::uint64_t owner)
+{
+    const auto found = m_owned.find(owner);
+    if (found == m_owned.end()) return;
+    if (--found->second == 0) m_owned.erase(found);
+}
+
 std::shared_ptr<AudioEventInterface> GameAudioManager::createEvent(const std::string& eventName)
 {
     return m_factory ? m_factory->create(eventName) : nullptr;
@@ -639,10 +676,20 @@ void GameAudioManager::deliverCollisionCallbacks(const CollisionPairBuffer& buff
 void GameAudioManager::synchronize()
 {
     if (m_bCollisionAudio) consumeCollisions();
-    while (!m_frontRequests.empty()) {
-        m_backRequests.push(std::move(m_frontRequests.at(0)));
-        m_frontRequests.at(0) = AudioRequest();
-        m_frontRequests.popFront();
+    {
+        // A stopped owner's one-shots still queued end here; its playing ones at the audio frame.
+        std::lock_guard lock(m_ownerMutex);
+        m_ownerStopsAudio.insert(m_ownerStopsAudio.end(), m_ownerStopsMain.begin(), m_ownerStopsMain.end());
+        m_ownerStopsMain.clear();
+        while (!m_frontRequests.empty()) {
+            const std::uint64_t owner = m_frontRequests.at(0).owner;
+            if (owner != 0 && std::find(m_ownerStopsAudio.begin(), m_ownerStopsAudio.end(), owner) != m_ownerStopsAudio.end())
+                releaseOwned(owner);
+            else
+                m_backRequests.push(std::move(m_frontRequests.at(0)));
+            m_frontRequests.at(0) = AudioRequest();
+            m_frontRequests.popFront();
+        }
     }
     m_masterAudio = m_masterMain;
     m_listenerAudio = m_listenerMain;
@@ -674,6 +721,7 @@ void GameAudioManager::execute(float dt)
     m_device->setListener(m_listenerAudio);
     if (m_system.isInitialized()) checkResult(m_system.setListenerAttributes(attributesOf(m_listenerAudio)), "Set listener attributes failed");
     updateOneShots();
+    updateOwnedSounds();
     for (auto& event : m_attachedEvents) {
         event->set3DAttributes(fromDevice(m_listenerAudio.position), fromDevice(m_listenerAudio.velocity),
                                fromDevice(m_listenerAudio.forward), fromDevice(m_listenerAudio.up));
@@ -715,6 +763,29 @@ void GameAudioManager::updateOneShots()
     }
 }
 
+void GameAudioManager::updateOwnedSounds()
+{
+    std::lock_guard lock(m_ownerMutex);
+    for (auto it = m_ownedInstances.begin(); it != m_ownedInstances.end();) {
+        const auto [instance, owner] = *it;
+        const bool stopped = std::find(m_ownerStopsAudio.begin(), m_ownerStopsAudio.end(), owner) != m_ownerStopsAudio.end();
+        AudioPlaybackState state = AudioPlaybackState::Stopped;
+        // A one-shot that follows the player may have been released as it ended.
+        const bool valid = m_system.isValid(instance) && m_system.getPlaybackState(instance, state) == AudioResult::Ok;
+        if (valid && !stopped && state != AudioPlaybackState::Stopped) {
+            ++it;
+            continue;
+        }
+        if (valid) {
+            m_system.stop(instance, true);
+            m_system.release(instance);
+        }
+        releaseOwned(owner);
+        it = m_ownedInstances.erase(it);
+    }
+    m_ownerStopsAudio.clear();
+}
+
 void GameAudioManager::processRequests()
 {
     while (!m_backRequests.empty()) {
@@ -738,9 +809,14 @@ void GameAudioManager::executeRequest(AudioRequest& request)
     switch (request.kind) {
     case AudioRequest_EventSingle:
     case AudioRequest_EventSingle3D: {
-        if (m_iCurrentStateId == static_cast<std::int32_t>(kGameStateLoading)) return;
         AudioInstanceId instance = 0;
-        if (!createOneShot(request.eventName, instance)) return;
+        if (m_iCurrentStateId == static_cast<std::int32_t>(kGameStateLoading) || !createOneShot(request.eventName, instance)) {
+            if (request.owner != 0) {
+                std::lock_guard lock(m_ownerMutex);
+                releaseOwned(request.owner);
+            }
+            return;
+        }
         const std::string name = resolveEventName(request.eventName);
         AudioAttributes3D attributes;
         if (request.kind == AudioRequest_EventSingle) {
@@ -762,11 +838,12 @@ void GameAudioManager::executeRequest(AudioRequest& request)
         if (checkResult(m_system.hasCue(id, cue), "Failed to get description value for event: " + name) && cue)
             checkResult(m_system.triggerCue(instance), "Failed to trigger cue for event: " + name);
         m_system.start(instance);
-        if (request.kind == AudioRequest_EventSingle) {
-            m_oneShots.push(instance);
-        } else {
+        if (request.kind == AudioRequest_EventSingle) m_oneShots.push(instance);
+        // An owned one is released once it ended (updateOwnedSounds), so that a stop still reaches it.
+        if (request.owner != 0)
+            m_ownedInstances[instance] = request.owner;
+        else if (request.kind != AudioRequest_EventSingle)
             m_system.release(instance);
-        }
         return;
     }
     case AudioRequest_AddAssetPosition:

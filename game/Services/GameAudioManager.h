@@ -9,6 +9,7 @@
 // and network ids, volume groups bound to buses) and "audio_objects.json" (sounds shared by the
 // placed instances of terrain assets, sounds that follow the listener). Without an output device
 // (a server, CI) everything runs and plays nothing.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +72,12 @@ public:
     void playEvent3D(const std::string& eventName, const Vec3f& position, const Vec3f& velocity, bool broadcast) override;
     void playEvent3D(const std::string& eventName, const std::map<std::string, float>& parameters, const Vec3f& position,
                      const Vec3f& velocity, bool broadcast) override;
+    // Owned one-shots are counted from the call (under the owner mutex) until the audio task sees
+    // them end or drops them.
+    void playOwnedEvent(const std::string& eventName, const Vec3f* position, std::uint64_t owner) override;
+    std::uint32_t ownedSounds(std::uint64_t owner) const override;
+    void stopOwnedSounds(std::uint64_t owner) override;
+    std::uint32_t voiceCount() const override { return std::uint32_t(m_voiceCount); }
     std::shared_ptr<AudioEventInterface> createEvent(const std::string& eventName) override;
     std::vector<std::string> getEventNames() const override;
     bool hasEvent(const std::string& eventName) const override;
@@ -131,6 +138,10 @@ private:
     void executeRequest(AudioRequest& request);
     bool createOneShot(const std::string& eventName, AudioInstanceId& instance);
     void updateOneShots();
+    // Audio task: stops what stopOwnedSounds asked since the last frame, and releases the owned
+    // instances that ended.
+    void updateOwnedSounds();
+    void releaseOwned(std::uint64_t owner);
     void readDatabase();
     void readEvents(const Json::Value& events);
     void loadAudioObjects();
@@ -146,6 +157,15 @@ private:
     Queue<AudioRequest> m_frontRequests{15, 15};
     Queue<AudioRequest> m_backRequests{15, 15};
     Queue<AudioInstanceId> m_oneShots{5, 5};
+    // Under m_ownerMutex: the owners' sounds not ended, and owners stopped since the last frame
+    // (handed to the audio side at the synchronisation).
+    mutable std::mutex m_ownerMutex;
+    std::map<std::uint64_t, std::uint32_t> m_owned;
+    std::vector<std::uint64_t> m_ownerStopsMain;
+    // Audio side: owned instances started, by instance.
+    std::vector<std::uint64_t> m_ownerStopsAudio;
+    std::map<AudioInstanceId, std::uint64_t> m_ownedInstances;
+    std::atomic<int> m_voiceCount{0};
 
     std::map<std::uint64_t, AudioBankId> m_banks;
     std::vector<AudioGroup> m_groups;

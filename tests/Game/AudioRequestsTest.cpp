@@ -293,3 +293,50 @@ TEST(AudioRequests, SharedAssetSoundsPlayAtTheNearestPositionsInTheirBand)
     EXPECT_TRUE(shared.emitters().empty());
     EXPECT_EQ(shared.positions().count(), 0);
 }
+
+TEST(AudioRequests, AnOwnersSoundsCountFromTheRequestUntilTheyEndOrItIsStopped)
+{
+    constexpr std::uint64_t kOwner = 11, kOther = 12;
+    enum class Stop { None, WhileQueued, WhilePlaying };
+    struct Case {
+        const char* name;
+        const char* event;
+        bool positioned;
+        std::int32_t state;
+        Stop stop;
+        std::uint32_t ownerLeft;
+    };
+    const std::vector<Case> cases = {
+        {"a looping positioned sound plays on", "Wind", true, 0, Stop::None, 1},
+        {"a looping sound that follows the player plays on", "Wind", false, 0, Stop::None, 1},
+        {"a one-shot ends when its sound ran out", "Hit", true, 0, Stop::None, 0},
+        {"a one-shot that follows the player ends too", "Click", false, 0, Stop::None, 0},
+        {"an unknown event ends at once", "Nope", true, 0, Stop::None, 0},
+        {"a request dropped while loading ends", "Wind", true, 1, Stop::None, 0},
+        {"a queued sound of a stopped owner never plays", "Wind", true, 0, Stop::WhileQueued, 0},
+        {"a playing positioned sound of a stopped owner stops", "Wind", true, 0, Stop::WhilePlaying, 0},
+        {"a playing sound that follows the player stops too", "Wind", false, 0, Stop::WhilePlaying, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioFixture f;
+        f.audio->initialize();
+        EXPECT_EQ(f.audio->voiceCount(), 32u);
+        const Vec3f at{1, 2, 3};
+        f.audio->playOwnedEvent("Wind", &at, kOther);
+        f.frame();
+        f.audio->setCurrentStateId(c.state);
+        f.audio->playOwnedEvent(c.event, c.positioned ? &at : nullptr, kOwner);
+        EXPECT_EQ(f.audio->ownedSounds(kOwner), 1u) << "a queued request counts";
+        if (c.stop == Stop::WhileQueued) f.audio->stopOwnedSounds(kOwner);
+        f.frame();
+        f.audio->setCurrentStateId(0);
+        if (c.stop == Stop::WhilePlaying) f.audio->stopOwnedSounds(kOwner);
+        for (int i = 0; i < 4; ++i) f.frame(0.1f);
+        EXPECT_EQ(f.audio->ownedSounds(kOwner), c.ownerLeft);
+        EXPECT_EQ(f.audio->ownedSounds(kOther), 1u);
+        // What ended is freed: only the sounds still counted hold an instance.
+        EXPECT_EQ(f.audio->audioSystem().instanceCount(), std::size_t(1 + c.ownerLeft));
+        if (c.stop == Stop::WhileQueued) EXPECT_EQ(f.played(), std::vector<std::string>{"amb/wind"});
+    }
+}

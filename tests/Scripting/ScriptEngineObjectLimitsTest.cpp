@@ -1,12 +1,13 @@
 // A hostile content asking for as many engine objects of a kind as one call can, beside two
 // innocent contents (the game's own scripts and another mod) that make one of their own each tick:
 // the hog gets its bound and a clear error past it, every innocent call succeeds, and what the hog
-// keeps (windows, particle systems that emit on) goes when it is stopped for the memory it then
-// hoards, while the innocents' stays.
+// keeps (windows, particle systems that emit on, sounds that loop) goes when it is stopped for the
+// memory it then hoards, while the innocents' stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,10 +79,21 @@ private:
     LuaPlayerLinks* m_previous;
 };
 
-// Knows every sound.
+// Knows every sound; each plays on until its owner is stopped.
 class EveryEventAudio : public AudioManagerInterface {
 public:
     bool hasEvent(const std::string&) const override { return true; }
+    void playOwnedEvent(const std::string&, const Vec3f*, std::uint64_t owner) override { ++playing[owner]; }
+    std::uint32_t ownedSounds(std::uint64_t owner) const override
+    {
+        const auto found = playing.find(owner);
+        return found == playing.end() ? 0 : found->second;
+    }
+    void stopOwnedSounds(std::uint64_t owner) override { playing.erase(owner); }
+    std::uint32_t voiceCount() const override { return voices; }
+
+    std::map<std::uint64_t, std::uint32_t> playing;
+    std::uint32_t voices = 0;
 };
 
 struct ObjectKind {
@@ -95,8 +107,10 @@ struct ObjectKind {
     std::uint32_t secondTick;
     const char* refusal;
     // What the hog made lives on until it goes: none is left after the stop.
-    enum class LivesOn { No, Windows, ParticleSystems } livesOn = LivesOn::No;
+    enum class LivesOn { No, Windows, ParticleSystems, Sounds } livesOn = LivesOn::No;
     ScriptObjectLimits limits{};
+    // The audio system's voices (0: no bound known).
+    std::uint32_t voices = 0;
 };
 
 void PrintTo(const ObjectKind& kind, std::ostream* out) { *out << kind.name; }
@@ -141,7 +155,16 @@ const std::vector<ObjectKind>& objectKinds()
          ScriptObjectLimits{.particlesPerContentTick = 100000, .particlesPerContent = 100000}},
         {"sounds", "client", "vd.audio.play('Hum', vd.vec3.new(0, 0, 0))", limits.soundsPerContentTick,
          limits.soundsPerContentTick,
-         "Failed to play sound. the content's scripts reached their bound of 64 sounds a tick."},
+         "Failed to play sound. the content's scripts reached their bound of 64 sounds a tick.",
+         ObjectKind::LivesOn::Sounds, ScriptObjectLimits{.soundsPerContent = 100000}},
+        // Its sounds loop: what it started in one tick is all it may have playing in the next.
+        {"soundsPlayingAcrossTicks", "client", "vd.audio.play('Horn')", 40, 0,
+         "Failed to play sound. the content's scripts reached their bound of 40 sounds playing.",
+         ObjectKind::LivesOn::Sounds, ScriptObjectLimits{.soundsPerContentTick = 100000, .soundsPerContent = 40}},
+        // Three contents run: each may have a third of the voices at most.
+        {"soundsShareOfTheVoices", "client", "vd.audio.play('Horn', vd.vec3.new(0, 0, 0))", 32, 0,
+         "Failed to play sound. the content's scripts reached their bound of 32 sounds playing.",
+         ObjectKind::LivesOn::Sounds, ScriptObjectLimits{}, 96},
         {"forces", "server", "vd.physics.applyTorque(Pushed, vd.vec3.new(0, 0, 1))", limits.forcesPerContentTick,
          limits.forcesPerContentTick,
          "Failed to apply force. the content's scripts reached their bound of 4096 impulses, torques and gravity changes a tick."},
@@ -195,6 +218,7 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "maker.lua", innocentScript(kind));
 
     EveryEventAudio audio;
+    audio.voices = kind.voices;
     AudioManagerInterface* const previousAudio = g_vorlixAudioManagerInterface;
     g_vorlixAudioManagerInterface = &audio;
     WindowGui gui;
@@ -268,6 +292,11 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
         for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
             EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
         EXPECT_EQ(particles.active().size(), std::size_t(2 * kTicks));
+    }
+    if (kind.livesOn == ObjectKind::LivesOn::Sounds) {
+        EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(kModKey)), 0u);
+        for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
+            EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
     }
 
     manager.reset();
