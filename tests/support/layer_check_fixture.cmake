@@ -6,6 +6,9 @@
 #         -DNINJA=<ninja> -P layer_check_fixture.cmake
 cmake_minimum_required(VERSION 3.20)
 
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(REAL_PATH "${WORK}" work)
 set(planted
   # A relative path out of the including file's folder.
   "platform/io/File.cpp:1 (platform) includes VorlixCommon: VorlixCommon/Framework/Format.h"
@@ -42,9 +45,20 @@ set(planted
   "VorlixCommon/Framework/OnlyAbove.h (VorlixCommon) includes game: game/Session/Session.h"
   # The build's own: the game's folder on the engine's include path, the game's library linked.
   "target VorlixCommon (VorlixCommon) searches game: game"
-  "target VorlixCommon (VorlixCommon) links game: target VandrelGame")
+  "target VorlixCommon (VorlixCommon) links game: target VandrelGame"
+  # The game's library by its path, by a folder and a name, by a link option.
+  "target VorlixCommon (VorlixCommon) links game: ${work}/game/libVandrelGame.a (target VandrelGame)"
+  "target VorlixCommon (VorlixCommon) links game: -L${work}/game"
+  "target VorlixCommon (VorlixCommon) links game: -lVandrelGame (target VandrelGame)"
+  "target VorlixCommon (VorlixCommon) links game: -l:libVandrelGame.a (target VandrelGame)"
+  # A function of the game declared by hand, with no include: found by the objects' symbols.
+  "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp"
+  # A copy of a header of the game made in the engine's build folder, found by its content.
+  "VorlixCommon/Framework/Generated.cpp:1 (VorlixCommon) includes game: ${work}/VorlixCommon/generated/Session.h, a copy of game/Session/Session.h"
+  # A source of the engine in a unity batch of a target outside the layers, beside a source of
+  # that target which may include the game.
+  "VorlixCommon/Framework/Batched.cpp (VorlixCommon) includes game: game/Session/Session.h, in the unity batch tools/CMakeFiles/layer_tool.dir/Unity/unity_0_cxx.cxx.o")
 
-file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${FIXTURE}" -B "${WORK}" -G Ninja
     "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DLAYER_CHECK=${CHECK}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -68,7 +82,7 @@ set(faults "")
 string(REPLACE "\n" ";" report_lines "${report}")
 foreach(line IN LISTS report_lines)
   string(STRIP "${line}" line)
-  if(NOT line MATCHES "^[^ ]+ \\([A-Za-z]+\\) includes " AND NOT line MATCHES "^target [^ ]+ \\(")
+  if(NOT line MATCHES "^[^ ]+ \\([A-Za-z]+\\) (includes|uses) " AND NOT line MATCHES "^target [^ ]+ \\(")
     continue()
   endif()
   list(FIND planted "${line}" at)
