@@ -13,12 +13,18 @@
 # - the files the compiler read for every object of the build (Ninja's dependency records), each
 #   by its real path, every link resolved;
 # - the include folders of every object's compile command;
-# - the targets each target links and the folders it offers its users, as the configure step
-#   recorded them (layer_check_record below, called at the end of the top CMakeLists.txt);
+# - the targets each target links, every other item it links (a library by path or name, a link
+#   folder, a link option) and the folders it offers its users, as the configure step recorded
+#   them (layer_check_record below, called at the end of the top CMakeLists.txt);
 # - for a header that only objects of higher layers read, what it reaches when listed alone with a
-#   compile command of its own layer.
+#   compile command of its own layer;
+# - the symbols of every object of the layers: one used that only a layer above defines counts,
+#   however the object came to use it (a declaration written out, a library linked by any means);
+# - every file read that was made in the build folder, by content: a copy of a file above counts.
 # The layer of an object is its target's (the folder of the CMakeLists.txt that made it), or, for a
-# target outside the layers (tests, benchmarks), that of its source when the source lies in one.
+# target outside the layers (tests, benchmarks), that of its source when the source lies in one;
+# each source of a layer in a unity batch of such a target is listed alone against its layer. A
+# path in the build folder lies in the layer of the folder whose CMakeLists.txt made it.
 # For each upward file it names the file that included it and the line, taken from the object's
 # compile command run again through the preprocessor (relative paths there are from the build
 # folder, where Ninja runs every command).
@@ -691,16 +697,18 @@ END {
   }
 }
 ]==])
-execute_process(COMMAND nm -A -P ${symbol_object_list}
-  COMMAND awk "${uses_program}" "${objects_file}" -
-  COMMAND c++filt
-  COMMAND sort -u
-  WORKING_DIRECTORY "${BUILD}" RESULTS_VARIABLE codes OUTPUT_VARIABLE uses ERROR_VARIABLE uses_error)
-file(REMOVE "${objects_file}")
-if(NOT codes MATCHES "^0;0;0;0$")
-  message(FATAL_ERROR "LayerCheck: reading the objects' symbols failed (${codes}): ${uses_error}")
+if(symbol_object_list)
+  execute_process(COMMAND nm -A -P ${symbol_object_list}
+    COMMAND awk "${uses_program}" "${objects_file}" -
+    COMMAND c++filt
+    COMMAND sort -u
+    WORKING_DIRECTORY "${BUILD}" RESULTS_VARIABLE codes OUTPUT_VARIABLE uses ERROR_VARIABLE uses_error)
+  if(NOT codes MATCHES "^0;0;0;0$")
+    message(FATAL_ERROR "LayerCheck: reading the objects' symbols failed (${codes}): ${uses_error}")
+  endif()
+  string(APPEND violations "${uses}")
 endif()
-string(APPEND violations "${uses}")
+file(REMOVE "${objects_file}")
 
 if(NOT violations STREQUAL "")
   message(FATAL_ERROR "Includes, links, include folders or symbols from a layer above the user's "
