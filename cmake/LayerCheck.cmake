@@ -92,7 +92,28 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
               endif()
               set(flag "")
               if(TARGET "${part}")
+                # An alias stands for its target; an imported library made by the build, for the
+                # files it names.
                 list(APPEND lines "link|${target}|${part}")
+                get_target_property(aliased ${part} ALIASED_TARGET)
+                if(aliased)
+                  list(APPEND lines "alias|${part}|${aliased}")
+                  set(part "${aliased}")
+                endif()
+                get_target_property(imported ${part} IMPORTED)
+                if(imported)
+                  get_target_property(configs ${part} IMPORTED_CONFIGURATIONS)
+                  set(suffixes "")
+                  foreach(config IN LISTS configs)
+                    list(APPEND suffixes "_${config}")
+                  endforeach()
+                  foreach(suffix IN ITEMS "" ${suffixes})
+                    get_target_property(location ${part} IMPORTED_LOCATION${suffix})
+                    if(location)
+                      list(APPEND lines "linkitem|${target}|${location}")
+                    endif()
+                  endforeach()
+                endif()
               elseif(verb STREQUAL "offers" AND IS_ABSOLUTE "${part}")
                 list(APPEND lines "offers|${target}|${part}")
               elseif(verb STREQUAL "linkitem" AND NOT part MATCHES "^-[^lL]")
@@ -139,6 +160,10 @@ foreach(line IN LISTS record)
     list(GET fields 2 folder)
     set("folder_of_${name}" "${folder}")
     list(APPEND all_targets "${name}")
+  elseif(kind STREQUAL "alias")
+    list(GET fields 1 name)
+    list(GET fields 2 aliased)
+    set("aliased_${name}" "${aliased}")
   elseif(kind STREQUAL "makes")
     list(GET fields 1 name)
     list(GET fields 2 output)
@@ -242,6 +267,10 @@ foreach(line IN LISTS record)
   if(kind STREQUAL "link")
     set(used "${target_layer_${item}}")
     set(shown "target ${item}")
+    if(DEFINED "aliased_${item}")
+      set(used "${target_layer_${aliased_${item}}}")
+      set(shown "target ${item} (${aliased_${item}})")
+    endif()
     set(verb "links")
   elseif(kind STREQUAL "linkitem")
     # A library by name (-l<name>, -l:<file>, lib<name>.a) or by path, or a folder searched for
@@ -662,8 +691,8 @@ endif()
 
 # What the objects use, however it reached them (an include, a declaration written out, a
 # library linked by any means): each symbol an object of a layer leaves undefined that no object
-# of its own layer or one below defines, and a layer above defines (not weakly: code made inline
-# or from a template in every object that uses it is defined by whoever needs it).
+# of its own layer or one below defines, and an object of a layer above does. (Inline and template
+# code is defined, weakly, in every object that uses it, so it is never left undefined.)
 set(objects_file "${BUILD}/layer-check-objects.txt")
 file(WRITE "${objects_file}" "${symbol_objects}")
 string(REGEX MATCHALL "\t[^\t\n]+\t" symbol_object_list "${symbol_objects}")
@@ -682,7 +711,7 @@ FNR == NR { split($0, f, "\t"); layer[f[2]] = f[1]; shown[f[2]] = f[3]; next }
   if (type == "U") { n++; user[n] = object; used[n] = name; next }
   if (type ~ /^[a-z]$/ && type !~ /^[uvw]$/) next
   defined[name, own] = 1
-  if (type ~ /^[ABCDGIRST]$/ && !((name, own) in maker)) maker[name, own] = object
+  if (!((name, own) in maker)) maker[name, own] = object
 }
 END {
   for (i = 1; i <= n; i++) {

@@ -51,6 +51,9 @@ set(planted
   "target VorlixCommon (VorlixCommon) links game: -L${work}/game"
   "target VorlixCommon (VorlixCommon) links game: -lVandrelGame (target VandrelGame)"
   "target VorlixCommon (VorlixCommon) links game: -l:libVandrelGame.a (target VandrelGame)"
+  # The game's library through an alias, and through an imported library naming its file.
+  "target VorlixCommon (VorlixCommon) links game: target GameAlias (VandrelGame)"
+  "target VorlixCommon (VorlixCommon) links game: ${work}/game/imported/libVandrelGame.a (target VandrelGame)"
   # A function of the game declared by hand, with no include: found by the objects' symbols.
   "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp"
   # A copy of a header of the game made in the engine's build folder, found by its content.
