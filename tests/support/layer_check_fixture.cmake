@@ -55,7 +55,7 @@ set(planted
   "target VorlixCommon (VorlixCommon) links game: target GameAlias (VandrelGame)"
   "target VorlixCommon (VorlixCommon) links game: ${work}/game/imported/libVandrelGame.a (target VandrelGame)"
   # A function of the game declared by hand, with no include: found by the objects' symbols.
-  "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp"
+  "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
   # A copy of a header of the game made in the engine's build folder, found by its content.
   "VorlixCommon/Framework/Generated.cpp:1 (VorlixCommon) includes game: ${work}/VorlixCommon/generated/Session.h, a copy of game/Session/Session.h"
   # A source of the engine in a unity batch of a target outside the layers, beside a source of
