@@ -64,7 +64,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
         endif()
         set(lines "")
         foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES LINK_OPTIONS INTERFACE_LINK_OPTIONS
-                         LINK_DIRECTORIES INTERFACE_LINK_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+                         LINK_DIRECTORIES INTERFACE_LINK_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES
+                         SOURCES INTERFACE_SOURCES)
           get_target_property(values ${target} ${property})
           if(NOT values)
             continue()
@@ -72,6 +73,10 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
           set(verb "linkitem")
           if(property STREQUAL "INTERFACE_INCLUDE_DIRECTORIES")
             set(verb "offers")
+          elseif(property MATCHES "SOURCES$")
+            # Only the targets named there ($<TARGET_OBJECTS:...>): the files are read by the
+            # compiler, and its records count them.
+            set(verb "sources")
           endif()
           foreach(item IN LISTS values)
             string(REGEX REPLACE "[$<>,]+" ";" parts "${item}")

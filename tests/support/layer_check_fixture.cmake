@@ -54,6 +54,8 @@ set(planted
   # The game's library through an alias, and through an imported library naming its file.
   "target VorlixCommon (VorlixCommon) links game: target GameAlias (VandrelGame)"
   "target VorlixCommon (VorlixCommon) links game: ${work}/game/imported/libVandrelGame.a (target VandrelGame)"
+  # The objects of a library of the game built into the engine's.
+  "target VorlixCommon (VorlixCommon) links game: target GameObjects"
   # A function of the game declared by hand, with no include: found by the objects' symbols.
   "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
   # A copy of a header of the game made in the engine's build folder, found by its content.
