@@ -1,6 +1,12 @@
 // Both transports in one process over 127.0.0.1: who gets in, and how a refused connect ends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,24 +28,30 @@ namespace {
 
 constexpr int kRounds = 2000;  // 2 ms apart: a bound, never an expectation
 
+// One poll of each client, taking each through the join.
+void stepClients(const std::vector<NetworkClient*>& clients)
+{
+    for (NetworkClient* client : clients) {
+        client->receive(false);
+        // The host's own client goes from the description straight to joining.
+        if (client->getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
+            if (client->isListenServerClient())
+                client->setConnectionState(NetworkClient::ConnectionState_ChecksumsAccepted);
+            else
+                client->sendChecksums();
+        }
+        if (client->getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
+            client->sendCharacterData({"P", "{}"});
+    }
+}
+
 // Polls server and clients until done() holds or the rounds run out.
 template <typename Done>
 bool pump(NetworkServer& server, std::vector<NetworkClient*> clients, Done done)
 {
     for (int round = 0; round < kRounds; ++round) {
         server.receive();
-        for (NetworkClient* client : clients) {
-            client->receive(false);
-            // The host's own client goes from the description straight to joining.
-            if (client->getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
-                if (client->isListenServerClient())
-                    client->setConnectionState(NetworkClient::ConnectionState_ChecksumsAccepted);
-                else
-                    client->sendChecksums();
-            }
-            if (client->getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
-                client->sendCharacterData({"P", "{}"});
-        }
+        stepClients(clients);
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -322,6 +334,97 @@ TEST(DirectTransport, AConnectionThatNeverShowsThePasswordIsDroppedAfterItsTime)
     EXPECT_TRUE(closed);
     EXPECT_EQ(closedWith, DirectClose_TimedOut);
     EXPECT_EQ(server.pendingCount(), 0u);
+    server.stop();
+}
+
+// One-byte datagrams at a port from a socket of its own, at about perSecond, until stopped or at
+// most for the given time.
+class DatagramFlood {
+public:
+    DatagramFlood(std::uint16_t port, int perSecond, std::chrono::seconds atMost)
+        : m_thread([this, port, perSecond, atMost] { run(port, perSecond, atMost); })
+    {
+    }
+    ~DatagramFlood() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long sent() const { return m_sent; }
+
+private:
+    void run(std::uint16_t port, int perSecond, std::chrono::seconds atMost)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto start = std::chrono::steady_clock::now();
+        const char junk = 'x';
+        while (!m_stop && std::chrono::steady_clock::now() - start < atMost) {
+            // Bursts of a millisecond's worth, then as long a pause as keeps the rate.
+            for (int i = 0; i < perSecond / 1000; ++i)
+                if (::sendto(fd, &junk, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 1)
+                    ++m_sent;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(m_sent * 1000000L / perSecond));
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_sent{0};
+    std::thread m_thread;
+};
+
+TEST(DirectTransport, AOneByteFloodAtThePortKeepsNobodyOutAndLetsNobodyGo)
+{
+    // Shorter than the game's, so that the player in play outlives a few of them under the flood.
+    constexpr std::uint32_t kTimeoutMs = 2000;
+    // A loaded host frame's time: the flood piles up in the socket between two reads as in play.
+    constexpr auto kFrame = std::chrono::milliseconds(50);
+    constexpr int kPerSecond = 100000;
+    testsupport::RecordingConsole console;
+    SessionDescription description;
+    DirectNetworkServer server("pw");
+    server.setPeerTimeoutMs(kTimeoutMs);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    const std::string port = std::to_string(server.getPort());
+    DirectNetworkClient first("pw"), second("pw");
+    for (DirectNetworkClient* client : {&first, &second}) {
+        client->setPeerTimeoutMs(kTimeoutMs);
+        client->initialize(false);
+    }
+    ASSERT_TRUE(first.connect("127.0.0.1", port));
+    ASSERT_TRUE(pump(server, {&first}, [&] { return playing(first); }));
+
+    DatagramFlood flood(server.getPort(), kPerSecond, std::chrono::seconds(20));
+    ASSERT_TRUE(second.connect("127.0.0.1", port));
+    // The players send half a frame after the host read its socket, when the flood has filled it
+    // again, as players in programs of their own mostly would.
+    auto frame = [&] {
+        server.receive();
+        std::this_thread::sleep_for(kFrame / 2);
+        stepClients({&first, &second});
+        std::this_thread::sleep_for(kFrame / 2);
+    };
+    // The client gives up after its attempts (some 6 s); the deadline only bounds the wait.
+    EXPECT_TRUE(runUntil(frame, [&] { return playing(second) || failed(second) || !playing(first); },
+                         std::chrono::seconds(12)));
+    EXPECT_TRUE(playing(second));
+    EXPECT_TRUE(holdsFor(frame, [&] { return playing(first) && playing(second); },
+                         std::chrono::milliseconds(3 * kTimeoutMs)));
+    EXPECT_NE(server.findClient(first.getOwnUserId()), nullptr);
+    EXPECT_NE(server.findClient(second.getOwnUserId()), nullptr);
+    flood.stop();
+    // The flood ran at its rate the whole time (a loaded machine that could not send it proves nothing).
+    EXPECT_GT(flood.sent(), long(kPerSecond) * 3) << flood.sent();
+    first.shutdown();
+    second.shutdown();
     server.stop();
 }
 
