@@ -85,6 +85,13 @@ public:
     // How long an accepted session may go without a connect request before it is closed.
     static constexpr std::int64_t kDefaultJoinTimeoutMs = 30000;
     void setJoinTimeoutMs(std::int64_t ms) { m_iJoinTimeoutMs = ms; }
+    // As long as a player's own link waits for a silent host.
+    static constexpr std::int64_t kDefaultLostUserKeptMs = 120000;
+    void setLostUserKeptMs(std::int64_t ms) { m_iLostUserKeptMs = ms; }
+    // Users let go who have not spoken since.
+    std::size_t lostUserCount() const { return m_lostUsers.size(); }
+    // Bytes of the messages decoded so far.
+    std::uint64_t decodedBytes() const { return m_uDecodedBytes; }
     void blockUser(std::uint64_t user) { m_blockedUsers.insert(user); }
     // Friendship and display names as the platform knows them.
     std::function<bool(std::uint64_t user)> isFriend;
@@ -108,9 +115,11 @@ private:
     std::set<std::uint64_t> m_allowedUsers;
     std::set<std::uint64_t> m_blockedUsers;
     std::set<std::uint64_t> m_connectedUsers;
-    // Users let go (their leave notice, or silence): one that speaks again is told once that its
-    // session is over, instead of playing on unheard.
-    std::set<std::uint64_t> m_lostUsers;
+    // Users let go (their leave notice, or silence), since when: one that speaks again within
+    // m_iLostUserKeptMs is told once that its session is over, instead of playing on unheard.
+    std::map<std::uint64_t, std::int64_t> m_lostUsers;
+    std::int64_t m_iLostUserKeptMs = kDefaultLostUserKeptMs;
+    std::uint64_t m_uDecodedBytes = 0;
     // Users whose session was accepted and who have not asked to join yet, since when.
     std::map<std::uint64_t, std::int64_t> m_joiningSinceMs;
     std::int64_t m_iJoinTimeoutMs = kDefaultJoinTimeoutMs;

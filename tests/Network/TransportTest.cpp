@@ -859,4 +859,61 @@ TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
     }
 }
 
+// What reaches a host from a sender that is not in play: nothing of it is decoded but a connect
+// request, and that no further than a connect request goes; a player let go is remembered only
+// while its own program could still be waiting.
+TEST_F(StoreTransportTest, ASenderNotInPlayCostsNoDecodingAndAPlayerLetGoIsForgotten)
+{
+    StoreNetworkServer server(hostLink);
+    server.setPassphrase("secret");
+    StoreNetworkClient guest(guestLink);
+    joinGuest(server, guest);
+    // 1 MiB of zeros goes in some 4 KiB.
+    std::vector<std::uint8_t> bomb(kMaxMessageBytes, 0), compressed;
+    struct Case {
+        const char* what;
+        int channel;
+        std::uint8_t id;
+    };
+    const Case cases[] = {
+        {"a message that decodes to 1 MiB", Client2GameServerCh, ID_C_JOIN_REQUEST},
+        {"a connect request that decodes to 1 MiB", Client2GameServerJoinCh, ID_C_P2P_CONNECT},
+        {"a leave notice that decodes to 1 MiB", Client2GameServerJoinCh, ID_C_JOIN_REFUSED},
+    };
+    std::uint64_t stranger = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::store::PeerLink link(++stranger, folder / "p2p");
+        ASSERT_TRUE(link.open());
+        bomb[0] = c.id;
+        ASSERT_TRUE(compressP2PPacket(bomb.data(), std::uint32_t(bomb.size()), compressed));
+        ASSERT_LT(compressed.size(), 8192u);
+        const std::uint64_t before = server.decodedBytes();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(link.sendP2PPacket(11, compressed.data(), compressed.size(),
+                                           platform::store::P2PSendType::Reliable, c.channel));
+        // A connect without the passphrase after them: its refusal says the host read them all.
+        const std::uint8_t connect = ID_C_P2P_CONNECT;
+        std::vector<std::uint8_t> request;
+        ASSERT_TRUE(compressP2PPacket(&connect, 1, request));
+        ASSERT_TRUE(link.sendP2PPacket(11, request.data(), request.size(), platform::store::P2PSendType::Reliable,
+                                       Client2GameServerJoinCh));
+        platform::store::P2PPacket answer;
+        EXPECT_TRUE(pump(server, {&guest}, [&] {
+            link.pump();
+            return link.readP2PPacket(GameServer2ClientJoinCh, answer);
+        }));
+        EXPECT_LT(server.decodedBytes() - before, 1024u);
+        EXPECT_TRUE(playing(guest));
+    }
+    server.setLostUserKeptMs(50);
+    sendLeaveNotice(guestLink, 11);
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.findClient(22) == nullptr; },
+                         std::chrono::seconds(10)));
+    EXPECT_EQ(server.lostUserCount(), 1u);
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.lostUserCount() == 0; },
+                         std::chrono::seconds(5)));
+    server.stop();
+}
+
 }  // namespace
