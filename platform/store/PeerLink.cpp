@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::store {
@@ -136,16 +137,27 @@ bool PeerLink::open()
     }
     m_uPort = ntohs(address.sin_port);
     watchFolder();
-    m_lockFile = m_dir.openFile(std::to_string(m_self) + ".lock", O_RDWR | O_CREAT);
-    if (m_lockFile < 0) {
-        close();
-        return false;
-    }
-    if (!takeLock(m_lockFile)) {
-        // Another program holds the id; its port file stays as it is.
+    // A holder takes its lock file away as it lets the id go: a lock taken on a file that was
+    // taken away meanwhile holds nothing, and the file under the name is opened again.
+    const std::string lockName = std::to_string(m_self) + ".lock";
+    for (int attempt = 0;; ++attempt) {
+        m_lockFile = m_dir.openFile(lockName, O_RDWR | O_CREAT);
+        if (m_lockFile < 0 || attempt == 3) {
+            close();
+            return false;
+        }
+        if (!takeLock(m_lockFile)) {
+            // Another program holds the id; its port file stays as it is.
+            ::close(m_lockFile);
+            m_lockFile = -1;
+            return true;
+        }
+        struct stat held {}, named {};
+        if (::fstat(m_lockFile, &held) == 0 && ::fstatat(m_dir.descriptor(), lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
         ::close(m_lockFile);
         m_lockFile = -1;
-        return true;
     }
     m_bPublished = true;
     m_portFile = std::to_string(m_self) + ".port";
@@ -206,6 +218,9 @@ void PeerLink::close()
         m_portFile.clear();
     }
     if (m_lockFile >= 0) {
+        // Still held while it goes, so that nobody takes a lock on a file about to go.
+        if (m_bPublished)
+            m_dir.removeFile(std::to_string(m_self) + ".lock");
         ::close(m_lockFile);
         m_lockFile = -1;
     }

@@ -618,4 +618,28 @@ TEST(PeerLink, AClosedSessionKeepsNothingOfItsUser)
     EXPECT_EQ(host.usersKept(), 0u);
 }
 
+// A link takes its id's files away as it closes, the lock file too, so the folder does not keep
+// one per id ever run; a second link under the id, refused, leaves the holder's files alone.
+TEST(PeerLink, AClosedLinkLeavesNoFileOfItsId)
+{
+    testsupport::TempFolder folder;
+    const auto lock = folder / "7.lock";
+    {
+        PeerLink holder(7, folder.path()), second(7, folder.path());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(holder.isPublished());
+        ASSERT_TRUE(second.open());
+        ASSERT_FALSE(second.isPublished());
+        second.close();
+        EXPECT_TRUE(std::filesystem::exists(lock));
+        holder.close();
+        EXPECT_FALSE(std::filesystem::exists(lock));
+        EXPECT_FALSE(std::filesystem::exists(folder / "7.port"));
+        // The id is free again for the next program.
+        ASSERT_TRUE(second.open());
+        EXPECT_TRUE(second.isPublished());
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
 }  // namespace
