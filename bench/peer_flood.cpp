@@ -13,6 +13,10 @@
 //       one-byte UDP datagrams at the direct transport's port
 //   bench_peer_flood bomb <host user id> <host pid> [ids=4] [messages/s=5000] [seconds=40]
 //       messages of some 4 KiB that decode to 1 MiB, from ids with a session that never connect
+//   bench_peer_flood resident [ids=130] [rounds=4]
+//       a link in this program, every id with a session sending 34 datagrams of a 35-datagram
+//       message, again under new counts: this program's resident size against what the link's
+//       bounds count
 //   bench_peer_flood cost [messages=200000]
 //       processor time a received and a sent one-byte message costs through a link, against the same
 //       datagrams through plain UDP sockets
@@ -311,6 +315,47 @@ int bomb(std::uint64_t host, long pid, int ids, double rate, int seconds)
     return 0;
 }
 
+int resident(int ids, int rounds)
+{
+    const std::string folder = "/tmp/vorlix-bench-resident-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    long mostResident = 0, base = 0;
+    std::size_t mostCounted = 0;
+    int dropped = 0;
+    {
+        PeerLink host(1, folder);
+        if (!host.open())
+            return 1;
+        host.readChannel(0);
+        host.onPeerDropped = [&](const std::string&) { ++dropped; };
+        std::vector<std::unique_ptr<RawId>> raw;
+        for (int i = 0; i < ids; ++i) {
+            raw.push_back(std::make_unique<RawId>(folder, 500000 + std::uint64_t(i)));
+            host.acceptP2PSessionWithUser(raw.back()->id);
+        }
+        const sockaddr_in to = portOf(folder, 1);
+        base = residentMb(::getpid());
+        for (int round = 0; round < rounds; ++round)
+        for (std::uint16_t at = 0; at < 34; at += 2) {
+            for (auto& id : raw) {
+                for (std::uint16_t index = at; index < at + 2 && index < 34; ++index) {
+                    const auto d = datagram(id->id, 0, 1, std::uint32_t(round + 1), index, 35, 60000);
+                    ::sendto(id->socket, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+                }
+                host.pump();
+                mostCounted = std::max(mostCounted, host.totalQueuedBytes());
+                mostResident = std::max(mostResident, residentMb(::getpid()));
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    std::printf("%d ids: resident %ld MB above the start at the most, counted %.0f MB at the most (bound %zu MB), "
+                "%d dropped\n",
+                ids, mostResident - base, mostCounted / 1e6, PeerLink::kDefaultTotalQueueLimitBytes / 1000000, dropped);
+    return 0;
+}
+
 // One side sends n one-byte messages in bursts the other side's socket holds, the other reads
 // them; the processor time of each side over the whole run, per message.
 int cost(int messages)
@@ -376,6 +421,8 @@ int main(int argc, char** argv)
     const auto arg = [&](int i, double fallback) { return argc > i ? std::atof(argv[i]) : fallback; };
     if (mode == "cost")
         return cost(int(arg(2, 200000)));
+    if (mode == "resident")
+        return resident(int(arg(2, 130)), int(arg(3, 4)));
     if (argc < 4 || (mode != "big" && mode != "pieces" && mode != "tiny" && mode != "direct" && mode != "bomb")) {
         std::fprintf(stderr, "usage: bench_peer_flood big|pieces|tiny|bomb <host user id> <host pid> [...], direct <port> <host pid> [...], or cost [messages]\n");
         return 2;

@@ -90,14 +90,22 @@ void StoreNetworkClient::initialize(bool bListenServer)
 
 bool StoreNetworkClient::connect(std::uint64_t serverUserId, const std::string& passphrase)
 {
-    BitStream message = messageOf(ID_C_P2P_CONNECT);
-    message.writeString16(passphrase);
     m_uServerUserId = serverUserId;
     m_passphrase = passphrase;
-    const bool sent = sendToServer(message, Client2GameServerJoinCh);
+    m_bAccepted = false;
+    m_iResendsLeft = kConnectResends;
+    const bool sent = sendConnectRequest();
     m_eConnectionState = ConnectionState_Connecting;
     onConnectionStateChanged();
     return sent;
+}
+
+bool StoreNetworkClient::sendConnectRequest()
+{
+    BitStream message = messageOf(ID_C_P2P_CONNECT);
+    message.writeString16(m_passphrase);
+    m_iResendAtMs = steadyMs() + kConnectResendMs;
+    return sendToServer(message, Client2GameServerJoinCh);
 }
 
 void StoreNetworkClient::disconnect()
@@ -147,7 +155,10 @@ void StoreNetworkClient::dispatch(const std::vector<std::uint8_t>& compressed)
     if (!decompressP2PPacket(compressed.data(), std::uint32_t(compressed.size()), message))
         return;
     if (message[0] == ID_C_P2P_CONNECT_ACCEPT) {
-        sendToServer(messageOf(ID_C_JOIN_REQUEST), Client2GameServerJoinCh);
+        // A request sent again may be accepted twice: the join is asked for once.
+        if (!m_bAccepted)
+            sendToServer(messageOf(ID_C_JOIN_REQUEST), Client2GameServerJoinCh);
+        m_bAccepted = true;
         return;
     }
     handlePacket(message.data(), std::uint32_t(message.size()));
@@ -156,6 +167,11 @@ void StoreNetworkClient::dispatch(const std::vector<std::uint8_t>& compressed)
 void StoreNetworkClient::receive(bool bHandshakeOnly)
 {
     m_link.pump();
+    if (m_eConnectionState == ConnectionState_Connecting && !m_bAccepted && m_iResendsLeft > 0 &&
+        steadyMs() >= m_iResendAtMs) {
+        --m_iResendsLeft;
+        sendConnectRequest();
+    }
     P2PPacket packet;
     while (m_eConnectionState != ConnectionState_Disconnected && readPacket(GameServer2ClientJoinCh, packet))
         dispatch(packet.data);

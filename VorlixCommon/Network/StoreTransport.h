@@ -45,7 +45,14 @@ public:
 
     bool connect(std::uint64_t serverUserId, const std::string& passphrase);
 
+    // The link sends nothing again, and a connect request is the first message of its session:
+    // when the host's socket drops it, nothing tells either side. Until the host accepts, the
+    // request goes again every kConnectResendMs, at most kConnectResends times.
+    static constexpr std::int64_t kConnectResendMs = 1000;
+    static constexpr int kConnectResends = 20;
+
 private:
+    bool sendConnectRequest();
     bool readPacket(int channel, platform::store::P2PPacket& packet);
     void dispatch(const std::vector<std::uint8_t>& compressed);
     void updatePresence();
@@ -55,6 +62,10 @@ private:
     std::uint64_t m_uServerUserId = 0;
     std::string m_passphrase;
     P2PSplitAssembler m_assembler;
+    // The host accepted the connect; until then, when the request goes again and how often it may.
+    bool m_bAccepted = false;
+    std::int64_t m_iResendAtMs = 0;
+    int m_iResendsLeft = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -83,7 +83,7 @@ bool UdpPeer::create(const std::string& address, std::uint16_t port, bool bind, 
     m_host = enet_host_create(bind ? &where : nullptr, maxConnections, channels, 0, 0);
     if (m_host == nullptr)
         return false;
-    // The system's default buffer holds a few hundred datagrams: a stranger's flood would fill it
+    // The system's default buffer holds 256 one-byte datagrams: a stranger's flood would fill it
     // between two frames and the system would drop the players' packets with its own. The system
     // may grant less than asked.
     enet_socket_set_option(hostOf(m_host)->socket, ENET_SOCKOPT_RCVBUF, int(kReceiveBufferBytes));

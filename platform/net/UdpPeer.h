@@ -62,7 +62,8 @@ public:
     // tens; the limit is far above what a connection that keeps up ever holds.
     static constexpr std::size_t kDefaultBacklogLimitBytes = std::size_t(256) << 20;
     static constexpr std::size_t kWaitingPacketOverhead = 64;
-    // Some 5,000 tiny datagrams, each held with the system's own overhead (under 1 KiB).
+    // The system doubles what is asked (up to its own limit): some 10,000 one-byte datagrams, where
+    // its default holds 256.
     static constexpr std::size_t kReceiveBufferBytes = std::size_t(4) << 20;
     // Datagrams read between two polls that find nothing: more than the buffer holds, some 10 ms
     // of reads.

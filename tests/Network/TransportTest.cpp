@@ -500,6 +500,40 @@ TEST_F(StoreTransportTest, AccessModesDecideWhoMayConnect)
     EXPECT_FALSE(console.contains("secret"));
 }
 
+// A connect request the host's full socket dropped tells nobody: the joining player sends it
+// again until the host answers.
+TEST_F(StoreTransportTest, AConnectRequestLostInAFullSocketIsSentAgain)
+{
+    ASSERT_TRUE(hostLink.open());
+    ASSERT_TRUE(guestLink.open());
+    StoreNetworkServer server(hostLink);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+    int port = 0;
+    std::ifstream(std::filesystem::path(folder / "p2p") / "11.port") >> port;
+    ASSERT_NE(port, 0);
+    // Far more than the host's socket holds, while the host reads nothing.
+    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40000; ++i)
+        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    ::close(junk);
+    StoreNetworkClient guest(guestLink);
+    guest.initialize(false);
+    guest.connect(11, "");
+    EXPECT_TRUE(runUntil(
+        [&] {
+            server.receive();
+            stepClients({&guest});
+        },
+        [&] { return playing(guest); }, std::chrono::seconds(10)));
+    server.stop();
+}
+
 TEST_F(StoreTransportTest, ConnectToAnAbsentHostFailsAtOnce)
 {
     ASSERT_TRUE(guestLink.open());
