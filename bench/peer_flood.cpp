@@ -242,6 +242,25 @@ int tiny(std::uint64_t host, long pid, double rate, int seconds, int ids)
     return 0;
 }
 
+// Runs for the given seconds, printing a sample each second: send() while fewer than rate a second
+// went (it adds what it sent to sent), idle() otherwise.
+template <typename Send, typename Idle>
+void paced(int seconds, double rate, long pid, double& sent, Send send, Idle idle)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int nextSample = 0;
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed >= seconds)
+            return;
+        sample(elapsed, nextSample, pid, "", sent);
+        if (sent > rate * elapsed)
+            idle();
+        else
+            send();
+    }
+}
+
 int direct(std::uint16_t port, long pid, double rate, int seconds)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -249,33 +268,26 @@ int direct(std::uint16_t port, long pid, double rate, int seconds)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port);
-    const auto start = std::chrono::steady_clock::now();
     double sent = 0;
-    int nextSample = 0;
     std::printf("%8s %14s %12s\n", "second", "datagrams", "host RSS MB");
     const char junk = 'x';
-    for (;;) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed >= seconds)
-            break;
-        sample(elapsed, nextSample, pid, "", sent);
-        if (sent > rate * elapsed) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-            continue;
-        }
-        mmsghdr batch[64] = {};
-        iovec parts[64];
-        for (int k = 0; k < 64; ++k) {
-            parts[k] = {const_cast<char*>(&junk), 1};
-            batch[k].msg_hdr.msg_name = &to;
-            batch[k].msg_hdr.msg_namelen = sizeof(to);
-            batch[k].msg_hdr.msg_iov = &parts[k];
-            batch[k].msg_hdr.msg_iovlen = 1;
-        }
-        const int went = ::sendmmsg(fd, batch, 64, 0);
-        if (went > 0)
-            sent += went;
-    }
+    paced(
+        seconds, rate, pid, sent,
+        [&] {
+            mmsghdr batch[64] = {};
+            iovec parts[64];
+            for (int k = 0; k < 64; ++k) {
+                parts[k] = {const_cast<char*>(&junk), 1};
+                batch[k].msg_hdr.msg_name = &to;
+                batch[k].msg_hdr.msg_namelen = sizeof(to);
+                batch[k].msg_hdr.msg_iov = &parts[k];
+                batch[k].msg_hdr.msg_iovlen = 1;
+            }
+            const int went = ::sendmmsg(fd, batch, 64, 0);
+            if (went > 0)
+                sent += went;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
     std::printf("%8s %14.0f %12ld\n", "end", sent, residentMb(pid));
     ::close(fd);
     return 0;
@@ -292,25 +304,21 @@ int bomb(std::uint64_t host, long pid, int ids, double rate, int seconds)
     std::vector<std::uint8_t> message(1 << 20, 0), compressed;
     message[0] = 0x40;
     compressP2PPacket(message.data(), std::uint32_t(message.size()), compressed);
-    const auto start = std::chrono::steady_clock::now();
     double sent = 0;
-    int nextSample = 0;
     std::printf("%8s %14s %12s   (%zu bytes each)\n", "second", "messages", "host RSS MB", compressed.size());
-    for (std::uint64_t n = 0;; ++n) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed >= seconds)
-            break;
-        sample(elapsed, nextSample, pid, "", sent);
-        if (sent > rate * elapsed) {
+    std::size_t n = 0;
+    paced(
+        seconds, rate, pid, sent,
+        [&] {
+            auto& link = *links[n++ % links.size()];
+            if (link.sendP2PPacket(host, compressed.data(), compressed.size(), platform::store::P2PSendType::Unreliable, 0))
+                ++sent;
+        },
+        [&] {
             for (auto& link : links)
                 link->pump();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
-            continue;
-        }
-        auto& link = *links[n % links.size()];
-        if (link.sendP2PPacket(host, compressed.data(), compressed.size(), platform::store::P2PSendType::Unreliable, 0))
-            ++sent;
-    }
+        });
     std::printf("%8s %14.0f %12ld\n", "end", sent, residentMb(pid));
     return 0;
 }

@@ -93,6 +93,15 @@ bool holdsFor(const std::function<void()>& step, const std::function<bool()>& ke
     return true;
 }
 
+// Starts the server on a port the system picks, with the connections' time-out.
+void startDirect(DirectNetworkServer& server, SessionDescription& description, std::uint32_t timeoutMs)
+{
+    server.setPeerTimeoutMs(timeoutMs);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
+}
+
 TEST(DirectTransport, FullServerRefusesTheNextConnectAtOnce)
 {
     testsupport::RecordingConsole console;
@@ -179,10 +188,7 @@ TEST(DirectTransport, ASideThatStopsAnsweringIsLetGoAfterTheTimeOut)
         testsupport::RecordingConsole console;
         SessionDescription description;
         DirectNetworkServer server("pw");
-        server.setPeerTimeoutMs(kTimeoutMs);
-        server.initialize();
-        ASSERT_TRUE(server.start(-1, "0"));
-        server.setSessionDescription(&description);
+        startDirect(server, description, kTimeoutMs);
         DirectNetworkClient client("pw");
         client.setPeerTimeoutMs(kTimeoutMs);
         client.initialize(false);
@@ -389,10 +395,7 @@ TEST(DirectTransport, AOneByteFloodAtThePortKeepsNobodyOutAndLetsNobodyGo)
     testsupport::RecordingConsole console;
     SessionDescription description;
     DirectNetworkServer server("pw");
-    server.setPeerTimeoutMs(kTimeoutMs);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
+    startDirect(server, description, kTimeoutMs);
     const std::string port = std::to_string(server.getPort());
     DirectNetworkClient first("pw"), second("pw");
     for (DirectNetworkClient* client : {&first, &second}) {
@@ -436,14 +439,19 @@ protected:
     platform::store::PeerLink hostLink{11, folder / "p2p"};
     platform::store::PeerLink guestLink{22, folder / "p2p"};
 
-    // Opens both links, starts the server on the host's and joins the guest to it.
-    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    // Opens both links and starts the server on the host's.
+    void startHost(StoreNetworkServer& server)
     {
         ASSERT_TRUE(hostLink.open());
         ASSERT_TRUE(guestLink.open());
         server.initialize();
         ASSERT_TRUE(server.start(-1, "0"));
         server.setSessionDescription(&description);
+    }
+    // Starts the host and joins the guest to it.
+    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    {
+        startHost(server);
         guest.initialize(false);
         guest.connect(11, "");
         ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
@@ -504,12 +512,8 @@ TEST_F(StoreTransportTest, AccessModesDecideWhoMayConnect)
 // again until the host answers.
 TEST_F(StoreTransportTest, AConnectRequestLostInAFullSocketIsSentAgain)
 {
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
+    startHost(server);
     int port = 0;
     std::ifstream(std::filesystem::path(folder / "p2p") / "11.port") >> port;
     ASSERT_NE(port, 0);
@@ -613,12 +617,8 @@ TEST_F(StoreTransportTest, APortFileWithoutItsLockCountsAsAbsent)
 // alive and sends) is let go after the join time-out, and asks for a session again if it speaks.
 TEST_F(StoreTransportTest, ASessionThatNeverAsksToJoinIsLetGo)
 {
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
+    startHost(server);
     server.setJoinTimeoutMs(200);
     int requests = 0;
     auto accept = hostLink.onSessionRequest;
