@@ -9,6 +9,14 @@
 //       and again under new counts
 //   bench_peer_flood tiny <host user id> <host pid> [datagrams/s=100000] [seconds=40] [ids=1]
 //       one-byte messages on the host's channel 0
+//   bench_peer_flood direct <port> <host pid> [datagrams/s=100000] [seconds=40]
+//       one-byte UDP datagrams at the direct transport's port
+//   bench_peer_flood bomb <host user id> <host pid> [ids=4] [messages/s=5000] [seconds=40]
+//       messages of some 4 KiB that decode to 1 MiB, from ids with a session that never connect
+//   bench_peer_flood resident [ids=130] [rounds=4]
+//       a link in this program, every id with a session sending 34 datagrams of a 35-datagram
+//       message, again under new counts: this program's resident size against what the link's
+//       bounds count
 //   bench_peer_flood cost [messages=200000]
 //       processor time a received and a sent one-byte message costs through a link, against the same
 //       datagrams through plain UDP sockets
@@ -30,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "VorlixCommon/Network/P2PPacketCodec.h"
 #include "platform/store/PeerLink.h"
 
 namespace {
@@ -233,6 +242,128 @@ int tiny(std::uint64_t host, long pid, double rate, int seconds, int ids)
     return 0;
 }
 
+// Runs for the given seconds, printing a sample each second: send() while fewer than rate a second
+// went (it adds what it sent to sent), idle() otherwise.
+template <typename Send, typename Idle>
+void paced(int seconds, double rate, long pid, double& sent, Send send, Idle idle)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int nextSample = 0;
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed >= seconds)
+            return;
+        sample(elapsed, nextSample, pid, "", sent);
+        if (sent > rate * elapsed)
+            idle();
+        else
+            send();
+    }
+}
+
+int direct(std::uint16_t port, long pid, double rate, int seconds)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    double sent = 0;
+    std::printf("%8s %14s %12s\n", "second", "datagrams", "host RSS MB");
+    const char junk = 'x';
+    paced(
+        seconds, rate, pid, sent,
+        [&] {
+            mmsghdr batch[64] = {};
+            iovec parts[64];
+            for (int k = 0; k < 64; ++k) {
+                parts[k] = {const_cast<char*>(&junk), 1};
+                batch[k].msg_hdr.msg_name = &to;
+                batch[k].msg_hdr.msg_namelen = sizeof(to);
+                batch[k].msg_hdr.msg_iov = &parts[k];
+                batch[k].msg_hdr.msg_iovlen = 1;
+            }
+            const int went = ::sendmmsg(fd, batch, 64, 0);
+            if (went > 0)
+                sent += went;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
+    std::printf("%8s %14.0f %12ld\n", "end", sent, residentMb(pid));
+    ::close(fd);
+    return 0;
+}
+
+int bomb(std::uint64_t host, long pid, int ids, double rate, int seconds)
+{
+    std::vector<std::unique_ptr<PeerLink>> links;
+    for (int i = 0; i < ids; ++i) {
+        links.push_back(std::make_unique<PeerLink>(600000 + std::uint64_t(i)));
+        if (!links.back()->open())
+            return 1;
+    }
+    std::vector<std::uint8_t> message(1 << 20, 0), compressed;
+    message[0] = 0x40;
+    compressP2PPacket(message.data(), std::uint32_t(message.size()), compressed);
+    double sent = 0;
+    std::printf("%8s %14s %12s   (%zu bytes each)\n", "second", "messages", "host RSS MB", compressed.size());
+    std::size_t n = 0;
+    paced(
+        seconds, rate, pid, sent,
+        [&] {
+            auto& link = *links[n++ % links.size()];
+            if (link.sendP2PPacket(host, compressed.data(), compressed.size(), platform::store::P2PSendType::Unreliable, 0))
+                ++sent;
+        },
+        [&] {
+            for (auto& link : links)
+                link->pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        });
+    std::printf("%8s %14.0f %12ld\n", "end", sent, residentMb(pid));
+    return 0;
+}
+
+int resident(int ids, int rounds)
+{
+    const std::string folder = "/tmp/vorlix-bench-resident-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    long mostResident = 0, base = 0;
+    std::size_t mostCounted = 0;
+    int dropped = 0;
+    {
+        PeerLink host(1, folder);
+        if (!host.open())
+            return 1;
+        host.readChannel(0);
+        host.onPeerDropped = [&](const std::string&) { ++dropped; };
+        std::vector<std::unique_ptr<RawId>> raw;
+        for (int i = 0; i < ids; ++i) {
+            raw.push_back(std::make_unique<RawId>(folder, 500000 + std::uint64_t(i)));
+            host.acceptP2PSessionWithUser(raw.back()->id);
+        }
+        const sockaddr_in to = portOf(folder, 1);
+        base = residentMb(::getpid());
+        for (int round = 0; round < rounds; ++round)
+        for (std::uint16_t at = 0; at < 34; at += 2) {
+            for (auto& id : raw) {
+                for (std::uint16_t index = at; index < at + 2 && index < 34; ++index) {
+                    const auto d = datagram(id->id, 0, 1, std::uint32_t(round + 1), index, 35, 60000);
+                    ::sendto(id->socket, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+                }
+                host.pump();
+                mostCounted = std::max(mostCounted, host.totalQueuedBytes());
+                mostResident = std::max(mostResident, residentMb(::getpid()));
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    std::printf("%d ids: resident %ld MB above the start at the most, counted %.0f MB at the most (bound %zu MB), "
+                "%d dropped\n",
+                ids, mostResident - base, mostCounted / 1e6, PeerLink::kDefaultTotalQueueLimitBytes / 1000000, dropped);
+    return 0;
+}
+
 // One side sends n one-byte messages in bursts the other side's socket holds, the other reads
 // them; the processor time of each side over the whole run, per message.
 int cost(int messages)
@@ -298,12 +429,18 @@ int main(int argc, char** argv)
     const auto arg = [&](int i, double fallback) { return argc > i ? std::atof(argv[i]) : fallback; };
     if (mode == "cost")
         return cost(int(arg(2, 200000)));
-    if (argc < 4 || (mode != "big" && mode != "pieces" && mode != "tiny")) {
-        std::fprintf(stderr, "usage: bench_peer_flood big|pieces|tiny <host user id> <host pid> [...], or cost [messages]\n");
+    if (mode == "resident")
+        return resident(int(arg(2, 130)), int(arg(3, 4)));
+    if (argc < 4 || (mode != "big" && mode != "pieces" && mode != "tiny" && mode != "direct" && mode != "bomb")) {
+        std::fprintf(stderr, "usage: bench_peer_flood big|pieces|tiny|bomb <host user id> <host pid> [...], direct <port> <host pid> [...], or cost [messages]\n");
         return 2;
     }
     const std::uint64_t host = std::strtoull(argv[2], nullptr, 10);
     const long pid = std::atol(argv[3]);
+    if (mode == "direct")
+        return direct(std::uint16_t(host), pid, arg(4, 100000), int(arg(5, 40)));
+    if (mode == "bomb")
+        return bomb(host, pid, int(arg(4, 4)), arg(5, 5000), int(arg(6, 40)));
     if (mode == "big")
         return big(host, pid, int(arg(4, 6)), arg(5, 100), int(arg(6, 40)));
     if (mode == "pieces")

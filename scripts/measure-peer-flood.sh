@@ -4,7 +4,12 @@
 # flood runs. Prints the host's resident size and ticks a second every two seconds, and how long
 # the second player's join took.
 #
-#   scripts/measure-peer-flood.sh <game program> <bench_peer_flood> pieces|tiny|none [seconds=60] [flood arguments...]
+#   scripts/measure-peer-flood.sh <game program> <bench_peer_flood> pieces|tiny|bomb|presence|direct|none [seconds=60] [flood arguments...]
+#
+# direct: the game is hosted and joined over the direct transport (on a port of its own) and
+# flooded with one-byte datagrams at that port, 100000 a second by default; bomb: 4 ids that never
+# connect send 5000 messages a second that decode to 1 MiB each; presence: 10000 presence files
+# (by default) are planted in the stand-in's folder.
 #
 # pieces: 500 ids at 100 MB/s by default (ids, MB/s); tiny: 100000 datagrams a second by default. The host's ticks are read
 # from its tick counter (g_uCurrentTick) through /proc, which needs root or the same login and
@@ -18,6 +23,14 @@ shift 4 || shift $#
 work="$(mktemp -d)"
 export VORLIX_P2P_FOLDER="$work/p2p"
 host=5101 first=5102 second=5103
+direct_port=$((26000 + $$ % 2000))
+if [ "$mode" = direct ]; then
+  hosting=(-raknet -port "$direct_port" -open RANDOM)
+  joining=(-raknet -port "$direct_port" -connect 127.0.0.1)
+else
+  hosting=(-open RANDOM)
+  joining=(-connect_steam_id "$host" -friend_steam_id "$host")
+fi
 # Displays and games are started inside command substitutions, whose variables the script does
 # not see: their process ids go to a file, which the end reads.
 pids=()
@@ -64,16 +77,20 @@ player() {  # <name> <user id> <display> [game arguments...]
   echo $!
 }
 
-host_pid="$(player host "$host" "$(display host)" -open RANDOM)"
+host_pid="$(player host "$host" "$(display host)" "${hosting[@]}")"
 echo "host loaded after $(await "$host_pid" "Load finished" 300) s"
-until grep -q connect "$VORLIX_P2P_FOLDER/$host.presence" 2>/dev/null; do sleep 0.5; done
-first_pid="$(player first "$first" "$(display first)" -connect_steam_id "$host" -friend_steam_id "$host")"
+[ "$mode" = direct ] || until grep -q connect "$VORLIX_P2P_FOLDER/$host.presence" 2>/dev/null; do sleep 0.5; done
+first_pid="$(player first "$first" "$(display first)" "${joining[@]}")"
 echo "first player loaded after $(await "$first_pid" "Load finished" 300) s"
 sleep 5
 flood_pid=""
 case "$mode" in
 pieces) "$bench" pieces "$host" "$host_pid" "${1:-500}" "$seconds" "${2:-100}" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
 tiny) "$bench" tiny "$host" "$host_pid" "${1:-100000}" "$seconds" "${2:-1}" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
+direct) "$bench" direct "$direct_port" "$host_pid" "${1:-100000}" "$seconds" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
+bomb) "$bench" bomb "$host" "$host_pid" "${1:-4}" "${2:-5000}" "$seconds" >"$work/flood.txt" 2>&1 & flood_pid=$! ;;
+presence)
+  for i in $(seq 1 "${1:-10000}"); do printf 'name\tP%d\nstatus\tidle\n' "$i" >"$VORLIX_P2P_FOLDER/$((400000 + i)).presence"; done ;;
 none) ;;
 *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
@@ -88,7 +105,7 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   now="$(ticks "$host_pid" "$address")" now_at="$(date +%s.%N)"
   event=""
   if [ -z "$second_pid" ] && [ $((SECONDS - start)) -ge 10 ]; then
-    second_pid="$(player second "$second" "$second_display" -connect_steam_id "$host" -friend_steam_id "$host")"
+    second_pid="$(player second "$second" "$second_display" "${joining[@]}")"
     joined_from=$SECONDS
     event="second player starts"
   fi
@@ -101,6 +118,9 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
   last="$now" last_at="$now_at"
 done
 echo "second player's join: ${joined:-not within the run}"
+kill -0 "$first_pid" 2>/dev/null && echo "first player's game still runs" || echo "first player's game ended"
+first_log="$(held_log "$first_pid" || true)"
+[ -n "$first_log" ] && echo "first player's lines of a lost connection: $(grep -c -i "lost\|CONNECTION_FAILED\|dropped" "$first_log" || true)"
 host_log="$(held_log "$host_pid" || true)"
 if [ -n "$host_log" ]; then
   echo "host log lines from the peer link: $(grep -c "Peer link" "$host_log" || true)"

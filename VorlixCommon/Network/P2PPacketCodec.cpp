@@ -83,10 +83,14 @@ bool compressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::v
     return true;
 }
 
-bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out)
+bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out,
+                         std::uint32_t limit)
 {
+    limit = std::min(limit, kMaxMessageBytes);
     out.clear();
     if (data == nullptr || byteCount == 0 || byteCount > kP2PCompressBound + 1)
+        return false;
+    if (limit == 0)
         return false;
     if (byteCount == 1) {
         out.assign(1, data[0]);
@@ -94,7 +98,7 @@ bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std:
     }
     // Sized by what the block says it holds: a tiny packet never costs a buffer of the largest.
     std::size_t bytes = 0;
-    if (!lz4DecodedBytes(data + 1, byteCount - 1, kMaxMessageBytes - 1, bytes))
+    if (!lz4DecodedBytes(data + 1, byteCount - 1, limit - 1, bytes))
         return false;
     out.resize(1 + bytes);
     out[0] = data[0];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "VorlixCommon/Network/NetworkIds.h"
+
 constexpr std::uint32_t kP2PMaxPiece = 1200;
 constexpr std::uint32_t kP2PFirstPieceData = 1189;
 constexpr std::uint32_t kP2PPieceData = 1193;
@@ -14,8 +16,10 @@ constexpr std::uint32_t kP2PCompressBound = 1052704;
 
 // False for an empty message or one over 1 MiB.
 bool compressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out);
-// False (out emptied) when the data is not valid LZ4 or would grow past 1 MiB.
-bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out);
+// False (out emptied) when the data is not valid LZ4 or would grow past limit bytes (at most
+// 1 MiB); the block's length is read first, so a packet over the limit costs no decoding.
+bool decompressP2PPacket(const std::uint8_t* data, std::uint32_t byteCount, std::vector<std::uint8_t>& out,
+                         std::uint32_t limit = kMaxMessageBytes);
 
 // (total + 1196) / 1193 pieces, in index order.
 std::vector<std::vector<std::uint8_t>> splitP2PPacket(const std::vector<std::uint8_t>& packet, std::uint32_t splitId);

@@ -90,14 +90,22 @@ void StoreNetworkClient::initialize(bool bListenServer)
 
 bool StoreNetworkClient::connect(std::uint64_t serverUserId, const std::string& passphrase)
 {
-    BitStream message = messageOf(ID_C_P2P_CONNECT);
-    message.writeString16(passphrase);
     m_uServerUserId = serverUserId;
     m_passphrase = passphrase;
-    const bool sent = sendToServer(message, Client2GameServerJoinCh);
+    m_bAccepted = false;
+    m_iResendsLeft = kConnectResends;
+    const bool sent = sendConnectRequest();
     m_eConnectionState = ConnectionState_Connecting;
     onConnectionStateChanged();
     return sent;
+}
+
+bool StoreNetworkClient::sendConnectRequest()
+{
+    BitStream message = messageOf(ID_C_P2P_CONNECT);
+    message.writeString16(m_passphrase);
+    m_iResendAtMs = steadyMs() + kConnectResendMs;
+    return sendToServer(message, Client2GameServerJoinCh);
 }
 
 void StoreNetworkClient::disconnect()
@@ -147,7 +155,10 @@ void StoreNetworkClient::dispatch(const std::vector<std::uint8_t>& compressed)
     if (!decompressP2PPacket(compressed.data(), std::uint32_t(compressed.size()), message))
         return;
     if (message[0] == ID_C_P2P_CONNECT_ACCEPT) {
-        sendToServer(messageOf(ID_C_JOIN_REQUEST), Client2GameServerJoinCh);
+        // A request sent again may be accepted twice: the join is asked for once.
+        if (!m_bAccepted)
+            sendToServer(messageOf(ID_C_JOIN_REQUEST), Client2GameServerJoinCh);
+        m_bAccepted = true;
         return;
     }
     handlePacket(message.data(), std::uint32_t(message.size()));
@@ -156,6 +167,11 @@ void StoreNetworkClient::dispatch(const std::vector<std::uint8_t>& compressed)
 void StoreNetworkClient::receive(bool bHandshakeOnly)
 {
     m_link.pump();
+    if (m_eConnectionState == ConnectionState_Connecting && !m_bAccepted && m_iResendsLeft > 0 &&
+        steadyMs() >= m_iResendAtMs) {
+        --m_iResendsLeft;
+        sendConnectRequest();
+    }
     P2PPacket packet;
     while (m_eConnectionState != ConnectionState_Disconnected && readPacket(GameServer2ClientJoinCh, packet))
         dispatch(packet.data);
@@ -246,7 +262,7 @@ void StoreNetworkServer::onLeave(std::uint64_t user)
     // The session ends on this side too, and whatever still speaks under the user's id is told
     // once that it is over: a notice the player's program did not mean, or a silence it woke from,
     // does not leave it playing against a host that no longer hears it.
-    m_lostUsers.insert(user);
+    m_lostUsers[user] = steadyMs();
     m_link.closeP2PSessionWithUser(user);
 }
 
@@ -289,35 +305,56 @@ void StoreNetworkServer::onConnectRequest(std::uint64_t user, const std::vector<
 }
 
 // A frame's share of the messages waiting: a flood of tiny ones leaves the rest for the next
-// frames (its sender's queue bound still holds) instead of stopping this one.
+// frames (its sender's queue bound still holds) instead of stopping this one. A frame decodes at
+// most kMaxDecodedBytesPerReceive too: messages that decode large wait for the next frames alike.
 constexpr int kMaxMessagesPerReceive = platform::store::PeerLink::kMaxDatagramsPerPump;
+constexpr std::size_t kMaxDecodedBytesPerReceive = std::size_t(16) << 20;
+// A connect request: its id, the passphrase's length and the passphrase.
+constexpr std::uint32_t kMaxConnectRequestBytes = 1 + 2 + kMaxPassphraseBytes;
 
 void StoreNetworkServer::receive()
 {
     m_link.pump();
+    const std::int64_t now = steadyMs();
     P2PPacket packet;
     std::vector<std::uint8_t> message;
     int budget = kMaxMessagesPerReceive;
+    std::size_t decoded = 0;
     for (int channel : {int(Client2GameServerJoinCh), int(Client2GameServerCh)}) {
-        for (; budget > 0 && m_link.readP2PPacket(channel, packet); --budget) {
-            if (!decompressP2PPacket(packet.data.data(), std::uint32_t(packet.data.size()), message))
+        for (; budget > 0 && decoded < kMaxDecodedBytesPerReceive && m_link.readP2PPacket(channel, packet); --budget) {
+            if (packet.data.empty())
                 continue;
             const std::uint64_t user = packet.sender;
-            if (channel == Client2GameServerJoinCh && message[0] == ID_C_P2P_CONNECT) {
+            // The message id goes uncompressed: nothing is decoded for a sender not in play but
+            // its connect request, and that only up to the size a connect request has.
+            const bool connectRequest = channel == Client2GameServerJoinCh && packet.data[0] == ID_C_P2P_CONNECT;
+            if (!connectRequest && !isConnected(user)) {
+                auto lost = m_lostUsers.find(user);
+                if (lost != m_lostUsers.end()) {
+                    m_lostUsers.erase(lost);
+                    sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
+                }
+                continue;
+            }
+            if (!decompressP2PPacket(packet.data.data(), std::uint32_t(packet.data.size()), message,
+                                     connectRequest ? kMaxConnectRequestBytes : kMaxMessageBytes))
+                continue;
+            decoded += message.size();
+            m_uDecodedBytes += message.size();
+            if (connectRequest) {
                 onConnectRequest(user, message);
-            } else if (isConnected(user)) {
+            } else if (channel == Client2GameServerJoinCh && message[0] == ID_C_JOIN_REFUSED) {
                 // A connected user's leave notice ends its session here and now.
-                if (channel == Client2GameServerJoinCh && message[0] == ID_C_JOIN_REFUSED)
-                    onLeave(user);
-                else
-                    handlePacket(user, message.data(), std::uint32_t(message.size()));
-            } else if (m_lostUsers.erase(user) != 0) {
-                sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
+                onLeave(user);
+            } else {
+                handlePacket(user, message.data(), std::uint32_t(message.size()));
             }
         }
     }
+    // Users let go are told only while their own program may still be waiting.
+    for (auto it = m_lostUsers.begin(); it != m_lostUsers.end();)
+        it = now - it->second > m_iLostUserKeptMs ? m_lostUsers.erase(it) : std::next(it);
     // A session accepted for a user who never asks to join is let go, with whatever it holds.
-    const std::int64_t now = steadyMs();
     for (auto it = m_joiningSinceMs.begin(); it != m_joiningSinceMs.end();) {
         if (isConnected(it->first)) {
             it = m_joiningSinceMs.erase(it);

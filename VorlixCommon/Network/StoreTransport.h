@@ -45,7 +45,14 @@ public:
 
     bool connect(std::uint64_t serverUserId, const std::string& passphrase);
 
+    // The link sends nothing again, and a connect request is the first message of its session:
+    // when the host's socket drops it, nothing tells either side. Until the host accepts, the
+    // request goes again every kConnectResendMs, at most kConnectResends times.
+    static constexpr std::int64_t kConnectResendMs = 1000;
+    static constexpr int kConnectResends = 20;
+
 private:
+    bool sendConnectRequest();
     bool readPacket(int channel, platform::store::P2PPacket& packet);
     void dispatch(const std::vector<std::uint8_t>& compressed);
     void updatePresence();
@@ -55,6 +62,10 @@ private:
     std::uint64_t m_uServerUserId = 0;
     std::string m_passphrase;
     P2PSplitAssembler m_assembler;
+    // The host accepted the connect; until then, when the request goes again and how often it may.
+    bool m_bAccepted = false;
+    std::int64_t m_iResendAtMs = 0;
+    int m_iResendsLeft = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
@@ -85,6 +96,13 @@ public:
     // How long an accepted session may go without a connect request before it is closed.
     static constexpr std::int64_t kDefaultJoinTimeoutMs = 30000;
     void setJoinTimeoutMs(std::int64_t ms) { m_iJoinTimeoutMs = ms; }
+    // As long as a player's own link waits for a silent host.
+    static constexpr std::int64_t kDefaultLostUserKeptMs = 120000;
+    void setLostUserKeptMs(std::int64_t ms) { m_iLostUserKeptMs = ms; }
+    // Users let go who have not spoken since.
+    std::size_t lostUserCount() const { return m_lostUsers.size(); }
+    // Bytes of the messages decoded so far.
+    std::uint64_t decodedBytes() const { return m_uDecodedBytes; }
     void blockUser(std::uint64_t user) { m_blockedUsers.insert(user); }
     // Friendship and display names as the platform knows them.
     std::function<bool(std::uint64_t user)> isFriend;
@@ -108,9 +126,11 @@ private:
     std::set<std::uint64_t> m_allowedUsers;
     std::set<std::uint64_t> m_blockedUsers;
     std::set<std::uint64_t> m_connectedUsers;
-    // Users let go (their leave notice, or silence): one that speaks again is told once that its
-    // session is over, instead of playing on unheard.
-    std::set<std::uint64_t> m_lostUsers;
+    // Users let go (their leave notice, or silence), since when: one that speaks again within
+    // m_iLostUserKeptMs is told once that its session is over, instead of playing on unheard.
+    std::map<std::uint64_t, std::int64_t> m_lostUsers;
+    std::int64_t m_iLostUserKeptMs = kDefaultLostUserKeptMs;
+    std::uint64_t m_uDecodedBytes = 0;
     // Users whose session was accepted and who have not asked to join yet, since when.
     std::map<std::uint64_t, std::int64_t> m_joiningSinceMs;
     std::int64_t m_iJoinTimeoutMs = kDefaultJoinTimeoutMs;

@@ -42,6 +42,28 @@ std::size_t queuedInLibrary(ENetPeer* peer, std::size_t limit)
     return count;
 }
 
+// What one library service reads at most.
+constexpr std::size_t kDatagramsPerService = 256;
+
+// Services the socket until an event comes (true), the socket is empty, or the round's share of
+// datagrams (counted in round) was read.
+bool service(ENetHost* host, ENetEvent& raw, std::uint32_t waitMs, std::size_t& round)
+{
+    for (;;) {
+        const enet_uint32 before = host->totalReceivedPackets;
+        const int got = enet_host_service(host, &raw, waitMs);
+        if (got != 0)
+            return got > 0;
+        const std::size_t read = enet_uint32(host->totalReceivedPackets - before);
+        round += read;
+        // A service that read fewer than the library's share found the socket empty; one that
+        // read its whole share without an event (a stranger's junk) may have left more.
+        if (read < kDatagramsPerService || round >= UdpPeer::kMaxDatagramsPerRound)
+            return false;
+        waitMs = 0;
+    }
+}
+
 }  // namespace
 
 UdpPeer::UdpPeer() = default;
@@ -59,7 +81,13 @@ bool UdpPeer::create(const std::string& address, std::uint16_t port, bool bind, 
     if (bind && !address.empty() && enet_address_set_host_ip(&where, address.c_str()) != 0)
         return false;
     m_host = enet_host_create(bind ? &where : nullptr, maxConnections, channels, 0, 0);
-    return m_host != nullptr;
+    if (m_host == nullptr)
+        return false;
+    // The system's default buffer holds 256 one-byte datagrams: a stranger's flood would fill it
+    // between two frames and the system would drop the players' packets with its own. The system
+    // may grant less than asked.
+    enet_socket_set_option(hostOf(m_host)->socket, ENET_SOCKOPT_RCVBUF, int(kReceiveBufferBytes));
+    return true;
 }
 
 bool UdpPeer::listen(const std::string& address, std::uint16_t port, std::size_t maxConnections, std::uint8_t channels,
@@ -264,8 +292,10 @@ bool UdpPeer::poll(PeerEvent& event, std::uint32_t waitMs)
         return true;
     }
     ENetEvent raw{};
-    if (enet_host_service(hostOf(m_host), &raw, waitMs) <= 0)
+    if (!service(hostOf(m_host), raw, waitMs, m_roundDatagrams)) {
+        m_roundDatagrams = 0;
         return false;
+    }
     // The data buffer is kept for the next event instead of being freed and allocated again.
     event.kind = PeerEvent::Kind::Received;
     event.cause = PeerEvent::Cause::Library;

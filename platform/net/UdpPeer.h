@@ -15,6 +15,12 @@
 // doubling intervals, so its time-out can run over by more than half. A connection with a
 // time-out is therefore also watched here: nothing heard from it within the time-out loses it,
 // reported as Disconnected with Cause::TimedOut.
+//
+// The socket asks for a receive buffer of kReceiveBufferBytes, and poll drains it: datagrams that
+// make no event (junk from anyone who can reach the port) are read on until the socket is empty
+// or kMaxDatagramsPerRound were read since poll last said there was nothing, so that a flood
+// costs a round no more than that share and the players' packets behind it are read in the same
+// round instead of being dropped by the system.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -56,6 +62,12 @@ public:
     // tens; the limit is far above what a connection that keeps up ever holds.
     static constexpr std::size_t kDefaultBacklogLimitBytes = std::size_t(256) << 20;
     static constexpr std::size_t kWaitingPacketOverhead = 64;
+    // The system doubles what is asked (up to its own limit): some 10,000 one-byte datagrams, where
+    // its default holds 256.
+    static constexpr std::size_t kReceiveBufferBytes = std::size_t(4) << 20;
+    // Datagrams read between two polls that find nothing: more than the buffer holds, some 10 ms
+    // of reads.
+    static constexpr std::size_t kMaxDatagramsPerRound = 16384;
 
     UdpPeer();
     ~UdpPeer();
@@ -150,6 +162,8 @@ private:
     };
     // Library peers seen in their handshake, by peer.
     std::map<void*, Handshake> m_handshakes;
+    // Datagrams read since poll last found nothing.
+    std::size_t m_roundDatagrams = 0;
 };
 
 }  // namespace platform::net

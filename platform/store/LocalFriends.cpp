@@ -1,7 +1,6 @@
 #include "platform/store/LocalFriends.h"
 
 #include <charconv>
-#include <set>
 #include <sstream>
 
 namespace platform::store {
@@ -71,37 +70,79 @@ void LocalFriends::publish(const StorePlatform& store)
     m_bPublishedOnce = true;
 }
 
-void LocalFriends::readFriends(StorePlatform& store)
+UserId LocalFriends::userOfFile(const std::string& name) const
 {
-    std::set<UserId> present;
     static const std::string kSuffix = ".presence";
-    for (const std::string& file : m_dir.names()) {
-        if (file.size() <= kSuffix.size() || file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) continue;
-        UserId id = 0;
-        if (!parseId(file.substr(0, file.size() - kSuffix.size()), id) || id == m_self) continue;
-        auto values = parsePresence(readSmallFile(m_dir, file));
-        if (values.count("name") == 0) continue;
-        present.insert(id);
-        const std::string name = values["name"];
-        values.erase("name");
-        auto& known = m_known[id];
-        if (!store.isFriend(id)) store.addFriend({id, name});
-        for (const auto& [key, value] : known)
-            if (values.count(key) == 0) store.setFriendRichPresence(id, key, "");
-        for (const auto& [key, value] : values) {
-            const auto old = known.find(key);
-            if (old == known.end() || old->second != value) store.setFriendRichPresence(id, key, value);
-        }
-        known = std::move(values);
-    }
+    if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return 0;
+    UserId id = 0;
+    return parseId(name.substr(0, name.size() - kSuffix.size()), id) && id != m_self ? id : 0;
+}
+
+void LocalFriends::listFolder(StorePlatform& store)
+{
+    m_bList = false;
+    m_toRead.clear();
+    for (const std::string& file : m_dir.names())
+        if (const UserId id = userOfFile(file); id != 0 && m_toRead.size() < kMaxWaitingReads)
+            m_toRead.insert(id);
+    // Friends whose files are gone go without a read.
     for (auto it = m_known.begin(); it != m_known.end();) {
-        if (present.count(it->first) != 0) {
+        if (m_toRead.count(it->first) != 0) {
             ++it;
             continue;
         }
         store.removeFriend(it->first);
         it = m_known.erase(it);
     }
+}
+
+void LocalFriends::readFriends(StorePlatform& store)
+{
+    if (m_bList && !m_dir.isWatched()) m_dir.watch();
+    m_dir.readChanges([this](const char* name, OwnFolder::Change change) {
+        if (change == OwnFolder::Change::Missed) {
+            m_bList = true;
+        } else if (const UserId id = userOfFile(name); id != 0) {
+            if (m_toRead.size() < kMaxWaitingReads)
+                m_toRead.insert(id);
+            else
+                m_bList = true;
+        }
+    });
+    if (m_bList || (!m_dir.isWatched() && m_toRead.empty())) listFolder(store);
+    for (std::size_t read = 0; read < kMaxReadsPerExchange && !m_toRead.empty(); ++read) {
+        const UserId id = *m_toRead.begin();
+        m_toRead.erase(m_toRead.begin());
+        readFriend(store, id, presenceFileName(id));
+    }
+}
+
+void LocalFriends::readFriend(StorePlatform& store, UserId id, const std::string& file)
+{
+    auto values = parsePresence(readSmallFile(m_dir, file));
+    auto known = m_known.find(id);
+    if (values.count("name") == 0) {
+        if (known != m_known.end()) {
+            store.removeFriend(id);
+            m_known.erase(known);
+        }
+        return;
+    }
+    if (known == m_known.end()) {
+        if (m_known.size() >= kMaxFriends) return;
+        known = m_known.emplace(id, std::map<std::string, std::string>{}).first;
+    }
+    const std::string name = values["name"];
+    values.erase("name");
+    if (!store.isFriend(id)) store.addFriend({id, name});
+    for (const auto& [key, value] : known->second)
+        if (values.count(key) == 0) store.setFriendRichPresence(id, key, "");
+    for (const auto& [key, value] : values) {
+        const auto old = known->second.find(key);
+        if (old == known->second.end() || old->second != value) store.setFriendRichPresence(id, key, value);
+    }
+    known->second = std::move(values);
 }
 
 void LocalFriends::takeJoinChoice(StorePlatform& store)

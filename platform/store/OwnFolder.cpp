@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,9 +72,58 @@ bool OwnFolder::open(const std::string& path)
 
 void OwnFolder::close()
 {
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+bool OwnFolder::watch()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_watch >= 0)
+        return true;
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return false;
+    // The folder opened, not whatever its name points at by now.
+    const std::string opened = "/proc/self/fd/" + std::to_string(m_fd);
+    if (::inotify_add_watch(m_watch, opened.c_str(),
+                            IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+        return false;
+    }
+    return true;
+}
+
+void OwnFolder::readChanges(const std::function<void(const char* name, Change change)>& each) const
+{
+    if (m_watch < 0)
+        return;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(m_watch, buffer, sizeof(buffer));
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0)
+                each("", Change::Missed);
+            else if (event->len == 0)
+                continue;
+            else if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0)
+                each(event->name, Change::Made);
+            else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0)
+                each(event->name, Change::Gone);
+            else
+                each(event->name, Change::Written);
+        }
+    }
 }
 
 int OwnFolder::openFile(const std::string& name, int flags) const

@@ -8,6 +8,7 @@
 // its name, so a reader never sees half of it and nothing planted under either name is written
 // through.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,18 @@ public:
     // The names of the folder's entries.
     std::vector<std::string> names() const;
 
+    // Watches the folder for entries made, written, renamed or removed; false when the system
+    // gives no watch (the caller then reads what it needs each time).
+    bool watch();
+    bool isWatched() const { return m_watch >= 0; }
+    enum class Change { Made, Written, Gone, Missed };
+    // Hands on each change since the last call, by entry name; Missed (with an empty name) when
+    // the system dropped changes, and whoever keeps what the folder holds should list it again.
+    void readChanges(const std::function<void(const char* name, Change change)>& each) const;
+
 private:
     int m_fd = -1;
+    int m_watch = -1;
     std::string m_path;
     std::string m_error;
 };

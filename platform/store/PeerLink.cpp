@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::store {
@@ -137,16 +137,27 @@ bool PeerLink::open()
     }
     m_uPort = ntohs(address.sin_port);
     watchFolder();
-    m_lockFile = m_dir.openFile(std::to_string(m_self) + ".lock", O_RDWR | O_CREAT);
-    if (m_lockFile < 0) {
-        close();
-        return false;
-    }
-    if (!takeLock(m_lockFile)) {
-        // Another program holds the id; its port file stays as it is.
+    // A holder takes its lock file away as it lets the id go: a lock taken on a file that was
+    // taken away meanwhile holds nothing, and the file under the name is opened again.
+    const std::string lockName = std::to_string(m_self) + ".lock";
+    for (int attempt = 0;; ++attempt) {
+        m_lockFile = m_dir.openFile(lockName, O_RDWR | O_CREAT);
+        if (m_lockFile < 0 || attempt == 3) {
+            close();
+            return false;
+        }
+        if (!takeLock(m_lockFile)) {
+            // Another program holds the id; its port file stays as it is.
+            ::close(m_lockFile);
+            m_lockFile = -1;
+            return true;
+        }
+        struct stat held {}, named {};
+        if (::fstat(m_lockFile, &held) == 0 && ::fstatat(m_dir.descriptor(), lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
         ::close(m_lockFile);
         m_lockFile = -1;
-        return true;
     }
     m_bPublished = true;
     m_portFile = std::to_string(m_self) + ".port";
@@ -159,17 +170,8 @@ bool PeerLink::open()
 
 void PeerLink::watchFolder()
 {
-    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_watch < 0)
-        return;
-    // The folder opened, not whatever its name points at by now.
-    const std::string opened = "/proc/self/fd/" + std::to_string(m_dir.descriptor());
-    if (::inotify_add_watch(m_watch, opened.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB) < 0) {
-        ::close(m_watch);
-        m_watch = -1;
-        return;
-    }
-    listPortFiles();
+    if (m_dir.watch())
+        listPortFiles();
 }
 
 void PeerLink::listPortFiles() const
@@ -185,33 +187,23 @@ void PeerLink::listPortFiles() const
 
 void PeerLink::readFolderChanges() const
 {
-    if (m_watch < 0)
-        return;
-    alignas(inotify_event) char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(m_watch, buffer, sizeof(buffer));
-        if (got <= 0)
+    m_dir.readChanges([this](const char* name, OwnFolder::Change change) {
+        if (change == OwnFolder::Change::Missed) {
+            // Changes were missed: know again what the folder holds.
+            listPortFiles();
             return;
-        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                // Changes were missed: know again what the folder holds.
-                listPortFiles();
-                continue;
-            }
-            bool isPort = false;
-            const UserId user = event->len == 0 ? 0 : userOfFile(event->name, isPort);
-            if (user == 0)
-                continue;
-            // A lock file closed for writing is a program letting its id go, or dying.
-            m_knownPorts.erase(user);
-            if (isPort && (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0)
-                m_portFileUsers.insert(user);
-            else if (isPort && (event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0)
-                m_portFileUsers.erase(user);
         }
-    }
+        bool isPort = false;
+        const UserId user = userOfFile(name, isPort);
+        if (user == 0)
+            return;
+        // A lock file closed for writing is a program letting its id go, or dying.
+        m_knownPorts.erase(user);
+        if (isPort && change == OwnFolder::Change::Made)
+            m_portFileUsers.insert(user);
+        else if (isPort && change == OwnFolder::Change::Gone)
+            m_portFileUsers.erase(user);
+    });
 }
 
 void PeerLink::close()
@@ -226,12 +218,11 @@ void PeerLink::close()
         m_portFile.clear();
     }
     if (m_lockFile >= 0) {
+        // Still held while it goes, so that nobody takes a lock on a file about to go.
+        if (m_bPublished)
+            m_dir.removeFile(std::to_string(m_self) + ".lock");
         ::close(m_lockFile);
         m_lockFile = -1;
-    }
-    if (m_watch >= 0) {
-        ::close(m_watch);
-        m_watch = -1;
     }
     m_portFileUsers.clear();
     m_knownPorts.clear();
@@ -264,7 +255,7 @@ bool PeerLink::lookUpPort(UserId user, std::uint16_t& port) const
         port = m_uPort;
         return true;
     }
-    if (m_watch < 0)
+    if (!m_dir.isWatched())
         return readPortFiles(user, port);
     if (m_portFileUsers.count(user) == 0)
         return false;
@@ -395,7 +386,7 @@ void PeerLink::readChannel(int channel)
 void PeerLink::enqueue(int channel, UserId sender, std::vector<std::uint8_t> data)
 {
     std::size_t& queued = m_queuedBytes[sender];
-    const std::size_t bytes = data.size() + kQueuedPacketOverhead;
+    const std::size_t bytes = countedBytes(data);
     if (queued + bytes > m_queueLimitBytes) {
         dropPeer(sender, "its unread messages passed " + std::to_string(m_queueLimitBytes) + " bytes");
         return;
@@ -468,7 +459,7 @@ void PeerLink::forgetPartial(PartialMap::iterator it)
     m_partials.erase(it);
 }
 
-bool PeerLink::growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index,
+bool PeerLink::growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index, std::uint16_t count,
                            const std::uint8_t* payload, std::size_t payloadBytes, bool keep)
 {
     auto it = m_partials.find({sender, channel});
@@ -492,10 +483,18 @@ bool PeerLink::growPartial(UserId sender, int channel, std::uint32_t sequence, s
     partial.lastMs = nowMs();
     if (!keep)
         return true;
+    // Room for the whole message at once: a buffer grown by doubling would leave the freed smaller
+    // ones behind in the heap. What the limits count is the room taken, not the bytes in it.
+    const std::size_t before = partial.data.capacity();
+    if (index == 0)
+        partial.data.reserve(std::min(std::size_t(count) * kFragmentBytes,
+                                      m_sessions.count(sender) != 0 ? kMaxMessageBytes + kFragmentBytes
+                                                                    : kMaxHeldBytesPerUser - kQueuedPacketOverhead));
     partial.data.insert(partial.data.end(), payload, payload + payloadBytes);
-    partial.bytes += payloadBytes;
-    m_partialBytes[sender] += payloadBytes;
-    m_totalQueuedBytes += payloadBytes;
+    const std::size_t grown = partial.data.capacity() - before;
+    partial.bytes += grown;
+    m_partialBytes[sender] += grown;
+    m_totalQueuedBytes += grown;
     if (m_sessions.count(sender) != 0) {
         if (queuedBytes(sender) + partialBytes(sender) > m_queueLimitBytes) {
             dropPeer(sender, "its unread and unfinished messages passed " + std::to_string(m_queueLimitBytes) + " bytes");
@@ -563,7 +562,7 @@ void PeerLink::deliver(UserId sender, int channel, std::vector<std::uint8_t> dat
     Held& held = m_held[sender];
     if (held.messages.empty())
         held.sinceMs = nowMs();
-    const std::size_t bytes = data.size() + kQueuedPacketOverhead;
+    const std::size_t bytes = countedBytes(data);
     if (held.messages.size() < kMaxHeldPerUser && held.bytes + bytes <= kMaxHeldBytesPerUser) {
         held.bytes += bytes;
         m_totalQueuedBytes += bytes;
@@ -641,7 +640,7 @@ void PeerLink::pump()
         }
         if (std::size_t(count) * kFragmentBytes > kMaxMessageBytes + kFragmentBytes)
             continue;
-        if (!growPartial(sender, channel, sequence, index, datagram.data() + kHeaderBytes, payload, keep))
+        if (!growPartial(sender, channel, sequence, index, count, datagram.data() + kHeaderBytes, payload, keep))
             continue;
         const auto partial = m_partials.find({sender, channel});
         if (partial->second.received == count) {
@@ -683,6 +682,24 @@ void PeerLink::onOwnIdDatagram(std::uint8_t flags, std::uint16_t fromPort)
     }
 }
 
+std::size_t PeerLink::usersKept() const
+{
+    std::set<UserId> users(m_sessions.begin(), m_sessions.end());
+    users.insert(m_announced.begin(), m_announced.end());
+    for (const auto* kept : {&m_reliableSent, &m_reliableReceived, &m_socketDropsAtReliable})
+        for (const auto& entry : *kept)
+            users.insert(entry.first);
+    for (const auto& entry : m_lastHeardMs)
+        users.insert(entry.first);
+    for (const auto& entry : m_queuedBytes)
+        users.insert(entry.first);
+    for (const auto& entry : m_partialBytes)
+        users.insert(entry.first);
+    for (const auto& entry : m_held)
+        users.insert(entry.first);
+    return users.size();
+}
+
 bool PeerLink::isP2PPacketAvailable(int channel)
 {
     if (channel < 0 || channel >= kChannels)
@@ -697,7 +714,7 @@ bool PeerLink::readP2PPacket(int channel, P2PPacket& packet)
     packet = std::move(m_queues[channel].front());
     m_queues[channel].pop_front();
     if (auto queued = m_queuedBytes.find(packet.sender); queued != m_queuedBytes.end()) {
-        const std::size_t bytes = std::min(queued->second, packet.data.size() + kQueuedPacketOverhead);
+        const std::size_t bytes = std::min(queued->second, countedBytes(packet.data));
         queued->second -= bytes;
         m_totalQueuedBytes -= std::min(m_totalQueuedBytes, bytes);
         if (queued->second == 0)
@@ -733,6 +750,8 @@ void PeerLink::closeP2PSessionWithUser(UserId user)
     }
     m_reliableReceived.erase(user);
     m_socketDropsAtReliable.erase(user);
+    // The next session counts from the start again, which the other side takes as a new program's.
+    m_reliableSent.erase(user);
     for (auto it = m_partials.lower_bound({user, INT_MIN}); it != m_partials.end() && it->first.first == user;) {
         const auto next = std::next(it);
         forgetPartial(it);

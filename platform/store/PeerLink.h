@@ -71,7 +71,8 @@ public:
     static constexpr int kChannels = 8;
     // The same time-out as the direct transport's connections.
     static constexpr std::uint32_t kDefaultTimeoutMs = 120000;
-    // Bytes one user's unread messages may take, each counted with kQueuedPacketOverhead. A join
+    // Bytes one user's unread messages may take, each counted as the room its buffer takes and
+    // kQueuedPacketOverhead (countedBytes); an unfinished one as the room taken so far. A join
     // queues the whole world the host sends while the client reads only its handshake channel,
     // a few megabytes for a large world: the limit is far above that, and still bounds a flood.
     static constexpr std::size_t kDefaultQueueLimitBytes = std::size_t(256) << 20;
@@ -145,6 +146,8 @@ public:
     void readChannel(int channel);
     // Bytes of every user's unread, held and unfinished messages, as the limits count them.
     std::size_t totalQueuedBytes() const { return m_totalQueuedBytes; }
+    // Users anything is kept for: a session, messages, counts, a time last heard, an announcement.
+    std::size_t usersKept() const;
     // Bytes of the user's unread messages, as the limit counts them.
     std::size_t queuedBytes(UserId user) const
     {
@@ -184,9 +187,13 @@ private:
     void listPortFiles() const;
     // Adds a datagram to the user's unfinished message; false when the message is spoiled or over
     // its bounds (and forgotten), or the user dropped.
-    bool growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index, const std::uint8_t* payload,
+    bool growPartial(UserId sender, int channel, std::uint32_t sequence, std::uint16_t index, std::uint16_t count, const std::uint8_t* payload,
                      std::size_t payloadBytes, bool keep);
     void forgetPartial(PartialMap::iterator it);
+    static std::size_t countedBytes(const std::vector<std::uint8_t>& data)
+    {
+        return data.capacity() + kQueuedPacketOverhead;
+    }
     // Forgets unfinished messages whose next datagram has not come within kHeldForMs.
     void expirePartials(std::int64_t now);
     std::size_t partialBytes(UserId user) const
@@ -218,9 +225,8 @@ private:
     std::string m_folder;
     OwnFolder m_dir;
     std::string m_folderError;
-    // The folder's change notices (-1 without them: then every look-up reads the files), the users
-    // with a port file in it, and the ports looked up since their files last changed (0: absent).
-    int m_watch = -1;
+    // The users with a port file in the folder, kept by its change notices (without them every
+    // look-up reads the files), and the ports looked up since their files last changed (0: absent).
     mutable std::set<UserId> m_portFileUsers;
     mutable std::map<UserId, std::uint16_t> m_knownPorts;
     std::string m_portFile;

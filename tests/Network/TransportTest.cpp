@@ -1,6 +1,12 @@
 // Both transports in one process over 127.0.0.1: who gets in, and how a refused connect ends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,24 +28,30 @@ namespace {
 
 constexpr int kRounds = 2000;  // 2 ms apart: a bound, never an expectation
 
+// One poll of each client, taking each through the join.
+void stepClients(const std::vector<NetworkClient*>& clients)
+{
+    for (NetworkClient* client : clients) {
+        client->receive(false);
+        // The host's own client goes from the description straight to joining.
+        if (client->getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
+            if (client->isListenServerClient())
+                client->setConnectionState(NetworkClient::ConnectionState_ChecksumsAccepted);
+            else
+                client->sendChecksums();
+        }
+        if (client->getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
+            client->sendCharacterData({"P", "{}"});
+    }
+}
+
 // Polls server and clients until done() holds or the rounds run out.
 template <typename Done>
 bool pump(NetworkServer& server, std::vector<NetworkClient*> clients, Done done)
 {
     for (int round = 0; round < kRounds; ++round) {
         server.receive();
-        for (NetworkClient* client : clients) {
-            client->receive(false);
-            // The host's own client goes from the description straight to joining.
-            if (client->getConnectionState() == NetworkClient::ConnectionState_GameInfoReceived) {
-                if (client->isListenServerClient())
-                    client->setConnectionState(NetworkClient::ConnectionState_ChecksumsAccepted);
-                else
-                    client->sendChecksums();
-            }
-            if (client->getConnectionState() == NetworkClient::ConnectionState_ChecksumsAccepted)
-                client->sendCharacterData({"P", "{}"});
-        }
+        stepClients(clients);
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -79,6 +91,15 @@ bool holdsFor(const std::function<void()>& step, const std::function<bool()>& ke
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Starts the server on a port the system picks, with the connections' time-out.
+void startDirect(DirectNetworkServer& server, SessionDescription& description, std::uint32_t timeoutMs)
+{
+    server.setPeerTimeoutMs(timeoutMs);
+    server.initialize();
+    ASSERT_TRUE(server.start(-1, "0"));
+    server.setSessionDescription(&description);
 }
 
 TEST(DirectTransport, FullServerRefusesTheNextConnectAtOnce)
@@ -167,10 +188,7 @@ TEST(DirectTransport, ASideThatStopsAnsweringIsLetGoAfterTheTimeOut)
         testsupport::RecordingConsole console;
         SessionDescription description;
         DirectNetworkServer server("pw");
-        server.setPeerTimeoutMs(kTimeoutMs);
-        server.initialize();
-        ASSERT_TRUE(server.start(-1, "0"));
-        server.setSessionDescription(&description);
+        startDirect(server, description, kTimeoutMs);
         DirectNetworkClient client("pw");
         client.setPeerTimeoutMs(kTimeoutMs);
         client.initialize(false);
@@ -325,6 +343,94 @@ TEST(DirectTransport, AConnectionThatNeverShowsThePasswordIsDroppedAfterItsTime)
     server.stop();
 }
 
+// One-byte datagrams at a port from a socket of its own, at about perSecond, until stopped or at
+// most for the given time.
+class DatagramFlood {
+public:
+    DatagramFlood(std::uint16_t port, int perSecond, std::chrono::seconds atMost)
+        : m_thread([this, port, perSecond, atMost] { run(port, perSecond, atMost); })
+    {
+    }
+    ~DatagramFlood() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    long sent() const { return m_sent; }
+
+private:
+    void run(std::uint16_t port, int perSecond, std::chrono::seconds atMost)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto start = std::chrono::steady_clock::now();
+        const char junk = 'x';
+        while (!m_stop && std::chrono::steady_clock::now() - start < atMost) {
+            // Bursts of a millisecond's worth, then as long a pause as keeps the rate.
+            for (int i = 0; i < perSecond / 1000; ++i)
+                if (::sendto(fd, &junk, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 1)
+                    ++m_sent;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(m_sent * 1000000L / perSecond));
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_sent{0};
+    std::thread m_thread;
+};
+
+TEST(DirectTransport, AOneByteFloodAtThePortKeepsNobodyOutAndLetsNobodyGo)
+{
+    // Shorter than the game's, so that the player in play outlives a few of them under the flood.
+    constexpr std::uint32_t kTimeoutMs = 2000;
+    // A loaded host frame's time: the flood piles up in the socket between two reads as in play.
+    constexpr auto kFrame = std::chrono::milliseconds(50);
+    constexpr int kPerSecond = 100000;
+    testsupport::RecordingConsole console;
+    SessionDescription description;
+    DirectNetworkServer server("pw");
+    startDirect(server, description, kTimeoutMs);
+    const std::string port = std::to_string(server.getPort());
+    DirectNetworkClient first("pw"), second("pw");
+    for (DirectNetworkClient* client : {&first, &second}) {
+        client->setPeerTimeoutMs(kTimeoutMs);
+        client->initialize(false);
+    }
+    ASSERT_TRUE(first.connect("127.0.0.1", port));
+    ASSERT_TRUE(pump(server, {&first}, [&] { return playing(first); }));
+
+    DatagramFlood flood(server.getPort(), kPerSecond, std::chrono::seconds(20));
+    ASSERT_TRUE(second.connect("127.0.0.1", port));
+    // The players send half a frame after the host read its socket, when the flood has filled it
+    // again, as players in programs of their own mostly would.
+    auto frame = [&] {
+        server.receive();
+        std::this_thread::sleep_for(kFrame / 2);
+        stepClients({&first, &second});
+        std::this_thread::sleep_for(kFrame / 2);
+    };
+    // The client gives up after its attempts (some 6 s); the deadline only bounds the wait.
+    EXPECT_TRUE(runUntil(frame, [&] { return playing(second) || failed(second) || !playing(first); },
+                         std::chrono::seconds(12)));
+    EXPECT_TRUE(playing(second));
+    EXPECT_TRUE(holdsFor(frame, [&] { return playing(first) && playing(second); },
+                         std::chrono::milliseconds(3 * kTimeoutMs)));
+    EXPECT_NE(server.findClient(first.getOwnUserId()), nullptr);
+    EXPECT_NE(server.findClient(second.getOwnUserId()), nullptr);
+    flood.stop();
+    // The flood ran at its rate the whole time (a loaded machine that could not send it proves nothing).
+    EXPECT_GT(flood.sent(), long(kPerSecond) * 3) << flood.sent();
+    first.shutdown();
+    second.shutdown();
+    server.stop();
+}
+
 class StoreTransportTest : public ::testing::Test {
 protected:
     testsupport::RecordingConsole console;
@@ -333,14 +439,19 @@ protected:
     platform::store::PeerLink hostLink{11, folder / "p2p"};
     platform::store::PeerLink guestLink{22, folder / "p2p"};
 
-    // Opens both links, starts the server on the host's and joins the guest to it.
-    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    // Opens both links and starts the server on the host's.
+    void startHost(StoreNetworkServer& server)
     {
         ASSERT_TRUE(hostLink.open());
         ASSERT_TRUE(guestLink.open());
         server.initialize();
         ASSERT_TRUE(server.start(-1, "0"));
         server.setSessionDescription(&description);
+    }
+    // Starts the host and joins the guest to it.
+    void joinGuest(StoreNetworkServer& server, StoreNetworkClient& guest)
+    {
+        startHost(server);
         guest.initialize(false);
         guest.connect(11, "");
         ASSERT_TRUE(pump(server, {&guest}, [&] { return playing(guest); }));
@@ -395,6 +506,36 @@ TEST_F(StoreTransportTest, AccessModesDecideWhoMayConnect)
         guestLink.close();
     }
     EXPECT_FALSE(console.contains("secret"));
+}
+
+// A connect request the host's full socket dropped tells nobody: the joining player sends it
+// again until the host answers.
+TEST_F(StoreTransportTest, AConnectRequestLostInAFullSocketIsSentAgain)
+{
+    StoreNetworkServer server(hostLink);
+    startHost(server);
+    int port = 0;
+    std::ifstream(std::filesystem::path(folder / "p2p") / "11.port") >> port;
+    ASSERT_NE(port, 0);
+    // Far more than the host's socket holds, while the host reads nothing.
+    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40000; ++i)
+        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    ::close(junk);
+    StoreNetworkClient guest(guestLink);
+    guest.initialize(false);
+    guest.connect(11, "");
+    EXPECT_TRUE(runUntil(
+        [&] {
+            server.receive();
+            stepClients({&guest});
+        },
+        [&] { return playing(guest); }, std::chrono::seconds(10)));
+    server.stop();
 }
 
 TEST_F(StoreTransportTest, ConnectToAnAbsentHostFailsAtOnce)
@@ -476,12 +617,8 @@ TEST_F(StoreTransportTest, APortFileWithoutItsLockCountsAsAbsent)
 // alive and sends) is let go after the join time-out, and asks for a session again if it speaks.
 TEST_F(StoreTransportTest, ASessionThatNeverAsksToJoinIsLetGo)
 {
-    ASSERT_TRUE(hostLink.open());
-    ASSERT_TRUE(guestLink.open());
     StoreNetworkServer server(hostLink);
-    server.initialize();
-    ASSERT_TRUE(server.start(-1, "0"));
-    server.setSessionDescription(&description);
+    startHost(server);
     server.setJoinTimeoutMs(200);
     int requests = 0;
     auto accept = hostLink.onSessionRequest;
@@ -754,6 +891,63 @@ TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
         guestLink.reset();
         console.clear();
     }
+}
+
+// What reaches a host from a sender that is not in play: nothing of it is decoded but a connect
+// request, and that no further than a connect request goes; a player let go is remembered only
+// while its own program could still be waiting.
+TEST_F(StoreTransportTest, ASenderNotInPlayCostsNoDecodingAndAPlayerLetGoIsForgotten)
+{
+    StoreNetworkServer server(hostLink);
+    server.setPassphrase("secret");
+    StoreNetworkClient guest(guestLink);
+    joinGuest(server, guest);
+    // 1 MiB of zeros goes in some 4 KiB.
+    std::vector<std::uint8_t> bomb(kMaxMessageBytes, 0), compressed;
+    struct Case {
+        const char* what;
+        int channel;
+        std::uint8_t id;
+    };
+    const Case cases[] = {
+        {"a message that decodes to 1 MiB", Client2GameServerCh, ID_C_JOIN_REQUEST},
+        {"a connect request that decodes to 1 MiB", Client2GameServerJoinCh, ID_C_P2P_CONNECT},
+        {"a leave notice that decodes to 1 MiB", Client2GameServerJoinCh, ID_C_JOIN_REFUSED},
+    };
+    std::uint64_t stranger = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::store::PeerLink link(++stranger, folder / "p2p");
+        ASSERT_TRUE(link.open());
+        bomb[0] = c.id;
+        ASSERT_TRUE(compressP2PPacket(bomb.data(), std::uint32_t(bomb.size()), compressed));
+        ASSERT_LT(compressed.size(), 8192u);
+        const std::uint64_t before = server.decodedBytes();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(link.sendP2PPacket(11, compressed.data(), compressed.size(),
+                                           platform::store::P2PSendType::Reliable, c.channel));
+        // A connect without the passphrase after them: its refusal says the host read them all.
+        const std::uint8_t connect = ID_C_P2P_CONNECT;
+        std::vector<std::uint8_t> request;
+        ASSERT_TRUE(compressP2PPacket(&connect, 1, request));
+        ASSERT_TRUE(link.sendP2PPacket(11, request.data(), request.size(), platform::store::P2PSendType::Reliable,
+                                       Client2GameServerJoinCh));
+        platform::store::P2PPacket answer;
+        EXPECT_TRUE(pump(server, {&guest}, [&] {
+            link.pump();
+            return link.readP2PPacket(GameServer2ClientJoinCh, answer);
+        }));
+        EXPECT_LT(server.decodedBytes() - before, 1024u);
+        EXPECT_TRUE(playing(guest));
+    }
+    server.setLostUserKeptMs(50);
+    sendLeaveNotice(guestLink, 11);
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.findClient(22) == nullptr; },
+                         std::chrono::seconds(10)));
+    EXPECT_EQ(server.lostUserCount(), 1u);
+    EXPECT_TRUE(runUntil([&] { server.receive(); }, [&] { return server.lostUserCount() == 0; },
+                         std::chrono::seconds(5)));
+    server.stop();
 }
 
 }  // namespace

@@ -125,4 +125,23 @@ TEST_F(LocalFriendsTest, FilesThatAreNoUsersPresenceMakeNoFriend)
     EXPECT_EQ(m_joiner.getFriendRichPresence(3006, "key99"), "") << "only the first keys are read";
 }
 
+// A folder filled with presence files costs an exchange a share of reads and no more friends
+// than the bound; the files changed since are read again, and one removed takes its friend away.
+TEST_F(LocalFriendsTest, AFolderFullOfPresenceFilesCostsAnExchangeItsShare)
+{
+    m_hostSide.reset();
+    const std::size_t files = LocalFriends::kMaxFriends + 100;
+    for (std::size_t i = 0; i < files; ++i) write(std::to_string(5000 + i) + ".presence", "name\tP\n");
+    exchange();
+    EXPECT_EQ(m_joiner.getFriends().size(), LocalFriends::kMaxReadsPerExchange);
+    for (std::size_t i = 0; i * LocalFriends::kMaxReadsPerExchange < files; ++i) exchange();
+    EXPECT_EQ(m_joiner.getFriends().size(), LocalFriends::kMaxFriends);
+    write("5000.presence", "name\tRenamed\nstatus\tplaying\n");
+    std::filesystem::remove(std::filesystem::path(m_folder.path()) / "5001.presence");
+    exchange();
+    EXPECT_EQ(m_joiner.getFriendRichPresence(5000, "status"), "playing");
+    EXPECT_FALSE(m_joiner.isFriend(5001));
+    EXPECT_EQ(m_joiner.getFriends().size(), LocalFriends::kMaxFriends - 1);
+}
+
 }  // namespace

@@ -463,6 +463,8 @@ TEST(PeerLink, UnfinishedMessagesAreBoundedAndForgotten)
         std::uint16_t sent;  // of 35 datagrams
         Then then;
         const char* dropSays;  // nullptr: nobody dropped
+        // The least the bounds count at the most: the room the message's buffer takes.
+        std::size_t countedAtLeast = 0;
     };
     constexpr std::size_t kBig = std::size_t(256) << 20;
     const std::vector<Case> cases = {
@@ -474,6 +476,9 @@ TEST(PeerLink, UnfinishedMessagesAreBoundedAndForgotten)
          nullptr},
         {"forgotten when its next datagram is late", true, kBig, kBig, 1, 34, Then::WaitOutTheTimeOut, nullptr},
         {"forgotten when the session closes", true, kBig, kBig, 1, 34, Then::CloseTheSession, nullptr},
+        {"counted as the room its whole message takes from its first datagram", true, kBig, kBig, 1, 1,
+         Then::CloseTheSession,
+         nullptr, 35 * 60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -506,6 +511,7 @@ TEST(PeerLink, UnfinishedMessagesAreBoundedAndForgotten)
             most = std::max(most, host.totalQueuedBytes());
         }
         EXPECT_LE(most, std::min(c.total, c.ids * (c.accept ? c.perUser : PeerLink::kMaxHeldBytesPerUser)));
+        EXPECT_GE(most, c.countedAtLeast);
         if (c.dropSays != nullptr) {
             EXPECT_FALSE(drops.empty()) << "nobody was dropped";
             if (!drops.empty())
@@ -582,6 +588,58 @@ TEST(PeerLink, ATinyMessageFloodCostsAPumpItsShareAndOpensNoFile)
     const ssize_t noticed = ::read(opens, buffer, sizeof(buffer));
     ::close(opens);
     EXPECT_LE(noticed, 0) << "files in the folder were opened while the datagrams were read";
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a user made a link keep goes when its session closes, for users it sent to and users
+// that sent to it alike.
+TEST(PeerLink, AClosedSessionKeepsNothingOfItsUser)
+{
+    testsupport::TempFolder folder;
+    PeerLink host(2, folder.path());
+    ASSERT_TRUE(host.open());
+    host.readChannel(0);
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (std::uint64_t id = 100; id < 104; ++id) {
+        peers.push_back(std::make_unique<RawPeer>(folder.path(), id, 2));
+        host.acceptP2PSessionWithUser(id);
+        peers.back()->sendReliable(1, 0, "hi");
+        peers.back()->sendPieces(2, 0, 1, 3, 0);
+        ASSERT_TRUE(host.sendP2PPacket(id, "ok", 2, P2PSendType::Reliable, 0));
+    }
+    P2PPacket packet;
+    ASSERT_TRUE(waitFor(host, 0, packet));
+    EXPECT_EQ(host.usersKept(), peers.size());
+    for (std::uint64_t id = 100; id < 104; ++id)
+        host.closeP2PSessionWithUser(id);
+    EXPECT_EQ(host.usersKept(), 0u);
+}
+
+// A link takes its id's files away as it closes, the lock file too, so the folder does not keep
+// one per id ever run; a second link under the id, refused, leaves the holder's files alone.
+TEST(PeerLink, AClosedLinkLeavesNoFileOfItsId)
+{
+    testsupport::TempFolder folder;
+    const auto lock = folder / "7.lock";
+    {
+        PeerLink holder(7, folder.path()), second(7, folder.path());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(holder.isPublished());
+        ASSERT_TRUE(second.open());
+        ASSERT_FALSE(second.isPublished());
+        second.close();
+        EXPECT_TRUE(std::filesystem::exists(lock));
+        holder.close();
+        EXPECT_FALSE(std::filesystem::exists(lock));
+        EXPECT_FALSE(std::filesystem::exists(folder / "7.port"));
+        // The id is free again for the next program.
+        ASSERT_TRUE(second.open());
+        EXPECT_TRUE(second.isPublished());
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 }  // namespace
