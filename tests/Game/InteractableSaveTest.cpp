@@ -31,12 +31,6 @@ namespace {
 
 using namespace sessiontest;
 
-std::string environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 std::string hex(const BitStream& stream)
 {
     static const char* digits = "0123456789abcdef";
@@ -188,8 +182,8 @@ class DISABLED_InteractableSaveChild : public HostedSessionTest {
 protected:
     void SetUp() override
     {
-        m_path = environmentValue("VORLIX_PART_SAVE_PATH");
-        m_description = environmentValue("VORLIX_PART_SAVE_DESCRIPTION");
+        m_path = testsupport::environmentValue("VORLIX_PART_SAVE_PATH");
+        m_description = testsupport::environmentValue("VORLIX_PART_SAVE_DESCRIPTION");
         ASSERT_FALSE(m_path.empty());
         ASSERT_FALSE(m_description.empty());
         GameInfo info = hostedGame();
