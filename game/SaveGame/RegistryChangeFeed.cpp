@@ -59,6 +59,7 @@ std::vector<std::shared_ptr<NetObj>> RegistryChangeFeed::registryObjects(NetObjT
 void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& out)
 {
     Tracked& tracked = m_tracked[type];
+    Ticking& ticking = m_ticking[type];
     std::set<std::int32_t> seen;
     for (const auto& object : registryObjects(type)) {
         const std::int32_t id = object->getId();
@@ -67,6 +68,7 @@ void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& o
         // Another object under a known id is a new one: the old one left without a remove record.
         if (it != tracked.end() && it->second.object != object) {
             tracked.erase(it);
+            ticking.erase(id);
             it = tracked.end();
         }
         const std::int32_t saved = it == tracked.end() ? 0 : it->second.revision;
@@ -74,9 +76,11 @@ void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& o
         if (kind == NetObjUpdateKind::Create || kind == NetObjUpdateKind::Update) {
             out.push_back({kind, object});
             tracked[id] = Entry{object, object->getRevision()};
+            if (object->getTickStatePriority() > 0) ticking[id] = object;
         } else if (kind == NetObjUpdateKind::Destroy) {
             out.push_back({kind, object});
             tracked.erase(id);
+            ticking.erase(id);
         }
     }
     // Gone from the registry: destroyed objects leave the file, objects merely unloaded (their
@@ -87,24 +91,26 @@ void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& o
             continue;
         }
         if (it->second.object->wantsDestruction()) out.push_back({NetObjUpdateKind::Destroy, it->second.object});
+        ticking.erase(it->first);
         it = tracked.erase(it);
     }
 }
 
+// Every object that streams a tick state, whatever its kind: dynamic bodies, and the parts
+// whose state moves by the tick without a revision (a lever's switch, a timer's line, a logic
+// gate's output). What a new kind keeps in its tick state is saved the same way.
 void RegistryChangeFeed::getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out)
 {
-    if (type != NetObjType::Body) return;
-    for (const auto& object : registryObjects(type)) {
-        const auto& body = static_cast<const RigidBody&>(*object);
-        if (!body.wantsDestruction() && body.isDynamic() && m_tracked[type].count(body.getId()) != 0)
-            out.push_back(object);
-    }
+    for (const auto& [id, object] : m_ticking[type])
+        if (!object->wantsDestruction()) out.push_back(object);
 }
 
 void RegistryChangeFeed::absorbLoaded(const NetObj& object)
 {
     const NetObjType type = object.getNetObjType();
     if (std::find(std::begin(kSavedTypes), std::end(kSavedTypes), type) == std::end(kSavedTypes)) return;
-    if (std::shared_ptr<NetObj> self = object.getSelf())
+    if (std::shared_ptr<NetObj> self = object.getSelf()) {
+        if (object.getTickStatePriority() > 0) m_ticking[type][object.getId()] = self;
         m_tracked[type][object.getId()] = Entry{std::move(self), object.getRevision()};
+    }
 }

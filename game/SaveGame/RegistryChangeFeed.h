@@ -20,7 +20,8 @@ public:
     explicit RegistryChangeFeed(GOMBase& registry) : m_registry(registry) {}
 
     void takeChanges(NetObjType type, std::vector<SaveChange>& out) override;
-    // Objects whose state moves every tick without a revision change: awake dynamic bodies.
+    // Objects whose state moves every tick without a revision change: those with a tick state
+    // (a tick-state priority above 0) that the file already holds.
     void getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out) override;
 
     // The object was made from its save row: it counts as saved at its current revision.
@@ -32,10 +33,14 @@ private:
         std::int32_t revision = 0;
     };
     using Tracked = std::map<std::int32_t, Entry>;
+    // The tracked objects that stream a tick state, by id: kept as they are tracked, so the
+    // periodic save does not walk the whole registry every tick.
+    using Ticking = std::map<std::int32_t, std::shared_ptr<NetObj>>;
 
     // The registry's objects of the type; empty for kinds the registry does not hold.
     std::vector<std::shared_ptr<NetObj>> registryObjects(NetObjType type) const;
 
     GOMBase& m_registry;
     std::map<NetObjType, Tracked> m_tracked;
+    std::map<NetObjType, Ticking> m_ticking;
 };

@@ -12,7 +12,9 @@
 #    shows each one's model in its own colours, the paint tool's alone tinted, and typing "nor"
 #    into the search box leaves the one item with that word: the logic gate;
 #  - Escape straight after the typing closes the window, and the play screen's quickbar shows the
-#    same icons after Alt+Q has shown the next row and Alt+1 the first again.
+#    same icons after Alt+Q has shown the next row and Alt+1 the first again;
+#  - opened once more, "paint" in the search box finds the paint tool of the tool column, and the
+#    found tool dragged onto the quickbar's eighth cell lands there.
 # Usage: inventory_under_xvfb.sh <game program> <tests program>. Exit 77 (skipped) when Xvfb,
 # xdotool or xwd is missing, unless CI is set: there a missing tool fails the run.
 # VORLIX_SHOTS=<folder> keeps the screenshots as PNG pictures.
@@ -145,5 +147,28 @@ back="$(changes escaped row_back "${strip[@]}")"
 echo "Alt+Q and Alt+1: $(field "$back" 1) of the first row's strip differs from before"
 above 0.01 "$(field "$back" 1)" || fail "the first quickbar row lost its icons after another row was shown"
 
+# ---- A tool by its name: "paint" finds the paint tool, and the found tool drags onto the quickbar --
+# The search covers the tool column too. An empty search cell's drag sends nothing, so the eighth
+# quickbar cell changes only if the search's first cell holds the tool.
+paint_cell=(648 605 708 665)
+xdotool key i
+shot_until reopened_search changed_more row_back reopened_search 0.4 "${panel[@]}" || fail "the inventory key did not open the window for the tool search"
+xdotool mousemove 500 100; sleep 0.3
+xdotool click 1; sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 120 paint
+xdotool mousemove 640 700
+no_items() { above 50 "$(field "$(colour painted 69a6d7 "${grid[@]}")" 1)" && above 50 "$(field "$(colour painted ca5d1f "${grid[@]}")" 1)" &&
+  changed_more searched painted 0.01 220 130 285 195; }
+shot_until painted no_items || true
+echo "searching \"paint\": $(field "$(colour painted 69a6d7 "${grid[@]}")" 1) pixels of the blocks' colour, $(field "$(colour painted ca5d1f "${grid[@]}")" 1) of the parts'"
+above 50 "$(field "$(colour painted ca5d1f "${grid[@]}")" 1)" || fail "the search for \"paint\" still shows parts"
+drag_through xdotool 252 162 400 300 600 500 678 635
+shot_until paint_dropped changed_more painted paint_dropped 0.05 "${paint_cell[@]}" || true
+painted_cell="$(changes painted paint_dropped "${paint_cell[@]}")"
+echo "after dragging the first found item: $(field "$painted_cell" 1) of the quickbar's eighth cell changed"
+above "$(field "$painted_cell" 1)" 0.05 || fail "the search for \"paint\" found no tool to drag onto the quickbar"
+grep -q "Container transaction from user 4811 refused" "$host_log" && fail "the host refused the found tool's hotbar request"
+
 expect_games_running
-echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, each tool's in its colours and the paint tool's tinted, the search finds the logic gate by a keyword, Escape straight after typing closes the window, and the quickbar keeps its icons through a change of rows"
+echo "PASS: the inventory key opened the window with the creative items, a drag put the first one on the quickbar, and the play screen's quickbar shows it; tool tips turn the items' and tools' models, each tool's in its colours and the paint tool's tinted, the search finds the logic gate by a keyword, Escape straight after typing closes the window, the quickbar keeps its icons through a change of rows, and the search finds the paint tool, which drags onto the quickbar"
