@@ -193,7 +193,7 @@ constexpr const char* kDestructionHog = R"lua(
 Hog = class()
 function Hog.server_onFixedUpdate(self, dt)
   self.ticks = (self.ticks or 0) + 1
-  if self.ticks == 40 and self.shape then self.shape:destroyPart() end
+  if self.ticks == 40 and self.shape then vd.shape.destroyPart(self.shape) end
 end
 function Hog.server_onDestroy(self)
   local x = 0

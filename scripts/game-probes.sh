@@ -37,7 +37,7 @@ longest_tick() {
   python3 - "$1" "$2" "$3" <<'PY'
 import sys, time
 pid, address, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
-memory = open(f"/proc/{pid}/mem", "rb")
+memory = open(f"/proc/{pid}/mem", "rb", buffering=0)
 def read():
     memory.seek(address)
     return int.from_bytes(memory.read(4), "little")

@@ -18,6 +18,8 @@
 #
 #   scripts/measure-script-hog.sh <game program> <tests program> <bench_script_hog> [seconds=60] [form...]
 #
+# VORLIX_MEASURE_LOGS=<folder> keeps each form's log in the folder.
+#
 # The form "none" is the baseline: the same world with the hostile part doing nothing.
 #
 # The host's ticks are read from its tick counter (g_uCurrentTick) through /proc, which needs the
@@ -188,6 +190,8 @@ LUA
     "$(echo "($log_end - $log_start) / 1024" | bc -l)" \
     "$stopped" "$((last_tick - first_tick))" "$(echo "$beat_line" | awk '{print $2}')" "$(echo "$beat_line" | awk '{print $4}')"
   grep -m 2 "and is stopped\|was stopped for" "$log" | cut -c1-300 >&2 || true
+  # VORLIX_MEASURE_LOGS=<folder> keeps each form's log there.
+  [ -n "${VORLIX_MEASURE_LOGS:-}" ] && cp "$log" "$VORLIX_MEASURE_LOGS/$form.log"
   finish
   pids=() work=""
 done

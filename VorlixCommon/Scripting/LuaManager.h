@@ -413,6 +413,7 @@ private:
     // Makings and ends of instances whose content had run its tick's budget when they came up:
     // dispatched at the next flush, before what was queued since, in their order.
     struct WaitingRecord {
+        Uuid env;
         LuaCallRecord record;
         std::vector<std::uint8_t> payload;
     };

@@ -127,7 +127,7 @@ bool LuaManager::waitForNextTick(const Uuid& env, const LuaCallRecord& record)
     if (content == m_contents.end() || content->second.stopped ||
         !m_luaVM->limits().pastTickBudget(content->second.account))
         return false;
-    WaitingRecord waiting{record, {}};
+    WaitingRecord waiting{env, record, {}};
     if (record.payloadSize > 0)
         waiting.payload.assign(record.payload, record.payload + record.payloadSize);
     waiting.record.payload = nullptr;
