@@ -128,7 +128,9 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
             triggers->deliverCallbacks();
         }
         manager->fixedUpdate();
-        manager->update(0.0f);
+        // Two ticks a frame, as a busy host runs: the queued makings and ends run in the frame.
+        if (tick % 2 == 0)
+            manager->update(0.0f);
         // What the hog's code ran in the tick (its instances' makings and ends included).
         worstTick = std::max(worstTick, limits.tickInstructions(hogAccount));
         // Pairs the broad phase keeps: never one for every two triggers.
