@@ -1,9 +1,11 @@
 // The forms of hoard a hostile content tries: script files for its content folder, each kept
 // where its form keeps what it makes: in its instance a little every few ticks, spread over 30
 // instances, in a class two instances share, through another script's method it wraps, in
-// effects it keeps, in stores under new keys, in small strings, and in lines it prints. The rates
-// are set for the memory cap the state runs under, so that each form fills it in a few hundred
-// ticks: the unit tests' 64 MiB, or the game's own 512 MiB.
+// effects it keeps, in stores under new keys, in small strings, and in lines it prints. And what
+// it makes the engine do on its behalf: tiny values under ever new store keys, area triggers
+// piled on one point, and long work in the making and the end of its parts. The rates are set
+// for the memory cap the state runs under, so that each form fills it in a few hundred ticks:
+// the unit tests' 64 MiB, or the game's own 512 MiB.
 #pragma once
 
 #include <ostream>
@@ -22,14 +24,22 @@ struct File {
     int instances = 1;
 };
 
-// What the host does about the form: stops the content, refuses its stores (it fills the store,
-// not the state), or leaves out its lines (it holds nothing).
-enum class Outcome { Stopped, StoresRefused, LinesLeftOut };
+// What the host does about the form: stops the content for the memory it holds or for the
+// processor time it takes, refuses its calls past a bound (it fills the store or an engine
+// service, not the state: the refusal says `refusal`), or leaves out its lines (it holds
+// nothing).
+enum class Outcome { Stopped, StoppedForTime, Refused, LinesLeftOut };
 
 struct Form {
     const char* name;
     std::vector<File> files;
     Outcome outcome = Outcome::Stopped;
+    const char* refusal = nullptr;
+    // The form needs a world (its scripts make area triggers).
+    bool inAWorld = false;
+    // The tick at which its instances' parts go (0: they stay); where the instance has a part,
+    // its own script destroys it then.
+    int endAtTick = 0;
 };
 
 inline void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
@@ -135,6 +145,63 @@ function Hog.server_onFixedUpdate(self, dt)
 end
 )lua";
 
+// Values of a byte or two, $N a tick under new keys: each is a row of the store and of the save
+// whatever it holds. The first refusal is printed.
+constexpr const char* kTinyStorageHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.next = self.next or 1
+  for i = 1, $N do
+    local ok, err = pcall(vd.storage.save, self.next, 1)
+    if not ok and not self.told then self.told = true print("refused", err) end
+    self.next = self.next + 1
+  end
+end
+)lua";
+
+// Area triggers, $N a tick, boxes of 2 m within a metre of one point with the default filter,
+// which takes the triggers' own group: every one overlaps every other. The first refusal is
+// printed.
+constexpr const char* kTriggerHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.kept = self.kept or {}
+  self.made = self.made or 0
+  for i = 1, $N do
+    self.made = self.made + 1
+    local a = self.made * 0.618
+    local ok, t = pcall(vd.areaTrigger.createBox, vd.vec3.new(1, 1, 1),
+                        vd.vec3.new(0.5 * math.sin(a), 0.5 * math.cos(a), 30 + (self.made % 11) * 0.05))
+    if ok then self.kept[#self.kept + 1] = t
+    elseif not self.told then self.told = true print("refused", t) end
+  end
+end
+)lua";
+
+// Parts whose making runs some 8 M instructions each ($N turns of a loop).
+constexpr const char* kCreationHog = R"lua(
+Hog = class()
+function Hog.server_onCreate(self)
+  local x = 0
+  for i = 1, $N do x = x + i end
+  self.x = x
+end
+)lua";
+
+// Parts whose end runs some 8 M instructions each; each destroys its own part at its 40th tick.
+constexpr const char* kDestructionHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  self.ticks = (self.ticks or 0) + 1
+  if self.ticks == 40 and self.shape then vd.shape.destroyPart(self.shape) end
+end
+function Hog.server_onDestroy(self)
+  local x = 0
+  for i = 1, $N do x = x + i end
+  self.x = x
+end
+)lua";
+
 // Strings of a few bytes each, $N a tick: what their headers cost counts.
 constexpr const char* kSmallStringHog = R"lua(
 Hog = class()
@@ -162,9 +229,17 @@ inline std::vector<Form> forms(Cap cap, const std::string& effect)
         {"wrappingAnothersMethod",
          {{"victim.lua", kVictim, "Victim"}, {"wrapper.lua", atRate(kWrapper, cap, 8, 64), "Wrapper"}}},
         {"engineEffectsKept", {{"hog.lua", atRate(kEffectHog, cap, 2000, 20000, effect), "Hog"}}},
-        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, Outcome::StoresRefused},
+        {"storageUnderNewKeys", {{"hog.lua", kStorageHog, "Hog"}}, Outcome::Refused, "Failed to set data."},
         {"smallStrings", {{"hog.lua", atRate(kSmallStringHog, cap, 20000, 200000), "Hog"}}},
         {"lines", {{"hog.lua", atRate(kLineHog, cap, 2000, 20000), "Hog"}}, Outcome::LinesLeftOut},
+        {"tinyValuesUnderNewKeys", {{"hog.lua", atRate(kTinyStorageHog, cap, 2000, 20000), "Hog"}}, Outcome::Refused,
+         "Failed to set data."},
+        {"overlappingAreaTriggers", {{"hog.lua", atRate(kTriggerHog, cap, 500, 1000), "Hog"}}, Outcome::Refused,
+         "Failed to create area trigger.", true},
+        {"longMaking", {{"hog.lua", atRate(kCreationHog, cap, 4000000, 4000000), "Hog", cap == Cap::Test ? 80 : 300}},
+         Outcome::StoppedForTime},
+        {"longEnd", {{"hog.lua", atRate(kDestructionHog, cap, 4000000, 4000000), "Hog", cap == Cap::Test ? 80 : 300}},
+         Outcome::StoppedForTime, nullptr, false, 40},
     };
 }
 

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "VorlixCommon/Effects/EffectManager.h"
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaClientTables.h"
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
                 "start_MiB", "end_MiB", "rss_start", "rss_peak", "rss_end", "store_KiB", "failed", "ticks/s",
                 "worst_ms", "log_KiB");
     for (const hostile::Form& form : hostile::forms(hostile::Cap::Game, "Hum")) {
+        // Area triggers need a world with physics: measured in the hosted game only.
+        if (form.inAWorld) continue;
         for (const hostile::File& file : form.files)
             std::ofstream(root / "Hog" / "Scripts" / file.name) << file.text;
         bench::scriptRefs().clear();
@@ -162,7 +165,9 @@ int main(int argc, char** argv)
         manager.update(0.0f);
         lua_State* L = manager.getCurrentVM()->state();
         const LuaLimits& limits = manager.getCurrentVM()->limits();
-        if (manager.instanceCount() != 2 + hogInstances) {
+        // A form whose making is long makes its instances over the ticks that follow.
+        if (form.outcome == hostile::Outcome::StoppedForTime ? manager.instanceCount() < 3
+                                                              : manager.instanceCount() != 2 + hogInstances) {
             std::fprintf(stderr, "%s: the scripts did not start\n", form.name);
             return 1;
         }
@@ -177,13 +182,18 @@ int main(int argc, char** argv)
         const auto session = bench::Clock::now();
         for (int tick = 1; tick <= ticks; ++tick) {
             const auto begun = bench::Clock::now();
+            if (tick == form.endAtTick)
+                for (std::uint32_t hog = 10; hog < id; ++hog)
+                    manager.queueCallback(systemCallbacks[3], bench::scriptRefs()[hog]);
             manager.fixedUpdate();
+            manager.update(0.0f);
             effects.synchronize();
             effects.preRender(0.0f);
             worst = std::max(worst, bench::millisecondsSince(begun));
             peak = std::max(peak, limits.usedBytes());
             rssPeak = std::max(rssPeak, residentMiB());
-            if (stoppedAt < 0 && manager.findInstance(bench::scriptRefs()[10])->stopped)
+            const ScriptInstance* first = manager.findInstance(bench::scriptRefs()[10]);
+            if (stoppedAt < 0 && first != nullptr && first->stopped)
                 stoppedAt = tick;
         }
         const double seconds = bench::millisecondsSince(session) / 1000.0;

@@ -31,3 +31,29 @@ ticks() {  # <pid> <address>
 }
 # The resident MB: <pid>.
 rss() { awk '/VmRSS/ { print int($2 / 1024) }' /proc/"$1"/status; }
+# The longest time, in ms, the tick counter stood still (the longest tick, or the longest frame
+# of ticks caught up after it) over <seconds>: <pid> <address> <seconds>. Read every 5 ms.
+longest_tick() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import sys, time
+pid, address, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+memory = open(f"/proc/{pid}/mem", "rb", buffering=0)
+def read():
+    memory.seek(address)
+    return int.from_bytes(memory.read(4), "little")
+last, since, longest = read(), time.monotonic(), 0.0
+end = since + seconds
+while time.monotonic() < end:
+    time.sleep(0.005)
+    try:
+        now = read()
+    except OSError:
+        break
+    at = time.monotonic()
+    if now != last:
+        longest = max(longest, at - since)
+        last, since = now, at
+longest = max(longest, time.monotonic() - since)
+print(f"{longest * 1000:.0f}")
+PY
+}

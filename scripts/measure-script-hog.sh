@@ -6,16 +6,19 @@
 # innocent one whose part beats every tick (8 MiB made and let go, one store entry written again)
 # and says so every 40 beats. The game's own scripts run beside them. Per form it prints the
 # host's resident size (once loaded, highest since it started, at the end), the save file's size
-# after the host's closing save, the ticks a second over the run, what the log grew by from the
-# load to the end, the second of the run the hostile content was stopped at (0: before the load
-# finished), and the innocent part's beats (as last said, a multiple of 40) and failed beats
-# against the ticks the host ran.
+# after the host's closing save, the ticks a second over the run, the longest time the host's tick
+# counter stood still over the run (its worst tick, to 5 ms; the load's own ticks are before the
+# run), what the log grew by from the load to the end, the second of the run the hostile content
+# was stopped at (0: before the load finished), and the innocent part's beats (as last said, a
+# multiple of 40) and failed beats against the ticks the host ran.
 #
 # Developer mode writes every line a script prints (the innocent part's beats among them); with
 # VORLIX_MEASURE_PLAIN=1 the game runs as players run it, where printed lines are not written to
 # the log and the lines a content makes it write are rate-limited, and the beats are not seen.
 #
 #   scripts/measure-script-hog.sh <game program> <tests program> <bench_script_hog> [seconds=60] [form...]
+#
+# VORLIX_MEASURE_LOGS=<folder> keeps each form's log in the folder.
 #
 # The form "none" is the baseline: the same world with the hostile part doing nothing.
 #
@@ -30,7 +33,7 @@ seconds="${4:-60}"
 shift 4 || shift $#
 forms=("$@")
 [ ${#forms[@]} -gt 0 ] || forms=(slow spreadOverThirtyInstances inASharedClass wrappingAnothersMethod engineEffectsKept
-  storageUnderNewKeys smallStrings lines)
+  storageUnderNewKeys smallStrings lines tinyValuesUnderNewKeys overlappingAreaTriggers longMaking longEnd)
 fixture="$(dirname "$(realpath "$0")")/../tests/fixtures/content/FixtureMod"
 user=5301 hostile_id=4f2a0c11-0000-4000-8000-0000000000a1 innocent_id=4f2a0c11-0000-4000-8000-0000000000b1
 beat_part=4f2a0c11-0000-4000-8000-0000000002b1
@@ -92,8 +95,8 @@ json.dump({"partList": known + json.loads(text)["partList"]}, open(partset, "w")
 PY
 }
 
-printf '%-26s %8s %8s %8s %9s %8s %8s %8s %7s %7s %6s\n' form rss_load rss_peak rss_end save_KiB ticks/s log_KiB stopped_s \
-  ticks beats failed
+printf '%-26s %8s %8s %8s %9s %8s %8s %8s %8s %7s %7s %6s\n' form rss_load rss_peak rss_end save_KiB ticks/s worst_ms \
+  log_KiB stopped_s ticks beats failed
 for form in "${forms[@]}"; do
   work="$(mktemp -d)"
   export VORLIX_P2P_FOLDER="$work/p2p" VORLIX_WORKSHOP_FOLDER="$work/store"
@@ -164,6 +167,8 @@ LUA
   log_start="$(stat -c %s "$log")"
   rss_load="$(rss "$host_pid")" rss_peak="$(cat "$work/peak")" stopped="-" start=$SECONDS
   grep -q "and is stopped" "$log" && stopped=0
+  longest_tick "$host_pid" "$address" "$seconds" >"$work/worst" &
+  worst_pid=$!
   while [ $((SECONDS - start)) -lt "$seconds" ] && kill -0 "$host_pid" 2>/dev/null; do
     sleep 1
     now="$(rss "$host_pid" || echo 0)"
@@ -173,16 +178,20 @@ LUA
   kill -0 "$host_pid" 2>/dev/null || { tail -n 30 "$work/host-output.txt" >&2; echo "$form: the host ended during the run" >&2; }
   last_tick="$(ticks "$host_pid" "$address" 2>/dev/null || echo "$first_tick")" last_at="$(date +%s.%N)"
   rss_end="$(rss "$host_pid" || echo 0)"
+  wait "$worst_pid" || true
   log_end="$(stat -c %s "$log")"
   beat_line="$(grep -o 'beat [0-9]* failed [0-9]*' "$log" | tail -n 1 || true)"
   # The host saves as it ends.
   kill "$host_pid" 2>/dev/null || true
   for _ in $(seq 1 120); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.5; done
   save_kib=$(( $(stat -c %s "$work/world.db") / 1024 ))
-  printf '%-26s %8s %8s %8s %9s %8.1f %8.1f %8s %7s %7s %6s\n' "$form" "$rss_load" "$rss_peak" "$rss_end" "$save_kib" \
-    "$(echo "($last_tick - $first_tick) / ($last_at - $first_at)" | bc -l)" "$(echo "($log_end - $log_start) / 1024" | bc -l)" \
+  printf '%-26s %8s %8s %8s %9s %8.1f %8s %8.1f %8s %7s %7s %6s\n' "$form" "$rss_load" "$rss_peak" "$rss_end" "$save_kib" \
+    "$(echo "($last_tick - $first_tick) / ($last_at - $first_at)" | bc -l)" "$(cat "$work/worst")" \
+    "$(echo "($log_end - $log_start) / 1024" | bc -l)" \
     "$stopped" "$((last_tick - first_tick))" "$(echo "$beat_line" | awk '{print $2}')" "$(echo "$beat_line" | awk '{print $4}')"
   grep -m 2 "and is stopped\|was stopped for" "$log" | cut -c1-300 >&2 || true
+  # VORLIX_MEASURE_LOGS=<folder> keeps each form's log there.
+  [ -n "${VORLIX_MEASURE_LOGS:-}" ] && cp "$log" "$VORLIX_MEASURE_LOGS/$form.log"
   finish
   pids=() work=""
 done

@@ -23,7 +23,19 @@ bool eitherSideAwake(const btBroadphasePair& pair)
            static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isActive();
 }
 
+bool isSensor(const btCollisionObject* object)
+{
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    return proxy != nullptr && proxy->m_collisionFilterGroup == btBroadphaseProxy::SensorTrigger;
+}
+
 }  // namespace
+
+bool MyCollisionDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    if (isSensor(body0) || isSensor(body1)) return false;
+    return btCollisionDispatcher::needsCollision(body0, body1);
+}
 
 void MyCollisionDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                                       btDispatcher* dispatcher)

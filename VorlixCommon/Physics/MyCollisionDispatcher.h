@@ -17,6 +17,10 @@ public:
     explicit MyCollisionDispatcher(btCollisionConfiguration* configuration);
     ~MyCollisionDispatcher() override;
 
+    // A sensor volume's pairs are all it needs (the broad phase's overlaps are what a trigger
+    // reports): no contacts are computed for them.
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+
     // Near callbacks of different pairs run concurrently when the pairs are worth handing out.
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& dispatchInfo,
                                    btDispatcher* dispatcher) override;

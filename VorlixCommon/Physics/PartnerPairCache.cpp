@@ -4,6 +4,12 @@
 
 btBroadphasePair* PartnerPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
 {
+    // Two sensor volumes report nothing to each other (a trigger finds bodies and characters):
+    // a pair of them would only cost memory and the dispatcher's time, for every two triggers
+    // whose boxes overlap, however many one script piles up in one place.
+    if (proxy0->m_collisionFilterGroup == btBroadphaseProxy::SensorTrigger &&
+        proxy1->m_collisionFilterGroup == btBroadphaseProxy::SensorTrigger)
+        return nullptr;
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     if (getNumOverlappingPairs() != before) {

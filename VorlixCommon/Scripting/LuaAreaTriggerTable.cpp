@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -13,6 +14,7 @@
 #include "VorlixCommon/ObjectModel/GOMBase.h"
 #include "VorlixCommon/Physics/PhysicsProxy.h"
 #include "VorlixCommon/Scripting/LuaArgs.h"
+#include "VorlixCommon/Scripting/LuaManager.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
 #include "VorlixCommon/Scripting/LuaRaycastResult.h"
@@ -44,6 +46,26 @@ std::uint32_t triggerIdAt(lua_State* L, int index)
     return static_cast<std::uint32_t>(luaHandleId(L, index, kAreaTrigger));
 }
 
+// Kept by the content whose code made it, counted and held in its account (by the VM alone
+// where no manager runs it).
+bool keepTrigger(lua_State* L, std::uint32_t id, std::string& refusal)
+{
+    LuaVM* vm = LuaVM::fromState(L);
+    if (LuaManager* manager = LuaManager::fromState(L); manager && vm)
+        return manager->keepEngineObject(vm->callerEnvironment(L), ScriptObjectKind::Trigger, heldKey(id),
+                                         kTriggerHeldBytes, nullptr, refusal);
+    refusal = "not enough memory";
+    return !vm || vm->holdObject(heldKey(id), kTriggerHeldBytes);
+}
+
+void letGoTrigger(lua_State* L, std::uint32_t id)
+{
+    if (LuaManager* manager = LuaManager::fromState(L))
+        manager->letGoEngineObject(heldKey(id));
+    else if (LuaVM* vm = LuaVM::fromState(L))
+        vm->releaseObject(heldKey(id));
+}
+
 // The trigger's id; raises "AreaTrigger does not exist" when the manager no longer holds it.
 std::uint32_t checkLiveTrigger(lua_State* L, int index)
 {
@@ -66,8 +88,7 @@ void destroyTrigger(lua_State* L, std::uint32_t id)
         g_vorlixAreaTriggerManager->setScriptReference(id, AreaTrigger::kNoScriptReference);
     }
     g_vorlixAreaTriggerManager->removeAreaTrigger(id);
-    if (LuaVM* vm = LuaVM::fromState(L))
-        vm->releaseObject(heldKey(id));
+    letGoTrigger(L, id);
 }
 
 // ---- vd.areaTrigger --------------------------------------------------------------------------------
@@ -87,9 +108,10 @@ int createBox(lua_State* L)
         return 0;
     // Kept until destroyed or its value is collected: charged to the calling content.
     LuaVM* vm = LuaVM::fromState(L);
-    if (vm && !vm->holdObject(heldKey(*id), kTriggerHeldBytes)) {
+    std::string refusal;
+    if (!keepTrigger(L, *id, refusal)) {
         g_vorlixAreaTriggerManager->removeAreaTrigger(*id);
-        return luaL_error(L, "not enough memory");
+        return luaL_error(L, "Failed to create area trigger. %s", refusal.c_str());
     }
     luaPushHandle(L, kAreaTrigger, std::int32_t(*id));
     if (vm)
@@ -176,8 +198,8 @@ int triggerGc(lua_State* L)
     const std::uint32_t id = triggerIdAt(L, 1);
     if (g_vorlixAreaTriggerManager != nullptr && g_vorlixAreaTriggerManager->hasAreaTrigger(id))
         destroyTrigger(L, id);
-    else if (LuaVM* vm = LuaVM::fromState(L))
-        vm->releaseObject(heldKey(id));
+    else
+        letGoTrigger(L, id);
     return 0;
 }
 

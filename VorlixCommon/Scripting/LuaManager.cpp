@@ -641,7 +641,7 @@ void LuaManager::runUpdateList(const std::vector<ScriptInstance*>& list, const S
     const std::size_t count = list.size();
     for (std::size_t i = 0; i < count && i < list.size(); ++i) {
         ScriptInstance* instance = list[i];
-        if (instance->disabled)
+        if (instance->disabled || instance->ending)
             continue;
         if (!context().beginCall(*instance, callback)) {
             LOG_ERROR(refusal, context().name, "'");
@@ -706,13 +706,16 @@ bool LuaManager::chargeStorage(const Uuid& content, ScriptStore store, std::uint
 {
     ContentStorage& stored = m_storage[content];
     const std::uint64_t slot = (std::uint64_t(store) << 56) ^ key;
+    // A row costs its key and its entry whatever it holds: a value of a byte under a new key
+    // is a row more in the store, the save and this count.
+    const std::size_t cost = bytes + m_storageLimits.bytesPerRow;
     const auto found = stored.keys.find(slot);
     const std::size_t before = found == stored.keys.end() ? 0 : found->second;
-    const std::size_t after = stored.bytes - before + bytes;
-    if (bytes > before && after > m_storageLimits.maxBytesPerContent)
+    const std::size_t after = stored.bytes - before + cost;
+    if (cost > before && after > m_storageLimits.maxBytesPerContent)
         return false;
     stored.bytes = after;
-    stored.keys[slot] = bytes;
+    stored.keys[slot] = cost;
     return true;
 }
 

@@ -55,6 +55,9 @@ struct ScriptInstance {
     // Set when the instance's content was stopped for what it held: it gets no calls again, and
     // what its table held was let go.
     bool stopped = false;
+    // Set while the instance's end waits for its content's next tick (the content had run its
+    // tick's budget): it gets no updates meanwhile.
+    bool ending = false;
     // The account of the VM's limits that what the instance allocates is charged to: its
     // content's, which every instance of the content shares.
     std::uint32_t account = 0;
@@ -86,6 +89,10 @@ struct ScriptSendLimits {
 // manager's entries), in serialized bytes before compression, over the session.
 struct ScriptStorageLimits {
     std::size_t maxBytesPerContent = std::size_t(64) << 20;
+    // What a row costs on top of its value's bytes: its key and its entry in the store (about
+    // 210 bytes of the host's memory for a small value, 94 in the save), and its slot in the
+    // count kept here.
+    std::size_t bytesPerRow = 256;
 };
 
 // The stores a script may write to, for the keys a content's stored bytes are counted under.
@@ -93,8 +100,8 @@ enum class ScriptStore : std::uint8_t { Content = 1, Object = 2, DataManager = 3
 
 // Engine objects a content's scripts make the host hold or do through the API tables, each
 // bounded per content.
-enum class ScriptObjectKind : std::uint8_t { Window, Projectile, Raycast, Explosion, Particle, Sound, Force };
-inline constexpr std::size_t kScriptObjectKinds = 7;
+enum class ScriptObjectKind : std::uint8_t { Window, Projectile, Raycast, Explosion, Particle, Sound, Force, Trigger };
+inline constexpr std::size_t kScriptObjectKinds = 8;
 
 struct ScriptObjectLimits {
     // Windows (vd.gui.load) a content keeps: until destroyed or their handle is collected.
@@ -116,6 +123,10 @@ struct ScriptObjectLimits {
     std::uint32_t soundsPerContent = 64;
     // Impulses, torques and gravity changes queued for the physics step.
     std::uint32_t forcesPerContentTick = 4096;
+    // Area triggers (vd.areaTrigger.createBox) a content keeps: until destroyed or their handle is
+    // collected. Each one placed costs the broad phase a test against every trigger and body its
+    // box overlaps, at its placing and whenever it moves.
+    std::uint32_t triggersPerContent = 4096;
 };
 
 class LuaManager {
@@ -189,7 +200,7 @@ public:
     bool chargeScriptSend(std::int32_t scriptRef, std::size_t bytes, std::string& refusal);
     void setScriptStorageLimits(const ScriptStorageLimits& limits) { m_storageLimits = limits; }
     // Counts bytes the calling content is about to store under the key (replacing what the
-    // content stored there before) against its share. False when they do not fit; nothing is
+    // content stored there before), and the row itself when the key is new, against its share. False when they do not fit; nothing is
     // counted then.
     bool chargeStorage(const Uuid& content, ScriptStore store, std::uint64_t key, std::size_t bytes);
     // What the content has stored this session, in the bytes chargeStorage counts.
@@ -399,6 +410,16 @@ private:
     std::vector<std::pair<std::string, Uuid>> m_contentFolders;
     // The payload of the record being dispatched: a call may grow (move) the buffer.
     std::vector<std::uint8_t> m_payloadCopy;
+    // Makings and ends of instances whose content had run its tick's budget when they came up:
+    // dispatched at the next flush, before what was queued since, in their order.
+    struct WaitingRecord {
+        Uuid env;
+        LuaCallRecord record;
+        std::vector<std::uint8_t> payload;
+    };
+    std::vector<WaitingRecord> m_waitingLifecycle;
+    // Whether the content's making or end must wait for a later tick; if so it is kept.
+    bool waitForNextTick(const Uuid& env, const LuaCallRecord& record);
 };
 
 extern LuaManager* g_vorlixLuaManager;

@@ -118,8 +118,33 @@ void LuaManager::runSystemCallback(ScriptInstance& instance, const ScriptCallbac
     context().reset();
 }
 
+bool LuaManager::waitForNextTick(const Uuid& env, const LuaCallRecord& record)
+{
+    // A making or an end is never cut short once begun (an instance half made or half ended
+    // would be lost), so a content that has run its tick's budget makes and ends its instances
+    // in later ticks, a budget's worth a tick; one that stays past it is stopped as a whole.
+    const auto content = m_contents.find(env);
+    if (content == m_contents.end() || content->second.stopped ||
+        !m_luaVM->limits().pastTickBudget(content->second.account))
+        return false;
+    WaitingRecord waiting{env, record, {}};
+    if (record.payloadSize > 0)
+        waiting.payload.assign(record.payload, record.payload + record.payloadSize);
+    waiting.record.payload = nullptr;
+    m_waitingLifecycle.push_back(std::move(waiting));
+    return true;
+}
+
 void LuaManager::flush()
 {
+    if (!m_waitingLifecycle.empty()) {
+        std::vector<WaitingRecord> waiting;
+        waiting.swap(m_waitingLifecycle);
+        for (WaitingRecord& entry : waiting) {
+            entry.record.payload = entry.payload.empty() ? nullptr : entry.payload.data();
+            dispatchRecord(entry.record);
+        }
+    }
     LuaCallRecord record;
     while (m_callBuffer.pop(record)) {
         // A call may queue more records and so move the buffer: work on a copy of the payload.
@@ -164,6 +189,8 @@ void LuaManager::dispatchCreation(const LuaCallRecord& record)
     std::memcpy(&fileHash, record.payload + 16, 8);
     std::memcpy(&classHash, record.payload + 24, 8);
     std::memcpy(&objectId, record.payload + 32, 4);
+    if (waitForNextTick(Uuid(envBytes), record))
+        return;
     const LuaLimits::LifecycleCalls lifecycle(m_luaVM->limits());
     ScriptInstance* instance = createScriptInstance(record.scriptTypeID, objectId, Uuid(envBytes), fileHash, classHash);
     if (!instance)
@@ -189,6 +216,10 @@ void LuaManager::dispatchDestruction(const LuaCallRecord& record)
     // A stopped instance is only taken out: its table was emptied, and it gets no more calls.
     if (instance->stopped) {
         destroyScriptInstance(record.scriptRef);
+        return;
+    }
+    if (waitForNextTick(instance->env, record)) {
+        instance->ending = true;
         return;
     }
     const LuaLimits::LifecycleCalls lifecycle(m_luaVM->limits());

@@ -33,6 +33,7 @@ constexpr KindText kKindTexts[kScriptObjectKinds] = {
     {"particle systems", "a tick"},
     {"sounds", "a tick"},
     {"impulses, torques and gravity changes", "a tick"},
+    {"area triggers", "kept at once"},
 };
 
 std::string refusalText(ScriptObjectKind kind, std::uint32_t bound, const char* when = nullptr)
@@ -133,8 +134,8 @@ bool LuaManager::keepEngineObject(const Uuid& content, ScriptObjectKind kind, st
 {
     letGoEngineObject(key);
     std::uint32_t& kept = m_contentObjects[content].kept[std::size_t(kind)];
-    // Windows are the only objects kept so far.
-    const std::uint32_t bound = m_objectLimits.windowsPerContent;
+    const std::uint32_t bound =
+        kind == ScriptObjectKind::Trigger ? m_objectLimits.triggersPerContent : m_objectLimits.windowsPerContent;
     if (kept >= bound && stillLive) {
         std::vector<std::uint64_t> gone;
         for (const auto& [otherKey, object] : m_keptObjects)

@@ -15,7 +15,12 @@ void LuaManager::closeTick()
     for (auto& [env, content] : m_contents) {
         if (content.stopped)
             continue;
-        content.ticksPastBudget = limits.pastTickBudget(content.account) ? content.ticksPastBudget + 1 : 0;
+        // A content whose makings or ends wait is past its budget too, though the frame that
+        // runs them may come only after several ticks.
+        const bool waiting = std::any_of(m_waitingLifecycle.begin(), m_waitingLifecycle.end(),
+                                         [&env](const WaitingRecord& record) { return record.env == env; });
+        content.ticksPastBudget =
+            limits.pastTickBudget(content.account) || waiting ? content.ticksPastBudget + 1 : 0;
         if (content.ticksPastBudget < kTicksPastBudgetToStop)
             continue;
         std::uint32_t instances = 0;

@@ -2,7 +2,11 @@
 // open reads any world file below a path variable's folder; save writes only a ".json" file
 // directly inside a world folder of the current user's Worlds folder, so a script can neither
 // read outside the data and content folders nor write anywhere else.
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <new>
 #include <string>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -13,6 +17,7 @@
 #include "VorlixCommon/Scripting/LuaArgs.h"
 #include "VorlixCommon/Scripting/LuaObjectHandles.h"
 #include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/Scripting/LuaValueTypes.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "VorlixCommon/Terrain/WorldCells.h"
@@ -96,6 +101,73 @@ std::int32_t integerField(lua_State* L, int table, const char* name, std::int32_
     return std::int32_t(value);
 }
 
+// What each content's scripts wrote into world files through this state, kept in the state's
+// registry for as long as it lives.
+struct WorldFilesWritten {
+    struct Write {
+        std::chrono::steady_clock::time_point at;
+        std::size_t bytes = 0;
+    };
+    struct Content {
+        std::map<std::string, std::size_t> files;
+        std::size_t held = 0;
+        std::deque<Write> lastMinute;
+    };
+    std::map<Uuid, Content> contents;
+};
+
+constexpr const char* kWorldFilesWritten = "vd.terrainWorld.written";
+
+WorldFilesWritten& worldFilesWritten(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kWorldFilesWritten);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        new (lua_newuserdata(L, sizeof(WorldFilesWritten))) WorldFilesWritten();
+        lua_newtable(L);
+        lua_pushcfunction(L, [](lua_State* S) {
+            static_cast<WorldFilesWritten*>(lua_touserdata(S, 1))->~WorldFilesWritten();
+            return 0;
+        });
+        lua_setfield(L, -2, "__gc");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kWorldFilesWritten);
+    }
+    auto* written = static_cast<WorldFilesWritten*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return *written;
+}
+
+// Counts a write of the bytes to the file against the calling content's bounds; the reason when
+// it passes one, nothing counted then.
+std::string chargeWorldFile(lua_State* L, const std::string& file, std::size_t bytes)
+{
+    const LuaVM* vm = LuaVM::fromState(L);
+    WorldFilesWritten::Content& content = worldFilesWritten(L).contents[vm ? vm->callerEnvironment(L) : Uuid()];
+    const auto now = std::chrono::steady_clock::now();
+    while (!content.lastMinute.empty() && now - content.lastMinute.front().at >= std::chrono::minutes(1))
+        content.lastMinute.pop_front();
+    std::size_t minute = 0;
+    for (const WorldFilesWritten::Write& write : content.lastMinute)
+        minute += write.bytes;
+    const auto found = content.files.find(file);
+    const std::size_t before = found == content.files.end() ? 0 : found->second;
+    if (found == content.files.end() && content.files.size() >= terrain::kMaxWorldFilesPerContent)
+        return logConcat("the content's scripts wrote their bound of ", terrain::kMaxWorldFilesPerContent,
+                         " world files");
+    if (content.held - before + bytes > terrain::kMaxWorldFileBytesPerContent)
+        return logConcat("the content's world files would pass their bound of ",
+                         terrain::kMaxWorldFileBytesPerContent >> 20, " MiB");
+    if (minute + bytes > terrain::kMaxWorldBytesWrittenPerMinute)
+        return logConcat("the content's scripts wrote their bound of ", terrain::kMaxWorldBytesWrittenPerMinute >> 20,
+                         " MiB of world files a minute");
+    content.files[file] = bytes;
+    content.held = content.held - before + bytes;
+    content.lastMinute.push_back({now, bytes});
+    return {};
+}
+
 int worldSave(lua_State* L)
 {
     luaCheckArgCount(L, 2);
@@ -125,7 +197,16 @@ int worldSave(lua_State* L)
         lua_pop(L, 1);
         cells.push_back(std::move(cell));
     }
-    if (!writeStringToFile(file, terrain::formatWorldCells(cells)))
+    const std::string text = terrain::formatWorldCells(cells);
+    // The reader takes no more than this: a larger file would be written and never read again.
+    if (text.size() > terrain::kMaxWorldTextBytes)
+        return luaL_error(L, "Failed to write world file '%s': its %d MiB pass the %d MiB a world file may hold",
+                          printablePath(luaToString(L, 1)).c_str(), int(text.size() >> 20),
+                          int(terrain::kMaxWorldTextBytes >> 20));
+    if (const std::string refusal = chargeWorldFile(L, file, text.size()); !refusal.empty())
+        return luaL_error(L, "Failed to write world file '%s'. %s.", printablePath(luaToString(L, 1)).c_str(),
+                          refusal.c_str());
+    if (!writeStringToFile(file, text))
         return luaL_error(L, "Failed to write world file '%s'", printablePath(luaToString(L, 1)).c_str());
     return 0;
 }

@@ -44,6 +44,8 @@ public:
     std::size_t entryCount() const { return m_entries.size(); }
     // Bytes the stored entries take, compressed, as a save file would hold them.
     std::size_t storedBytes() const;
+    // Rows of both stores: a save writes each with its key.
+    std::size_t rowCount() const { return m_entries.size() + m_uuidEntries.size(); }
 
 private:
     struct Entry {

@@ -21,6 +21,11 @@ struct WorldCell {
 constexpr std::size_t kMaxWorldCellEntries = 1u << 16;
 constexpr std::size_t kMaxWorldTilePathBytes = 1024;
 constexpr std::size_t kMaxWorldTextBytes = 16u << 20;
+// What one content's scripts may write into world files (vd.terrainWorld.save): so many files,
+// so many bytes on disk over them all (each file's last write), so many bytes a minute.
+constexpr std::size_t kMaxWorldFilesPerContent = 64;
+constexpr std::size_t kMaxWorldFileBytesPerContent = 64u << 20;
+constexpr std::size_t kMaxWorldBytesWrittenPerMinute = 64u << 20;
 // Cell coordinates beyond this are not a world's.
 constexpr std::int32_t kMaxWorldCellCoordinate = 1 << 20;
 

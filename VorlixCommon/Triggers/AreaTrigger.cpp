@@ -22,6 +22,8 @@ AreaTrigger::AreaTrigger(std::uint32_t id, const btVector3& halfExtents, const b
 {
     m_sensor->setCollisionShape(m_shape.get());
     m_sensor->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    // Never simulated: the dispatcher leaves a pair with no awake side alone.
+    m_sensor->setActivationState(DISABLE_SIMULATION);
     m_sensor->setWorldTransform(btTransform(btQuaternion::getIdentity(), position));
 }
 

@@ -191,6 +191,13 @@ bool AreaTriggerManager::hasAreaTrigger(std::uint32_t id)
     return findTrigger(id) != nullptr;
 }
 
+std::size_t AreaTriggerManager::triggerCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const WorldInstance* world = findWorld(0);
+    return world == nullptr ? 0 : world->triggers.count();
+}
+
 std::int32_t AreaTriggerManager::getScriptReference(std::uint32_t id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

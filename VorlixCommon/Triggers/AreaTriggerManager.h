@@ -62,6 +62,8 @@ public:
     AreaTrigger* getAreaTrigger(std::uint32_t id);
 
     bool hasAreaTrigger(std::uint32_t id);
+    // Triggers of world 0, those waiting to enter the physics world included.
+    std::size_t triggerCount();
     std::int32_t getScriptReference(std::uint32_t id);
     void setScriptReference(std::uint32_t id, std::int32_t ref);
     void bindCallback(std::uint32_t id, TriggerEvent event, std::int32_t scriptRef, const std::string& name);

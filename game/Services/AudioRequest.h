@@ -32,8 +32,9 @@ struct AudioRequest {
     // The event name; the asset's uuid text for kinds 3 and 4.
     std::string eventName;
     std::map<std::string, float> parameters;
-    // Who asked for a one-shot (0: the game itself); never sent.
+    // Who asked for a one-shot (0: the game itself), and in which session; never sent.
     std::uint64_t owner = 0;
+    std::uint32_t ownerSession = 0;
     // The event to bind (kind 0).
     std::shared_ptr<AudioEventInterface> event;
 };

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr std::uint32_t kGameStateLoading = 1;
-
 float clampVolume(float volume)
 {
     return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
@@ -381,125 +379,10 @@ void GameAudioManager::destroyCollisionAudio()
 
 void GameAudioManager::stopSoundsOnNextUpdate()
 {
+    // Every owner starts the new session with nothing counted; what it played is stopped.
+    m_ownedSounds.newSession();
     m_bStopSoundsOnNextUpdate = true;
     m_bResetSharedEvents = true;
-}
-
-// --- Producers ------------------------------------------------------------------------------
-
-void GameAudioManager::pushRequest(AudioRequest request)
-{
-    std::lock_guard lock(m_requestMutex);
-    m_frontRequests.push(std::move(request));
-}
-
-void GameAudioManager::playEvent(const std::string& eventName)
-{
-    AudioRequest request;
-    request.kind = AudioRequest_EventSingle;
-    request.eventName = eventName;
-    pushRequest(std::move(request));
-}
-
-void GameAudioManager::playEvent3D(const std::string& eventName, const Vec3f& position, const Vec3f& velocity, bool broadcast)
-{
-    playEvent3D(eventName, {}, position, velocity, broadcast);
-}
-
-void GameAudioManager::playEvent3D(const std::string& eventName, const std::map<std::string, float>& parameters,
-                                   const Vec3f& position, const Vec3f& velocity, bool broadcast)
-{
-    AudioRequest request;
-    request.kind = AudioRequest_EventSingle3D;
-    request.eventName = eventName;
-    request.parameters = parameters;
-    request.position = position;
-    request.velocity = velocity;
-    if (broadcast) {
-        std::lock_guard lock(m_requestMutex);
-        sendRequest(request);
-        return;
-    }
-    pushRequest(std::move(request));
-}
-
-void GameAudioManager::playOwnedEvent(const std::string& eventName, const Vec3f* position, std::uint64_t owner)
-{
-    AudioRequest request;
-    request.kind = position == nullptr ? AudioRequest_EventSingle : AudioRequest_EventSingle3D;
-    request.eventName = eventName;
-    if (position != nullptr) request.position = *position;
-    request.owner = owner;
-    if (owner != 0) {
-        std::lock_guard lock(m_ownerMutex);
-        ++m_owned[owner];
-    }
-    pushRequest(std::move(request));
-}
-
-std::uint32_t GameAudioManager::ownedSounds(std::uint64_t owner) const
-{
-    std::lock_guard lock(m_ownerMutex);
-    const auto found = m_owned.find(owner);
-    return found == m_owned.end() ? 0 : found->second;
-}
-
-void GameAudioManager::stopOwnedSounds(std::uint64_t owner)
-{
-    if (owner == 0) return;
-    std::lock_guard lock(m_ownerMutex);
-    m_ownerStopsMain.push_back(owner);
-}
-
-// With m_ownerMutex held.
-void GameAudioManager::releaseOwned(std::uint64_t owner)
-{
-    const auto found = m_owned.find(owner);
-    if (found == m_owned.end()) return;
-    if (--found->second == 0) m_owned.erase(found);
-}
-
-std::shared_ptr<AudioEventInterface> GameAudioManager::createEvent(const std::string& eventName)
-{
-    return m_factory ? m_factory->create(eventName) : nullptr;
-}
-
-void GameAudioManager::addAssetPosition(const std::string& assetUuid, const Vec3f& position)
-{
-    AudioRequest request;
-    request.kind = AudioRequest_AddAssetPosition;
-    request.eventName = assetUuid;
-    request.position = position;
-    pushRequest(std::move(request));
-}
-
-void GameAudioManager::sendRequest(const AudioRequest& request)
-{
-    MessageManager* messages = g_vorlixMessageManager;
-    if (messages == nullptr || m_audioNetworkIds.count(resolveEventName(request.eventName)) == 0) {
-        // Only events with a network id can travel; the rest play for this peer alone.
-        AudioRequest local = request;
-        m_frontRequests.push(std::move(local));
-        if (messages != nullptr) getAudioNetworkId(request.eventName);
-        return;
-    }
-    BitStream payload;
-    if (!writeAudioMessage(payload, request, getAudioNetworkId(request.eventName))) {
-        LOG_WARNING_CH(LogFlag::Audio, "Audio: ", request.eventName, " has too many or too long parameters to send; dropped");
-        return;
-    }
-    messages->queueMessage(MessageManager::Receiver_AudioManager, payload);
-}
-
-void GameAudioManager::onAudioMessage(BitStream& payload)
-{
-    AudioRequest request;
-    std::string reason;
-    if (!readAudioMessage(payload, [this](std::uint32_t id) { return getEventNameByNetworkId(id); }, request, reason)) {
-        LOG_WARNING_CH(LogFlag::Audio, "Audio: dropped an audio message: ", reason);
-        return;
-    }
-    pushRequest(std::move(request));
 }
 
 // --- Synchronisation and the audio task -----------------------------------------------------
@@ -677,15 +560,13 @@ void GameAudioManager::synchronize()
 {
     if (m_bCollisionAudio) consumeCollisions();
     {
-        // A stopped owner's one-shots still queued end here; its playing ones at the audio frame.
-        std::lock_guard lock(m_ownerMutex);
-        m_ownerStopsAudio.insert(m_ownerStopsAudio.end(), m_ownerStopsMain.begin(), m_ownerStopsMain.end());
-        m_ownerStopsMain.clear();
+        // A stopped owner's one-shots still queued end here (and those of a session that ended);
+        // its playing ones at the audio frame.
+        m_ownedSounds.handOver();
+        std::lock_guard lock(m_requestMutex);
         while (!m_frontRequests.empty()) {
-            const std::uint64_t owner = m_frontRequests.at(0).owner;
-            if (owner != 0 && std::find(m_ownerStopsAudio.begin(), m_ownerStopsAudio.end(), owner) != m_ownerStopsAudio.end())
-                releaseOwned(owner);
-            else
+            const AudioRequest& request = m_frontRequests.at(0);
+            if (!m_ownedSounds.dropsQueued(request.owner, request.ownerSession))
                 m_backRequests.push(std::move(m_frontRequests.at(0)));
             m_frontRequests.at(0) = AudioRequest();
             m_frontRequests.popFront();
@@ -721,7 +602,7 @@ void GameAudioManager::execute(float dt)
     m_device->setListener(m_listenerAudio);
     if (m_system.isInitialized()) checkResult(m_system.setListenerAttributes(attributesOf(m_listenerAudio)), "Set listener attributes failed");
     updateOneShots();
-    updateOwnedSounds();
+    m_ownedSounds.update(m_system);
     for (auto& event : m_attachedEvents) {
         event->set3DAttributes(fromDevice(m_listenerAudio.position), fromDevice(m_listenerAudio.velocity),
                                fromDevice(m_listenerAudio.forward), fromDevice(m_listenerAudio.up));
@@ -760,103 +641,5 @@ void GameAudioManager::updateOneShots()
         attributes.up = Vec3f{};
         m_system.set3DAttributes(instance, attributes);
         m_oneShots.push(instance);
-    }
-}
-
-void GameAudioManager::updateOwnedSounds()
-{
-    std::lock_guard lock(m_ownerMutex);
-    for (auto it = m_ownedInstances.begin(); it != m_ownedInstances.end();) {
-        const auto [instance, owner] = *it;
-        const bool stopped = std::find(m_ownerStopsAudio.begin(), m_ownerStopsAudio.end(), owner) != m_ownerStopsAudio.end();
-        AudioPlaybackState state = AudioPlaybackState::Stopped;
-        // A one-shot that follows the player may have been released as it ended.
-        const bool valid = m_system.isValid(instance) && m_system.getPlaybackState(instance, state) == AudioResult::Ok;
-        if (valid && !stopped && state != AudioPlaybackState::Stopped) {
-            ++it;
-            continue;
-        }
-        if (valid) {
-            m_system.stop(instance, true);
-            m_system.release(instance);
-        }
-        releaseOwned(owner);
-        it = m_ownedInstances.erase(it);
-    }
-    m_ownerStopsAudio.clear();
-}
-
-void GameAudioManager::processRequests()
-{
-    while (!m_backRequests.empty()) {
-        AudioRequest request = std::move(m_backRequests.at(0));
-        m_backRequests.at(0) = AudioRequest();
-        m_backRequests.popFront();
-        executeRequest(request);
-    }
-}
-
-bool GameAudioManager::createOneShot(const std::string& eventName, AudioInstanceId& instance)
-{
-    const std::string name = resolveEventName(eventName);
-    AudioEventId id = 0;
-    if (!checkResult(m_system.lookupId(name, id), "Look up id failed for event: " + name)) return false;
-    return checkResult(m_system.createInstance(id, instance), "Create instance failed for event: " + name);
-}
-
-void GameAudioManager::executeRequest(AudioRequest& request)
-{
-    switch (request.kind) {
-    case AudioRequest_EventSingle:
-    case AudioRequest_EventSingle3D: {
-        AudioInstanceId instance = 0;
-        if (m_iCurrentStateId == static_cast<std::int32_t>(kGameStateLoading) || !createOneShot(request.eventName, instance)) {
-            if (request.owner != 0) {
-                std::lock_guard lock(m_ownerMutex);
-                releaseOwned(request.owner);
-            }
-            return;
-        }
-        const std::string name = resolveEventName(request.eventName);
-        AudioAttributes3D attributes;
-        if (request.kind == AudioRequest_EventSingle) {
-            attributes = attributesOf(m_playerAudio);
-        } else {
-            attributes.position = request.position;
-            attributes.velocity = request.velocity;
-        }
-        checkResult(m_system.set3DAttributes(instance, attributes), request.kind == AudioRequest_EventSingle
-                                                                        ? "REQUEST_EVENT_SINGLE - set3DAttributes failed"
-                                                                        : "REQUEST_EVENT_SINGLE_3D - set3DAttributes failed");
-        for (const auto& [parameter, value] : request.parameters) {
-            if (checkResult(m_system.hasParameter(instance, parameter), "Get parameter " + parameter + " failed for event: " + name))
-                m_system.setParameterValue(instance, parameter, value);
-        }
-        AudioEventId id = 0;
-        bool cue = false;
-        m_system.getDescription(instance, id);
-        if (checkResult(m_system.hasCue(id, cue), "Failed to get description value for event: " + name) && cue)
-            checkResult(m_system.triggerCue(instance), "Failed to trigger cue for event: " + name);
-        m_system.start(instance);
-        if (request.kind == AudioRequest_EventSingle) m_oneShots.push(instance);
-        // An owned one is released once it ended (updateOwnedSounds), so that a stop still reaches it.
-        if (request.owner != 0)
-            m_ownedInstances[instance] = request.owner;
-        else if (request.kind != AudioRequest_EventSingle)
-            m_system.release(instance);
-        return;
-    }
-    case AudioRequest_AddAssetPosition:
-        for (SharedAudioEvent& shared : m_sharedEvents) {
-            if (shared.isValidAsset(request.eventName)) shared.addPosition(request.position);
-        }
-        return;
-    case AudioRequest_RemoveAssetPosition:
-        for (SharedAudioEvent& shared : m_sharedEvents) {
-            if (shared.isValidAsset(request.eventName)) shared.removePosition(request.position);
-        }
-        return;
-    default:
-        return;
     }
 }

@@ -23,6 +23,7 @@
 #include "VorlixCommon/Framework/Queue.h"
 #include "game/Services/AudioManager.h"
 #include "game/Services/AudioRequest.h"
+#include "game/Services/OwnedSounds.h"
 #include "game/Services/SharedAudioEvent.h"
 #include "platform/audio/AudioDevice.h"
 
@@ -61,7 +62,8 @@ public:
     void destroyCollisionAudio() override;
     void setCurrentStateId(std::int32_t state) override { m_iCurrentStateId = state; }
     std::int32_t getCurrentStateId() const { return m_iCurrentStateId; }
-    // A load or the menu begins: every sound stops and the shared emitters of the world are reset.
+    // A load or the menu begins: every sound stops (the owners' sounds too, and their counts start
+    // again at zero) and the shared emitters of the world are reset.
     void stopSoundsOnNextUpdate() override;
     void setCameraListener(const platform::audio::ListenerAttributes& listener) override;
     void setPlayerListener(const platform::audio::ListenerAttributes& listener) override { m_playerMain = listener; }
@@ -138,10 +140,6 @@ private:
     void executeRequest(AudioRequest& request);
     bool createOneShot(const std::string& eventName, AudioInstanceId& instance);
     void updateOneShots();
-    // Audio task: stops what stopOwnedSounds asked since the last frame, and releases the owned
-    // instances that ended.
-    void updateOwnedSounds();
-    void releaseOwned(std::uint64_t owner);
     void readDatabase();
     void readEvents(const Json::Value& events);
     void loadAudioObjects();
@@ -157,14 +155,7 @@ private:
     Queue<AudioRequest> m_frontRequests{15, 15};
     Queue<AudioRequest> m_backRequests{15, 15};
     Queue<AudioInstanceId> m_oneShots{5, 5};
-    // Under m_ownerMutex: the owners' sounds not ended, and owners stopped since the last frame
-    // (handed to the audio side at the synchronisation).
-    mutable std::mutex m_ownerMutex;
-    std::map<std::uint64_t, std::uint32_t> m_owned;
-    std::vector<std::uint64_t> m_ownerStopsMain;
-    // Audio side: owned instances started, by instance.
-    std::vector<std::uint64_t> m_ownerStopsAudio;
-    std::map<AudioInstanceId, std::uint64_t> m_ownedInstances;
+    OwnedSounds m_ownedSounds;
     std::atomic<int> m_voiceCount{0};
 
     std::map<std::uint64_t, AudioBankId> m_banks;
@@ -186,6 +177,8 @@ private:
     bool m_bStopSoundsOnNextUpdate = false;
     bool m_bCollisionAudio = false;
     std::int32_t m_iCurrentStateId = 0;
+    // The state id of a load, in which no sound is started.
+    static constexpr std::int32_t kGameStateLoading = 1;
     // The last frame time the audio task saw, for what moves between two synchronisations.
     float m_lastFrameTime = 0.0f;
     int m_previousCollisionBuffer = -1;

@@ -297,7 +297,7 @@ TEST(AudioRequests, SharedAssetSoundsPlayAtTheNearestPositionsInTheirBand)
 TEST(AudioRequests, AnOwnersSoundsCountFromTheRequestUntilTheyEndOrItIsStopped)
 {
     constexpr std::uint64_t kOwner = 11, kOther = 12;
-    enum class Stop { None, WhileQueued, WhilePlaying };
+    enum class Stop { None, WhileQueued, WhilePlaying, LoadWhileQueued, LoadWhilePlaying };
     struct Case {
         const char* name;
         const char* event;
@@ -305,6 +305,8 @@ TEST(AudioRequests, AnOwnersSoundsCountFromTheRequestUntilTheyEndOrItIsStopped)
         std::int32_t state;
         Stop stop;
         std::uint32_t ownerLeft;
+        // A load ends every owner's sounds, the other's too.
+        std::uint32_t otherLeft = 1;
     };
     const std::vector<Case> cases = {
         {"a looping positioned sound plays on", "Wind", true, 0, Stop::None, 1},
@@ -316,6 +318,9 @@ TEST(AudioRequests, AnOwnersSoundsCountFromTheRequestUntilTheyEndOrItIsStopped)
         {"a queued sound of a stopped owner never plays", "Wind", true, 0, Stop::WhileQueued, 0},
         {"a playing positioned sound of a stopped owner stops", "Wind", true, 0, Stop::WhilePlaying, 0},
         {"a playing sound that follows the player stops too", "Wind", false, 0, Stop::WhilePlaying, 0},
+        {"a load drops every owner's queued sounds", "Wind", true, 0, Stop::LoadWhileQueued, 0, 0},
+        {"a load stops every owner's looping sounds", "Wind", true, 0, Stop::LoadWhilePlaying, 0, 0},
+        {"a load stops those that follow the player too", "Wind", false, 0, Stop::LoadWhilePlaying, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,15 +333,25 @@ TEST(AudioRequests, AnOwnersSoundsCountFromTheRequestUntilTheyEndOrItIsStopped)
         f.audio->setCurrentStateId(c.state);
         f.audio->playOwnedEvent(c.event, c.positioned ? &at : nullptr, kOwner);
         EXPECT_EQ(f.audio->ownedSounds(kOwner), 1u) << "a queued request counts";
+        // A load starts the new session with nothing counted, at once: the owners' next sounds
+        // are not refused for what the last session played.
+        const auto load = [&] {
+            f.audio->stopSoundsOnNextUpdate();
+            EXPECT_EQ(f.audio->ownedSounds(kOwner), 0u);
+            EXPECT_EQ(f.audio->ownedSounds(kOther), 0u);
+        };
         if (c.stop == Stop::WhileQueued) f.audio->stopOwnedSounds(kOwner);
+        if (c.stop == Stop::LoadWhileQueued) load();
         f.frame();
         f.audio->setCurrentStateId(0);
         if (c.stop == Stop::WhilePlaying) f.audio->stopOwnedSounds(kOwner);
+        if (c.stop == Stop::LoadWhilePlaying) load();
         for (int i = 0; i < 4; ++i) f.frame(0.1f);
         EXPECT_EQ(f.audio->ownedSounds(kOwner), c.ownerLeft);
-        EXPECT_EQ(f.audio->ownedSounds(kOther), 1u);
+        EXPECT_EQ(f.audio->ownedSounds(kOther), c.otherLeft);
         // What ended is freed: only the sounds still counted hold an instance.
-        EXPECT_EQ(f.audio->audioSystem().instanceCount(), std::size_t(1 + c.ownerLeft));
-        if (c.stop == Stop::WhileQueued) EXPECT_EQ(f.played(), std::vector<std::string>{"amb/wind"});
+        EXPECT_EQ(f.audio->audioSystem().instanceCount(), std::size_t(c.otherLeft + c.ownerLeft));
+        if (c.stop == Stop::WhileQueued || c.stop == Stop::LoadWhileQueued)
+            EXPECT_EQ(f.played(), std::vector<std::string>{"amb/wind"});
     }
 }

@@ -8,6 +8,7 @@
 //   tests_app --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ScriptedModSave.Writes
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -39,8 +40,13 @@ TEST_F(DISABLED_ScriptedModSave, Writes)
     ASSERT_NO_FATAL_FAILURE(openSave("VORLIX_SCRIPTED_SAVE_PATH", EGameMode::Creative, content));
     ASSERT_TRUE(shapeManager().loadPartSetFile(partSet)) << partSet;
 
+    // The row is long enough for every part, one in every second cell.
+    int count = 0;
+    for (const std::string& entry : words(std::getenv("VORLIX_SCRIPTED_PARTS")))
+        count += entry.find(':') == std::string::npos ? 0 : std::atoi(entry.c_str() + entry.find(':') + 1);
     auto row = objectManager().createStaticBody(fromSpawnGround(-16.0f, 12.0f, 0.0f), 0);
-    objectManager().attachShapeToBody(block(kConcrete, {0, 0, 0}, {128, 2, 1}, 0xFF808080u), row, true);
+    objectManager().attachShapeToBody(block(kConcrete, {0, 0, 0}, {std::max(128, 2 * count), 2, 1}, 0xFF808080u), row,
+                                      true);
     std::vector<std::shared_ptr<ControllerBase>> parts;
     int cell = 0;
     for (const std::string& entry : words(std::getenv("VORLIX_SCRIPTED_PARTS"))) {

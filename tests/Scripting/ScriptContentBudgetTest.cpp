@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +17,12 @@
 #include <unistd.h>
 
 #include "../../bench/HostileForms.h"
-#include "Scripting/ScriptManagerTestSupport.h"
-#include "Scripting/ScriptTestSupport.h"
+#include "ObjectModel/RegistryTestSupport.h"
+#include "Scripting/HostileContentFixture.h"
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
 #include "VorlixCommon/Effects/EffectManager.h"
+#include "VorlixCommon/Physics/MyDiscreteDynamicsWorld.h"
+#include "VorlixCommon/Triggers/AreaTriggerManager.h"
 #include "platform/memory/HeapPolicy.h"
 #include "support/JsonText.h"
 
@@ -29,8 +33,6 @@ using managertest::ManagerWorld;
 using managertest::printed;
 using scripttest::kModKey;
 using scripttest::kModVariable;
-using scripttest::kOtherModKey;
-using scripttest::kOtherModVariable;
 
 constexpr std::size_t kCap = std::size_t(64) << 20;
 constexpr std::size_t kStoreShare = std::size_t(2) << 20;
@@ -80,83 +82,117 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
 {
     const hostile::Form& form = GetParam();
     ManagerWorld world;
+    // A world with real physics for the forms that make area triggers; its log is the newest.
+    std::unique_ptr<registrytest::ServerSession> session;
+    std::unique_ptr<AreaTriggerManager> triggers;
+    if (form.inAWorld) {
+        session = std::make_unique<registrytest::ServerSession>();
+        triggers = std::make_unique<AreaTriggerManager>();
+    }
+    testsupport::RecordingConsole& console = session ? session->log : world.console;
     EffectManager effects;
     effects.addEffectSets(testsupport::parseJsonText(R"({"Hum": {"effectList": [{"type": "cameraShake"}]}})"));
     MemoryScriptBlobStore store(true);
-    world.addMod(kModVariable, "Mods/Hog");
-    world.addMod(kOtherModVariable, "Mods/Other");
-    for (const hostile::File& file : form.files)
-        world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
-    world.write("Scripts/beat.lua", kBeatScript);
-    world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "beat.lua", kBeatScript);
-
+    hostiletest::writeContents(world, form.files, "beat.lua", kBeatScript);
     auto manager = world.make(true, false, &store, kCap);
     manager->setScriptStorageLimits(ScriptStorageLimits{kStoreShare});
-    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/beat.lua", "Beat");
-    manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/beat.lua", "Beat");
-    std::uint32_t id = 10;
-    std::size_t hogInstances = 0;
-    for (const hostile::File& file : form.files) {
-        for (int i = 0; i < file.instances; ++i, ++hogInstances)
-            manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
-    }
+    hostiletest::queueInnocents(*manager, "beat.lua", "Beat");
+    const std::uint32_t id = hostiletest::queueHog(*manager, form.files);
+    const std::size_t hogInstances = id - hostiletest::kFirstHogObject;
     manager->update(0.0f);
-    ASSERT_EQ(manager->instanceCount(), 2 + hogInstances) << world.console.dump();
+    // A form whose making is long makes its instances over the ticks that follow.
+    if (form.outcome != Outcome::StoppedForTime)
+        ASSERT_EQ(manager->instanceCount(), 2 + hogInstances) << console.dump();
+    ASSERT_NE(manager->findInstance(managertest::testScriptRefOf(10)), nullptr) << console.dump();
+    const std::uint32_t hogAccount = manager->findInstance(managertest::testScriptRefOf(10))->account;
     const LuaLimits& limits = manager->getCurrentVM()->limits();
+    std::uint64_t worstTick = limits.tickInstructions(hogAccount);
     lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
     const std::size_t before = limits.usedBytes();
     const std::size_t storedBefore = store.storedBytes();
-    const std::size_t logBefore = logBytes(world.console);
+    const std::size_t rowsBefore = store.rowCount();
+    const std::size_t logBefore = logBytes(console);
+    const int pairsBefore = session ? session->physics().getDynamicsWorld()->getPairCache()->getNumOverlappingPairs() : 0;
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     const long residentBefore = residentMiB();
 #endif
 
-    for (int tick = 0; tick < kTicks; ++tick)
+    for (int tick = 1; tick <= kTicks; ++tick) {
+        if (tick == form.endAtTick) {
+            for (std::uint32_t hog = 10; hog < id; ++hog)
+                manager->queueCallback(systemCallbacks[3], managertest::testScriptRefOf(hog));
+        }
+        if (session) {
+            session->registry->synchronizedUpdate(kPhysicsTickSeconds);
+            session->runFrames(1);
+            triggers->deliverCallbacks();
+        }
         manager->fixedUpdate();
+        // Two ticks a frame, as a busy host runs: the queued makings and ends run in the frame.
+        if (tick % 2 == 0)
+            manager->update(0.0f);
+        // What the hog's code ran in the tick (its instances' makings and ends included).
+        worstTick = std::max(worstTick, limits.tickInstructions(hogAccount));
+        // Pairs the broad phase keeps: never one for every two triggers.
+        if (session) {
+            const int pairs = session->physics().getDynamicsWorld()->getPairCache()->getNumOverlappingPairs();
+            ASSERT_LE(pairs - pairsBefore, int(triggers->triggerCount()) + 16) << "tick " << tick;
+        }
+    }
     // The frame after: the effects their handles let go of leave the manager, and the C heap
     // hands back what they took, as it does for the state's blocks.
     effects.synchronize();
     effects.preRender(0.0f);
     LuaLimits::returnFreedMemory();
 
-    if (form.outcome == Outcome::StoresRefused) {
-        EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
-        EXPECT_EQ(printed(world.console, "refused ").size(), 1u) << world.console.dump();
-        EXPECT_TRUE(world.console.contains("Failed to set data.")) << world.console.dump();
+    const std::string hogName = "content " + kModKey.toString();
+    if (form.outcome == Outcome::Refused) {
+        EXPECT_EQ(console.count("and is stopped"), 0) << console.dump();
+        const std::vector<std::string> refused = printed(console, "refused ");
+        ASSERT_EQ(refused.size(), 1u) << console.dump();
+        EXPECT_EQ(refused[0].rfind(form.refusal, 0), 0u) << refused[0];
         EXPECT_LE(manager->storedBytes(kModKey), kStoreShare);
+        // The rows it made cost their key each, within its share.
+        EXPECT_LE(store.rowCount() - rowsBefore, kStoreShare / ScriptStorageLimits{}.bytesPerRow + 4);
     } else if (form.outcome == Outcome::LinesLeftOut) {
-        EXPECT_EQ(world.console.count("and is stopped"), 0) << world.console.dump();
-        EXPECT_GT(printed(world.console, "spam ").size(), 0u);
-        EXPECT_LT(printed(world.console, "spam ").size(), 1000u);
+        EXPECT_EQ(console.count("and is stopped"), 0) << console.dump();
+        EXPECT_GT(printed(console, "spam ").size(), 0u);
+        EXPECT_LT(printed(console, "spam ").size(), 1000u);
     } else {
-        EXPECT_EQ(world.console.count("content " + kModKey.toString() + " held "), 1) << world.console.dump();
-        EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
-        EXPECT_EQ(world.console.count("(script instances: " + std::to_string(hogInstances) + ")"), 1)
-            << world.console.dump();
-        EXPECT_EQ(world.console.count("0 MiB of it still its own)"), 1) << world.console.dump();
+        const bool forTime = form.outcome == Outcome::StoppedForTime;
+        EXPECT_EQ(console.count(hogName + (forTime ? " ran past its budget" : " held ")), 1) << console.dump();
+        EXPECT_EQ(console.count("and is stopped"), 1) << console.dump();
+        if (!forTime)
+            EXPECT_EQ(console.count("(script instances: " + std::to_string(hogInstances) + ")"), 1) << console.dump();
+        EXPECT_EQ(console.count("0 MiB of it still its own)"), 1) << console.dump();
         // It stays stopped: no new instance of it is made.
+        const std::size_t instances = manager->instanceCount();
         manager->queueCreateScript(kTestType, 99, kModVariable + "/Scripts/" + form.files[0].name,
                                    form.files[0].className);
         manager->update(0.0f);
-        EXPECT_EQ(manager->instanceCount(), 2 + hogInstances);
-        EXPECT_EQ(world.console.count("was stopped for the memory it held"), 1) << world.console.dump();
+        EXPECT_EQ(manager->instanceCount(), instances);
+        EXPECT_GE(console.count(forTime ? "was stopped for the processor time it took" : "was stopped for the memory it held"), 1)
+            << console.dump();
     }
+    // No tick of the hog ran more than its tick's budget and one call's.
+    EXPECT_LE(worstTick, limits.settings().contentTickBudget + limits.settings().instructionBudget);
     // Every beat of both innocent contents, and their stores.
-    const auto beats = printed(world.console, "beat ");
-    EXPECT_EQ(std::count(beats.begin(), beats.end(), "1 2097152"), kTicks) << world.console.dump();
-    EXPECT_EQ(std::count(beats.begin(), beats.end(), "2 2097152"), kTicks) << world.console.dump();
-    EXPECT_EQ(world.console.count("memory cap"), 0) << world.console.dump();
+    const auto beats = printed(console, "beat ");
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "1 2097152"), kTicks) << console.dump();
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "2 2097152"), kTicks) << console.dump();
+    EXPECT_EQ(console.count("memory cap"), 0) << console.dump();
     lua_State* L = manager->getCurrentVM()->state();
-    for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
-        EXPECT_EQ(managertest::evalLuaText(L, "beats", manager->getCurrentVM()->getEnvironment(innocent)),
-                  std::to_string(kTicks));
-    // Memory back within 4 MiB (the string table the hoard grew), the store within the hog's
-    // share, the log a few KB longer.
+    for (const Uuid& innocent : hostiletest::innocentContents())
+        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "beats"), std::to_string(kTicks));
+    // Memory back within 4 MiB (the string table the hoard grew) but for what a refused hog
+    // keeps within its bounds, the store within the hog's share, the log a few KB longer.
     lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
-    EXPECT_LT(limits.usedBytes(), before + (std::size_t(4) << 20));
+    const std::size_t kept = form.outcome == Outcome::Refused ? limits.accountBytes(hogAccount) : 0;
+    EXPECT_LE(kept, limits.share());
+    EXPECT_LT(limits.usedBytes() - kept, before + (std::size_t(4) << 20));
     EXPECT_LE(store.storedBytes(), storedBefore + kStoreShare + 1024);
     EXPECT_EQ(effects.effectCount(), 0u);
-    EXPECT_LT(logBytes(world.console) - logBefore, std::size_t(8192)) << world.console.dump();
+    EXPECT_LT(logBytes(console) - logBefore, std::size_t(8192)) << console.dump();
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(residentMiB(), residentBefore + 16 + long(kStoreShare >> 20)) << "resident before: " << residentBefore;
 #endif
@@ -179,15 +215,9 @@ int stopOnAThreadUnderTheGamesHeapPolicy(const hostile::Form& form)
         ManagerWorld world;
         EffectManager effects;
         effects.addEffectSets(testsupport::parseJsonText(R"({"Hum": {"effectList": [{"type": "cameraShake"}]}})"));
-        world.addMod(kModVariable, "Mods/Hog");
-        for (const hostile::File& file : form.files)
-            world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
+        hostiletest::writeContents(world, form.files, "beat.lua", kBeatScript);
         auto manager = world.make(true, false, nullptr, kCap);
-        std::uint32_t id = 10;
-        for (const hostile::File& file : form.files) {
-            for (int i = 0; i < file.instances; ++i)
-                manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
-        }
+        hostiletest::queueHog(*manager, form.files);
         manager->update(0.0f);
         lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
         const long before = residentMiB();

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Scripting/ScriptManagerTestSupport.h"
-#include "Scripting/ScriptTestSupport.h"
+#include "Scripting/HostileContentFixture.h"
 #include "VorlixCommon/Effects/EffectManager.h"
 #include "support/JsonText.h"
 
@@ -22,7 +21,6 @@ using managertest::ManagerWorld;
 using managertest::printed;
 using scripttest::kModKey;
 using scripttest::kModVariable;
-using scripttest::kOtherModVariable;
 
 constexpr std::size_t kCap = std::size_t(64) << 20;
 constexpr std::uint64_t kCallBudget = 4'000'000;
@@ -96,32 +94,24 @@ struct World {
 
     explicit World(const std::vector<ModFile>& hog)
     {
-        files.addMod(kModVariable, "Mods/Hog");
-        files.addMod(kOtherModVariable, "Mods/Other");
-        files.writeAt(files.root() / "Mods" / "Hog" / "Scripts" / "clock.lua", kClockScript);
-        for (const ModFile& file : hog)
-            files.writeAt(files.root() / "Mods" / "Hog" / "Scripts" / file.name, file.text);
-        files.write("Scripts/beat.lua", kBeatScript);
-        files.writeAt(files.root() / "Mods" / "Other" / "Scripts" / "beat.lua", kBeatScript);
+        std::vector<ModFile> written = hog;
+        written.push_back({"clock.lua", kClockScript, "Clock", 0});
+        hostiletest::writeContents(files, written, "beat.lua", kBeatScript);
         manager = makeManager();
-        manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/beat.lua", "Beat");
-        manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/beat.lua", "Beat");
+        hostiletest::queueInnocents(*manager, "beat.lua", "Beat");
         manager->queueCreateScript(kTestType, 3, kModVariable + "/Scripts/clock.lua", "Clock");
-        std::uint32_t id = 10;
-        for (const ModFile& file : hog)
-            for (int i = 0; i < file.instances; ++i, ++hogInstances)
-                manager->queueCreateScript(kTestType, id++, kModVariable + "/Scripts/" + file.name, file.className);
+        hogInstances = int(hostiletest::queueHog(*manager, hog) - hostiletest::kFirstHogObject);
         manager->update(0.0f);
     }
 
     lua_State* state() const { return manager->getCurrentVM()->state(); }
     std::string global(const Uuid& env, const std::string& name) const
     {
-        return managertest::evalLuaText(state(), name, manager->getCurrentVM()->getEnvironment(env));
+        return hostiletest::contentGlobal(*manager, env, name);
     }
     void expectEveryInnocentBeat(int ticks) const
     {
-        for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), scripttest::kOtherModKey})
+        for (const Uuid& innocent : hostiletest::innocentContents())
             EXPECT_EQ(global(innocent, "beats"), std::to_string(ticks)) << files.console.dump();
     }
 };

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ObjectModel/RegistryTestSupport.h"
-#include "Scripting/ScriptManagerTestSupport.h"
-#include "Scripting/ScriptTestSupport.h"
+#include "../../bench/HostileForms.h"
+#include "Scripting/HostileContentFixture.h"
 #include "VorlixCommon/Audio/AudioManagerInterface.h"
 #include "VorlixCommon/Effects/InstancedParticleEngine.h"
 #include "VorlixCommon/Effects/ParticleSystemManager.h"
@@ -32,9 +32,7 @@ using managertest::kTestType;
 using managertest::ManagerWorld;
 using managertest::printed;
 using scripttest::kModKey;
-using scripttest::kModVariable;
 using scripttest::kOtherModKey;
-using scripttest::kOtherModVariable;
 
 constexpr std::size_t kCap = std::size_t(64) << 20;
 constexpr int kTicks = 24;
@@ -211,11 +209,8 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     registrytest::ServerSession session(false);
     const std::shared_ptr<StaticBody> pushed = session.registry->createStaticBody(btTransform::getIdentity(), 0);
     ManagerWorld world;
-    world.addMod(kModVariable, "Mods/Hog");
-    world.addMod(kOtherModVariable, "Mods/Other");
-    world.writeAt(world.root() / "Mods" / "Hog" / "Scripts" / "hog.lua", hogScript(kind));
-    world.write("Scripts/maker.lua", innocentScript(kind));
-    world.writeAt(world.root() / "Mods" / "Other" / "Scripts" / "maker.lua", innocentScript(kind));
+    const std::vector<hostile::File> hogFiles = {{"hog.lua", hogScript(kind), "Hog"}};
+    hostiletest::writeContents(world, hogFiles, "maker.lua", innocentScript(kind));
 
     EveryEventAudio audio;
     audio.voices = kind.voices;
@@ -246,9 +241,8 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     manager->setScriptObjectLimits(kind.limits);
     g_vorlixLuaManager = manager.get();
     // The hog first: the others make theirs after it took all it may.
-    manager->queueCreateScript(kTestType, 10, kModVariable + "/Scripts/hog.lua", "Hog");
-    manager->queueCreateScript(kTestType, 1, "$GAME_DATA/Scripts/maker.lua", "Maker");
-    manager->queueCreateScript(kTestType, 2, kOtherModVariable + "/Scripts/maker.lua", "Maker");
+    hostiletest::queueHog(*manager, hogFiles);
+    hostiletest::queueInnocents(*manager, "maker.lua", "Maker");
     manager->update(0.0f);
     ASSERT_EQ(manager->instanceCount(), 3u) << world.console.dump();
     lua_State* L = manager->getCurrentVM()->state();
@@ -277,9 +271,8 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     EXPECT_EQ(hog[1], std::to_string(kind.secondTick) + refused) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(printed(world.console, "innocent refused: ").size(), 0u) << world.console.dump();
-    for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
-        EXPECT_EQ(managertest::evalLuaText(L, "made", manager->getCurrentVM()->getEnvironment(innocent)),
-                  std::to_string(kTicks));
+    for (const Uuid& innocent : hostiletest::innocentContents())
+        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "made"), std::to_string(kTicks));
     if (kind.livesOn == ObjectKind::LivesOn::Windows) {
         EXPECT_EQ(manager->keptEngineObjects(kModKey, ScriptObjectKind::Window), 0u);
         EXPECT_EQ(gui.windows.size(), std::size_t(2 * kTicks));
@@ -289,13 +282,13 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
         for (int step = 0; step < 40 && particles.ownedSystems(LuaManager::particleOwner(kModKey)) != 0; ++step)
             frame();
         EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(kModKey)), 0u);
-        for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
+        for (const Uuid& innocent : hostiletest::innocentContents())
             EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
         EXPECT_EQ(particles.active().size(), std::size_t(2 * kTicks));
     }
     if (kind.livesOn == ObjectKind::LivesOn::Sounds) {
         EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(kModKey)), 0u);
-        for (const Uuid& innocent : {LuaManager::gameScriptsEnvironment(), kOtherModKey})
+        for (const Uuid& innocent : hostiletest::innocentContents())
             EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
     }
 

@@ -7,6 +7,8 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "support/TestSupport.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Scripting/LuaObjectTables.h"
+#include "VorlixCommon/Scripting/LuaVM.h"
 #include "VorlixCommon/Terrain/EditorScriptTerrainGenerator.h"
 #include "VorlixCommon/Terrain/TerrainTileReader.h"
 #include "VorlixCommon/Terrain/WorldCells.h"
@@ -170,3 +172,62 @@ TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
 }
 
 }  // namespace
+
+// What a terrain script writes into world files is bounded: a file the reader would refuse is
+// not written, nor past so many files, so many bytes on disk or so many bytes a minute; each
+// refusal is the script's error, and what was written stays.
+TEST_F(WorldScripts, ASaveLoopCannotFillTheDisk)
+{
+    const std::filesystem::path script = user / "saves.lua";
+    std::ofstream(script) << R"lua(
+local tile = "$GAME_DATA/Terrain/Tiles/" .. string.rep("m", 900) .. ".tile"
+local function cells(count)
+  local all = {}
+  for i = 1, count do all[i] = {path = tile, x = i, y = 0, rotation = 0} end
+  return all
+end
+local function save(name, count)
+  local ok, err = pcall(vd.terrainWorld.save, "$WORLD_0b7e/" .. name .. ".json", cells(count))
+  print(name .. (ok and " saved" or (" refused: " .. tostring(err))))
+end
+-- One file the reader would refuse (some 60 MiB of text).
+save("huge", 65536)
+-- Files of some 15 MiB: four pass the bound on disk with the fifth.
+for i = 1, 5 do save("big" .. i, 16000) end
+-- The first file rewritten as large holds no more, but the minute's bytes are spent.
+save("big1", 16000)
+)lua";
+    static const LuaRegistration* const lists[] = {g_terrainLuaRegistrations, nullptr};
+    (void)directories.addPathVariable("$SCRIPT_DATA", user.path());
+    LuaVM vm(lists);
+    const Uuid env = uuidFromString("1d2e3f40-5a6b-4c7d-8e9f-a0b1c2d3e4f5");
+    vm.doFile("$SCRIPT_DATA/saves.lua", env);
+    const auto said = [&](const std::string& line) { return log.contains(line); };
+    EXPECT_TRUE(said("huge refused: ")) << log.dump();
+    EXPECT_TRUE(said("MiB a world file may hold")) << log.dump();
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/0b7e/huge.json"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(said("big" + std::to_string(i) + " saved")) << log.dump();
+    EXPECT_TRUE(said("big5 refused: ")) << log.dump();
+    EXPECT_TRUE(said("world files would pass their bound of 64 MiB")) << log.dump();
+    EXPECT_FALSE(std::filesystem::exists(user / "Worlds/0b7e/big5.json"));
+    EXPECT_TRUE(said("big1 refused: ")) << log.dump();
+    EXPECT_TRUE(said("64 MiB of world files a minute")) << log.dump();
+    std::uintmax_t held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(user / "Worlds/0b7e"))
+        held += entry.file_size();
+    EXPECT_LE(held, terrain::kMaxWorldFileBytesPerContent);
+
+    // Past the count of files, with files of a few bytes.
+    const std::filesystem::path many = user / "many.lua";
+    std::ofstream(many) << R"lua(
+for i = 1, 70 do
+  local ok, err = pcall(vd.terrainWorld.save, "$WORLD_0b7e/small" .. i .. ".json", {})
+  if not ok then print("small " .. i .. " refused: " .. tostring(err)) break end
+end
+)lua";
+    LuaVM other(lists);
+    other.doFile("$SCRIPT_DATA/many.lua", env);
+    EXPECT_TRUE(said("small 65 refused: ")) << log.dump();
+    EXPECT_TRUE(said("their bound of 64 world files")) << log.dump();
+}
