@@ -121,6 +121,10 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
                 endif()
               elseif(verb STREQUAL "offers" AND IS_ABSOLUTE "${part}")
                 list(APPEND lines "offers|${target}|${part}")
+              elseif(verb STREQUAL "sources" AND part MATCHES "\\.(o|obj|a|so)$")
+                # An object or library built in by its path.
+                cmake_path(ABSOLUTE_PATH part BASE_DIRECTORY "${folder}")
+                list(APPEND lines "linkitem|${target}|${part}")
               elseif(verb STREQUAL "linkitem" AND NOT part MATCHES "^-[^lL]")
                 list(APPEND lines "linkitem|${target}|${part}")
               endif()
@@ -259,22 +263,52 @@ endforeach()
 
 set(violations "")
 
-# What each target links and offers, as configured.
+# What each target links and offers, as configured. A target outside the layers that a target of
+# a layer links (an interface library made in tests/, say) passes on what it links and offers:
+# what it reaches counts for the layer's target, named with the way through.
+set(edges "")
+set(followed "")
 foreach(line IN LISTS record)
+  if(line MATCHES "^(link|linkitem|offers)\\|([^|]+)\\|")
+    list(APPEND edges "${line}|")
+    list(APPEND "edges_of_${CMAKE_MATCH_2}" "${line}")
+  endif()
+endforeach()
+while(edges)
+  list(POP_FRONT edges line)
   string(REPLACE "|" ";" fields "${line}")
   list(GET fields 0 kind)
-  if(NOT kind MATCHES "^(link|linkitem|offers)$")
-    continue()
-  endif()
   list(GET fields 1 name)
   list(GET fields 2 item)
+  list(GET fields 3 through)
   set(own "${target_layer_${name}}")
+  if(own STREQUAL "")
+    continue()
+  endif()
+  set(note "")
+  if(NOT through STREQUAL "")
+    string(REPLACE "," ", target " note "${through}")
+    set(note ", through target ${note}")
+  endif()
   if(kind STREQUAL "link")
     set(used "${target_layer_${item}}")
     set(shown "target ${item}")
+    set(reached "${item}")
     if(DEFINED "aliased_${item}")
       set(used "${target_layer_${aliased_${item}}}")
       set(shown "target ${item} (${aliased_${item}})")
+      set(reached "${aliased_${item}}")
+    endif()
+    if(used STREQUAL "" AND NOT "${name}|${reached}" IN_LIST followed)
+      list(APPEND followed "${name}|${reached}")
+      set(way "${reached}")
+      if(NOT through STREQUAL "")
+        set(way "${through},${reached}")
+      endif()
+      foreach(passed IN LISTS "edges_of_${reached}")
+        string(REGEX REPLACE "^([^|]+)\\|[^|]+\\|" "\\1|${name}|" passed "${passed}")
+        list(APPEND edges "${passed}|${way}")
+      endforeach()
     endif()
     set(verb "links")
   elseif(kind STREQUAL "linkitem")
@@ -314,9 +348,9 @@ foreach(line IN LISTS record)
   endif()
   layer_forbidden("${own}" "${used}" bad)
   if(bad)
-    string(APPEND violations "  target ${name} (${own}) ${verb} ${used}: ${shown}\n")
+    string(APPEND violations "  target ${name} (${own}) ${verb} ${used}: ${shown}${note}\n")
   endif()
-endforeach()
+endwhile()
 
 # The target an object of the build belongs to, by its path <folder>/CMakeFiles/<target>.dir/...
 function(target_of object out)
@@ -746,19 +780,36 @@ FNR == NR { split($0, f, "\t"); layer[f[2]] = f[1]; shown[f[2]] = f[3]; next }
   own = layer[object]
   if (own == "" || NF < 3) next
   name = $2; type = $3
-  if (type == "U") { n++; user[n] = object; used[n] = name; next }
-  if (type ~ /^[a-z]$/ && type !~ /^[uvw]$/) next
+  # Undefined, or a weak reference (w, v: undefined unless something else defines it).
+  if (type ~ /^[Uwv]$/) { n++; user[n] = object; used[n] = name; next }
+  if (type ~ /^[a-z]$/ && type != "u") next
   defined[name, own] = 1
-  if (!((name, own) in maker)) maker[name, own] = object
+  if (type ~ /^[WV]$/) {
+    # A weak definition gives way to a strong one of a layer above: the object's own calls
+    # then run the upper layer's code.
+    if (!((name, own) in weak)) { weak[name, own] = object; n++; user[n] = object; used[n] = name }
+  } else {
+    strong[name, own] = 1
+    if (!((name, own) in maker)) maker[name, own] = object
+  }
+  if (!((name, own, "any") in maker)) maker[name, own, "any"] = object
 }
 END {
   for (i = 1; i <= n; i++) {
-    own = layer[user[i]]; name = used[i]; fine = 0
-    for (l in rank) if ((l == own || rank[l] < rank[own]) && ((name, l) in defined)) fine = 1
+    own = layer[user[i]]; name = used[i]; fine = 0; held = 0
+    for (l in rank)
+      if (l == own || rank[l] < rank[own]) {
+        if ((name, l) in strong) fine = 1
+        else if ((name, l) in defined) held = 1
+      }
     if (fine) continue
     for (l in rank)
-      if (l != own && rank[l] >= rank[own] && ((name, l) in maker))
-        printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l]]
+      if (l != own && rank[l] >= rank[own]) {
+        if ((name, l) in maker)
+          printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l]]
+        else if (!held && ((name, l, "any") in maker))
+          printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l, "any"]]
+      }
   }
 }
 ]==])
