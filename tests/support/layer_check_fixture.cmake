@@ -66,6 +66,10 @@ set(planted
   "target VorlixCommon (VorlixCommon) links game: ${work}/game/CMakeFiles/GamePathObjects.dir/Session/ByPath.cpp.o"
   # The game's library through an interface library made outside the layers.
   "target VorlixCommon (VorlixCommon) links game: target VandrelGame, through target layer_bridge"
+  # A source of the engine built alone into a program outside the layers that links the game.
+  "VorlixCommon/Framework/Both.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
+  # The editor's header forced in by -include in the compiler's flags of a folder.
+  "TileEditorCommon/Flags/CMakeFiles/TileEditorFlags.dir/Flags.cpp.o:-include (TileEditorCommon) includes editor: editor/Ordwright.h"
   # A copy of a header of the game made in the engine's build folder, found by its content.
   "VorlixCommon/Framework/Generated.cpp:1 (VorlixCommon) includes game: ${work}/VorlixCommon/generated/Session.h, a copy of game/Session/Session.h"
   # A source of the engine in a unity batch of a target outside the layers, beside a source of
