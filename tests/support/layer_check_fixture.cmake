@@ -70,6 +70,8 @@ set(planted
   "VorlixCommon/Framework/Both.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
   # The editor's header forced in by -include in the compiler's flags of a folder.
   "TileEditorCommon/Flags/CMakeFiles/TileEditorFlags.dir/Flags.cpp.o:-include (TileEditorCommon) includes editor: editor/Ordwright.h"
+  # The editor's folder searched through --include-directory.
+  "target TileEditorFlags (TileEditorCommon) searches editor: editor"
   # A copy of a header of the game made in the engine's build folder, found by its content.
   "VorlixCommon/Framework/Generated.cpp:1 (VorlixCommon) includes game: ${work}/VorlixCommon/generated/Session.h, a copy of game/Session/Session.h"
   # A source of the engine in a unity batch of a target outside the layers, beside a source of
