@@ -18,8 +18,10 @@
 #   them (layer_check_record below, called at the end of the top CMakeLists.txt);
 # - for a header that only objects of higher layers read, what it reaches when listed alone with a
 #   compile command of its own layer;
+# - what a target outside the layers links and offers, for a target of a layer that links it;
 # - the symbols of every object of the layers: one used that only a layer above defines counts,
-#   however the object came to use it (a declaration written out, a library linked by any means);
+#   however the object came to use it (a declaration written out, a library linked by any means),
+#   and so does a weak reference, or a weak definition that a layer above defines strongly;
 # - every file read that was made in the build folder, by content: a copy of a file above counts.
 # The layer of an object is its target's (the folder of the CMakeLists.txt that made it), or, for a
 # target outside the layers (tests, benchmarks), that of its source when the source lies in one;
