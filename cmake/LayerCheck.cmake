@@ -18,8 +18,10 @@
 #   them (layer_check_record below, called at the end of the top CMakeLists.txt);
 # - for a header that only objects of higher layers read, what it reaches when listed alone with a
 #   compile command of its own layer;
+# - what a target outside the layers links and offers, for a target of a layer that links it;
 # - the symbols of every object of the layers: one used that only a layer above defines counts,
-#   however the object came to use it (a declaration written out, a library linked by any means);
+#   however the object came to use it (a declaration written out, a library linked by any means),
+#   and so does a weak reference, or a weak definition that a layer above defines strongly;
 # - every file read that was made in the build folder, by content: a copy of a file above counts.
 # The layer of an object is its target's (the folder of the CMakeLists.txt that made it), or, for a
 # target outside the layers (tests, benchmarks), that of its source when the source lies in one;
@@ -121,6 +123,10 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
                 endif()
               elseif(verb STREQUAL "offers" AND IS_ABSOLUTE "${part}")
                 list(APPEND lines "offers|${target}|${part}")
+              elseif(verb STREQUAL "sources" AND part MATCHES "\\.(o|obj|a|so)$")
+                # An object or library built in by its path.
+                cmake_path(ABSOLUTE_PATH part BASE_DIRECTORY "${folder}")
+                list(APPEND lines "linkitem|${target}|${part}")
               elseif(verb STREQUAL "linkitem" AND NOT part MATCHES "^-[^lL]")
                 list(APPEND lines "linkitem|${target}|${part}")
               endif()
@@ -259,22 +265,52 @@ endforeach()
 
 set(violations "")
 
-# What each target links and offers, as configured.
+# What each target links and offers, as configured. A target outside the layers that a target of
+# a layer links (an interface library made in tests/, say) passes on what it links and offers:
+# what it reaches counts for the layer's target, named with the way through.
+set(edges "")
+set(followed "")
 foreach(line IN LISTS record)
+  if(line MATCHES "^(link|linkitem|offers)\\|([^|]+)\\|")
+    list(APPEND edges "${line}|")
+    list(APPEND "edges_of_${CMAKE_MATCH_2}" "${line}")
+  endif()
+endforeach()
+while(edges)
+  list(POP_FRONT edges line)
   string(REPLACE "|" ";" fields "${line}")
   list(GET fields 0 kind)
-  if(NOT kind MATCHES "^(link|linkitem|offers)$")
-    continue()
-  endif()
   list(GET fields 1 name)
   list(GET fields 2 item)
+  list(GET fields 3 through)
   set(own "${target_layer_${name}}")
+  if(own STREQUAL "")
+    continue()
+  endif()
+  set(note "")
+  if(NOT through STREQUAL "")
+    string(REPLACE "," ", target " note "${through}")
+    set(note ", through target ${note}")
+  endif()
   if(kind STREQUAL "link")
     set(used "${target_layer_${item}}")
     set(shown "target ${item}")
+    set(reached "${item}")
     if(DEFINED "aliased_${item}")
       set(used "${target_layer_${aliased_${item}}}")
       set(shown "target ${item} (${aliased_${item}})")
+      set(reached "${aliased_${item}}")
+    endif()
+    if(used STREQUAL "" AND NOT "${name}|${reached}" IN_LIST followed)
+      list(APPEND followed "${name}|${reached}")
+      set(way "${reached}")
+      if(NOT through STREQUAL "")
+        set(way "${through},${reached}")
+      endif()
+      foreach(passed IN LISTS "edges_of_${reached}")
+        string(REGEX REPLACE "^([^|]+)\\|[^|]+\\|" "\\1|${name}|" passed "${passed}")
+        list(APPEND edges "${passed}|${way}")
+      endforeach()
     endif()
     set(verb "links")
   elseif(kind STREQUAL "linkitem")
@@ -314,9 +350,9 @@ foreach(line IN LISTS record)
   endif()
   layer_forbidden("${own}" "${used}" bad)
   if(bad)
-    string(APPEND violations "  target ${name} (${own}) ${verb} ${used}: ${shown}\n")
+    string(APPEND violations "  target ${name} (${own}) ${verb} ${used}: ${shown}${note}\n")
   endif()
-endforeach()
+endwhile()
 
 # The target an object of the build belongs to, by its path <folder>/CMakeFiles/<target>.dir/...
 function(target_of object out)
@@ -341,6 +377,7 @@ endif()
 set(searched_reported "")
 set(layer_objects "")
 set(symbol_objects "")
+set(outside_symbol_objects "")
 foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "^\"directory\": \"([^\"]*)\",[ \t\r\n]*\"command\": \"(.*)\"$")
     continue()
@@ -358,6 +395,14 @@ foreach(entry IN LISTS entries)
   target_of("${object}" name)
   set(own "${target_layer_${name}}")
   if(own STREQUAL "")
+    # A source of a layer compiled alone by a target outside the layers (a test program built
+    # from it): its symbols count for its layer, once it is built.
+    if(NOT object MATCHES "\\.(gch|pch)$" AND command MATCHES " -c ([^ ]+)")
+      layer_of("${CMAKE_MATCH_1}" source)
+      if(NOT source STREQUAL "" AND NOT source_path MATCHES "/Unity/unity_[^/]*$")
+        list(APPEND outside_symbol_objects "${source}|${object}|${source_path}")
+      endif()
+    endif()
     continue()
   endif()
   list(APPEND layer_objects "${object}")
@@ -369,9 +414,10 @@ foreach(entry IN LISTS entries)
     set("layer_command_${own}" "${command}")
     set("layer_directory_${own}" "${directory}")
   endif()
-  string(REGEX MATCHALL "(^| )-(I|isystem|iquote|idirafter) ?[^ ]+" flags "${command}")
+  set(search_flags "-(I|isystem|iquote|idirafter|-include-directory-after|-include-directory)[= ]?")
+  string(REGEX MATCHALL "(^| )${search_flags}[^ ]+" flags "${command}")
   foreach(flag IN LISTS flags)
-    string(REGEX REPLACE "^ ?-(I|isystem|iquote|idirafter) ?" "" folder "${flag}")
+    string(REGEX REPLACE "^ ?${search_flags}" "" folder "${flag}")
     layer_of("${folder}" used)
     layer_forbidden("${own}" "${used}" bad)
     if(bad AND NOT "${name}|${used_path}" IN_LIST searched_reported)
@@ -422,7 +468,11 @@ function(included_where object header out)
       list(POP_BACK stack)
       list(POP_BACK stack)
       list(APPEND stack "${file}")
-      if(NOT includer STREQUAL "" AND file STREQUAL includer)
+      if(NOT includer STREQUAL "" AND file STREQUAL includer AND includer STREQUAL "<command-line>")
+        # -include on the command line (its own flags, CMAKE_CXX_FLAGS, a toolchain file).
+        set(${out} "${object}:-include" PARENT_SCOPE)
+        return()
+      elseif(NOT includer STREQUAL "" AND file STREQUAL includer)
         math(EXPR line "${number} - 1")
         layer_of("${file}" includer)
         set(${out} "${includer_path}:${line}" PARENT_SCOPE)
@@ -731,6 +781,15 @@ endfunction()
 # library linked by any means): each symbol an object of a layer leaves undefined that no object
 # of its own layer or one below defines, and an object of a layer above does. (Inline and template
 # code is defined, weakly, in every object that uses it, so it is never left undefined.)
+foreach(outside IN LISTS outside_symbol_objects)
+  string(REPLACE "|" ";" outside "${outside}")
+  list(GET outside 1 object)
+  string(MAKE_C_IDENTIFIER "${object}" key)
+  if(recorded_${key})
+    list(JOIN outside "\t" outside)
+    string(APPEND symbol_objects "${outside}\n")
+  endif()
+endforeach()
 set(objects_file "${BUILD}/layer-check-objects.txt")
 file(WRITE "${objects_file}" "${symbol_objects}")
 string(REGEX MATCHALL "\t[^\t\n]+\t" symbol_object_list "${symbol_objects}")
@@ -746,19 +805,36 @@ FNR == NR { split($0, f, "\t"); layer[f[2]] = f[1]; shown[f[2]] = f[3]; next }
   own = layer[object]
   if (own == "" || NF < 3) next
   name = $2; type = $3
-  if (type == "U") { n++; user[n] = object; used[n] = name; next }
-  if (type ~ /^[a-z]$/ && type !~ /^[uvw]$/) next
+  # Undefined, or a weak reference (w, v: undefined unless something else defines it).
+  if (type ~ /^[Uwv]$/) { n++; user[n] = object; used[n] = name; next }
+  if (type ~ /^[a-z]$/ && type != "u") next
   defined[name, own] = 1
-  if (!((name, own) in maker)) maker[name, own] = object
+  if (type ~ /^[WV]$/) {
+    # A weak definition gives way to a strong one of a layer above: the object's own calls
+    # then run the upper layer's code.
+    if (!((name, own) in weak)) { weak[name, own] = object; n++; user[n] = object; used[n] = name }
+  } else {
+    strong[name, own] = 1
+    if (!((name, own) in maker)) maker[name, own] = object
+  }
+  if (!((name, own, "any") in maker)) maker[name, own, "any"] = object
 }
 END {
   for (i = 1; i <= n; i++) {
-    own = layer[user[i]]; name = used[i]; fine = 0
-    for (l in rank) if ((l == own || rank[l] < rank[own]) && ((name, l) in defined)) fine = 1
+    own = layer[user[i]]; name = used[i]; fine = 0; held = 0
+    for (l in rank)
+      if (l == own || rank[l] < rank[own]) {
+        if ((name, l) in strong) fine = 1
+        else if ((name, l) in defined) held = 1
+      }
     if (fine) continue
     for (l in rank)
-      if (l != own && rank[l] >= rank[own] && ((name, l) in maker))
-        printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l]]
+      if (l != own && rank[l] >= rank[own]) {
+        if ((name, l) in maker)
+          printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l]]
+        else if (!held && ((name, l, "any") in maker))
+          printf "  %s (%s) uses %s: %s, defined in %s\n", shown[user[i]], own, l, name, shown[maker[name, l, "any"]]
+      }
   }
 }
 ]==])

@@ -58,6 +58,20 @@ set(planted
   "target VorlixCommon (VorlixCommon) links game: target GameObjects"
   # A function of the game declared by hand, with no include: found by the objects' symbols.
   "VorlixCommon/Framework/Declared.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
+  # A weak reference to a function of the game, and a weak definition the game's strong one
+  # replaces.
+  "VorlixCommon/Framework/Weak.cpp (VorlixCommon) uses game: weakSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
+  "VorlixCommon/Framework/Overridden.cpp (VorlixCommon) uses game: sessionHook(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
+  # An object of the game built into the engine's library by its path.
+  "target VorlixCommon (VorlixCommon) links game: ${work}/game/CMakeFiles/GamePathObjects.dir/Session/ByPath.cpp.o"
+  # The game's library through an interface library made outside the layers.
+  "target VorlixCommon (VorlixCommon) links game: target VandrelGame, through target layer_bridge"
+  # A source of the engine built alone into a program outside the layers that links the game.
+  "VorlixCommon/Framework/Both.cpp (VorlixCommon) uses game: startSession(), defined in game/Session/Start.cpp (in the unity batch ${work}/game/CMakeFiles/VandrelGame.dir/Unity/unity_0_cxx.cxx)"
+  # The editor's header forced in by -include in the compiler's flags of a folder.
+  "TileEditorCommon/Flags/CMakeFiles/TileEditorFlags.dir/Flags.cpp.o:-include (TileEditorCommon) includes editor: editor/Ordwright.h"
+  # The editor's folder searched through --include-directory.
+  "target TileEditorFlags (TileEditorCommon) searches editor: editor"
   # A copy of a header of the game made in the engine's build folder, found by its content.
   "VorlixCommon/Framework/Generated.cpp:1 (VorlixCommon) includes game: ${work}/VorlixCommon/generated/Session.h, a copy of game/Session/Session.h"
   # A source of the engine in a unity batch of a target outside the layers, beside a source of
