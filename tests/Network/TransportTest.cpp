@@ -431,6 +431,22 @@ TEST(DirectTransport, AOneByteFloodAtThePortKeepsNobodyOutAndLetsNobodyGo)
     server.stop();
 }
 
+// Sends a socket far more one-byte datagrams than it holds, while its program reads nothing.
+void fillSocketOf(const std::filesystem::path& portFile)
+{
+    int port = 0;
+    std::ifstream(portFile) >> port;
+    ASSERT_NE(port, 0);
+    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40000; ++i)
+        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    ::close(junk);
+}
+
 class StoreTransportTest : public ::testing::Test {
 protected:
     testsupport::RecordingConsole console;
@@ -514,18 +530,7 @@ TEST_F(StoreTransportTest, AConnectRequestLostInAFullSocketIsSentAgain)
 {
     StoreNetworkServer server(hostLink);
     startHost(server);
-    int port = 0;
-    std::ifstream(std::filesystem::path(folder / "p2p") / "11.port") >> port;
-    ASSERT_NE(port, 0);
-    // Far more than the host's socket holds, while the host reads nothing.
-    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(std::uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 40000; ++i)
-        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    ::close(junk);
+    ASSERT_NO_FATAL_FAILURE(fillSocketOf(std::filesystem::path(folder / "p2p") / "11.port"));
     StoreNetworkClient guest(guestLink);
     guest.initialize(false);
     guest.connect(11, "");
@@ -811,22 +816,6 @@ void sendLeaveNotice(platform::store::PeerLink& from, std::uint64_t to)
                                    Client2GameServerJoinCh));
 }
 
-// Sends a socket far more one-byte datagrams than it holds, while its program reads nothing.
-void fillSocketOf(const std::filesystem::path& portFile)
-{
-    int port = 0;
-    std::ifstream(portFile) >> port;
-    ASSERT_NE(port, 0);
-    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(std::uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 40000; ++i)
-        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    ::close(junk);
-}
-
 TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
 {
     enum class HostSide { Runs, Quits, Gone };
@@ -871,7 +860,7 @@ TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
              auto& store = dynamic_cast<StoreNetworkServer&>(*t.server);
              ASSERT_TRUE(runUntil([&] { store.receive(); }, [&] { return store.lostUserCount() == 1; },
                                   std::chrono::seconds(10)));
-             fillSocketOf(std::filesystem::path(t.folder / "p2p") / "22.port");
+             ASSERT_NO_FATAL_FAILURE(fillSocketOf(std::filesystem::path(t.folder / "p2p") / "22.port"));
              InputStateMessage input;
              input.tick = ++t.tick;
              t.guest->sendInputState(input);
