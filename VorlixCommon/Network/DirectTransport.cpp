@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint8_t kAccessChannel = kNetworkChannelCount;
 constexpr std::uint8_t kPeerChannels = kNetworkChannelCount + 1;
+static_assert(kMaxMessageBytes <= platform::net::UdpPeer::kMaxPacketBytes, "the peer refuses a message the game may send");
 constexpr std::uint8_t kAccessVersion = 1;
 constexpr const char* kConnectionFailed = "CONNECTION_FAILED";
 

@@ -262,7 +262,7 @@ void StoreNetworkServer::onLeave(std::uint64_t user)
     // The session ends on this side too, and whatever still speaks under the user's id is told
     // once that it is over: a notice the player's program did not mean, or a silence it woke from,
     // does not leave it playing against a host that no longer hears it.
-    m_lostUsers[user] = steadyMs();
+    m_lostUsers[user] = LostUser{steadyMs()};
     m_link.closeP2PSessionWithUser(user);
 }
 
@@ -330,8 +330,9 @@ void StoreNetworkServer::receive()
             const bool connectRequest = channel == Client2GameServerJoinCh && packet.data[0] == ID_C_P2P_CONNECT;
             if (!connectRequest && !isConnected(user)) {
                 auto lost = m_lostUsers.find(user);
-                if (lost != m_lostUsers.end()) {
-                    m_lostUsers.erase(lost);
+                if (lost != m_lostUsers.end() && (!lost->second.told || now - lost->second.toldMs >= kLostUserToldEveryMs)) {
+                    lost->second.told = true;
+                    lost->second.toldMs = now;
                     sendTo(user, messageOf(ID_C_JOIN_REFUSED), GameServer2ClientJoinCh);
                 }
                 continue;
@@ -353,7 +354,7 @@ void StoreNetworkServer::receive()
     }
     // Users let go are told only while their own program may still be waiting.
     for (auto it = m_lostUsers.begin(); it != m_lostUsers.end();)
-        it = now - it->second > m_iLostUserKeptMs ? m_lostUsers.erase(it) : std::next(it);
+        it = now - it->second.sinceMs > m_iLostUserKeptMs ? m_lostUsers.erase(it) : std::next(it);
     // A session accepted for a user who never asks to join is let go, with whatever it holds.
     for (auto it = m_joiningSinceMs.begin(); it != m_joiningSinceMs.end();) {
         if (isConnected(it->first)) {

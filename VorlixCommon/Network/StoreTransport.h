@@ -126,9 +126,16 @@ private:
     std::set<std::uint64_t> m_allowedUsers;
     std::set<std::uint64_t> m_blockedUsers;
     std::set<std::uint64_t> m_connectedUsers;
-    // Users let go (their leave notice, or silence), since when: one that speaks again within
-    // m_iLostUserKeptMs is told once that its session is over, instead of playing on unheard.
-    std::map<std::uint64_t, std::int64_t> m_lostUsers;
+    // Users let go (their leave notice, or silence): one that speaks again within
+    // m_iLostUserKeptMs is told that its session is over, instead of playing on unheard, and told
+    // again (at most every kLostUserToldEveryMs) while it speaks on: the word may be lost on its way.
+    struct LostUser {
+        std::int64_t sinceMs = 0;
+        std::int64_t toldMs = 0;
+        bool told = false;
+    };
+    static constexpr std::int64_t kLostUserToldEveryMs = 1000;
+    std::map<std::uint64_t, LostUser> m_lostUsers;
     std::int64_t m_iLostUserKeptMs = kDefaultLostUserKeptMs;
     std::uint64_t m_uDecodedBytes = 0;
     // Users whose session was accepted and who have not asked to join yet, since when.

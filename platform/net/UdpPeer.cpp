@@ -87,6 +87,8 @@ bool UdpPeer::create(const std::string& address, std::uint16_t port, bool bind, 
     // between two frames and the system would drop the players' packets with its own. The system
     // may grant less than asked.
     enet_socket_set_option(hostOf(m_host)->socket, ENET_SOCKOPT_RCVBUF, int(kReceiveBufferBytes));
+    // The library sizes a packet's buffer from its first piece, up to this.
+    hostOf(m_host)->maximumPacketSize = kMaxPacketBytes;
     return true;
 }
 

@@ -68,6 +68,9 @@ public:
     // Datagrams read between two polls that find nothing: more than the buffer holds, some 10 ms
     // of reads.
     static constexpr std::size_t kMaxDatagramsPerRound = 16384;
+    // The largest packet either side assembles from pieces. The library's own default (32 MiB)
+    // let a connection that never showed the password make its host hold tens of megabytes.
+    static constexpr std::size_t kMaxPacketBytes = std::size_t(1) << 20;
 
     UdpPeer();
     ~UdpPeer();

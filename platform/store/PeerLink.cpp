@@ -402,20 +402,29 @@ void PeerLink::enforceTotalLimit()
     while (m_totalQueuedBytes > m_totalQueueLimitBytes) {
         UserId most = 0;
         std::size_t mostBytes = 0;
-        const auto weigh = [&](UserId user) {
-            const auto held = m_held.find(user);
-            const std::size_t all = queuedBytes(user) + partialBytes(user) + (held == m_held.end() ? 0 : held->second.bytes);
-            if (all > mostBytes) {
-                most = user;
-                mostBytes = all;
-            }
-        };
-        for (const auto& entry : m_queuedBytes)
-            weigh(entry.first);
-        for (const auto& entry : m_held)
-            weigh(entry.first);
-        for (const auto& entry : m_partialBytes)
-            weigh(entry.first);
+        // Users nobody accepted go first: ids enough, each below what it may hold, would
+        // otherwise let go a user in a session as soon as it holds more than any one of them.
+        for (const bool inSession : {false, true}) {
+            const auto weigh = [&](UserId user) {
+                if ((m_sessions.count(user) != 0) != inSession)
+                    return;
+                const auto held = m_held.find(user);
+                const std::size_t all =
+                    queuedBytes(user) + partialBytes(user) + (held == m_held.end() ? 0 : held->second.bytes);
+                if (all > mostBytes) {
+                    most = user;
+                    mostBytes = all;
+                }
+            };
+            for (const auto& entry : m_queuedBytes)
+                weigh(entry.first);
+            for (const auto& entry : m_held)
+                weigh(entry.first);
+            for (const auto& entry : m_partialBytes)
+                weigh(entry.first);
+            if (mostBytes != 0)
+                break;
+        }
         if (mostBytes == 0)
             break;  // the counts disagree with the queues: never loop on it
         dropPeer(most, "the unread messages of all users passed " + std::to_string(m_totalQueueLimitBytes) +

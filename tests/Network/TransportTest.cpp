@@ -431,6 +431,22 @@ TEST(DirectTransport, AOneByteFloodAtThePortKeepsNobodyOutAndLetsNobodyGo)
     server.stop();
 }
 
+// Sends a socket far more one-byte datagrams than it holds, while its program reads nothing.
+void fillSocketOf(const std::filesystem::path& portFile)
+{
+    int port = 0;
+    std::ifstream(portFile) >> port;
+    ASSERT_NE(port, 0);
+    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 40000; ++i)
+        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    ::close(junk);
+}
+
 class StoreTransportTest : public ::testing::Test {
 protected:
     testsupport::RecordingConsole console;
@@ -514,18 +530,7 @@ TEST_F(StoreTransportTest, AConnectRequestLostInAFullSocketIsSentAgain)
 {
     StoreNetworkServer server(hostLink);
     startHost(server);
-    int port = 0;
-    std::ifstream(std::filesystem::path(folder / "p2p") / "11.port") >> port;
-    ASSERT_NE(port, 0);
-    // Far more than the host's socket holds, while the host reads nothing.
-    const int junk = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(std::uint16_t(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 40000; ++i)
-        ::sendto(junk, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    ::close(junk);
+    ASSERT_NO_FATAL_FAILURE(fillSocketOf(std::filesystem::path(folder / "p2p") / "11.port"));
     StoreNetworkClient guest(guestLink);
     guest.initialize(false);
     guest.connect(11, "");
@@ -847,6 +852,23 @@ TEST_F(LetGoTest, APlayerLetGoIsToldWhyAndTheHostLetsGoOfIt)
              sendLeaveNotice(other, 11);
          },
          HostSide::Runs, std::nullopt},
+        // The host's one word that the session is over is lost (the guest's socket was full as it
+        // came): the guest speaks on, and must still be told.
+        {"store: the refusal lost in the guest's full socket", Transport::Store,
+         [](LetGoTest& t) {
+             sendLeaveNotice(*t.guestLink, 11);
+             auto& store = dynamic_cast<StoreNetworkServer&>(*t.server);
+             ASSERT_TRUE(runUntil([&] { store.receive(); }, [&] { return store.lostUserCount() == 1; },
+                                  std::chrono::seconds(10)));
+             ASSERT_NO_FATAL_FAILURE(fillSocketOf(std::filesystem::path(t.folder / "p2p") / "22.port"));
+             InputStateMessage input;
+             input.tick = ++t.tick;
+             t.guest->sendInputState(input);
+             // Read (it is in the host's socket already), and answered into the full socket.
+             store.receive();
+             ASSERT_FALSE(t.hostLink->isP2PPacketAvailable(Client2GameServerCh));
+         },
+         HostSide::Runs, "CONNECTION_LOST"},
         // Killed: nothing said, its link gone.
         {"store: the host's program is killed", Transport::Store, [](LetGoTest& t) { t.hostLink->close(); },
          HostSide::Gone, "CONNECTION_FAILED"},

@@ -323,6 +323,47 @@ TEST(PeerLink, AUserNobodyAcceptsHoldsNextToNothingAndIsForgotten)
     EXPECT_EQ(requests, (std::vector<std::uint64_t>{1, 1}));
 }
 
+// Ids nobody accepts fill the bound of all users with what they may hold, just below it: a user in
+// a session who then starts a message larger than any of them holds is not the one let go.
+TEST(PeerLink, WhatUsersNobodyAcceptsHoldGoesBeforeAUserInASession)
+{
+    testsupport::TempFolder folder;
+    PeerLink host(2, folder.path()), guest(3, folder.path());
+    ASSERT_TRUE(host.open());
+    ASSERT_TRUE(guest.open());
+    host.readChannel(0);
+    constexpr std::size_t kTotal = 512 * 1024;
+    host.setTotalQueueLimitBytes(kTotal);
+    host.onSessionRequest = [&](std::uint64_t user) {
+        if (user == 3) host.acceptP2PSessionWithUser(user);
+    };
+    std::vector<std::string> drops;
+    host.onPeerDropped = [&](const std::string& text) { drops.push_back(text); };
+    P2PPacket packet;
+    ASSERT_TRUE(guest.sendP2PPacket(2, "hello", 5, P2PSendType::Reliable, 0));
+    ASSERT_TRUE(waitFor(host, 0, packet));
+    std::vector<std::unique_ptr<PeerLink>> strangers;
+    const std::string held(60000, 's');
+    for (std::uint64_t id = 11; id <= 17; ++id) {
+        strangers.push_back(std::make_unique<PeerLink>(id, folder.path()));
+        ASSERT_TRUE(strangers.back()->open());
+        ASSERT_TRUE(strangers.back()->sendP2PPacket(2, held.data(), held.size(), P2PSendType::Reliable, 0));
+        host.pump();
+    }
+    ASSERT_GT(host.totalQueuedBytes(), kTotal - 120000);
+    ASSERT_LE(host.totalQueuedBytes(), kTotal);
+    // Two datagrams: room for both is counted from the first.
+    const std::string large(100000, 'g');
+    ASSERT_TRUE(guest.sendP2PPacket(2, large.data(), large.size(), P2PSendType::Reliable, 0));
+    ASSERT_TRUE(waitFor(host, 0, packet));
+    EXPECT_EQ(packet.sender, 3u);
+    EXPECT_EQ(packet.data.size(), large.size());
+    ASSERT_FALSE(drops.empty());
+    for (const std::string& drop : drops)
+        EXPECT_EQ(drop.find("user 3:"), std::string::npos) << drop;
+    EXPECT_LE(host.totalQueuedBytes(), kTotal);
+}
+
 // A gap in a sender's reliable count with nothing dropped at this end is the sender's doing, and
 // the drop says so rather than blaming this program's reading.
 TEST(PeerLink, AGapInASendersCountWithNoDatagramDroppedHereIsTheSenders)

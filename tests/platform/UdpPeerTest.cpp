@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <enet/enet.h>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -166,6 +167,57 @@ TEST(UdpPeer, ASilentConnectionIsLostWithinItsTimeOut)
     const auto lost = lostEvents();
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].cause, PeerEvent::Cause::TimedOut);
+}
+
+// A packet larger than either side ever sends is never assembled, however its sender's library
+// was set up: one as large as the limit still arrives.
+TEST(UdpPeer, APacketPastTheLimitIsNeverAssembled)
+{
+    UdpPeer server;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0, 2, 2));
+    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = server.getPort();
+    ENetPeer* peer = enet_host_connect(raw, &to, 2, 0);
+    std::vector<PeerEvent> got;
+    bool connected = false;
+    const auto frame = [&] {
+        PeerEvent event;
+        while (server.poll(event))
+            got.push_back(event);
+        ENetEvent e;
+        while (enet_host_service(raw, &e, 0) > 0) {
+            connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int round = 0; round < kRounds && !connected; ++round)
+        frame();
+    ASSERT_TRUE(connected);
+    const auto arrived = [&](std::size_t bytes, std::uint8_t channel) {
+        return std::any_of(got.begin(), got.end(), [&](const PeerEvent& e) {
+            return e.kind == PeerEvent::Kind::Received && e.channel == channel && e.data.size() == bytes;
+        });
+    };
+    for (const std::size_t bytes : {UdpPeer::kMaxPacketBytes, UdpPeer::kMaxPacketBytes + 1}) {
+        ENetPacket* packet = enet_packet_create(nullptr, bytes, ENET_PACKET_FLAG_RELIABLE);
+        std::memset(packet->data, 7, bytes);
+        ASSERT_EQ(enet_peer_send(peer, 1, packet), 0);
+    }
+    // A marker on a channel of its own, after both.
+    ASSERT_EQ(enet_peer_send(peer, 0, enet_packet_create("m", 1, ENET_PACKET_FLAG_RELIABLE)), 0);
+    for (int round = 0; round < kRounds && !(arrived(1, 0) && arrived(UdpPeer::kMaxPacketBytes, 1)); ++round)
+        frame();
+    EXPECT_TRUE(arrived(UdpPeer::kMaxPacketBytes, 1));
+    // A second more for the one past the limit, which the library would have had as soon.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end && !arrived(UdpPeer::kMaxPacketBytes + 1, 1))
+        frame();
+    EXPECT_FALSE(arrived(UdpPeer::kMaxPacketBytes + 1, 1));
+    enet_host_destroy(raw);
 }
 
 }  // namespace
