@@ -99,7 +99,7 @@ LoadStepResult PlayState::loadStep()
     }
     if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
         pushErrorPopUp(disconnectTitle(m_pNetworkClient->disconnectReason()), "");
-        return LoadStepResult::failed("disconnected while loading: " + disconnectText(), true);
+        return LoadStepResult::failed("Disconnected while loading: " + disconnectText(), true);
     }
 
     LoadStepResult result = runLoadActions();

@@ -236,12 +236,14 @@ TEST_F(PlayTest, ADeveloperFlagMismatchFailsBeforeConnected)
     EXPECT_FALSE(m_console.contains("Connected"));
 }
 
-TEST_F(PlayTest, AServerThatCannotStartFailsTheLoadWithoutAPopUp)
+TEST_F(PlayTest, AServerThatCannotStartFailsTheLoadWithItsReason)
 {
     host("99999");
     runLoad();
     EXPECT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState);
-    EXPECT_TRUE(popUpTitles().empty());
+    ASSERT_EQ(popUpTitles(), std::vector<std::string>{"ERROR_MESSAGE"});
+    EXPECT_EQ(apptest::popUps(*m_app).shown()[0].text, "the server failed to start (port 99999)");
+    EXPECT_TRUE(m_console.contains("Load failed: the server failed to start (port 99999)"));
     EXPECT_EQ(m_play->listenServer(), nullptr);
 }
 TEST_F(PlayTest, EveryWayOutOfAHostedGameSaysWhyInTheLog)
