@@ -125,8 +125,9 @@ int worldSave(lua_State* L)
         lua_pop(L, 1);
         cells.push_back(std::move(cell));
     }
-    if (!writeStringToFile(file, terrain::formatWorldCells(cells)))
-        return luaL_error(L, "Failed to write world file '%s'", printablePath(luaToString(L, 1)).c_str());
+    if (const WriteResult written = writeStringToFile(file, terrain::formatWorldCells(cells)); !written)
+        return luaL_error(L, "Failed to write world file '%s': %s", printablePath(luaToString(L, 1)).c_str(),
+                          written.reason().c_str());
     return 0;
 }
 
