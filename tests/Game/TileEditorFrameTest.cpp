@@ -239,6 +239,9 @@ TEST_F(TileEditorFrameTest, ExitAndTheCloseAskOneQuestionAndTheTileBuilderStaysW
     EXPECT_FALSE(popUps->isShowing()) << "no question is left for the menu";
     EXPECT_TRUE(m_app->m_bRunning);
 
+    // A quit asked of the tile editor while it does not run (as a late answer would) is not
+    // taken when it is entered again.
+    m_state->requestQuit();
     static_cast<MenuState*>(m_app->m_states[GameState_MenuState].get())->requestState(GameState_TileEditorState);
     for (int i = 0; i < 20 && m_app->getCurrentStateIndex() != GameState_TileEditorState; ++i) frame();
     ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_TileEditorState) << m_console.dump();
