@@ -47,11 +47,12 @@ await_line "$host_log" "already asks about its unsaved work: nothing more is ask
 
 # Yes, once: back to the main menu, with no question over it.
 menus="$(count "Loading Menu...")"
+loads="$(count "Load finished")"
 click $yes_button
 await_line "$host_log" "Leaving without saving: the user chose to" || fail "Yes was not taken"
 wait_count "Loading Menu..." $((menus + 1)) || fail "Yes did not go back to the main menu"
+wait_count "Load finished" $((loads + 1)) || fail "the main menu did not finish loading"
 xdotool mousemove --sync 1200 700
-shot_settled menu || fail "the main menu's picture did not settle"
 [ "$(count "$asked_line")" = 1 ] || fail "a second question showed over the menu"
 kill -0 "$host_pid" 2>/dev/null || fail "the game ended after Yes"
 grep -q "Quitting" "$host_log" && fail "the game began to quit after Exit's Yes"
