@@ -27,20 +27,6 @@ void removeTemporary(const std::string& temporary)
 
 StagedFiles::~StagedFiles() { discard(); }
 
-std::string StagedFiles::reasonFor(int error)
-{
-    switch (error) {
-    case 0: return "the file could not be written";
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EROFS: return "the folder is read-only";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case ENOENT: return "the folder does not exist";
-    default: return std::strerror(error);
-    }
-}
-
 std::string StagedFiles::stage(const std::string& path, bool keepExtension)
 {
     for (const Entry& entry : m_entries)
@@ -91,27 +77,86 @@ bool StagedFiles::write(const std::string& path, const void* data, std::size_t s
     if (error == 0) return true;
     m_reason = reasonFor(error);
     m_failedPath = path;
+    m_failedStep = Step::Write;
     LOG_ERROR("Could not write '", printablePath(temporary), "': ", m_reason);
     unstage(path);
     return false;
 }
 
+void StagedFiles::fail(Step step, const Entry& entry, int error)
+{
+    m_reason = reasonFor(error);
+    m_failedPath = entry.path;
+    m_failedStep = step;
+    LOG_ERROR(step == Step::KeepOld ? "Could not keep the old '" : "Could not put '", printablePath(entry.path),
+              step == Step::KeepOld ? "' aside: " : "' in place: ", m_reason);
+}
+
 bool StagedFiles::commit()
 {
-    // Renames need no room on the disk, so once every temporary is written they go through.
+    // Every old file first gets a second name (a link: the file itself never leaves its place),
+    // so that each rename below can be undone.
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(entry.path, error);
+        // A folder in the file's place cannot be kept aside; its rename fails below and says so.
+        if (!fs::exists(status) || fs::is_directory(status)) continue;
+        const std::string kept = entry.path + ".replaced";
+        removeTemporary(kept);
+        if (::link(entry.path.c_str(), kept.c_str()) != 0) {
+            // A file system without links (or a file mounted over its place) keeps a copy instead.
+            const int linkError = errno;
+            if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK && linkError != EXDEV) {
+                fail(Step::KeepOld, entry, linkError);
+                restore(0);
+                discard();
+                return false;
+            }
+            fs::copy_file(entry.path, kept, fs::copy_options::overwrite_existing, error);
+            if (error) {
+                fail(Step::KeepOld, entry, error.value());
+                restore(0);
+                discard();
+                return false;
+            }
+        }
+        entry.kept = kept;
+    }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         std::error_code error;
         fs::rename(m_entries[i].temporary, m_entries[i].path, error);
         if (!error) continue;
-        m_reason = reasonFor(error.value());
-        m_failedPath = m_entries[i].path;
-        LOG_ERROR("Could not put '", printablePath(m_entries[i].path), "' in place: ", m_reason);
-        m_entries.erase(m_entries.begin(), m_entries.begin() + std::ptrdiff_t(i));
+        fail(Step::PutInPlace, m_entries[i], error.value());
+        restore(i);
         discard();
         return false;
     }
+    restore(0);
     m_entries.clear();
     return true;
+}
+
+void StagedFiles::restore(std::size_t done)
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
+        std::error_code error;
+        if (i < done) {
+            // The new file goes; the old one comes back under its own name.
+            if (entry.kept.empty()) {
+                fs::remove(entry.path, error);
+            } else {
+                fs::rename(entry.kept, entry.path, error);
+                if (!error) entry.kept.clear();
+            }
+            if (error)
+                LOG_ERROR("Could not put the old '", printablePath(entry.path), "' back: ", reasonFor(error.value()),
+                          entry.kept.empty() ? std::string() : "; it is kept as '" + printablePath(entry.kept) + "'");
+        }
+        if (!entry.kept.empty() && !error) removeTemporary(entry.kept);
+        entry.kept.clear();
+    }
 }
 
 void StagedFiles::discard()

@@ -2,8 +2,12 @@
 // The files of one save (the tile, its icon, its description). Each is written to a temporary
 // beside the file it replaces, and only when every one is written are they all renamed into place:
 // a save that fails part-way (a full disk, a read-only folder) leaves every old file as it was.
+// The renames change the set whole or not at all: each old file keeps a second name until every
+// new one is in place, and a rename that fails puts back those made before it.
 #include <string>
 #include <vector>
+
+#include "VorlixCommon/Framework/WriteResult.h"
 
 namespace tilebuilder {
 
@@ -20,19 +24,23 @@ public:
     std::string stage(const std::string& path, bool keepExtension = false);
     // Writes the bytes to the temporary of `path` and flushes them to the disk; false with the
     // reason kept.
-    bool write(const std::string& path, const void* data, std::size_t size);
+    [[nodiscard]] bool write(const std::string& path, const void* data, std::size_t size);
     // Drops a staged file (its old file stays); used when a writer gave up on its temporary.
     void unstage(const std::string& path);
 
-    // Renames every temporary over its file, in the order they were staged.
-    bool commit();
+    // Renames every temporary over its file, in the order they were staged. On a failure every
+    // file of the set is as it was before (the step and its reason kept) and the temporaries go.
+    [[nodiscard]] bool commit();
     // Removes the temporaries written so far.
     void discard();
 
+    // What the save was doing when it failed, for the user's message.
+    enum class Step { Write, KeepOld, PutInPlace };
     // Why the last write or commit failed, as the user reads it ("the disk is full"), or empty.
     const std::string& reason() const { return m_reason; }
+    Step failedStep() const { return m_failedStep; }
     // The reason for a system error number.
-    static std::string reasonFor(int error);
+    static std::string reasonFor(int error) { return writeFailureReason(error); }
     // Writes the bytes to `file` (made or emptied first) and flushes them to the disk: 0, or the
     // system error of the first step that failed (a short write counts as a full disk).
     static int writeWhole(const std::string& file, const void* data, std::size_t size);
@@ -43,10 +51,17 @@ private:
     struct Entry {
         std::string path;
         std::string temporary;
+        // The old file's second name while the commit runs; empty when there was no old file.
+        std::string kept;
     };
+    void fail(Step step, const Entry& entry, int error);
+    // Undoes the renames of the first `done` entries and drops every entry's second name.
+    void restore(std::size_t done);
+
     std::vector<Entry> m_entries;
     std::string m_reason;
     std::string m_failedPath;
+    Step m_failedStep = Step::Write;
 };
 
 }  // namespace tilebuilder

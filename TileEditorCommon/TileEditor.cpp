@@ -631,9 +631,14 @@ bool TileEditor::saveTileAs(const std::string& typedName, const std::string& dir
     return writeTile(typedName, directory);
 }
 
-bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason)
+bool TileEditor::reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason,
+                                   StagedFiles::Step step)
 {
-    std::string text = "Could not open file '" + folder + "/" + name + "' for writing.";
+    const std::string file = "'" + folder + "/" + name + "'";
+    std::string text = step == StagedFiles::Step::KeepOld ? "Could not keep the old file " + file + " while the tile was saved."
+                       : step == StagedFiles::Step::PutInPlace
+                           ? "Could not put the new file " + file + " in place; every file of the tile is as it was."
+                           : "Could not open file " + file + " for writing.";
     if (!reason.empty()) text += " " + std::string(1, char(std::toupper(static_cast<unsigned char>(reason[0])))) + reason.substr(1) + ".";
     if (m_services.showError) m_services.showError("ERROR_MESSAGE", text);
     return false;
@@ -671,7 +676,7 @@ bool TileEditor::writeTile(const std::string& typedName, std::string directory)
         m_fileManager->uuid = oldUuid;
         // The file whose write failed, not the one the step began with.
         const std::string failed = staged.failedPath().empty() ? file : fs::path(staged.failedPath()).filename().string();
-        return reportSaveFailure(directory, failed, reason);
+        return reportSaveFailure(directory, failed, reason, staged.failedStep());
     };
     if (!m_fileManager->save(name, directory, {m_surface.get(), m_grass.get(), m_entities.get()}, staged)) return fail(name);
     bool iconKept = false;

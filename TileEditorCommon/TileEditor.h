@@ -14,6 +14,7 @@
 #include "TileEditorCommon/Brush.h"
 #include "TileEditorCommon/Entities.h"
 #include "TileEditorCommon/FileManager.h"
+#include "TileEditorCommon/StagedFiles.h"
 #include "TileEditorCommon/TerrainGrass.h"
 #include "TileEditorCommon/ToolSettings.h"
 
@@ -32,7 +33,6 @@ class EditorInput;
 class GrassDrawing;
 class Grid;
 class PlacedAssetDrawing;
-class StagedFiles;
 class TerrainSurface;
 class TerrainSurfaceMesh;
 class TileEditorInterface;
@@ -155,7 +155,8 @@ private:
     bool writeDescription(const std::string& folder, const std::string& name, StagedFiles& staged) const;
     bool writeTile(const std::string& typedName, std::string directory);
     // The save-error pop-up, with the reason the user can act on when there is one.
-    bool reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason);
+    bool reportSaveFailure(const std::string& folder, const std::string& name, const std::string& reason,
+                           StagedFiles::Step step = StagedFiles::Step::Write);
     bool isUserPath(const std::string& path) const;
     // The objects a tile file keeps: assets and blueprints (never the character or the grid).
     static bool isStoredObject(const Entity& entity);

@@ -281,7 +281,8 @@ bool FileManager::save(const std::string& name)
     if (renamed) {
         const std::string reason = renamed.message();
         std::filesystem::remove(partial, renamed);
-        return fail("Could not open file '", path, "' for writing. ", reason, ".");
+        // The new file was written whole: it is the rename over the old one that failed.
+        return fail("Could not put the new file '", path, "' in place of the old one. ", reason, ". The old file stays.");
     }
     m_fileName = name;
     keepImage();

@@ -20,16 +20,17 @@
 
 namespace {
 
-bool writeAll(int fd, const std::string& contents)
+// 0, or the system error of the write that failed (a short write counts as a full disk).
+int writeAll(int fd, const std::string& contents)
 {
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t written = ::write(fd, contents.data() + done, contents.size() - done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) return written < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
 }
 
 // After a rename the new name lives only in the folder's cached entries until the folder itself
@@ -48,25 +49,26 @@ void syncFolderOf(const std::string& path)
 
 }  // namespace
 
-bool writeStringToFile(const std::string& path, const std::string& contents)
+WriteResult writeStringToFile(const std::string& path, const std::string& contents)
 {
     const std::string expanded = expandEnginePath(path);
-    if (expanded.empty()) return false;
+    if (expanded.empty()) return WriteResult::failure(path, "the path names no folder the game knows");
     std::string temporary = expanded + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return WriteResult::systemFailure(path, errno);
     // mkstemp makes the file private; the settings files keep the usual permissions.
     ::fchmod(fd, 0644);
-    bool ok = writeAll(fd, contents);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), expanded.c_str()) == 0;
-    if (!ok) {
+    int error = writeAll(fd, contents);
+    // A file system that allocates late reports a full disk only here.
+    if (::fsync(fd) != 0 && error == 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), expanded.c_str()) != 0) error = errno;
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return WriteResult::systemFailure(path, error);
     }
     syncFolderOf(expanded);
-    return true;
+    return WriteResult::success();
 }
 
 bool parseJsonText(const std::string& text, Json::Value& root, std::string& errors)
@@ -124,10 +126,11 @@ void keepDamagedUserFile(const std::string& path, const std::string& text)
     if (file.bad()) stored.clear();
     if (stored.empty()) stored = text;
     const std::string aside = path + ".bad";
-    if (writeStringToFile(aside, stored)) {
+    const WriteResult kept = writeStringToFile(aside, stored);
+    if (kept) {
         LOG_WARNING("Kept the damaged file '", path, "' as '", aside, "'");
     } else {
-        LOG_ERROR("Could not keep the damaged file '", path, "' as '", aside, "'");
+        LOG_ERROR("Could not keep the damaged file '", path, "' as '", aside, "': ", kept.reason());
     }
 }
 
@@ -152,7 +155,7 @@ bool loadCharacterJson(std::string& text)
     return true;
 }
 
-bool saveCharacterJson(const std::string& contents)
+WriteResult saveCharacterJson(const std::string& contents)
 {
     return writeStringToFile(g_characterFilePath, contents);
 }

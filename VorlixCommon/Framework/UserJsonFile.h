@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "VorlixCommon/Framework/WriteResult.h"
+
 // Replaces the file with exactly the contents. The text goes to a temporary file in the same
 // folder that is renamed over the old one only once it was written completely, so a failed write
 // leaves the old file as it was; the file and then its folder are synced, so the new contents
-// survive a crash right after the call. True only when the new contents are in place.
-bool writeStringToFile(const std::string& path, const std::string& contents);
+// survive a crash right after the call. Success only when the new contents are in place.
+WriteResult writeStringToFile(const std::string& path, const std::string& contents);
 
 // Parses JSON with comments allowed. False, with the reader's formatted messages in errors, when
 // the text does not parse; root then holds what the reader built (null when the reader gave up
@@ -29,4 +31,4 @@ void keepDamagedUserFile(const std::string& path, const std::string& text);
 // When the character file holds a version-1 JSON object, text becomes that document in compact
 // form followed by one line end and the result is true; otherwise text is left untouched.
 bool loadCharacterJson(std::string& text);
-bool saveCharacterJson(const std::string& contents);
+WriteResult saveCharacterJson(const std::string& contents);

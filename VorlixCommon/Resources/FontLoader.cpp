@@ -351,7 +351,8 @@ void FontLoader::generateLanguage(const std::string& folder, const std::string& 
         return;
     }
     const std::string checksumPath = folder + "/checksum";
-    if (!writeStringToFile(checksumPath, checksum)) LOG_ERROR("Failed to write checksum file '", checksumPath, "'");
+    if (const WriteResult written = writeStringToFile(checksumPath, checksum); !written)
+        LOG_ERROR("Failed to write checksum file '", checksumPath, "': ", written.reason());
 }
 
 void FontLoader::loadFontCache(const std::string& language)

@@ -126,8 +126,8 @@ int jsonSave(lua_State* L)
     builder["indentation"] = "\t";
     std::ostringstream text;
     text << Json::writeString(builder, document) << '\n';
-    if (!writeStringToFile(expandEnginePath(path), text.str()))
-        return luaL_error(L, "Failed to write file '%s'", path.c_str());
+    if (const WriteResult written = writeStringToFile(expandEnginePath(path), text.str()); !written)
+        return luaL_error(L, "Failed to write file '%s': %s", path.c_str(), written.reason().c_str());
     return 0;
 }
 

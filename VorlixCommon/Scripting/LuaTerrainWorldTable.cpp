@@ -206,8 +206,9 @@ int worldSave(lua_State* L)
     if (const std::string refusal = chargeWorldFile(L, file, text.size()); !refusal.empty())
         return luaL_error(L, "Failed to write world file '%s'. %s.", printablePath(luaToString(L, 1)).c_str(),
                           refusal.c_str());
-    if (!writeStringToFile(file, text))
-        return luaL_error(L, "Failed to write world file '%s'", printablePath(luaToString(L, 1)).c_str());
+    if (const WriteResult written = writeStringToFile(file, text); !written)
+        return luaL_error(L, "Failed to write world file '%s': %s", printablePath(luaToString(L, 1)).c_str(),
+                          written.reason().c_str());
     return 0;
 }
 

@@ -87,10 +87,19 @@ void EditorScriptTerrainGenerator::loadState()
     callWith("loadState", {}, nullptr, nullptr, 0);
 }
 
-void EditorScriptTerrainGenerator::saveWorld(const std::string& text)
+WriteResult EditorScriptTerrainGenerator::saveWorld(const std::string& path)
 {
-    LUA_STACK_GUARD(state());
-    callWith("saveWorld", {}, &text, nullptr, 0);
+    lua_State* L = state();
+    LUA_STACK_GUARD(L);
+    if (!callWith("saveWorld", {}, &path, nullptr, 1))
+        return WriteResult::failure(path, "the world builder's script failed (the log has its error)");
+    // Nothing back is a save that landed; a text is why it did not.
+    std::string failure;
+    if (lua_type(L, -1) == LUA_TSTRING) failure = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    if (failure.empty()) return WriteResult::success();
+    LOG_ERROR_CH(LogFlag::Terrain, "Terrain script: the world was not saved: ", failure);
+    return WriteResult::failure(path, failure);
 }
 
 void EditorScriptTerrainGenerator::loadWorld(const std::string& text)

@@ -4,6 +4,7 @@
 // forwards to the script's function of the same name; a missing function, a failing call or an
 // answer of the wrong kind gives the value in brackets. Main thread; a caller that shares the
 // generator with a background user holds lock around these calls.
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "VorlixCommon/Physics/IntPos.h"
 #include "VorlixCommon/Terrain/ScriptTerrainGenerator.h"
 
@@ -25,7 +26,9 @@ public:
     void removeTiles(int x, int y, int size, bool flag);
     void clearWorld();
     void loadState();
-    void saveWorld(const std::string& text);
+    // Writes the world file at `path`: the script hands back why it could not (a failed call
+    // names no reason but fails all the same).
+    WriteResult saveWorld(const std::string& path);
     void loadWorld(const std::string& text);
     std::string getTileAt(int x, int y);                                      // ("ERROR")
     IntPos getTileOrigin(int x, int y);                                       // ((0, 0))

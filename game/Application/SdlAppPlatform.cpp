@@ -44,7 +44,7 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
 {
     platform::Event event;
     // Closing the last window brings a quit request right behind the close: a close the state
-    // took over (it asks first) is not a quit.
+    // took over (it asks first) is not a quit. A signal's quit is one all the same.
     bool closeTaken = false;
     while (platform::pollEvent(event)) {
         // After a fatal box the application no longer hears the window.
@@ -52,7 +52,7 @@ bool SdlAppPlatform::pumpMessages(Vorlix& app)
         InputManager* input = app.inputManager();
         switch (event.type) {
         case platform::EventType::Quit:
-            if (closeTaken) break;
+            if (closeTaken && !event.fromSignal) break;
             return false;
         case platform::EventType::CloseRequested:
             if (app.onCloseRequested()) {

@@ -242,7 +242,9 @@ std::shared_ptr<MenuState> makeMenuState(GameStartupParams* params) { return std
 
 std::shared_ptr<GameState> makeTileEditorState(GameStartupParams* params)
 {
-    return std::make_shared<TileEditorState>(params, [] { return std::make_unique<tilebuilder::TileEditorGui>(); });
+    return std::make_shared<TileEditorState>(params, [](tilebuilder::TileEditorGui::LeaveGuard guard) {
+        return std::make_unique<tilebuilder::TileEditorGui>(std::move(guard));
+    });
 }
 
 std::shared_ptr<GameState> makeMapEditorState(GameStartupParams* params)

@@ -353,8 +353,12 @@ void Vorlix::switchState(std::int32_t state)
 {
     if (std::shared_ptr<GameState> current = getCurrentState()) current->leave();
     m_iCurrentState = state;
+    // Answers that come later (a question's Yes) reach the state that runs now.
+    g_pCurrentGameState = getCurrentState().get();
     if (m_audioManager) m_audioManager->setCurrentStateId(state);
     if (std::shared_ptr<GameState> next = getCurrentState()) {
+        // A quit asked of the state while it did not run is not this visit's.
+        next->clearQuitRequest();
         next->enter();
         next->resize(m_iPendingWidth, m_iPendingHeight);
     }

@@ -116,7 +116,7 @@ void UserGeneratedContentBase::adoptDescription(const std::string& path, Json::V
     }
 }
 
-bool UserGeneratedContentBase::saveDescription()
+WriteResult UserGeneratedContentBase::saveDescription()
 {
     return writeStringToFile(expandEnginePath(m_descriptionPath), writeDescriptionText(m_description));
 }
@@ -166,14 +166,14 @@ bool UserGeneratedContentBase::setDescriptionString(const std::string& key, cons
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = value;
-    return saveDescription();
+    return saveDescription().ok();
 }
 
 bool UserGeneratedContentBase::setDescriptionUInt64(const std::string& key, std::uint64_t value)
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = Json::UInt64(value);
-    return saveDescription();
+    return saveDescription().ok();
 }
 
 std::vector<ContentId> UserGeneratedContentBase::getDependencies() const
@@ -190,7 +190,7 @@ std::vector<ContentId> UserGeneratedContentBase::getDependencies() const
 }
 
 template <typename Range>
-void UserGeneratedContentBase::storeDependencies(const Range& dependencies)
+WriteResult UserGeneratedContentBase::storeDependencies(const Range& dependencies)
 {
     Json::Value list(Json::arrayValue);
     for (const ContentId& id : dependencies) {
@@ -201,14 +201,17 @@ void UserGeneratedContentBase::storeDependencies(const Range& dependencies)
     }
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description["dependencies"] = list.empty() ? Json::Value() : list;
-    saveDescription();
+    return saveDescription();
 }
 
-void UserGeneratedContentBase::setDependencies(const std::vector<ContentId>& dependencies) { storeDependencies(dependencies); }
-
-void UserGeneratedContentBase::setDependencies(const std::set<ContentId, ContentIdLess>& dependencies)
+WriteResult UserGeneratedContentBase::setDependencies(const std::vector<ContentId>& dependencies)
 {
-    storeDependencies(dependencies);
+    return storeDependencies(dependencies);
+}
+
+WriteResult UserGeneratedContentBase::setDependencies(const std::set<ContentId, ContentIdLess>& dependencies)
+{
+    return storeDependencies(dependencies);
 }
 
 bool UserGeneratedContentBase::isInUserFolder() const

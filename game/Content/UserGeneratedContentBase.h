@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "game/Application/ContentIdRef.h"
 
 // Kinds of content; 0 stands for every kind in the registry's filters and listeners.
@@ -54,7 +55,7 @@ public:
     // Takes a parsed description read from the path.
     void adoptDescription(const std::string& path, Json::Value&& description);
     // Failed writes leave the old file in place (the writer replaces it atomically) and give false.
-    bool saveDescription();
+    WriteResult saveDescription();
     bool createDescription(const std::string& type, std::uint64_t version, const Uuid& localId);
 
     // These follow the JSON library: a member of the wrong type throws Json::LogicError, and
@@ -70,8 +71,8 @@ public:
     bool setDescriptionString(const std::string& key, const std::string& value);
     bool setDescriptionUInt64(const std::string& key, std::uint64_t value);
     std::vector<ContentId> getDependencies() const;
-    void setDependencies(const std::vector<ContentId>& dependencies);
-    void setDependencies(const std::set<ContentId, ContentIdLess>& dependencies);
+    WriteResult setDependencies(const std::vector<ContentId>& dependencies);
+    WriteResult setDependencies(const std::set<ContentId, ContentIdLess>& dependencies);
 
     // Whether the folder lies in the current user's folder, compared by whole path components
     // ("User_12" does not hold "User_123/...").
@@ -89,7 +90,7 @@ public:
 
 protected:
     template <typename Range>
-    void storeDependencies(const Range& dependencies);
+    WriteResult storeDependencies(const Range& dependencies);
 
     std::int32_t m_contentKind = EContentKind::None;
     std::string m_folder;

@@ -81,8 +81,8 @@ void UserGeneratedContentManager::shutdown()
 {
     for (const ContentPtr& content : getContentOfKind(EContentKind::None)) content->removeDirectoryKey();
     if (m_nameCache.isObject() && !m_nameCache.empty() && !g_contentCacheFilePath.empty()) {
-        if (!writeStringToFile(g_contentCacheFilePath, writeDescriptionText(m_nameCache)))
-            LOG_WARNING("Failed to write the content name cache '", printablePath(g_contentCacheFilePath), "'");
+        if (const WriteResult written = writeStringToFile(g_contentCacheFilePath, writeDescriptionText(m_nameCache)); !written)
+            LOG_WARNING("Failed to write the content name cache '", printablePath(g_contentCacheFilePath), "': ", written.reason());
     }
 }
 

@@ -458,7 +458,9 @@ bool KeyBindings::save()
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
 #pragma GCC diagnostic pop
-    return writeKeyBindingsFile(g_keyBindingsFilePath, text);
+    const WriteResult written = writeKeyBindingsFile(g_keyBindingsFilePath, text);
+    if (!written) LOG_ERROR("Could not save the key bindings '", printablePath(g_keyBindingsFilePath), "': ", written.reason());
+    return written.ok();
 }
 
 std::string readKeyBindingsFile(const std::string& path)
@@ -466,7 +468,7 @@ std::string readKeyBindingsFile(const std::string& path)
     return readTextFile(path);
 }
 
-bool writeKeyBindingsFile(const std::string& path, const std::string& text)
+WriteResult writeKeyBindingsFile(const std::string& path, const std::string& text)
 {
     return writeStringToFile(path, text);
 }

@@ -3,6 +3,7 @@
 // modifier set held at the time (0x1 Shift, 0x2 Ctrl, 0x4 Alt), in one family of tables for the
 // player on foot and one for the player seated. Stored per user in "keybinds.json". Main thread
 // only.
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "game/Input/Actions.h"
 
 #include <json/value.h>
@@ -87,4 +88,4 @@ extern KeyBindings* g_vorlixKeyBindings;
 // The file's whole text without a leading byte-order mark; empty when it cannot be read.
 std::string readKeyBindingsFile(const std::string& path);
 // True when the file was replaced by the text.
-bool writeKeyBindingsFile(const std::string& path, const std::string& text);
+WriteResult writeKeyBindingsFile(const std::string& path, const std::string& text);

@@ -239,7 +239,8 @@ void MenuScene::setCharacter(const std::string& description)
         keepDamagedUserFile(g_characterFilePath, readTextFile(g_characterFilePath));
         m_bUserCharacterRefused = false;
     }
-    if (!saveCharacterJson(description)) LOG_ERROR("Could not write '", g_characterFilePath, "'");
+    if (const WriteResult saved = saveCharacterJson(description); !saved)
+        LOG_ERROR("Could not write '", g_characterFilePath, "': ", saved.reason());
 }
 
 void MenuScene::nextCharacter()

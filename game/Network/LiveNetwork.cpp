@@ -68,8 +68,10 @@ std::shared_ptr<platform::store::PeerLink> openStoreLink(std::uint64_t localUser
     // new ids as often as it likes, so the lines are limited.
     link->onPeerDropped = [](const std::string& text) { LOG_WARNING_REMOTE(text); };
     if (!link->open()) {
-        LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open",
-                  link->openError().empty() ? std::string() : ": " + link->openError());
+        const std::string reason = link->openError().empty() ? std::string() : ": " + link->openError();
+        LOG_ERROR("The store platform's peer link for user ", localUserId, " did not open", reason);
+        // The game goes back to the menu: the player is told why, as for an id clash.
+        pushErrorPopUp(std::string(ErrorKind::ErrorMessage), "The game's link to other players could not open" + reason);
         return nullptr;
     }
     if (!link->isPublished())

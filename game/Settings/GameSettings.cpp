@@ -150,9 +150,13 @@ bool GameSettings::save()
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
 #pragma GCC diagnostic pop
-    const bool written = writeStringToFile(g_settingsFilePath, text);
-    if (written) m_bChanged = false;
-    return written;
+    const WriteResult written = writeStringToFile(g_settingsFilePath, text);
+    if (!written) {
+        LOG_ERROR("Could not save the settings '", printablePath(g_settingsFilePath), "': ", written.reason());
+        return false;
+    }
+    m_bChanged = false;
+    return true;
 }
 
 void GameSettings::setDefaults(int group)

@@ -1,5 +1,7 @@
 #include "game/States/GameState.h"
 
+#include <MyGUI_LanguageManager.h>
+
 #include <algorithm>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -16,7 +18,10 @@ const char* gameStateName(std::int32_t state)
 
 bool GameState::mayLeave(std::function<void()> leave)
 {
-    if (m_leaveQuestion.isOpen()) return false;
+    if (m_leaveQuestion.isOpen()) {
+        logInfo("The ", gameStateName(getGameStateType()), " already asks about its unsaved work: nothing more is asked");
+        return false;
+    }
     const std::string question = unsavedWork();
     if (question.empty()) return true;
     if (g_vorlixPopUpManager == nullptr) {
@@ -39,12 +44,19 @@ void GameState::leaveOrAsk(std::function<void()> leave)
 
 bool GameState::onCloseRequested()
 {
-    return !mayLeave([this] { requestQuit(); });
+    // The answer may come once another state runs: the program ends through the one current
+    // then, never through a flag left on this one for the next time it is entered.
+    return !mayLeave([] {
+        if (GameState* current = g_pCurrentGameState) current->requestQuit();
+    });
 }
 
 void GameState::onQuitWithoutAsking()
 {
+    // The log is read in words, not in the language files' tags.
     std::string question = unsavedWork();
+    if (MyGUI::LanguageManager::getInstancePtr() != nullptr)
+        question = MyGUI::LanguageManager::getInstance().replaceTags(question).asUTF8();
     std::replace(question.begin(), question.end(), '\n', ' ');
     if (!question.empty())
         LOG_WARNING("The program ends without asking: the ", gameStateName(getGameStateType()),

@@ -101,6 +101,8 @@ public:
     const ViewParams& viewParams() const { return m_viewParams; }
     GameStartupParams* startupParams() const { return m_pGameStartupParams; }
     void requestQuit() { m_bQuitRequested = true; }
+    // Forgets a quit request: the main loop takes one only from the state that is current.
+    void clearQuitRequest() { m_bQuitRequested = false; }
 
 protected:
     GameStartupParams* m_pGameStartupParams;
@@ -111,5 +113,6 @@ private:
     LeaveQuestion m_leaveQuestion;
 };
 
-// The state the main loop currently runs; refreshed once per frame (null while the slot is empty).
+// The state the main loop currently runs; refreshed once per frame and at each switch (null while
+// the slot is empty).
 extern GameState* g_pCurrentGameState;

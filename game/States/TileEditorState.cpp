@@ -104,7 +104,8 @@ LoadStepResult TileEditorState::loadStep()
             };
         }
     }
-    m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, m_makeInterface(), std::move(services));
+    auto interface = m_makeInterface([this](std::function<void()> wayOut) { leaveOrAsk(std::move(wayOut)); });
+    m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, creatorId, std::move(interface), std::move(services));
     m_bEditorCreated = true;
     addModAssets();
     std::string categories;
@@ -272,7 +273,7 @@ void TileEditorState::warpCursor(int x, int y)
 std::string TileEditorState::unsavedWork() const
 {
     if (!m_editor || !m_editor->m_bUnsavedChanges) return {};
-    return "The tile has unsaved changes. Quit without saving them?";
+    return "The tile has unsaved changes. Continue without saving them?";
 }
 
 // ---- Frame ---------------------------------------------------------------------------------------

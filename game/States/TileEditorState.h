@@ -18,7 +18,10 @@ class ShapeManager;
 
 class TileEditorState : public GameState, private tilebuilder::CursorSource {
 public:
-    using InterfaceFactory = std::function<std::unique_ptr<tilebuilder::TileEditorInterface>()>;
+    // Makes the editor's interface; its ways out (Exit, New, Open, Share) go through `guard`,
+    // the state's own guard.
+    using InterfaceFactory =
+        std::function<std::unique_ptr<tilebuilder::TileEditorInterface>(std::function<void(std::function<void()>)> guard)>;
 
     TileEditorState(GameStartupParams* params, InterfaceFactory makeInterface);
     ~TileEditorState() override;

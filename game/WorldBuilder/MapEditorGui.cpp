@@ -433,9 +433,16 @@ void MapEditorGui::saveWorld(const std::string& name)
 {
     auto* script = m_world.generator();
     if (script == nullptr) return;
-    const bool saved = m_store.save(name, [script](const std::string& file) { script->saveWorld(file); }, m_catalogue.candidates());
-    if (saved) m_tools.markSaved();
-    if (saved && m_popUps != nullptr) m_popUps->pushMessage("", "#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}", [] {});
+    const WriteResult saved =
+        m_store.save(name, [script](const std::string& file) { return script->saveWorld(file); }, m_catalogue.candidates());
+    if (!saved) {
+        // The placements stay unsaved: leaving still asks.
+        if (m_popUps != nullptr)
+            m_popUps->pushMessage("ERROR_MESSAGE", "The world '" + name + "' could not be saved. " + saved.sentence(), [] {});
+        return;
+    }
+    m_tools.markSaved();
+    if (m_popUps != nullptr) m_popUps->pushMessage("", "#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}", [] {});
 }
 
 void MapEditorGui::refreshWorldList()

@@ -54,10 +54,10 @@ bool WorldStore::isDirectWorldFolder(const std::string& folder) const
     return !error && canonical.parent_path() == worlds && fs::is_directory(canonical, error);
 }
 
-bool WorldStore::save(const std::string& name, const std::function<void(const std::string&)>& writeWorld,
-                      const std::vector<TileCandidate>& candidates)
+WriteResult WorldStore::save(const std::string& name, const std::function<WriteResult(const std::string&)>& writeWorld,
+                             const std::vector<TileCandidate>& candidates)
 {
-    if (!isValidContentFileName(name)) return false;
+    if (!isValidContentFileName(name)) return WriteResult::failure(name, "the name cannot be a file name");
     std::shared_ptr<UserGeneratedContentWorld> world = findWorld(name);
     const bool isNew = !world;
     if (isNew) {
@@ -69,21 +69,40 @@ bool WorldStore::save(const std::string& name, const std::function<void(const st
         world = m_registry.createLocalWorld();
         if (!world || world->getDirectoryKey().empty()) {
             LOG_ERROR("Could not create a world content for '", name, "'");
-            return false;
+            return WriteResult::failure(m_worldsFolder, "no folder for the world could be made in the Worlds folder");
         }
         world->setDescriptionString("name", name);
-        world->saveDescription();
+        if (const WriteResult described = world->saveDescription(); !described) {
+            LOG_ERROR("Could not write the new world's description '", printablePath(described.path()), "': ", described.reason());
+            forgetNewWorld(world);
+            return described;
+        }
         m_registry.addContent(world);
     }
     const std::string worldFile = world->getDirectoryKey() + "/" + name + ".json";
-    writeWorld(worldFile);
+    if (const WriteResult written = writeWorld(worldFile); !written) {
+        if (isNew) forgetNewWorld(world);
+        return written;
+    }
     const DependencySet dependencies = worldDependencies(readWorldTilePaths(worldFile), candidates);
     if (isNew) world->hasRequiredFiles();
-    world->setDependencies(dependencies);
-    world->saveDescription();
+    // The description lists the tiles the world needs: without it the world does not load them.
+    if (const WriteResult described = world->setDependencies(dependencies); !described) {
+        LOG_ERROR("Could not write the world '", name, "''s description: ", described.reason());
+        return described;
+    }
     world->prepare();
     logInfo("Saved the world '", name, "' with ", dependencies.size(), " dependencies");
-    return true;
+    return WriteResult::success();
+}
+
+void WorldStore::forgetNewWorld(const std::shared_ptr<UserGeneratedContentWorld>& world)
+{
+    // A world that never had its file would be listed as an empty world the user did not make.
+    const std::string folder = expandEnginePath(world->getFolder());
+    m_registry.removeContent(world);
+    world->removeDirectoryKey();
+    removeContentFolder(folder, currentUserContentFolders());
 }
 
 std::vector<WorldEntry> WorldStore::listFolderWorlds() const

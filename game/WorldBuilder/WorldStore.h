@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "game/Application/ContentIdRef.h"
 #include "game/WorldBuilder/WorldFile.h"
 
@@ -37,9 +38,11 @@ public:
 
     // Saves the world under the name: writeWorld gets the world file's path (path-variable form)
     // and writes it; the description then lists the candidates' ids that the file's tiles name.
-    // False, with nothing written, for an invalid name or when no world content can be made.
-    bool save(const std::string& name, const std::function<void(const std::string&)>& writeWorld,
-              const std::vector<TileCandidate>& candidates);
+    // A failure names its reason: an invalid name or no world content (nothing written), the
+    // world file (the old one stays) or the description. A new world whose file could not be
+    // written is not kept.
+    WriteResult save(const std::string& name, const std::function<WriteResult(const std::string&)>& writeWorld,
+                     const std::vector<TileCandidate>& candidates);
 
     // Content worlds in the registry's order, then folder worlds in name order.
     std::vector<WorldEntry> listWorlds() const;
@@ -54,6 +57,7 @@ public:
 private:
     std::shared_ptr<UserGeneratedContentWorld> findWorld(const std::string& name) const;
     bool isDirectWorldFolder(const std::string& folder) const;
+    void forgetNewWorld(const std::shared_ptr<UserGeneratedContentWorld>& world);
 
     UserGeneratedContentManager& m_registry;
     std::string m_worldsFolder;

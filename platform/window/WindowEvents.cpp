@@ -143,6 +143,7 @@ bool pollEvent(Event& event)
     if (takeQuitSignal()) {
         event = Event{};
         event.type = EventType::Quit;
+        event.fromSignal = true;
         return true;
     }
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)

@@ -134,6 +134,8 @@ struct Event {
     MouseMoveData mouseMove;
     TextData text;
     SizeData size;
+    // Quit only: a SIGINT or SIGTERM asked for it, not the window system.
+    bool fromSignal = false;
 
     bool operator==(const Event&) const = default;
 };

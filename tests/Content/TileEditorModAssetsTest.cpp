@@ -30,7 +30,7 @@ TEST_F(TileEditorModAssets, AModsAssetsJoinTheLibraryAndASavedTileNamesTheModOnc
     ASSERT_EQ(m_registry.getContentOfKind(5).size(), 1u);
     g_vorlixUserGeneratedContentManager = &m_registry;
     RecordingTileEditorInterface* windows = nullptr;
-    TileEditorState state(nullptr, [&windows] {
+    TileEditorState state(nullptr, [&windows](auto) {
         auto interface = std::make_unique<RecordingTileEditorInterface>();
         windows = interface.get();
         return interface;

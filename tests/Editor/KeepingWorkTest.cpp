@@ -3,12 +3,17 @@
 // the editor with unsaved changes asks first.
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
 #include "EditorGuiFixture.h"
 #include "editor/TileCorners.h"
+#include "support/FailingFolder.h"
 #include "support/TestSupport.h"
 
 using namespace ordwright;
@@ -53,25 +58,42 @@ TEST(UnsavedChanges, EditsMakeTheTileUnsavedUntilItIsSavedOrReplaced)
 TEST(UnsavedChanges, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheTileUnsaved)
 {
     testsupport::TempFolder folder;
-    // A folder that is not there, and a file standing where the tile should go.
-    std::filesystem::create_directory(folder.path() + "/taken.tile");
+    const std::string tiles = folder.path() + "/tiles";
+    std::filesystem::create_directories(tiles);
+    // A folder standing where the tile should go: the new file is written, its rename fails.
+    std::filesystem::create_directory(tiles + "/taken.tile");
+    std::ofstream(tiles + "/old.tile") << "old";
+    using Kind = testsupport::FailingMount::Kind;
     const struct {
         std::string tileFolder, name, why;
+        std::optional<Kind> mount;  // over the tile folder while the save runs
     } cases[] = {
-        {folder.path() + "/missing", "a", "The tile folder '" + folder.path() + "/missing' does not exist"},
-        {folder.path(), "taken.tile", "Could not open file '" + folder.path() + "/taken.tile' for writing. "},
+        {folder.path() + "/missing", "a", "The tile folder '" + folder.path() + "/missing' does not exist", {}},
+        {tiles, "taken.tile", "Could not put the new file '" + tiles + "/taken.tile' in place of the old one. Is a directory.", {}},
+        {tiles, "old.tile", "Could not open file '" + tiles + "/old.tile' for writing. Read-only file system.", Kind::ReadOnly},
+        {tiles, "old.tile", "Could not open file '" + tiles + "/old.tile' for writing. No space left on device.", Kind::Full},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
         Document doc(c.tileFolder);
         doc.newTile(2);
         doc.surface().raiseHeight(2.0f, {64.0f, 64.0f, 10.0f, 1.0f, &SolidBrush::instance()});
         doc.surface().rebuild();
+        std::unique_ptr<testsupport::FailingMount> mount;
+        if (c.mount) {
+            mount = std::make_unique<testsupport::FailingMount>(tiles, *c.mount);
+            if (!mount->ready()) {
+                std::cout << "[ SKIPPED  ] " << c.why << ": " << mount->error() << "\n";
+                continue;
+            }
+        }
         EXPECT_FALSE(doc.gui.saveTile(c.name)) << c.name;
         EXPECT_NE(doc.gui.shownMessage().find(c.why), std::string::npos) << doc.gui.shownMessage();
-        // The reason follows the place: more than the bare "for writing.".
-        const std::string& shown = doc.gui.shownMessage();
-        EXPECT_GT(shown.size(), shown.find("for writing.") + std::string("for writing.").size()) << shown;
         EXPECT_TRUE(doc.files().hasUnsavedChanges()) << c.name;
+        mount.reset();
+        std::ifstream old(tiles + "/old.tile");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old") << "the old tile stays";
+        EXPECT_FALSE(std::filesystem::exists(tiles + "/" + c.name + ".partial")) << "nothing of the save stays";
     }
 }
 

@@ -29,15 +29,15 @@ TEST(UserJsonFile, WriteReplacesWholeFilesAndReportsFailures)
     TempFolder temp;
     const std::string path = temp / "settings.json";
     writeFile(path, "old contents that are longer than the new ones");
-    EXPECT_TRUE(writeStringToFile(path, "new"));
+    EXPECT_TRUE(writeStringToFile(path, "new").ok());
     EXPECT_EQ(testsupport::readFile(path), "new");
 
-    EXPECT_FALSE(writeStringToFile(temp / "no/such/folder/settings.json", "x"));
+    EXPECT_EQ(writeStringToFile(temp / "no/such/folder/settings.json", "x").reason(), "the folder does not exist");
     EXPECT_FALSE(fs::exists(temp / "no"));
 
     // The target cannot be replaced: the write fails and whatever is there stays.
     fs::create_directories(temp / "blocked.json/inside");
-    EXPECT_FALSE(writeStringToFile(temp / "blocked.json", "x"));
+    EXPECT_EQ(writeStringToFile(temp / "blocked.json", "x").reason(), "Is a directory");
     EXPECT_TRUE(fs::is_directory(temp / "blocked.json/inside"));
 
     EXPECT_EQ(entriesIn(temp.path()), 2) << "a temporary file was left behind";
@@ -52,7 +52,7 @@ TEST(UserJsonFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     struct Case {
         const char* name;
         std::string path;
-        std::function<bool(const std::string&)> write;
+        std::function<WriteResult(const std::string&)> write;
     };
     const std::string anyFile = temp / "settings.json";
     const Case cases[] = {
@@ -64,7 +64,7 @@ TEST(UserJsonFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
     for (const Case& c : cases) {
         writeFile(c.path, old);
         bool limited = false;
-        bool written = true;
+        WriteResult written = WriteResult::success();
         {
             testsupport::FileSizeLimit limit(4096);
             limited = limit.isActive();
@@ -72,11 +72,12 @@ TEST(UserJsonFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
         }
         ASSERT_TRUE(limited) << "cannot limit the file size here";
         EXPECT_FALSE(written) << c.name;
+        EXPECT_EQ(written.reason(), "File too large") << c.name;
         EXPECT_EQ(testsupport::readFile(c.path), old) << c.name;
         EXPECT_EQ(entriesIn(temp.path()), 1) << c.name << ": a temporary file was left behind";
 
         // The same write without the limit goes through: the limit was what refused it.
-        EXPECT_TRUE(c.write(longer)) << c.name;
+        EXPECT_TRUE(c.write(longer).ok()) << c.name;
         EXPECT_EQ(testsupport::readFile(c.path), longer) << c.name;
         fs::remove(c.path);
     }
@@ -111,7 +112,7 @@ TEST(CharacterJson, LoadsOnlyVersionOneObjectsInCompactForm)
     ASSERT_TRUE(loadCharacterJson(text));
     EXPECT_EQ(text, "{\"body\":\"char_male\",\"version\":1}\n");
 
-    EXPECT_TRUE(saveCharacterJson("{\"version\":1}"));
+    EXPECT_TRUE(saveCharacterJson("{\"version\":1}").ok());
     EXPECT_EQ(testsupport::readFile(g_characterFilePath), "{\"version\":1}");
     g_characterFilePath.clear();
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "Content/ContentTestSupport.h"
 #include "SessionTestSupport.h"
 #include "game/Network/LiveNetwork.h"
 #include "platform/store/PeerLink.h"
@@ -15,6 +18,26 @@ namespace {
 
 constexpr std::uint64_t kHostUser = 7001;
 constexpr int kRounds = 2000;  // 2 ms apart: a bound, never an expectation
+
+// A link folder that cannot be used (here a file stands where it goes) stops the game from
+// hosting: the player is told why in a pop-up, not only in the log.
+TEST(HostPresence, ALinkFolderThatIsRefusedIsToldInAPopUp)
+{
+    testsupport::RecordingConsole console;
+    testsupport::TempFolder folder;
+    const std::string taken = folder / "p2p";
+    std::ofstream(taken) << "not a folder";
+    const char* before = std::getenv("VORLIX_P2P_FOLDER");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("VORLIX_P2P_FOLDER", taken.c_str(), 1);
+    contenttest::RecordingPopUps popUps;
+    const auto link = openStoreLink(kHostUser);
+    before != nullptr ? ::setenv("VORLIX_P2P_FOLDER", kept.c_str(), 1) : ::unsetenv("VORLIX_P2P_FOLDER");
+    EXPECT_EQ(link, nullptr);
+    ASSERT_EQ(popUps.messages.size(), 1u) << console.dump();
+    EXPECT_EQ(popUps.messages[0].rfind("ERROR_MESSAGE|The game's link to other players could not open: Peer link: ", 0), 0u)
+        << popUps.messages[0];
+}
 
 TEST(HostPresence, TheHostPublishesThatItHostsAndHowToJoinUntilItLeaves)
 {

@@ -4,6 +4,9 @@
 
 #include "TileEditorFrameFixture.h"
 #include "game/Gui/GuiPopUpManager.h"
+#include <MyGUI.h>
+
+#include "game/Gui/TileEditor/TileEditorGui.h"
 
 namespace {
 
@@ -192,7 +195,7 @@ TEST_F(TileEditorFrameTest, TheWindowsCloseAsksAboutUnsavedWorkFirst)
     EXPECT_TRUE(m_app->onCloseRequested()) << "a second close while the question shows";
     popUps->update();
     ASSERT_TRUE(popUps->isShowing());
-    EXPECT_EQ(popUps->current().text, "The tile has unsaved changes. Quit without saving them?");
+    EXPECT_EQ(popUps->current().text, "The tile has unsaved changes. Continue without saving them?");
     EXPECT_EQ(popUps->pendingCount(), 0) << "asked once";
     popUps->onCancel();
     for (int i = 0; i < 3; ++i) frame();
@@ -209,6 +212,42 @@ TEST_F(TileEditorFrameTest, TheWindowsCloseAsksAboutUnsavedWorkFirst)
     popUps->onOk();
     frame();
     EXPECT_FALSE(m_app->m_bRunning) << "Yes ends the program";
+}
+
+// Exit and the window's close are one way out with one question: the close while Exit's question
+// shows asks nothing more, Yes goes to the menu once with nothing left to ask there, and the tile
+// builder entered again stays.
+TEST_F(TileEditorFrameTest, ExitAndTheCloseAskOneQuestionAndTheTileBuilderStaysWhenEnteredAgain)
+{
+    auto* popUps = dynamic_cast<GuiPopUpManager*>(m_app->m_popUpManager.get());
+    ASSERT_NE(popUps, nullptr);
+    m_app->m_bRunning = true;
+    newTile(1);
+    editor().m_bUnsavedChanges = true;
+    auto& gui = dynamic_cast<tilebuilder::TileEditorGui&>(editor().interface());
+    MyGUI::Widget* exit = gui.findWidget("Exit");
+    ASSERT_NE(exit, nullptr);
+    exit->eventMouseButtonClick(exit);
+    EXPECT_TRUE(m_app->onCloseRequested()) << "the close is held back while Exit asks";
+    popUps->update();
+    ASSERT_TRUE(popUps->isShowing());
+    EXPECT_EQ(popUps->pendingCount(), 0) << "one question for both";
+    popUps->onOk();
+    for (int i = 0; i < 20 && m_app->getCurrentStateIndex() != GameState_MenuState; ++i) frame();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_MenuState);
+    popUps->update();
+    EXPECT_FALSE(popUps->isShowing()) << "no question is left for the menu";
+    EXPECT_TRUE(m_app->m_bRunning);
+
+    // A quit asked of the tile editor while it does not run (as a late answer would) is not
+    // taken when it is entered again.
+    m_state->requestQuit();
+    static_cast<MenuState*>(m_app->m_states[GameState_MenuState].get())->requestState(GameState_TileEditorState);
+    for (int i = 0; i < 20 && m_app->getCurrentStateIndex() != GameState_TileEditorState; ++i) frame();
+    ASSERT_EQ(m_app->getCurrentStateIndex(), GameState_TileEditorState) << m_console.dump();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(m_app->m_bRunning) << "entering the tile builder again ended the game: " << m_console.dump();
+    EXPECT_FALSE(m_console.contains("Quitting"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class TileEditorStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_state = std::make_unique<TileEditorState>(nullptr, [this] {
+        m_state = std::make_unique<TileEditorState>(nullptr, [this](auto) {
             auto interface = std::make_unique<RecordingTileEditorInterface>();
             m_interface = interface.get();
             return interface;

@@ -80,12 +80,12 @@ TEST(CreationFiles, WritesAreExactAndReplaceTheOldFileWhole)
 {
     testsupport::TempFolder temp;
     const fs::path path = temp / "blueprint.json";
-    ASSERT_TRUE(writeStringToFile(path.string(), std::string(4096, 'x')));
+    ASSERT_TRUE(writeStringToFile(path.string(), std::string(4096, 'x')).ok());
     for (const std::string& text : {std::string("{\n\"a\":1\n}\n"), std::string(), std::string("short")}) {
-        ASSERT_TRUE(writeStringToFile(path.string(), text));
+        ASSERT_TRUE(writeStringToFile(path.string(), text).ok());
         EXPECT_EQ(readAll(path), text);
     }
-    EXPECT_FALSE(writeStringToFile(temp / "missing/x.json", "x"));
+    EXPECT_FALSE(writeStringToFile(temp / "missing/x.json", "x").ok());
 }
 
 TEST(CreationSearch, CaseInsensitiveOnTheNameOnly)

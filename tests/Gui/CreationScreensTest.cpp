@@ -228,6 +228,17 @@ TEST_F(CreationScreensFixture, AFailedSaveShowsAnErrorAndRegistersNothing)
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_library->getBlueprints().empty());
     EXPECT_TRUE(fs::is_empty(m_blueprints));
+
+    // The creation's file cannot be put in place (a folder stands there): the pop-up says why.
+    m_messages.clear();
+    saveAs(screen, "wheelbarrow", "x");
+    ASSERT_TRUE(m_messages.empty());
+    for (const auto& entry : fs::directory_iterator(m_blueprints)) fs::create_directories(entry.path() / "blueprint.json" / "in");
+    screen.onExportReceived("{}");
+    screen.synchronizedUpdate(0.016f);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}\nIs a directory."});
+    EXPECT_TRUE(m_library->getBlueprints().empty());
+    EXPECT_TRUE(fs::is_empty(m_blueprints));
 }
 
 TEST_F(CreationScreensFixture, DeletingAndRemovingFromTheLift)

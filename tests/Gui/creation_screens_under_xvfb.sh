@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The creation screens in the real game program. Under Xvfb the game hosts the tools' save; the
 # host walks to its station, lifts the yellow crate onto its lift and uses the lift: the export
-# screen opens. A name and a description are typed and Save writes Blueprints/<uuid>/ with
+# screen opens. Escape right after typing in its name or description box closes it (and in the
+# library's search box, later, the library), as without the keys held there. A name and a
+# description are typed and Save writes Blueprints/<uuid>/ with
 # description.json (members in key order, version 0), the host's blueprint.json and a 128 x 128
 # icon.png; the import screen then opens on it and its preview shows the crate and turns on a
 # drag. Delete on the export screen clears the lift; on the empty lift the import screen opens,
@@ -45,6 +47,18 @@ xdotool key e
 await "Export screen opened on lift .* with [1-9][0-9]* bodies" 1 || fail "using the lift did not open the export screen"
 sleep 1
 shot export_open
+# Escape right after typing in either box closes the screen, as it does without the keys held
+# there; the lift opens it again.
+exports=1
+for box in "400 136" "890 300"; do
+  retype $box "x"
+  closed="$(count "Export screen closed")"
+  xdotool key Escape
+  await "Export screen closed" $((closed + 1)) || fail "Escape in the export's box at $box did not close the screen"
+  xdotool key e
+  exports=$((exports + 1))
+  await "Export screen opened on lift" $exports || fail "the export screen did not open again"
+done
 retype 400 136 "Wheelbarrow"
 retype 890 300 "A yellow crate"
 shot export_typed
@@ -100,7 +114,7 @@ xdotool key Escape
 await "Import screen closed" 1 || fail "Escape did not close the library"
 sleep 1
 xdotool key e
-await "Export screen opened on lift" 2 || fail "the export screen did not open again"
+await "Export screen opened on lift" $((exports + 1)) || fail "the export screen did not open again"
 sleep 1
 press 509 576
 sleep 1
@@ -112,6 +126,12 @@ start_second_display
 join_game 4502
 shot_settled --client client_cleared || fail "the joined game's view did not settle"
 find_host_window
+# Escape right after typing in the library's search closes it; the empty lift opens it again.
+retype 260 100 "w"
+xdotool key Escape
+await "Import screen closed" 2 || fail "Escape in the library's search did not close it"
+xdotool key e
+await "Import screen opened with 1 blueprints" 3 || fail "the library did not open again"
 retype 260 100 "wh"
 # The library's preview keeps turning the blueprint's model: only its list, where the search's
 # result shows, must hold still.
@@ -122,7 +142,7 @@ before="$(hue client_cleared 60)"
 built_seen() { above "$(field "$(hue client_built 60)" 1)" "$(calc "$(field "$before" 1) + 100")"; }
 shot_until --client client_built built_seen || true
 xdotool key e
-await "Export screen opened on lift .* with [1-9][0-9]* bodies" 3 || fail "the creation does not stand on the lift"
+await "Export screen opened on lift .* with [1-9][0-9]* bodies" $((exports + 2)) || fail "the creation does not stand on the lift"
 after="$(hue client_built 60)"
 echo "the joined game: $(field "$before" 1) pixels of the crate's colour before the build, $(field "$after" 1) after"
 above "$(field "$after" 1)" "$(calc "$(field "$before" 1) + 100")" || fail "the joined game does not see the built crate"

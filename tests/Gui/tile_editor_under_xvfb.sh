@@ -51,11 +51,12 @@ above "$(changed height-tool hill 540 320 740 520)" 0.05 || fail "the drag raise
 burnt="$(python3 "$measure" clipped "$work/hill.xwd" 540 320 740 520)"
 above 0.02 "$burnt" || fail "the lit ground is burnt out, its slopes unshaded: $burnt of the hill's pixels at full"
 
-# The unsaved-changes question: a yes/no pop-up centred on the screen, No on its right.
+# The unsaved-changes question (the state's, as the window's close asks it): a yes/no pop-up
+# centred on the screen under its title, No on its right.
 asked_line="unsaved changes: asking before they are lost"
 question_box="380 270 900 450"
-no_button="720 416"
-yes_button="560 416"
+no_button="720 435"
+yes_button="560 435"
 # <shot before> <what asks>: the question is logged and then shows over the picture.
 await_question() {
   local asked

@@ -102,7 +102,8 @@ TEST_F(WorldScripts, SavedWorldReloadsAndPlaysAsTheCustomWorld)
         builder.setTileAt(0, 0, 0, ridge, false);
         builder.setTileAt(128, 64, 2, ridge, false);
         builder.setTileAt(-64, 0, 1, meadow, false);
-        builder.saveWorld(file);
+        const WriteResult saved = builder.saveWorld(file);
+        ASSERT_TRUE(saved.ok()) << saved.reason();
     }
     std::vector<terrain::WorldCell> cells;
     std::size_t skipped = 0;
@@ -144,7 +145,7 @@ TEST_F(WorldScripts, WorldFilesAreWrittenOnlyIntoAUserWorldFolder)
     std::ofstream(user / "Worlds/0b7e/description.json") << "{}";
     for (const char* path : {"$ELSEWHERE/x.json", "$WORLD_0b7e/../x.json", "$WORLD_0b7e/x.txt", "/tmp/x.json",
                              "$GAME_DATA/Terrain/x.json", "$WORLD_0b7e/description.json"})
-        builder.saveWorld(path);
+        EXPECT_FALSE(builder.saveWorld(path)) << path << ": a refused file is a failed save";
     EXPECT_EQ(readTextFile(user / "Worlds/0b7e/description.json"), "{}");
     EXPECT_FALSE(std::filesystem::exists(user / "x.json"));
     EXPECT_FALSE(std::filesystem::exists(user / "Worlds/x.json"));

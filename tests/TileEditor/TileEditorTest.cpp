@@ -276,6 +276,41 @@ TEST_F(TileEditorTest, ASaveThatFailsPartWayLeavesEveryOldFileAndSaysWhy)
     }
 }
 
+// The new tile is put in place first: when its description's rename then fails, the old tile comes
+// back, and the pop-up names the step that failed (a rename, not an open) and its reason.
+TEST_F(TileEditorTest, ASaveWhoseLastRenameFailsPutsTheOldTileBackAndSaysSo)
+{
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    newTile(1);
+    ASSERT_TRUE(m_editor->saveTileAs("Ridge", "")) << m_console.dump();
+    const std::string folder = m_editor->fileManager().directory;
+    const std::string tile = bytes(folder + "/Ridge.tile");
+    fs::remove(folder + "/description.json");
+    fs::create_directories(folder + "/description.json/kept");
+    m_editor->surface().raiseLower({32, 32, 10, 1, &solidBrush()}, 1.0f);
+    m_editor->m_bUnsavedChanges = true;
+    m_errors.clear();
+    m_notices.clear();
+
+    EXPECT_FALSE(m_editor->saveTileAs("Ridge", folder));
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0], "ERROR_MESSAGE: Could not put the new file '" + folder +
+                               "/description.json' in place; every file of the tile is as it was. Is a directory.");
+    EXPECT_EQ(bytes(folder + "/Ridge.tile"), tile) << "the tile renamed before the failure is put back";
+    EXPECT_TRUE(fs::is_directory(folder + "/description.json/kept"));
+    EXPECT_TRUE(m_editor->m_bUnsavedChanges);
+    EXPECT_TRUE(m_notices.empty());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Ridge.tile", "description.json"})) << "nothing of the save stays";
+}
+
 TEST_F(TileEditorTest, RefusedNamesAndFailedFirstSavesLeaveNothingBehind)
 {
     newTile(1);

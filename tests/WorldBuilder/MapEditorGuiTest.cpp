@@ -23,6 +23,7 @@
 #include "game/WorldBuilder/WorldEditTools.h"
 #include "VorlixCommon/renderer/Visualization.h"
 #include "platform/gpu/FrameCapture.h"
+#include "support/FailingFolder.h"
 #include "support/FakeContentServices.h"
 #include "support/StoreUsers.h"
 
@@ -491,6 +492,12 @@ TEST_F(MapEditorGuiTest, MenuAsksBeforeAnUnsavedPlacementIsLost)
     m_tools->hover({10, 10, 0});
     m_tools->release({10, 10, 0});
     ASSERT_EQ(m_world.getTileAt(10, 10), meadow);
+    {
+        // A signal ends the program without asking: the log names the lost work in words.
+        testsupport::RecordingConsole console;
+        m_guard.onQuitWithoutAsking();
+        EXPECT_TRUE(console.contains("The world has unsaved changes that will be lost. Do you want to continue?")) << console.dump();
+    }
     guitest::click(widget("MenuButton"));
     ASSERT_EQ(m_popUps.questions.size(), 1u);
     EXPECT_EQ(m_popUps.questions[0].text, "#{WORLD_BUILDER_UNSAVED_CHANGES}\n#{WORLD_BUILDER_CONTINUE}");
@@ -508,6 +515,94 @@ TEST_F(MapEditorGuiTest, MenuAsksBeforeAnUnsavedPlacementIsLost)
     guitest::click(widget("MenuButton"));
     EXPECT_TRUE(m_popUps.questions.empty()) << "a saved world is not asked about";
     EXPECT_EQ(m_requested, std::vector<EGameState>{GameState_MenuState});
+}
+
+// A Save that cannot be written tells the user why and leaves the world unsaved: Menu still asks,
+// the old world file stays, and a later Save with room again lands. Each way the world's folder
+// fails: a folder in the world file's place, the folder read-only, the disk full.
+TEST_F(MapEditorGuiTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheWorldUnsaved)
+{
+    for (const char* folder : {"Scripts/tools/terrain", "Scripts/game/terrain"}) {
+        fs::create_directories(fs::path(m_data.gameData()) / folder);
+        fs::copy(fs::path(VORLIX_DATA_DIR "/Data") / folder, fs::path(m_data.gameData()) / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    m_world.createTerrain(nullptr);
+    ASSERT_NE(m_world.generator(), nullptr);
+    const std::string meadow = "$GAME_DATA/Terrain/Tiles/normal_meadow.tile";
+    const auto place = [&](int x) {
+        m_tools->selectTile({meadow, 1});
+        m_tools->hover({float(x), 10, 0});
+        m_tools->release({float(x), 10, 0});
+        ASSERT_EQ(m_world.getTileAt(x, 10), meadow);
+    };
+    place(10);
+    findMenuWidgetAs<MyGUI::EditBox>(m_editor->root(), "WorldName")->setOnlyText("Meadows");
+    guitest::click(widget("Save"));
+    ASSERT_EQ(m_popUps.messages, std::vector<std::string>{"|#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}"});
+    ASSERT_EQ(m_registry.getWorlds().size(), 1u);
+    const std::string worldFolder = expandEnginePath(m_registry.getWorlds()[0]->getFolder());
+    const std::string worldFile = worldFolder + "/Meadows.json";
+    const std::string saved = testsupport::readFile(worldFile);
+
+    using Kind = testsupport::FailingMount::Kind;
+    const struct {
+        const char* way;
+        std::optional<Kind> mount;  // none: a folder stands where the world file goes
+        const char* reason;
+    } cases[] = {
+        {"a folder in the world file's place", std::nullopt, "Is a directory"},
+        {"the world's folder read-only", Kind::ReadOnly, "the folder is read-only"},
+        {"the disk full", Kind::Full, "the disk is full"},
+    };
+    int x = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        place(x += 128);
+        ASSERT_TRUE(m_tools->hasUnsavedChanges());
+        m_popUps.messages.clear();
+        m_popUps.questions.clear();
+        std::unique_ptr<testsupport::FailingMount> mount;
+        if (c.mount) {
+            mount = std::make_unique<testsupport::FailingMount>(worldFolder, *c.mount);
+            if (!mount->ready()) {
+                std::cout << "[ SKIPPED  ] " << c.way << ": " << mount->error() << "\n";
+                continue;
+            }
+        } else {
+            fs::rename(worldFile, worldFile + ".kept");
+            fs::create_directories(worldFile + "/inside");
+        }
+        guitest::click(widget("Save"));
+        ASSERT_EQ(m_popUps.questions.size(), 1u) << "the name is taken: overwrite?";
+        m_popUps.questions[0].onYes();
+        m_popUps.questions.clear();
+        ASSERT_EQ(m_popUps.messages.size(), 1u);
+        EXPECT_EQ(m_popUps.messages[0].rfind("ERROR_MESSAGE|The world 'Meadows' could not be saved. ", 0), 0u) << m_popUps.messages[0];
+        EXPECT_NE(m_popUps.messages[0].find(c.reason), std::string::npos) << m_popUps.messages[0];
+        EXPECT_TRUE(m_tools->hasUnsavedChanges()) << "nothing is marked saved";
+        m_requested.clear();
+        guitest::click(widget("MenuButton"));
+        EXPECT_EQ(m_popUps.questions.size(), 1u) << "Menu still asks about the unsaved world";
+        EXPECT_TRUE(m_requested.empty());
+        if (!m_popUps.questions.empty()) m_popUps.questions[0].onNo();
+        m_popUps.questions.clear();
+        mount.reset();
+        if (!c.mount) {
+            fs::remove_all(worldFile);
+            fs::rename(worldFile + ".kept", worldFile);
+        }
+        EXPECT_EQ(testsupport::readFile(worldFile), saved) << "the old world file stays";
+    }
+
+    // With room again the same Save lands and the world is saved.
+    m_popUps.messages.clear();
+    guitest::click(widget("Save"));
+    ASSERT_EQ(m_popUps.questions.size(), 1u);
+    m_popUps.questions[0].onYes();
+    EXPECT_EQ(m_popUps.messages, std::vector<std::string>{"|#{WORLD_BUILDER_SAVE_WORLD_SUCCESS}"});
+    EXPECT_FALSE(m_tools->hasUnsavedChanges());
+    EXPECT_NE(testsupport::readFile(worldFile), saved);
 }
 
 // The interface in each language the game ships.

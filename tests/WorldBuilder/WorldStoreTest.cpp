@@ -35,13 +35,14 @@ protected:
     }
 
     // What the world script writes: the tile paths it was given, one entry per cell.
-    std::function<void(const std::string&)> writer(std::vector<std::string> paths)
+    std::function<WriteResult(const std::string&)> writer(std::vector<std::string> paths)
     {
         return [paths, this](const std::string& file) {
             written.push_back(file);
             Json::Value root;
             for (const std::string& p : paths) root["cellData"].append(Json::Value(Json::objectValue))["path"] = p;
             writeFile(expandEnginePath(file), root.toStyledString());
+            return WriteResult::success();
         };
     }
 
@@ -88,8 +89,24 @@ TEST_F(WorldStoreTest, SavingCreatesAWorldContentAndSavingAgainRewritesIt)
     EXPECT_EQ(saved["dependencies"][0]["localId"].asString(), kOtherTile.localId.toString());
 
     // A world file the script left unreadable gives no dependencies, and the save still stands.
-    ASSERT_TRUE(store->save("Hills", [](const std::string& file) { writeFile(expandEnginePath(file), "{oops"); }, candidates));
+    ASSERT_TRUE(store->save("Hills", [](const std::string& file) {
+        writeFile(expandEnginePath(file), "{oops");
+        return WriteResult::success();
+    }, candidates));
     EXPECT_EQ(description(folder)["dependencies"].size(), 0u);
+}
+
+// A world file that could not be written fails the save with its reason; a new world that never
+// had its file is not kept (it would be listed as an empty world).
+TEST_F(WorldStoreTest, AWorldFileThatCouldNotBeWrittenFailsTheSaveAndKeepsNoNewWorld)
+{
+    const auto failing = [](const std::string& file) { return WriteResult::failure(file, "the disk is full"); };
+    const WriteResult saved = store->save("Hills", failing, candidates);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.reason(), "the disk is full");
+    EXPECT_TRUE(registry->getWorlds().empty());
+    EXPECT_TRUE(store->listWorlds().empty());
+    EXPECT_TRUE(fs::is_empty(path(g_worldsFolder))) << "the new world's folder goes";
 }
 
 TEST_F(WorldStoreTest, NamesThatWouldLeaveTheFolderAreRefused)

@@ -276,10 +276,10 @@ std::uint32_t ExportGui::requestIcon(const UserGeneratedContentBlueprint& bluepr
     return m_pCanvasHandler->requestSave(kIconSize, kIconSize, blueprint.getIconPath(), false);
 }
 
-void ExportGui::failSave(const std::string& why)
+void ExportGui::failSave(const std::string& why, const std::string& reason)
 {
     LOG_ERROR("Saving the blueprint failed: ", why);
-    m_services.message("ERROR_MESSAGE", "#{ALERT_BLUEPRINT_NOT_SAVED}");
+    m_services.message("ERROR_MESSAGE", reason.empty() ? "#{ALERT_BLUEPRINT_NOT_SAVED}" : "#{ALERT_BLUEPRINT_NOT_SAVED}\n" + reason);
 }
 
 void ExportGui::save()
@@ -294,6 +294,7 @@ void ExportGui::save()
     const std::string name = m_pNameBox->getOnlyText().asUTF8();
     const std::string description = m_pDescriptionBox->getOnlyText().asUTF8();
     m_bSaveFailed = false;
+    m_saveFailure.clear();
     if (const auto existing = library.findLocalContentByName(name, true)) {
         if (!existing->isInUserFolder()) {
             m_services.message("ERROR_MESSAGE", "#{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}");
@@ -347,9 +348,10 @@ void ExportGui::onExportReceived(const std::string& text)
         LOG_ERROR("The host sent no creation for the blueprint '", m_pPendingContent->getFolder(), "'");
         return;
     }
-    if (!writeStringToFile(m_pPendingContent->getBlueprintPath(), text)) {
+    if (const WriteResult written = writeStringToFile(m_pPendingContent->getBlueprintPath(), text); !written) {
         m_bSaveFailed = true;
-        LOG_ERROR("Could not write '", m_pPendingContent->getBlueprintPath(), "'");
+        m_saveFailure = written.sentence();
+        LOG_ERROR("Could not write '", m_pPendingContent->getBlueprintPath(), "': ", written.reason());
     }
 }
 
@@ -376,7 +378,7 @@ void ExportGui::synchronizedUpdate(float dt)
             std::filesystem::remove_all(content->getFolder(), ignored);
         }
         m_bRegisterNew = false;
-        failSave(iconSaved ? "its creation could not be written" : "its icon could not be written");
+        failSave(iconSaved ? "its creation could not be written" : "its icon could not be written", m_saveFailure);
         return;
     }
     content->prepare();

@@ -75,7 +75,8 @@ public:
 private:
     void buildWindow(const MyGUI::IntCoord& area);
     MyGUI::Widget* buildDialog(const MyGUI::IntCoord& area, const char* message, bool overwrite);
-    void failSave(const std::string& why);
+    // `reason`, the file system's, is shown under the message when there is one.
+    void failSave(const std::string& why, const std::string& reason = {});
     std::uint32_t requestIcon(const UserGeneratedContentBlueprint& blueprint);
 
     CreationScreenServices m_services;
@@ -99,5 +100,7 @@ private:
     bool m_bRegisterNew = false;
     // A file of the save could not be written: the save ends without registering.
     bool m_bSaveFailed = false;
+    // Why the creation's file could not be written, as the user reads it.
+    std::string m_saveFailure;
     std::shared_ptr<UserGeneratedContentBlueprint> m_pPendingContent;
 };

@@ -180,7 +180,7 @@ EditorCallbacks TileEditorGui::toolCallbacks()
     return callbacks;
 }
 
-TileEditorGui::TileEditorGui()
+TileEditorGui::TileEditorGui(LeaveGuard guard) : m_guard(std::move(guard))
 {
     const EditorCallbacks callbacks = editorCallbacks();
     MyGUI::Gui& gui = MyGUI::Gui::getInstance();
@@ -343,13 +343,13 @@ void TileEditorGui::showPopUp(MyGUI::Widget* popUp)
 
 void TileEditorGui::guarded(std::function<void()> open)
 {
-    TileEditor* editor = g_vorlixTileEditor;
-    if (editor == nullptr || !editor->m_bUnsavedChanges) {
+    // One question for every way out: the window's close while Exit's question shows asks
+    // nothing more, and a Yes acts once.
+    if (m_guard) {
+        m_guard(std::move(open));
+    } else {
         open();
-        return;
     }
-    logInfo("The tile has unsaved changes: asking before they are lost");
-    askConfirmation("The tile has unsaved changes. Continue without saving them?", std::move(open));
 }
 
 void TileEditorGui::openNewTileWindow()

@@ -45,7 +45,11 @@ public:
     // The same for the tool windows, whose rows are settings of the tools rather than of the tile.
     static EditorCallbacks toolCallbacks();
 
-    TileEditorGui();
+    // The guard every way out of the editor's state goes through: it runs the way out at once,
+    // or asks (once) and runs it on Yes. Without one the ways out are taken at once.
+    using LeaveGuard = std::function<void(std::function<void()>)>;
+
+    explicit TileEditorGui(LeaveGuard guard = {});
     ~TileEditorGui() override;
     TileEditorGui(const TileEditorGui&) = delete;
     TileEditorGui& operator=(const TileEditorGui&) = delete;
@@ -98,13 +102,15 @@ public:
 private:
     // Shows the dimmer with exactly one pop-up over it.
     void showPopUp(MyGUI::Widget* popUp);
-    // Runs `open` at once, or, with unsaved changes to the tile, once the user agrees to lose them.
+    // Runs `open` through the state's guard: at once, or, with unsaved changes to the tile, once
+    // the user agrees to lose them.
     void guarded(std::function<void()> open);
     void bindMenu();
     void onMenuItem(MyGUI::Widget* sender);
     void onHelpWindowButton(MyGUI::Window* sender, const std::string& name);
     void toggleGridMode();
 
+    LeaveGuard m_guard;
     std::vector<MyGUI::Widget*> m_mainWidgets;
     std::vector<MyGUI::Widget*> m_popUpWidgets;
     std::unique_ptr<TileCreateWindow> m_createWindow;

@@ -109,7 +109,14 @@ void TileShareWindow::onShare(MyGUI::Widget*)
         return;
     }
     std::vector<ContentId> dependencies = content->getDependencies();
-    if (g_vorlixUserGeneratedContentManager->collectContentIds(dependencies)) content->setDependencies(dependencies);
+    if (g_vorlixUserGeneratedContentManager->collectContentIds(dependencies)) {
+        // The item's description lists what it needs: shared without it, the tile would not load.
+        if (const WriteResult stored = content->setDependencies(dependencies); !stored) {
+            showError("The tile '" + getFileName(path) + "' cannot be shared: its description could not be written. " +
+                      stored.sentence());
+            return;
+        }
+    }
     ContentId unpublished;
     if (!workshop->findUnpublishedDependency(unpublished, content)) {
         // A dependency that is not loaded is named by its id.

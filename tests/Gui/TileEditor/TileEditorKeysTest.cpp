@@ -16,8 +16,8 @@ protected:
     {
         TileGuiTest::SetUp();
         if (HasFatalFailure()) return;
-        m_state = std::make_unique<TileEditorState>(nullptr, [this] {
-            auto gui = std::make_unique<tilebuilder::TileEditorGui>();
+        m_state = std::make_unique<TileEditorState>(nullptr, [this](tilebuilder::TileEditorGui::LeaveGuard guard) {
+            auto gui = std::make_unique<tilebuilder::TileEditorGui>(std::move(guard));
             m_gui = gui.get();
             return gui;
         });

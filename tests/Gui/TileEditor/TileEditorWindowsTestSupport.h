@@ -19,6 +19,7 @@
 #include "game/Gui/TileEditor/TileEditorSelection.h"
 #include "game/Gui/TileEditor/WidgetLayout.h"
 #include "game/Services/PopUpManager.h"
+#include "game/States/GameState.h"
 #include "support/TestSupport.h"
 
 namespace tileguitest {
@@ -54,6 +55,22 @@ public:
     ProgressPoll progress;
 };
 
+// Stands for the tile editor's state: the one guard its ways out go through, asking about the
+// tile's unsaved changes as the state does.
+class GuardingState : public GameState {
+public:
+    GuardingState() : GameState(nullptr) {}
+    void preRender(float) override {}
+    LoadStepResult loadStep() override { return LoadStepResult::done(); }
+    EGameState getGameStateType() const override { return GameState_TileEditorState; }
+    EGameState getRequestedState() const override { return GameState_None; }
+    std::string unsavedWork() const override
+    {
+        return editor != nullptr && editor->m_bUnsavedChanges ? "The tile has unsaved changes. Continue without saving them?" : "";
+    }
+    tilebuilder::TileEditor* editor = nullptr;
+};
+
 class TileEditorWindowsTest : public TileGuiTest {
 protected:
     void SetUp() override
@@ -77,13 +94,15 @@ protected:
         services.clutter = tiletest::clutterKinds();
         services.showError = [this](const std::string& title, const std::string& text) { m_popUps.pushMessage(title, text, {}); };
         services.asyncKeyDown = [this](std::uint32_t key) { return m_keys.count(key) > 0; };
-        auto gui = std::make_unique<tilebuilder::TileEditorGui>();
+        auto gui = std::make_unique<tilebuilder::TileEditorGui>([this](std::function<void()> wayOut) { m_guard.leaveOrAsk(std::move(wayOut)); });
         m_gui = gui.get();
         m_editor = std::make_unique<tilebuilder::TileEditor>(&m_camera, false, kUser, std::move(gui), std::move(services));
+        m_guard.editor = m_editor.get();
         m_editor->preRender();
     }
     void TearDown() override
     {
+        m_guard.editor = nullptr;
         m_editor.reset();
         tilebuilder::tileEditorSelection() = {};
         g_userFolder = m_saved[0];
@@ -126,6 +145,7 @@ protected:
 
     static constexpr std::uint64_t kUser = 7656119;
     RecordingPopUps m_popUps;
+    GuardingState m_guard;
     testsupport::TempFolder m_user;
     std::vector<std::string> m_saved;
     tilebuilder::EditorCamera m_camera;

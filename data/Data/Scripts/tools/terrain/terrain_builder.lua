@@ -115,7 +115,9 @@ function saveWorld(path)
   for _, tile in ipairs(TileWorld.tiles(world)) do
     cells[#cells + 1] = { path = tile.path, x = tile.x, y = tile.y, rotation = tile.rotation }
   end
-  vd.terrainWorld.save(path, cells)
+  -- Why the file was not written goes back to the world builder, which tells the user.
+  local saved, failure = pcall(vd.terrainWorld.save, path, cells)
+  if not saved then return tostring(failure) end
 end
 
 -- A file that cannot be read leaves the world as it is.

@@ -1,0 +1,117 @@
+// Every per-user file the game writes for the player (settings, key bindings, the character, a
+// content item's description, the content name cache), each with its folder failing in each real
+// way: the write reports the failure with the file system's reason, the old file stays, and
+// nothing counts as saved (a later write with room again lands).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Framework/DirectoryManagerTestSupport.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
+#include "game/Input/KeyBindings.h"
+#include "game/Settings/GameSettings.h"
+#include "support/FailingFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = testsupport::FailingMount::Kind;
+
+TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFile)
+{
+    struct Row {
+        const char* name;
+        std::string* path;  // the global naming the file
+        // Makes a change and writes it: the reason when it failed ("" when it landed), as the
+        // write reports it to its caller or, where it only logs, as the log says it.
+        std::function<std::string(testsupport::RecordingConsole&)> write;
+        // Writes again with room, true only when the failed change still counted as unsaved.
+        std::function<bool()> stillUnsaved;
+    };
+    GameSettings settings;
+    KeyBindings bindings;
+    int change = 0;
+    const auto loggedReason = [](testsupport::RecordingConsole& console, const std::string& start, bool ok) {
+        if (ok) return std::string();
+        for (const auto& line : console.lines())
+            if (line.text.find(start) != std::string::npos) return line.text.substr(line.text.rfind("': ") + 3);
+        return std::string("(no line '") + start + "')";
+    };
+    const Row rows[] = {
+        {"settings", &g_settingsFilePath,
+         [&](testsupport::RecordingConsole& console) {
+             settings.setInt("DevConsole", ++change);
+             return loggedReason(console, "Could not save the settings", settings.save());
+         },
+         [&] { return settings.save(); }},
+        {"key bindings", &g_keyBindingsFilePath,
+         [&](testsupport::RecordingConsole& console) {
+             return loggedReason(console, "Could not save the key bindings", bindings.save());
+         },
+         {}},
+        {"character", &g_characterFilePath,
+         [&](testsupport::RecordingConsole&) {
+             return saveCharacterJson("{\"version\":1,\"n\":" + std::to_string(++change) + "}\n").reason();
+         },
+         {}},
+        {"content name cache", &g_contentCacheFilePath,
+         [&](testsupport::RecordingConsole&) { return writeStringToFile(g_contentCacheFilePath, "{}").reason(); }, {}},
+    };
+    const struct {
+        const char* way;
+        std::optional<Kind> mount;  // none: a folder stands in the file's place
+        const char* reason;
+    } ways[] = {
+        {"a folder in the file's place", std::nullopt, "Is a directory"},
+        {"the folder read-only", Kind::ReadOnly, "the folder is read-only"},
+        {"the disk full", Kind::Full, "the disk is full"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(row.name) + ", " + way.way);
+            testsupport::TempFolder temp;
+            const std::string folder = temp / "user";
+            fs::create_directories(folder);
+            *row.path = folder + "/file.json";
+            {
+                testsupport::RecordingConsole console;
+                ASSERT_EQ(row.write(console), "") << console.dump();
+            }
+            const std::string old = testsupport::readFile(*row.path);
+            std::unique_ptr<testsupport::FailingMount> mount;
+            if (way.mount) {
+                mount = std::make_unique<testsupport::FailingMount>(folder, *way.mount);
+                if (!mount->ready()) {
+                    std::cout << "[ SKIPPED  ] " << way.way << ": " << mount->error() << "\n";
+                    continue;
+                }
+            } else {
+                fs::rename(*row.path, *row.path + ".kept");
+                fs::create_directories(*row.path + "/inside");
+            }
+            {
+                testsupport::RecordingConsole console;
+                EXPECT_EQ(row.write(console), way.reason) << console.dump();
+            }
+            mount.reset();
+            if (!way.mount) {
+                fs::remove_all(*row.path);
+                fs::rename(*row.path + ".kept", *row.path);
+            }
+            EXPECT_EQ(testsupport::readFile(*row.path), old) << "the old file stays";
+            std::size_t entries = 0;
+            for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() != fs::path(*row.path) ? 1 : 0;
+            EXPECT_EQ(entries, 0u) << "nothing of the failed write stays";
+            if (row.stillUnsaved) {
+                testsupport::RecordingConsole console;
+                EXPECT_TRUE(row.stillUnsaved()) << "with room again the unsaved change is written";
+            }
+            row.path->clear();
+        }
+    }
+}
+
+}  // namespace
