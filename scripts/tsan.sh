@@ -86,6 +86,13 @@ done
 #   its own there.
 # - The script state's count of small objects is held to the C library's chunks through
 #   mallinfo2(), which reads 0 under the sanitizer's own allocator (the test skips itself there).
+# Tests that skip their checks of the C heap under a sanitizer themselves, and why:
+# - DroppedObjects.GiveTheirMemoryBackToTheSystem: freed memory stays in the sanitizer's quarantine.
+# - HostileContentOnAThread.* (not built): the game's heap policy is the C library's.
+# - HostileContent.* and ScriptMemoryInManager.*: their resident-size checks (not built), for the
+#   same reason; the script state's own counts are still checked.
+# - PhysicsHeap.*: the physics library's blocks stay on the general heap the sanitizer watches,
+#   which the test expects there.
 excluded='ScriptCStack.RecursionThroughCStopsOnSmallThreadStacks:CrashReporterTest.OnlyOneReporterAtATimeAndHandlersAreRestored'
 excluded+=':ScriptMemoryCount.AStateOfSmallObjectsCountsWhatTheHeapHolds'
 
