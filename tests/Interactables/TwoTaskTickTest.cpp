@@ -5,7 +5,8 @@
 // the session hands over, and the main thread synchronises once both are done. The same frames
 // run three times: with the world's task first in every tick, with the session's first, and both
 // at once. A field both tasks touch without a hand-over makes the first two differ in their values,
-// whatever the machine's timing; under the thread sanitizer the third is reported as well.
+// whatever the machine's timing; under the thread sanitizer the third is reported as well. Both
+// on the server's session and on a client's, which plays back the tick states the server sent.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -265,6 +266,10 @@ private:
 
 // Which task runs a tick first; Both runs them at once, as the game does.
 enum class Order { WorldFirst, SessionFirst, Both };
+// The server's session runs the creation; a client's plays back the tick states the server sent.
+enum class Side { Server, Client };
+// Every controller's tick state after each of the server's frames, in the registry's order.
+using TickStates = std::vector<std::vector<BitStream>>;
 
 // Hands the turn from one task to the other: a task waits until the other has passed a step.
 class Turns {
@@ -296,7 +301,8 @@ struct Trace {
     std::vector<std::vector<double>> frames;
 };
 
-Trace runFrames(Order order)
+// On the server, records each frame's tick states; on a client, plays them back.
+Trace runFrames(Order order, Side side, TickStates& tickStates)
 {
     AudioEventRecorder audio;
     DriveSession s;
@@ -365,16 +371,42 @@ Trace runFrames(Order order)
     trace.names.push_back("bearing angle the script saw in tick 0");
     trace.names.push_back("bearing angle the script saw in tick 1");
 
+    // A client's session: no network object manager of the server's in this process.
+    struct ClientScope {
+        NetObjManager* server = nullptr;
+        explicit ClientScope(bool client) : server(client ? g_vorlixNetObjManager : nullptr)
+        {
+            if (client) g_vorlixNetObjManager = nullptr;
+        }
+        ~ClientScope()
+        {
+            if (server) g_vorlixNetObjManager = server;
+        }
+    } clientScope(side == Side::Client);
+    if (side == Side::Server) tickStates.clear();
+
     float highestHead = 0.0f;
     std::vector<int> sensorChanges(creation.sensors.size(), 0);
     platform::tasks::ChoreGroup tasks;
     for (; frame < kFrames; ++frame) {
-        // The lever runs the sequence forward and back, and switches the thruster, the timer and
-        // the electric engine; the driver steers left, then right, and throttles between.
-        if (frame % 50 == 0) toggle(*creation.lever);
-        if (frame % 40 == 10) creation.steer(static_cast<std::uint8_t>(frame % 80 == 10 ? SteeringInput_Left | SteeringInput_Forward : SteeringInput_Right));
+        if (side == Side::Server) {
+            // The lever runs the sequence forward and back, and switches the thruster, the timer
+            // and the electric engine; the driver steers left, then right, and throttles between.
+            if (frame % 50 == 0) toggle(*creation.lever);
+            if (frame % 40 == 10)
+                creation.steer(static_cast<std::uint8_t>(frame % 80 == 10 ? SteeringInput_Left | SteeringInput_Forward : SteeringInput_Right));
+        }
+        std::vector<bool> sensorsBefore;
+        for (const auto& sensor : creation.sensors) sensorsBefore.push_back(sensor->isActive());
         g_physicsTickState.ticksThisFrame = 2;
         g_physicsTickState.tickNumber += 2;
+        if (side == Side::Client) {
+            // The server's states of this frame's two ticks arrive before it.
+            for (std::size_t i = 0; i < controllers.size(); ++i) {
+                BitStream in = controllertest::readerOf(tickStates[frame][i]);
+                controllers[i]->readTickState(static_cast<std::int32_t>(g_physicsTickState.tickNumber), in);
+            }
+        }
         g_physicsTickState.frameDeltaTime = 2 * kPhysicsTickSeconds;
         s.registry->onGameTick(2);
         s.registry->synchronizedUpdate(2 * kPhysicsTickSeconds);
@@ -393,8 +425,6 @@ Trace runFrames(Order order)
         });
         tasks.wait();
         s.physics().updateInterpolation();
-        std::vector<bool> sensorsBefore;
-        for (const auto& sensor : creation.sensors) sensorsBefore.push_back(sensor->isActive());
         s.registry->synchronize(2 * kPhysicsTickSeconds, 2);
         for (std::size_t i = 0; i < creation.sensors.size(); ++i)
             sensorChanges[i] += creation.sensors[i]->isActive() != sensorsBefore[i] ? 1 : 0;
@@ -417,6 +447,10 @@ Trace runFrames(Order order)
         values.push_back(seenAngle[0]);
         values.push_back(seenAngle[1]);
         trace.frames.push_back(std::move(values));
+        if (side == Side::Server) {
+            tickStates.emplace_back();
+            for (const auto& controller : controllers) controller->writeTickState(tickStates.back().emplace_back());
+        }
     }
     g_tickDoneBarrier.setThreshold(1);
     g_tickResumeBarrier.setThreshold(1);
@@ -436,10 +470,12 @@ Trace runFrames(Order order)
         }
     }
     EXPECT_EQ(wrong, 0) << "ticks whose session saw another length than the tick before measured";
-    EXPECT_GT(moving, 40) << "the pistons moved";
-    // The sequence extended its piston from one cell to six and back: the head rose a metre.
-    EXPECT_GT(highestHead, 3.5f + 1.0f);
-    // Every sensor saw the plate come and go.
+    if (side == Side::Server) {
+        EXPECT_GT(moving, 40) << "the pistons moved";
+        // The sequence extended its piston from one cell to six and back: the head rose a metre.
+        EXPECT_GT(highestHead, 3.5f + 1.0f);
+    }
+    // Every sensor saw the plate come and go (on a client, in the server's states).
     for (std::size_t i = 0; i < sensorChanges.size(); ++i) EXPECT_GE(sensorChanges[i], 2) << "sensor " << i;
     EXPECT_EQ(s.log.errorCount(), 0) << s.log.dump();
     EXPECT_TRUE(s.log.asserts.empty()) << s.log.asserts.front();
@@ -448,11 +484,17 @@ Trace runFrames(Order order)
 
 }  // namespace
 
-TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
+class TwoTaskTick : public ::testing::TestWithParam<Side> {};
+
+TEST_P(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
 {
-    const Trace worldFirst = runFrames(Order::WorldFirst);
-    const Trace sessionFirst = runFrames(Order::SessionFirst);
-    const Trace both = runFrames(Order::Both);
+    // A client plays back what the server's run with the world's task first sent.
+    TickStates tickStates;
+    if (GetParam() == Side::Client) runFrames(Order::WorldFirst, Side::Server, tickStates);
+    ASSERT_FALSE(HasFailure());
+    const Trace worldFirst = runFrames(Order::WorldFirst, GetParam(), tickStates);
+    const Trace sessionFirst = runFrames(Order::SessionFirst, GetParam(), tickStates);
+    const Trace both = runFrames(Order::Both, GetParam(), tickStates);
     ASSERT_FALSE(HasFailure());
     // Each order leaves every value as the others do: the first frame and value that differ.
     for (const auto& [name, other] : {std::pair{"the session's task first", &sessionFirst}, std::pair{"both at once", &both}}) {
@@ -469,3 +511,6 @@ TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
         EXPECT_EQ(differing, 0) << name << ": values that differ from the run with the world's task first";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TwoTaskTick, ::testing::Values(Side::Server, Side::Client),
+                         [](const auto& info) { return info.param == Side::Server ? "Server" : "Client"; });
