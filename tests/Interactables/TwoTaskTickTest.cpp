@@ -319,7 +319,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     std::vector<std::array<Lengths, 2>> lengths(kFrames);
     std::array<double, 2> seenAngle{};
     int frame = 0;
-    // Steps of the turns: two per tick, the first task's end opening the second.
+    // Steps of the turns: one per tick, two per frame; the first task's end of a tick opens it for
+    // the second.
     Turns worldDone, sessionDone;
     const auto step = [&](std::uint32_t tick) { return frame * 2 + static_cast<int>(tick); };
     WorldCallbacks callbacks;
