@@ -84,7 +84,17 @@ done
 # - The C stack test sizes its threads' stacks for frames without the sanitizer's own.
 # - The crash reporter's test expects the default handler back on SIGSEGV; the sanitizer keeps
 #   its own there.
+# - The script state's count of small objects is held to the C library's chunks through
+#   mallinfo2(), which reads 0 under the sanitizer's own allocator (the test skips itself there).
+# Tests that skip their checks of the C heap under a sanitizer themselves, and why:
+# - DroppedObjects.GiveTheirMemoryBackToTheSystem: freed memory stays in the sanitizer's quarantine.
+# - HostileContentOnAThread.* (not built): the game's heap policy is the C library's.
+# - HostileContent.* and ScriptMemoryInManager.*: their resident-size checks (not built), for the
+#   same reason; the script state's own counts are still checked.
+# - PhysicsHeap.*: the physics library's blocks stay on the general heap the sanitizer watches,
+#   which the test expects there.
 excluded='ScriptCStack.RecursionThroughCStopsOnSmallThreadStacks:CrashReporterTest.OnlyOneReporterAtATimeAndHandlersAreRestored'
+excluded+=':ScriptMemoryCount.AStateOfSmallObjectsCountsWhatTheHeapHolds'
 
 # One shard: <program> <index>, every jobs-th test suite of the program. The shards are made with
 # filters, not GoogleTest's sharding variables: tests that start a copy of their program in a child
@@ -100,9 +110,10 @@ runShard() {
     return 0
   fi
   (cd "$build/tests" && "./$program" --gtest_filter="$suites-$excluded" >"../logs/$program-$index.log" 2>&1) || code=$?
+  echo "$code" >"$logs/$program-$index.rc"
   local ok failed
   ok="$(grep -c '^\[       OK \]' "$log" || true)"
-  failed="$(grep -c '^\[  FAILED  \] [A-Za-z]' "$log" || true)"
+  failed="$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\).*/\1/p' "$log" | sort -u | grep -c . || true)"
   if [ "$code" -eq 0 ]; then
     echo "$program shard $index: clean ($ok tests)"
   else
@@ -119,8 +130,31 @@ done | xargs -P "$jobs" -L 1 bash -c 'runShard "$@"' _ || status=1
 
 if [ "$status" -eq 0 ]; then
   echo "tsan: every program clean"
-else
-  echo "tsan: FAILED; the reports' first lines:"
+  exit 0
+fi
+
+# What failed: the planted races not reported, each failed shard with its failed tests (or, for a
+# shard that stopped without naming one, its exit and last lines), then the reports' first lines.
+echo "tsan: FAILED"
+for log in "$logs"/planted-*.log; do
+  [ -f "$log" ] && [ "$(reports "$log")" -eq 0 ] && echo "  planted race not reported: $(basename "$log" .log)"
+done
+for rc in "$logs"/tests_*.rc; do
+  [ -f "$rc" ] || continue
+  code="$(cat "$rc")"
+  [ "$code" = 0 ] && continue
+  log="${rc%.rc}.log"
+  echo "  $(basename "$log" .log): exit $code, $(reports "$log") race reports, see $log"
+  tests="$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\).*/\1/p' "$log" | sort -u)"
+  if [ -n "$tests" ]; then
+    echo "$tests" | sed 's/^/    failed test: /'
+  elif [ "$(reports "$log")" -eq 0 ]; then
+    echo "    no test failed; the log ends:"
+    tail -n 5 "$log" | sed 's/^/      /'
+  fi
+done
+if grep -q '^WARNING: ThreadSanitizer' "$logs"/tests_*.log 2>/dev/null; then
+  echo "the reports' first lines:"
   grep -h -A3 '^WARNING: ThreadSanitizer' "$logs"/tests_*.log | grep -v '^--$' | head -n 40 || true
 fi
 exit $status

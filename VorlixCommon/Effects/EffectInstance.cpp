@@ -159,7 +159,8 @@ void EffectInstance::followHost()
     const std::shared_ptr<ControllerBase> controller = g_vorlixGOMBase->getController(m_iHostId);
     if (!controller)
         return;
-    const btTransform frame = controller->getWorldMatrix();
+    // The main thread runs this while the worlds step the host's body: the last tick's frame.
+    const btTransform frame = controller->getTickWorldMatrix();
     const btVector3& origin = frame.getOrigin();
     const btQuaternion turn = frame.getRotation();
     const glm::vec3 previous = m_renderPosition;

@@ -230,6 +230,23 @@ btTransform ControllerBase::getWorldMatrix() const
     return btTransform::getIdentity();
 }
 
+btTransform ControllerBase::getTickWorldMatrix() const
+{
+    // A body's world transform is its proxy's tick copy (its stored frame without a proxy).
+    if (m_hostChildShape) {
+        std::shared_ptr<RigidBody> body = getHostBody();
+        const btTransform local = m_hostChildShape->getLocalTransform();
+        return body ? body->getWorldTransform() * local : local;
+    }
+    if (m_hostJoint) {
+        ControllerLinks& links = controllerLinks();
+        std::shared_ptr<RigidBody> body = links.getJointBodyA(*m_hostJoint);
+        const btTransform local = links.getJointLocalTransform(*m_hostJoint);
+        return body ? body->getWorldTransform() * local : local;
+    }
+    return btTransform::getIdentity();
+}
+
 Vec3f ControllerBase::getWorldPosition() const
 {
     if (m_hostChildShape) return toVec3f(getWorldMatrix().getOrigin());

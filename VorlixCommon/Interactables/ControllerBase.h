@@ -223,6 +223,10 @@ public:
     // ---- Placement ------------------------------------------------------------------------------
     // Host child shape's world frame, else the host joint's, else the identity.
     virtual btTransform getWorldMatrix() const;
+    // The same frame from the host body's copy of the last tick, for readers on the main thread
+    // or the session's task while the worlds step (attached effects, sounds); never the simulated
+    // body.
+    btTransform getTickWorldMatrix() const;
     // A joint host gives the centre of its grid cell in body space.
     virtual Vec3f getWorldPosition() const;
     // The part's frame from its body's physics proxy; false (out unchanged) without a child shape

@@ -8,7 +8,10 @@
 #include <json/reader.h>
 
 #include "DriveSessionSupport.h"
+#include "support/JsonText.h"
 #include "VorlixCommon/Audio/AudioEventRecorder.h"
+#include "VorlixCommon/Constants/ScriptCallbacks.h"
+#include "VorlixCommon/Effects/EffectManager.h"
 #include "VorlixCommon/Interactables/ElectricMotor.h"
 #include "VorlixCommon/Interactables/HornController.h"
 #include "VorlixCommon/Interactables/LeverController.h"
@@ -279,20 +282,38 @@ TEST(DriveSimulation, ThrusterPushesOnEveryTickWhicheverTaskRunsFirst)
     for (const auto& c : cases) EXPECT_NEAR(climbAfter(c.ticksPerFrame, c.worldFirst), evaluateFirst, 0.05f * evaluateFirst) << c.order;
 }
 
+// A craft moving along all three axes and turning, its proxy made and its tick copy taken.
+void setMoving(DriveSession& s, const ThrusterCraft& craft)
+{
+    // The body's proxy is made by the first frame.
+    s.runFrames(1);
+    btRigidBody& rigid = craft.rigidBody(s);
+    rigid.setLinearVelocity(btVector3(1, 2, 3));
+    rigid.setAngularVelocity(btVector3(0, 0, 2));
+    s.registry->getBodyProxy(craft.body->getId())->noteWritten();
+    s.runFrames(1);
+}
+
+// Mid-step: the simulated body has gone 3 units along x, turned a quarter about x and stopped.
+void moveMidStep(DriveSession& s, const ThrusterCraft& craft)
+{
+    btRigidBody& rigid = craft.rigidBody(s);
+    btTransform moved = rigid.getWorldTransform();
+    moved.setOrigin(moved.getOrigin() + btVector3(3, 0, 0));
+    moved.setRotation(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI) * moved.getRotation());
+    rigid.setWorldTransform(moved);
+    rigid.setLinearVelocity(btVector3(0, 0, 0));
+    rigid.setAngularVelocity(btVector3(5, 0, 0));
+    s.registry->getBodyProxy(craft.body->getId())->noteWritten();
+}
+
 // Parts place their sounds from evaluate, on the session's task, while the world's task steps the
 // body: they get the last tick's frame and velocities, never what the simulated body holds mid-step.
 TEST(DriveSimulation, SoundAttributesAreTheLastTicksWhileTheBodyMoves)
 {
     DriveSession s;
     ThrusterCraft craft(s, 600.0f);
-    // The body's proxy is made by the first frame.
-    s.runFrames(1);
-    btRigidBody& rigid = craft.rigidBody(s);
-    const auto proxy = s.registry->getBodyProxy(craft.body->getId());
-    rigid.setLinearVelocity(btVector3(1, 2, 3));
-    rigid.setAngularVelocity(btVector3(0, 0, 2));
-    proxy->noteWritten();
-    s.runFrames(1);
+    setMoving(s, craft);
     struct Attributes {
         Vec3f position, velocity, axisA{0, 1, 0}, axisB{0, 0, 1};
     };
@@ -310,14 +331,7 @@ TEST(DriveSimulation, SoundAttributesAreTheLastTicksWhileTheBodyMoves)
     // The tick's copy holds the body's motion.
     EXPECT_GT(std::hypot(tick.velocity.x, tick.velocity.y, tick.velocity.z), 1.0f);
 
-    // Mid-step: the simulated body has gone 3 units along x, turned a quarter about x and stopped.
-    btTransform moved = rigid.getWorldTransform();
-    moved.setOrigin(moved.getOrigin() + btVector3(3, 0, 0));
-    moved.setRotation(btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI) * moved.getRotation());
-    rigid.setWorldTransform(moved);
-    rigid.setLinearVelocity(btVector3(0, 0, 0));
-    rigid.setAngularVelocity(btVector3(5, 0, 0));
-    proxy->noteWritten();
+    moveMidStep(s, craft);
     const Attributes midStep = attributes();
     expectNear(midStep.position, tick.position, "position");
     expectNear(midStep.velocity, tick.velocity, "velocity");
@@ -327,6 +341,40 @@ TEST(DriveSimulation, SoundAttributesAreTheLastTicksWhileTheBodyMoves)
     // The next tick's copy has the move.
     s.runFrames(1);
     EXPECT_GT(attributes().position.x - tick.position.x, 2.5f);
+}
+
+// An effect attached to a part follows it in the main thread's pre-render, which runs while the
+// worlds step: it is placed where the part was at the last tick, never where the simulated body is
+// mid-step.
+TEST(DriveSimulation, AttachedEffectsFollowTheLastTicksFrameWhileTheBodyMoves)
+{
+    DriveSession s;
+    ThrusterCraft craft(s, 600.0f);
+    EffectManager effects;
+    effects.addEffectSets(testsupport::parseJsonText(R"({"Glow": {"effectList": [{"type": "spotLight"}]}})"));
+    setMoving(s, craft);
+    const auto instance = effects.playHostedEffect(hashName64("Glow"), {}, static_cast<std::int32_t>(craft.thruster->getId()),
+                                                   Vec3f{}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(instance, nullptr);
+    const auto frame = [&] {
+        effects.synchronize();
+        effects.preRender(0.0f);
+        return instance->renderPosition();
+    };
+    const auto expectAt = [](const glm::vec3& got, const Vec3f& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
+    };
+    Vec3f part, velocity, axisA, axisB;
+    craft.thruster->getAudioAttributes(part, velocity, axisA, axisB);
+    expectAt(frame(), part, "at the tick");
+
+    moveMidStep(s, craft);
+    expectAt(frame(), part, "mid-step");
+
+    s.runFrames(1);
+    EXPECT_GT(frame().x - part.x, 2.5f) << "the next tick's copy has the move";
 }
 
 // A sequence places each bearing's sound from evaluate too: from the tick's copy of body A's frame,

@@ -1,15 +1,22 @@
 // The world's task and the session's task side by side, each on a thread of its own, over frames
-// of two ticks as the game runs them: the world steps (its tick calling the controllers' physics
-// tick and the joints' step work) while the session evaluates every controller and plays the
-// scripts' joint calls; the two meet at the tick barriers, where the session hands over, and the
-// main thread synchronises once both are done. Run under the thread sanitizer, a field that both
-// tasks touch without a hand-over is reported; the piston's length is checked here as well.
+// of two ticks as the game runs them: the world steps (its update calling the registry's movement,
+// its ticks the controllers' physics tick and the joints' step work) while the session evaluates
+// every controller and plays the scripts' joint calls; the two meet at the tick barriers, where
+// the session hands over, and the main thread synchronises once both are done. The same frames
+// run three times: with the world's task first in every tick, with the session's first, and both
+// at once. A field both tasks touch without a hand-over makes the first two differ in their values,
+// whatever the machine's timing; under the thread sanitizer the third is reported as well. Both
+// on the server's session and on a client's, which plays back the tick states the server sent.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "DriveSessionSupport.h"
+#include "support/JsonText.h"
 #include "VorlixCommon/Audio/AudioEventRecorder.h"
 #include "VorlixCommon/Interactables/ButtonController.h"
 #include "VorlixCommon/Interactables/ChestController.h"
@@ -32,6 +39,7 @@
 #include "VorlixCommon/Interactables/SteeringController.h"
 #include "VorlixCommon/Interactables/ThrusterController.h"
 #include "VorlixCommon/Interactables/TimerController.h"
+#include "VorlixCommon/ObjectModel/Characters/Character.h"
 #include "VorlixCommon/Interactables/ToneController.h"
 #include "VorlixCommon/ObjectModel/Joints/JointScriptLinks.h"
 #include "VorlixCommon/ObjectModel/Joints/PistonJoint.h"
@@ -82,6 +90,9 @@ struct EveryPartCreation {
     std::vector<std::shared_ptr<DynamicBody>> pistonHeads;
     std::shared_ptr<SpringJoint> spring;
     std::shared_ptr<LeverController> lever;
+    std::shared_ptr<SteeringController> steering;
+    std::vector<std::shared_ptr<SensorController>> sensors;
+    std::shared_ptr<Character> driver;
 
     explicit EveryPartCreation(DriveSession& s)
     {
@@ -103,7 +114,10 @@ struct EveryPartCreation {
         std::vector<std::shared_ptr<PistonController>> pistonControllers;
         for (const Vec3i& foot : {feet[1], feet[5]}) {
             auto joint = s.registry->createPistonJoint(uuidOf(21), 0xFFFFFFFFu);
-            auto head = carriedOver(foot, 0.5f);
+            // The sequence's piston carries a plate three blocks wide, which the sensors below it
+            // see come and go as it rises and falls.
+            auto head = pistons.empty() ? s.dynamicBody(at(foot.x * 0.25f, foot.y * 0.25f, 3.5f), {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}})
+                                        : carriedOver(foot, 0.5f);
             mountOver(joint, *base, foot, *head, {0, 0, 0});
             auto controller = controllertest::make<PistonController>(800 + static_cast<std::uint32_t>(pistons.size()));
             controllerLinks().setJointHostedController(*joint, controller);
@@ -127,10 +141,36 @@ struct EveryPartCreation {
         auto sequence = place<SequenceController>(s, "{}");
         auto electric = place<ElectricMotor>(s, R"({"gears": [{"velocity": 90, "power": 2000}]})");
         auto petrol = place<PetrolMotor>(s, R"({"gears": [{"velocity": 60, "power": 1000}]})");
-        auto steering = place<SteeringController>(s, "{}");
+        steering = place<SteeringController>(s, "{}");
         auto logic = place<LogicController>(s, "{}");
         auto timer = place<TimerController>(s, "{}");
         auto sensor = place<SensorController>(s, "{}");
+        // A sensor in each mode under the sequence's plate, looking up: it sees the plate only
+        // while the piston is short.
+        const char* sensorModes[] = {R"({"range": 4, "buttonMode": true})", R"({"range": 4, "buttonMode": false})",
+                                     R"({"range": 4, "buttonMode": true, "colorMode": true, "color": "FFFFFF"})",
+                                     R"({"range": 4, "buttonMode": false, "colorMode": true, "color": "FFFFFF"})"};
+        for (std::int32_t i = 0; i < 4; ++i) {
+            auto under = s.controller<SensorController>(m_nextId++, "{}");
+            s.hostOn(base, {feet[1].x + 1 + i, feet[1].y, 1}, under);
+            under->loadJson(testsupport::parseJsonText(sensorModes[i]), 0, false);
+            BitStream request;
+            under->writeClientState(request);
+            BitStream in = controllertest::readerOf(request);
+            under->readClientState(in);
+            sensors.push_back(under);
+        }
+        // A logic gate in each mode, all fed by the lever and the timer.
+        std::vector<std::shared_ptr<LogicController>> gates;
+        for (std::uint8_t mode = 0; mode < kLogicModeCount; ++mode) {
+            auto gate = place<LogicController>(s, "{}");
+            gate->requestMode(mode);
+            BitStream request;
+            gate->writeClientState(request);
+            BitStream in = controllertest::readerOf(request);
+            gate->readClientState(in);
+            gates.push_back(gate);
+        }
         auto horn = place<HornController>(s, "{}");
         auto button = place<ButtonController>(s, "{}");
         auto tone = place<ToneController>(s, R"({"audio": [{"event": "Tone A"}]})");
@@ -146,8 +186,10 @@ struct EveryPartCreation {
         s.hostOn(base, {m_nextCell, -8, 1}, scripted);
         s.registry->addController(scripted);
 
-        // The thruster sits on the second piston's head, pushing it down.
-        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 20}]})");
+        // The thruster sits on the second piston's head, pushing it down. Without a variation of
+        // its force: each thruster's wobble starts at a phase of its own, which would make every
+        // run differ.
+        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 0}]})");
         s.hostOn(pistonHeads[1], {0, 0, 1}, thruster);
 
         EXPECT_TRUE(lever->connectController(sequence));
@@ -159,6 +201,14 @@ struct EveryPartCreation {
         EXPECT_TRUE(logic->connectController(timer));
         EXPECT_TRUE(timer->connectController(pistonControllers[1]));
         EXPECT_TRUE(sensor->connectController(horn));
+        for (const auto& gate : gates) {
+            EXPECT_TRUE(lever->connectController(gate));
+            EXPECT_TRUE(sensors[1]->connectController(gate));
+        }
+        // Engines with a parent: the lever switches the electric one, the driver's seat throttles
+        // the petrol one.
+        EXPECT_TRUE(lever->connectController(electric));
+        EXPECT_TRUE(steering->connectController(petrol));
         EXPECT_TRUE(button->connectController(tone));
         EXPECT_TRUE(sequence->connectJoint(bearings[0]));
         EXPECT_TRUE(sequence->connectController(pistonControllers[0]));
@@ -176,6 +226,22 @@ struct EveryPartCreation {
         BitStream in = controllertest::readerOf(edit);
         sequence->readClientState(in);
         EXPECT_EQ(sequence->getFrameCount(), 3);
+
+        // The driver sits in the seat.
+        driver = s.registry->createCharacter(s.worlds->getSessionWorld()->getWorldId(), kDriverUser, "", btVector3(2, -2, 4));
+        EXPECT_TRUE(driver);
+        if (driver) steer(static_cast<std::uint8_t>(0), driver->getId());
+        EXPECT_EQ(steering->getSeatedCharacter(), driver);
+    }
+
+    // The seated driver's keys, as the seat receives them from the driver's client.
+    void steer(std::uint8_t bits, std::int32_t request = 0)
+    {
+        BitStream out;
+        out.write(static_cast<std::uint8_t>(bits | (request > 0 ? 0x80 : 0)));
+        if (request > 0) out.write(request);
+        BitStream in = controllertest::readerOf(out);
+        steering->readClientStateFrom(kDriverUser, in);
     }
 
     template <typename T>
@@ -198,14 +264,50 @@ private:
     std::uint32_t m_nextId = 820;
 };
 
-}  // namespace
+// Which task runs a tick first; Both runs them at once, as the game does.
+enum class Order { WorldFirst, SessionFirst, Both };
+// The server's session runs the creation; a client's plays back the tick states the server sent.
+enum class Side { Server, Client };
+// Every controller's tick state after each of the server's frames, in the registry's order.
+using TickStates = std::vector<std::vector<BitStream>>;
 
-TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
+// Hands the turn from one task to the other: a task waits until the other has passed a step.
+class Turns {
+public:
+    void pass(int step)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_passed = step;
+        }
+        m_changed.notify_all();
+    }
+    void waitFor(int step)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_passed >= step; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_passed = -1;
+};
+
+// What every frame left: each controller's output and power, each body's frame of the last tick,
+// each joint's length or angle, and what the session's task saw of the joints in each tick.
+struct Trace {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> frames;
+};
+
+// On the server, records each frame's tick states; on a client, plays them back.
+Trace runFrames(Order order, Side side, TickStates& tickStates)
 {
     AudioEventRecorder audio;
     DriveSession s;
     EveryPartCreation creation(s);
-    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(::testing::Test::HasFailure());
     s.runFrames(5);
 
     // What the world's task measured of each piston at each tick, and what the session's task
@@ -215,36 +317,100 @@ TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
         std::array<float, 2> seen{};
     };
     std::vector<std::array<Lengths, 2>> lengths(kFrames);
+    std::array<double, 2> seenAngle{};
     int frame = 0;
+    // Steps of the turns: one per tick, two per frame; the first task's end of a tick opens it for
+    // the second.
+    Turns worldDone, sessionDone;
+    const auto step = [&](std::uint32_t tick) { return frame * 2 + static_cast<int>(tick); };
     WorldCallbacks callbacks;
+    callbacks.update = [&](float dt) {
+        if (order == Order::SessionFirst) sessionDone.waitFor(step(0));
+        s.registry->updateMovement(dt);
+    };
     callbacks.preTick = [&](std::uint32_t tick) {
+        if (order == Order::SessionFirst && tick > 0) sessionDone.waitFor(step(tick));
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].measured[tick] = creation.pistons[p]->getCurrentLength(false) * 4.0f;
         s.registry->applyTick(static_cast<std::int32_t>(tick));
     };
-    callbacks.postTick = [&](std::uint32_t tick) { s.registry->updateJoints(tick); };
+    callbacks.postTick = [&](std::uint32_t tick) {
+        s.registry->updateJoints(tick);
+        if (tick == 0) worldDone.pass(step(0));
+    };
+    callbacks.postUpdate = [&](float, std::uint32_t) { worldDone.pass(step(1)); };
     s.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
 
     JointScriptLinks& scripts = jointScriptLinks();
     const auto sessionTick = [&](std::uint32_t tick) {
+        if (order == Order::WorldFirst) worldDone.waitFor(step(tick));
         ControllerCycle::evaluateTick(ControllerCycle::controllersOf(s.registry->getControllerMap()));
         // A script's fixed update reading the joints and commanding the sequence's bearing.
         for (const auto& piston : creation.pistons) (void)scripts.getLength(*piston);
-        (void)scripts.getAngle(*creation.sequenceBearing);
+        seenAngle[tick] = scripts.getAngle(*creation.sequenceBearing);
         scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
+        sessionDone.pass(step(tick));
     };
 
+    Trace trace;
+    const auto controllers = ControllerCycle::controllersOf(s.registry->getControllerMap());
+    for (const auto& controller : controllers) {
+        trace.names.push_back("controller " + std::to_string(controller->getId()) + " output");
+        trace.names.push_back("controller " + std::to_string(controller->getId()) + " power");
+    }
+    std::vector<std::shared_ptr<RigidBody>> bodies;
+    for (const auto& joint : creation.bearings) bodies.push_back(joint->getBodyB());
+    for (const auto& head : creation.pistonHeads) bodies.push_back(head);
+    bodies.push_back(creation.spring->getBodyB());
+    for (std::size_t b = 0; b < bodies.size(); ++b)
+        for (const char* axis : {"x", "y", "z", "turn x", "turn y", "turn z", "turn w"})
+            trace.names.push_back("body " + std::to_string(b) + " " + axis);
+    for (std::size_t p = 0; p < creation.pistons.size(); ++p) trace.names.push_back("piston " + std::to_string(p) + " length");
+    for (std::size_t b = 0; b < creation.bearings.size(); ++b) trace.names.push_back("bearing " + std::to_string(b) + " angle");
+    trace.names.push_back("bearing angle the script saw in tick 0");
+    trace.names.push_back("bearing angle the script saw in tick 1");
+
+    // A client's session: no network object manager of the server's in this process.
+    struct ClientScope {
+        NetObjManager* server = nullptr;
+        explicit ClientScope(bool client) : server(client ? g_vorlixNetObjManager : nullptr)
+        {
+            if (client) g_vorlixNetObjManager = nullptr;
+        }
+        ~ClientScope()
+        {
+            if (server) g_vorlixNetObjManager = server;
+        }
+    } clientScope(side == Side::Client);
+    if (side == Side::Server) tickStates.clear();
+
     float highestHead = 0.0f;
+    std::vector<int> sensorChanges(creation.sensors.size(), 0);
     platform::tasks::ChoreGroup tasks;
     for (; frame < kFrames; ++frame) {
-        // The lever runs the sequence forward and back, and switches the thruster and the timer.
-        if (frame % 50 == 0) toggle(*creation.lever);
+        if (side == Side::Server) {
+            // The lever runs the sequence forward and back, and switches the thruster, the timer
+            // and the electric engine; the driver steers left, then right, and throttles between.
+            if (frame % 50 == 0) toggle(*creation.lever);
+            if (frame % 40 == 10)
+                creation.steer(static_cast<std::uint8_t>(frame % 80 == 10 ? SteeringInput_Left | SteeringInput_Forward : SteeringInput_Right));
+        }
+        std::vector<bool> sensorsBefore;
+        for (const auto& sensor : creation.sensors) sensorsBefore.push_back(sensor->isActive());
         g_physicsTickState.ticksThisFrame = 2;
         g_physicsTickState.tickNumber += 2;
+        if (side == Side::Client) {
+            // The server's states of this frame's two ticks arrive before it.
+            for (std::size_t i = 0; i < controllers.size(); ++i) {
+                BitStream in = controllertest::readerOf(tickStates[frame][i]);
+                controllers[i]->readTickState(static_cast<std::int32_t>(g_physicsTickState.tickNumber), in);
+            }
+        }
         g_physicsTickState.frameDeltaTime = 2 * kPhysicsTickSeconds;
         s.registry->onGameTick(2);
+        s.registry->synchronizedUpdate(2 * kPhysicsTickSeconds);
         g_tickDoneBarrier.setThreshold(2);
         g_tickResumeBarrier.setThreshold(2);
         tasks.run([&] { s.physics().execute(2 * kPhysicsTickSeconds); });
@@ -261,7 +427,31 @@ TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
         tasks.wait();
         s.physics().updateInterpolation();
         s.registry->synchronize(2 * kPhysicsTickSeconds, 2);
+        for (std::size_t i = 0; i < creation.sensors.size(); ++i)
+            sensorChanges[i] += creation.sensors[i]->isActive() != sensorsBefore[i] ? 1 : 0;
         highestHead = std::max(highestHead, s.transformOf(creation.pistonHeads[0]).getOrigin().z());
+
+        std::vector<double> values;
+        for (const auto& controller : controllers) {
+            values.push_back(controller->isActive() ? 1.0 : 0.0);
+            values.push_back(controller->getPower());
+        }
+        for (const auto& body : bodies) {
+            const btTransform frameOf = s.registry->getBodyProxy(body->getId())->getTickWorldTransform();
+            const btQuaternion turn = frameOf.getRotation();
+            for (double v : {frameOf.getOrigin().x(), frameOf.getOrigin().y(), frameOf.getOrigin().z(), turn.x(), turn.y(),
+                             turn.z(), turn.w()})
+                values.push_back(v);
+        }
+        for (const auto& piston : creation.pistons) values.push_back(piston->getCurrentLength(false));
+        for (const auto& bearing : creation.bearings) values.push_back(bearing->getAngle());
+        values.push_back(seenAngle[0]);
+        values.push_back(seenAngle[1]);
+        trace.frames.push_back(std::move(values));
+        if (side == Side::Server) {
+            tickStates.emplace_back();
+            for (const auto& controller : controllers) controller->writeTickState(tickStates.back().emplace_back());
+        }
     }
     g_tickDoneBarrier.setThreshold(1);
     g_tickResumeBarrier.setThreshold(1);
@@ -281,9 +471,47 @@ TEST(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
         }
     }
     EXPECT_EQ(wrong, 0) << "ticks whose session saw another length than the tick before measured";
-    EXPECT_GT(moving, 40) << "the pistons moved";
-    // The sequence extended its piston from one cell to six and back: the head rose a metre.
-    EXPECT_GT(highestHead, 3.5f + 1.0f);
+    if (side == Side::Server) {
+        EXPECT_GT(moving, 40) << "the pistons moved";
+        // The sequence extended its piston from one cell to six and back: the head rose a metre.
+        EXPECT_GT(highestHead, 3.5f + 1.0f);
+    }
+    // Every sensor saw the plate come and go (on a client, in the server's states).
+    for (std::size_t i = 0; i < sensorChanges.size(); ++i) EXPECT_GE(sensorChanges[i], 2) << "sensor " << i;
     EXPECT_EQ(s.log.errorCount(), 0) << s.log.dump();
     EXPECT_TRUE(s.log.asserts.empty()) << s.log.asserts.front();
+    return trace;
 }
+
+}  // namespace
+
+class TwoTaskTick : public ::testing::TestWithParam<Side> {};
+
+TEST_P(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
+{
+    // A client plays back what the server's run with the world's task first sent.
+    TickStates tickStates;
+    if (GetParam() == Side::Client) runFrames(Order::WorldFirst, Side::Server, tickStates);
+    ASSERT_FALSE(HasFailure());
+    const Trace worldFirst = runFrames(Order::WorldFirst, GetParam(), tickStates);
+    const Trace sessionFirst = runFrames(Order::SessionFirst, GetParam(), tickStates);
+    const Trace both = runFrames(Order::Both, GetParam(), tickStates);
+    ASSERT_FALSE(HasFailure());
+    // Each order leaves every value as the others do: the first frame and value that differ.
+    for (const auto& [name, other] : {std::pair{"the session's task first", &sessionFirst}, std::pair{"both at once", &both}}) {
+        ASSERT_EQ(other->frames.size(), worldFirst.frames.size());
+        int differing = 0;
+        for (std::size_t f = 0; f < worldFirst.frames.size(); ++f) {
+            for (std::size_t v = 0; v < worldFirst.names.size(); ++v) {
+                if (other->frames[f][v] == worldFirst.frames[f][v]) continue;
+                if (differing++ == 0)
+                    ADD_FAILURE() << name << ": frame " << f << ", " << worldFirst.names[v] << " is " << other->frames[f][v]
+                                  << ", with the world's task first " << worldFirst.frames[f][v];
+            }
+        }
+        EXPECT_EQ(differing, 0) << name << ": values that differ from the run with the world's task first";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TwoTaskTick, ::testing::Values(Side::Server, Side::Client),
+                         [](const auto& info) { return info.param == Side::Server ? "Server" : "Client"; });

@@ -288,9 +288,14 @@ function Want.server_onFixedUpdate(self, dt) local room = string.rep('w', 2^23) 
 }
 
 // What the state counts is what the C heap gives it: a state of small objects costs its headers
-// and the heap's own overhead too.
+// and the heap's own overhead too. The count follows the C library's own chunks, as the game runs;
+// a sanitizer's allocator keeps books of its own (mallinfo2 reads 0 under it), so there the
+// comparison has nothing to hold to and the test is skipped (scripts/tsan.sh lists it).
 TEST(ScriptMemoryCount, AStateOfSmallObjectsCountsWhatTheHeapHolds)
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator is not the C library's: mallinfo2 does not see its blocks";
+#endif
     ManagerWorld world;
     auto manager = world.make(true, false, nullptr, kCap);
     lua_State* L = manager->getCurrentVM()->state();
