@@ -190,9 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, ContentProcessorTime, ::testing::ValuesIn(kSpinF
 // tenth tick.
 const ModFile kSpinners{"spin.lua", spinScript(2'000'000, 1'000'000, 1'000'000, 2), "Spin", 4};
 
-// An instance made while its content is past its tick's budget is made whole: its file, its class
-// and its onCreate are counted, never refused.
-TEST(ContentProcessorTimeLifecycle, AnInstanceMadeWhileItsContentIsPastItsBudgetIsMadeWhole)
+// An instance asked for while its content is past its tick's budget is never made by halves: its
+// making waits, counted as the content's, and it is made whole on a later tick or, once the content
+// is stopped for the time it takes, not at all.
+TEST(ContentProcessorTimeLifecycle, AnInstanceAskedForWhileItsContentIsPastItsBudgetIsNeverHalfMade)
 {
     const ModFile born{"born.lua", R"lua(
 Born = class()
@@ -205,8 +206,19 @@ function Born.server_onCreate(self) born = (born or 0) + 1 end
     ASSERT_TRUE(limits.pastTickBudget(world.manager->findInstance(managertest::testRefs()[10])->account));
     world.manager->queueCreateScript(kTestType, 50, kModVariable + "/Scripts/born.lua", "Born");
     world.manager->update(0.0f);
-    EXPECT_EQ(world.manager->instanceCount(), 3u + 4u + 1u) << world.files.console.dump();
-    EXPECT_EQ(world.global(kModKey, "born"), "1") << world.files.console.dump();
+    // Waiting: not made, and its onCreate not run.
+    EXPECT_EQ(world.manager->instanceCount(), 3u + 4u) << world.files.console.dump();
+    EXPECT_NE(world.global(kModKey, "born"), "1") << world.files.console.dump();
+    for (int tick = 0; tick < 20; ++tick) {
+        world.manager->fixedUpdate();
+        world.manager->update(0.0f);
+        const bool made = world.global(kModKey, "born") == "1";
+        const std::size_t count = world.manager->instanceCount();
+        // Made means counted with its onCreate run, once; never one without the other.
+        EXPECT_TRUE(made ? count >= 3u + 4u + 1u : count <= 3u + 4u) << "tick " << tick << "\n"
+                                                                   << world.files.console.dump();
+    }
+    EXPECT_EQ(world.files.console.count("and is stopped"), 1) << world.files.console.dump();
 }
 
 // --- What a stopped content held -----------------------------------------------------------------------
