@@ -202,6 +202,16 @@ function Hog.server_onDestroy(self)
 end
 )lua";
 
+// Explosions asked for $N times a tick by each instance: past the content's few a tick each is
+// refused, and the error it raises costs the host far more than the instructions that asked.
+constexpr const char* kRefusedCallHog = R"lua(
+Hog = class()
+function Hog.server_onFixedUpdate(self, dt)
+  local at = vd.vec3.new(0, 0, 30)
+  for i = 1, $N do pcall(vd.physics.explode, at, 1, 0, 0, 0) end
+end
+)lua";
+
 // Strings of a few bytes each, $N a tick: what their headers cost counts.
 constexpr const char* kSmallStringHog = R"lua(
 Hog = class()
@@ -240,6 +250,7 @@ inline std::vector<Form> forms(Cap cap, const std::string& effect)
          Outcome::StoppedForTime},
         {"longEnd", {{"hog.lua", atRate(kDestructionHog, cap, 4000000, 4000000), "Hog", cap == Cap::Test ? 80 : 300}},
          Outcome::StoppedForTime, nullptr, false, 40},
+        {"refusedCalls", {{"hog.lua", atRate(kRefusedCallHog, cap, 3000, 3000), "Hog", 8}}, Outcome::StoppedForTime},
     };
 }
 

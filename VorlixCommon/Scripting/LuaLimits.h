@@ -136,6 +136,15 @@ public:
         m_tickRefused[account] = 1;
         return true;
     }
+    // What a call an engine service refuses costs the host (the error raised and unwound, some
+    // 5 µs), in instructions of the call that asked: a content whose calls are all refused runs
+    // into its budgets as if it had done the work.
+    static constexpr std::uint64_t kRefusedCallCost = 2'500;
+    void chargeRefusedCall()
+    {
+        if (m_iDepth > 0)
+            m_instructions += kRefusedCallCost;
+    }
     // Instructions the account's outermost calls ran since the tick began.
     std::uint64_t tickInstructions(std::uint32_t account) const
     {

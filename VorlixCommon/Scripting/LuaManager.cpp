@@ -712,8 +712,10 @@ bool LuaManager::chargeStorage(const Uuid& content, ScriptStore store, std::uint
     const auto found = stored.keys.find(slot);
     const std::size_t before = found == stored.keys.end() ? 0 : found->second;
     const std::size_t after = stored.bytes - before + cost;
-    if (cost > before && after > m_storageLimits.maxBytesPerContent)
+    if (cost > before && after > m_storageLimits.maxBytesPerContent) {
+        chargeRefusedCall();
         return false;
+    }
     stored.bytes = after;
     stored.keys[slot] = cost;
     return true;

@@ -402,6 +402,8 @@ private:
     void beginObjectTick();
     // Brings the content's shots up to this tick: those older than a shot's life are gone.
     void retireShots(ContentObjects& objects);
+    // Charges the calling script what a refused engine call costs the host.
+    void chargeRefusedCall();
     std::uint32_t projectileShare() const;
     // Of a world bound: the content's own, and never more than the world's over the contents that run.
     std::uint32_t worldShare(std::uint32_t world, std::uint32_t perContent) const;

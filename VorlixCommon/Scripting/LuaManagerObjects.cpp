@@ -84,6 +84,12 @@ std::uint64_t LuaManager::particleOwner(const Uuid& content)
     return key != 0 ? key : 1;
 }
 
+void LuaManager::chargeRefusedCall()
+{
+    if (m_luaVM)
+        m_luaVM->limits().chargeRefusedCall();
+}
+
 bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std::string& refusal)
 {
     ContentObjects& objects = m_contentObjects[content];
@@ -91,6 +97,7 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
         retireShots(objects);
         const std::uint32_t share = projectileShare();
         if (objects.shotsInFlight >= share) {
+            chargeRefusedCall();
             refusal = refusalText(kind, share);
             return false;
         }
@@ -105,6 +112,7 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
                                                                       : m_objectLimits.forcesPerContentTick;
     std::uint32_t& used = objects.thisTick[std::size_t(kind)];
     if (used >= bound) {
+        chargeRefusedCall();
         refusal = refusalText(kind, bound);
         return false;
     }
@@ -112,6 +120,7 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
         const std::uint32_t share =
             worldShare(ParticleSystemManager::kMaxSystems, m_objectLimits.particlesPerContent);
         if (g_vorlixParticleSystemManager->ownedSystems(particleOwner(content)) >= share) {
+            chargeRefusedCall();
             refusal = refusalText(kind, share, "alive");
             return false;
         }
@@ -121,6 +130,7 @@ bool LuaManager::chargeEngineUse(const Uuid& content, ScriptObjectKind kind, std
         const std::uint32_t share =
             voices != 0 ? worldShare(voices, m_objectLimits.soundsPerContent) : m_objectLimits.soundsPerContent;
         if (g_vorlixAudioManagerInterface->ownedSounds(particleOwner(content)) >= share) {
+            chargeRefusedCall();
             refusal = refusalText(kind, share, "playing");
             return false;
         }
@@ -145,6 +155,7 @@ bool LuaManager::keepEngineObject(const Uuid& content, ScriptObjectKind kind, st
             letGoEngineObject(goneKey);
     }
     if (kept >= bound) {
+        chargeRefusedCall();
         refusal = refusalText(kind, bound);
         return false;
     }
