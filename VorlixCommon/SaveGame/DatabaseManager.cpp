@@ -121,6 +121,15 @@ void DatabaseManager::loadSessionData()
 
 // ---- Collecting changes -----------------------------------------------------------------------------
 
+namespace {
+
+std::pair<int, std::int32_t> periodicKey(const NetObj& object)
+{
+    return {static_cast<int>(object.getNetObjType()), object.getId()};
+}
+
+}  // namespace
+
 void DatabaseManager::saveAll(std::uint32_t tick, bool force)
 {
     m_uTick = tick;
@@ -132,7 +141,7 @@ void DatabaseManager::saveAll(std::uint32_t tick, bool force)
             std::vector<std::shared_ptr<NetObj>> ticking;
             m_pChangeFeed->getTickStateObjects(static_cast<NetObjType>(type), ticking);
             for (auto& object : ticking)
-                if (object && object->isPersistent()) m_periodicSaveSet.insert(object);
+                if (object && object->isPersistent()) m_periodicSaveSet[periodicKey(*object)] = object;
             m_pChangeFeed->takeChanges(static_cast<NetObjType>(type), changes[type]);
         }
         // The stream grows once to about the size it will need, instead of doubling its way there
@@ -146,7 +155,7 @@ void DatabaseManager::saveAll(std::uint32_t tick, bool force)
                 if (!change.object || !change.object->isPersistent() || change.kind != NetObjUpdateKind::Destroy)
                     continue;
                 writeRemoveRecord(*change.object, stream);
-                m_periodicSaveSet.erase(change.object);
+                m_periodicSaveSet.erase(periodicKey(*change.object));
                 wrote = true;
             }
         }
@@ -154,14 +163,14 @@ void DatabaseManager::saveAll(std::uint32_t tick, bool force)
             for (const SaveChange& change : changes[type]) {
                 if (!change.object || !change.object->isPersistent()) continue;
                 if (writeStoreRecord(change.kind, *change.object, stream)) {
-                    m_periodicSaveSet.erase(change.object);
+                    m_periodicSaveSet.erase(periodicKey(*change.object));
                     wrote = true;
                 }
             }
         }
     }
     if (tick >= m_lastPeriodicSaveTick + kPeriodicSaveTicks || force) {
-        for (const auto& object : m_periodicSaveSet) wrote = writeStoreRecord(NetObjUpdateKind::Update, *object, stream) || wrote;
+        for (const auto& [key, object] : m_periodicSaveSet) wrote = writeStoreRecord(NetObjUpdateKind::Update, *object, stream) || wrote;
         m_periodicSaveSet.clear();
         m_lastPeriodicSaveTick = tick;
     }

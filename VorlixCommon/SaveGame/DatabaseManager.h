@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -168,7 +169,9 @@ private:
     const std::vector<std::pair<std::uint8_t, std::uint8_t>> m_loadPasses{
         {4, 2}, {4, 4}, {5, 2}, {5, 4}, {8, 2}, {8, 4}, {0, 2}, {1, 2}, {1, 4}, {0, 4}, {2, 2}, {2, 4}, {3, 2}, {3, 4}};
 
-    std::set<std::shared_ptr<NetObj>> m_periodicSaveSet;
+    // By type and id: an object made again under its id (unloaded with its area and loaded back)
+    // takes its old self's place, so the periodic save never writes the old self over it.
+    std::map<std::pair<int, std::int32_t>, std::shared_ptr<NetObj>> m_periodicSaveSet;
     std::list<UpdateRecord> m_updateQueue;
     std::list<UpdateRecord> m_pendingUpdateQueue;
     std::list<LoadAreaRequest> m_loadAreaRequestQueue;

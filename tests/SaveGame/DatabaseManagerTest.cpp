@@ -387,6 +387,37 @@ TEST(SaveTask, TickStateObjectsAreWrittenPeriodicallyOrWhenForced)
     EXPECT_EQ(savedState(), -1);
 }
 
+// An object unloaded with its area and made again from its row under the same id (the player
+// walks off and comes back within the minute) leaves its old self waiting in the periodic set:
+// the next periodic save must write the new self's state, not the one the old self left. The
+// set's order is the objects' addresses, so the old self is the one placed last in it.
+TEST(SaveTask, APartMadeAgainUnderItsIdIsSavedAsItIsNowNotAsItsOldSelfLeftIt)
+{
+    TempFolder temp;
+    Session session(temp / "World.db");
+    auto first = body(3, 0, 1, 1);
+    auto second = body(3, 0, 1, 1);
+    auto old = std::max(first, second, std::owner_less<>());
+    auto now = old == first ? second : first;
+    const auto savedState = [&] {
+        BitStream out;
+        session.manager.getDatabase()->loadRigidBodies({3}, out);
+        return out.getNumberOfBytesUsed() == 0 ? -1 : static_cast<int>(out.getData()[out.getNumberOfBytesUsed() - 1]);
+    };
+    session.feed.add(NetObjUpdateKind::Create, old);
+    session.manager.saveAll(1, false);
+    session.feed.m_ticking = {old};
+    session.manager.saveAll(2, false);
+    session.manager.waitForTask();
+    // Unloaded, then loaded again from its row: the feed now knows only the new self.
+    session.feed.m_ticking = {now};
+    now->m_state = 7;
+    session.manager.saveAll(3, false);
+    session.manager.saveAll(2400, false);
+    session.manager.waitForTask();
+    EXPECT_EQ(savedState(), 7);
+}
+
 TEST(SaveTask, CountersAreSeededAboveTheLargestIds)
 {
     TempFolder temp;

@@ -4,6 +4,7 @@
 #include "SaveGame/SaveTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -260,6 +261,61 @@ TEST(SaveRefusal, OnlyRegularFilesAreOpened)
     std::filesystem::create_symlink(temp / "Real.db", temp / "World.db");
     Session session;
     EXPECT_FALSE(session.manager.openSaveFile(temp / "World.db"));
+}
+
+}  // namespace
+
+namespace {
+
+// A save cut short, one whose header was overwritten, and one another program holds under its
+// write lock are refused, the file and SQLite's reason named.
+TEST(SaveRefusal, ACutGarbledOrLockedSaveIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut to half its bytes",
+         [](const std::string& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); },
+         "database disk image is malformed"},
+        {"its header garbled",
+         [](const std::string& path) {
+             std::FILE* file = std::fopen(path.c_str(), "r+b");
+             std::fputs("not a save file at all!", file);
+             std::fclose(file);
+         },
+         "file is not a database"},
+        {"locked by another program", [](const std::string&) {}, "database is locked"},
+    };
+    for (const Case& c : cases) {
+        savetest::TempFolder temp;
+        const std::string path = temp / "World.db";
+        makeSave(path, 22);
+        c.make(path);
+        sqlite3* other = nullptr;
+        const bool lock = std::string(c.name) == "locked by another program";
+        if (lock) {
+            ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        {
+            Session session;
+            try {
+                session.manager.openSaveFile(path);
+                ADD_FAILURE() << c.name << ": opened";
+            } catch (const OpenSaveFailedException& error) {
+                const std::string text = error.what();
+                EXPECT_NE(text.find("Failed to open save file: '" + path + "'"), std::string::npos) << c.name << ": " << text;
+                EXPECT_NE(text.find(c.reason), std::string::npos) << c.name << ": " << text;
+            }
+        }
+        if (other != nullptr) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+    }
 }
 
 }  // namespace
