@@ -186,11 +186,17 @@ struct EveryPartCreation {
         s.hostOn(base, {m_nextCell, -8, 1}, scripted);
         s.registry->addController(scripted);
 
-        // The thruster sits on the second piston's head, pushing it down. Without a variation of
-        // its force: each thruster's wobble starts at a phase of its own, which would make every
-        // run differ.
-        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 0}]})");
+        // The thruster sits on the second piston's head, pushing it down with its side force
+        // circling. Each thruster draws its wobble's speed and phase at random; this one is given
+        // fixed ones, as a peer's creation data gives them, so every run pushes alike.
+        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 60}]})");
         s.hostOn(pistonHeads[1], {0, 0, 1}, thruster);
+        BitStream wobble;
+        thruster->ControllerBase::writeCreationData(wobble, false);
+        wobble.write(ThrusterController::kMinCycleSpeed);
+        wobble.write(1.0f);
+        BitStream wobbleIn = controllertest::readerOf(wobble);
+        thruster->readCreationData(wobbleIn, false);
 
         EXPECT_TRUE(lever->connectController(sequence));
         EXPECT_TRUE(lever->connectController(logic));
@@ -318,6 +324,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     };
     std::vector<std::array<Lengths, 2>> lengths(kFrames);
     std::array<double, 2> seenAngle{};
+    // What the script read of the sequence's bearing's turning speed and push in each tick.
+    std::array<float, 2> seenSpin{}, seenImpulse{};
     int frame = 0;
     // Steps of the turns: one per tick, two per frame; the first task's end of a tick opens it for
     // the second.
@@ -348,6 +356,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         // A script's fixed update reading the joints and commanding the sequence's bearing.
         for (const auto& piston : creation.pistons) (void)scripts.getLength(*piston);
         seenAngle[tick] = scripts.getAngle(*creation.sequenceBearing);
+        seenSpin[tick] = scripts.getAngularVelocity(*creation.sequenceBearing);
+        seenImpulse[tick] = scripts.getAppliedImpulse(*creation.sequenceBearing);
         scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
@@ -359,6 +369,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     for (const auto& controller : controllers) {
         trace.names.push_back("controller " + std::to_string(controller->getId()) + " output");
         trace.names.push_back("controller " + std::to_string(controller->getId()) + " power");
+        trace.names.push_back("controller " + std::to_string(controller->getId()) + " tick state");
     }
     std::vector<std::shared_ptr<RigidBody>> bodies;
     for (const auto& joint : creation.bearings) bodies.push_back(joint->getBodyB());
@@ -371,6 +382,9 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     for (std::size_t b = 0; b < creation.bearings.size(); ++b) trace.names.push_back("bearing " + std::to_string(b) + " angle");
     trace.names.push_back("bearing angle the script saw in tick 0");
     trace.names.push_back("bearing angle the script saw in tick 1");
+    for (const char* seen : {"turning speed", "applied impulse"})
+        for (const char* tick : {" in tick 0", " in tick 1"})
+            trace.names.push_back(std::string("bearing ") + seen + " the script saw" + tick);
 
     // A client's session: no network object manager of the server's in this process.
     struct ClientScope {
@@ -435,6 +449,13 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         for (const auto& controller : controllers) {
             values.push_back(controller->isActive() ? 1.0 : 0.0);
             values.push_back(controller->getPower());
+            // The state the server sends of the tick (a thruster's wobble, a lever's or a gate's
+            // output), folded into one number.
+            BitStream state;
+            controller->writeTickState(state);
+            std::uint32_t folded = 2166136261u;
+            for (std::size_t i = 0; i < state.getNumberOfBytesUsed(); ++i) folded = (folded ^ state.getData()[i]) * 16777619u;
+            values.push_back(folded);
         }
         for (const auto& body : bodies) {
             const btTransform frameOf = s.registry->getBodyProxy(body->getId())->getTickWorldTransform();
@@ -447,6 +468,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         for (const auto& bearing : creation.bearings) values.push_back(bearing->getAngle());
         values.push_back(seenAngle[0]);
         values.push_back(seenAngle[1]);
+        for (const auto* seen : {&seenSpin, &seenImpulse})
+            for (float v : *seen) values.push_back(v);
         trace.frames.push_back(std::move(values));
         if (side == Side::Server) {
             tickStates.emplace_back();
