@@ -96,15 +96,15 @@ struct EveryPartCreation {
 
     explicit EveryPartCreation(DriveSession& s)
     {
-        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}};
+        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}, {32, 16, 0}};
         base = s.registry->createStaticBody(at(0, 0, 3), 0);
         for (const Vec3i& foot : feet) s.registry->attachShapeToBody(s.block(foot), base, true);
         const auto carriedOver = [&](const Vec3i& foot, float height) {
             return s.dynamicBody(at(foot.x * 0.25f, foot.y * 0.25f, 3.0f + height), {{0, 0, 0}});
         };
 
-        // Four bearings: a sequence's, two engines' and a driver's seat's.
-        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4]}) {
+        // Five bearings: a sequence's, two engines', a driver's seat's and a looping sequence's.
+        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4], feet[7]}) {
             auto bearing = s.registry->createRotationalJoint(kBearingPart, 0xFF00FF00u);
             mountOver(bearing, *base, foot, *carriedOver(foot, 0.5f), {0, 0, -1});
             bearings.push_back(bearing);
@@ -139,6 +139,7 @@ struct EveryPartCreation {
         // The parts stand in a row beside the joints.
         lever = place<LeverController>(s, "{}");
         auto sequence = place<SequenceController>(s, "{}");
+        auto looping = place<SequenceController>(s, "{}");
         auto electric = place<ElectricMotor>(s, R"({"gears": [{"velocity": 90, "power": 2000}]})");
         auto petrol = place<PetrolMotor>(s, R"({"gears": [{"velocity": 60, "power": 1000}]})");
         steering = place<SteeringController>(s, "{}");
@@ -199,6 +200,7 @@ struct EveryPartCreation {
         thruster->readCreationData(wobbleIn, false);
 
         EXPECT_TRUE(lever->connectController(sequence));
+        EXPECT_TRUE(lever->connectController(looping));
         EXPECT_TRUE(lever->connectController(logic));
         EXPECT_TRUE(lever->connectController(thruster));
         EXPECT_TRUE(lever->connectController(light));
@@ -232,6 +234,18 @@ struct EveryPartCreation {
         BitStream in = controllertest::readerOf(edit);
         sequence->readClientState(in);
         EXPECT_EQ(sequence->getFrameCount(), 3);
+        // The second sequence loops its bearing round while the lever is on.
+        EXPECT_TRUE(looping->connectJoint(bearings[4]));
+        SequenceEditBuffer loop;
+        loop.playMode = 2;
+        loop.timePerFrame = 0.25f;
+        loop.jointFrames[bearings[4]->getId()] = {0, 120, 240};
+        looping->requestEdit(loop);
+        BitStream loopEdit;
+        looping->writeClientState(loopEdit);
+        BitStream loopIn = controllertest::readerOf(loopEdit);
+        looping->readClientState(loopIn);
+        EXPECT_EQ(looping->getPlayMode(), 2);
 
         // The driver sits in the seat.
         driver = s.registry->createCharacter(s.worlds->getSessionWorld()->getWorldId(), kDriverUser, "", btVector3(2, -2, 4));
