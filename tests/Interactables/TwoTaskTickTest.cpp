@@ -74,6 +74,15 @@ void mountOver(const std::shared_ptr<Joint>& joint, const RigidBody& base, const
     shapeB->addJoint(cellB, joint);
 }
 
+// A request the part made of itself (a mode, an edit), sent and taken as a client's would be.
+void sendOwnRequest(ControllerBase& controller)
+{
+    BitStream request;
+    controller.writeClientState(request);
+    BitStream in = controllertest::readerOf(request);
+    controller.readClientState(in);
+}
+
 void toggle(LeverController& lever)
 {
     BitStream none;
@@ -155,10 +164,7 @@ struct EveryPartCreation {
             auto under = s.controller<SensorController>(m_nextId++, "{}");
             s.hostOn(base, {feet[1].x + 1 + i, feet[1].y, 1}, under);
             under->loadJson(testsupport::parseJsonText(sensorModes[i]), 0, false);
-            BitStream request;
-            under->writeClientState(request);
-            BitStream in = controllertest::readerOf(request);
-            under->readClientState(in);
+            sendOwnRequest(*under);
             sensors.push_back(under);
         }
         // A logic gate in each mode, all fed by the lever and the timer.
@@ -166,10 +172,7 @@ struct EveryPartCreation {
         for (std::uint8_t mode = 0; mode < kLogicModeCount; ++mode) {
             auto gate = place<LogicController>(s, "{}");
             gate->requestMode(mode);
-            BitStream request;
-            gate->writeClientState(request);
-            BitStream in = controllertest::readerOf(request);
-            gate->readClientState(in);
+            sendOwnRequest(*gate);
             gates.push_back(gate);
         }
         auto horn = place<HornController>(s, "{}");
@@ -229,10 +232,7 @@ struct EveryPartCreation {
         frames.jointFrames[bearings[0]->getId()] = {0, 45, 90};
         frames.controllerFrames[pistonControllers[0]->getId()] = {0, 3, 6};
         sequence->requestEdit(frames);
-        BitStream edit;
-        sequence->writeClientState(edit);
-        BitStream in = controllertest::readerOf(edit);
-        sequence->readClientState(in);
+        sendOwnRequest(*sequence);
         EXPECT_EQ(sequence->getFrameCount(), 3);
         // The second sequence loops its bearing round while the lever is on.
         EXPECT_TRUE(looping->connectJoint(bearings[4]));
@@ -241,10 +241,7 @@ struct EveryPartCreation {
         loop.timePerFrame = 0.25f;
         loop.jointFrames[bearings[4]->getId()] = {0, 120, 240};
         looping->requestEdit(loop);
-        BitStream loopEdit;
-        looping->writeClientState(loopEdit);
-        BitStream loopIn = controllertest::readerOf(loopEdit);
-        looping->readClientState(loopIn);
+        sendOwnRequest(*looping);
         EXPECT_EQ(looping->getPlayMode(), 2);
 
         // The driver sits in the seat.
