@@ -74,6 +74,15 @@ void mountOver(const std::shared_ptr<Joint>& joint, const RigidBody& base, const
     shapeB->addJoint(cellB, joint);
 }
 
+// A request the part made of itself (a mode, an edit), sent and taken as a client's would be.
+void sendOwnRequest(ControllerBase& controller)
+{
+    BitStream request;
+    controller.writeClientState(request);
+    BitStream in = controllertest::readerOf(request);
+    controller.readClientState(in);
+}
+
 void toggle(LeverController& lever)
 {
     BitStream none;
@@ -96,15 +105,15 @@ struct EveryPartCreation {
 
     explicit EveryPartCreation(DriveSession& s)
     {
-        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}};
+        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}, {32, 16, 0}};
         base = s.registry->createStaticBody(at(0, 0, 3), 0);
         for (const Vec3i& foot : feet) s.registry->attachShapeToBody(s.block(foot), base, true);
         const auto carriedOver = [&](const Vec3i& foot, float height) {
             return s.dynamicBody(at(foot.x * 0.25f, foot.y * 0.25f, 3.0f + height), {{0, 0, 0}});
         };
 
-        // Four bearings: a sequence's, two engines' and a driver's seat's.
-        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4]}) {
+        // Five bearings: a sequence's, two engines', a driver's seat's and a looping sequence's.
+        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4], feet[7]}) {
             auto bearing = s.registry->createRotationalJoint(kBearingPart, 0xFF00FF00u);
             mountOver(bearing, *base, foot, *carriedOver(foot, 0.5f), {0, 0, -1});
             bearings.push_back(bearing);
@@ -139,6 +148,7 @@ struct EveryPartCreation {
         // The parts stand in a row beside the joints.
         lever = place<LeverController>(s, "{}");
         auto sequence = place<SequenceController>(s, "{}");
+        auto looping = place<SequenceController>(s, "{}");
         auto electric = place<ElectricMotor>(s, R"({"gears": [{"velocity": 90, "power": 2000}]})");
         auto petrol = place<PetrolMotor>(s, R"({"gears": [{"velocity": 60, "power": 1000}]})");
         steering = place<SteeringController>(s, "{}");
@@ -154,10 +164,7 @@ struct EveryPartCreation {
             auto under = s.controller<SensorController>(m_nextId++, "{}");
             s.hostOn(base, {feet[1].x + 1 + i, feet[1].y, 1}, under);
             under->loadJson(testsupport::parseJsonText(sensorModes[i]), 0, false);
-            BitStream request;
-            under->writeClientState(request);
-            BitStream in = controllertest::readerOf(request);
-            under->readClientState(in);
+            sendOwnRequest(*under);
             sensors.push_back(under);
         }
         // A logic gate in each mode, all fed by the lever and the timer.
@@ -165,10 +172,7 @@ struct EveryPartCreation {
         for (std::uint8_t mode = 0; mode < kLogicModeCount; ++mode) {
             auto gate = place<LogicController>(s, "{}");
             gate->requestMode(mode);
-            BitStream request;
-            gate->writeClientState(request);
-            BitStream in = controllertest::readerOf(request);
-            gate->readClientState(in);
+            sendOwnRequest(*gate);
             gates.push_back(gate);
         }
         auto horn = place<HornController>(s, "{}");
@@ -186,13 +190,20 @@ struct EveryPartCreation {
         s.hostOn(base, {m_nextCell, -8, 1}, scripted);
         s.registry->addController(scripted);
 
-        // The thruster sits on the second piston's head, pushing it down. Without a variation of
-        // its force: each thruster's wobble starts at a phase of its own, which would make every
-        // run differ.
-        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 0}]})");
+        // The thruster sits on the second piston's head, pushing it down with its side force
+        // circling. Each thruster draws its wobble's speed and phase at random; this one is given
+        // fixed ones, as a peer's creation data gives them, so every run pushes alike.
+        auto thruster = s.controller<ThrusterController>(m_nextId++, R"({"levels": [{"averageForce": 300, "forceVariation": 60}]})");
         s.hostOn(pistonHeads[1], {0, 0, 1}, thruster);
+        BitStream wobble;
+        thruster->ControllerBase::writeCreationData(wobble, false);
+        wobble.write(ThrusterController::kMinCycleSpeed);
+        wobble.write(1.0f);
+        BitStream wobbleIn = controllertest::readerOf(wobble);
+        thruster->readCreationData(wobbleIn, false);
 
         EXPECT_TRUE(lever->connectController(sequence));
+        EXPECT_TRUE(lever->connectController(looping));
         EXPECT_TRUE(lever->connectController(logic));
         EXPECT_TRUE(lever->connectController(thruster));
         EXPECT_TRUE(lever->connectController(light));
@@ -221,11 +232,17 @@ struct EveryPartCreation {
         frames.jointFrames[bearings[0]->getId()] = {0, 45, 90};
         frames.controllerFrames[pistonControllers[0]->getId()] = {0, 3, 6};
         sequence->requestEdit(frames);
-        BitStream edit;
-        sequence->writeClientState(edit);
-        BitStream in = controllertest::readerOf(edit);
-        sequence->readClientState(in);
+        sendOwnRequest(*sequence);
         EXPECT_EQ(sequence->getFrameCount(), 3);
+        // The second sequence loops its bearing round while the lever is on.
+        EXPECT_TRUE(looping->connectJoint(bearings[4]));
+        SequenceEditBuffer loop;
+        loop.playMode = 2;
+        loop.timePerFrame = 0.25f;
+        loop.jointFrames[bearings[4]->getId()] = {0, 120, 240};
+        looping->requestEdit(loop);
+        sendOwnRequest(*looping);
+        EXPECT_EQ(looping->getPlayMode(), 2);
 
         // The driver sits in the seat.
         driver = s.registry->createCharacter(s.worlds->getSessionWorld()->getWorldId(), kDriverUser, "", btVector3(2, -2, 4));
@@ -318,6 +335,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     };
     std::vector<std::array<Lengths, 2>> lengths(kFrames);
     std::array<double, 2> seenAngle{};
+    // What the script read of the sequence's bearing's turning speed and push in each tick.
+    std::array<float, 2> seenSpin{}, seenImpulse{};
     int frame = 0;
     // Steps of the turns: one per tick, two per frame; the first task's end of a tick opens it for
     // the second.
@@ -348,6 +367,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         // A script's fixed update reading the joints and commanding the sequence's bearing.
         for (const auto& piston : creation.pistons) (void)scripts.getLength(*piston);
         seenAngle[tick] = scripts.getAngle(*creation.sequenceBearing);
+        seenSpin[tick] = scripts.getAngularVelocity(*creation.sequenceBearing);
+        seenImpulse[tick] = scripts.getAppliedImpulse(*creation.sequenceBearing);
         scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
@@ -359,6 +380,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     for (const auto& controller : controllers) {
         trace.names.push_back("controller " + std::to_string(controller->getId()) + " output");
         trace.names.push_back("controller " + std::to_string(controller->getId()) + " power");
+        trace.names.push_back("controller " + std::to_string(controller->getId()) + " tick state");
     }
     std::vector<std::shared_ptr<RigidBody>> bodies;
     for (const auto& joint : creation.bearings) bodies.push_back(joint->getBodyB());
@@ -371,6 +393,9 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     for (std::size_t b = 0; b < creation.bearings.size(); ++b) trace.names.push_back("bearing " + std::to_string(b) + " angle");
     trace.names.push_back("bearing angle the script saw in tick 0");
     trace.names.push_back("bearing angle the script saw in tick 1");
+    for (const char* seen : {"turning speed", "applied impulse"})
+        for (const char* tick : {" in tick 0", " in tick 1"})
+            trace.names.push_back(std::string("bearing ") + seen + " the script saw" + tick);
 
     // A client's session: no network object manager of the server's in this process.
     struct ClientScope {
@@ -435,6 +460,13 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         for (const auto& controller : controllers) {
             values.push_back(controller->isActive() ? 1.0 : 0.0);
             values.push_back(controller->getPower());
+            // The state the server sends of the tick (a thruster's wobble, a lever's or a gate's
+            // output), folded into one number.
+            BitStream state;
+            controller->writeTickState(state);
+            std::uint32_t folded = 2166136261u;
+            for (std::size_t i = 0; i < state.getNumberOfBytesUsed(); ++i) folded = (folded ^ state.getData()[i]) * 16777619u;
+            values.push_back(folded);
         }
         for (const auto& body : bodies) {
             const btTransform frameOf = s.registry->getBodyProxy(body->getId())->getTickWorldTransform();
@@ -447,6 +479,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         for (const auto& bearing : creation.bearings) values.push_back(bearing->getAngle());
         values.push_back(seenAngle[0]);
         values.push_back(seenAngle[1]);
+        for (const auto* seen : {&seenSpin, &seenImpulse})
+            for (float v : *seen) values.push_back(v);
         trace.frames.push_back(std::move(values));
         if (side == Side::Server) {
             tickStates.emplace_back();
