@@ -2,9 +2,14 @@
 // failures that report false.
 #include <FreeImage.h>
 
+#include <fstream>
+#include <iterator>
+#include <random>
+
 #include "Renderer/DeviceTestSupport.h"
 #include "Resources/ResourceTestSupport.h"
 #include "VorlixCommon/renderer/TextureUtil.h"
+#include "support/FailingFolder.h"
 
 namespace {
 
@@ -106,6 +111,42 @@ TEST_F(TextureSaveGL, FailuresReturnFalse)
     EXPECT_FALSE(TextureUtil::saveTextureToFile(*depth, m_folder / "depth.png"));
     const auto floats = makeTexture(describe(rend::COLOR_TEXTURE_KIND, rend::R11G11B10F, rend::DEFAULT_TEXTURE, 8, 8));
     EXPECT_FALSE(TextureUtil::saveTextureToFile(*floats, m_folder / "floats.png"));
+}
+
+// A picture saved over an old one on a disk that fills (a blueprint's icon saved again): the save
+// says it failed and the old picture stays whole. The image library's own file writing calls such
+// a write a success and leaves a cut-off file in the old one's place.
+TEST_F(TextureSaveGL, APictureThatCannotBeWrittenFailsAndKeepsTheOldOne)
+{
+    // Noise does not pack: its picture needs more room than the old one frees.
+    std::vector<std::uint8_t> noise(64 * 64 * 4);
+    std::minstd_rand random(7);
+    for (std::uint8_t& texel : noise) texel = std::uint8_t(random());
+    auto description = describe(rend::COLOR_TEXTURE_KIND, rend::RGBA8, rend::IMMUTABLE_TEXTURE, 64, 64);
+    description.data = noise.data();
+    const auto texture = makeTexture(description);
+    const std::string folder = m_folder / "full";
+    std::filesystem::create_directories(folder);
+    testsupport::FailingMount mount(folder, testsupport::FailingMount::Kind::Full);
+    if (!mount.ready()) GTEST_SKIP() << mount.error();
+    // Room for the old picture only, then the disk filled again.
+    std::filesystem::remove(folder + "/filler");
+    const std::string old = "the old picture\n";
+    std::ofstream(folder + "/icon.png") << old;
+    {
+        std::ofstream filler(folder + "/filler2", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && filler.write(block.data(), block.size()).flush(); ++i) {
+        }
+    }
+    m_log.clear();
+    EXPECT_FALSE(TextureUtil::saveTextureToFile(*texture, folder + "/icon.png"));
+    EXPECT_TRUE(m_log.contains("the disk is full")) << "the reason is logged";
+    std::ifstream kept(folder + "/icon.png", std::ios::binary);
+    const std::string now(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>{});
+    EXPECT_TRUE(now == old) << "the old picture was replaced by " << now.size() << " bytes";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string().rfind("icon.png.", 0), 0u) << "left behind: " << entry.path();
 }
 
 }  // namespace
