@@ -850,18 +850,26 @@ Seen PlacementTableTest::walkCell(const Uuid& part, const btVector3& point, std:
     m_hand->held = part;
     turnTo(rotation);
     aimAt(point);
-    // The player looks until the ghost shows, as long as a player waits for it.
+    // The player looks until the ghost shows, as long as a player waits for it: two seconds of a
+    // quick machine's frames.
     const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
     const auto shown = [&] {
         return preview().m_newShape_l && preview().m_newShape_l->getUuid() == part &&
                preview().placementState != Construction::NotTested && ghost.m_uActive != 0 && ghost.m_shape == part;
     };
-    for (int i = 0; i < 40 && !shown(); ++i) paced(1);
+    for (int i = 0; i < 120 && !shown(); ++i) paced(1);
     paced(2);
     const RaycastResult ray = player()->getLookTarget();
     std::ostringstream out;
     out << "aimed at kind " << int(ray.type) << " normal " << closestAxisDirection(ray.normalLocal);
     if (!shown()) {
+        const Construction& construction = player()->getBuildingTools()->construction();
+        out << "; preview state " << construction.getState() << " valid " << int(preview().valid) << " kind "
+            << int(preview().kind) << " target " << preview().targetId << " tested " << preview().placementState
+            << " shown " << ghost.m_uActive << " ray id " << ray.id << " shape " << ray.extra << " working tested "
+            << construction.getBuilderVars().placementState << " at " << construction.getBuilderVars().tested.position
+            << " kind " << int(construction.getBuilderVars().tested.kind) << " synced at " << preview().position
+            << " flags " << std::hex << construction.getBuilderVars().m_newShape_l->getShapeType() << std::dec;
         detail = out.str();
         return Seen::NoGhost;
     }
@@ -941,6 +949,14 @@ TEST_P(PlacementTableTest, EveryPartOnEachFaceShowsItsGhostAtTheCrossHairAndIsBu
             std::cout << set << " " << part.toString() << " " << surfaceName(surface) << " "
                       << (face == Face::Side ? "side" : "top") << " r" << rotation << ": " << seenName(seen) << " ("
                       << detail << ")" << std::endl;
+            // A joint needs the face of a block or a part: the ground, the lift and another joint's
+            // free face take none, and the preview shows no ghost there.
+            const bool jointWithoutFace = set == "joints" && (surface == Surface::Lift || surface == Surface::Ground ||
+                                                              surface == Surface::JointPart);
+            if (jointWithoutFace) {
+                EXPECT_EQ(seen, Seen::NoGhost) << part.toString() << " turned " << rotation << ": " << detail;
+                continue;
+            }
             EXPECT_TRUE(seen == Seen::Built || seen == Seen::Blocked)
                 << set << " " << part.toString() << " on the " << (face == Face::Side ? "side" : "top")
                 << " turned " << rotation << ": " << seenName(seen) << " (" << detail << ")";
@@ -948,6 +964,7 @@ TEST_P(PlacementTableTest, EveryPartOnEachFaceShowsItsGhostAtTheCrossHairAndIsBu
             // What was built goes again through the requests a held removal sends, so the next
             // part is aimed at the same face.
             for (const auto& shape : shapesOf(part)) {
+                if (shape == m_surface) continue;
                 RemoveRecord record;
                 record.targetId = shape->getParentBody()->getId();
                 record.childShapeId = shape->getId();
@@ -961,7 +978,8 @@ TEST_P(PlacementTableTest, EveryPartOnEachFaceShowsItsGhostAtTheCrossHairAndIsBu
             }
             {
                 frames(10);
-                ASSERT_EQ(shapesOf(part).size(), 0u) << part.toString() << " was not removed\n" << m_console.dump();
+                ASSERT_EQ(shapesOf(part).size(), m_surface && part == m_surface->getShape()->getUuid() ? 1u : 0u)
+                    << part.toString() << " was not removed\n" << m_console.dump();
                 ASSERT_EQ(g_vorlixGOMBase->getJointMap().count(), surface == Surface::JointPart ? 1u : 0u)
                     << part.toString() << " was not removed\n" << m_console.dump();
             }
