@@ -16,7 +16,10 @@ int UserGeneratedContentManager::loadContent(const std::vector<ContentId>& ids)
             LOG_ERROR("Content not found! {", id.localId.toString(), "}, ", id.fileId);
             break;
         }
-        if (!content->load()) return 3;
+        if (!content->load()) {
+            LOG_ERROR("Could not load ", content->getName(), " {", id.localId.toString(), "}");
+            return 3;
+        }
         {
             std::unique_lock lock(m_mutex);
             m_vecSessionContent.push_back(content);
@@ -38,7 +41,10 @@ int UserGeneratedContentManager::loadContent(const std::vector<ContentId>& ids)
                 return 1;
             }
         }
-        if (!content->addToSession()) return 3;
+        if (!content->addToSession()) {
+            LOG_ERROR("Could not add ", content->getName(), " {", id.localId.toString(), "} to the game");
+            return 3;
+        }
         if (mod) {
             std::unique_lock lock(m_mutex);
             m_vecSessionBlockMods.push_back(mod);

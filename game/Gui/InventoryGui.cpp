@@ -339,8 +339,13 @@ void InventoryGui::redraw(Box box)
 void InventoryGui::refreshToolGrid()
 {
     inventoryGuiAssert(inventory() != nullptr, "PlayCore::getMyPlayer()", __LINE__);
-    m_tools = m_services.tools ? m_services.tools() : std::vector<CellItem>{};
+    std::vector<CellItem> tools = m_services.tools ? m_services.tools() : std::vector<CellItem>{};
+    const bool changed = !std::equal(tools.begin(), tools.end(), m_tools.begin(), m_tools.end(),
+                                     [](const CellItem& a, const CellItem& b) { return a.isSameItem(b); });
+    m_tools = std::move(tools);
     syncBoxCount(Box::Tools, false);
+    // The search covers the tools too: a shown search follows a changed column.
+    if (changed && !m_searchText.empty()) onSearchTextChanged(m_searchText);
 }
 
 void InventoryGui::refreshItemGrid()
@@ -449,7 +454,9 @@ void InventoryGui::onSearchTextChanged(const std::string& text)
         refreshItemGrid();
         return;
     }
+    // Everything the window shows: the tools of the left column first, then the inventory's slots.
     std::vector<ItemData> items;
+    for (const CellItem& tool : m_tools) items.push_back(itemOf(tool));
     if (const std::shared_ptr<Container2>& container = inv->getInventoryContainer())
         for (std::uint32_t slot = 0; slot < container->getSize(); ++slot) {
             ItemData item = container->getItem(static_cast<std::int32_t>(slot));
@@ -462,7 +469,10 @@ void InventoryGui::onSearchTextChanged(const std::string& text)
 void InventoryGui::feedSearchResults()
 {
     m_search.feed([this](const ItemData& item, bool updateLayout) {
-        m_searchResults.push_back(cellOf(item, item.quantity));
+        // A tool is shown as in its column, without a count.
+        const CellItem found = cellOf(item, item.quantity);
+        const auto tool = std::find_if(m_tools.begin(), m_tools.end(), [&](const CellItem& cell) { return cell.isSameItem(found); });
+        m_searchResults.push_back(tool != m_tools.end() ? *tool : found);
         if (m_pSearchResults != nullptr) m_pSearchResults->addItem(MyGUI::Any::Null, updateLayout);
     });
 }

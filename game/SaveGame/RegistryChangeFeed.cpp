@@ -91,12 +91,14 @@ void RegistryChangeFeed::takeChanges(NetObjType type, std::vector<SaveChange>& o
     }
 }
 
+// Every object that streams a tick state, whatever its kind: dynamic bodies, and the parts
+// whose state moves by the tick without a revision (a lever's switch, a timer's line, a logic
+// gate's output). What a new kind keeps in its tick state is saved the same way.
 void RegistryChangeFeed::getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out)
 {
-    if (type != NetObjType::Body) return;
+    const Tracked& tracked = m_tracked[type];
     for (const auto& object : registryObjects(type)) {
-        const auto& body = static_cast<const RigidBody&>(*object);
-        if (!body.wantsDestruction() && body.isDynamic() && m_tracked[type].count(body.getId()) != 0)
+        if (!object->wantsDestruction() && object->getTickStatePriority() > 0 && tracked.count(object->getId()) != 0)
             out.push_back(object);
     }
 }

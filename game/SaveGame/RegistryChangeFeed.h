@@ -20,7 +20,8 @@ public:
     explicit RegistryChangeFeed(GOMBase& registry) : m_registry(registry) {}
 
     void takeChanges(NetObjType type, std::vector<SaveChange>& out) override;
-    // Objects whose state moves every tick without a revision change: awake dynamic bodies.
+    // Objects whose state moves every tick without a revision change: those with a tick state
+    // (a tick-state priority above 0) that the file already holds.
     void getTickStateObjects(NetObjType type, std::vector<std::shared_ptr<NetObj>>& out) override;
 
     // The object was made from its save row: it counts as saved at its current revision.

@@ -187,7 +187,10 @@ void GameInstance::initCoreManagers(LoadStepResult& result)
     if (m_bIsServer && !m_sessionSave && !m_gameInfo.m_savePath.empty()) {
         m_sessionSave = std::make_unique<SessionSave>(*m_gameObjectManager, m_scriptDataManager.get(),
                                                       m_genericDataManager->saveStore(), m_blobDataUuidManager.get());
-        result = m_sessionSave->open(m_gameInfo) ? LoadStepResult::inProgress(1.0f) : LoadStepResult::failed();
+        // A refused file is named in the log and in the pop-up the save shows.
+        result = m_sessionSave->open(m_gameInfo)
+                     ? LoadStepResult::inProgress(1.0f)
+                     : LoadStepResult::failed("the save file '" + m_gameInfo.m_savePath + "' cannot be used", true);
         return;
     }
     result = LoadStepResult::done();
@@ -240,7 +243,10 @@ void GameInstance::checkRequiredContent(LoadStepResult& result)
     if (answer == 0) {
         result = LoadStepResult::done();
     } else if (answer == 2 || answer == 3) {
-        result = LoadStepResult::failed();
+        // The workshop's message names the item that cannot be had.
+        result = LoadStepResult::failed(answer == 2 ? "a content item this game uses is not published and not here"
+                                                    : "a content item this game uses cannot be downloaded",
+                                        true);
     } else {
         result = LoadStepResult::inProgress(progress);
     }
@@ -320,8 +326,14 @@ void GameInstance::initClientWorld(LoadStepResult& result)
     // shape database as they are when it is made, so a mod's blocks must be in it by then.
     ContentManager* content = m_services.contentManager;
     if (content != nullptr && content->loadedCount() != m_gameInfo.m_vecContent.size()) {
-        if (content->loadContent(m_gameInfo.m_vecContent) != 0) {
-            result = LoadStepResult::failed();
+        const int loaded = content->loadContent(m_gameInfo.m_vecContent);
+        if (loaded == 1) {
+            // The content's own pop-up names the two and the uuid they share.
+            result = LoadStepResult::failed("two of the game's mods, or a mod and the game, define the same item", true);
+        } else if (loaded == 3) {
+            result = LoadStepResult::failed("a mod of this game could not be loaded");
+        } else if (loaded != 0) {
+            result = LoadStepResult::failed("a mod of this game is not installed");
         } else {
             result = LoadStepResult::inProgress(0.05f);
         }
@@ -355,7 +367,7 @@ void GameInstance::initClientWorld(LoadStepResult& result)
     if (m_shapeManager) {
         const ShapeManager::LoadStepResult arrays = m_shapeManager->loadTextureArrays();
         if (arrays.status == 0) {
-            result = LoadStepResult::failed();
+            result = LoadStepResult::failed("the block textures could not be loaded");
             return;
         }
         if (arrays.status == 1) {

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "VorlixCommon/Framework/MathTypes.h"
 #include "game/Input/InputTarget.h"
@@ -34,10 +35,15 @@ struct LoadStepResult {
     enum Status : std::uint32_t { Failed = 0, InProgress = 1, Done = 2 };
     std::uint32_t status = InProgress;
     float progress = 0.0f;
+    // A failed step's reason: the load state writes it to the log and shows it to the player.
+    std::string reason;
+    // The step has shown the player a pop-up of its own that names the reason.
+    bool shown = false;
 
-    static LoadStepResult failed() { return {Failed, 0.0f}; }
-    static LoadStepResult inProgress(float p) { return {InProgress, p}; }
-    static LoadStepResult done() { return {Done, 1.0f}; }
+    // Every failure names its reason; `shown` when the step's own pop-up already told the player.
+    static LoadStepResult failed(std::string reason, bool shown = false) { return {Failed, 0.0f, std::move(reason), shown}; }
+    static LoadStepResult inProgress(float p) { return {InProgress, p, {}, false}; }
+    static LoadStepResult done() { return {Done, 1.0f, {}, false}; }
 };
 
 // Column-major 4x4 matrix as the renderer takes it.

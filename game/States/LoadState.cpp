@@ -58,7 +58,7 @@ Vec3f LoadState::getClearColour()
 LoadStepResult LoadState::loadStep()
 {
     VORLIX_ASSERT(!"Loading the loadstate? :S");
-    return LoadStepResult::failed();
+    return LoadStepResult::failed("the loading screen was asked to load itself");
 }
 
 void LoadState::enter()
@@ -96,23 +96,17 @@ void LoadState::synchronizedUpdate(float dt)
     try {
         result = m_loadedState->loadStep();
     } catch (const ConnectionTimeoutException& e) {
-        LOG_ERROR("Load step failed: the connection timed out");
         pushErrorPopUp(std::string(ErrorKind::ConnectionTimeout), std::string(e.what()));
-        result = LoadStepResult::failed();
+        result = LoadStepResult::failed("the connection timed out", true);
     } catch (const InvalidShapeException& e) {
-        LOG_ERROR("Load step failed: invalid shape: ", e.what());
         pushErrorPopUp(std::string(ErrorKind::InvalidShapeId), std::string(e.what()));
-        result = LoadStepResult::failed();
+        result = LoadStepResult::failed(std::string("invalid shape: ") + e.what(), true);
     } catch (const VorlixException& e) {
-        LOG_ERROR("Load step failed: ", e.what());
-        pushErrorPopUp(std::string(ErrorKind::ErrorMessage), std::string(e.what()));
-        result = LoadStepResult::failed();
+        result = LoadStepResult::failed(e.what());
     } catch (const std::exception& e) {
         // Anything else a load step lets escape (a library's own exception on bad data) fails
         // the load the same way instead of ending the program.
-        LOG_ERROR("Load step failed: ", e.what());
-        pushErrorPopUp(std::string(ErrorKind::ErrorMessage), std::string(e.what()));
-        result = LoadStepResult::failed();
+        result = LoadStepResult::failed(e.what());
     }
 
     m_loadingScreen.m_uProgressPosition =
@@ -141,7 +135,10 @@ void LoadState::synchronizedUpdate(float dt)
             std::shared_ptr<GameState> fallback = m_fallbackState.lock();
             if (fallback != failedState) m_loadedState = fallback;
         }
-        LOG_ERROR("Load failed");
+        // Every failure is named, in the log and to the player: by the step's own pop-up, or here.
+        const std::string reason = result.reason.empty() ? std::string("no reason was given") : result.reason;
+        LOG_ERROR("Load failed: ", reason);
+        if (!result.shown) pushErrorPopUp(std::string(ErrorKind::ErrorMessage), reason);
         break;
     }
     default:

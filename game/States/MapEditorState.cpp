@@ -68,7 +68,7 @@ LoadStepResult MapEditorState::loadStep()
         return LoadStepResult::inProgress(0.1f);
     }
     const LoadStepResult items = m_world->checkRequiredItems(s.workshop);
-    if (items.status == LoadStepResult::Failed) return LoadStepResult::failed();
+    if (items.status == LoadStepResult::Failed) return items;
     if (items.status != LoadStepResult::Done) return LoadStepResult::inProgress(0.1f + items.progress * 0.75f);
     const LoadStepResult terrain = m_world->createTerrain(s.content);
     if (terrain.status != LoadStepResult::Done) return LoadStepResult::inProgress(0.85f + terrain.progress * 0.049999952f);

@@ -98,9 +98,8 @@ LoadStepResult PlayState::loadStep()
         throw ConnectionTimeoutException("");
     }
     if (m_pNetworkClient && m_pNetworkClient->getConnectionState() == SessionConnection::ConnectionState_Disconnected) {
-        LOG_ERROR("Disconnected while loading: ", disconnectText());
         pushErrorPopUp(disconnectTitle(m_pNetworkClient->disconnectReason()), "");
-        return LoadStepResult::failed();
+        return LoadStepResult::failed("disconnected while loading: " + disconnectText(), true);
     }
 
     LoadStepResult result = runLoadActions();
@@ -141,8 +140,7 @@ LoadStepResult PlayState::runLoadActions()
         logInfo("Initializing ListenServer...");
         m_listenServer = m_factory.makeListenServer(storeUserId());
         if (!m_listenServer) {
-            LOG_ERROR("Could not create the listen server: the store platform's peer link did not open");
-            return LoadStepResult::failed();
+            return LoadStepResult::failed("could not create the listen server: the store platform's peer link did not open");
         }
         m_listenServer->initialize();
         g_eGameMode = params.m_gameInfo.m_eGameMode;
@@ -154,8 +152,7 @@ LoadStepResult PlayState::runLoadActions()
         VORLIX_ASSERT(m_pGameStartupParams->m_bListenServer || m_pGameStartupParams->m_gameInfo.m_eGameMode == EGameMode::Error);
         m_pNetworkClient = m_factory.makeClient(storeUserId(), m_listenServer, playerName());
         if (!m_pNetworkClient) {
-            LOG_ERROR("Could not create the network client: the store platform's peer link did not open");
-            return LoadStepResult::failed();
+            return LoadStepResult::failed("could not create the network client: the store platform's peer link did not open");
         }
         m_pNetworkClient->initialize(host);
         logHighlighted("NetworkClient initialized");
@@ -163,7 +160,8 @@ LoadStepResult PlayState::runLoadActions()
     }
 
     if (m_listenServer) m_listenServer->receivePackets();
-    if (!receivePackets(true)) return LoadStepResult::failed();
+    // receivePackets logs and shows what ended the connection.
+    if (!receivePackets(true)) return LoadStepResult::failed("the connection to the server failed", true);
 
     if (!m_gameInstance) {
         m_gameInstance = std::make_shared<GameInstance>(host, params.m_bNewGame, params.m_gameInfo, sessionServices());
@@ -174,7 +172,7 @@ LoadStepResult PlayState::runLoadActions()
     // Runs one session step; an unfinished step ends this call with its scaled progress.
     auto pending = [&](float, float) { return step.status != LoadStepResult::Done; };
     auto scaled = [&](float scale, float offset) {
-        if (step.status == LoadStepResult::Failed) return LoadStepResult::failed();
+        if (step.status == LoadStepResult::Failed) return step;
         return progressOf(step.progress * scale + offset);
     };
 
@@ -190,8 +188,7 @@ LoadStepResult PlayState::runLoadActions()
         session.checkRequiredContent(step);
         if (pending(0.01f, 0.24f)) return scaled(0.01f, 0.24f);
         if (!m_listenServer->start(params.m_gameInfo.m_savePath, params.m_port, params.m_gameInfo)) {
-            LOG_ERROR("Server failed to start (port ", params.m_port, ")");
-            return LoadStepResult::failed();
+            return LoadStepResult::failed("the server failed to start (port " + params.m_port + ")");
         }
         logHighlighted("Server started");
         return progressOf(0.25f);
@@ -218,11 +215,11 @@ LoadStepResult PlayState::runLoadActions()
         }
         if (!connected) {
             if (client.usesStorePlatform())
-                LOG_ERROR("Could not connect to user ", m_listenServer ? client.getLocalUserId() : params.m_hostSteamId);
-            else
-                LOG_ERROR("Could not connect to ", params.m_connectAddress.empty() ? "localhost" : params.m_connectAddress,
-                          " port ", params.m_port);
-            return LoadStepResult::failed();
+                return LoadStepResult::failed("could not connect to user " +
+                                              std::to_string(m_listenServer ? client.getLocalUserId() : params.m_hostSteamId));
+            return LoadStepResult::failed("could not connect to " +
+                                          (params.m_connectAddress.empty() ? std::string("localhost") : params.m_connectAddress) +
+                                          " port " + params.m_port);
         }
         if (!host) {
             VORLIX_ASSERT(m_connectionTimeoutIndex == 0);
@@ -256,8 +253,7 @@ LoadStepResult PlayState::runLoadActions()
 
     if (!host && client.getConnectionState() == SessionConnection::ConnectionState_GameInfoReceived) {
         if (!client.sendChecksums()) {
-            LOG_ERROR("Could not compute or send the data checksums");
-            return LoadStepResult::failed();
+            return LoadStepResult::failed("could not compute or send the data checksums");
         }
         return progressOf(0.46f);
     }

@@ -69,8 +69,9 @@ LoadStepResult EditorWorld::checkRequiredItems(WorkshopManager* workshop)
     float progress = 0.0f;
     switch (workshop->checkRequiredItems(items, progress)) {
     case 0: return LoadStepResult::done();
-    case 2:
-    case 3: return LoadStepResult::failed();
+    // The workshop's message names the item that cannot be had.
+    case 2: return LoadStepResult::failed("a content item this world uses is not published and not here", true);
+    case 3: return LoadStepResult::failed("a content item this world uses cannot be downloaded", true);
     default: return LoadStepResult::inProgress(progress * 100.0f * 0.01f);
     }
 }

@@ -291,17 +291,34 @@ TEST_F(SessionTest, ContentProblemsFailTheirSteps)
     session.checkRequiredContent(result);
     EXPECT_EQ(result.status, LoadStepResult::InProgress);
     EXPECT_FLOAT_EQ(result.progress, 0.4f);
+    // Each failure names its reason for the log and the loading screen's pop-up; where the
+    // workshop or the content showed a pop-up of its own, the step says so.
     for (int answer : {2, 3}) {
         m_workshop.m_iCheckResult = answer;
         session.checkRequiredContent(result);
         EXPECT_EQ(result.status, LoadStepResult::Failed) << answer;
+        EXPECT_FALSE(result.reason.empty()) << answer;
+        EXPECT_TRUE(result.shown) << answer;
     }
 
     m_content.m_bFailLoads = true;
-    session.initClientWorld(result);
-    session.initClientWorld(result);
-    session.initClientWorld(result);
-    EXPECT_EQ(result.status, LoadStepResult::Failed);
+    const struct {
+        int answer;
+        const char* reason;
+        bool shown;
+    } loads[] = {
+        {1, "two of the game's mods, or a mod and the game, define the same item", true},
+        {2, "a mod of this game is not installed", false},
+        {3, "a mod of this game could not be loaded", false},
+    };
+    for (const auto& load : loads) {
+        m_content.m_iFailAnswer = load.answer;
+        result = LoadStepResult::inProgress(0.0f);
+        session.initClientWorld(result);
+        EXPECT_EQ(result.status, LoadStepResult::Failed) << load.answer;
+        EXPECT_EQ(result.reason, load.reason);
+        EXPECT_EQ(result.shown, load.shown) << load.answer;
+    }
 }
 
 TEST_F(SessionTest, ConstructorChecksServerFlagAgainstGameMode)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 #include "VorlixCommon/Framework/Assert.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
@@ -15,6 +16,7 @@
 #include "game/States/LoadState.h"
 #include "game/States/MenuState.h"
 #include "game/States/MapEditorState.h"
+#include "game/Services/PopUpManager.h"
 #include "AppTestSupport.h"
 
 namespace {
@@ -364,11 +366,14 @@ TEST_F(AppTest, SwitchToTheEmptySlotOnlyLeaves)
     EXPECT_EQ(m_log.size(), 1u);
 }
 
+// Every way a load step fails: it throws, or it answers failed with its reason (having shown a
+// pop-up of its own or not). Each is named once to the player and in the log.
 struct LoadFaultCase {
     const char* name;
-    std::function<void()> raise;
+    std::function<LoadStepResult()> step;
     const char* title;
     const char* text;
+    const char* logged;
 };
 
 void PrintTo(const LoadFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -379,10 +384,7 @@ TEST_P(LoadFaultTable, ShowsThePopUpAndReturnsToThePreviousState)
 {
     useRecordingStates();
     startIn(GameState_MenuState);
-    recording(GameState_PlayState).m_results.push_back([] {
-        GetParam().raise();
-        return LoadStepResult::done();
-    });
+    recording(GameState_PlayState).m_results.push_back([] { return GetParam().step(); });
     recording(GameState_MenuState).m_requested = GameState_PlayState;
     m_app->synchronizedUpdate(0.01f);
     apptest::popUps(*m_app).update();
@@ -390,7 +392,7 @@ TEST_P(LoadFaultTable, ShowsThePopUpAndReturnsToThePreviousState)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, GetParam().title);
     EXPECT_EQ(shown[0].text, GetParam().text);
-    EXPECT_TRUE(m_console.contains("Load failed"));
+    EXPECT_EQ(m_console.count(std::string("Load failed: ") + GetParam().logged), 1) << m_console.dump();
 
     // Back to the menu: its load step reports done at once.
     m_app->synchronizedUpdate(0.01f);
@@ -401,19 +403,37 @@ TEST_P(LoadFaultTable, ShowsThePopUpAndReturnsToThePreviousState)
 INSTANTIATE_TEST_SUITE_P(
     LoadState, LoadFaultTable,
     ::testing::Values(
-        LoadFaultCase{"Timeout", [] { throw ConnectionTimeoutException(""); }, "CONNECTION_TIMEOUT", ""},
-        LoadFaultCase{"InvalidShape", [] { throw InvalidShapeException("bad shape"); }, "INVALID_SHAPE_ID", "bad shape"},
+        LoadFaultCase{"Timeout", []() -> LoadStepResult { throw ConnectionTimeoutException(""); }, "CONNECTION_TIMEOUT", "",
+                      "the connection timed out"},
+        LoadFaultCase{"InvalidShape", []() -> LoadStepResult { throw InvalidShapeException("bad shape"); },
+                      "INVALID_SHAPE_ID", "bad shape", "invalid shape: bad shape"},
         LoadFaultCase{"OtherProgramError",
-                      [] { throw ModDeveloperFlagMismatch("Server started with mismatching developer mode flags."); },
-                      "ERROR_MESSAGE", "Server started with mismatching developer mode flags."}),
+                      []() -> LoadStepResult {
+                          throw ModDeveloperFlagMismatch("Server started with mismatching developer mode flags.");
+                      },
+                      "ERROR_MESSAGE", "Server started with mismatching developer mode flags.",
+                      "Server started with mismatching developer mode flags."},
+        LoadFaultCase{"LibraryError", []() -> LoadStepResult { throw std::runtime_error("bad json"); }, "ERROR_MESSAGE",
+                      "bad json", "bad json"},
+        // A step that answers failed is named here: before, only "Load failed" was written.
+        LoadFaultCase{"StepFailed", [] { return LoadStepResult::failed("a mod of this game is not installed"); },
+                      "ERROR_MESSAGE", "a mod of this game is not installed", "a mod of this game is not installed"},
+        // A step that showed its own pop-up (two mods with the same item) is not told twice.
+        LoadFaultCase{"StepShowedItsOwn",
+                      [] {
+                          pushErrorPopUp("ERROR_MESSAGE", "#{UGC_ERROR_ID_CONFLICT} First #{UGC_AND_CONTENT} Second");
+                          return LoadStepResult::failed("two of the game's mods define the same item", true);
+                      },
+                      "ERROR_MESSAGE", "#{UGC_ERROR_ID_CONFLICT} First #{UGC_AND_CONTENT} Second",
+                      "two of the game's mods define the same item"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, WhenTheFallbackFailsTooTheMenuLoadsAndNoStepRunsOnNothing)
 {
     useRecordingStates();
     startIn(GameState_TileEditorState);
-    recording(GameState_PlayState).m_results.push_back([] { return LoadStepResult::failed(); });
-    recording(GameState_TileEditorState).m_results.push_back([] { return LoadStepResult::failed(); });
+    recording(GameState_PlayState).m_results.push_back([] { return LoadStepResult::failed("the game's step failed"); });
+    recording(GameState_TileEditorState).m_results.push_back([] { return LoadStepResult::failed("the editor's step failed"); });
     std::vector<std::string> asserts;
     auto previousHook = assertHook;
     assertHook = [&](const char* expression, const char*, int) { asserts.push_back(expression); };

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -327,6 +329,72 @@ TEST_F(InventoryGuiTest, TheItemGridRefillsOnlyWhenTheInventoryChangesAndAnEmpty
     // The placeholder's text is no search (without a language it is the empty text).
     gui.onSearchTextChanged("");
     EXPECT_FALSE(gui.isSearchShown());
+}
+
+// The search covers every item the window shows: the tools of the left column as well as the
+// inventory's slots, and a tool it finds goes onto the quickbar by drag as from its column.
+TEST_F(InventoryGuiTest, TheSearchFindsToolsAndItemsAndAFoundToolDragsOntoTheQuickbar)
+{
+    mode = 1;
+    put(*items, 2, kWood, -1, 1);
+    step();
+    InventoryGui::Services s = services();
+    s.descriptions = [] {
+        auto map = std::make_shared<ItemDescriptionMap>();
+        (*map)[kTool] = {"Paint Tool", "", {"paint", "colour", "tool"}};
+        (*map)[kWood] = {"Wood Block", "", {"wood", "block"}};
+        (*map)[kStone] = {"Stone Block", "", {"stone", "block"}};
+        return std::shared_ptr<const ItemDescriptionMap>(map);
+    };
+    InventoryGui gui(std::move(s));
+    open = true;
+    gui.synchronizedUpdate();
+    gui.preRender(0.0f);
+    ASSERT_EQ(gui.cells(Box::Tools).size(), 1u);
+    // The search runs in the background: each text's result is waited for (the grid shows again
+    // once it arrived), bounded against a hang.
+    const auto search = [&](const std::string& text) {
+        gui.onSearchTextChanged("");
+        gui.onSearchTextChanged(text);
+        for (int frame = 0; frame < 2000 && !gui.isSearchShown(); ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The simulation's step each frame: the inventory reports no change.
+            step();
+            gui.synchronizedUpdate();
+            gui.preRender(0.0f);
+        }
+        std::vector<std::pair<Uuid, std::int32_t>> found;
+        for (const CellItem& cell : gui.cells(Box::SearchResults))
+            if (!cell.uuid.isNil()) found.emplace_back(cell.uuid, cell.instanceId);
+        return found;
+    };
+    struct Case {
+        const char* text;
+        std::vector<std::pair<Uuid, std::int32_t>> found;
+    };
+    const Case cases[] = {
+        {"paint", {{kTool, 900}}},
+        {"TOOL", {{kTool, 900}}},
+        {"wood", {{kWood, -1}}},
+        {"o", {{kTool, 900}, {kWood, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(search(c.text), c.found);
+    }
+
+    // The found tool is shown as in its column and dragged onto the quickbar as from there.
+    ASSERT_FALSE(search("paint").empty());
+    EXPECT_EQ(gui.cells(Box::SearchResults)[0].quantity, gui.cells(Box::Tools)[0].quantity);
+    takeRecords();
+    ASSERT_TRUE(gui.startDrag(Box::SearchResults, 0, 0, false));
+    EXPECT_TRUE(gui.requestDrop(Box::Quickbar, 3));
+    gui.dropResult(Box::SearchResults, 0, Box::Quickbar, 3, true);
+    const std::vector<TransactionRecord> records = takeRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, 0);
+    EXPECT_EQ(records[0].a.item, kTool);
+    EXPECT_EQ(records[0].a.slotIndex, 3);
 }
 
 // The same window over the game's own layouts in a started GUI, driven as the input manager

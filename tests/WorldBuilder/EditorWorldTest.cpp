@@ -73,12 +73,15 @@ TEST_F(WorldBuilderFixture, RequiredItemsDecideTheLoad)
         LoadStepResult expected;
     };
     for (const Case& c : {Case{0, 0.0f, LoadStepResult::done()}, Case{1, 0.5f, LoadStepResult::inProgress(0.5f)},
-                          Case{2, 0.0f, LoadStepResult::failed()}, Case{3, 0.7f, LoadStepResult::failed()}}) {
+                          Case{2, 0.0f, LoadStepResult::failed("", true)}, Case{3, 0.7f, LoadStepResult::failed("", true)}}) {
         workshop.code = c.code;
         workshop.share = c.share;
         const LoadStepResult result = world.checkRequiredItems(&workshop);
         EXPECT_EQ(result.status, c.expected.status) << c.code;
         EXPECT_FLOAT_EQ(result.progress, c.expected.progress) << c.code;
+        // A failure is named; the workshop's own message has told the player which item.
+        EXPECT_EQ(result.status == LoadStepResult::Failed, !result.reason.empty()) << c.code;
+        EXPECT_EQ(result.shown, c.expected.shown) << c.code;
     }
 }
 

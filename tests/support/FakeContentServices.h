@@ -17,7 +17,7 @@ public:
     void dispatchContentRemoved() override {}
     int loadContent(const std::vector<ContentId>& content) override
     {
-        if (m_bFailLoads) return 1;
+        if (m_bFailLoads) return m_iFailAnswer;
         m_loaded = content;
         return 0;
     }
@@ -33,6 +33,8 @@ public:
     std::size_t loadedCount() const override { return m_loaded.size(); }
 
     bool m_bFailLoads = false;
+    // What a failed load answers: 1 an item uuid conflict, 2 content missing, 3 content refused.
+    int m_iFailAnswer = 1;
 
 private:
     std::vector<ContentId> m_loaded;
