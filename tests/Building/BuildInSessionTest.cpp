@@ -850,14 +850,18 @@ Seen PlacementTableTest::walkCell(const Uuid& part, const btVector3& point, std:
     m_hand->held = part;
     turnTo(rotation);
     aimAt(point);
-    // The player looks until the ghost shows, as long as a player waits for it: two seconds of a
-    // quick machine's frames.
+    // The player looks until the ghost shows, as long as a player waits for it (two seconds of a
+    // quick machine's frames), keeping the cross-hair on the point: a long part just built may
+    // have pushed the character.
     const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
     const auto shown = [&] {
         return preview().m_newShape_l && preview().m_newShape_l->getUuid() == part &&
                preview().placementState != Construction::NotTested && ghost.m_uActive != 0 && ghost.m_shape == part;
     };
-    for (int i = 0; i < 120 && !shown(); ++i) paced(1);
+    for (int i = 0; i < 120 && !shown(); ++i) {
+        aimAt(point);
+        paced(1);
+    }
     paced(2);
     const RaycastResult ray = player()->getLookTarget();
     std::ostringstream out;
@@ -869,7 +873,8 @@ Seen PlacementTableTest::walkCell(const Uuid& part, const btVector3& point, std:
             << " shown " << ghost.m_uActive << " ray id " << ray.id << " shape " << ray.extra << " working tested "
             << construction.getBuilderVars().placementState << " at " << construction.getBuilderVars().tested.position
             << " kind " << int(construction.getBuilderVars().tested.kind) << " synced at " << preview().position
-            << " flags " << std::hex << construction.getBuilderVars().m_newShape_l->getShapeType() << std::dec;
+            << " in hand " << player()->getCharacter()->getEquippedTool().uuid.toString() << " selected "
+            << construction.getSelectedItem().uuid.toString() << " ghost of " << ghost.m_shape.toString();
         detail = out.str();
         return Seen::NoGhost;
     }
