@@ -132,8 +132,21 @@ front_left() {
 }
 # shellcheck disable=SC2046
 switch_point() { hue "$1" 266 $(front_left "$1"); }
-# The spotlight's connection point shows cyan (hue 190), right of the wall's last quarter.
-light_point() { hue "$1" 190 "$(calc "int($(field "$(wall_point "$1" 0.75 0)" 2))")" 40 1280 590; }
+# The spotlight's connection point shows cyan (hue 190), right of the wall's last quarter. Under the
+# cross-hair it is drawn pale, in no strong colour: once it has been seen, a point not found is the
+# one under the cross-hair (the finder runs in a shell of its own, so a file remembers it).
+light_point() {
+  local got
+  got="$(hue "$1" 190 "$(calc "int($(field "$(wall_point "$1" 0.75 0)" 2))")" 40 1280 590)"
+  if above "$(field "$got" 1)" 40; then
+    touch "$work/light_seen"
+    echo "$got"
+  elif [ -f "$work/light_seen" ]; then
+    echo "41 640 360"
+  else
+    echo "$got"
+  fi
+}
 take_tool 0 || fail "the host did not take the connect tool"
 aim_with switch_point || fail "the cross-hair did not reach the switch"
 xdotool mousedown 1
