@@ -853,16 +853,30 @@ Seen PlacementTableTest::walkCell(const Uuid& part, const btVector3& point, std:
     // The player looks until the ghost shows, as long as a player waits for it (two seconds of a
     // quick machine's frames), keeping the cross-hair on the point: a long part just built may
     // have pushed the character.
+    // The ghost counts once its collision result is the one of the candidate it shows: the ghost
+    // of the cell before (the same part, unturned, just built and removed) is still up for the
+    // frame the turn takes to reach the preview, and a new target is tested only at the next tick.
     const ShapePreview& ghost = g_vorlixVisualization->m_shapePreview;
     const auto shown = [&] {
-        return preview().m_newShape_l && preview().m_newShape_l->getUuid() == part &&
-               preview().placementState != Construction::NotTested && ghost.m_uActive != 0 && ghost.m_shape == part;
+        const Construction::BuilderVars& vars = preview();
+        if (!vars.m_newShape_l || vars.m_newShape_l->getUuid() != part) return false;
+        const Construction::TestedPlacement ofShown{vars.kind,
+                                                    vars.targetId,
+                                                    vars.jointId,
+                                                    vars.m_newShape_l->getUuid(),
+                                                    vars.m_newShape_l->getCellBox().size,
+                                                    vars.position,
+                                                    vars.m_zAxis_l,
+                                                    vars.xAxis};
+        return vars.tested == ofShown && vars.placementState != Construction::NotTested && ghost.m_uActive != 0 &&
+               ghost.m_shape == part;
     };
+    // The turn and the aim reach the preview first; then the player looks until the ghost shows.
+    paced(2);
     for (int i = 0; i < 120 && !shown(); ++i) {
         aimAt(point);
         paced(1);
     }
-    paced(2);
     const RaycastResult ray = player()->getLookTarget();
     std::ostringstream out;
     out << "aimed at kind " << int(ray.type) << " normal " << closestAxisDirection(ray.normalLocal);
