@@ -159,7 +159,15 @@ await_line "$host_log" "state=use_connect" || fail "the connect tool did not con
 take_tool 1 || fail "the host did not take the handbook"
 # shellcheck disable=SC2046
 knob_point() { hue "$1" 0 $(front_left "$1"); }
-aim_with knob_point || fail "the cross-hair did not reach the switch's knob"
+# <when>: the switch's knob under the cross-hair. The view is first brought onto the wall's middle,
+# so that the whole wall is in view and the knob, hanging under its front face low on the left,
+# shows whole: from the light, or from the spot a restart puts the view at (level, the wall low
+# in view), only a speck of it or none shows.
+aim_knob() {
+  aim_within=15 aim_on 0.5 0.5 || echo "the view did not settle on the wall's middle $1"
+  aim_with knob_point || fail "the cross-hair did not reach the switch's knob $1"
+}
+aim_knob "from the light"
 shot_settled unlit || fail "the host's view did not settle at the switch"
 xdotool key e
 shot_until lit brightened "the lit light" unlit lit || fail "E did not turn the light on"
@@ -173,7 +181,7 @@ grep -q "Saved\|saved" "$host_log" || echo "the host's log tells of no save on i
 start_host 4731 "$save"
 find_host_window
 shot_settled restarted || true
-aim_with knob_point || fail "the cross-hair did not reach the switch's knob after the restart"
+aim_knob "after the restart"
 shot_settled still_lit || fail "the view did not settle at the switch after the restart"
 # Still on, the light goes out at the first E: the ground by the wall darkens.
 xdotool key e
