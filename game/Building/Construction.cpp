@@ -165,10 +165,7 @@ bool Construction::update(std::int32_t createButtonState, const RaycastResult& r
         // A press on a usable target starts a drag; idle, the preview just follows the cursor.
         if (m_iState == Pressed) m_iState = Dragging;
     } else if (m_iState == Dragging) {
-        if (m_builderVars.m_newShape_l && g_vorlixShapeManager != nullptr)
-            g_vorlixShapeManager->getRotation(m_builderVars.m_newShape_l->getUuid(),
-                                              static_cast<std::uint32_t>(m_iRotationIndex), m_normalLocal_l,
-                                              m_builderVars.m_zAxis_l, m_builderVars.xAxis);
+        turnCandidate();
         evaluatePlacement(localRay, position, adjacentCell);
     } else if (m_iState == Commit) {
         // The release commits the synced candidate, but its collision result may belong to the one
@@ -242,9 +239,40 @@ void Construction::updateTarget(const RaycastResult& ray, std::uint32_t shapeFla
                                                            : g_vorlixShapeManager->createPartShape(item.uuid);
         vars.item = item;
     }
-    if (vars.m_newShape_l && g_vorlixShapeManager != nullptr)
-        g_vorlixShapeManager->getRotation(vars.m_newShape_l->getUuid(), static_cast<std::uint32_t>(m_iRotationIndex),
-                                          m_normalLocal_l, vars.m_zAxis_l, vars.xAxis);
+    turnCandidate();
+}
+
+void Construction::turnCandidate()
+{
+    BuilderVars& vars = m_builderVars;
+    if (!vars.m_newShape_l || g_vorlixShapeManager == nullptr) return;
+    const Uuid& uuid = vars.m_newShape_l->getUuid();
+    g_vorlixShapeManager->getRotation(uuid, static_cast<std::uint32_t>(m_iRotationIndex), m_normalLocal_l,
+                                      vars.m_zAxis_l, vars.xAxis);
+    // On the ground and on a lift nothing bonds; a block takes its own two turns.
+    if ((vars.kind != 4 && vars.kind != 7) || vars.m_newShape_l->getShapeType() == ShapeType_Block) return;
+    // The part's face that would lie against the aimed one: its low face on a face that points up
+    // its axis, its high face on one that points down it.
+    const std::int32_t axis = dominantAxisIndex(m_normalLocal_l);
+    const std::int32_t against = m_normalLocal_l[axis] > 0 ? axis : axis + 3;
+    const CellBox box = vars.m_newShape_l->getCellBox();
+    struct Turn {
+        Vec3i z, x;
+    };
+    std::vector<Turn> bonding;
+    for (std::int32_t i = 0; i < kRotationCount; ++i) {
+        Turn turn;
+        g_vorlixShapeManager->getRotation(uuid, static_cast<std::uint32_t>(i), m_normalLocal_l, turn.z, turn.x);
+        if (((rotateCellBox(box, turn.z, turn.x).faces >> against) & 1u) == 0) continue;
+        // A set of fewer than 24 turns comes round again.
+        const bool seen = std::any_of(bonding.begin(), bonding.end(),
+                                      [&](const Turn& t) { return t.z == turn.z && t.x == turn.x; });
+        if (!seen) bonding.push_back(turn);
+    }
+    if (bonding.empty()) return;
+    const Turn& turn = bonding[static_cast<std::size_t>(m_iRotationIndex) % bonding.size()];
+    vars.m_zAxis_l = turn.z;
+    vars.xAxis = turn.x;
 }
 
 bool Construction::evaluatePlacement(const LocalRay& localRay, Vec3i& position, Vec3i& adjacentCell)

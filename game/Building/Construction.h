@@ -133,6 +133,11 @@ public:
 
     // The placement steps, in the order update runs them.
     void updateTarget(const RaycastResult& ray, std::uint32_t shapeFlags, const ItemData& item);
+    // The candidate's axes for the rotation index on the aimed face. On a body or a joint a part
+    // bonds only through its sticky faces: the index counts through the turns of its rotation set
+    // that put a sticky face against the aimed one, so no turn leaves a part that cannot go there.
+    // A part sticky all round takes every turn of its set, as does any part on the ground or a lift.
+    void turnCandidate();
     bool evaluatePlacement(const LocalRay& localRay, Vec3i& position, Vec3i& adjacentCell);
     bool isLiftTargetBlocked() const;
     bool placeBlock(const LocalRay& localRay, Vec3i& position, Vec3i& adjacentCell);
