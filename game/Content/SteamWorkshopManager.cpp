@@ -10,6 +10,15 @@
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "game/Services/PopUpManager.h"
 
+namespace {
+// An item gone from the store: the user's own folder forgets its id, so a share makes a new one.
+void forgetFileId(UserGeneratedContentBase& content)
+{
+    if (const WriteResult written = content.setDescriptionUInt64("fileId", 0); !written)
+        LOG_ERROR("The removed item's id was not taken out of '", printablePath(written.path()), "': ", written.reason());
+}
+} // namespace
+
 namespace fs = std::filesystem;
 using namespace platform::store;
 
@@ -300,7 +309,7 @@ void SteamWorkshopManager::onItemDetails(Details details)
             item->m_ownerSteamId = details.owner;
             if (m_pStore != nullptr) item->m_creatorName = m_pStore->getPersonaName(details.owner);
         } else if (item->m_content && item->m_content->isInUserFolder()) {
-            item->m_content->setDescriptionUInt64("fileId", 0);
+            forgetFileId(*item->m_content);
             removeItem(item);
         }
     } else if (details.result == WorkshopResult::FileNotFound) {
@@ -444,7 +453,7 @@ void SteamWorkshopManager::onWorkshopItemDeleted(std::uint32_t appId, std::uint6
     if (m_pStore == nullptr || appId != m_pStore->appId()) return;
     auto found = m_workshopItems.find(fileId);
     if (found == m_workshopItems.end()) return;
-    if (found->second->m_content) found->second->m_content->setDescriptionUInt64("fileId", 0);
+    if (found->second->m_content) forgetFileId(*found->second->m_content);
     m_workshopItems.erase(found);
 }
 

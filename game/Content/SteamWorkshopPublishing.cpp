@@ -54,7 +54,11 @@ void SteamWorkshopManager::onCreateItemResult(const WorkshopCreateResult& result
     item->m_ownerSteamId = m_pStore->localUserId();
     item->m_creatorName = m_pStore->localUserName();
     // The uploaded folder carries its own file id.
-    if (content) content->setDescriptionUInt64("fileId", result.fileId);
+    if (content) {
+        if (const WriteResult written = content->setDescriptionUInt64("fileId", result.fileId); !written)
+            LOG_ERROR("The new item's id ", result.fileId, " was not written to '", printablePath(written.path()), "': ",
+                      written.reason());
+    }
     m_workshopItems[result.fileId] = std::move(item);
     if (callback) callback();
 }

@@ -125,9 +125,13 @@ bool UserGeneratedContentBase::createDescription(const std::string& type, std::u
 {
     createDirectories(expandEnginePath(m_folder));
     readDescription(m_folder + "/description.json");
-    setDescriptionString("type", type);
-    setDescriptionUInt64("version", version);
-    setDescriptionString("localId", localId.toString());
+    if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
+    m_description["type"] = type;
+    m_description["version"] = Json::UInt64(version);
+    m_description["localId"] = localId.toString();
+    // Every caller writes the description again with its own keys and tells the user if that fails.
+    if (const WriteResult written = saveDescription(); !written)
+        LOG_WARNING("The first description of '", printablePath(written.path()), "' was not written: ", written.reason());
     return addDirectoryKey();
 }
 
@@ -162,18 +166,18 @@ Json::Value UserGeneratedContentBase::getDescriptionValue(const std::string& key
     return m_description[key];
 }
 
-bool UserGeneratedContentBase::setDescriptionString(const std::string& key, const std::string& value)
+WriteResult UserGeneratedContentBase::setDescriptionString(const std::string& key, const std::string& value)
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = value;
-    return saveDescription().ok();
+    return saveDescription();
 }
 
-bool UserGeneratedContentBase::setDescriptionUInt64(const std::string& key, std::uint64_t value)
+WriteResult UserGeneratedContentBase::setDescriptionUInt64(const std::string& key, std::uint64_t value)
 {
     if (!m_description.isObject()) m_description = Json::Value(Json::objectValue);
     m_description[key] = Json::UInt64(value);
-    return saveDescription().ok();
+    return saveDescription();
 }
 
 std::vector<ContentId> UserGeneratedContentBase::getDependencies() const

@@ -68,8 +68,9 @@ public:
     std::string getName() const { return getDescriptionString("name"); }
     Json::Value getDescriptionValue(const std::string& key) const;
     // Both save the file at once; false when it could not be written.
-    bool setDescriptionString(const std::string& key, const std::string& value);
-    bool setDescriptionUInt64(const std::string& key, std::uint64_t value);
+    // Set one key and write the description: the write's result, with its reason.
+    WriteResult setDescriptionString(const std::string& key, const std::string& value);
+    WriteResult setDescriptionUInt64(const std::string& key, std::uint64_t value);
     std::vector<ContentId> getDependencies() const;
     WriteResult setDependencies(const std::vector<ContentId>& dependencies);
     WriteResult setDependencies(const std::set<ContentId, ContentIdLess>& dependencies);

@@ -98,7 +98,8 @@ bool UserGeneratedContentBlockMod::addDirectoryKey()
         // names stay the same from one start to the next; a workshop copy is not ours to change.
         const std::string fresh = Uuid::generateRandom().toString();
         if (isInUserFolder()) {
-            setDescriptionString("localId", fresh);
+            if (const WriteResult written = setDescriptionString("localId", fresh); !written)
+                LOG_WARNING("The mod's new local id was not written to '", printablePath(written.path()), "': ", written.reason());
         } else {
             m_description["localId"] = fresh;
         }

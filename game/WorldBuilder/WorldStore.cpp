@@ -71,8 +71,7 @@ WriteResult WorldStore::save(const std::string& name, const std::function<WriteR
             LOG_ERROR("Could not create a world content for '", name, "'");
             return WriteResult::failure(m_worldsFolder, "no folder for the world could be made in the Worlds folder");
         }
-        world->setDescriptionString("name", name);
-        if (const WriteResult described = world->saveDescription(); !described) {
+        if (const WriteResult described = world->setDescriptionString("name", name); !described) {
             LOG_ERROR("Could not write the new world's description '", printablePath(described.path()), "': ", described.reason());
             forgetNewWorld(world);
             return described;

@@ -36,8 +36,8 @@ TEST_F(ContentDescription, ReadingSettingAndSavingKeepWhatTheFileHolds)
     EXPECT_EQ(item.getVersion(), 0u) << "a text version reads as 0";
     EXPECT_EQ(item.getContentId(), ContentId{}) << "an empty localId gives the nil id, whatever fileId holds";
     EXPECT_TRUE(item.getDependencies().empty());
-    item.setDependencies(std::vector<ContentId>{});
-    item.setDescriptionString("name", "Crane");
+    EXPECT_TRUE(item.setDependencies(std::vector<ContentId>{}).ok());
+    EXPECT_TRUE(item.setDescriptionString("name", "Crane").ok());
     const std::string saved = readFile(folder + "/description.json");
     EXPECT_NE(saved.find("\"version\" : 0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"dependencies\" : null"), std::string::npos) << saved;
@@ -45,7 +45,7 @@ TEST_F(ContentDescription, ReadingSettingAndSavingKeepWhatTheFileHolds)
     EXPECT_NE(saved.find("// made by hand"), std::string::npos) << saved;
 
     const Uuid dependency = Uuid::generateRandom();
-    item.setDependencies(std::set<ContentId, ContentIdLess>{{9, dependency}, {3, dependency}});
+    EXPECT_TRUE(item.setDependencies(std::set<ContentId, ContentIdLess>{{9, dependency}, {3, dependency}}).ok());
     EXPECT_EQ(item.getDependencies(), (std::vector<ContentId>{{3, dependency}, {9, dependency}}));
 
     UserGeneratedContentBase missing(g_blueprintsFolder + "/none");

@@ -161,8 +161,8 @@ TEST_F(Workshop, OwnContentIsCreatedWithItsFileIdThenUploadedForOthers)
     m_registry.initialize();
     m_manager.initialize();
     auto blueprint = m_registry.createLocalBlueprint();
-    blueprint->setDescriptionString("name", "Crane #{ALERT}");
-    blueprint->setDescriptionString("description", "Lifts things");
+    ASSERT_TRUE(blueprint->setDescriptionString("name", "Crane #{ALERT}").ok());
+    ASSERT_TRUE(blueprint->setDescriptionString("description", "Lifts things").ok());
     writeFile(blueprint->getFolder() + "/blueprint.json", "{\"bodies\":[]}");
     m_registry.addContent(blueprint);
 

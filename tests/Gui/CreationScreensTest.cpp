@@ -254,6 +254,32 @@ TEST_F(CreationScreensFixture, DeletingAndRemovingFromTheLift)
     EXPECT_EQ(m_requests.m_clearLift, std::deque<std::uint32_t>{3u});
 }
 
+// A name or description typed in the library whose description cannot be written is told, once
+// while it keeps failing, with the reason; the share is not made from it.
+TEST_F(CreationScreensFixture, ALibraryEditThatCannotBeWrittenIsToldOnceWithItsReason)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Boat");
+    m_library->scan();
+    ImportGui& screen = importScreen();
+    screen.open(true, true);
+    screen.synchronizedUpdate(0.016f);
+    screen.synchronizedUpdate(0.016f);
+    ASSERT_TRUE(screen.shownBlueprint());
+    // A folder where the description's new file goes: its rename fails, for root as well.
+    fs::remove(m_blueprints / "a" / "description.json");
+    fs::create_directories(m_blueprints / "a" / "description.json" / "in");
+    for (const char* typed : {"Shi", "Ship"}) {
+        screen.title()->setOnlyText(typed);
+        screen.onTitleChanged();
+    }
+    EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}\nIs a directory."});
+    // Once it can be written again, the next failure is told again.
+    fs::remove_all(m_blueprints / "a" / "description.json");
+    screen.onTitleChanged();
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(readAll(m_blueprints / "a" / "description.json").find("Ship"), std::string::npos);
+}
+
 TEST_F(CreationScreensFixture, TheLibraryListsSearchesBuildsAndDeletes)
 {
     writeBlueprintFolder(m_blueprints / "a", "Big Wheel Car");

@@ -300,9 +300,11 @@ void ExportGui::save()
             m_services.message("ERROR_MESSAGE", "#{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}");
             return;
         }
-        if (description != languageText("#{STEAM_WORKSHOP_NO_DESCRIPTION}") &&
-            !existing->setDescriptionString("description", description)) {
-            failSave("could not write '" + existing->getDescriptionPath() + "'");
+        const WriteResult described = description != languageText("#{STEAM_WORKSHOP_NO_DESCRIPTION}")
+                                          ? existing->setDescriptionString("description", description)
+                                          : WriteResult::success();
+        if (!described) {
+            failSave("could not write '" + existing->getDescriptionPath() + "': " + described.reason(), described.sentence());
             m_pOverwriteDialog->setVisible(false);
             return;
         }
@@ -316,11 +318,13 @@ void ExportGui::save()
             m_pOverwriteDialog->setVisible(false);
             return;
         }
-        if (!created->setDescriptionString("name", name) || !created->setDescriptionString("description", description)) {
+        WriteResult described = created->setDescriptionString("name", name);
+        if (described) described = created->setDescriptionString("description", description);
+        if (!described) {
             std::error_code ignored;
             created->removeDirectoryKey();
             std::filesystem::remove_all(created->getFolder(), ignored);
-            failSave("could not write '" + created->getDescriptionPath() + "'");
+            failSave("could not write '" + created->getDescriptionPath() + "': " + described.reason(), described.sentence());
             m_pOverwriteDialog->setVisible(false);
             return;
         }

@@ -3,6 +3,7 @@
 #include <MyGUI.h>
 
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
 #include "VorlixCommon/ObjectModel/Shapes/ShapeManager.h"
 #include "VorlixCommon/renderer/CanvasHandler.h"
@@ -397,7 +398,20 @@ void ImportGui::onTitleChanged()
         text.pop_back();
         m_pTitle->setOnlyText(MyGUI::UString(text));
     }
-    selected->setDescriptionString("name", m_pTitle->getOnlyText().asUTF8());
+    tellDescriptionWrite(selected->setDescriptionString("name", m_pTitle->getOnlyText().asUTF8()));
+}
+
+void ImportGui::tellDescriptionWrite(const WriteResult& written)
+{
+    // Each key typed writes the description again: a failing folder is told once, until a write
+    // goes through again.
+    if (written) {
+        m_bDescriptionWriteFailed = false;
+        return;
+    }
+    LOG_ERROR("The blueprint's description was not written to '", printablePath(written.path()), "': ", written.reason());
+    if (!m_bDescriptionWriteFailed) m_services.message("ERROR_MESSAGE", "#{ALERT_BLUEPRINT_NOT_SAVED}\n" + written.sentence());
+    m_bDescriptionWriteFailed = true;
 }
 
 void ImportGui::onDescriptionChanged()
@@ -407,7 +421,7 @@ void ImportGui::onDescriptionChanged()
     updateScrollBar(m_pDescriptionBox, m_pDescriptionSlider);
     wrapEditBoxText(m_pDescriptionBox);
     m_pDescriptionSlider->setScrollPosition(m_pDescriptionBox->getVScrollPosition());
-    selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8());
+    tellDescriptionWrite(selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8()));
 }
 
 void ImportGui::selectTab(MyGUI::Button* tab)

@@ -14,6 +14,7 @@
 #include <MyGUI_Types.h>
 
 #include "VorlixCommon/Creations/CreationImportPreview.h"
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Gui/Creations/BlueprintGridGui.h"
 #include "game/Gui/Creations/CreationScreenServices.h"
@@ -67,6 +68,7 @@ public:
     void onShareClicked();
     void startShare(const BlueprintPtr& blueprint);
     void onTitleChanged();
+    void tellDescriptionWrite(const WriteResult& written);
     void onDescriptionChanged();
     void selectTab(MyGUI::Button* tab);
     static std::string getSharePreviewPath(const UserGeneratedContentBlueprint& blueprint);
@@ -115,6 +117,7 @@ private:
     std::uint64_t m_uUpdateHandle = 0;
     MyGUI::Widget* m_pWindow = nullptr;
     MyGUI::EditBox* m_pTitle = nullptr;
+    bool m_bDescriptionWriteFailed = false;
     MyGUI::Widget* m_pDeleteDialog = nullptr;
     MyGUI::Button* m_pPartsTab = nullptr;
     MyGUI::Button* m_pDescriptionTab = nullptr;

@@ -63,7 +63,11 @@ void ImportGui::onShareClicked()
     SteamWorkshopManager& workshop = *m_services.workshop;
     const SteamWorkshopManager::WorkshopItem* item = workshop.getWorkshopItem(selected);
     if (item == nullptr && selected->isInUserFolder()) {
-        selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8());
+        // The item is made from the folder as it is on disk: a description that was not written
+        // is not shared.
+        const WriteResult described = selected->setDescriptionString("description", m_pDescriptionBox->getOnlyText().asUTF8());
+        tellDescriptionWrite(described);
+        if (!described) return;
         // The item's "fileId" is in description.json before the image is rendered and uploaded.
         workshop.createItem(selected, [this, selected] {
             m_bRefreshList = true;
