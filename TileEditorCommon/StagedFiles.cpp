@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
 
 namespace tilebuilder {
 
@@ -85,11 +87,12 @@ bool StagedFiles::write(const std::string& path, const void* data, std::size_t s
 
 void StagedFiles::fail(Step step, const Entry& entry, int error)
 {
-    m_reason = reasonFor(error);
+    m_reason = step == Step::Sync ? folderSyncFailureReason(error) : reasonFor(error);
     m_failedPath = entry.path;
     m_failedStep = step;
-    LOG_ERROR(step == Step::KeepOld ? "Could not keep the old '" : "Could not put '", printablePath(entry.path),
-              step == Step::KeepOld ? "' aside: " : "' in place: ", m_reason);
+    const char* doing = step == Step::KeepOld ? "keep the old '" : step == Step::Sync ? "make sure the disk keeps '" : "put '";
+    const char* done = step == Step::KeepOld ? "' aside: " : step == Step::Sync ? "': " : "' in place: ";
+    LOG_ERROR("Could not ", doing, printablePath(entry.path), done, m_reason);
 }
 
 bool StagedFiles::commit()
@@ -132,9 +135,21 @@ bool StagedFiles::commit()
         discard();
         return false;
     }
+    // The new names last a power cut only once their folders are written back.
+    bool synced = true;
+    std::vector<fs::path> folders;
+    for (const Entry& entry : m_entries) {
+        const fs::path folder = fs::path(entry.path).parent_path();
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+        folders.push_back(folder);
+        if (const int error = syncFolderOf(entry.path); error != 0 && synced) {
+            fail(Step::Sync, entry, error);
+            synced = false;
+        }
+    }
     restore(0);
     m_entries.clear();
-    return true;
+    return synced;
 }
 
 void StagedFiles::restore(std::size_t done)

@@ -28,14 +28,16 @@ public:
     // Drops a staged file (its old file stays); used when a writer gave up on its temporary.
     void unstage(const std::string& path);
 
-    // Renames every temporary over its file, in the order they were staged. On a failure every
-    // file of the set is as it was before (the step and its reason kept) and the temporaries go.
+    // Renames every temporary over its file, in the order they were staged, then syncs each
+    // folder renamed into once. On a failure to write or rename every file of the set is as it
+    // was before (the step and its reason kept) and the temporaries go; when a folder's sync
+    // fails (Step::Sync) the new files stay in place but the save is not confirmed.
     [[nodiscard]] bool commit();
     // Removes the temporaries written so far.
     void discard();
 
     // What the save was doing when it failed, for the user's message.
-    enum class Step { Write, KeepOld, PutInPlace };
+    enum class Step { Write, KeepOld, PutInPlace, Sync };
     // Why the last write or commit failed, as the user reads it ("the disk is full"), or empty.
     const std::string& reason() const { return m_reason; }
     Step failedStep() const { return m_failedStep; }

@@ -638,7 +638,8 @@ bool TileEditor::reportSaveFailure(const std::string& folder, const std::string&
     std::string text = step == StagedFiles::Step::KeepOld ? "Could not keep the old file " + file + " while the tile was saved."
                        : step == StagedFiles::Step::PutInPlace
                            ? "Could not put the new file " + file + " in place; every file of the tile is as it was."
-                           : "Could not open file " + file + " for writing.";
+                       : step == StagedFiles::Step::Sync ? "Could not make sure the disk keeps the new file " + file + "."
+                                                         : "Could not open file " + file + " for writing.";
     if (!reason.empty()) text += " " + std::string(1, char(std::toupper(static_cast<unsigned char>(reason[0])))) + reason.substr(1) + ".";
     if (m_services.showError) m_services.showError("ERROR_MESSAGE", text);
     return false;

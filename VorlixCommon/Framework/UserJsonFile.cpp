@@ -33,21 +33,22 @@ int writeAll(int fd, const std::string& contents)
     return 0;
 }
 
-// After a rename the new name lives only in the folder's cached entries until the folder itself
-// is written back; without this a crash right after a save may bring back the old file (or none).
-// Best effort: the new contents are in place either way, and callers would take a failure for
-// "the old file is still there".
-void syncFolderOf(const std::string& path)
+}  // namespace
+
+int syncFolderOf(const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // A folder this process cannot open for reading it cannot sync either; that was never asked
+    // of the writes into it, so it is no failure of theirs.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return 0;
+    int error = ::fsync(fd) != 0 ? errno : 0;
     ::close(fd);
+    // A file system that cannot sync folders at all keeps its entries its own way.
+    if (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP) error = 0;
+    return error;
 }
-
-}  // namespace
 
 WriteResult writeStringToFile(const std::string& path, const std::string& contents)
 {
@@ -67,7 +68,8 @@ WriteResult writeStringToFile(const std::string& path, const std::string& conten
         ::unlink(temporary.c_str());
         return WriteResult::systemFailure(path, error);
     }
-    syncFolderOf(expanded);
+    // The new contents are in place, but a save the disk did not confirm is not called done.
+    if (const int synced = syncFolderOf(expanded); synced != 0) return WriteResult::failure(path, folderSyncFailureReason(synced));
     return WriteResult::success();
 }
 

@@ -10,8 +10,14 @@
 // Replaces the file with exactly the contents. The text goes to a temporary file in the same
 // folder that is renamed over the old one only once it was written completely, so a failed write
 // leaves the old file as it was; the file and then its folder are synced, so the new contents
-// survive a crash right after the call. Success only when the new contents are in place.
+// survive a crash right after the call. Success only when the new contents are in place and the
+// disk confirmed them; a failed folder sync is a failure although the new file stays in place.
 WriteResult writeStringToFile(const std::string& path, const std::string& contents);
+
+// Syncs the folder that holds `path`, so that a rename into it lasts a power cut: 0, or the system
+// error of the sync. After a rename the new name lives only in the folder's cached entries until
+// the folder itself is written back. A file system that does not sync folders counts as synced.
+int syncFolderOf(const std::string& path);
 
 // Parses JSON with comments allowed. False, with the reader's formatted messages in errors, when
 // the text does not parse; root then holds what the reader built (null when the reader gave up

@@ -39,3 +39,9 @@ std::string writeFailureReason(int error)
     default: return std::strerror(error);
     }
 }
+
+std::string folderSyncFailureReason(int error)
+{
+    return std::string("the disk reported an error when asked to keep it (") + std::strerror(error) +
+           "), so it may not last a power cut";
+}

@@ -28,3 +28,6 @@ private:
 
 // The reason for a system error number, worded for the user ("the folder is read-only").
 std::string writeFailureReason(int error);
+// The reason when the new file is in place but its folder's sync failed with `error`: the disk
+// did not confirm the new name, so it may not last a power cut.
+std::string folderSyncFailureReason(int error);

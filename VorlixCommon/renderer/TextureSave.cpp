@@ -7,7 +7,7 @@
 
 #include "VorlixCommon/Framework/Console.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
-#include "VorlixCommon/Framework/UserJsonFile.h"
+#include "VorlixCommon/Framework/ImageFile.h"
 #include "VorlixCommon/renderer/GLTexture.h"
 #include "VorlixCommon/renderer/TextureUtil.h"
 
@@ -95,19 +95,7 @@ bool saveTextureToFile(const rend::GLTexture& texture, const std::string& path)
         if (!bitmap)
             return false;
     }
-    // Encoded in memory and written through a temporary renamed over the old picture: the image
-    // library's own file writing calls a write that ran out of room a success, and leaves a
-    // cut-off file where the old picture was.
-    std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(), &FreeImage_CloseMemory);
-    BYTE* encoded = nullptr;
-    DWORD encodedSize = 0;
-    if (!memory || !FreeImage_SaveToMemory(type, bitmap.get(), memory.get(), 0) ||
-        !FreeImage_AcquireMemory(memory.get(), &encoded, &encodedSize) || encodedSize == 0) {
-        LOG_ERROR("Failed to save image ", path, ": it could not be encoded");
-        return false;
-    }
-    const WriteResult written = writeStringToFile(expanded, std::string(reinterpret_cast<const char*>(encoded), encodedSize));
-    if (!written) {
+    if (const WriteResult written = writeImageFile(expanded, bitmap.get(), type); !written) {
         LOG_ERROR("Failed to save image ", path, ": ", written.reason());
         return false;
     }

@@ -15,6 +15,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileNameUtils.h"
 #include "VorlixCommon/Framework/FileUtils.h"
+#include "VorlixCommon/Framework/ImageFile.h"
 #include "game/Content/UserGeneratedContentBase.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +124,7 @@ void copyFolderRecursive(const std::string& source, const std::string& target)
     }
 }
 
-void rescalePreviewImage(const std::string& source, const std::string& destination)
+WriteResult rescalePreviewImage(const std::string& source, const std::string& destination)
 {
     const std::string from = expandEnginePath(source);
     std::error_code error;
@@ -133,20 +134,15 @@ void rescalePreviewImage(const std::string& source, const std::string& destinati
         format = FreeImage_GetFileType(from.c_str(), 0);
         if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(from.c_str());
     }
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        LOG_ERROR("Unknown file format! '", printablePath(source), "'");
-        return;
-    }
-    PreviewBitmap image(FreeImage_Load(format, from.c_str(), 0));
+    PreviewBitmap image(format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) ? nullptr : FreeImage_Load(format, from.c_str(), 0));
     if (!image) {
         LOG_ERROR("Unknown file format! '", printablePath(source), "'");
-        return;
+        return WriteResult::failure(source, "the picture is in no format the game reads");
     }
     PreviewBitmap scaled(FreeImage_Rescale(image.get(), kPreviewWidth, kPreviewHeight, FILTER_CATMULLROM));
     image.reset();
-    if (!scaled || !FreeImage_Save(format, scaled.get(), expandEnginePath(destination).c_str(), 0)) {
-        LOG_ERROR("Failed to save image ", printablePath(destination));
-    }
+    if (!scaled) return WriteResult::failure(destination, "the picture could not be scaled");
+    return writeImageFile(destination, scaled.get(), format);
 }
 
 std::string folderNameOf(const std::string& folder)

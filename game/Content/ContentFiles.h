@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "VorlixCommon/Framework/WriteResult.h"
+
 // The regular files directly inside the folder whose name ends with the extension (".json",
 // ".tile", "preview." takes any file whose name starts with "preview."), sorted by name, as
 // folder + "/" + name. Links and folders are never listed.
@@ -45,8 +47,9 @@ bool copyToIconCache(const std::string& icon, const std::string& cached);
 // exist yet, links are skipped. Failures are ignored.
 void copyFolderRecursive(const std::string& source, const std::string& target);
 
-// The image rescaled to 320 x 180 with the Catmull-Rom filter, saved in its own format.
-void rescalePreviewImage(const std::string& source, const std::string& destination);
+// The image rescaled to 320 x 180 with the Catmull-Rom filter, saved in its own format over the
+// destination (a failed write leaves the old preview whole); the file and reason of a failure.
+WriteResult rescalePreviewImage(const std::string& source, const std::string& destination);
 
 // The last component of a folder path ('/' or '\\' separated).
 std::string folderNameOf(const std::string& folder);

@@ -347,7 +347,11 @@ bool UserGeneratedContentBlockMod::validateBlock(const Json::Value& block, std::
 void UserGeneratedContentBlockMod::prepare()
 {
     if (!g_workshopIconsFolder.empty() && !m_previewFileName.empty()) {
-        rescalePreviewImage(m_previewSourcePath, g_workshopIconsFolder + "/" + m_previewFileName);
+        // The old preview stays whole; the mod is shown with it (or none) until a later try lands.
+        const std::string preview = g_workshopIconsFolder + "/" + m_previewFileName;
+        if (const WriteResult written = rescalePreviewImage(m_previewSourcePath, preview); !written)
+            LOG_WARNING("The preview of the block mod '", getName(), "' could not be written to '", printablePath(preview),
+                        "': ", written.reason());
     }
     collectItemUuids();
 }

@@ -1,6 +1,9 @@
 #include "game/WorldBuilder/WorldStore.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "VorlixCommon/Framework/Console.h"
@@ -18,6 +21,40 @@ namespace fs = std::filesystem;
 std::string collapsed(const std::string& path)
 {
     return g_vorlixDirectoryManager != nullptr ? g_vorlixDirectoryManager->collapsePath(path) : path;
+}
+
+// The old world file under a second name while the world is saved, so that a save whose
+// description fails can put it back: a link (the file itself never leaves its place), or a copy
+// on a file system without links. `kept` stays empty when there is no old file.
+WriteResult keepOldWorldFile(const std::string& file, std::string& kept)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error))) return WriteResult::success();
+    const std::string second = file + ".replaced";
+    fs::remove(second, error);
+    if (::link(file.c_str(), second.c_str()) != 0) {
+        const int linkError = errno;
+        if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != EMLINK && linkError != EXDEV)
+            return WriteResult::failure(file, "the old world file could not be kept while the new one was written: " + writeFailureReason(linkError));
+        fs::copy_file(file, second, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return WriteResult::failure(file, "the old world file could not be kept while the new one was written: " + writeFailureReason(error.value()));
+    }
+    kept = second;
+    return WriteResult::success();
+}
+
+// The new world file goes and the old one (if there was one) comes back under its own name.
+void putBackOldWorldFile(const std::string& file, const std::string& kept)
+{
+    std::error_code error;
+    if (kept.empty())
+        fs::remove(file, error);
+    else
+        fs::rename(kept, file, error);
+    if (error)
+        LOG_ERROR("Could not put the old world file ", printablePath(file), " back: ", writeFailureReason(error.value()),
+                  kept.empty() ? std::string() : "; it is kept as " + printablePath(kept));
 }
 
 }  // namespace
@@ -79,17 +116,43 @@ WriteResult WorldStore::save(const std::string& name, const std::function<WriteR
         m_registry.addContent(world);
     }
     const std::string worldFile = world->getDirectoryKey() + "/" + name + ".json";
+    // The world file and the description listing its tiles change together: until both are
+    // written the old world file keeps a second name.
+    const std::string expandedFile = expandEnginePath(worldFile);
+    std::string kept;
+    if (const WriteResult keptOld = keepOldWorldFile(expandedFile, kept); !keptOld) {
+        LOG_ERROR("Could not save the world '", name, "': ", keptOld.reason());
+        if (isNew) forgetNewWorld(world);
+        return keptOld;
+    }
     if (const WriteResult written = writeWorld(worldFile); !written) {
         if (isNew) forgetNewWorld(world);
+        // Also a file put in place whose folder's sync failed goes.
+        if (!kept.empty()) putBackOldWorldFile(expandedFile, kept);
         return written;
     }
     const DependencySet dependencies = worldDependencies(readWorldTilePaths(worldFile), candidates);
     if (isNew) world->hasRequiredFiles();
     // The description lists the tiles the world needs: without it the world does not load them.
+    const Json::Value oldDescription = world->getDescription();
     if (const WriteResult described = world->setDependencies(dependencies); !described) {
         LOG_ERROR("Could not write the world '", name, "''s description: ", described.reason());
+        if (isNew) {
+            forgetNewWorld(world);
+            return described;
+        }
+        putBackOldWorldFile(expandedFile, kept);
+        // A description that was put in place but not confirmed goes back to the old one too.
+        const std::string descriptionPath = expandEnginePath(world->getDescriptionPath());
+        world->adoptDescription(world->getDescriptionPath(), Json::Value(oldDescription));
+        if (readTextFile(descriptionPath) != writeDescriptionText(oldDescription)) {
+            if (const WriteResult restored = world->saveDescription(); !restored)
+                LOG_ERROR("Could not put the world '", name, "''s old description back: ", restored.reason());
+        }
         return described;
     }
+    std::error_code ignored;
+    if (!kept.empty()) fs::remove(kept, ignored);
     world->prepare();
     logInfo("Saved the world '", name, "' with ", dependencies.size(), " dependencies");
     return WriteResult::success();

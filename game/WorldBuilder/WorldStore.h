@@ -39,8 +39,8 @@ public:
     // Saves the world under the name: writeWorld gets the world file's path (path-variable form)
     // and writes it; the description then lists the candidates' ids that the file's tiles name.
     // A failure names its reason: an invalid name or no world content (nothing written), the
-    // world file (the old one stays) or the description. A new world whose file could not be
-    // written is not kept.
+    // world file or the description; either way the old world file and description stay as they
+    // were. A new world whose file or description could not be written is not kept.
     WriteResult save(const std::string& name, const std::function<WriteResult(const std::string&)>& writeWorld,
                      const std::vector<TileCandidate>& candidates);
 

@@ -1,7 +1,8 @@
 // Every per-user file the game writes for the player (settings, key bindings, the character, a
 // content item's description, the content name cache), each with its folder failing in each real
 // way: the write reports the failure with the file system's reason, the old file stays, and
-// nothing counts as saved (a later write with room again lands).
+// nothing counts as saved (a later write with room again lands). A folder whose sync fails after
+// the rename leaves the new file in place, but the write is not called saved either.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "game/Input/KeyBindings.h"
 #include "game/Settings/GameSettings.h"
 #include "support/FailingFolder.h"
+#include "support/FailingFolderSync.h"
 
 namespace {
 
@@ -62,12 +64,15 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
     };
     const struct {
         const char* way;
-        std::optional<Kind> mount;  // none: a folder stands in the file's place
+        std::optional<Kind> mount;  // none: a folder stands in the file's place, or its sync fails
         const char* reason;
+        bool folderSyncFails = false;
     } ways[] = {
         {"a folder in the file's place", std::nullopt, "Is a directory"},
         {"the folder read-only", Kind::ReadOnly, "the folder is read-only"},
         {"the disk full", Kind::Full, "the disk is full"},
+        {"the folder's sync failing", std::nullopt,
+         "the disk reported an error when asked to keep it (Input/output error), so it may not last a power cut", true},
     };
     for (const Row& row : rows) {
         for (const auto& way : ways) {
@@ -88,20 +93,24 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
                     std::cout << "[ SKIPPED  ] " << way.way << ": " << mount->error() << "\n";
                     continue;
                 }
-            } else {
+            } else if (!way.folderSyncFails) {
                 fs::rename(*row.path, *row.path + ".kept");
                 fs::create_directories(*row.path + "/inside");
             }
             {
                 testsupport::RecordingConsole console;
+                std::optional<testsupport::FailingFolderSync> failingSync;
+                if (way.folderSyncFails) failingSync.emplace();
                 EXPECT_EQ(row.write(console), way.reason) << console.dump();
+                if (failingSync) EXPECT_EQ(failingSync->failedSyncs(), 1);
             }
             mount.reset();
-            if (!way.mount) {
+            if (!way.mount && !way.folderSyncFails) {
                 fs::remove_all(*row.path);
                 fs::rename(*row.path + ".kept", *row.path);
             }
-            EXPECT_EQ(testsupport::readFile(*row.path), old) << "the old file stays";
+            // After a failed folder sync the new file is in place: only its lasting is in doubt.
+            if (!way.folderSyncFails) EXPECT_EQ(testsupport::readFile(*row.path), old) << "the old file stays";
             std::size_t entries = 0;
             for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() != fs::path(*row.path) ? 1 : 0;
             EXPECT_EQ(entries, 0u) << "nothing of the failed write stays";

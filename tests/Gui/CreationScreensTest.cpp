@@ -2,6 +2,7 @@
 
 #include <MyGUI.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -239,6 +240,47 @@ TEST_F(CreationScreensFixture, AFailedSaveShowsAnErrorAndRegistersNothing)
     EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}\nIs a directory."});
     EXPECT_TRUE(m_library->getBlueprints().empty());
     EXPECT_TRUE(fs::is_empty(m_blueprints));
+}
+
+// A blueprint overwritten from the lift changes whole: its creation and its new description are
+// written together once the host sends the creation, so a failure at either file leaves both as
+// they were (the library too) and says why.
+TEST_F(CreationScreensFixture, AnOverwriteThatCannotBeWrittenLeavesTheCreationAndTheDescriptionAsTheyWere)
+{
+    const fs::path folder = m_blueprints / "old";
+    for (const char* failing : {"blueprint.json", "description.json"}) {
+        SCOPED_TRACE(failing);
+        writeBlueprintFolder(folder, "Boat");
+        m_library->scan();
+        const std::string oldCreation = readAll(folder / "blueprint.json");
+        const std::string oldDescription = readAll(folder / "description.json");
+        ExportGui& screen = exportScreen();
+        m_messages.clear();
+        saveAs(screen, "Boat", "A new hull.");
+        ASSERT_TRUE(screen.overwriteDialog()->getVisible());
+        screen.save();
+        ASSERT_TRUE(screen.isWaitingForExport()) << ::testing::PrintToString(m_messages);
+        // A folder where the file goes: its new file cannot be put there, for root as well.
+        const fs::path file = folder / failing;
+        fs::rename(file, file.string() + ".kept");
+        fs::create_directories(file / "inside");
+        screen.onExportReceived("{\"bodies\":[{\"childs\":[]}]}\n");
+        screen.synchronizedUpdate(0.016f);
+        fs::remove_all(file);
+        fs::rename(file.string() + ".kept", file);
+        EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}\nIs a directory."});
+        EXPECT_EQ(readAll(folder / "blueprint.json"), oldCreation);
+        EXPECT_EQ(readAll(folder / "description.json"), oldDescription);
+        ASSERT_EQ(m_library->getBlueprints().size(), 1u);
+        EXPECT_EQ(m_library->getBlueprints()[0]->getDescriptionString("description"), "about Boat");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"blueprint.json", "description.json"})) << "nothing of the failed save stays";
+        EXPECT_TRUE(m_shown.empty());
+        fs::remove_all(folder);
+        m_library->scan();
+    }
 }
 
 TEST_F(CreationScreensFixture, DeletingAndRemovingFromTheLift)

@@ -11,6 +11,7 @@
 
 #include "TileEditorCommon/StagedFiles.h"
 #include "support/FailingFolder.h"
+#include "support/FailingFolderSync.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -103,6 +104,30 @@ TEST(StagedFilesTest, ACommitThatLandsReplacesEveryFileAndKeepsNothingAside)
     for (const char* name : {"a.tile", "b.png"}) ASSERT_TRUE(staged.write((folder / name).string(), "new", 3));
     ASSERT_TRUE(staged.commit());
     EXPECT_EQ(contents(folder), (std::map<std::string, std::string>{{"a.tile", "new"}, {"b.png", "new"}}));
+}
+
+// The renames last a power cut only once their folders are synced: each folder renamed into is
+// synced once, and a sync that fails fails the commit, with the new files left in place.
+TEST(StagedFilesTest, EachFolderRenamedIntoIsSyncedOnceAndAFailedSyncFailsTheCommit)
+{
+    testsupport::TempFolder temp;
+    const fs::path folder = temp.path();
+    fs::create_directories(folder / "icons");
+    std::ofstream(folder / "a.tile") << "old";
+    StagedFiles staged;
+    for (const fs::path& file : {folder / "a.tile", folder / "icons/a.png", folder / "description.json"})
+        ASSERT_TRUE(staged.write(file.string(), "new", 3));
+    testsupport::RecordingConsole console;
+    testsupport::FailingFolderSync failingSync;
+    EXPECT_FALSE(staged.commit());
+    EXPECT_EQ(failingSync.failedSyncs(), 2) << "the two folders, once each";
+    EXPECT_EQ(staged.failedStep(), StagedFiles::Step::Sync);
+    EXPECT_EQ(staged.failedPath(), (folder / "a.tile").string());
+    EXPECT_EQ(staged.reason(), "the disk reported an error when asked to keep it (Input/output error), so it may not last a power cut");
+    EXPECT_EQ(contents(folder), (std::map<std::string, std::string>{
+                                    {"a.tile", "new"}, {"description.json", "new"}, {"icons", "<folder>"}}))
+        << "the new files stay in place, and no old one is kept aside";
+    EXPECT_EQ(bytes(folder / "icons/a.png"), "new");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "Content/ContentTestSupport.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "game/Content/UserGeneratedContentManager.h"
 #include "game/Menu/NewGameMenu.h"
 #include "game/WorldBuilder/WorldStore.h"
+#include "support/FailingFolderSync.h"
 
 namespace {
 
@@ -41,8 +45,7 @@ protected:
             written.push_back(file);
             Json::Value root;
             for (const std::string& p : paths) root["cellData"].append(Json::Value(Json::objectValue))["path"] = p;
-            writeFile(expandEnginePath(file), root.toStyledString());
-            return WriteResult::success();
+            return writeStringToFile(file, root.toStyledString());
         };
     }
 
@@ -107,6 +110,56 @@ TEST_F(WorldStoreTest, AWorldFileThatCouldNotBeWrittenFailsTheSaveAndKeepsNoNewW
     EXPECT_TRUE(registry->getWorlds().empty());
     EXPECT_TRUE(store->listWorlds().empty());
     EXPECT_TRUE(fs::is_empty(path(g_worldsFolder))) << "the new world's folder goes";
+}
+
+// A world saved again is saved whole or not at all: when its description (the tiles it needs) or
+// the world file cannot be written, the world file and the description both stay as they were,
+// in memory too, and the reason comes back.
+TEST_F(WorldStoreTest, ASaveThatFailsPartWayLeavesTheWorldFileAndItsDescriptionAsTheyWere)
+{
+    const struct {
+        const char* way;
+        bool folderInDescriptionsPlace;  // otherwise every folder's sync fails
+        const char* reason;
+    } ways[] = {
+        {"a folder where the description goes", true, "Is a directory"},
+        {"the folder's sync failing", false,
+         "the disk reported an error when asked to keep it (Input/output error), so it may not last a power cut"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(store->save("Hills", writer({"$TILE_h/hills.tile"}), candidates));
+        const auto world = registry->getWorlds().at(0);
+        const path folder = expandEnginePath(world->getFolder());
+        const std::string oldWorld = readFile(folder / "Hills.json");
+        const std::string oldDescription = readFile(folder / "description.json");
+        const path described = folder / "description.json";
+        std::optional<testsupport::FailingFolderSync> failingSync;
+        if (way.folderInDescriptionsPlace) {
+            fs::rename(described, described.string() + ".kept");
+            fs::create_directories(described / "inside");
+        } else {
+            failingSync.emplace();
+        }
+        const WriteResult saved = store->save("Hills", writer({"$TILE_o/other.tile"}), candidates);
+        failingSync.reset();
+        if (way.folderInDescriptionsPlace) {
+            fs::remove_all(described);
+            fs::rename(described.string() + ".kept", described);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.reason(), way.reason);
+        EXPECT_EQ(readFile(folder / "Hills.json"), oldWorld) << "the old world file is back";
+        EXPECT_EQ(readFile(described), oldDescription);
+        EXPECT_EQ(world->getDependencies(), std::vector<ContentId>{kHillsTile}) << "the description in memory is the old one";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Hills.json", "description.json"})) << "nothing of the failed save stays";
+        ASSERT_TRUE(store->save("Hills", writer({"$TILE_o/other.tile"}), candidates)) << "with the folder fine again it lands";
+        EXPECT_EQ(world->getDependencies(), std::vector<ContentId>{kOtherTile});
+        store->remove(store->listWorlds().at(0));
+    }
 }
 
 TEST_F(WorldStoreTest, NamesThatWouldLeaveTheFolderAreRefused)

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "VorlixCommon/Framework/ImageFile.h"
+
 namespace {
 struct BitmapHolder {
     FIBITMAP* bitmap = nullptr;
@@ -92,8 +94,8 @@ bool GuiImageLoader::saveImage(const std::string& path, const GuiImage& image, s
             target[x * 4 + FI_RGBA_ALPHA] = source[x * 4 + 3];
         }
     }
-    if (!FreeImage_Save(format, bitmap.bitmap, path.c_str(), 0)) {
-        setError(error, "could not write: '" + path + "'");
+    if (const WriteResult written = writeImageFile(path, bitmap.bitmap, format); !written) {
+        setError(error, "could not write '" + path + "': " + written.reason());
         return false;
     }
     return true;

@@ -19,7 +19,8 @@ public:
     // False with a reason in *error when the file is missing, not an image FreeImage reads, or
     // larger than kMaxSide on a side.
     virtual bool loadImage(const std::string& path, GuiImage& image, std::string* error);
-    // The format follows the file's extension. False with a reason in *error.
+    // The format follows the file's extension. The picture replaces the old file only once it
+    // was written whole (a failed write leaves the old one). False with a reason in *error.
     virtual bool saveImage(const std::string& path, const GuiImage& image, std::string* error);
 
     static constexpr int kMaxSide = 16384;

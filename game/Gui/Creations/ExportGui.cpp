@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "TileEditorCommon/StagedFiles.h"
 #include "VorlixCommon/Creations/BlueprintWriter.h"
 #include "VorlixCommon/Creations/CreationImportPreview.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/ObjectModel/Bodies/RigidBody.h"
@@ -295,19 +297,14 @@ void ExportGui::save()
     const std::string description = m_pDescriptionBox->getOnlyText().asUTF8();
     m_bSaveFailed = false;
     m_saveFailure.clear();
+    m_pendingDescription.reset();
     if (const auto existing = library.findLocalContentByName(name, true)) {
         if (!existing->isInUserFolder()) {
             m_services.message("ERROR_MESSAGE", "#{ALERT_NOT_THE_CREATOR_OF_BLUEPRINT}");
             return;
         }
-        const WriteResult described = description != languageText("#{STEAM_WORKSHOP_NO_DESCRIPTION}")
-                                          ? existing->setDescriptionString("description", description)
-                                          : WriteResult::success();
-        if (!described) {
-            failSave("could not write '" + existing->getDescriptionPath() + "': " + described.reason(), described.sentence());
-            m_pOverwriteDialog->setVisible(false);
-            return;
-        }
+        // Written with the creation once the host sends it, so that the two change together.
+        if (description != languageText("#{STEAM_WORKSHOP_NO_DESCRIPTION}")) m_pendingDescription = description;
         requestIcon(*existing);
         m_pPendingContent = existing;
         m_bRegisterNew = false;
@@ -352,11 +349,31 @@ void ExportGui::onExportReceived(const std::string& text)
         LOG_ERROR("The host sent no creation for the blueprint '", m_pPendingContent->getFolder(), "'");
         return;
     }
-    if (const WriteResult written = writeStringToFile(m_pPendingContent->getBlueprintPath(), text); !written) {
+    if (const WriteResult written = writeCreation(text); !written) {
         m_bSaveFailed = true;
         m_saveFailure = written.sentence();
-        LOG_ERROR("Could not write '", m_pPendingContent->getBlueprintPath(), "': ", written.reason());
+        LOG_ERROR("Could not write '", written.path(), "': ", written.reason());
     }
+}
+
+WriteResult ExportGui::writeCreation(const std::string& text)
+{
+    UserGeneratedContentBlueprint& content = *m_pPendingContent;
+    if (!m_pendingDescription) return writeStringToFile(content.getBlueprintPath(), text);
+    // An overwritten blueprint's creation and description are one set: a failure at either leaves
+    // both as they were, and the blueprint in the library keeps its old description.
+    Json::Value description = content.getDescription();
+    if (!description.isObject()) description = Json::Value(Json::objectValue);
+    description["description"] = *m_pendingDescription;
+    const std::string descriptionText = writeDescriptionText(description);
+    tilebuilder::StagedFiles staged;
+    const bool written = staged.write(expandEnginePath(content.getBlueprintPath()), text.data(), text.size()) &&
+                         staged.write(expandEnginePath(content.getDescriptionPath()), descriptionText.data(), descriptionText.size()) &&
+                         staged.commit();
+    // After a failed folder sync the new files are in place all the same.
+    if (written || staged.failedStep() == tilebuilder::StagedFiles::Step::Sync)
+        content.adoptDescription(content.getDescriptionPath(), std::move(description));
+    return written ? WriteResult::success() : WriteResult::failure(staged.failedPath(), staged.reason());
 }
 
 void ExportGui::synchronizedUpdate(float dt)

@@ -4,18 +4,21 @@
 // registered one of the same name after a question) and Delete (clears the lift after a question).
 //
 // A save runs over several frames: the icon render and the export request (156) go out at once;
-// the host's answer is written as blueprint.json; the finished render completes the save, which
+// the host's answer is written as blueprint.json (over an existing blueprint, together with its
+// new description, both or neither); the finished render completes the save, which
 // registers a new blueprint and hands over to the import screen. A save that could not write its
 // files shows an error and registers nothing. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include <MyGUI_Types.h>
 
 #include "VorlixCommon/Framework/Vec3i.h"
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "game/Gui/GuiFrame.h"
 #include "game/Gui/Creations/CreationScreenServices.h"
 #include "game/Gui/Creations/ShapeGridGui.h"
@@ -78,6 +81,8 @@ private:
     // `reason`, the file system's, is shown under the message when there is one.
     void failSave(const std::string& why, const std::string& reason = {});
     std::uint32_t requestIcon(const UserGeneratedContentBlueprint& blueprint);
+    // Writes the host's creation text, with the overwritten blueprint's new description if any.
+    WriteResult writeCreation(const std::string& text);
 
     CreationScreenServices m_services;
     LiftBlueprintLinks& m_links;
@@ -103,4 +108,6 @@ private:
     // Why the creation's file could not be written, as the user reads it.
     std::string m_saveFailure;
     std::shared_ptr<UserGeneratedContentBlueprint> m_pPendingContent;
+    // The description typed for a blueprint being overwritten: written with its creation.
+    std::optional<std::string> m_pendingDescription;
 };
