@@ -105,15 +105,17 @@ struct EveryPartCreation {
 
     explicit EveryPartCreation(DriveSession& s)
     {
-        const Vec3i feet[] = {{0, 0, 0}, {16, 0, 0}, {0, 16, 0}, {16, 16, 0}, {0, 32, 0}, {16, 32, 0}, {32, 0, 0}, {32, 16, 0}};
+        const Vec3i feet[] = {{0, 0, 0},  {16, 0, 0},  {0, 16, 0}, {16, 16, 0}, {0, 32, 0},
+                              {16, 32, 0}, {32, 0, 0}, {32, 16, 0}, {32, 32, 0}, {48, 0, 0}};
         base = s.registry->createStaticBody(at(0, 0, 3), 0);
         for (const Vec3i& foot : feet) s.registry->attachShapeToBody(s.block(foot), base, true);
         const auto carriedOver = [&](const Vec3i& foot, float height) {
             return s.dynamicBody(at(foot.x * 0.25f, foot.y * 0.25f, 3.0f + height), {{0, 0, 0}});
         };
 
-        // Five bearings: a sequence's, two engines', a driver's seat's and a looping sequence's.
-        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4], feet[7]}) {
+        // Seven bearings: a sequence's, two engines', a driver's seat's and one for each of the
+        // three other play modes' sequences.
+        for (const Vec3i& foot : {feet[0], feet[2], feet[3], feet[4], feet[7], feet[8], feet[9]}) {
             auto bearing = s.registry->createRotationalJoint(kBearingPart, 0xFF00FF00u);
             mountOver(bearing, *base, foot, *carriedOver(foot, 0.5f), {0, 0, -1});
             bearings.push_back(bearing);
@@ -149,6 +151,8 @@ struct EveryPartCreation {
         lever = place<LeverController>(s, "{}");
         auto sequence = place<SequenceController>(s, "{}");
         auto looping = place<SequenceController>(s, "{}");
+        auto playModeOne = place<SequenceController>(s, "{}");
+        auto playModeThree = place<SequenceController>(s, "{}");
         auto electric = place<ElectricMotor>(s, R"({"gears": [{"velocity": 90, "power": 2000}]})");
         auto petrol = place<PetrolMotor>(s, R"({"gears": [{"velocity": 60, "power": 1000}]})");
         steering = place<SteeringController>(s, "{}");
@@ -204,6 +208,8 @@ struct EveryPartCreation {
 
         EXPECT_TRUE(lever->connectController(sequence));
         EXPECT_TRUE(lever->connectController(looping));
+        EXPECT_TRUE(lever->connectController(playModeOne));
+        EXPECT_TRUE(lever->connectController(playModeThree));
         EXPECT_TRUE(lever->connectController(logic));
         EXPECT_TRUE(lever->connectController(thruster));
         EXPECT_TRUE(lever->connectController(light));
@@ -243,6 +249,21 @@ struct EveryPartCreation {
         looping->requestEdit(loop);
         sendOwnRequest(*looping);
         EXPECT_EQ(looping->getPlayMode(), 2);
+        // And one sequence in each of the two other play modes, each with a bearing of its own:
+        // these keep the play head in bounds and hold their frames, so their bearings are held
+        // at their first frame's angle, which they turn to first, on the world's task.
+        const std::pair<std::shared_ptr<SequenceController>, std::uint8_t> otherModes[] = {{playModeOne, 1}, {playModeThree, 3}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& [played, mode] = otherModes[i];
+            EXPECT_TRUE(played->connectJoint(bearings[5 + i]));
+            SequenceEditBuffer edit;
+            edit.playMode = mode;
+            edit.timePerFrame = 0.25f;
+            edit.jointFrames[bearings[5 + i]->getId()] = {60, 90, 150};
+            played->requestEdit(edit);
+            sendOwnRequest(*played);
+            EXPECT_EQ(played->getPlayMode(), mode);
+        }
 
         // The driver sits in the seat.
         driver = s.registry->createCharacter(s.worlds->getSessionWorld()->getWorldId(), kDriverUser, "", btVector3(2, -2, 4));
