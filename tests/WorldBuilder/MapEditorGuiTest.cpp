@@ -605,6 +605,19 @@ TEST_F(MapEditorGuiTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheWorldUnsaved)
     EXPECT_NE(testsupport::readFile(worldFile), saved);
 }
 
+// On the smallest screen the game opens (1280 x 720) every word along the top is whole: none runs
+// past the edge of its button or label.
+TEST_F(MapEditorGuiTest, TheTopBarsWordsFitTheirWidgets)
+{
+    for (const char* name : {"MenuButton", "Cursor", "ErasorS", "ErasorM", "ErasorL", "FreePlacementLabel", "FreePlacement",
+                             "ClearWorld", "Save", "Load", "Workshop"}) {
+        auto* text = findMenuWidgetAs<MyGUI::TextBox>(m_editor->root(), name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_LE(text->getTextSize().width, text->getTextRegion().width)
+            << name << " \"" << text->getCaption().asUTF8() << "\" is cut";
+    }
+}
+
 // The interface in each language the game ships.
 struct LanguageCase {
     const char* language;

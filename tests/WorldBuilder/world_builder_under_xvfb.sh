@@ -195,7 +195,7 @@ PY
 # from the same window, with its folder.
 # The window's worlds are 90 x 87 tiles from (399, 157), five to a row.
 click 640 416
-click 658 29
+click 707 29
 click 560 436
 click 1139 29
 shot load-window
