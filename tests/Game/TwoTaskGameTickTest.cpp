@@ -52,8 +52,6 @@ namespace {
 constexpr int kFrames = 200;
 const Uuid kBearingPart = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 const Uuid kElectricEngine = uuidFromString("db270d46-cb84-49f3-8488-8135de9eec37");
-// A little over two ticks, so that every frame runs two (the remainder is dropped now and then).
-constexpr float kFrameSeconds = 2 * GameInstance::kTickLength + 0.0005f;
 
 class TwoTaskGameTick : public HostedSessionTest {
 protected:
@@ -204,38 +202,44 @@ Trace TwoTaskGameTick::run(Order order)
     std::list<Task*> worldTasks;
     float drawnHeight = 0.0f;
     platform::tasks::ChoreGroup chores;
-    const auto frame = [&] {
-        m_session->advanceTicks(kFrameSeconds);
-        EXPECT_EQ(m_session->ticksThisFrame(), 2u);
-        m_session->synchronizedUpdate(kFrameSeconds);
+    const auto frame = [&](std::uint32_t wanted) {
+        // Just over the time the wanted ticks need, from what the last frame left.
+        const float dt = wanted * GameInstance::kTickLength - m_session->tickAccumulator() + 0.0001f;
+        m_session->advanceTicks(dt);
+        const std::uint32_t ticks = m_session->ticksThisFrame();
+        EXPECT_EQ(ticks, wanted);
+        m_session->synchronizedUpdate(dt);
         worldTasks.clear();
         m_session->collectWorldTasks(worldTasks);
         // The main thread's pre-render runs beside the tasks: what the renderer is given of the
         // lift's height must not depend on where the tasks are.
         const auto preRender = [&] {
-            m_session->preRender(kFrameSeconds);
+            m_session->preRender(dt);
             const auto graphics = m_registry->getLiftGraphics(parts.lift->getId());
             drawnHeight = graphics ? graphics->getHeight() : -1.0f;
         };
         turns.mainBeforeTasks(preRender);
-        for (Task* task : worldTasks) chores.run([task] { task->execute(kFrameSeconds); });
+        for (Task* task : worldTasks) chores.run([task, dt] { task->execute(dt); });
         chores.run([&] {
-            // GameInstance::execute's own parts, with the turns around each tick.
+            // GameInstance::execute's own parts, with the turns around each tick. A frame of one
+            // tick meets no barrier: its work after the tick is in the tick's turn.
             turns.sessionTickBegins(0);
-            m_session->beginSessionStep(kFrameSeconds);
+            m_session->beginSessionStep(dt);
             m_session->runSessionTick(0);
-            turns.sessionTickEnds(0);
-            g_tickDoneBarrier.wait();
-            m_registry->handOverBetweenTicks();
-            g_tickResumeBarrier.wait();
-            turns.sessionTickBegins(1);
-            m_session->runSessionTick(1);
-            m_session->endSessionStep(kFrameSeconds);
-            turns.sessionTickEnds(1);
+            if (ticks == 2) {
+                turns.sessionTickEnds(0);
+                g_tickDoneBarrier.wait();
+                m_registry->handOverBetweenTicks();
+                g_tickResumeBarrier.wait();
+                turns.sessionTickBegins(1);
+                m_session->runSessionTick(1);
+            }
+            m_session->endSessionStep(dt);
+            turns.sessionTickEnds(ticks - 1);
         });
         turns.mainBesideTasks(preRender);
         chores.wait();
-        m_session->synchronize(kFrameSeconds);
+        m_session->synchronize(dt);
     };
 
     const auto equip = [&](const std::shared_ptr<Tool>& tool) {
@@ -272,7 +276,7 @@ Trace TwoTaskGameTick::run(Order order)
     };
 
     for (const char* name : {"lift placement state", "lift placement result", "lift level", "lift grid x", "lift grid y",
-                             "lift grid z", "lift carried bodies", "connect target joint", "connect target part",
+                             "lift grid z", "lift carried bodies", "connect target joint", "connect target part", "connect source joint", "connect source part",
                              "weld phase", "weld target body", "weld placement free", "lift level of the lift",
                              "lift display height", "lift height drawn", "engine power", "bearing angle"})
         trace.names.emplace_back(name);
@@ -281,16 +285,19 @@ Trace TwoTaskGameTick::run(Order order)
         for (const char* axis : {"x", "y", "z", "turn x", "turn y", "turn z", "turn w"})
             trace.names.push_back("body " + std::to_string(i) + " " + axis);
 
-    const auto idOf = [&](std::int32_t id) -> double {
-        if (id == -1) return -1;
-        if (id == parts.bearing->getId()) return 1;
-        if (id == static_cast<std::int32_t>(parts.engine->getId())) return 2;
-        if (id == parts.chassis->getId()) return 3;
-        if (id == parts.wheel->getId()) return 4;
-        if (id == parts.loose->getId()) return 5;
-        return 6;
+    // Ids as what they name (joint, part and body ids are counted apart), -1 for none.
+    const auto jointOf = [&](std::int32_t id) -> double { return id == -1 ? -1 : id == parts.bearing->getId() ? 1 : 2; };
+    const auto partOf = [&](std::int32_t id) -> double {
+        return id == -1 ? -1 : id == static_cast<std::int32_t>(parts.engine->getId()) ? 1 : 2;
     };
-    int placementTests = 0, untested = 0, connectTargets = 0, welding = 0;
+    const auto bodyOf = [&](std::int32_t id) -> double {
+        if (id <= 0) return id;
+        if (id == parts.chassis->getId()) return 1;
+        if (id == parts.wheel->getId()) return 2;
+        if (id == parts.loose->getId()) return 3;
+        return 4;
+    };
+    int placementTests = 0, untested = 0, connectTargets = 0, connectSources = 0, welding = 0;
     for (int f = 0; f < kFrames; ++f) {
         turns.frame = f;
         // The lift tool for the first 80 frames: the loose creation picked up, then aimed over the
@@ -302,8 +309,10 @@ Trace TwoTaskGameTick::run(Order order)
         if (f >= 40 && f < 80) look(f < 60 ? 12 : -12, 0);
         if (f == 40) parts.lift->setLevel(8);
         if (f == 80) equip(connectTool);
-        if (f == 82 || f == 100) press(true);
-        if (f == 84 || f == 102) press(false);
+        // Pressed once with nothing aimed at (every part becomes a candidate), then again and
+        // again while the view sweeps: each press takes the aimed part as the source.
+        if (f == 82 || (f >= 100 && f < 140 && f % 6 == 0)) press(true);
+        if (f == 84 || (f >= 100 && f < 140 && f % 6 == 2)) press(false);
         // The view turns right onto the lift's creation, then sweeps across its parts.
         // The view closes in on the engine (the held tool slows the turn down), then sweeps across
         // it and the bearing beside it.
@@ -315,7 +324,9 @@ Trace TwoTaskGameTick::run(Order order)
         if (f == 152) press(false);
         if (f >= 142 && f < 150) lookAt(chassisAt());
         if (f >= 152) look(f % 10 < 5 ? 3 : -3, 0);
-        frame();
+        // Every fifth frame runs one tick: with two, the barrier between them orders the world's
+        // update before the session's work after the ticks; with one, nothing does.
+        frame(f % 5 == 4 ? 1 : 2);
 
         const LiftPlacementState& l = lift->syncedState();
         const ConnectState& c = connect->renderState();
@@ -324,10 +335,11 @@ Trace TwoTaskGameTick::run(Order order)
         untested += l.placementState == 1 ? 1 : 0;
         welding += w.phase != 0 ? 1 : 0;
         connectTargets += c.targetJoint != -1 || c.targetInteractable != -1 ? 1 : 0;
+        connectSources += c.hasSource() ? 1 : 0;
         std::vector<double> values{double(l.placementState), double(l.placementResult), double(l.level),
                                    double(l.gridPosition.x), double(l.gridPosition.y), double(l.gridPosition.z),
-                                   double(l.carriedBodies.size()), idOf(c.targetJoint), idOf(c.targetInteractable),
-                                   double(w.phase), idOf(w.targetBodyId), weld->placementFree() ? 1.0 : 0.0,
+                                   double(l.carriedBodies.size()), jointOf(c.targetJoint), partOf(c.targetInteractable), jointOf(c.sourceJoint), partOf(c.sourceInteractable),
+                                   double(w.phase), bodyOf(w.targetBodyId), weld->placementFree() ? 1.0 : 0.0,
                                    double(parts.lift->getLevel()), parts.lift->getDisplayHeight(),
                                    drawnHeight, parts.engine->getPower(),
                                    parts.bearing->getAngle()};
@@ -339,6 +351,7 @@ Trace TwoTaskGameTick::run(Order order)
     EXPECT_GT(placementTests, 20) << "frames whose lift placement test ran";
     EXPECT_GT(untested, 3) << "frames whose lift tool aimed at a body (no placement test)";
     EXPECT_GT(connectTargets, 5) << "frames whose connect tool had a target";
+    EXPECT_GT(connectSources, 0) << "frames whose connect tool held a source";
     EXPECT_GT(welding, 0) << "frames whose weld tool had a first body";
     for (const auto& message : m_console.asserts) ADD_FAILURE() << message;
     m_console.asserts.clear();
