@@ -61,6 +61,7 @@ protected:
         std::shared_ptr<StaticBody> wheel;
         std::shared_ptr<RotationalJoint> bearing;
         std::shared_ptr<ElectricMotor> engine;
+        std::shared_ptr<StaticBody> wall;
         std::shared_ptr<DynamicBody> loose;
         std::shared_ptr<ChildShape> engineHost;
     };
@@ -77,8 +78,9 @@ protected:
     }
 
     // The lift with its creation (a row of blocks, the engine on it driving a bearing that holds a
-    // block) in front of the player, and a loose creation of three blocks on the ground beside it.
-    Parts build(const btVector3& ahead, const btVector3& beside)
+    // block) in front of the player, a wall of blocks, and a loose creation of three blocks on the
+    // ground beside it.
+    Parts build(const btVector3& ahead, const btVector3& beside, const btVector3& wallAt)
     {
         Parts p;
         p.lift = m_registry->createLift(42, ahead, 4);
@@ -106,6 +108,11 @@ protected:
         EXPECT_TRUE(p.engine->connectJoint(p.bearing));
         p.lift->addBody(p.chassis);
         p.lift->addBody(p.wheel);
+
+        // A low wall on the ground, over which the carried creation must stand higher.
+        p.wall = m_registry->createStaticBody(btTransform(btQuaternion::getIdentity(), wallAt), 0);
+        for (int x = 0; x < 2; ++x)
+            for (int z = 0; z < 3; ++z) m_registry->attachShapeToBody(block({x, 0, z}, 3), p.wall, true);
 
         p.loose = m_registry->createDynamicBody(btTransform(btQuaternion::getIdentity(), beside + btVector3(0, 0, 0.3f)), 0);
         for (int x = 0; x < 3; ++x) m_registry->attachShapeToBody(block({x, 0, 0}, 3), p.loose, true);
@@ -186,12 +193,13 @@ Trace TwoTaskGameTick::run(Order order)
     const RaycastResult& aim = player.getLookTarget();
     EXPECT_TRUE(aim.valid && aim.type == PhysicsProxyType::TerrainSurface);
     if (!aim.valid) return trace;
-    // The lift stands 2 m right of the aimed point, the loose creation 1.5 m left of it.
+    // The lift stands 2 m right of the aimed point, a wall 0.9 m right of it, the loose creation
+    // 1.5 m left of it.
     const btVector3 ahead = aim.pointWorld;
     btVector3 along = ahead - character->getPosition();
     along.setZ(0);
     const btVector3 right = along.normalized().cross(btVector3(0, 0, 1));
-    Parts parts = build(ahead + right * 2.0f, ahead - right * 1.5f);
+    Parts parts = build(ahead + right * 2.0f, ahead - right * 1.5f, ahead + right * 0.9f + btVector3(0, 0, 0.15f));
     const auto [liftTool, lift] = playerTool<LiftTool>();
     const auto [connectTool, connect] = playerTool<ConnectTool>();
     const auto [weldTool, weld] = playerTool<WeldTool>();
@@ -295,9 +303,10 @@ Trace TwoTaskGameTick::run(Order order)
         if (id == parts.chassis->getId()) return 1;
         if (id == parts.wheel->getId()) return 2;
         if (id == parts.loose->getId()) return 3;
-        return 4;
+        if (id == parts.wall->getId()) return 4;
+        return 5;
     };
-    int placementTests = 0, untested = 0, connectTargets = 0, connectSources = 0, welding = 0;
+    int placementTests = 0, untested = 0, raised = 0, connectTargets = 0, connectSources = 0, welding = 0;
     for (int f = 0; f < kFrames; ++f) {
         turns.frame = f;
         // The lift tool for the first 80 frames: the loose creation picked up, then aimed over the
@@ -333,6 +342,7 @@ Trace TwoTaskGameTick::run(Order order)
         const WeldState& w = weld->syncedState();
         placementTests += l.placementResult != 0 ? 1 : 0;
         untested += l.placementState == 1 ? 1 : 0;
+        raised += l.placementResult != 0 && l.level > 0 ? 1 : 0;
         welding += w.phase != 0 ? 1 : 0;
         connectTargets += c.targetJoint != -1 || c.targetInteractable != -1 ? 1 : 0;
         connectSources += c.hasSource() ? 1 : 0;
@@ -349,6 +359,7 @@ Trace TwoTaskGameTick::run(Order order)
     }
     world->setCallbacks(real);
     EXPECT_GT(placementTests, 20) << "frames whose lift placement test ran";
+    EXPECT_GT(raised, 3) << "frames whose lift stood higher over the wall";
     EXPECT_GT(untested, 3) << "frames whose lift tool aimed at a body (no placement test)";
     EXPECT_GT(connectTargets, 5) << "frames whose connect tool had a target";
     EXPECT_GT(connectSources, 0) << "frames whose connect tool held a source";
