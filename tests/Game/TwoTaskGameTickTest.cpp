@@ -319,14 +319,14 @@ Trace TwoTaskGameTick::run(Order order)
         if (f == 40) parts.lift->setLevel(8);
         if (f == 80) equip(connectTool);
         // Pressed once with nothing aimed at (every part becomes a candidate), then again and
-        // again while the view sweeps: each press takes the aimed part as the source.
-        if (f == 82 || (f >= 100 && f < 140 && f % 6 == 0)) press(true);
-        if (f == 84 || (f >= 100 && f < 140 && f % 6 == 2)) press(false);
+        // again while the view swings: each press takes the aimed part (or none) as the source.
+        if (f == 82 || (f >= 100 && f < 140 && f % 5 == 4)) press(true);
+        if (f == 84 || (f >= 100 && f < 140 && f % 5 == 1)) press(false);
         // The view turns right onto the lift's creation, then sweeps across its parts.
-        // The view closes in on the engine (the held tool slows the turn down), then sweeps across
-        // it and the bearing beside it.
+        // The view closes in on the engine (the held tool slows the turn down).
         if (f >= 86 && f < 96) lookAt(engineAt());
-        if (f >= 96 && f < 140) look(f % 4 < 2 ? 1 : -1, f % 8 < 4 ? 1 : -1);
+        // Every frame the view swings on and off the engine, just past the pick's reach.
+        if (f >= 96 && f < 140) look(f % 2 == 0 ? 16 : -16, 0);
         if (f == 120) parts.lift->setLevel(2);
         if (f == 140) equip(weldTool);
         if (f == 150) press(true);
