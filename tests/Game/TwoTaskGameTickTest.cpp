@@ -189,6 +189,12 @@ Trace TwoTaskGameTick::run(Order order)
         turns.worldPostUpdate();
     };
     world->setCallbacks(ordered);
+    // The client world's own callbacks come back however the run ends.
+    struct Restore {
+        World* world;
+        const WorldCallbacks& callbacks;
+        ~Restore() { world->setCallbacks(callbacks); }
+    } restore{world, real};
 
     const RaycastResult& aim = player.getLookTarget();
     EXPECT_TRUE(aim.valid && aim.type == PhysicsProxyType::TerrainSurface);
@@ -206,7 +212,8 @@ Trace TwoTaskGameTick::run(Order order)
     EXPECT_TRUE(lift && connect && weld);
     if (!lift || !connect || !weld) return trace;
 
-    // What the world's physics task and the session's real step do in a frame of two ticks.
+    // One frame as the game's runs it: the world's physics task and the session's real step side
+    // by side, between the main thread's phases.
     std::list<Task*> worldTasks;
     float drawnHeight = 0.0f;
     platform::tasks::ChoreGroup chores;
@@ -357,7 +364,6 @@ Trace TwoTaskGameTick::run(Order order)
         values.resize(trace.names.size(), 0.0);
         trace.frames.push_back(std::move(values));
     }
-    world->setCallbacks(real);
     EXPECT_GT(placementTests, 20) << "frames whose lift placement test ran";
     EXPECT_GT(raised, 3) << "frames whose lift stood higher over the wall";
     EXPECT_GT(untested, 3) << "frames whose lift tool aimed at a body (no placement test)";
@@ -366,16 +372,21 @@ Trace TwoTaskGameTick::run(Order order)
     EXPECT_GT(welding, 0) << "frames whose weld tool had a first body";
     for (const auto& message : m_console.asserts) ADD_FAILURE() << message;
     m_console.asserts.clear();
-    endSession();
     return trace;
 }
 
 TEST_F(TwoTaskGameTick, LiftAndToolsRunOnTheWorldsAndTheSessionsTaskSideBySide)
 {
-    const Trace worldFirst = run(Order::WorldFirst);
+    // Each run in a session of its own, ended once the run has given the world its callbacks back.
+    const auto runAndEnd = [&](Order order) {
+        Trace trace = run(order);
+        if (m_session) endSession();
+        return trace;
+    };
+    const Trace worldFirst = runAndEnd(Order::WorldFirst);
     ASSERT_FALSE(HasFailure());
-    const Trace sessionFirst = run(Order::SessionFirst);
-    const Trace both = run(Order::Both);
+    const Trace sessionFirst = runAndEnd(Order::SessionFirst);
+    const Trace both = runAndEnd(Order::Both);
     ASSERT_FALSE(HasFailure());
     twotask::expectSameRuns(worldFirst, {{"the session's task first", &sessionFirst}, {"both at once", &both}});
 }
