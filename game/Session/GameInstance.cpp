@@ -732,6 +732,22 @@ void GameInstance::preRender(float dt)
 
 void GameInstance::execute(float dt)
 {
+    beginSessionStep(dt);
+    for (std::uint32_t tick = 0; tick < m_uTicksThisFrame; ++tick) {
+        runSessionTick(tick);
+        if (tick == 0 && m_uTicksThisFrame == 2) {
+            g_tickDoneBarrier.wait();
+            // Only the session runs between the barriers: controllers and joints may touch the
+            // physics objects the worlds step, and take over what the first tick wrote.
+            if (m_gameObjectManager) m_gameObjectManager->handOverBetweenTicks();
+            g_tickResumeBarrier.wait();
+        }
+    }
+    endSessionStep(dt);
+}
+
+void GameInstance::beginSessionStep(float dt)
+{
     g_simulationThreadHash = currentThreadHash();
 
     std::int32_t particles = 1;
@@ -742,20 +758,17 @@ void GameInstance::execute(float dt)
     if (m_worldManager) {
         for (const auto& [id, world] : m_worldManager->getWorlds()) world->update(dt);
     }
+}
 
-    for (std::uint32_t tick = 0; tick < m_uTicksThisFrame; ++tick) {
-        if (m_gameObjectManager) m_gameObjectManager->evaluateControllers();
-        if (m_luaManager) m_luaManager->fixedUpdate();
-        if (m_projectileManager) m_projectileManager->advanceTick(tick);
-        if (tick == 0 && m_uTicksThisFrame == 2) {
-            g_tickDoneBarrier.wait();
-            // Only the session runs between the barriers: controllers and joints may touch the
-            // physics objects the worlds step, and take over what the first tick wrote.
-            if (m_gameObjectManager) m_gameObjectManager->handOverBetweenTicks();
-            g_tickResumeBarrier.wait();
-        }
-    }
+void GameInstance::runSessionTick(std::uint32_t tick)
+{
+    if (m_gameObjectManager) m_gameObjectManager->evaluateControllers();
+    if (m_luaManager) m_luaManager->fixedUpdate();
+    if (m_projectileManager) m_projectileManager->advanceTick(tick);
+}
 
+void GameInstance::endSessionStep(float dt)
+{
     if (m_luaManager) m_luaManager->clientUpdate(dt);
     if (m_toolManager) m_toolManager->update(dt);
     if (m_myPlayer) m_myPlayer->update(dt);

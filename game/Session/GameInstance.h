@@ -96,6 +96,14 @@ public:
     void synchronizedUpdate(float dt);
     void preRender(float dt);
     void execute(float dt) override;
+    // The session's step in its three parts, as execute runs them on the session's task: the
+    // work before the ticks (scripts' update, the worlds' terrain), each tick's (controllers'
+    // evaluate, scripts' fixed update, projectile flight), and the work after them (client
+    // scripts, tools, the local player). Between a two-tick frame's ticks execute meets the
+    // worlds' tasks at the tick barriers and hands over the registry's fields.
+    void beginSessionStep(float dt);
+    void runSessionTick(std::uint32_t tick);
+    void endSessionStep(float dt);
     void synchronize(float dt);
     // Appends the physics task of every world, in the world manager's order.
     void collectWorldTasks(std::list<Task*>& tasks);

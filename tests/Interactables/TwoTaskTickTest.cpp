@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "DriveSessionSupport.h"
 #include "support/JsonText.h"
+#include "support/TwoTaskOrder.h"
 #include "VorlixCommon/Audio/AudioEventRecorder.h"
 #include "VorlixCommon/Interactables/ButtonController.h"
 #include "VorlixCommon/Interactables/ChestController.h"
@@ -47,6 +46,8 @@
 #include "platform/tasks/TaskLayer.h"
 
 using namespace drivetest;
+using twotask::Order;
+using twotask::Trace;
 
 namespace {
 
@@ -302,42 +303,10 @@ private:
     std::uint32_t m_nextId = 820;
 };
 
-// Which task runs a tick first; Both runs them at once, as the game does.
-enum class Order { WorldFirst, SessionFirst, Both };
 // The server's session runs the creation; a client's plays back the tick states the server sent.
 enum class Side { Server, Client };
 // Every controller's tick state after each of the server's frames, in the registry's order.
 using TickStates = std::vector<std::vector<BitStream>>;
-
-// Hands the turn from one task to the other: a task waits until the other has passed a step.
-class Turns {
-public:
-    void pass(int step)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_passed = step;
-        }
-        m_changed.notify_all();
-    }
-    void waitFor(int step)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_passed >= step; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_passed = -1;
-};
-
-// What every frame left: each controller's output and power, each body's frame of the last tick,
-// each joint's length or angle, and what the session's task saw of the joints in each tick.
-struct Trace {
-    std::vector<std::string> names;
-    std::vector<std::vector<double>> frames;
-};
 
 // On the server, records each frame's tick states; on a client, plays them back.
 Trace runFrames(Order order, Side side, TickStates& tickStates)
@@ -359,31 +328,28 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     // What the script read of the sequence's bearing's turning speed and push in each tick.
     std::array<float, 2> seenSpin{}, seenImpulse{};
     int frame = 0;
-    // Steps of the turns: one per tick, two per frame; the first task's end of a tick opens it for
-    // the second.
-    Turns worldDone, sessionDone;
-    const auto step = [&](std::uint32_t tick) { return frame * 2 + static_cast<int>(tick); };
+    twotask::TickOrder turns(order);
     WorldCallbacks callbacks;
     callbacks.update = [&](float dt) {
-        if (order == Order::SessionFirst) sessionDone.waitFor(step(0));
+        turns.worldUpdate();
         s.registry->updateMovement(dt);
     };
     callbacks.preTick = [&](std::uint32_t tick) {
-        if (order == Order::SessionFirst && tick > 0) sessionDone.waitFor(step(tick));
+        turns.worldPreTick(tick);
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].measured[tick] = creation.pistons[p]->getCurrentLength(false) * 4.0f;
         s.registry->applyTick(static_cast<std::int32_t>(tick));
     };
     callbacks.postTick = [&](std::uint32_t tick) {
         s.registry->updateJoints(tick);
-        if (tick == 0) worldDone.pass(step(0));
+        turns.worldPostTick(tick);
     };
-    callbacks.postUpdate = [&](float, std::uint32_t) { worldDone.pass(step(1)); };
+    callbacks.postUpdate = [&](float, std::uint32_t) { turns.worldPostUpdate(); };
     s.worlds->getSessionWorld()->setCallbacks(std::move(callbacks));
 
     JointScriptLinks& scripts = jointScriptLinks();
     const auto sessionTick = [&](std::uint32_t tick) {
-        if (order == Order::WorldFirst) worldDone.waitFor(step(tick));
+        turns.sessionTickBegins(tick);
         ControllerCycle::evaluateTick(ControllerCycle::controllersOf(s.registry->getControllerMap()));
         // A script's fixed update reading the joints and commanding the sequence's bearing.
         for (const auto& piston : creation.pistons) (void)scripts.getLength(*piston);
@@ -393,7 +359,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
             lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
-        sessionDone.pass(step(tick));
+        turns.sessionTickEnds(tick);
     };
 
     Trace trace;
@@ -436,6 +402,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     std::vector<int> sensorChanges(creation.sensors.size(), 0);
     platform::tasks::ChoreGroup tasks;
     for (; frame < kFrames; ++frame) {
+        turns.frame = frame;
         if (side == Side::Server) {
             // The lever runs the sequence forward and back, and switches the thruster, the timer
             // and the electric engine; the driver steers left, then right, and throttles between.
@@ -553,19 +520,7 @@ TEST_P(TwoTaskTick, EveryPartRunsOnTheWorldsAndTheSessionsTaskSideBySide)
     const Trace both = runFrames(Order::Both, GetParam(), tickStates);
     ASSERT_FALSE(HasFailure());
     // Each order leaves every value as the others do: the first frame and value that differ.
-    for (const auto& [name, other] : {std::pair{"the session's task first", &sessionFirst}, std::pair{"both at once", &both}}) {
-        ASSERT_EQ(other->frames.size(), worldFirst.frames.size());
-        int differing = 0;
-        for (std::size_t f = 0; f < worldFirst.frames.size(); ++f) {
-            for (std::size_t v = 0; v < worldFirst.names.size(); ++v) {
-                if (other->frames[f][v] == worldFirst.frames[f][v]) continue;
-                if (differing++ == 0)
-                    ADD_FAILURE() << name << ": frame " << f << ", " << worldFirst.names[v] << " is " << other->frames[f][v]
-                                  << ", with the world's task first " << worldFirst.frames[f][v];
-            }
-        }
-        EXPECT_EQ(differing, 0) << name << ": values that differ from the run with the world's task first";
-    }
+    twotask::expectSameRuns(worldFirst, {{"the session's task first", &sessionFirst}, {"both at once", &both}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, TwoTaskTick, ::testing::Values(Side::Server, Side::Client),
