@@ -354,7 +354,13 @@ void GuiManager::preRender(float dt)
 {
     if (!m_initialized) return;
     for (const auto& window : m_windows.interactables.settings) window->preRender(dt);
-    if (m_hud && m_services.hasLocalPlayer()) m_hud->preRender(!m_services.isPlayerSeated());
+    // The cross-hair and the prompt belong to mouse look: a window holding the pointer (the pause
+    // menu, the inventory, a pop-up) hides them from the frame it is drawn in; the chat's input
+    // line leaves the view to the player. A seated player has the seat's view instead.
+    if (m_hud && m_services.hasLocalPlayer()) {
+        const bool pointerHeld = m_guiActive && !m_windows.chatInput.isVisible();
+        m_hud->preRender(!pointerHeld && !m_services.isPlayerSeated());
+    }
     m_inventoryGui->preRender(dt);
     m_containerGui->preRender(dt);
     if (m_creationScreens) m_creationScreens->preRender(dt);

@@ -517,11 +517,15 @@ void MyPlayer::createBuildingTools()
 void MyPlayer::updateBuildingItem(const Character& character)
 {
     if (!m_building) return;
-    // The previews work with what the server put in the character's hand, not with the wish.
-    const EquippedTool& equipped = character.getEquippedTool();
+    // The previews work with what the server put in the character's hand, not with the wish. A
+    // seated player holds nothing: the hand is emptied only when the server's answer to the empty
+    // wish comes back, and until then the ghost would stand over the seat view.
     ItemData item;
-    item.uuid = equipped.uuid;
-    item.instanceId = static_cast<std::int32_t>(equipped.toolId);
+    if (!isSeated()) {
+        const EquippedTool& equipped = character.getEquippedTool();
+        item.uuid = equipped.uuid;
+        item.instanceId = static_cast<std::int32_t>(equipped.toolId);
+    }
     m_building->setSelectedItem(item);
 }
 

@@ -11,6 +11,7 @@
 #include "game/Gui/ChatGui.h"
 #include "game/Gui/GuiInput.h"
 #include "game/Gui/InGameConsole.h"
+#include "game/Gui/HudGui.h"
 #include "game/Gui/InventoryGui.h"
 
 namespace {
@@ -116,6 +117,8 @@ protected:
         services.setPointerVisible = [this](bool visible) { m_pointerVisible = visible; };
         services.loadConsoleVisible = [this] { return m_consoleSetting; };
         services.storeConsoleVisible = [this](int visible) { m_consoleSetting = visible; };
+        services.hasLocalPlayer = [this] { return m_localPlayer; };
+        services.isPlayerSeated = [this] { return m_seated; };
         m_gui = std::make_unique<GuiManager>(std::move(windows), std::move(services));
         m_gui->initialize();
     }
@@ -156,6 +159,8 @@ protected:
     int m_useReleased = 0;
     std::int32_t m_hotbarRow = 0;
     int m_consoleSetting = 0;
+    bool m_localPlayer = false;
+    bool m_seated = false;
 };
 
 TEST_F(GuiManagerTest, EscapeClosesTheFirstOpenWindowOfItsChain)
@@ -370,6 +375,49 @@ TEST_F(GuiManagerOverWidgetsTest, EscapeRightAfterTypingInTheInventorysSearchClo
     keyThroughGui(kEscapeScanCode, kManagerEscapeKey, false);
     frame();
     EXPECT_EQ(m_log, (std::vector<std::string>{"close inventory", "open menu"}));
+}
+
+// The cross-hair (and the prompt with it) is drawn while the mouse looks: not while the pause
+// menu or another window holds the pointer, not while the player sits. The chat's input line
+// leaves it.
+TEST_F(GuiManagerOverWidgetsTest, TheCrossHairIsDrawnOnlyWhileTheMouseLooks)
+{
+    m_localPlayer = true;
+    MyGUI::Widget* crossHair = m_gui->getHud() != nullptr ? m_gui->getHud()->interactionRoot() : nullptr;
+    ASSERT_NE(crossHair, nullptr);
+    const struct {
+        const char* name;
+        std::vector<std::string> open;
+        bool popUp;
+        bool seated;
+        bool drawn;
+    } cases[] = {
+        {"nothing open", {}, false, false, true},
+        {"the pause menu", {"menu"}, false, false, false},
+        {"the inventory", {"inventory"}, false, false, false},
+        {"a pop-up", {}, true, false, false},
+        {"the chat's input line", {"chat"}, false, false, true},
+        {"seated", {}, false, true, false},
+        {"nothing open again", {}, false, false, true},
+    };
+    for (const auto& c : cases) {
+        m_visible.clear();
+        for (const std::string& name : c.open) m_visible[name] = true;
+        m_popUpShowing = c.popUp;
+        m_seated = c.seated;
+        frame();
+        EXPECT_EQ(crossHair->getVisible(), c.drawn) << c.name;
+    }
+    // Escape opens the menu at the end of a frame; the next frame drawn, the first with the menu,
+    // has no cross-hair over it.
+    key(kManagerEscapeKey, true);
+    frame();
+    key(kManagerEscapeKey, false);
+    ASSERT_TRUE(m_visible["menu"]);
+    m_gui->synchronizedUpdate(0.016f);
+    m_gui->preRender(0.016f);
+    EXPECT_FALSE(crossHair->getVisible());
+    m_gui->synchronize();
 }
 
 TEST_F(GuiManagerTest, TheSessionHookOffersPartsUntilCleanUpLetsGoOfIt)

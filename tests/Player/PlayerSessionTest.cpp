@@ -4,6 +4,7 @@
 #include "Game/PlayTestSupport.h"
 
 #include "VorlixCommon/Network/Client2ServerEvents.h"
+#include "game/Building/BuildingTools.h"
 #include "game/ObjectModel/CharacterGraphics.h"
 #include "game/Player/MyPlayer.h"
 #include "game/Settings/GameSettings.h"
@@ -167,6 +168,38 @@ TEST(PlayerEquipRequests, TheWantedItemIsAskedForOncePerChangeAndNotWhileSeated)
         }
         EXPECT_EQ(sent, step.sent) << step.name;
     }
+}
+
+// The build preview takes the item the server put in the character's hand, except
+// while the player sits: from the update that first sees the seat it holds nothing, though the
+// server has not yet emptied the hand, so no ghost is drawn over the seat view.
+TEST(PlayerEquipRequests, ASeatedPlayersPreviewsHoldNothingBeforeTheServerEmptiesTheHand)
+{
+    Client2ServerEvents queues;
+    SeatablePlayer player;
+    player.initialize();
+    BuildingTools* building = player.getBuildingTools();
+    ASSERT_NE(building, nullptr);
+    const ItemData block{itemUuid(0x22), 5};
+    player.character->setEquippedTool({block.uuid, 5u});
+
+    struct Step {
+        const char* name;
+        bool seated;
+        ItemData previewed;
+    };
+    const Step steps[] = {
+        {"standing with the block in hand", false, block},
+        {"sat down, the block still in hand", true, ItemData{}},
+        {"still seated", true, ItemData{}},
+        {"stood up", false, block},
+    };
+    for (const Step& step : steps) {
+        player.seated = step.seated;
+        player.synchronizedUpdate(0.016f);
+        EXPECT_TRUE(building->construction().getSelectedItem().isSameItem(step.previewed)) << step.name;
+    }
+    player.cleanUp();
 }
 
 }  // namespace
