@@ -317,13 +317,15 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     EXPECT_FALSE(::testing::Test::HasFailure());
     s.runFrames(5);
 
-    // What the world's task measured of each piston at each tick, and what the session's task
-    // saw of it at the end of its evaluate of that tick.
+    // What the world's task measured of each piston at each tick of the run, and what the
+    // session's task saw of it at the end of its evaluate of that tick.
     struct Lengths {
         std::array<float, 2> measured{};
         std::array<float, 2> seen{};
     };
-    std::vector<std::array<Lengths, 2>> lengths(kFrames);
+    std::vector<Lengths> lengths(kFrames * 2);
+    // The run's ticks before this frame's first.
+    std::size_t ticksBefore = 0;
     std::array<double, 2> seenAngle{};
     // What the script read of the sequence's bearing's turning speed and push in each tick.
     std::array<float, 2> seenSpin{}, seenImpulse{};
@@ -337,7 +339,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     callbacks.preTick = [&](std::uint32_t tick) {
         turns.worldPreTick(tick);
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
-            lengths[frame][p].measured[tick] = creation.pistons[p]->getCurrentLength(false) * 4.0f;
+            lengths[ticksBefore + tick].measured[p] = creation.pistons[p]->getCurrentLength(false) * 4.0f;
         s.registry->applyTick(static_cast<std::int32_t>(tick));
     };
     callbacks.postTick = [&](std::uint32_t tick) {
@@ -358,7 +360,7 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         seenImpulse[tick] = scripts.getAppliedImpulse(*creation.sequenceBearing);
         scripts.setBearingMotor(*creation.sequenceBearing, {0.5, 10.0f, false, 0.0});
         for (std::size_t p = 0; p < creation.pistons.size(); ++p)
-            lengths[frame][p].seen[tick] = creation.pistons[p]->driveState().measuredLength;
+            lengths[ticksBefore + tick].seen[p] = creation.pistons[p]->driveState().measuredLength;
         turns.sessionTickEnds(tick);
     };
 
@@ -410,10 +412,13 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
             if (frame % 40 == 10)
                 creation.steer(static_cast<std::uint8_t>(frame % 80 == 10 ? SteeringInput_Left | SteeringInput_Forward : SteeringInput_Right));
         }
+        // Every fifth frame runs one tick, as the game's frames do when they come faster than the
+        // ticks: no barrier then stands between the world's tick and the session's.
+        const std::uint32_t ticks = frame % 5 == 4 ? 1 : 2;
         std::vector<bool> sensorsBefore;
         for (const auto& sensor : creation.sensors) sensorsBefore.push_back(sensor->isActive());
-        g_physicsTickState.ticksThisFrame = 2;
-        g_physicsTickState.tickNumber += 2;
+        g_physicsTickState.ticksThisFrame = ticks;
+        g_physicsTickState.tickNumber += ticks;
         if (side == Side::Client) {
             // The server's states of this frame's two ticks arrive before it.
             for (std::size_t i = 0; i < controllers.size(); ++i) {
@@ -421,16 +426,17 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
                 controllers[i]->readTickState(static_cast<std::int32_t>(g_physicsTickState.tickNumber), in);
             }
         }
-        g_physicsTickState.frameDeltaTime = 2 * kPhysicsTickSeconds;
-        s.registry->onGameTick(2);
-        s.registry->synchronizedUpdate(2 * kPhysicsTickSeconds);
+        const float dt = ticks * kPhysicsTickSeconds;
+        g_physicsTickState.frameDeltaTime = dt;
+        s.registry->onGameTick(ticks);
+        s.registry->synchronizedUpdate(dt);
         g_tickDoneBarrier.setThreshold(2);
         g_tickResumeBarrier.setThreshold(2);
-        tasks.run([&] { s.physics().execute(2 * kPhysicsTickSeconds); });
+        tasks.run([&] { s.physics().execute(dt); });
         tasks.run([&] {
-            for (std::uint32_t tick = 0; tick < 2; ++tick) {
+            for (std::uint32_t tick = 0; tick < ticks; ++tick) {
                 sessionTick(tick);
-                if (tick == 0) {
+                if (tick + 1 < ticks) {
                     g_tickDoneBarrier.wait();
                     s.registry->handOverBetweenTicks();
                     g_tickResumeBarrier.wait();
@@ -439,7 +445,8 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
         });
         tasks.wait();
         s.physics().updateInterpolation();
-        s.registry->synchronize(2 * kPhysicsTickSeconds, 2);
+        s.registry->synchronize(dt, ticks);
+        ticksBefore += ticks;
         for (std::size_t i = 0; i < creation.sensors.size(); ++i)
             sensorChanges[i] += creation.sensors[i]->isActive() != sensorsBefore[i] ? 1 : 0;
         highestHead = std::max(highestHead, s.transformOf(creation.pistonHeads[0]).getOrigin().z());
@@ -479,17 +486,13 @@ Trace runFrames(Order order, Side side, TickStates& tickStates)
     g_tickResumeBarrier.setThreshold(1);
 
     // The session's task sees, through a whole tick, the length the tick before measured: the
-    // first tick of the frame, from the hand-over in synchronize; the second, from the one at
-    // the barrier.
+    // first tick of a frame, from the hand-over in synchronize; the second, from the one at the
+    // barrier.
     int moving = 0, wrong = 0;
-    for (int f = 1; f < kFrames; ++f) {
+    for (std::size_t t = 1; t < ticksBefore; ++t) {
         for (std::size_t p = 0; p < creation.pistons.size(); ++p) {
-            const Lengths& now = lengths[f][p];
-            const float before[2] = {lengths[f - 1][p].measured[1], now.measured[0]};
-            for (int tick = 0; tick < 2; ++tick) {
-                if (now.measured[tick] != before[tick]) ++moving;
-                if (now.seen[tick] != before[tick]) ++wrong;
-            }
+            if (lengths[t].measured[p] != lengths[t - 1].measured[p]) ++moving;
+            if (lengths[t].seen[p] != lengths[t - 1].measured[p]) ++wrong;
         }
     }
     EXPECT_EQ(wrong, 0) << "ticks whose session saw another length than the tick before measured";
