@@ -9,7 +9,10 @@
 
 #include <lz4.h>
 
+#include "TileEditorCommon/StagedFiles.h"
 #include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/UserJsonFile.h"
+#include "VorlixCommon/Framework/WriteResult.h"
 #include "VorlixCommon/Terrain/TileFormat.h"
 #include "editor/CellRecords.h"
 #include "editor/Terrain.h"
@@ -262,19 +265,12 @@ bool FileManager::save(const std::string& name)
     if (!folder.empty() && !std::filesystem::is_directory(folder, looked))
         return fail("Could not open file '", path, "' for writing. The tile folder '", folder.string(),
                     "' does not exist (\"WorkingDir\" in editor.json names it).");
-    // The old file stays until the new one is complete.
+    // The old file stays until the new one is complete and on the disk.
     const std::string partial = path + ".partial";
-    {
-        errno = 0;
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.flush();
-        if (!file) {
-            const std::string reason = errno != 0 ? std::strerror(errno) : "the file could not be written";
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return fail("Could not open file '", path, "' for writing. ", reason, ".");
-        }
+    if (const int error = tilebuilder::StagedFiles::writeWhole(partial, bytes.data(), bytes.size()); error != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        return fail("Could not open file '", path, "' for writing. ", std::strerror(error), ".");
     }
     std::error_code renamed;
     std::filesystem::rename(partial, path, renamed);
@@ -284,6 +280,10 @@ bool FileManager::save(const std::string& name)
         // The new file was written whole: it is the rename over the old one that failed.
         return fail("Could not put the new file '", path, "' in place of the old one. ", reason, ". The old file stays.");
     }
+    // The new tile is in place, but one the disk did not confirm stays unsaved and is written again.
+    if (const int synced = syncFolderOf(path); synced != 0)
+        return fail("Could not make sure the disk keeps the new file '", path, "'. ",
+                    WriteResult::failure(path, folderSyncFailureReason(synced)).sentence());
     m_fileName = name;
     keepImage();
     return true;

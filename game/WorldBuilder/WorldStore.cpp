@@ -25,11 +25,13 @@ std::string collapsed(const std::string& path)
 
 // The old world file under a second name while the world is saved, so that a save whose
 // description fails can put it back: a link (the file itself never leaves its place), or a copy
-// on a file system without links. `kept` stays empty when there is no old file.
+// on a file system without links. A world file that is itself a symbolic link keeps the link.
+// `kept` stays empty when there is no old file (a folder in its place fails the write instead).
 WriteResult keepOldWorldFile(const std::string& file, std::string& kept)
 {
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error))) return WriteResult::success();
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (!fs::exists(status) || fs::is_directory(status)) return WriteResult::success();
     const std::string second = file + ".replaced";
     fs::remove(second, error);
     if (::link(file.c_str(), second.c_str()) != 0) {

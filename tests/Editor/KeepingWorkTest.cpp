@@ -14,6 +14,7 @@
 #include "EditorGuiFixture.h"
 #include "editor/TileCorners.h"
 #include "support/FailingFolder.h"
+#include "support/FailingFolderSync.h"
 #include "support/TestSupport.h"
 
 using namespace ordwright;
@@ -67,11 +68,17 @@ TEST(UnsavedChanges, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheTileUnsav
     const struct {
         std::string tileFolder, name, why;
         std::optional<Kind> mount;  // over the tile folder while the save runs
+        bool folderSyncFails = false;
     } cases[] = {
         {folder.path() + "/missing", "a", "The tile folder '" + folder.path() + "/missing' does not exist", {}},
         {tiles, "taken.tile", "Could not put the new file '" + tiles + "/taken.tile' in place of the old one. Is a directory.", {}},
         {tiles, "old.tile", "Could not open file '" + tiles + "/old.tile' for writing. Read-only file system.", Kind::ReadOnly},
         {tiles, "old.tile", "Could not open file '" + tiles + "/old.tile' for writing. No space left on device.", Kind::Full},
+        // The new tile is in place, but the disk did not confirm its name.
+        {tiles, "new.tile",
+         "Could not make sure the disk keeps the new file '" + tiles +
+             "/new.tile'. The disk reported an error when asked to keep it (Input/output error), so it may not last a power cut.",
+         {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -87,7 +94,10 @@ TEST(UnsavedChanges, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheTileUnsav
                 continue;
             }
         }
+        std::optional<testsupport::FailingFolderSync> folderSync;
+        if (c.folderSyncFails) folderSync.emplace();
         EXPECT_FALSE(doc.gui.saveTile(c.name)) << c.name;
+        folderSync.reset();
         EXPECT_NE(doc.gui.shownMessage().find(c.why), std::string::npos) << doc.gui.shownMessage();
         EXPECT_TRUE(doc.files().hasUnsavedChanges()) << c.name;
         mount.reset();

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Framework/DirectoryManagerTestSupport.h"
 #include "Game/GuiTestSupport.h"
 #include "VorlixCommon/Framework/DirectoryManager.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Network/Client2ServerEvents.h"
 #include "VorlixCommon/Network/ProtocolMessages.h"
 #include "VorlixCommon/ObjectModel/Lift/Lift.h"
@@ -476,6 +478,45 @@ TEST_F(CreationSharingFixture, SharingCreatesTheItemWithItsIdFirstThenUploadsThe
     EXPECT_EQ(m_ann->getPersonaName(seen.owner), "Bob");
     EXPECT_TRUE(fs::exists(screen.getSharePreviewPath(*screen.shownBlueprint()))) << "the 1920 by 1080 image";
     EXPECT_TRUE(m_messages.empty()) << testing::PrintToString(m_messages);
+}
+
+TEST_F(CreationSharingFixture, APictureThatCannotBeWrittenSaysSoAndAShareUploadsNothing)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Crane");
+    ImportGui& screen = openOnTheBlueprints();
+    ASSERT_TRUE(screen.shownBlueprint());
+    const auto shown = screen.shownBlueprint();
+    const fs::path sharePicture = expandEnginePath(screen.getSharePreviewPath(*shown));
+    const fs::path icon = expandEnginePath(shown->getIconPath());
+    ASSERT_EQ(icon.filename(), "icon.png");
+    ASSERT_EQ(sharePicture.extension(), ".jpg");
+    const struct {
+        const char* picture;
+        fs::path place;
+        std::function<void()> click;
+        std::string told;
+    } cases[] = {
+        {"the share picture", sharePicture, [&] { screen.onShareClicked(); },
+         "ERROR_MESSAGE: Upload failed\nThe share picture '" + printablePath(screen.getSharePreviewPath(*shown)) +
+             "' could not be written; nothing was uploaded."},
+        {"a new icon", icon, [&] { screen.onNewThumbnailClicked(); }, "ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        // A folder where the picture goes: its rename fails.
+        fs::remove(c.place);
+        fs::create_directories(c.place / "inside");
+        m_messages.clear();
+        c.click();
+        bool uploadSeen = false;
+        for (int i = 0; i < 200 && m_messages.empty(); ++i) {
+            frame();
+            uploadSeen = uploadSeen || screen.uploadHandle() != 0;
+        }
+        EXPECT_FALSE(uploadSeen);
+        EXPECT_EQ(m_messages, std::vector<std::string>{c.told});
+        fs::remove_all(c.place);
+    }
 }
 
 TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreNameAndCannotBeShared)

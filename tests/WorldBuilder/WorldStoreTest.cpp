@@ -121,10 +121,12 @@ TEST_F(WorldStoreTest, ASaveThatFailsPartWayLeavesTheWorldFileAndItsDescriptionA
         const char* way;
         bool folderInDescriptionsPlace;  // otherwise every folder's sync fails
         const char* reason;
+        bool worldFileIsALink = false;  // to the world's file kept elsewhere
     } ways[] = {
         {"a folder where the description goes", true, "Is a directory"},
         {"the folder's sync failing", false,
          "the disk reported an error when asked to keep it (Input/output error), so it may not last a power cut"},
+        {"a linked world file, a folder where the description goes", true, "Is a directory", true},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -134,6 +136,11 @@ TEST_F(WorldStoreTest, ASaveThatFailsPartWayLeavesTheWorldFileAndItsDescriptionA
         const std::string oldWorld = readFile(folder / "Hills.json");
         const std::string oldDescription = readFile(folder / "description.json");
         const path described = folder / "description.json";
+        const path elsewhere = path(g_worldsFolder) / "Hills elsewhere.json";
+        if (way.worldFileIsALink) {
+            fs::rename(folder / "Hills.json", elsewhere);
+            fs::create_symlink(elsewhere, folder / "Hills.json");
+        }
         std::optional<testsupport::FailingFolderSync> failingSync;
         if (way.folderInDescriptionsPlace) {
             fs::rename(described, described.string() + ".kept");
@@ -150,6 +157,7 @@ TEST_F(WorldStoreTest, ASaveThatFailsPartWayLeavesTheWorldFileAndItsDescriptionA
         EXPECT_FALSE(saved);
         EXPECT_EQ(saved.reason(), way.reason);
         EXPECT_EQ(readFile(folder / "Hills.json"), oldWorld) << "the old world file is back";
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(folder / "Hills.json")), way.worldFileIsALink);
         EXPECT_EQ(readFile(described), oldDescription);
         EXPECT_EQ(world->getDependencies(), std::vector<ContentId>{kHillsTile}) << "the description in memory is the old one";
         std::vector<std::string> names;
@@ -159,6 +167,7 @@ TEST_F(WorldStoreTest, ASaveThatFailsPartWayLeavesTheWorldFileAndItsDescriptionA
         ASSERT_TRUE(store->save("Hills", writer({"$TILE_o/other.tile"}), candidates)) << "with the folder fine again it lands";
         EXPECT_EQ(world->getDependencies(), std::vector<ContentId>{kOtherTile});
         store->remove(store->listWorlds().at(0));
+        fs::remove(elsewhere);
     }
 }
 

@@ -105,10 +105,13 @@ void ImportGui::onNewThumbnailClicked()
 void ImportGui::handleFinishedRender()
 {
     if (!m_pCanvasHandler) return;
-    const std::uint32_t id = m_pCanvasHandler->popFinishedRequest();
+    bool saved = false;
+    const std::uint32_t id = m_pCanvasHandler->popFinishedRequest(&saved);
     if (id == 0) return;
     // Handled requests go, so the maps do not grow for the whole session.
     if (const auto thumbnail = m_mapThumbnailRequests.find(id); thumbnail != m_mapThumbnailRequests.end()) {
+        // A picture that could not be written leaves the old icon (the log has why).
+        if (!saved) m_services.message("ERROR_MESSAGE", "#{ALERT_BLUEPRINT_NOT_SAVED}");
         thumbnail->second->prepare();
         m_bRefreshList = true;
         m_mapThumbnailRequests.erase(thumbnail);
@@ -116,7 +119,11 @@ void ImportGui::handleFinishedRender()
     if (const auto share = m_mapShareRequests.find(id); share != m_mapShareRequests.end()) {
         const BlueprintPtr blueprint = share->second;
         m_mapShareRequests.erase(share);
-        if (m_services.workshop != nullptr) {
+        if (!saved) {
+            // The upload would carry an older picture, or none.
+            m_services.message("ERROR_MESSAGE", "Upload failed\nThe share picture '" + printablePath(getSharePreviewPath(*blueprint)) +
+                                                    "' could not be written; nothing was uploaded.");
+        } else if (m_services.workshop != nullptr) {
             m_uUpdateHandle = m_services.workshop->publishItem(getSharePreviewPath(*blueprint), blueprint);
             logInfo("Uploading the blueprint '", blueprint->getFolder(), "' as workshop item ",
                     blueprint->getDescriptionUInt64("fileId"), m_uUpdateHandle != 0 ? "" : ": refused");
