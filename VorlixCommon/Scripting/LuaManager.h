@@ -247,6 +247,8 @@ public:
     const std::vector<ScriptInstance*>& clientFixedUpdateList() const { return m_clientFixedUpdates; }
     const std::vector<ScriptInstance*>& clientUpdateList() const { return m_clientUpdates; }
     std::size_t instanceCount() const { return m_instanceCount; }
+    // Whether stopped contents still wait for the collector to free what they held.
+    bool drainsPending() const { return !m_drains.empty(); }
 
     // Calls a method of the instance that takes no arguments; false when missing or failed.
     bool callLuaCallback(const LuaCallRecord& record, const ScriptCallback& callback);

@@ -37,6 +37,8 @@ using scripttest::kModVariable;
 constexpr std::size_t kCap = std::size_t(64) << 20;
 constexpr std::size_t kStoreShare = std::size_t(2) << 20;
 constexpr int kTicks = 160;
+// At most this many ticks more for the collector to free what a stopped content held.
+constexpr int kMoreTicksToDrain = 4000;
 
 // An innocent beat: 2 MiB allocated and let go, one entry of its content's store written again,
 // a global of its content counted up.
@@ -139,6 +141,12 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
             ASSERT_LE(pairs - pairsBefore, int(triggers->triggerCount()) + 16) << "tick " << tick;
         }
     }
+    // A stopped content's line is written once the collector has freed what it held, in a slice
+    // of time each tick: a slower machine (the thread sanitizer's build among them) takes more
+    // ticks for it. The innocents beat in those too.
+    int ticksRun = kTicks;
+    for (; manager->drainsPending() && ticksRun < kTicks + kMoreTicksToDrain; ++ticksRun)
+        manager->fixedUpdate();
     // The frame after: the effects their handles let go of leave the manager, and the C heap
     // hands back what they took, as it does for the state's blocks.
     effects.synchronize();
@@ -178,12 +186,12 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
     EXPECT_LE(worstTick, limits.settings().contentTickBudget + limits.settings().instructionBudget);
     // Every beat of both innocent contents, and their stores.
     const auto beats = printed(console, "beat ");
-    EXPECT_EQ(std::count(beats.begin(), beats.end(), "1 2097152"), kTicks) << console.dump();
-    EXPECT_EQ(std::count(beats.begin(), beats.end(), "2 2097152"), kTicks) << console.dump();
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "1 2097152"), ticksRun) << console.dump();
+    EXPECT_EQ(std::count(beats.begin(), beats.end(), "2 2097152"), ticksRun) << console.dump();
     EXPECT_EQ(console.count("memory cap"), 0) << console.dump();
     lua_State* L = manager->getCurrentVM()->state();
     for (const Uuid& innocent : hostiletest::innocentContents())
-        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "beats"), std::to_string(kTicks));
+        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "beats"), std::to_string(ticksRun));
     // Memory back within 4 MiB (the string table the hoard grew) but for what a refused hog
     // keeps within its bounds, the store within the hog's share, the log a few KB longer.
     lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
@@ -221,7 +229,7 @@ int stopOnAThreadUnderTheGamesHeapPolicy(const hostile::Form& form)
         manager->update(0.0f);
         lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
         const long before = residentMiB();
-        for (int tick = 0; tick < kTicks; ++tick)
+        for (int tick = 0; tick < kTicks || (manager->drainsPending() && tick < kTicks + kMoreTicksToDrain); ++tick)
             manager->fixedUpdate();
         effects.synchronize();
         effects.preRender(0.0f);
