@@ -221,7 +221,7 @@ std::int32_t Construction::testCollision()
     if ((synced.kind == 4 || synced.kind == 7) && g_vorlixGOMBase != nullptr) {
         body = g_vorlixGOMBase->getBody(synced.targetId);
         if (synced.kind == 7) {
-            if (const std::shared_ptr<Joint> joint = g_vorlixGOMBase->getJoint(m_builderVars.jointId))
+            if (const std::shared_ptr<Joint> joint = g_vorlixGOMBase->getJoint(synced.jointId))
                 body = joint->getBodyA();
         }
     }

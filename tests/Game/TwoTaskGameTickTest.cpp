@@ -6,11 +6,14 @@
 // thread advances the ticks, runs the synchronised update before and the synchronise (the lifts'
 // heights among it) after. A lift holds a creation with a bearing and an engine; the local player
 // lifts a second creation with the lift tool and aims it over the ground, then aims the connect
-// tool and the weld tool at the parts. The same frames run three times, the world's task first in
-// every tick, the session's first, and both at once; what the tools' synchronised states show,
-// every body's frame and the lift's heights must be the same in all three.
+// tool and the weld tool at the parts; last it holds a block and then a bearing and sweeps the
+// build preview across the ground, the wall and the lift's creation. The same frames run three
+// times, the world's task first in every tick, the session's first, and both at once; what the
+// tools' synchronised states and the build preview show, every body's frame and the lift's
+// heights must be the same in all three.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,6 +32,8 @@
 #include "VorlixCommon/Tools/ToolManagerBase.h"
 #include "VorlixCommon/World/World.h"
 #include "VorlixCommon/World/WorldManager.h"
+#include "game/Building/BuildingTools.h"
+#include "game/Building/Construction.h"
 #include "game/Input/Actions.h"
 #include "game/Input/InputTarget.h"
 #include "game/ObjectModel/LiftGraphics.h"
@@ -49,7 +54,7 @@ using twotask::Trace;
 
 namespace {
 
-constexpr int kFrames = 200;
+constexpr int kFrames = 260;
 const Uuid kBearingPart = uuidFromString("5c8146fc-11b6-4007-86d2-65cab80ea4cb");
 const Uuid kElectricEngine = uuidFromString("db270d46-cb84-49f3-8488-8135de9eec37");
 
@@ -260,6 +265,11 @@ Trace TwoTaskGameTick::run(Order order)
     const auto equip = [&](const std::shared_ptr<Tool>& tool) {
         tools.toolBox().equipTool(ItemData{tool->getToolTypeId(), static_cast<std::int32_t>(tool->getId()), 0});
     };
+    // What the server puts in the character's hand, as its answer to the player's wish.
+    Uuid blockKind;
+    for (const Uuid& uuid : m_session->shapeManager()->getShapeUuids())
+        if (blockKind.isNil() && m_session->shapeManager()->isBlock(uuid)) blockKind = uuid;
+    const auto hold = [&](const Uuid& item) { character->setEquippedTool(EquippedTool{item, 0xFFFFFFFFu}); };
     const auto press = [&](bool down) {
         if (down)
             player.onActionPressed(EAction::Create);
@@ -290,10 +300,27 @@ Trace TwoTaskGameTick::run(Order order)
         return (proxy->getInterpolatedWorldTransform() * parts.engineHost->getLocalTransform()).getOrigin();
     };
 
+    // The build preview's aim of a frame: from the ground beside the loose creation onto its
+    // blocks, then over the ground and the wall's top onto the lift's creation and back, each
+    // frame a step on, a little off the line in turn.
+    const btVector3 up(0, 0, 1);
+    const auto previewAim = [&](int f) {
+        const btVector3 stops[] = {ahead - right * 1.2f, ahead - right * 0.3f, ahead + right * 0.9f + up * 0.8f,
+                                   ahead + right * 1.4f, chassisAt() + up * 0.3f};
+        const int step = (f - 200) % 30;
+        const float t = (step < 15 ? step : 29 - step) / 14.0f * 4.0f;
+        const int i = std::min(3, static_cast<int>(t));
+        const btVector3 along = stops[i].lerp(stops[i + 1], t - i);
+        return along + (f % 2 == 0 ? right : -right) * 0.05f;
+    };
     for (const char* name : {"lift placement state", "lift placement result", "lift level", "lift grid x", "lift grid y",
                              "lift grid z", "lift carried bodies", "connect target joint", "connect target part", "connect source joint", "connect source part",
                              "weld phase", "weld target body", "weld placement free", "lift level of the lift",
-                             "lift display height", "lift height drawn", "engine power", "bearing angle"})
+                             "lift display height", "lift height drawn", "engine power", "bearing angle",
+                             "preview placement", "preview valid", "preview target kind", "preview target", "preview cell x",
+                             "preview cell y", "preview cell z", "preview z axis x", "preview z axis y", "preview z axis z",
+                             "preview x axis x", "preview x axis y", "preview x axis z", "preview rotation",
+                             "preview state"})
         trace.names.emplace_back(name);
     const auto& bodies = m_registry->getBodyMap();
     for (std::uint32_t i = 0; i < bodies.count(); ++i)
@@ -313,6 +340,7 @@ Trace TwoTaskGameTick::run(Order order)
         if (id == parts.wall->getId()) return 4;
         return 5;
     };
+    int previewFree = 0, previewBlocked = 0, previewOnBody = 0;
     int placementTests = 0, untested = 0, raised = 0, connectTargets = 0, connectSources = 0, welding = 0;
     for (int f = 0; f < kFrames; ++f) {
         turns.frame = f;
@@ -339,7 +367,14 @@ Trace TwoTaskGameTick::run(Order order)
         if (f == 150) press(true);
         if (f == 152) press(false);
         if (f >= 142 && f < 150) lookAt(chassisAt());
-        if (f >= 152) look(f % 10 < 5 ? 3 : -3, 0);
+        if (f >= 152 && f < 200) look(f % 10 < 5 ? 3 : -3, 0);
+        // Then a block in hand for 30 frames and a bearing for 30: the build preview follows the
+        // aim from the ground across the wall onto the lift's creation and back, a little nearer
+        // and farther every frame (one-tick frames among them), and turns the item now and then.
+        if (f == 200) hold(blockKind);
+        if (f == 230) hold(kBearingPart);
+        if (f >= 200) lookAt(previewAim(f));
+        if (f >= 200 && f % 7 == 3) player.turnBuildRotation(true);
         // Every fifth frame runs one tick: with two, the barrier between them orders the world's
         // update before the session's work after the ticks; with one, nothing does.
         frame(f % 5 == 4 ? 1 : 2);
@@ -360,6 +395,16 @@ Trace TwoTaskGameTick::run(Order order)
                                    double(parts.lift->getLevel()), parts.lift->getDisplayHeight(),
                                    drawnHeight, parts.engine->getPower(),
                                    parts.bearing->getAngle()};
+        const Construction& construction = player.getBuildingTools()->construction();
+        const Construction::BuilderVars& b = construction.getSyncedBuilderVars();
+        previewFree += b.placementState == Construction::Free ? 1 : 0;
+        previewBlocked += construction.getState() == Construction::Blocked ? 1 : 0;
+        previewOnBody += b.placementState != Construction::NotTested && b.kind == 4 ? 1 : 0;
+        for (double v : {double(b.placementState), double(b.valid), double(b.kind), b.kind == 4 ? bodyOf(b.targetId) : double(b.targetId != 0),
+                         double(b.position.x), double(b.position.y), double(b.position.z), double(b.m_zAxis_l.x), double(b.m_zAxis_l.y),
+                         double(b.m_zAxis_l.z), double(b.xAxis.x), double(b.xAxis.y), double(b.xAxis.z), double(construction.getRotationIndex()),
+                         double(construction.getState())})
+            values.push_back(v);
         keepBodies(*m_registry, values);
         values.resize(trace.names.size(), 0.0);
         trace.frames.push_back(std::move(values));
@@ -370,6 +415,9 @@ Trace TwoTaskGameTick::run(Order order)
     EXPECT_GT(connectTargets, 5) << "frames whose connect tool had a target";
     EXPECT_GT(connectSources, 0) << "frames whose connect tool held a source";
     EXPECT_GT(welding, 0) << "frames whose weld tool had a first body";
+    EXPECT_GT(previewFree, 5) << "frames whose build preview stood free";
+    EXPECT_GT(previewBlocked, 0) << "frames whose build preview found no place";
+    EXPECT_GT(previewOnBody, 5) << "frames whose build preview stood on a body";
     for (const auto& message : m_console.asserts) ADD_FAILURE() << message;
     m_console.asserts.clear();
     return trace;
