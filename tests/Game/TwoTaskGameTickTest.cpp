@@ -320,7 +320,7 @@ Trace TwoTaskGameTick::run(Order order)
                              "preview placement", "preview valid", "preview target kind", "preview target", "preview cell x",
                              "preview cell y", "preview cell z", "preview z axis x", "preview z axis y", "preview z axis z",
                              "preview x axis x", "preview x axis y", "preview x axis z", "preview rotation",
-                             "preview state"})
+                             "preview state", "preview ghost x", "preview ghost y", "preview ghost z"})
         trace.names.emplace_back(name);
     const auto& bodies = m_registry->getBodyMap();
     for (std::uint32_t i = 0; i < bodies.count(); ++i)
@@ -404,6 +404,10 @@ Trace TwoTaskGameTick::run(Order order)
                          double(b.position.x), double(b.position.y), double(b.position.z), double(b.m_zAxis_l.x), double(b.m_zAxis_l.y),
                          double(b.m_zAxis_l.z), double(b.xAxis.x), double(b.xAxis.y), double(b.xAxis.z), double(construction.getRotationIndex()),
                          double(construction.getState())})
+            values.push_back(v);
+        // Where the ghost stands: the frame the collision test took of the target body.
+        const btVector3 ghost = (b.bodyTransform * b.shapeTransform).getOrigin();
+        for (double v : {ghost.x(), ghost.y(), ghost.z()})
             values.push_back(v);
         keepBodies(*m_registry, values);
         values.resize(trace.names.size(), 0.0);
