@@ -376,7 +376,7 @@ ScriptInstance* LuaManager::createScriptInstance(std::uint8_t scriptTypeID, std:
     // A stopped content stays stopped for the session: what it made would only fill the state again.
     ContentRecord& content = contentRecord(env);
     if (content.stopped) {
-        if (m_stopLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
+        if (m_refusedLog.admit(VORLIX_LOG_FILE, __LINE__, LogColour::Error, LogFlag::Error))
             LOG_ERROR("createScriptInstance - ", contentName(env), " was stopped for ",
                       content.stoppedForTime ? "the processor time it took" : "the memory it held", "; no instance of '",
                       file->second, "' is made");

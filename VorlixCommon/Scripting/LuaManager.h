@@ -348,8 +348,11 @@ private:
     // Live bytes after the last collection relieveMemory made: a call that left the state under
     // pressure without adding much since is not worth another full collection.
     std::size_t m_liveAfterCollection = 0;
-    // Stops, and instances refused for a stopped content: a few lines a minute.
+    // Stops: a few lines a minute. Instances refused for a stopped content have a budget of their
+    // own, so that the refusals that come while a stop's memory is still being freed never use up
+    // the budget of the stop's own line, written once it is.
     LogRateLimiter m_stopLog{8, 60'000'000'000ull};
+    LogRateLimiter m_refusedLog{8, 60'000'000'000ull};
     std::vector<ScriptInstance*> m_serverFixedUpdates;
     std::vector<ScriptInstance*> m_clientFixedUpdates;
     std::vector<ScriptInstance*> m_clientUpdates;
