@@ -231,8 +231,9 @@ Trace TwoTaskGameTick::run(Order order)
         m_session->synchronizedUpdate(dt);
         worldTasks.clear();
         m_session->collectWorldTasks(worldTasks);
-        // The main thread's pre-render runs beside the tasks: what the renderer is given of the
-        // lift's height must not depend on where the tasks are.
+        // The main thread's pre-render runs beside the worlds' tasks, and the session's task starts
+        // after it, as the game's frame schedules them: what the renderer is given of the lift's
+        // height must not depend on where the world's task is.
         const auto preRender = [&] {
             m_session->preRender(dt);
             const auto graphics = m_registry->getLiftGraphics(parts.lift->getId());
@@ -240,6 +241,7 @@ Trace TwoTaskGameTick::run(Order order)
         };
         turns.mainBeforeTasks(preRender);
         for (Task* task : worldTasks) chores.run([task, dt] { task->execute(dt); });
+        turns.mainBesideTasks(preRender);
         chores.run([&] {
             // GameInstance::execute's own parts, with the turns around each tick. A frame of one
             // tick meets no barrier: its work after the tick is in the tick's turn.
@@ -257,7 +259,6 @@ Trace TwoTaskGameTick::run(Order order)
             m_session->endSessionStep(dt);
             turns.sessionTickEnds(ticks - 1);
         });
-        turns.mainBesideTasks(preRender);
         chores.wait();
         m_session->synchronize(dt);
     };

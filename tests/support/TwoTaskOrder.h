@@ -72,9 +72,11 @@ public:
     }
     void sessionTickEnds(std::uint32_t tick) { m_sessionDone.pass(step(tick)); }
 
-    // The main thread's work beside the tasks (the game's pre-render): before either task starts
-    // with the session's first, after the world's task is done with the world's first, and at
-    // once with both. Call mainBeforeTasks before starting them and mainBesideTasks after.
+    // The main thread's work beside the worlds' tasks (the game's pre-render, which the game's
+    // frame runs after it starts the worlds' tasks and before it starts the session's): before the
+    // world's task starts with the session's first, after the world's first tick with the world's
+    // first, and at once with both. Call mainBeforeTasks before starting the world's task and
+    // mainBesideTasks after it, then start the session's task.
     template <typename Work>
     void mainBeforeTasks(Work&& work)
     {
@@ -83,7 +85,7 @@ public:
     template <typename Work>
     void mainBesideTasks(Work&& work)
     {
-        if (m_order == Order::WorldFirst) m_worldDone.waitFor(step(1));
+        if (m_order == Order::WorldFirst) m_worldDone.waitFor(step(0));
         if (m_order != Order::SessionFirst) work();
     }
 
