@@ -519,6 +519,27 @@ TEST_F(CreationSharingFixture, APictureThatCannotBeWrittenSaysSoAndAShareUploads
     }
 }
 
+// A first share writes the typed description before the item is made: when it cannot be written
+// the share says so and nothing is made or uploaded from the folder's old text.
+TEST_F(CreationSharingFixture, AFirstShareWhoseDescriptionCannotBeWrittenMakesNoItem)
+{
+    writeBlueprintFolder(m_blueprints / "a", "Crane");
+    ImportGui& screen = openOnTheBlueprints();
+    ASSERT_TRUE(screen.shownBlueprint());
+    fs::remove(m_blueprints / "a" / "description.json");
+    fs::create_directories(m_blueprints / "a" / "description.json" / "in");
+    screen.descriptionBox()->setOnlyText("Lifts things");
+    screen.onShareClicked();
+    bool uploadSeen = false;
+    for (int i = 0; i < 50; ++i) {
+        frame();
+        uploadSeen = uploadSeen || screen.uploadHandle() != 0;
+    }
+    EXPECT_FALSE(uploadSeen);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"ERROR_MESSAGE: #{ALERT_BLUEPRINT_NOT_SAVED}\nIs a directory."});
+    EXPECT_EQ(screen.shownBlueprint()->getDescriptionUInt64("fileId"), 0u) << "no item was made";
+}
+
 TEST_F(CreationSharingFixture, ASubscribedBlueprintAppearsWithItsOwnersStoreNameAndCannotBeShared)
 {
     platform::store::PublishedFileId id = 0;
