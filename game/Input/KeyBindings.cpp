@@ -5,6 +5,7 @@
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "game/Services/PopUpManager.h"
 
 #include <json/json.h>
 
@@ -458,9 +459,7 @@ bool KeyBindings::save()
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
 #pragma GCC diagnostic pop
-    const WriteResult written = writeKeyBindingsFile(g_keyBindingsFilePath, text);
-    if (!written) LOG_ERROR("Could not save the key bindings '", printablePath(g_keyBindingsFilePath), "': ", written.reason());
-    return written.ok();
+    return tellUserFileWrite("key bindings", writeKeyBindingsFile(g_keyBindingsFilePath, text), m_bWriteFailureTold);
 }
 
 std::string readKeyBindingsFile(const std::string& path)

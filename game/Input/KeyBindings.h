@@ -23,7 +23,8 @@ public:
     // Rebuilds every table from g_keyBindingsFilePath. False when there is no path, no file, an
     // empty file or text that does not parse; the caller then enters the defaults.
     bool load();
-    // Writes every binding; true when the file was replaced (a failed write keeps the old file).
+    // Writes every binding; true when the file was replaced (a failed write keeps the old file and
+    // is told to the player, tellUserFileWrite).
     bool save();
     void setDefaults();
 
@@ -73,6 +74,8 @@ private:
     std::unordered_map<std::string, EAction> m_actionIds;
     std::unordered_map<std::string, ESeatedAction> m_seatedActionIds;
     std::map<EAction, ESeatedAction> m_seatedActionOf;
+    // A failed save was shown to the player; cleared by the next save that lands.
+    bool m_bWriteFailureTold = false;
     InputTable m_keyTable;
     InputTable m_mouseButtonTable;
     ScrollTable m_scrollUpTable;

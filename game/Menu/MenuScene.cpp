@@ -18,6 +18,7 @@
 #include "game/Character/FirstPersonHands.h"
 #include "game/Character/ThirdPersonAnimation.h"
 #include "game/Menu/MenuTerrainGenerator.h"
+#include "game/Services/PopUpManager.h"
 
 MenuScene* g_vorlixMenuScene = nullptr;
 
@@ -239,8 +240,7 @@ void MenuScene::setCharacter(const std::string& description)
         keepDamagedUserFile(g_characterFilePath, readTextFile(g_characterFilePath));
         m_bUserCharacterRefused = false;
     }
-    if (const WriteResult saved = saveCharacterJson(description); !saved)
-        LOG_ERROR("Could not write '", g_characterFilePath, "': ", saved.reason());
+    tellUserFileWrite("character", saveCharacterJson(description), m_bCharacterWriteFailureTold);
 }
 
 void MenuScene::nextCharacter()

@@ -97,6 +97,8 @@ private:
     // The player's file was there but refused (damaged, another version): it is copied aside
     // before the first write replaces it.
     bool m_bUserCharacterRefused = false;
+    // A failed save of the character was shown; cleared by the next save that lands.
+    bool m_bCharacterWriteFailureTold = false;
     std::shared_ptr<AnimatedCharacter> m_character;
 };
 

@@ -1,6 +1,8 @@
 #include "game/Services/PopUpManager.h"
 
 #include "VorlixCommon/Framework/Assert.h"
+#include "VorlixCommon/Framework/Console.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 
 PopUpManager* g_vorlixPopUpManager = nullptr;
 
@@ -18,4 +20,18 @@ PopUpManager::~PopUpManager()
 void pushErrorPopUp(const std::string& errorKind, const std::string& text)
 {
     if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(errorKind, text, [] {});
+}
+
+bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
+{
+    if (written) {
+        told = false;
+        return true;
+    }
+    LOG_ERROR("Could not save the ", what, " '", printablePath(written.path()), "': ", written.reason());
+    if (!told)
+        pushErrorPopUp("ERROR_MESSAGE", std::string("The ") + what + " could not be saved to '" + printablePath(written.path()) + "'.\n" +
+                                            written.sentence() + "\nWhat you chose stays for this session and is saved with a later change.");
+    told = true;
+    return false;
 }

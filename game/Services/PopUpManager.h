@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "VorlixCommon/Framework/WriteResult.h"
+
 class PopUpManager {
 public:
     // The newest manager is g_vorlixPopUpManager (a second one asserts).
@@ -32,3 +34,10 @@ extern PopUpManager* g_vorlixPopUpManager;
 
 // Queues an error pop-up when a pop-up manager exists; the close action does nothing.
 void pushErrorPopUp(const std::string& errorKind, const std::string& text);
+
+// A per-user file the player chose (settings, key bindings, the character) that could not be
+// saved: logged as "Could not save the <what> '<file>': <reason>" and shown in an error pop-up,
+// the pop-up once until a write of that file lands again (each change writes it again, and a
+// folder that keeps failing would bring one per click). `told` is the caller's memory of that.
+// True when the write landed.
+bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told);

@@ -6,6 +6,7 @@
 #include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
 #include "VorlixCommon/Network/DirectTransport.h"
+#include "game/Services/PopUpManager.h"
 
 #include <json/json.h>
 
@@ -150,11 +151,7 @@ bool GameSettings::save()
     Json::StyledWriter writer;
     const std::string text = writer.write(root);
 #pragma GCC diagnostic pop
-    const WriteResult written = writeStringToFile(g_settingsFilePath, text);
-    if (!written) {
-        LOG_ERROR("Could not save the settings '", printablePath(g_settingsFilePath), "': ", written.reason());
-        return false;
-    }
+    if (!tellUserFileWrite("settings", writeStringToFile(g_settingsFilePath, text), m_bWriteFailureTold)) return false;
     m_bChanged = false;
     return true;
 }

@@ -21,7 +21,8 @@ public:
     // fails. Afterwards nothing counts as changed.
     void load();
     // Writes every value when something changed since the last load or save. True when the file
-    // was replaced; on failure the old file stays and the next save tries again.
+    // was replaced; on failure the old file stays, the player is told (tellUserFileWrite) and the
+    // next save tries again.
     bool save();
     void setDefaults(int group);
 
@@ -42,6 +43,8 @@ private:
     std::map<std::string, float> m_mapFloats;
     std::map<std::string, std::string> m_mapStrings;
     bool m_bChanged = false;
+    // A failed save was shown to the player; cleared by the next save that lands.
+    bool m_bWriteFailureTold = false;
 };
 
 extern GameSettings* g_vorlixGameSettings;

@@ -2,17 +2,25 @@
 // content item's description, the content name cache), each with its folder failing in each real
 // way: the write reports the failure with the file system's reason, the old file stays, and
 // nothing counts as saved (a later write with room again lands). A folder whose sync fails after
-// the rename leaves the new file in place, but the write is not called saved either.
+// the rename leaves the new file in place, but the write is not called saved either. What the
+// player chose (settings, key bindings, the character) is told in one pop-up while it keeps
+// failing, and again after a write of it landed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "Framework/DirectoryManagerTestSupport.h"
+#include "VorlixCommon/Framework/FileUtils.h"
 #include "VorlixCommon/Framework/UserJsonFile.h"
+#include "VorlixCommon/Framework/WriteResult.h"
+#include "game/Application/StandInServices.h"
 #include "game/Input/KeyBindings.h"
+#include "game/Menu/MenuScene.h"
+#include "game/Services/PopUpManager.h"
 #include "game/Settings/GameSettings.h"
 #include "support/FailingFolder.h"
 #include "support/FailingFolderSync.h"
@@ -32,9 +40,16 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
         std::function<std::string(testsupport::RecordingConsole&)> write;
         // Writes again with room, true only when the failed change still counted as unsaved.
         std::function<bool()> stillUnsaved;
+        // What the pop-up calls the file ("The <told> could not be saved ..."), or none.
+        const char* told = nullptr;
     };
+    DirectoryManager directories;
+    directories.addPathVariable("$GAME_DATA", std::string(VORLIX_DATA_DIR) + "/Data");
+    StandInPopUpManager popUps;
     GameSettings settings;
     KeyBindings bindings;
+    MenuScene menu;
+    menu.load(std::string(VORLIX_DATA_DIR) + "/Data/Menu/menuscenes.json");
     int change = 0;
     const auto loggedReason = [](testsupport::RecordingConsole& console, const std::string& start, bool ok) {
         if (ok) return std::string();
@@ -48,17 +63,23 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
              settings.setInt("DevConsole", ++change);
              return loggedReason(console, "Could not save the settings", settings.save());
          },
-         [&] { return settings.save(); }},
+         [&] { return settings.save(); }, "settings"},
         {"key bindings", &g_keyBindingsFilePath,
          [&](testsupport::RecordingConsole& console) {
              return loggedReason(console, "Could not save the key bindings", bindings.save());
          },
-         {}},
+         {}, "key bindings"},
         {"character", &g_characterFilePath,
-         [&](testsupport::RecordingConsole&) {
-             return saveCharacterJson("{\"version\":1,\"n\":" + std::to_string(++change) + "}\n").reason();
+         [&](testsupport::RecordingConsole& console) {
+             // The menu's arrow: the scene shows the next character and writes it.
+             menu.nextCharacter();
+             const auto lines = console.lines();
+             const bool logged = std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+                 return line.text.find("Could not save the character") != std::string::npos;
+             });
+             return loggedReason(console, "Could not save the character", !logged);
          },
-         {}},
+         {}, "character"},
         {"content name cache", &g_contentCacheFilePath,
          [&](testsupport::RecordingConsole&) { return writeStringToFile(g_contentCacheFilePath, "{}").reason(); }, {}},
     };
@@ -97,12 +118,27 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
                 fs::rename(*row.path, *row.path + ".kept");
                 fs::create_directories(*row.path + "/inside");
             }
+            popUps.update();
+            const std::size_t shownBefore = popUps.shown().size();
             {
                 testsupport::RecordingConsole console;
                 std::optional<testsupport::FailingFolderSync> failingSync;
                 if (way.folderSyncFails) failingSync.emplace();
                 EXPECT_EQ(row.write(console), way.reason) << console.dump();
                 if (failingSync) EXPECT_EQ(failingSync->failedSyncs(), 1);
+                // A second change while the folder still fails is logged, not shown again.
+                if (row.told) EXPECT_EQ(row.write(console), way.reason) << console.dump();
+            }
+            popUps.update();
+            const std::vector<PopUpMessage> shown = popUps.shown();
+            if (row.told) {
+                ASSERT_EQ(shown.size(), shownBefore + 1);
+                EXPECT_EQ(shown.back().title, "ERROR_MESSAGE");
+                EXPECT_EQ(shown.back().text, std::string("The ") + row.told + " could not be saved to '" + printablePath(*row.path) +
+                                                 "'.\n" + WriteResult::failure(*row.path, way.reason).sentence() +
+                                                 "\nWhat you chose stays for this session and is saved with a later change.");
+            } else {
+                EXPECT_EQ(shown.size(), shownBefore);
             }
             mount.reset();
             if (!way.mount && !way.folderSyncFails) {
