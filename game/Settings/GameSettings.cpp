@@ -141,7 +141,8 @@ void GameSettings::load()
 
 bool GameSettings::save()
 {
-    if (!m_bChanged) return false;
+    // A program run without a user folder (no settings file named) keeps its settings in memory.
+    if (!m_bChanged || g_settingsFilePath.empty()) return false;
     Json::Value root(Json::objectValue);
     for (const auto& [key, value] : m_mapInts) root[key] = Json::Int(value);
     for (const auto& [key, value] : m_mapFloats) root[key] = static_cast<double>(value);

@@ -22,7 +22,7 @@ public:
     void load();
     // Writes every value when something changed since the last load or save. True when the file
     // was replaced; on failure the old file stays, the player is told (tellUserFileWrite) and the
-    // next save tries again.
+    // next save tries again. Nothing is written while no settings file is named.
     bool save();
     void setDefaults(int group);
 
