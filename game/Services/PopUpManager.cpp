@@ -29,9 +29,11 @@ bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
         return true;
     }
     LOG_ERROR("Could not save the ", what, " '", printablePath(written.path()), "': ", written.reason());
-    if (!told)
+    // A failure before the pop-ups exist (the first start's key bindings) is told by the next one.
+    if (!told && g_vorlixPopUpManager != nullptr) {
         pushErrorPopUp("ERROR_MESSAGE", std::string("The ") + what + " could not be saved to '" + printablePath(written.path()) + "'.\n" +
                                             written.sentence() + "\nWhat you chose stays for this session and is saved with a later change.");
-    told = true;
+        told = true;
+    }
     return false;
 }

@@ -159,4 +159,29 @@ TEST(UserWritesTest, EveryWriteOfThePlayersFilesSaysWhyItFailedAndKeepsTheOldFil
     }
 }
 
+// The first start writes the default key bindings before the pop-ups exist: that failure is in
+// the log, and the next failing save, once they exist, is still shown.
+TEST(UserWritesTest, AFailureBeforeThePopUpsExistIsShownByTheNextOne)
+{
+    testsupport::TempFolder temp;
+    const std::string folder = temp / "user";
+    fs::create_directories(folder + "/keybinds.json/inside");
+    g_keyBindingsFilePath = folder + "/keybinds.json";
+    KeyBindings bindings;
+    {
+        testsupport::RecordingConsole console;
+        EXPECT_FALSE(bindings.save());
+        EXPECT_NE(console.dump().find("Could not save the key bindings"), std::string::npos) << console.dump();
+    }
+    StandInPopUpManager popUps;
+    {
+        testsupport::RecordingConsole console;
+        EXPECT_FALSE(bindings.save());
+    }
+    popUps.update();
+    ASSERT_EQ(popUps.shown().size(), 1u);
+    EXPECT_NE(popUps.shown()[0].text.find("The key bindings could not be saved"), std::string::npos) << popUps.shown()[0].text;
+    g_keyBindingsFilePath.clear();
+}
+
 }  // namespace
