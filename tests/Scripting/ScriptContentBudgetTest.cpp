@@ -37,8 +37,6 @@ using scripttest::kModVariable;
 constexpr std::size_t kCap = std::size_t(64) << 20;
 constexpr std::size_t kStoreShare = std::size_t(2) << 20;
 constexpr int kTicks = 160;
-// At most this many ticks more for the collector to free what a stopped content held.
-constexpr int kMoreTicksToDrain = 4000;
 
 // An innocent beat: 2 MiB allocated and let go, one entry of its content's store written again,
 // a global of its content counted up.
@@ -144,9 +142,7 @@ TEST_P(HostileContent, IsStoppedAsAWholeWhatItHeldComesBackAndTheOthersNeverMiss
     // A stopped content's line is written once the collector has freed what it held, in a slice
     // of time each tick: a slower machine (the thread sanitizer's build among them) takes more
     // ticks for it. The innocents beat in those too.
-    int ticksRun = kTicks;
-    for (; manager->drainsPending() && ticksRun < kTicks + kMoreTicksToDrain; ++ticksRun)
-        manager->fixedUpdate();
+    const int ticksRun = kTicks + int(managertest::tickWhileDraining(*manager));
     // The frame after: the effects their handles let go of leave the manager, and the C heap
     // hands back what they took, as it does for the state's blocks.
     effects.synchronize();
@@ -229,8 +225,9 @@ int stopOnAThreadUnderTheGamesHeapPolicy(const hostile::Form& form)
         manager->update(0.0f);
         lua_gc(manager->getCurrentVM()->state(), LUA_GCCOLLECT, 0);
         const long before = residentMiB();
-        for (int tick = 0; tick < kTicks || (manager->drainsPending() && tick < kTicks + kMoreTicksToDrain); ++tick)
+        for (int tick = 0; tick < kTicks; ++tick)
             manager->fixedUpdate();
+        managertest::tickWhileDraining(*manager);
         effects.synchronize();
         effects.preRender(0.0f);
         LuaLimits::returnFreedMemory();

@@ -152,6 +152,7 @@ TEST_P(ContentProcessorTime, IsBoundPerTickForTheWholeContentAndTheOthersKeepThe
 
     for (int tick = 0; tick < kTicks; ++tick)
         world.manager->fixedUpdate();
+    const int ticks = kTicks + int(managertest::tickWhileDraining(*world.manager));
 
     const auto& console = world.files.console;
     const std::string stopLine = "ran past its budget of 6000000 instructions a tick for 8 ticks in a row (script "
@@ -179,7 +180,7 @@ TEST_P(ContentProcessorTime, IsBoundPerTickForTheWholeContentAndTheOthersKeepThe
         EXPECT_EQ(world.global(kModKey, "quietCalls"), std::to_string(form.instances * (kTicks - kQuietFrom + 1)))
             << console.dump();
     }
-    world.expectEveryInnocentBeat(kTicks);
+    world.expectEveryInnocentBeat(ticks);
     EXPECT_EQ(console.count("past its budget of 4000000 instructions in one call"), 0) << console.dump();
 }
 
@@ -218,6 +219,7 @@ function Born.server_onCreate(self) born = (born or 0) + 1 end
         EXPECT_TRUE(made ? count >= 3u + 4u + 1u : count <= 3u + 4u) << "tick " << tick << "\n"
                                                                    << world.files.console.dump();
     }
+    managertest::tickWhileDraining(*world.manager, [&] { world.manager->update(0.0f); });
     EXPECT_EQ(world.files.console.count("and is stopped"), 1) << world.files.console.dump();
 }
 

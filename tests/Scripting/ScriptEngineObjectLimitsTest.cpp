@@ -263,6 +263,7 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
         manager->fixedUpdate();
         frame();
     }
+    const int ticks = kTicks + int(managertest::tickWhileDraining(*manager, frame));
 
     const std::vector<std::string> hog = printed(world.console, "hog made ");
     ASSERT_GE(hog.size(), 2u) << world.console.dump();
@@ -272,10 +273,10 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(printed(world.console, "innocent refused: ").size(), 0u) << world.console.dump();
     for (const Uuid& innocent : hostiletest::innocentContents())
-        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "made"), std::to_string(kTicks));
+        EXPECT_EQ(hostiletest::contentGlobal(*manager, innocent, "made"), std::to_string(ticks));
     if (kind.livesOn == ObjectKind::LivesOn::Windows) {
         EXPECT_EQ(manager->keptEngineObjects(kModKey, ScriptObjectKind::Window), 0u);
-        EXPECT_EQ(gui.windows.size(), std::size_t(2 * kTicks));
+        EXPECT_EQ(gui.windows.size(), std::size_t(2 * ticks));
     }
     if (kind.livesOn == ObjectKind::LivesOn::ParticleSystems) {
         // The stopped hog's systems end with their last particles (a fifth of a second).
@@ -283,13 +284,13 @@ TEST_P(EngineObjects, AHogGetsItsBoundTheOthersStillMakeTheirsAndWhatItKeptGoesW
             frame();
         EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(kModKey)), 0u);
         for (const Uuid& innocent : hostiletest::innocentContents())
-            EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
-        EXPECT_EQ(particles.active().size(), std::size_t(2 * kTicks));
+            EXPECT_EQ(particles.ownedSystems(LuaManager::particleOwner(innocent)), std::uint32_t(ticks));
+        EXPECT_EQ(particles.active().size(), std::size_t(2 * ticks));
     }
     if (kind.livesOn == ObjectKind::LivesOn::Sounds) {
         EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(kModKey)), 0u);
         for (const Uuid& innocent : hostiletest::innocentContents())
-            EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(innocent)), std::uint32_t(kTicks));
+            EXPECT_EQ(audio.ownedSounds(LuaManager::particleOwner(innocent)), std::uint32_t(ticks));
     }
 
     manager.reset();

@@ -252,10 +252,11 @@ TEST(ScriptMemoryInManager, TheInstanceOverTheCapIsStoppedItsMemoryFreedAndTheOt
 
     for (int tick = 0; tick < 3; ++tick)
         manager->fixedUpdate();
+    const std::size_t ticks = 3 + managertest::tickWhileDraining(*manager);
 
     EXPECT_EQ(world.console.count("went past the memory cap on 'server_onFixedUpdate' and is stopped"), 1)
         << world.console.dump();
-    EXPECT_EQ(printed(world.console, "tick "), (std::vector<std::string>{"2 4194304", "2 4194304", "2 4194304"}));
+    EXPECT_EQ(printed(world.console, "tick "), std::vector<std::string>(ticks, "2 4194304"));
     EXPECT_LT(manager->getCurrentVM()->limits().usedBytes(), before + (std::size_t(16) << 20));
     // Queued calls no longer reach it; taking it out still works.
     manager->queueCallback(managertest::kTestCallbacks[1], managertest::testRefs()[1]);
@@ -467,11 +468,12 @@ TEST_P(SlowHog, IsStoppedItsMemoryComesBackAndTheHeartbeatNeverFails)
     constexpr int kTicks = 160;
     for (int tick = 0; tick < kTicks; ++tick)
         manager->fixedUpdate();
+    const std::size_t ticks = kTicks + managertest::tickWhileDraining(*manager);
 
     EXPECT_EQ(world.console.count("(script instances: 1) and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(world.console.count("and is stopped"), 1) << world.console.dump();
     // The heartbeat never found the state full, and nothing logged a line a tick.
-    EXPECT_EQ(printed(world.console, "beat ").size(), std::size_t(kTicks)) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), ticks) << world.console.dump();
     EXPECT_EQ(world.console.count("memory cap"), 0) << world.console.dump();
     EXPECT_EQ(world.console.count("still its own)"), world.console.count("0 MiB of it still its own)"))
         << world.console.dump();
@@ -507,6 +509,7 @@ end
     manager->update(0.0f);
     for (int tick = 0; tick < 120; ++tick)
         manager->fixedUpdate();
+    managertest::tickWhileDraining(*manager);
     EXPECT_EQ(world.console.count("(script instances: 1) and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(evalLuaText(manager->getCurrentVM()->state(), "room",
                           manager->getCurrentVM()->getEnvironment(kModKey)),

@@ -155,6 +155,26 @@ std::size_t tickUntilLogged(Manager& manager, const testsupport::RecordingConsol
     return ran;
 }
 
+// Runs the manager's tick on while a stopped content's memory is still being freed (4,000 ticks
+// at most), `eachTick` after each: the stop's line is written only once the collector's slices,
+// paced by the clock, are done, which on a slow or busy machine (the thread sanitizer's build
+// among them) takes more ticks than a test's fixed count. The extra ticks run.
+template <class Manager, class EachTick>
+std::size_t tickWhileDraining(Manager& manager, EachTick eachTick)
+{
+    std::size_t ran = 0;
+    for (; manager.drainsPending() && ran < 4000; ++ran) {
+        manager.fixedUpdate();
+        eachTick();
+    }
+    return ran;
+}
+template <class Manager>
+std::size_t tickWhileDraining(Manager& manager)
+{
+    return tickWhileDraining(manager, [] {});
+}
+
 // Runs `code` on the state as an expression, or as a statement where it is none, with the
 // environment the registry reference names where one is given; the value's text form or
 // "error: <message>". The stack is left as it was.
