@@ -162,10 +162,16 @@ knob_point() { hue "$1" 0 $(front_left "$1"); }
 # <when>: the switch's knob under the cross-hair. The view is first brought onto the wall's middle,
 # so that the whole wall is in view and the knob, hanging under its front face low on the left,
 # shows whole: from the light, or from the spot a restart puts the view at (level, the wall low
-# in view), only a speck of it or none shows.
+# in view), only a speck of it or none shows. From there the wall's box is cut at the search band's
+# lower edge, so its middle moves as the view turns down: a slow game can leave the view short of
+# it after ten looks, with the knob still below the band. The view is then brought onto the
+# middle again, three rounds at most.
 aim_knob() {
-  aim_within=15 aim_on 0.5 0.5 || echo "the view did not settle on the wall's middle $1"
-  aim_with knob_point || fail "the cross-hair did not reach the switch's knob $1"
+  for round in 1 2 3; do
+    aim_within=15 aim_on 0.5 0.5 || echo "the view did not settle on the wall's middle $1 (round $round)"
+    aim_with knob_point && return 0
+  done
+  fail "the cross-hair did not reach the switch's knob $1"
 }
 aim_knob "from the light"
 shot_settled unlit || fail "the host's view did not settle at the switch"
