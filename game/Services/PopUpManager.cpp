@@ -22,6 +22,23 @@ void pushErrorPopUp(const std::string& errorKind, const std::string& text)
     if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(errorKind, text, [] {});
 }
 
+namespace {
+
+// The pop-up draws '#' as the start of a colour ("#rrggbb") or a language tag ("#{KEY}"); a path
+// or a reason is shown as it is, so each of its '#' is doubled.
+std::string shownAsWritten(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '#') out += '#';
+    }
+    return out;
+}
+
+}  // namespace
+
 bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
 {
     if (written) {
@@ -31,8 +48,9 @@ bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
     LOG_ERROR("Could not save the ", what, " '", printablePath(written.path()), "': ", written.reason());
     // A failure before the pop-ups exist (the first start's key bindings) is told by the next one.
     if (!told && g_vorlixPopUpManager != nullptr) {
-        pushErrorPopUp("ERROR_MESSAGE", std::string("The ") + what + " could not be saved to '" + printablePath(written.path()) + "'.\n" +
-                                            written.sentence() + "\nWhat you chose stays for this session and is saved with a later change.");
+        pushErrorPopUp("ERROR_MESSAGE", std::string("The ") + what + " could not be saved to '" +
+                                            shownAsWritten(printablePath(written.path())) + "'.\n" + shownAsWritten(written.sentence()) +
+                                            "\nWhat you chose stays for this session and is saved with a later change.");
         told = true;
     }
     return false;
