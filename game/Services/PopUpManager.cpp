@@ -22,22 +22,16 @@ void pushErrorPopUp(const std::string& errorKind, const std::string& text)
     if (g_vorlixPopUpManager != nullptr) g_vorlixPopUpManager->pushMessage(errorKind, text, [] {});
 }
 
-namespace {
-
-// The pop-up draws '#' as the start of a colour ("#rrggbb") or a language tag ("#{KEY}"); a path
-// or a reason is shown as it is, so each of its '#' is doubled.
-std::string shownAsWritten(const std::string& text)
+std::string popUpPlainText(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
+    std::string plain;
+    plain.reserve(text.size());
     for (char c : text) {
-        out += c;
-        if (c == '#') out += '#';
+        plain += c;
+        if (c == '#') plain += '#';
     }
-    return out;
+    return plain;
 }
-
-}  // namespace
 
 bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
 {
@@ -49,7 +43,7 @@ bool tellUserFileWrite(const char* what, const WriteResult& written, bool& told)
     // A failure before the pop-ups exist (the first start's key bindings) is told by the next one.
     if (!told && g_vorlixPopUpManager != nullptr) {
         pushErrorPopUp("ERROR_MESSAGE", std::string("The ") + what + " could not be saved to '" +
-                                            shownAsWritten(printablePath(written.path())) + "'.\n" + shownAsWritten(written.sentence()) +
+                                            popUpPlainText(printablePath(written.path())) + "'.\n" + popUpPlainText(written.sentence()) +
                                             "\nWhat you chose stays for this session and is saved with a later change.");
         told = true;
     }
