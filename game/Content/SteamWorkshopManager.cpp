@@ -31,17 +31,6 @@ constexpr std::uint64_t kProgressSteps = 10000;
 
 }  // namespace
 
-std::string escapeStoreText(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        escaped += c;
-        if (c == '#') escaped += '#';
-    }
-    return escaped;
-}
-
 std::string percentEncode(const std::string& text)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -62,7 +51,7 @@ bool SteamWorkshopManager::DownloadData::getProgress(unsigned& total, unsigned& 
 {
     total = 1;
     done = 0;
-    text = escapeStoreText(m_details.title);
+    text = popUpPlainText(m_details.title);
     const std::uint32_t state = m_pStore != nullptr ? m_pStore->getItemState(m_details.fileId) : 0;
     if ((state & ItemState::Downloading) == 0 &&
         !((state & ItemState::DownloadPending) != 0 && m_details.result == WorkshopResult::Ok)) {
@@ -257,7 +246,7 @@ void SteamWorkshopManager::onInstallResult(Details details)
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error)) {
         details.result = WorkshopResult::Fail;
-        pushMessage("#{STEAM_WORKSHOP_FAILED_FIND_FOLDER} " + escapeStoreText(details.title) + "\n#{STEAM_WORKSHOP_ACTION_VERIFY_INTEGRITY}");
+        pushMessage("#{STEAM_WORKSHOP_FAILED_FIND_FOLDER} " + popUpPlainText(details.title) + "\n#{STEAM_WORKSHOP_ACTION_VERIFY_INTEGRITY}");
         onItemDetails(details);
         return;
     }
@@ -351,7 +340,7 @@ void SteamWorkshopManager::startDownloadProgress(const Details& details)
     std::weak_ptr<bool> alive = m_alive;
     if (g_vorlixPopUpManager != nullptr) {
         // The entry lives until the update finds it finished, which the poll reports first.
-        g_vorlixPopUpManager->pushProgress("#{STEAM_WORKSHOP_DOWNLOADING}", escapeStoreText(details.title),
+        g_vorlixPopUpManager->pushProgress("#{STEAM_WORKSHOP_DOWNLOADING}", popUpPlainText(details.title),
                                            [alive, entry](unsigned& total, unsigned& done, std::string& text) {
                                                return !alive.expired() && entry->getProgress(total, done, text);
                                            });
@@ -368,7 +357,7 @@ void SteamWorkshopManager::reportDownloadFailure(std::uint64_t fileId, int resul
             break;
         }
     }
-    const std::string text = "#{STEAM_WORKSHOP_FAILED_DOWNLOAD}:\n" + escapeStoreText(title) + "\n#{STEAM_WORKSHOP_FAILED_REASON}: " +
+    const std::string text = "#{STEAM_WORKSHOP_FAILED_DOWNLOAD}:\n" + popUpPlainText(title) + "\n#{STEAM_WORKSHOP_FAILED_REASON}: " +
                              getFailureReasonText(result);
     LOG_ERROR(text);
     pushMessage(text);

@@ -160,7 +160,5 @@ private:
 
 extern SteamWorkshopManager* g_vorlixSteamWorkshopManager;
 
-// Text from the store shown without the GUI's colour codes and language tags taking effect.
-std::string escapeStoreText(const std::string& text);
 // Percent-encodes everything but unreserved characters, for URL query values.
 std::string percentEncode(const std::string& text);

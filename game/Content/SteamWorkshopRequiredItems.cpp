@@ -100,7 +100,7 @@ void SteamWorkshopManager::onConsentDetails(const WorkshopQueryResult& result)
             continue;
         }
         bytes += details.fileSize;
-        list += "\n" + escapeStoreText(details.title.empty() ? std::to_string(details.fileId) : details.title) + " (" +
+        list += "\n" + popUpPlainText(details.title.empty() ? std::to_string(details.fileId) : details.title) + " (" +
                 sizeText(details.fileSize) + ")";
     }
     auto answer = [this, ids](Consent consent) {
@@ -149,10 +149,10 @@ int SteamWorkshopManager::failRequiredItem(const std::vector<ContentId>& items, 
         } catch (const std::exception&) {
         }
         if (std::find(dependencies.begin(), dependencies.end(), entry) == dependencies.end()) continue;
-        const std::string name = escapeStoreText(content->getName());
+        const std::string name = popUpPlainText(content->getName());
         if (std::find(affected.begin(), affected.end(), name) == affected.end()) affected.push_back(name);
     }
-    const std::string name = registry != nullptr ? escapeStoreText(registry->getCachedName(entry)) : std::string();
+    const std::string name = registry != nullptr ? popUpPlainText(registry->getCachedName(entry)) : std::string();
     std::string text = reason;
     if (!name.empty()) {
         text += "Unable to find " + name;

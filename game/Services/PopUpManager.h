@@ -32,6 +32,10 @@ public:
 // Null while no pop-up manager exists.
 extern PopUpManager* g_vorlixPopUpManager;
 
+// A text shown in a pop-up as it is (a file's path, a store's title): each '#' doubled, so that
+// none starts a colour ("#rrggbb") or a language tag ("#{KEY}").
+std::string popUpPlainText(const std::string& text);
+
 // Queues an error pop-up when a pop-up manager exists; the close action does nothing.
 void pushErrorPopUp(const std::string& errorKind, const std::string& text);
 

@@ -5,6 +5,7 @@
 
 #include "ContentTestSupport.h"
 #include "game/Content/SteamWorkshopManager.h"
+#include "game/Services/PopUpManager.h"
 
 using namespace contenttest;
 using namespace platform::store;
@@ -195,7 +196,7 @@ TEST_F(Workshop, OwnContentIsCreatedWithItsFileIdThenUploadedForOthers)
     m_ann.subscribeItem(id);
     for (int i = 0; i < 50 && m_ann.getItemInstallInfo(id).empty(); ++i) m_ann.runCallbacks();
     EXPECT_NE(readFile(m_ann.getItemInstallInfo(id) + "/description.json").find("\"fileId\" : " + std::to_string(id)), std::string::npos);
-    EXPECT_EQ(escapeStoreText(seen.title), "Crane ##{ALERT}") << "a store title cannot raise a language tag";
+    EXPECT_EQ(popUpPlainText(seen.title), "Crane ##{ALERT}") << "a store title cannot raise a language tag";
 
     // The store no longer has the user's own item: it becomes unpublished again.
     ASSERT_TRUE(m_store.deleteItem(id));

@@ -13,6 +13,7 @@
 #include "game/Gui/GuiPopUpManager.h"
 #include "game/Gui/InGameConsole.h"
 #include "game/Gui/ToolTipGui.h"
+#include "game/Services/PopUpManager.h"
 #include "VorlixCommon/Framework/Assert.h"
 #include "game/Gui/GuiSystem.h"
 #include "VorlixCommon/Gui/Platform/GuiDataManager.h"
@@ -415,6 +416,35 @@ TEST_F(GuiRenderTest, APathWiderThanThePopUpIsBrokenInsideIt)
         EXPECT_NE(shown.find("/\n"), std::string::npos) << "broken after a '/': " << shown;
         shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
         EXPECT_EQ(shown, c.text) << "nothing of the text is lost";
+        popUps.onOk();
+    }
+}
+
+// A per-user file that could not be saved is named in its pop-up as it is, whatever of the GUI's
+// markup (a colour, a language tag, an escaped mark) its path holds.
+TEST_F(GuiRenderTest, AFileThatCouldNotBeSavedIsNamedAsItIs)
+{
+    GuiPopUpManager popUps;
+    popUps.setView(makeMyGuiPopUpView(popUps));
+    popUps.initialize();
+    const char* const paths[] = {
+        "/home/c#c0ffee/.local/share/Osterik/Vandrel/User/DefaultUser/settings.json",
+        "/home/#{OK}/settings.json",
+        "/home/a##b/settings.json",
+    };
+    for (const std::string path : paths) {
+        SCOPED_TRACE(path);
+        bool told = false;
+        EXPECT_FALSE(tellUserFileWrite("settings", WriteResult::failure(path, "the folder is read-only"), told));
+        popUps.update();
+        auto* panel = MyGUI::Gui::getInstance().findWidget<MyGUI::Widget>("MessageLargeMainPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->getInheritedVisible());
+        auto* message = panel->findWidget("Message")->castType<MyGUI::TextBox>();
+        std::string drawn = MyGUI::TextIterator::getOnlyText(message->getCaption()).asUTF8();
+        drawn.erase(std::remove(drawn.begin(), drawn.end(), '\n'), drawn.end());
+        EXPECT_EQ(drawn, "The settings could not be saved to '" + path +
+                             "'.The folder is read-only.What you chose stays for this session and is saved with a later change.");
         popUps.onOk();
     }
 }

@@ -509,7 +509,8 @@ end
     manager->update(0.0f);
     for (int tick = 0; tick < 120; ++tick)
         manager->fixedUpdate();
-    managertest::tickWhileDraining(*manager);
+    // The game's instance beats in the ticks the drain takes too.
+    const std::size_t ticks = 120 + managertest::tickWhileDraining(*manager);
     EXPECT_EQ(world.console.count("(script instances: 1) and is stopped"), 1) << world.console.dump();
     EXPECT_EQ(evalLuaText(manager->getCurrentVM()->state(), "room",
                           manager->getCurrentVM()->getEnvironment(kModKey)),
@@ -517,7 +518,7 @@ end
     EXPECT_EQ(evalLuaText(manager->getCurrentVM()->state(), "type(room)",
                           manager->getCurrentVM()->getEnvironment(LuaManager::gameScriptsEnvironment())),
               "function");
-    EXPECT_EQ(printed(world.console, "beat ").size(), 120u) << world.console.dump();
+    EXPECT_EQ(printed(world.console, "beat ").size(), ticks) << world.console.dump();
 }
 
 // The manager looks callbacks up in each instance; a class may turn that lookup into a call of its

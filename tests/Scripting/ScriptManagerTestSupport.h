@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "VorlixCommon/Framework/DirectoryManager.h"
 #include "VorlixCommon/Scripting/LuaBase.h"
 #include "VorlixCommon/Scripting/LuaClientTables.h"
@@ -142,31 +144,41 @@ inline std::vector<std::string> printed(const testsupport::RecordingConsole& con
 
 // Runs the manager's tick at least `ticks` times, and on (400 at most) until `line` is logged: a
 // stop's line comes once the collector's slices, paced by the clock, have freed what the content
-// held, which takes more ticks on a slow or busy machine. The ticks run.
+// held, which takes more ticks on a slow or busy machine. The ticks run. A line still missing
+// after them fails the test as that, with whether a drain was still pending.
 template <class Manager>
 std::size_t tickUntilLogged(Manager& manager, const testsupport::RecordingConsole& console, const std::string& line,
                             std::size_t ticks)
 {
+    constexpr std::size_t kMostTicks = 400;
     std::size_t ran = 0;
-    while (ran < ticks || (ran < 400 && console.count(line) == 0)) {
+    while (ran < ticks || (ran < kMostTicks && console.count(line) == 0)) {
         manager.fixedUpdate();
         ++ran;
     }
+    if (console.count(line) == 0)
+        ADD_FAILURE() << "'" << line << "' was not logged in " << ran << " ticks"
+                      << (manager.drainsPending() ? ": a stopped content's memory was still being freed" : "");
     return ran;
 }
 
 // Runs the manager's tick on while a stopped content's memory is still being freed (4,000 ticks
 // at most), `eachTick` after each: the stop's line is written only once the collector's slices,
 // paced by the clock, are done, which on a slow or busy machine (the thread sanitizer's build
-// among them) takes more ticks than a test's fixed count. The extra ticks run.
+// among them) takes more ticks than a test's fixed count. The extra ticks run. A drain still
+// pending after them fails the test as that, not as the stop's missing line.
 template <class Manager, class EachTick>
 std::size_t tickWhileDraining(Manager& manager, EachTick eachTick)
 {
+    constexpr std::size_t kMostTicks = 4000;
     std::size_t ran = 0;
-    for (; manager.drainsPending() && ran < 4000; ++ran) {
+    for (; manager.drainsPending() && ran < kMostTicks; ++ran) {
         manager.fixedUpdate();
         eachTick();
     }
+    if (manager.drainsPending())
+        ADD_FAILURE() << "a stopped content's memory was still being freed after " << kMostTicks
+                      << " more ticks: its stop's line is not written yet";
     return ran;
 }
 template <class Manager>
