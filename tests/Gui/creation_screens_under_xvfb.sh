@@ -26,12 +26,23 @@ start_host 4501 "$work/world.db"
 find_host_window
 # A click at a point of the 1280 x 720 window.
 press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
-# Replaces the text of the edit box under the point.
+# Replaces the text of the edit box under the point: <x> <y> <text> [<box x0 y0 x1 y1>]. The
+# screen's line is logged before a slow game takes clicks on it, so a click can miss the box just
+# opened; given the box, the text is typed again until the box shows a change, three times at most.
 retype() {
-  press "$1" "$2"
-  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
-  xdotool type --delay 60 "$3"; sleep 0.5
+  local round
+  for round in 1 2 3; do
+    [ "$#" -ge 7 ] && shot retype_before
+    press "$1" "$2"
+    xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
+    xdotool type --delay 60 "$3"; sleep 0.5
+    [ "$#" -ge 7 ] || return 0
+    shot_deadline=10 shot_until retype_typed changed_more retype_before retype_typed 0.002 "${@:4:4}" && return 0
+    echo "the box at $1 $2 did not take '$3' (round $round)"
+  done
+  fail "the box at $1 $2 did not take '$3'"
 }
+name_box="256 120 762 150" description_box="778 197 1004 537"
 # Waits for the host's log to hold the line at least that often: <line> <count>. The software
 # renderer draws the preview canvas slowly, so keys take a while to act.
 await() { wait_count "$1" "$2"; }
@@ -50,8 +61,10 @@ shot export_open
 # Escape right after typing in either box closes the screen, as it does without the keys held
 # there; the lift opens it again.
 exports=1
-for box in "400 136" "890 300"; do
-  retype $box "x"
+for target in "400 136 name_box" "890 300 description_box"; do
+  read -r x y edit <<<"$target"
+  box="$x $y"
+  retype "$x" "$y" "x" ${!edit}
   closed="$(count "Export screen closed")"
   xdotool key Escape
   await "Export screen closed" $((closed + 1)) || fail "Escape in the export's box at $box did not close the screen"
@@ -59,8 +72,10 @@ for box in "400 136" "890 300"; do
   exports=$((exports + 1))
   await "Export screen opened on lift" $exports || fail "the export screen did not open again"
 done
-retype 400 136 "Wheelbarrow"
-retype 890 300 "A yellow crate"
+# shellcheck disable=SC2086
+retype 400 136 "Wheelbarrow" $name_box
+# shellcheck disable=SC2086
+retype 890 300 "A yellow crate" $description_box
 shot export_typed
 press 336 576
 await "Blueprint saved: " 1 || fail "the save did not complete"
