@@ -104,10 +104,11 @@ preview_shown() {
   shot_until "preview_$1" changed_more "$1" "preview_$1" 0.005 "${aim_box[@]}" || fail "no preview of $2 by the cross-hair"
 }
 # The lift: 60 mouse steps below level, the ground a little ahead, where a click places it. A
-# loaded game may start looking up or down (the pointer's way to the middle of the window can turn
-# the view), so the view goes down as far as it turns first, a quarter turn (250 steps) below
-# level, and comes back up 190 steps from there.
-look 0 300
+# loaded game may start looking anywhere from straight up to straight down (the pointer's way from
+# the Load button to the middle of the window can turn the view a quarter or more), so the view
+# goes down as far as it turns first, a quarter turn (250 steps) below level, with steps enough for
+# a half turn from straight up, and comes back up 190 steps from there.
+look 0 600
 look 0 -190
 shot_settled ground || true
 take_own_tool 9 "lift"

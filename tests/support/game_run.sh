@@ -732,11 +732,22 @@ search_shown() {
   done
   [ "$first" -gt 200 ] && [ "$beside" -lt 100 ]
 }
+# <shot>: the inventory is drawn: its search box and the panel under the quickbar are dark where
+# the play screen shows sky and ground. The inventory key acts a frame or more later, on a busy
+# machine seconds later: a click into the search box before that misses it, and the word's keys go
+# to the game.
+inventory_shown() {
+  local spot
+  for spot in $(python3 "$measure" pixel "$work/$1.xwd" 300 100 90 580); do
+    [ $((16#${spot:0:2})) -lt 64 ] && [ $((16#${spot:2:2})) -lt 64 ] && [ $((16#${spot:4:2})) -lt 64 ] || return 1
+  done
+}
 # <search word> <quickbar cell>: the one item the word finds, dragged onto the cell. A search is
 # a job of its own, and a busy machine shows its results seconds after the typing: a press
 # before that picks whatever the grid held. The grid takes the drag once the pointer has passed
 # over it after the results came.
 take() {
+  shot_until inventory_open inventory_shown inventory_open || fail "the inventory is not on screen for the search for \"$1\""
   click 500 100
   for _ in $(seq 1 12); do xdotool key BackSpace; done
   xdotool type --delay 80 "$1"
