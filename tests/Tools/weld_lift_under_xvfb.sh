@@ -51,6 +51,26 @@ until_changed() {
   done
 }
 
+# A click at a point of the 1280 x 720 window.
+gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
+# Replaces the text of the edit box under the point: <x> <y> <text> [<box x0 y0 x1 y1>]. A screen
+# is drawn, and its line logged, before a slow game takes clicks on it, so a click can miss the box
+# just opened; given the box, the text is typed again until the box shows a change, three times
+# at most.
+retype() {
+  local round
+  for round in 1 2 3; do
+    [ "$#" -ge 7 ] && shot retype_before
+    gui_click "$1" "$2"
+    xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
+    xdotool type --delay 60 "$3"; sleep 0.5
+    [ "$#" -ge 7 ] || return 0
+    shot_deadline=10 shot_until retype_typed changed_more retype_before retype_typed 0.002 "${@:4:4}" && return 0
+    echo "the box at $1 $2 did not take '$3' (round $round)"
+  done
+  fail "the box at $1 $2 did not take '$3'"
+}
+
 # ---- New game from the main menu: Creative, a name, Flat, Create --------------------------------
 xdotool mousemove 640 360
 start_menu 6711
@@ -62,9 +82,12 @@ new=(281 216 717 504)
 game_panel=(281 292 717 428)
 # shellcheck disable=SC2046
 click $(at "${new[@]}" 0.13 0.08)
+# The page's name box, dark over the lit ground behind the menu, shows once the page is drawn;
+# its left end, where the name shows, has nothing of the drifting scene behind it.
+page_drawn() { [ $((16#$(python3 "$measure" pixel "$work/$1.xwd" 560 312 | cut -c3-4))) -lt 64 ]; }
+shot_until new_game_page page_drawn new_game_page || fail "the new game page did not show"
 # shellcheck disable=SC2046
-click $(at "${game_panel[@]}" 0.49 0.05)
-xdotool type --delay 60 "Forge"
+retype $(at "${game_panel[@]}" 0.49 0.05) "Forge" 455 295 600 330
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 45, $2 + 43}')
 # shellcheck disable=SC2046
@@ -573,22 +596,15 @@ PY
 shot_until raised raised_together raised || fail "the lift did not raise the two blocks as one"
 
 # ---- The lift's creation screen: export as a blueprint ------------------------------------------
-# A click at a point of the 1280 x 720 window.
-gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
-# Replaces the text of the edit box under the point.
-retype() {
-  gui_click "$1" "$2"
-  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
-  xdotool type --delay 60 "$3"; sleep 0.5
-}
 # The cross-hair rests on the lift's base, which the player uses.
 use_key() { xdotool key e; }
 use_key
 await "Export screen opened on lift .* with 1 bodies" 1 || fail "using the lift did not open the export screen on one body"
 sleep 1
 shot export_open
-retype 400 136 "Welded pair"
-retype 890 300 "A brick block welded to a yellow one"
+# The name box and the description box, as the creation screens' run finds them.
+retype 400 136 "Welded pair" 256 120 762 150
+retype 890 300 "A brick block welded to a yellow one" 778 197 1004 537
 gui_click 336 576
 await "Blueprint saved: " 1 || fail "the save did not complete"
 folder="$(sed -n "s/.*Blueprint saved: '\(.*\)'.*/\1/p" "$host_log" | tail -n 1)"
@@ -621,7 +637,8 @@ shot_until cleared eval '! both_on_lift cleared' || fail "the creation is still 
 use_key
 await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
 sleep 2
-retype 260 100 "Welded"
+# The library's search box, over its list of blueprints.
+retype 260 100 "Welded" 107 73 430 130
 sleep 1
 shot library
 gui_click 517 582
