@@ -637,8 +637,7 @@ shot_until cleared eval '! both_on_lift cleared' || fail "the creation is still 
 use_key
 await "Import screen opened with 1 blueprints" 2 || fail "the empty lift did not open the library"
 sleep 2
-# The library's search box, over its list of blueprints.
-retype 260 100 "Welded" 107 73 430 130
+retype 260 100 "Welded"
 sleep 1
 shot library
 gui_click 517 582
