@@ -96,7 +96,7 @@ for round in 1 2 3; do
   click "$name_x" "$name_y"
   xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
   xdotool type --delay 60 "Modded"; sleep 0.5
-  shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.002 455 295 600 330 && break
+  shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.01 455 295 600 330 && break
   echo "the name box did not take 'Modded' (round $round)"
   [ "$round" -lt 3 ] || fail "the name box did not take 'Modded'"
 done

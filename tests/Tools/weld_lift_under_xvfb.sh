@@ -55,7 +55,8 @@ until_changed() {
 gui_click() { xdotool mousemove --sync "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
 # Replaces the text of the edit box under the point: <x> <y> <text> [<box x0 y0 x1 y1>]. A screen
 # is drawn, and its line logged, before a slow game takes clicks on it, so a click can miss the box
-# just opened; given the box, the text is typed again until the box shows a change, three times
+# just opened; given the box, the text is typed again until the box shows a change (more than
+# retype_least of it, 0.002 unless set: a box's blinking caret alone changes less), three times
 # at most.
 retype() {
   local round
@@ -65,7 +66,7 @@ retype() {
     xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
     xdotool type --delay 60 "$3"; sleep 0.5
     [ "$#" -ge 7 ] || return 0
-    shot_deadline=10 shot_until retype_typed changed_more retype_before retype_typed 0.002 "${@:4:4}" && return 0
+    shot_deadline=10 shot_until retype_typed changed_more retype_before retype_typed "${retype_least:-0.002}" "${@:4:4}" && return 0
     echo "the box at $1 $2 did not take '$3' (round $round)"
   done
   fail "the box at $1 $2 did not take '$3'"
@@ -87,7 +88,7 @@ click $(at "${new[@]}" 0.13 0.08)
 page_drawn() { [ $((16#$(python3 "$measure" pixel "$work/$1.xwd" 560 312 | cut -c3-4))) -lt 64 ]; }
 shot_until new_game_page page_drawn new_game_page || fail "the new game page did not show"
 # shellcheck disable=SC2046
-retype $(at "${game_panel[@]}" 0.49 0.05) "Forge" 455 295 600 330
+retype_least=0.01 retype $(at "${game_panel[@]}" 0.49 0.05) "Forge" 455 295 600 330
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 45, $2 + 43}')
 # shellcheck disable=SC2046
