@@ -89,7 +89,8 @@ echo "after Select all: $(field "$ticked" 1) pixels of the tile's frame are the 
 above "$(field "$ticked" 1)" 400 || fail "Select all did not tick the fixture mod"
 # A click that missed the name box would leave the name empty, which Create refuses. So the box's
 # left end, where the name shows and nothing of the scene behind the menu moves, is taken before
-# the click and after the typing, and the name is typed again until it shows, three times at most.
+# the click and after the typing, and the name is typed again until it shows (a hundredth of the
+# part changed: the box's blinking caret alone changes half as much), three times at most.
 read -r name_x name_y <<<"$(at "${game_panel[@]}" 0.49 0.05)"
 for round in 1 2 3; do
   shot name_before
