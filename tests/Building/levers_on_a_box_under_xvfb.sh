@@ -162,13 +162,15 @@ knob_point() { hue "$1" 0 $(front_left "$1"); }
 # <when>: the switch's knob under the cross-hair. The view is first brought onto the wall's middle,
 # so that the whole wall is in view and the knob, hanging under its front face low on the left,
 # shows whole: from the light, or from the spot a restart puts the view at (level, the wall low
-# in view), only a speck of it or none shows. From there the wall's box is cut at the search band's
-# lower edge, so its middle moves as the view turns down: a slow game can leave the view short of
-# it after ten looks, with the knob still below the band. The view is then brought onto the
-# middle again, three rounds at most.
+# in view), only a speck of it or none shows. A restart can also put the player nearer the wall,
+# the knob then under the search band's lower edge (590, above the quickbar) with the view on the
+# wall's middle: the view is then brought onto the wall's lower edge, and below it, so that the
+# knob rises into the band; three rounds at most.
 aim_knob() {
-  for round in 1 2 3; do
-    aim_within=15 aim_on 0.5 0.5 || echo "the view did not settle on the wall's middle $1 (round $round)"
+  local round aims=("0.5 0.5" "0.3 1" "0.3 1 60")
+  for round in 0 1 2; do
+    # shellcheck disable=SC2086
+    aim_within=15 aim_on ${aims[$round]} || echo "the view did not settle on the wall at ${aims[$round]} $1"
     aim_with knob_point && return 0
   done
   fail "the cross-hair did not reach the switch's knob $1"
