@@ -87,20 +87,7 @@ shot mod-ticked
 ticked="$(colour mod-ticked e87503 "${tile[@]}")"
 echo "after Select all: $(field "$ticked" 1) pixels of the tile's frame are the ticked colour"
 above "$(field "$ticked" 1)" 400 || fail "Select all did not tick the fixture mod"
-# A click that missed the name box would leave the name empty, which Create refuses. So the box's
-# left end, where the name shows and nothing of the scene behind the menu moves, is taken before
-# the click and after the typing, and the name is typed again until it shows (a hundredth of the
-# part changed: the box's blinking caret alone changes half as much), three times at most.
-read -r name_x name_y <<<"$(at "${game_panel[@]}" 0.49 0.05)"
-for round in 1 2 3; do
-  shot name_before
-  click "$name_x" "$name_y"
-  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
-  xdotool type --delay 60 "Modded"; sleep 0.5
-  shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.01 455 295 600 330 && break
-  echo "the name box did not take 'Modded' (round $round)"
-  [ "$round" -lt 3 ] || fail "the name box did not take 'Modded'"
-done
+type_new_world_name "Modded"
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 45, $2 + 43}')
 # shellcheck disable=SC2046

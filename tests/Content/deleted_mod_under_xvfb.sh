@@ -39,21 +39,7 @@ shot_until mod-ticked ticked || fail "Select all did not tick the fixture mod"
 # The user deletes the mod while the menu is open. The pop-up's message goes to the log too.
 rm -rf "$user/Mods/FixtureMod"
 provokes "A piece of content used by this world no longer exists!"
-# The name, typed into the page's name box; a click that missed it would leave the name empty,
-# and Create would refuse that before it looks at the mods. So the box's left end, where the name
-# shows and nothing of the scene behind the menu moves, is taken before the click and after the
-# typing, and the name is typed again until it shows (a hundredth of the part changed: the box's
-# blinking caret alone changes half as much), three times at most.
-read -r name_x name_y <<<"$(at "${game_panel[@]}" 0.49 0.05)"
-for round in 1 2 3; do
-  shot name_before
-  click "$name_x" "$name_y"
-  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
-  xdotool type --delay 60 "Gone"; sleep 0.5
-  shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.01 455 295 600 330 && break
-  echo "the name box did not take 'Gone' (round $round)"
-  [ "$round" -lt 3 ] || fail "the name box did not take 'Gone'"
-done
+type_new_world_name "Gone"
 shot before-create
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.86 0.87)

@@ -132,20 +132,7 @@ click $(at "${new[@]}" 0.13 0.08)
 # The page's name box, dark over the lit ground behind the menu, shows once the page is drawn.
 page_drawn() { [ $((16#$(python3 "$measure" pixel "$work/$1.xwd" 560 312 | cut -c3-4))) -lt 64 ]; }
 shot_until new-game page_drawn new-game || fail "the new game page did not show"
-# A click that missed the name box would leave the name empty, which Create refuses. So the box's
-# left end, where the name shows and nothing of the scene behind the menu moves, is taken before
-# the click and after the typing, and the name is typed again until it shows (a hundredth of the
-# part changed: the box's blinking caret alone changes half as much), three times at most.
-read -r name_x name_y <<<"$(at "${game_panel[@]}" 0.49 0.05)"
-for round in 1 2 3; do
-  shot name_before
-  click "$name_x" "$name_y"
-  xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
-  xdotool type --delay 60 "Meadow"; sleep 0.5
-  shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.01 455 295 600 330 && break
-  echo "the name box did not take 'Meadow' (round $round)"
-  [ "$round" -lt 3 ] || fail "the name box did not take 'Meadow'"
-done
+type_new_world_name "Meadow"
 # The flat world is the first tile of the world list.
 # shellcheck disable=SC2046
 click $(at "${game_panel[@]}" 0.03 0.16 | awk '{print $1 + 45, $2 + 43}')

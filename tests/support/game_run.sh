@@ -719,6 +719,24 @@ hold() {
   fi
 }
 look() { xdotool mousemove_relative -- "$1" "$2"; sleep 1; }
+# <name>: typed into the new game page's name box, on a page already drawn. A click that missed
+# the box would leave the name empty, which Create refuses. So the box's left end, where the name
+# shows and nothing of the scene behind the menu moves, is taken before the click and after the
+# typing, and the name is typed again until it shows (a hundredth of the part changed: the box's
+# blinking caret alone changes half as much), three times at most.
+type_new_world_name() {
+  local round name_x name_y
+  read -r name_x name_y <<<"$(at 281 292 717 428 0.49 0.05)"
+  for round in 1 2 3; do
+    shot name_before
+    click "$name_x" "$name_y"
+    xdotool key End; for _ in $(seq 1 40); do xdotool key BackSpace; done
+    xdotool type --delay 60 "$1"; sleep 0.5
+    shot_deadline=10 shot_until name_typed changed_more name_before name_typed 0.01 455 295 600 330 && return 0
+    echo "the name box did not take '$1' (round $round)"
+  done
+  fail "the name box did not take '$1'"
+}
 # The inventory's search box lies over its item grid, whose first cell is at (252, 162); the
 # window's quickbar lies where the play screen's does, cells 60 px apart from x 228, at y 635.
 cell_box() { echo "$((228 + 60 * $1)) 605 $((288 + 60 * $1)) 665"; }
